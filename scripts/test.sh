@@ -11,6 +11,7 @@ bash scripts/check_format.sh
 .venv/bin/python scripts/house_counts.py >/dev/null  # the counts script must keep running
 .venv/bin/python scripts/error_route.py  # binding code raises through the one error route
 .venv/bin/python scripts/literal_messages.py  # messages come from the error table
+.venv/bin/python scripts/literal_python_messages.py  # and the Python shell's from its own
 if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
   bash scripts/check_stubs.sh  # the sanitizer build imports only under its preloaded runtime
   # The functions written from the rows of pavix._operations must be what the rows give now.

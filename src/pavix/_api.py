@@ -82,7 +82,10 @@ def lazy_attributes(module_name, names):
     def __getattr__(name):
         entry = names.get(name)
         if entry is None:
-            raise AttributeError(f"module {module_name!r} has no attribute {name!r}")
+            # Imported here: importing the package loads this module and nothing else.
+            from pavix._error_table import ErrorCode, make_error
+
+            raise make_error(ErrorCode.module_has_no_attribute, module_name, name)
         module_path, _, attribute = entry.partition(":")
         value = importlib.import_module(module_path)
         if attribute:

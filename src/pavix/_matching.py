@@ -20,6 +20,7 @@ into provides:
 from collections.abc import Mapping
 
 from pavix import placeholders
+from pavix._error_table import ErrorCode, make_error
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     merged_results,
@@ -149,7 +150,7 @@ class _MatchingMixin:
         _records.expect(threshold, (int, float), "threshold: float")
         _records.expect_at_least(limit, 1, "limit")
         if threshold < 0.0 or threshold > 1.0:
-            raise ValueError("threshold must be between 0.0 and 1.0")
+            raise make_error(ErrorCode.threshold_must_between_0_0_1)
         projection = projected_query(source)
         if projection is None or not self._current_match_index().holds_projected_tokens:
             # No unit holds the token form the projected query would be looked up in.

@@ -13,6 +13,7 @@ from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
 from pavix import _operations, placeholders
+from pavix._error_table import ErrorCode, make_error
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -54,11 +55,6 @@ _BYTE_FORMATS = frozenset(
 _OUTPUT_SUFFIXES = frozenset(
     (".csv", ".docx", ".htm", ".html", ".idml", ".json", ".pavix", ".po", ".pot", ".pptx")
     + (".tmx", ".xlf", ".xliff", ".xlsx")
-)
-
-_MISSING_IDML_SOURCE = (
-    "Original IDML file path not found in document extensions. "
-    "Cannot export IDML without source IDML."
 )
 
 
@@ -109,9 +105,7 @@ def _writer(name):
         write = None
     function = getattr(write, name, None)
     if function is None:
-        raise NotImplementedError(
-            f"no writer for {name!r} output: pavix.parse.write.{name} is missing"
-        )
+        raise make_error(ErrorCode.no_writer_output_pavix_parse_write, name, name)
     return function
 
 
@@ -160,7 +154,7 @@ def _read_bytes(cls, data, arguments):
     detected = detect_format_from_bytes(data)
     name = str(detected)
     if name not in _BYTE_FORMATS:
-        raise ValueError(f"Unsupported input format: {detected}")
+        raise make_error(ErrorCode.unsupported_input_format, detected)
     read = getattr(parse, name)
     import tempfile
 
@@ -210,9 +204,11 @@ class Pavix(_MatchingMixin):
         suffix = path.suffix.lower()
         if suffix not in _OUTPUT_SUFFIXES:
             shown = repr(suffix) if suffix else "no suffix"
-            raise ValueError(
-                f"no writer for {shown} in {str(path)!r}: supported suffixes are "
-                + ", ".join(sorted(_OUTPUT_SUFFIXES))
+            raise make_error(
+                ErrorCode.no_writer_supported_suffixes_are,
+                shown,
+                str(path),
+                ", ".join(sorted(_OUTPUT_SUFFIXES)),
             )
         path.parent.mkdir(parents=True, exist_ok=True)
         document = self.document
@@ -237,7 +233,7 @@ class Pavix(_MatchingMixin):
         elif suffix == ".idml":
             source = self._source_extension("source_idml")
             if not source:
-                raise ValueError(_MISSING_IDML_SOURCE)
+                raise make_error(ErrorCode.idml_source_missing)
             _writer("idml")(document, path, source_idml=source, **flags)
         elif suffix in (".docx", ".pptx"):
             name = suffix[1:]

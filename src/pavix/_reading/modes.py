@@ -6,6 +6,7 @@ can name their default without importing every reader.
 
 from __future__ import annotations
 
+from pavix._error_table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
@@ -37,6 +38,4 @@ def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode:
         return _ALIASES.get(value) or PoImportMode(value)
     except ValueError:
         known = ", ".join(member.value for member in PoImportMode)
-        raise ValueError(
-            f"argument 'mode': {value!r} is not a valid PoImportMode (one of: {known})"
-        ) from None
+        raise make_error(ErrorCode.argument_mode_not_valid_poimportmode_one, value, known) from None

@@ -4,6 +4,7 @@ a function are passed on by position, the keyword-only ones by keyword."""
 
 import importlib
 
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import records as _records
 
@@ -98,11 +99,9 @@ def _refused(call, name, value, error):
     """The error of argument ``name`` of ``call`` refused with ``error``: a swapped document
     and path is the usual cause, so the message says which call and which argument."""
     if name == "document":
-        return TypeError(
-            f"{call}: argument 'document' must be a BaseStructure or StreamingStructure;"
-            f" got {_type_name(value)}"
-        )
-    return type(error)(f"{call}: argument {name!r}: {error}")
+        return make_error(ErrorCode.document_argument_refused, call, _type_name(value))
+    # The refusal keeps the class of the error it names.
+    return type(error)(error_text(ErrorCode.argument_refused, call, name, error))
 
 
 def checked_call(arguments, call=None):

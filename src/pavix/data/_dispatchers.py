@@ -11,6 +11,7 @@ import importlib
 import os
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
@@ -35,12 +36,12 @@ def _document_classes():
 def _refuse_subclass(cls, **kwargs):
     # Refused at class creation: a derived class could otherwise replace __init__ and
     # skip the document check.
-    raise TypeError(f"{cls.__base__.__name__} is final and cannot be subclassed")
+    raise make_error(ErrorCode.final_cannot_subclassed, cls.__base__.__name__)
 
 
 def _bind(proxy_cls, obj, document):
     if type(obj) is not proxy_cls:
-        raise TypeError(f"{proxy_cls.__name__} is final and cannot be subclassed")
+        raise make_error(ErrorCode.final_cannot_subclassed, proxy_cls.__name__)
     base, streaming = _document_classes()
     if type(document) is not base and type(document) is not streaming:
         _expect(document, (), _DOCUMENT_TYPES)

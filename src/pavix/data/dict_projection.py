@@ -9,11 +9,12 @@ import os
 from collections.abc import Collection, Iterator, Sequence
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagIntegrityError, legacy_parts_match_text
+from pavix.types.content import legacy_parts_match_text
 
 __all__ = [
     "iter_file_rows",
@@ -34,12 +35,12 @@ def normalize_fields(fields: Sequence[DictField | str]) -> tuple[DictField, ...]
     result: list[DictField] = []
     for field in fields:
         if not isinstance(field, (DictField, str)):
-            raise TypeError(
-                f"dictionary field must be a DictField or str; got {type(field).__name__}"
+            raise make_error(
+                ErrorCode.dictionary_field_must_dictfield_str_got, type(field).__name__
             )
         member = field if isinstance(field, DictField) else DictField(field)
         if member in result:
-            raise ValueError(f"duplicate dictionary field: {member.value}")
+            raise make_error(ErrorCode.duplicate_dictionary_field, member.value)
         result.append(member)
     return tuple(result)
 
@@ -237,10 +238,6 @@ _XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace"
 _NAMESPACE_MARK = "pavix:xml-namespaces\n"
 
 
-def _tag_integrity_error(message: str) -> Exception:
-    return TagIntegrityError(message)
-
-
 def _escape_text(text: str) -> str:
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
@@ -303,7 +300,7 @@ def _render_native_code(code: Any, input_format: str) -> str:
     name = code.original_name or ""
     if not name:
         if code.original_text is None:
-            raise _tag_integrity_error(f"inline code {code.id!r} has no native tag name")
+            raise make_error(ErrorCode.inline_code_without_tag_name, code.id)
         return code.original_text
     namespaces = _xml_namespaces(code.attribute_data)
     kind = str(code.type)
@@ -325,7 +322,7 @@ def _render_native_code(code: Any, input_format: str) -> str:
 
 def _render_native_fragment(text: str, parts: list, tag_map: dict, input_format: str) -> str:
     if not parts or not legacy_parts_match_text(text, parts, tag_map):
-        raise _tag_integrity_error("raw strings require current inline-code parts")
+        raise make_error(ErrorCode.raw_string_parts_outdated)
     pieces = []
     for part in parts:
         ref = getattr(part, "ref", None)
@@ -334,7 +331,7 @@ def _render_native_fragment(text: str, parts: list, tag_map: dict, input_format:
             continue
         code = tag_map.get(ref)
         if code is None:
-            raise _tag_integrity_error(f"raw string contains dangling inline code {ref!r}")
+            raise make_error(ErrorCode.raw_string_dangling_code, ref)
         pieces.append(_render_native_code(code, input_format))
     return "".join(pieces)
 

@@ -13,6 +13,7 @@ from typing import Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, make_error
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -377,12 +378,12 @@ def _validate_requested_locales(locales: tuple[str, ...]) -> None:
     for locale in locales:
         _expect(locale, str, "str")
         if not locale.strip(_WHITE_SPACE):
-            raise ValueError("target locales cannot contain an empty value")
+            raise make_error(ErrorCode.target_locales_cannot_contain_empty_value)
 
 
 def _validate_locale_count(locales: tuple[str, ...] | list[str]) -> None:
     if len(locales) > _MAX_SPLIT_TARGET_LOCALES:
-        raise ValueError(f"target split supports at most {_MAX_SPLIT_TARGET_LOCALES} locales")
+        raise make_error(ErrorCode.target_split_supports_at_most_locales, _MAX_SPLIT_TARGET_LOCALES)
 
 
 def _document_target_locales(document: BaseStructure) -> tuple[str, ...]:
@@ -487,9 +488,7 @@ class _LazyPavixItems:
         try:
             while True:
                 if not self._lifetime.active:
-                    raise RuntimeError(
-                        "streaming target split was closed while its documents were being read"
-                    )
+                    raise make_error(ErrorCode.streaming_target_split_was_closed_while)
                 try:
                     item = next(extraction)
                 except StopIteration:
@@ -667,9 +666,9 @@ class StreamingTargetSplit:
 
     def __enter__(self) -> dict[str, StreamingStructure]:
         if self._spool_files is not None:
-            raise RuntimeError("streaming target split is already open")
+            raise make_error(ErrorCode.streaming_target_split_already_open)
         if self._consumed:
-            raise RuntimeError("streaming target split cannot be reused")
+            raise make_error(ErrorCode.streaming_target_split_cannot_reused)
         self._consumed = True
         self._spool_files = contextlib.ExitStack()
         self._lifetime.active = True
@@ -705,7 +704,7 @@ class StreamingTargetSplit:
         """An unnamed file, open while the split is, and a path that opens it again."""
         spools = self._spool_files
         if spools is None:
-            raise RuntimeError("streaming target split is not open")
+            raise make_error(ErrorCode.streaming_target_split_not_open)
         stream = spools.enter_context(tempfile.TemporaryFile())
         return stream.fileno(), Path(reopenable_path(stream))
 
@@ -744,7 +743,7 @@ class StreamingTargetSplit:
 
     def _source_stream(self) -> StreamingStructure:
         if self._source_document is None:
-            raise RuntimeError("streaming target split has no spooled source")
+            raise make_error(ErrorCode.streaming_target_split_has_no_spooled)
         return self._source_document
 
     def _spool_requested(self) -> dict[str, StreamingStructure]:

@@ -20,6 +20,8 @@ from psycopg import sql
 from psycopg.conninfo import conninfo_to_dict
 from psycopg_pool import PoolTimeout
 
+from pavix._error_table import ErrorCode, make_error
+
 __all__ = ["borrowed", "probe_server", "reading"]
 
 _T = TypeVar("_T")
@@ -61,13 +63,8 @@ async def _unavailable(pool: Any) -> Exception:
     try:
         await probe_server(pool.conninfo, pool.timeout)
     except Exception as error:  # the server's reason is the message
-        return ConnectionError(
-            f"The translation memory's server cannot be reached (pool '{pool.name}'): {error}"
-        )
-    return TimeoutError(
-        f"No connection of pool '{pool.name}' came free within {pool.timeout:g} s:"
-        f" all {pool.max_size} are in use"
-    )
+        return make_error(ErrorCode.memory_server_unreachable, pool.name, error)
+    return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
 
 
 @contextlib.asynccontextmanager
@@ -105,11 +102,10 @@ async def _timed_out(conn: Any, setting: str, error: psycopg.Error) -> TimeoutEr
     async with conn.cursor() as cur:
         await cur.execute(sql.SQL("SHOW {}").format(sql.Identifier(setting)))
         row = await cur.fetchone()
-    value = "" if row is None else f" ({row[0]})"
-    return TimeoutError(
-        f"The translation memory's server stopped the read at the {setting}{value} of the"
-        f" connection options: {str(error).strip()}"
-    )
+    reason = str(error).strip()
+    if row is None:
+        return make_error(ErrorCode.memory_read_stopped, setting, reason)
+    return make_error(ErrorCode.memory_read_stopped_at_value, setting, row[0], reason)
 
 
 async def _timeouts_named(conn: Any, body: Callable[[Any], Awaitable[_T]]) -> _T:

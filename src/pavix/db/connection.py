@@ -11,6 +11,7 @@ from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from psycopg_pool import AsyncConnectionPool
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
 from pavix.db.borrowing import probe_server
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
@@ -55,7 +56,7 @@ def _resolve_password_factory(
     password: str | None, password_factory: PasswordFactory | None
 ) -> PasswordFactory | None:
     if password is not None and password_factory is not None:
-        raise ValueError("Pass either password or password_factory, not both")
+        raise make_error(ErrorCode.pass_either_password_password_factory_not)
     if password is None:
         return password_factory
     return lambda: password
@@ -69,10 +70,7 @@ def _refuse_unparsable(uri: str) -> None:
         return
     except psycopg.Error:
         pass
-    raise ValueError(
-        "The connection string cannot be parsed as a PostgreSQL URI or as keyword=value"
-        " pairs; it is not repeated here, as it may hold a password"
-    )
+    raise make_error(ErrorCode.connection_string_cannot_parsed_as_postgresql)
 
 
 def _connection_info(uri: str, password_factory: PasswordFactory | None, ssl: bool) -> str:
@@ -81,7 +79,9 @@ def _connection_info(uri: str, password_factory: PasswordFactory | None, ssl: bo
     if password_factory is not None:
         password = password_factory()
         if not isinstance(password, str):
-            raise TypeError(f"password_factory must return str, not {type(password).__name__}")
+            raise make_error(
+                ErrorCode.password_factory_must_return_str_not, type(password).__name__
+            )
         conninfo = make_conninfo(conninfo, password=password)
     if not ssl:
         return conninfo
@@ -122,10 +122,7 @@ async def _create_pool(
     except Exception as error:
         text = str(error)
         await pool.close()
-        raise ConnectionError(
-            f"Failed to open connection pool '{name}'. Check that the database is reachable"
-            f" and credentials are valid. Original error: {text}"
-        ) from None
+        raise make_error(ErrorCode.failed_open_connection_pool_check_that, name, text) from None
     return pool
 
 
@@ -134,10 +131,8 @@ async def _health_check(pool: AsyncConnectionPool, name: str) -> None:
         async with pool.connection() as conn, conn.cursor() as cur:
             await cur.execute("SELECT 1")
     except Exception as error:
-        raise ConnectionError(
-            f"Database health check failed for '{name}'. Verify the connection URI,"
-            " credentials, network access, and that the database server is running."
-            f" Original error: {error}"
+        raise make_error(
+            ErrorCode.database_health_check_failed_verify_connection, name, error
         ) from None
 
 
@@ -146,7 +141,7 @@ async def _pg_major_version(pool: AsyncConnectionPool) -> int:
         await cur.execute("SHOW server_version_num")
         row = await cur.fetchone()
     if row is None:
-        raise RuntimeError("Could not determine PostgreSQL server version")
+        raise make_error(ErrorCode.could_not_determine_postgresql_server_version)
     return int(str(row[0])) // 10000
 
 
@@ -177,9 +172,9 @@ async def _connect(
 ) -> TranslationMemory:
     _records.expect_at_least(pool_size, 1, "pool_size")
     if min_size < 0:
-        raise ValueError("min_size cannot be negative")
+        raise make_error(ErrorCode.min_size_cannot_negative)
     if timeout <= 0:
-        raise ValueError("timeout must be greater than 0")
+        raise make_error(ErrorCode.timeout_must_greater_than_0)
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(
@@ -210,9 +205,8 @@ async def _connect(
             reader_version = writer_version if reader is writer else await _pg_major_version(reader)
             version = min(writer_version, reader_version)
             if version < _PIPELINE_MIN_VERSION:
-                raise RuntimeError(
-                    f"PostgreSQL {version} detected. Pipeline mode requires PostgreSQL 14+."
-                    " Pass pipeline=False to connect without pipeline support."
+                raise make_error(
+                    ErrorCode.postgresql_detected_pipeline_mode_requires_postgresql, version
                 )
             logger.info("PostgreSQL %d detected; pipeline mode enabled.", version)
         else:

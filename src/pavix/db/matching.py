@@ -9,6 +9,7 @@ an empty pair id held as None.
 
 from typing import TypeAlias
 
+from pavix._error_table import ErrorCode, make_error
 from pavix.data.structure import Data, Tags
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import matching as _text
@@ -40,7 +41,7 @@ _reformed_translation = _db.reformed_translation
 def tags_signature_from_tags(tags: Tags) -> TagSignature:
     """The (tag type, pair id) pairs of the source inline codes, by order then reference."""
     if not isinstance(tags, Tags):
-        raise TypeError(f"tags must be Tags, not {type(tags).__name__}")
+        raise make_error(ErrorCode.tags_must_tags_not, type(tags).__name__)
     codes = sorted(tags.source_tag_map.items(), key=lambda item: (item[1].order, item[0]))
     return tuple((str(code.type.value), code.pair_id or None) for _, code in codes)
 
@@ -48,7 +49,7 @@ def tags_signature_from_tags(tags: Tags) -> TagSignature:
 def tags_signature(unit: Data) -> TagSignature:
     """The signature of the unit's source inline codes; empty without tags."""
     if not isinstance(unit, Data):
-        raise TypeError(f"unit must be Data, not {type(unit).__name__}")
+        raise make_error(ErrorCode.unit_must_data_not, type(unit).__name__)
     if unit.tags is None:
         return ()
     return tags_signature_from_tags(unit.tags)

@@ -20,6 +20,7 @@ from typing import TYPE_CHECKING, Any
 from psycopg.rows import class_row
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     merged_results,
@@ -49,7 +50,6 @@ __all__ = ["_MatcherMixin"]
 
 _MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
 
-_THRESHOLD_MESSAGE = "threshold must be between 0.0 and 1.0"
 _SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
 # In place of a query's placeholder syntaxes: those the memory recorded for its locale.
 _RECORDED: Any = object()
@@ -98,7 +98,7 @@ class _BoundedMatchResults:
     def add(self, results: Iterable[MatchResult]) -> None:
         for result in results:
             if not isinstance(result, MatchResult):
-                raise TypeError(f"result must be MatchResult, not {type(result).__name__}")
+                raise make_error(ErrorCode.result_must_matchresult_not, type(result).__name__)
             if result.can_apply:
                 if len(self._safe) < self._limit:
                     self._safe.append(result)
@@ -123,16 +123,16 @@ def _as_real(threshold: float) -> float:
 
 def _check_kinds(limit: Any, threshold: Any) -> None:
     if not isinstance(limit, int) or isinstance(limit, bool):
-        raise TypeError(f"limit must be int, not {type(limit).__name__}")
+        raise make_error(ErrorCode.limit_must_int_not, type(limit).__name__)
     if not isinstance(threshold, (int, float)) or isinstance(threshold, bool):
-        raise TypeError(f"threshold must be float, not {type(threshold).__name__}")
+        raise make_error(ErrorCode.threshold_must_float_not, type(threshold).__name__)
 
 
 def _check_ranges(limit: int, threshold: float) -> None:
     _records.expect_at_least(limit, 1, "limit")
     # Written so that NaN fails too.
     if not 0.0 <= threshold <= 1.0:
-        raise ValueError(_THRESHOLD_MESSAGE)
+        raise make_error(ErrorCode.threshold_must_between_0_0_1)
 
 
 def _given_syntaxes(syntaxes: Any) -> list[str] | None:
@@ -140,7 +140,7 @@ def _given_syntaxes(syntaxes: Any) -> list[str] | None:
     if syntaxes is None:
         return None
     if isinstance(syntaxes, str):
-        raise TypeError("placeholder_syntaxes must be an iterable of str, not a single str")
+        raise make_error(ErrorCode.placeholder_syntaxes_must_iterable_str_not)
     given = list(syntaxes)
     for syntax in given:
         _expect(syntax, str, "placeholder_syntaxes")
@@ -149,20 +149,20 @@ def _given_syntaxes(syntaxes: Any) -> list[str] | None:
 
 def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
     if not isinstance(value, kind):
-        raise TypeError(f"{name} has the wrong type: {type(value).__name__}")
+        raise make_error(ErrorCode.match_argument_wrong_type, name, type(value).__name__)
 
 
 def refuse_nul(value: str, name: str) -> None:
     """A text the server cannot hold is refused before any statement carries it."""
     if "\x00" in value:
-        raise ValueError(f"{name} holds U+0000; PostgreSQL cannot store it")
+        raise make_error(ErrorCode.holds_u_0000_postgresql_cannot_store, name)
 
 
 def _required_match_value(item: dict[str, Any], key: str) -> str:
     """The text stored under `key` of a batch input."""
     value = item.get(key)
     if not isinstance(value, str):
-        raise ValueError(f"match input is missing '{key}'")
+        raise make_error(ErrorCode.match_input_missing, key)
     refuse_nul(value, f"match input {key!r}")
     return value
 
@@ -170,14 +170,14 @@ def _required_match_value(item: dict[str, Any], key: str) -> str:
 def _optional_match_value(item: dict[str, Any], key: str) -> str:
     value = item.get(key, "")
     if not isinstance(value, str):
-        raise TypeError(f"match input {key!r} must be str, not {type(value).__name__}")
+        raise make_error(ErrorCode.match_input_must_str_not, key, type(value).__name__)
     refuse_nul(value, f"match input {key!r}")
     return value
 
 
 def _match_input_values(item: Any) -> tuple[str, str, str, str, str]:
     if not isinstance(item, dict):
-        raise TypeError(f"match input must be dict, not {type(item).__name__}")
+        raise make_error(ErrorCode.match_input_must_dict_not, type(item).__name__)
     return (
         _required_match_value(item, "source"),
         _required_match_value(item, "source_locale"),
@@ -451,7 +451,7 @@ class _MatcherMixin:
                 break
             last = rows[-1]
             if last.page_updated_at is None:
-                raise RuntimeError("database fuzzy-match page is missing its ordering timestamp")
+                raise make_error(ErrorCode.database_fuzzy_match_page_missing_its)
             after = (last.score, *_keyset_tail(last))
         return retained.finish()
 
@@ -502,7 +502,7 @@ class _MatcherMixin:
                 return
             last = rows[-1]
             if last.page_updated_at is None:
-                raise RuntimeError("database exact-match page is missing its ordering timestamp")
+                raise make_error(ErrorCode.database_exact_match_page_missing_its)
             after = (last.page_case_rank, *_keyset_tail(last))
 
     async def _retain_match_page(
@@ -558,7 +558,7 @@ class _MatcherMixin:
         ids: dict[str, None] = {}
         for row in rows:
             if not isinstance(row, (MatchRow, _MatchCandidateRow)):
-                raise TypeError(f"row must be MatchRow, not {type(row).__name__}")
+                raise make_error(ErrorCode.row_must_matchrow_not, type(row).__name__)
             ids.setdefault(row.id, None)
         id_list = list(ids)
         async with conn.cursor() as cursor:

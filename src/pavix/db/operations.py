@@ -24,6 +24,7 @@ from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
 from pavix.data.structure import (
     BaseStructure,
@@ -241,10 +242,7 @@ def _refuse_inside_a_running_loop() -> None:
         asyncio.get_running_loop()
     except RuntimeError:
         return
-    raise RuntimeError(
-        "A blocking translation-memory call cannot run inside a running event loop;"
-        " await the asynchronous operation instead"
-    )
+    raise make_error(ErrorCode.blocking_translation_memory_call_cannot_run)
 
 
 async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
@@ -280,9 +278,11 @@ def _bounded_reindex_keys(
         row_id, locale = str(row[0]), str(row[1])
         length = row[2] if type(row[2]) is int else int(str(row[2]))
         if length > _MAX_REINDEX_SOURCE_BYTES:
-            raise ValueError(
-                f"translation-memory source '{row_id}' is {length} bytes;"
-                f" the placeholder index limit is {_MAX_REINDEX_SOURCE_BYTES}"
+            raise make_error(
+                ErrorCode.translation_memory_source_bytes_placeholder_index,
+                row_id,
+                length,
+                _MAX_REINDEX_SOURCE_BYTES,
             )
         if ids and total + length > max_batch_bytes:
             break
@@ -420,10 +420,7 @@ class TranslationMemory(_MatcherMixin):
         home = _home_loop(self._pools)
         if home is None:
             if _pools_bound_to_another_loop(self._pools):
-                raise RuntimeError(
-                    "close_sync() cannot close pools opened on an event loop this handle does"
-                    " not know; await close() on that loop"
-                )
+                raise make_error(ErrorCode.close_sync_cannot_close_pools_opened)
             asyncio.run(self.close())
         elif home.is_closed():
             logger.info("Closing database connection pools")
@@ -457,25 +454,17 @@ class TranslationMemory(_MatcherMixin):
             else:
                 version = int(str(row[0]))
                 if version > schema.CURRENT_VERSION:
-                    raise RuntimeError(
-                        "Database schema is newer than this pavix version."
-                        " Upgrade pavix before using this translation memory."
-                    )
+                    raise make_error(ErrorCode.database_schema_newer_than_this_pavix)
                 await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'partitioned'")
                 layout = await cur.fetchone()
                 stored_partitioned = layout is None or str(layout[0]) == "true"
                 if stored_partitioned != partitioned:
-                    raise RuntimeError(
-                        "translation_units already exists with different partitioning."
-                        " Use the existing setup or create a fresh database."
-                    )
+                    raise make_error(ErrorCode.translation_units_already_exists_with_different)
                 self._partitioned = stored_partitioned
                 for target in range(version + 1, schema.CURRENT_VERSION + 1):
                     migration = schema.MIGRATIONS.get(target)
                     if migration is None:
-                        raise RuntimeError(
-                            f"No database migration is available for version {target}"
-                        )
+                        raise make_error(ErrorCode.no_database_migration_available_version, target)
                     logger.info("Migrating pavix database schema to version %d", target)
                     await cur.execute(migration)
                     await cur.execute(
@@ -509,7 +498,7 @@ class TranslationMemory(_MatcherMixin):
                 await cur.execute(_FETCH_PLACEHOLDER_REINDEX_SOURCES, (ids, locales))
                 sources = [(str(a), str(b), str(c)) for a, b, c in await cur.fetchall()]
                 if len(sources) != len(ids):
-                    raise RuntimeError("placeholder reindex source rows changed while locked")
+                    raise make_error(ErrorCode.placeholder_reindex_source_rows_changed_while)
                 ids, locales, match_texts, signatures = await asyncio.to_thread(
                     _canonicalize_reindex_batch, sources
                 )

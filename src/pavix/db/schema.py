@@ -7,6 +7,8 @@ semicolon of its own, so cutting a text at its semicolons yields its statements.
 import hashlib
 import re
 
+from pavix._error_table import ErrorCode, make_error
+
 __all__ = [
     "CREATE_EXTENSIONS",
     "CREATE_META_TABLE",
@@ -371,7 +373,7 @@ _PARTITION_READABLE_CHARS = 36
 def schema_for_partitioning(partitioned: bool) -> str:
     """The DDL of the unit table in the chosen layout, its indexes and the child tables."""
     if type(partitioned) is not bool:
-        raise TypeError(f"partitioned must be bool, not {type(partitioned).__name__}")
+        raise make_error(ErrorCode.partitioned_must_bool_not, type(partitioned).__name__)
     return (SCHEMA_V2_PARTITIONED if partitioned else SCHEMA_V2_FLAT) + SCHEMA_V2_SHARED
 
 
@@ -379,7 +381,7 @@ def partition_name_for_locale(source_locale: str) -> str:
     """The table name of a source locale's partition: readable part plus a digest of the
     locale as given, so locales whose readable parts coincide stay apart."""
     if not isinstance(source_locale, str):
-        raise TypeError(f"source_locale must be str, not {type(source_locale).__name__}")
+        raise make_error(ErrorCode.source_locale_must_str_not, type(source_locale).__name__)
     readable = _PARTITION_SAFE_RE.sub("_", source_locale.lower()).strip("_")
     readable = readable[:_PARTITION_READABLE_CHARS] if readable else "empty"
     digest = hashlib.md5(source_locale.encode("utf-8")).hexdigest()[:8]

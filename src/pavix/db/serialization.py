@@ -10,6 +10,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol, TypeAlias
 
+from pavix._error_table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.db.models import SerializedUnit, UnitWithChildren
 from pavix.pavixcore import db as _db
@@ -62,9 +63,7 @@ def iter_serialized_units(
     """A lazy sequence of the staged rows of a document; reads nothing yet. It offers
     close(), which ends it early and closes the document's item iterator."""
     if not isinstance(document, (BaseStructure, StreamingStructure)):
-        raise TypeError(
-            f"document must be BaseStructure or StreamingStructure, not {type(document).__name__}"
-        )
+        raise make_error(ErrorCode.db_document_must_be_structure, type(document).__name__)
     # The walk is native: each step reads one unit and makes its row sets.
     return _db.RowSetWalk(document, project, domain)
 

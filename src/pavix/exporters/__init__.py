@@ -10,6 +10,7 @@ import importlib
 import os
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._writing.arguments import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import awaiting as _awaiting
@@ -103,18 +104,17 @@ _EXPORTER_MODULES = (
 def _unavailable(module: str, name: str) -> Any:
     """A stand-in for an exporter whose module is not part of this build."""
     shown = name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
-    message = f"the {shown} exporter is not available: module pavix.exporters.{module} is missing"
 
     if name.endswith("_async"):
 
         async def missing_async(*args: Any, **kwargs: Any) -> Any:
-            raise NotImplementedError(message)
+            raise make_error(ErrorCode.exporter_not_built, shown, module)
 
         missing = missing_async
     else:
 
         def missing(*args: Any, **kwargs: Any) -> Any:
-            raise NotImplementedError(message)
+            raise make_error(ErrorCode.exporter_not_built, shown, module)
 
     missing.__name__ = missing.__qualname__ = name
     return missing

@@ -11,6 +11,7 @@ from __future__ import annotations
 from collections.abc import Iterable, Iterator
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, make_error
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
@@ -281,7 +282,7 @@ def _xliff_native_syntax(extensions: dict[str, str]) -> TagSyntax:
 def _text_entry(extensions: dict[str, str], key: str, default: str) -> str:
     value = extensions.get(key, default)
     if not isinstance(value, str):
-        raise TypeError(f"extension {key!r} must be str, not {type(value).__name__}")
+        raise make_error(ErrorCode.extension_must_str_not, key, type(value).__name__)
     return value
 
 

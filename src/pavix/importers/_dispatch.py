@@ -7,6 +7,7 @@ import importlib
 import sys
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     _projection_options,
@@ -61,7 +62,7 @@ def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
             return getattr(sys.modules["pavix.importers"], row[_COLUMNS[form]])(
                 filepath, **keywords
             )
-    raise ValueError(f"No import for the detected format {detected!r} of {filepath!r}")
+    raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
 
 
 # import_file, stream_file and import_file_async.

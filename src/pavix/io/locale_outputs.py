@@ -13,6 +13,7 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import (
     _discovering_items,
@@ -47,15 +48,13 @@ def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | N
     (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
     ``argument``, else the document's ``target_locale``) or give a folder."""
     listing = ", ".join(repr(locale) for locale in list(locales)[:5])
-    chooser = f"pass {argument} as" if argument else "set the document's target_locale to"
-    return (
-        f"{needs}: {chooser} one of {listing}, or give a folder path without a suffix to "
-        "write one file per locale"
-    )
+    if argument:
+        return error_text(ErrorCode.single_path_pass_argument, needs, argument, listing)
+    return error_text(ErrorCode.single_path_set_target_locale, needs, listing)
 
 
-def check_safe_locales(locales: Iterable[str], message: str) -> None:
-    """Raises ``ValueError(message + repr(locale))`` for the first locale that no file name
+def check_safe_locales(locales: Iterable[str], place: str) -> None:
+    """Raises "Unsafe target locale for <place>: <locale>" for the first locale that no file name
     could carry safely (a path separator, "..", a control character): such a name is no
     locale, whatever the output does with it."""
     for locale in locales:
@@ -63,7 +62,7 @@ def check_safe_locales(locales: Iterable[str], message: str) -> None:
             locale_output_names((locale,), suffix="")
         except LocaleFilenameError as error:
             if error.reason == UNSAFE_LOCALE:
-                raise ValueError(message + repr(locale)) from None
+                raise make_error(ErrorCode.unsafe_target_locale, place, locale) from None
 
 
 class _UnnamedOutputs:
@@ -187,10 +186,10 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
 
 
 @contextmanager
-def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]:
+def with_unit_locales(document: Any, place: str, cancellation: Any = None) -> Iterator[Any]:
     """The document to write when it lists target locales and selects none: its listed
     locales followed by those only its units carry, these checked by ``check_safe_locales``
-    with ``message`` before anything is written (as the PO writer's split does). A streamed
+    for ``place`` before anything is written (as the PO writer's split does). A streamed
     document's units are spooled to find them, and written from the spool."""
     if (
         type(document) not in (BaseStructure, StreamingStructure)
@@ -203,11 +202,11 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
     if type(document) is StreamingStructure:
         with _spooled_units(document, cancellation) as (items, found):
             # The listed ones are the writer's to check, with its own messages.
-            check_safe_locales(found[len(listed) :], message)
+            check_safe_locales(found[len(listed) :], place)
             yield _with_locales(document, items, found)
         return
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
-    check_safe_locales(extra, message)
+    check_safe_locales(extra, place)
     yield _with_locales(document, document.data.items(), listed + extra)
 
 

@@ -6,6 +6,8 @@ from __future__ import annotations
 import os
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
+
 __all__ = ["refuse_output_over_source"]
 
 
@@ -38,7 +40,11 @@ def refuse_output_over_source(
     if output_path is None or source_path is None:
         return
     if _same_file(output_path, source_path):
-        raise ValueError(
-            f"{call}: {output_name} {output_path!r} is the same file as {source_name}"
-            f" {source_path!r}; writing there would destroy it, so nothing was written"
+        raise make_error(
+            ErrorCode.same_file_as_writing_there_would,
+            call,
+            output_name,
+            output_path,
+            source_name,
+            source_path,
         )

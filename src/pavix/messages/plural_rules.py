@@ -3,6 +3,7 @@
 from decimal import Decimal
 
 from pavix._data.cldr_plural_rules import CLDR_VERSION
+from pavix._error_table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory
 from pavix.messages._bounded_cache import bounded_lru_cache
@@ -35,7 +36,7 @@ def _from_value(cls, value):
 
 def _operand(self, name):
     if name not in _OPERAND_LETTERS or type(name) is not str:
-        raise ValueError(f"Unknown CLDR plural operand {name!r}")
+        raise make_error(ErrorCode.unknown_cldr_plural_operand, name)
     return self.value if name == "n" else Decimal(getattr(self, name))
 
 

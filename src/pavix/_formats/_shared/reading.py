@@ -13,6 +13,7 @@ from __future__ import annotations
 import importlib
 
 from pavix import _operations
+from pavix._error_table import ErrorCode, make_error
 from pavix._reading.projection import ProjectionOptions, _projection_options
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
@@ -57,7 +58,7 @@ def reader_class(module: str, name: str, format_name: str) -> Any:
             raise
         loaded = None
     if not hasattr(loaded, name):
-        raise NotImplementedError(f"{format_name} import is not available: its reader is not built")
+        raise make_error(ErrorCode.import_not_available_its_reader_not, format_name)
     return getattr(loaded, name)
 
 

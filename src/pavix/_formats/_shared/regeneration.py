@@ -10,6 +10,7 @@ import os
 from collections.abc import Callable
 from typing import Any, Protocol
 
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import AsyncExportCancelled, run_cancellable_export
@@ -86,9 +87,8 @@ class _SourceWatch:
 
     def _error(self) -> RuntimeError:
         self._reported = True
-        return RuntimeError(
-            f"{self.label} regeneration of {os.fsdecode(self.original)!r}: the source changed"
-            " while it was being regenerated"
+        return make_error(
+            ErrorCode.regeneration_source_changed, self.label, os.fsdecode(self.original)
         )
 
     def check(self) -> None:
@@ -118,10 +118,7 @@ def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
 
 
 def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
-    return (
-        f"{label} regeneration of {os.fsdecode(original)!r}: the original has no place for"
-        f" the translation of unit {unit_id!r}"
-    )
+    return error_text(ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id)
 
 
 def _unplaced_refusal(label: str, original: Any) -> Callable[[str], ValueError]:

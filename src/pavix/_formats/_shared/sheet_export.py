@@ -54,9 +54,7 @@ def bind_sheet_export(
 def unit_locales(document: Structure, shown: str, cancellation: Any) -> Iterator[Structure]:
     """The document to write: each target locale the units carry gets its column, the
     unlisted ones too (``shown`` names the format in the refusal of an unsafe one)."""
-    with with_unit_locales(
-        document, f"Unsafe target locale for {shown} output: ", cancellation
-    ) as located:
+    with with_unit_locales(document, f"{shown} output", cancellation) as located:
         yield located
 
 

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
 from pavix.tabular import ResolvedTabularLayout, normalize_language_header, resolve_tabular_layout
 
 __all__ = ["refuse_unplaced_translations", "sheet_layout", "target_columns_for_layout"]
@@ -71,9 +72,8 @@ def refuse_unplaced_translations(
     if columns:
         return
     unit_id = provider.first_translated(locale)
-    if unit_id is not None:
-        raise ValueError(
-            f"{label} regeneration of {original!r}: the sheet has no target column"
-            f"{f' for {locale!r}' if locale else ''}, so the translation of unit"
-            f" {unit_id!r} cannot be placed"
-        )
+    if unit_id is None:
+        return
+    if locale:
+        raise make_error(ErrorCode.sheet_without_locale_column, label, original, locale, unit_id)
+    raise make_error(ErrorCode.sheet_without_target_column, label, original, unit_id)

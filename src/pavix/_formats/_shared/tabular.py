@@ -16,6 +16,7 @@ import re
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 from typing import TypeAlias
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
 from pavix.data.lang_codes import Language
@@ -158,9 +159,7 @@ def column_reference_to_index(value: str) -> int:
     _expect(value, str, "str")
     text = value.strip().upper()
     if not _looks_like_column_reference(text):
-        raise ValueError(
-            f"Column reference {_quoted(value)} must use spreadsheet letters such as A or AB"
-        )
+        raise make_error(ErrorCode.column_reference_must_use_spreadsheet_letters, _quoted(value))
     index = 0
     for letter in text:
         index = index * 26 + (ord(letter) - ord("A") + 1)
@@ -222,9 +221,9 @@ def build_import_options(
     for switch in (include_header_as_data, preserve_extra_columns, strict_language_headers):
         _expect_bool(switch)
     if type(sheet_index) is not int:
-        raise TypeError(f"expected int, got {type(sheet_index).__name__}")
+        raise make_error(ErrorCode.expected_int_got, type(sheet_index).__name__)
     if target_columns is not None and not isinstance(target_columns, Mapping):
-        raise TypeError(f"expected a mapping or None, got {type(target_columns).__name__}")
+        raise make_error(ErrorCode.expected_mapping_none_got, type(target_columns).__name__)
     mode = HeaderMode(header_mode)
     source = selector_from_user(source_column, allow_absent=False)
     targets = _target_selectors_from_user(target_column, target_columns)
@@ -326,7 +325,7 @@ def _language_columns(
         if not tag:
             continue
         if tag in columns and options.strict_language_headers:
-            raise ValueError(f"Duplicate language header {_quoted(tag)} is ambiguous")
+            raise make_error(ErrorCode.duplicate_language_header_ambiguous, _quoted(tag))
         columns[tag] = index
     return columns
 
@@ -347,16 +346,18 @@ def _resolve_selector(selector, has_header, header_cells, width, role, format_la
     if mode is ColumnSelectorMode.INDEX:
         if 0 <= selector.index < width:
             return selector.index
-        raise ValueError(
-            f"{title} column index {selector.index} is outside the {format_label} row width"
+        raise make_error(
+            ErrorCode.column_index_outside_row_width, title, selector.index, format_label
         )
     if not has_header:
-        raise ValueError(f"{title} column selector {_quoted(selector.name)} requires a header row")
+        raise make_error(
+            ErrorCode.column_selector_requires_header_row, title, _quoted(selector.name)
+        )
     wanted = selector.name.strip().lower()
     for index, cell in enumerate(header_cells):
         if cell.strip().lower() == wanted:
             return index
-    raise ValueError(f"{title} column selector {_quoted(selector.name)} does not resolve")
+    raise make_error(ErrorCode.column_selector_does_not_resolve, title, _quoted(selector.name))
 
 
 def _resolve_optional_column(
@@ -416,7 +417,7 @@ def _resolve_target_columns(
                 selector, has_header, header_cells, width, "target", format_label
             )
             if column < 0:
-                raise ValueError(f"Target column selector for {_quoted(key)} does not resolve")
+                raise make_error(ErrorCode.target_column_selector_does_not_resolve, _quoted(key))
             targets[stored] = column
         return targets
     if not has_header:
@@ -481,7 +482,7 @@ def resolve_tabular_layout(
     _expect(target_locale, (str, type(None)), "str or None")
     _expect(format_label, str, "str")
     if type(row_width) is not int:
-        raise TypeError(f"expected int, got {type(row_width).__name__}")
+        raise make_error(ErrorCode.expected_int_got, type(row_width).__name__)
     for cell in raw_header_cells:
         _expect(cell, str, "str")
     header_cells = _normalize_header_cells(raw_header_cells)
@@ -489,7 +490,7 @@ def resolve_tabular_layout(
     languages = _language_columns(header_cells, metadata, options)
     has_header = _has_header(options.header_mode, metadata, languages)
     if options.header_mode is HeaderMode.PRESENT and not raw_header_cells:
-        raise ValueError(f"{format_label.upper()} header row is required but file is empty")
+        raise make_error(ErrorCode.header_row_required_but_file_empty, format_label.upper())
     width = max(row_width, len(header_cells), 1)
     source_column = _resolve_source_column(
         options.source_column,
@@ -682,7 +683,9 @@ def iter_items(document: Structure) -> Iterator[tuple[str, Data]]:
         return document.data.items()
     if isinstance(document, StreamingStructure):
         return document.items
-    raise TypeError(f"expected BaseStructure or StreamingStructure, got {type(document).__name__}")
+    raise make_error(
+        ErrorCode.expected_basestructure_streamingstructure_got, type(document).__name__
+    )
 
 
 def _export_columns(

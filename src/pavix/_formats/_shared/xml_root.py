@@ -3,6 +3,7 @@ refused before a reader is built for it."""
 
 from __future__ import annotations
 
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix.format_detection import detect_format_from_bytes
 from pavix.pavixcore import importers as _native
 
@@ -32,10 +33,10 @@ def _validate_xml_root(filepath: str, expected: str) -> None:
     root = _peek_xml_root(head) if markup else ""
     if root != expected:
         found = root or "unknown"
-        message = f"Expected {expected.upper()} XML root in {filepath!r}, found {found!r}"
-        if not markup:
-            message += _what_it_looks_like(head)
-        raise ValueError(message)
+        looks_like = "" if markup else _what_it_looks_like(head)
+        raise make_error(
+            ErrorCode.xml_root_unexpected, expected.upper(), filepath, found, looks_like
+        )
 
 
 # Byte-order marks and the UTF-16 forms of "<": a file starting with one of them may be XML.
@@ -53,8 +54,8 @@ def _what_it_looks_like(head: bytes) -> str:
     try:
         detected = detect_format_from_bytes(head)
     except ValueError:
-        return ": the file is not XML"
-    return f": the file is not XML; its content looks like {_FORMAT_NAMES.get(detected, detected)}"
+        return error_text(ErrorCode.file_not_xml)
+    return error_text(ErrorCode.file_not_xml_but, _FORMAT_NAMES.get(detected, detected))
 
 
 _FORMAT_NAMES = {

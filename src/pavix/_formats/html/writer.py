@@ -19,6 +19,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -43,7 +44,6 @@ Structure = BaseStructure | StreamingStructure
 
 _MAX_TARGET_LOCALES = 256
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_CHANGED = "source HTML changed while it was being exported"
 
 _expect = _records.expect
 
@@ -61,14 +61,14 @@ def _iter_items(document: Structure) -> Any:
 
 def _locale_output_names(locales: Sequence[str]) -> Mapping[str, str]:
     if len(locales) > _MAX_TARGET_LOCALES:
-        raise ValueError(f"HTML export supports at most {_MAX_TARGET_LOCALES} target locales")
+        raise make_error(ErrorCode.html_export_supports_at_most_target, _MAX_TARGET_LOCALES)
     unique = list(dict.fromkeys(locales))
     try:
         names = locale_output_names(unique, prefix="index.", suffix=".html")
     except LocaleFilenameError as error:
         if error.reason == FILENAME_COLLISION:
-            raise ValueError("Target locales produce colliding HTML filenames") from None
-        raise ValueError(f"Unsafe target locale for HTML filename: {error.locale!r}") from None
+            raise make_error(ErrorCode.target_locales_produce_colliding_html_filenames) from None
+        raise make_error(ErrorCode.unsafe_target_locale, "HTML filename", error.locale) from None
     return dict(names)
 
 
@@ -105,14 +105,14 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
         finally:
             _close_iterator(items)
         if source_fingerprint(source) != fingerprint:
-            raise RuntimeError(_CHANGED)
+            raise make_error(ErrorCode.html_source_changed)
         unplaced = spool.first_unplaced()
         if unplaced is not None:
             raise ValueError(_unplaced_message("HTML", source, unplaced))
         with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
             if source_fingerprint(source) != fingerprint:
-                raise RuntimeError(_CHANGED)
+                raise make_error(ErrorCode.html_source_changed)
     finally:
         spool.close()
 
@@ -148,7 +148,7 @@ def _export(
         _close_iterator(prepared.items)
         raise ValueError(
             single_path_refusal(
-                "HTML export needs a selected target locale for a single output path",
+                error_text(ErrorCode.single_path_needs_locale, "HTML"),
                 prepared.target_locales,
             )
         )

@@ -19,6 +19,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -46,7 +47,6 @@ _COPY_BUFFER_BYTES = 1048576
 # The package bound the reader checks too.
 _MAX_COMPRESSED_BYTES = _idml_package.MAX_COMPRESSED_BYTES
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_TOO_LARGE = "IDML package exceeds its compressed size limit"
 
 _expect = _records.expect
 
@@ -69,18 +69,16 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
     dot = name.rfind(".")
     if 0 < dot < len(name) - 1:
         raise ValueError(
-            single_path_refusal(
-                "IDML export needs a selected target locale for a single output path", locales
-            )
+            single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "IDML"), locales)
         )
     if len(locales) > _MAX_TARGET_LOCALES:
-        raise ValueError(f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales")
+        raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
     try:
         names = locale_output_names(list(dict.fromkeys(locales)), suffix=".idml")
     except LocaleFilenameError as error:
         if error.reason == FILENAME_COLLISION:
-            raise ValueError("IDML target locales produce colliding output filenames") from None
-        raise ValueError(f"unsafe IDML target locale filename: {error.locale!r}") from None
+            raise make_error(ErrorCode.idml_target_locales_produce_colliding_output) from None
+        raise make_error(ErrorCode.unsafe_idml_target_locale_filename, error.locale) from None
     return [(locale, output_path / filename) for locale, filename in names]
 
 
@@ -93,7 +91,7 @@ def _stage_in_place_source(
     if all(path.resolve() != resolved for _, path in outputs):
         return source_path
     if source_path.stat().st_size > _MAX_COMPRESSED_BYTES:
-        raise ValueError(_TOO_LARGE)
+        raise make_error(ErrorCode.idml_package_too_large)
     copy = scratch.enter_context(tempfile.TemporaryFile())
     total = 0
     with open(source_path, "rb") as source:
@@ -104,7 +102,7 @@ def _stage_in_place_source(
                 break
             total += len(chunk)
             if total > _MAX_COMPRESSED_BYTES:
-                raise ValueError(_TOO_LARGE)
+                raise make_error(ErrorCode.idml_package_too_large)
             copy.write(chunk)
     copy.flush()
     return Path(reopenable_path(copy))
@@ -119,9 +117,7 @@ def _export(
     cancellation: Any,
 ) -> None:
     # A target locale only the units carry gets its package like a listed one.
-    with with_unit_locales(
-        document, "Unsafe target locale for IDML output: ", cancellation
-    ) as located:
+    with with_unit_locales(document, "IDML output", cancellation) as located:
         _write_idml(
             located,
             filepath,
@@ -149,9 +145,7 @@ def _write_idml(
         spool = _native.ReplacementSpool()
         try:
             if len(document.target_locales) > _MAX_TARGET_LOCALES:
-                raise ValueError(
-                    f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales"
-                )
+                raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
             prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
             per_locale = keys != [_SINGLE_TARGET_KEY]
             items = _iter_items(prepared)
@@ -166,9 +160,10 @@ def _write_idml(
             clash = spool.first_clash()
             if clash is not None:
                 earlier, later = clash
-                raise ValueError(
-                    _unplaced_message("IDML", source_idml, later)
-                    + f": its paragraph takes the translation of unit {earlier!r}"
+                raise make_error(
+                    ErrorCode.its_paragraph_takes_translation_unit,
+                    _unplaced_message("IDML", source_idml, later),
+                    earlier,
                 )
             if per_locale:
                 output_path.mkdir(parents=True, exist_ok=True)

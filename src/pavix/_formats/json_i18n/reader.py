@@ -15,6 +15,7 @@ import re
 from collections.abc import Callable, Iterator, Mapping
 from pathlib import PurePath
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
@@ -99,9 +100,8 @@ class JsonI18nExtractor(ProjectingExtractor):
         if self.target_filepath is not None:
             if self.target_locale is None:
                 # Read into no locale, the file's texts would reach no unit.
-                raise ValueError(
-                    f"Cannot tell the locale of the target file {self.target_filepath!r} from "
-                    "its name; pass target_locale"
+                raise make_error(
+                    ErrorCode.cannot_tell_locale_target_file_from, self.target_filepath
                 )
             target_files[self.target_locale] = self.target_filepath
         for key, path in self.target_filepaths.items():

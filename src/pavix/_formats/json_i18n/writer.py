@@ -13,6 +13,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -52,7 +53,7 @@ def _document_target_locales(document: Structure) -> tuple[str, ...]:
     if not locales and document.target_locale is not None:
         locales = (document.target_locale,)
     if len(locales) > _MAX_TARGET_LOCALES:
-        raise ValueError(f"JSON i18n export supports at most {_MAX_TARGET_LOCALES} target locales")
+        raise make_error(ErrorCode.json_i18n_export_supports_at_most, _MAX_TARGET_LOCALES)
     return tuple(dict.fromkeys(locales))
 
 
@@ -61,8 +62,8 @@ def _locale_output_names(locales: Sequence[str]) -> dict[str, str]:
         return dict(locale_output_names(locales, suffix=".json"))
     except LocaleFilenameError as error:
         if error.reason == FILENAME_COLLISION:
-            raise ValueError("Target locales produce colliding JSON filenames") from None
-        raise ValueError(f"Unsafe target locale for JSON filename: {error.locale!r}") from None
+            raise make_error(ErrorCode.target_locales_produce_colliding_json_filenames) from None
+        raise make_error(ErrorCode.unsafe_target_locale, "JSON filename", error.locale) from None
 
 
 def _has_suffix(path: Path) -> bool:
@@ -78,9 +79,7 @@ def _export_json_i18n(
     locales = _document_target_locales(document)
     directory = document.target_locale is None and len(locales) > 1
     if directory and _has_suffix(path):
-        raise ValueError(
-            "JSON i18n export needs a target locale or directory output for multi-target documents"
-        )
+        raise make_error(ErrorCode.json_i18n_export_needs_target_locale)
     if document.target_locale:
         locale = document.target_locale
     else:
@@ -140,9 +139,7 @@ def _export(
 ) -> None:
     # A target locale only the units carry gets its file like a listed one. The writer
     # projects each unit's placeholders itself as it reads the unit.
-    with with_unit_locales(
-        document, "Unsafe target locale for JSON filename: ", cancellation
-    ) as located:
+    with with_unit_locales(document, "JSON filename", cancellation) as located:
         _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 

@@ -14,6 +14,7 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -62,10 +63,12 @@ def _target_output_names(locales: Iterable[str]) -> dict[str, str]:
         return dict(locale_output_names(tuple(locales), suffix=".po"))
     except LocaleFilenameError as error:
         if error.reason == FILENAME_COLLISION:
-            raise ValueError("Target locales produce colliding PO output filenames") from None
+            raise make_error(ErrorCode.target_locales_produce_colliding_po_output) from None
         if error.reason == TOO_MANY_OUTPUTS:
-            raise ValueError("PO export supports at most 256 target locales") from None
-        raise ValueError(f"Unsafe target locale for PO output filename: {error.locale!r}") from None
+            raise make_error(ErrorCode.po_export_supports_at_most_256) from None
+        raise make_error(
+            ErrorCode.unsafe_target_locale, "PO output filename", error.locale
+        ) from None
 
 
 def _has_suffix(path: Path) -> bool:
@@ -125,7 +128,7 @@ def _export_po_impl(
     if _has_suffix(path):
         raise ValueError(
             single_path_refusal(
-                "PO export needs a selected target locale for a single .po path",
+                error_text(ErrorCode.po_single_path_needs_locale),
                 document.target_locales,
             )
         )

@@ -15,6 +15,7 @@ import os
 from collections.abc import Iterable, Iterator, Sequence
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._formats.tmx.reader import TmxExtractor
@@ -57,9 +58,9 @@ class TmxParallelOptions:
 
     def validate(self) -> None:
         if self.workers < 0:
-            raise ValueError("workers must be zero (automatic) or positive")
+            raise make_error(ErrorCode.workers_must_zero_automatic_positive)
         if self.workers > _MAX_WORKERS:
-            raise ValueError(f"workers must not exceed {_MAX_WORKERS}")
+            raise make_error(ErrorCode.workers_must_not_exceed, _MAX_WORKERS)
         _records.expect_at_least(self.batch_units, 1, "batch_units")
         _records.expect_at_least(self.batch_bytes, 1024, "batch_bytes")
         _records.expect_at_least(self.max_pending_batches, 1, "max_pending_batches")

@@ -102,7 +102,7 @@ def _export_xliff_targets(
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     # Also the locales only the units carry: every one becomes a file element.
-    check_safe_locales(documents, "Unsafe target locale for XLIFF output: ")
+    check_safe_locales(documents, "XLIFF output")
     _write(list(documents.values()), filepath, group_by_resource, cancellation)
 
 

@@ -8,6 +8,7 @@ import inspect
 from collections.abc import Callable
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._writing.arguments import checked_call as _checked_call
 
 _OFFICE_RESULT = "pavix.office.models.OfficeExportResult"
@@ -26,7 +27,7 @@ async def _finish(started: Any, office: bool) -> Any:
         return None
     models = importlib.import_module("pavix.office.models")
     if not isinstance(result, models.OfficeExportResult):
-        raise TypeError(f"{_OFFICE_RESULT} expected; got {type(result).__name__}")
+        raise make_error(ErrorCode.office_result_expected, _OFFICE_RESULT, type(result).__name__)
     return result
 
 

@@ -17,11 +17,7 @@ from typing import Any, NamedTuple
 
 from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.office.errors import (
-    OfficePackageError,
-    OfficeReinsertionError,
-    OfficeUnsupportedPackageError,
-)
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.native import attach_native_office_items
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
@@ -142,7 +138,7 @@ def _sha256_file(path: Path, limit: int, cancellation: Any) -> str:
                 break
             total += len(chunk)
             if total > limit:
-                raise OfficePackageError("Office source exceeds max_compressed_bytes")
+                raise make_error(ErrorCode.office_source_exceeds_max_compressed_bytes)
             digest.update(chunk)
     return "sha256:" + digest.hexdigest()
 
@@ -164,7 +160,7 @@ def _materialize_source(
         digest = hashlib.sha256()
         if isinstance(source, (bytes, bytearray, memoryview)):
             if len(source) > limit:
-                raise OfficePackageError("Office source exceeds max_compressed_bytes")
+                raise make_error(ErrorCode.office_source_exceeds_max_compressed_bytes)
             digest.update(source)
             handle.write(source)
         else:
@@ -173,12 +169,12 @@ def _materialize_source(
                 raise_if_cancelled(cancellation)
                 chunk = source.read(_COPY_BUFFER_BYTES)
                 if not isinstance(chunk, bytes):
-                    raise TypeError("office source streams must return bytes")
+                    raise make_error(ErrorCode.office_source_streams_must_return_bytes)
                 if not chunk:
                     break
                 count += len(chunk)
                 if count > limit:
-                    raise OfficePackageError("Office source exceeds max_compressed_bytes")
+                    raise make_error(ErrorCode.office_source_exceeds_max_compressed_bytes)
                 digest.update(chunk)
                 handle.write(chunk)
         handle.flush()
@@ -192,7 +188,7 @@ def _materialize_source(
 def _office_part(data: Data) -> str:
     part = data.extensions.get("office.part", "")
     if not isinstance(part, str):
-        raise TypeError("office.part must be a str")
+        raise make_error(ErrorCode.office_part_must_str)
     return part
 
 
@@ -236,7 +232,7 @@ def _with_adjacent_context(units: Iterable[_OfficeUnit | None]) -> Iterator[Extr
 def _next_unit(iterator: Iterator[Any]) -> _OfficeUnit | None:
     unit = next(iterator, None)
     if unit is not None and not isinstance(unit, _OfficeUnit):
-        raise TypeError("office units must be _OfficeUnit records")
+        raise make_error(ErrorCode.office_units_must_officeunit_records)
     return unit
 
 
@@ -251,7 +247,7 @@ def _with_adjacent_context_items(
             unit_id, data = current
             fingerprint_now = data.extensions.setdefault("office.source_fingerprint", fingerprint)
             if not isinstance(fingerprint_now, str):
-                raise TypeError("office.source_fingerprint must be a str")
+                raise make_error(ErrorCode.office_source_fingerprint_must_str)
             part = _office_part(data)
             if previous is not None and _office_part(previous[1]) == part:
                 data.previous_context = AdjacentContext(previous[0], previous[1].source)
@@ -273,7 +269,7 @@ def _next_item(iterator: Iterator[Any]) -> ExtractItem | None:
         and isinstance(item[0], str)
         and isinstance(item[1], Data)
     ):
-        raise TypeError("office items must be pairs of a unit id and Data")
+        raise make_error(ErrorCode.office_items_must_pairs_unit_id)
     return item
 
 
@@ -285,7 +281,7 @@ def _project_office_items(
 ) -> Iterator[ExtractItem]:
     native_syntax = _NATIVE_SYNTAX.get(file_format)
     if native_syntax is None:
-        raise OfficeUnsupportedPackageError("Unsupported Office format: " + str(file_format))
+        raise make_error(ErrorCode.unsupported_office_format, str(file_format))
     return _project_items_with(items, projection, native_syntax)
 
 
@@ -467,28 +463,26 @@ class OfficeBackend:
         worker cannot name that unit, so the built-in rewriter does the work then."""
         raise_if_cancelled(_cancellation)
         if type(document) not in (BaseStructure, StreamingStructure):
-            raise TypeError(
-                "document must be a BaseStructure or StreamingStructure, not "
-                + type(document).__name__
-            )
+            raise make_error(ErrorCode.office_document_must_be_structure, type(document).__name__)
         if target_locale is not None and not isinstance(target_locale, str):
-            raise TypeError(
-                "target_locale must be a str or None, not " + type(target_locale).__name__
+            raise make_error(
+                ErrorCode.target_locale_must_str_none_not, type(target_locale).__name__
             )
         if options is None:
             options = OfficeExportOptions()
         elif not isinstance(options, OfficeExportOptions):
-            raise TypeError("options must be an OfficeExportOptions, not " + type(options).__name__)
+            raise make_error(ErrorCode.options_must_officeexportoptions_not, type(options).__name__)
         if not isinstance(resolve_placeholders, bool):
-            raise TypeError(
-                "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
+            raise make_error(
+                ErrorCode.resolve_placeholders_must_bool_not, type(resolve_placeholders).__name__
             )
         allow_worker_reinsertion = type(document) is BaseStructure and _refuse_unplaced is None
         source = source_document if source_document else _source_document_from_extensions(document)
         if source is None:
-            raise OfficeReinsertionError(
-                f"{str(file_format).upper()} export requires source_{file_format}"
-                " or document.extensions['source_file']"
+            raise make_error(
+                ErrorCode.export_requires_source_document_extensions_source,
+                str(file_format).upper(),
+                file_format,
             )
         refuse_output_over_source(
             ("regen_" if _refuse_unplaced else "export_") + str(file_format),
@@ -590,7 +584,7 @@ def _selected_document(
 def _source_document_from_extensions(document: BaseStructure | StreamingStructure) -> str | None:
     value = document.extensions.get("source_file")
     if value is not None and not isinstance(value, str):
-        raise TypeError("document.extensions['source_file'] must be a str")
+        raise make_error(ErrorCode.document_extensions_source_file_must_str)
     return value
 
 
@@ -802,7 +796,7 @@ async def _reinsert_async(
 
     result = await run_cancellable_export(work)
     if not isinstance(result, OfficeExportResult):
-        raise TypeError("office export returned " + type(result).__name__)
+        raise make_error(ErrorCode.office_export_returned, type(result).__name__)
     return result
 
 

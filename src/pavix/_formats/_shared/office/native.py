@@ -10,6 +10,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.native_gateway import NativeDocumentSnapshot, _write_natively
 from pavix.data.structure import Data
@@ -55,7 +56,7 @@ class NativeOfficeItems:
             and isinstance(item[1], Data)
         ):
             self.close()
-            raise TypeError("office items must be pairs of a unit id and Data")
+            raise make_error(ErrorCode.office_items_must_pairs_unit_id)
         return item
 
     def close(self) -> None:

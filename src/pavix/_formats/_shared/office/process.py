@@ -23,10 +23,8 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.office.errors import (
-    OfficeProtocolError,
-    OfficeReinsertionError,
-    OfficeTimeoutError,
     OfficeWorkerError,
 )
 from pavix._formats._shared.office.models import OfficeExportResult, OfficeWarning
@@ -197,7 +195,7 @@ class _WorkerSession:
             return operation(seconds)
         except _TimedOperationExpired:
             self.terminate()
-            raise OfficeTimeoutError(f"Office worker {label} timeout") from None
+            raise make_error(ErrorCode.office_worker_timeout, label) from None
 
     def _timeout_window(self, *, startup: bool) -> tuple[str, float]:
         now = time.monotonic()
@@ -210,7 +208,7 @@ class _WorkerSession:
             label, seconds = "total", total_left
         if seconds <= 0:
             self.terminate()
-            raise OfficeTimeoutError(f"Office worker {label} timeout")
+            raise make_error(ErrorCode.office_worker_timeout, label)
         return label, seconds
 
 
@@ -232,7 +230,7 @@ def _hello_frame(request_id: uuid.UUID) -> ProtocolFrame:
 
 def _validate_request(frame: ProtocolFrame, request_id: uuid.UUID) -> None:
     if frame.request_id != request_id:
-        raise OfficeProtocolError("Office worker request ID mismatch")
+        raise make_error(ErrorCode.office_worker_request_id_mismatch)
 
 
 def _expect_frame(
@@ -247,9 +245,7 @@ def _expect_frame(
     frame = session.read_frame(max_frame_bytes, startup=startup, cancellation=cancellation)
     _validate_request(frame, request_id)
     if frame.frame_type != frame_type:
-        raise OfficeProtocolError(
-            f"Expected Office worker frame {frame_type}, got {frame.frame_type}"
-        )
+        raise make_error(ErrorCode.expected_office_worker_frame_got, frame_type, frame.frame_type)
     return frame
 
 
@@ -260,10 +256,6 @@ _PERSISTENT_WORKER: _WorkerSession | None = None
 # The thread on which a lazy worker stream, which keeps the lock between its units, is
 # suspended in its consumer's hands; None while no such stream waits.
 _SUSPENDED_STREAM_THREAD: int | None = None
-_REENTRY_MESSAGE = (
-    "An open office worker stream on this thread holds the office worker: read it to its end "
-    "or close it before the next office import or export"
-)
 
 
 def worker_available() -> bool:
@@ -295,7 +287,7 @@ def _terminate_worker(process: Any) -> None:
     if process.wait(_TERMINATION_GRACE_SECONDS) is None:
         process.kill()
         if process.wait(_TERMINATION_GRACE_SECONDS) is None:
-            raise TimeoutError(f"Office worker {process.pid} did not exit after being killed")
+            raise make_error(ErrorCode.office_worker_did_not_exit_after, process.pid)
 
 
 def _start_worker(
@@ -309,7 +301,7 @@ def _start_worker(
     process = _native.ChildProcess(os.fspath(path), [])
     if not process.has_stderr:
         _terminate_worker(process)
-        raise OfficeWorkerError("Office worker stderr is unavailable")
+        raise make_error(ErrorCode.office_worker_stderr_unavailable)
     drainer = _StderrDrainer(process, _DIAGNOSTIC_TAIL_BYTES)
     runner = _OperationRunner(process, drainer)
     session = _WorkerSession(
@@ -354,7 +346,7 @@ def _discard_worker(session: _WorkerSession) -> None:
 def _acquire_worker_lock(cancellation: Any) -> None:
     # Waiting here for a stream only this thread can go on reading would never end.
     if _SUSPENDED_STREAM_THREAD == threading.get_ident():
-        raise RuntimeError(_REENTRY_MESSAGE)
+        raise make_error(ErrorCode.office_worker_held_by_stream)
     if cancellation is None:
         _WORKER_LOCK.acquire()
         return
@@ -454,7 +446,7 @@ if hasattr(os, "register_at_fork"):
 def _required(payload: dict) -> dict:
     required = payload.get("required")
     if not isinstance(required, dict):
-        raise OfficeProtocolError("Office worker frame is missing required object")
+        raise make_error(ErrorCode.office_worker_frame_missing_required_object)
     return required
 
 
@@ -462,14 +454,14 @@ def _error_message(payload: dict) -> str:
     required = payload.get("required")
     if isinstance(required, dict) and isinstance(required.get("message"), str):
         return required["message"]
-    return "Office worker error"
+    return error_text(ErrorCode.office_worker_failed)
 
 
 def _optional_string(values: Mapping[str, Any], key: str) -> str | None:
     value = values.get(key)
     if value is None or isinstance(value, str):
         return value
-    raise OfficeProtocolError("Office worker optional field is not a string: " + key)
+    raise make_error(ErrorCode.office_worker_optional_field_not_string, key)
 
 
 def _int_value(value: Any) -> int:
@@ -526,7 +518,7 @@ def _extraction_frames(
             _warning_from_payload(frame.payload)
             continue
         if kind not in (FrameType.DOCUMENT_START, FrameType.UNIT):
-            raise OfficeProtocolError(f"Unexpected Office worker frame: {kind}")
+            raise make_error(ErrorCode.unexpected_office_worker_frame, kind)
         yield frame
 
 
@@ -543,12 +535,12 @@ class _UnitBudget:
         unit_id, data = unit
         source = data.source or ""
         if len(source) > self._max_chars:
-            raise OfficeWorkerError(f"Office worker unit exceeds max_text_unit_chars: {unit_id}")
+            raise make_error(ErrorCode.office_worker_unit_exceeds_max_text, unit_id)
         self._left -= len(unit_id.encode("utf-8", "surrogatepass")) + len(
             source.encode("utf-8", "surrogatepass")
         )
         if self._left < 0:
-            raise OfficeWorkerError("Office worker units exceed max_uncompressed_bytes")
+            raise make_error(ErrorCode.office_worker_units_exceed_max_uncompressed)
         return unit
 
 
@@ -662,21 +654,21 @@ def _warning_from_payload(payload: dict) -> OfficeWarning:
     required = _required(payload)
     code, message = required.get("code"), required.get("message")
     if not isinstance(code, str) or not isinstance(message, str):
-        raise OfficeProtocolError("Office worker warning is missing code or message")
+        raise make_error(ErrorCode.office_worker_warning_missing_code_message)
     optional = payload.get("optional")
     if optional is None:
         optional = {}
     elif not isinstance(optional, dict):
-        raise OfficeProtocolError("Office worker warning optional value is not an object")
+        raise make_error(ErrorCode.office_worker_warning_optional_value_not)
     members = optional.get("extensions")
     extensions: dict[str, str] = {}
     if isinstance(members, dict):
         for key, value in members.items():
             if not isinstance(value, str):
-                raise OfficeProtocolError("Office worker warning extension is not a string pair")
+                raise make_error(ErrorCode.office_worker_warning_extension_not_string)
             extensions[key] = value
     elif members is not None:
-        raise OfficeProtocolError("Office worker warning extensions value is not an object")
+        raise make_error(ErrorCode.office_worker_warning_extensions_value_not)
     unit_id = _optional_string(optional, "unit_id")
     part = _optional_string(optional, "part")
     return OfficeWarning(code, message, unit_id, part, extensions)
@@ -685,7 +677,7 @@ def _warning_from_payload(payload: dict) -> OfficeWarning:
 def _validate_translation_limits(options: OfficeExportOptions) -> None:
     for name in ("max_text_unit_chars", "max_translation_units", "max_translation_bytes"):
         if getattr(options, name) < 1:
-            raise OfficeReinsertionError(f"{name} must be at least 1")
+            raise make_error(ErrorCode.office_limit_below_one, name)
 
 
 def _translation_text(data: Data, target_locale: str | None) -> str:
@@ -748,18 +740,16 @@ def _reinsert_with_worker_items(
         for number, (unit_id, data) in enumerate(items, 1):
             raise_if_cancelled(cancellation)
             if number > options.max_translation_units:
-                raise OfficeReinsertionError(
-                    "Office translations exceed max_translation_units "
-                    f"({options.max_translation_units})"
+                raise make_error(
+                    ErrorCode.office_translations_exceed_unit_count, options.max_translation_units
                 )
             text = _translation_text(data, target_locale)
             if len(text) > options.max_text_unit_chars:
-                raise OfficeReinsertionError("Office translation exceeds max_text_unit_chars")
+                raise make_error(ErrorCode.office_translation_exceeds_max_text_unit)
             total += _translation_size(unit_id, data.source, text)
             if total > options.max_translation_bytes:
-                raise OfficeReinsertionError(
-                    "Office translations exceed max_translation_bytes "
-                    f"({options.max_translation_bytes})"
+                raise make_error(
+                    ErrorCode.office_translations_exceed_byte_count, options.max_translation_bytes
                 )
             session.write_frame(
                 ProtocolFrame(
@@ -794,14 +784,12 @@ def _reinsert_with_worker_items(
                 warnings.append(_warning_from_payload(frame.payload))
             elif kind == FrameType.DONE:
                 if result is None:
-                    raise OfficeProtocolError(
-                        "Office worker completed reinsertion without a result frame"
-                    )
+                    raise make_error(ErrorCode.office_worker_completed_reinsertion_without_result)
                 break
             elif kind == FrameType.ERROR:
                 raise OfficeWorkerError(_error_message(frame.payload))
             else:
-                raise OfficeProtocolError(f"Unexpected Office worker frame: {kind}")
+                raise make_error(ErrorCode.unexpected_office_worker_frame, kind)
     return dataclasses.replace(result, warnings=tuple(warnings))
 
 
@@ -874,11 +862,11 @@ async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> Wor
     finally:
         await _finish_despite_cancellation(asyncio.gather(*readers, return_exceptions=True))
     if timed_out:
-        raise OfficeTimeoutError("Office worker timed out")
+        raise make_error(ErrorCode.office_worker_timed_out)
     result = WorkerDiagnostics(stderr=stderr_tail.text(), returncode=process.returncode)
     if result.returncode != 0:
-        raise OfficeWorkerError(
-            f"Office worker exited with status {result.returncode}: {result.stderr}"
+        raise make_error(
+            ErrorCode.office_worker_exited_with_status, result.returncode, result.stderr
         )
     return result
 

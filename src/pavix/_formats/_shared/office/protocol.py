@@ -12,7 +12,7 @@ import struct
 import uuid
 from typing import Any
 
-from pavix._formats._shared.office.errors import OfficeProtocolError
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.runtime import PROTOCOL_MAJOR, PROTOCOL_MINOR
 from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import Data, Tags, TargetTags, TextPart, TranslationStatus
@@ -99,7 +99,7 @@ def unit_payload_to_data(payload: dict) -> tuple[str, Data]:
     """The unit id and unit of a UNIT payload."""
     required = payload.get("required")
     if not isinstance(required, dict):
-        raise OfficeProtocolError("Office unit payload is missing required fields")
+        raise make_error(ErrorCode.office_unit_payload_missing_required_fields)
     optional = payload.get("optional", {})
     if not isinstance(optional, dict):
         optional = {}

@@ -20,6 +20,7 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.office.errors import OfficeReinsertionError
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
@@ -80,9 +81,8 @@ def _source_changed(source_file: Any) -> bool:
 
 
 def _source_changed_error(source_file: Any, file_format: str) -> RuntimeError:
-    return RuntimeError(
-        f"{file_format.upper()} export of {os.fsdecode(source_file.path)!r}: the source changed"
-        " while it was being read"
+    return make_error(
+        ErrorCode.export_source_changed, file_format.upper(), os.fsdecode(source_file.path)
     )
 
 
@@ -182,7 +182,7 @@ def _validate_written_package(
 def _copy_to_sink(scratch: Any, sink: Any, cancellation: Any) -> int:
     write = getattr(sink, "write", None)
     if write is None:
-        raise RuntimeError("office output is neither a path nor a writable byte stream")
+        raise make_error(ErrorCode.office_output_neither_path_nor_writable)
     total = 0
     with open(scratch.fileno(), "rb", closefd=False) as stream:
         while True:
@@ -196,7 +196,7 @@ def _copy_to_sink(scratch: Any, sink: Any, cancellation: Any) -> int:
                 raise_if_cancelled(cancellation)
                 count = write(view[offset:])
                 if count is None or count <= 0:
-                    raise OfficeReinsertionError("Office output sink stopped accepting data")
+                    raise make_error(ErrorCode.office_output_sink_stopped_accepting_data)
                 offset += count
             total += len(chunk)
     raise_if_cancelled(cancellation)
@@ -256,8 +256,7 @@ def _write_output(
         if output_path is None or output_path.suffix:
             raise OfficeReinsertionError(
                 single_path_refusal(
-                    file_format.upper()
-                    + " export needs a selected target locale for a single output path",
+                    error_text(ErrorCode.single_path_needs_locale, file_format.upper()),
                     document.target_locales,
                     argument="target_locale",
                 )
@@ -318,16 +317,14 @@ def _target_output_names(target_locales: Any, file_format: str) -> tuple[tuple[s
     except filenames.LocaleFilenameError as error:
         reason = error.reason
         if reason == filenames.TOO_MANY_OUTPUTS:
-            message = "Office export supports at most 256 target locales"
-        elif reason == filenames.FILENAME_COLLISION:
-            message = "Office target locales produce colliding Unicode/case-insensitive filenames"
-        elif reason == filenames.RESERVED_LOCALE:
-            message = "Reserved Office target locale filename: " + repr(error.locale)
-        elif reason == filenames.FILENAME_TOO_LONG:
-            message = "Office target locale filename exceeds portable platform limits"
-        else:
-            message = "Unsafe Office target locale filename: " + repr(error.locale)
-        raise OfficeReinsertionError(message) from error
+            raise make_error(ErrorCode.office_too_many_target_locales) from error
+        if reason == filenames.FILENAME_COLLISION:
+            raise make_error(ErrorCode.office_target_filenames_collide) from error
+        if reason == filenames.RESERVED_LOCALE:
+            raise make_error(ErrorCode.office_target_filename_reserved, error.locale) from error
+        if reason == filenames.FILENAME_TOO_LONG:
+            raise make_error(ErrorCode.office_target_filename_too_long) from error
+        raise make_error(ErrorCode.office_target_filename_unsafe, error.locale) from error
 
 
 _STAGING_MARK = ".office-targets-"
@@ -367,7 +364,7 @@ def _write_target_outputs(
     without a name cannot be made, packages are staged under a name from the start and a
     later run removes what a killed one left."""
     if output_path.exists() and not output_path.is_dir():
-        raise OfficeReinsertionError("Multi-target Office output path must be a directory")
+        raise make_error(ErrorCode.multi_target_office_output_path_must)
     output_path.parent.mkdir(parents=True, exist_ok=True)
     _remove_stale_staging(output_path)
     warnings: list[Any] = []
@@ -380,7 +377,7 @@ def _write_target_outputs(
             # The split knows the locales only the units carry too: each gets its package,
             # once every locale is checked, before any package is written.
             try:
-                check_safe_locales(documents, "Unsafe target locale for Office output: ")
+                check_safe_locales(documents, "Office output")
             except ValueError as error:
                 raise OfficeReinsertionError(str(error)) from None
             targets = _target_output_names(tuple(documents), file_format)
@@ -388,7 +385,7 @@ def _write_target_outputs(
                 raise_if_cancelled(cancellation)
                 per_locale = documents.get(locale)
                 if per_locale is None:
-                    raise OfficeReinsertionError("Office target locale was not found: " + locale)
+                    raise make_error(ErrorCode.office_target_locale_was_not_found, locale)
                 package = _unnamed_package_file(output_path.parent)
                 if package is None:
                     if staging is None:
@@ -464,7 +461,7 @@ def _commit_target_outputs(
     for _, file_name in targets:
         destination = output_path / file_name
         if destination.is_symlink() or (destination.exists() and not destination.is_file()):
-            raise OfficeReinsertionError("Office target output is not a regular file: " + file_name)
+            raise make_error(ErrorCode.office_target_output_not_regular_file, file_name)
     backups = staging_directory / ".backups"
     backups.mkdir()
     committed: list[tuple[Path, Path | None]] = []

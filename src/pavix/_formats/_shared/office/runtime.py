@@ -18,10 +18,7 @@ import sys
 from pathlib import Path
 from typing import Any
 
-from pavix._formats._shared.office.errors import (
-    OfficeProtocolVersionError,
-    OfficeRuntimeUnavailable,
-)
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeRuntimeInfo
 from pavix._formats._shared.public_home import public_home
 
@@ -64,10 +61,10 @@ def _load_runtime_json(package: str) -> dict[str, Any]:
     try:
         text = resource.read_text(encoding="utf-8")
     except FileNotFoundError:
-        raise OfficeRuntimeUnavailable("Office runtime metadata is missing") from None
+        raise make_error(ErrorCode.office_runtime_metadata_missing) from None
     value = json.loads(text)
     if not isinstance(value, dict):
-        raise OfficeRuntimeUnavailable("Office runtime metadata must be a JSON object")
+        raise make_error(ErrorCode.office_runtime_metadata_must_json_object)
     return {str(key): member for key, member in value.items()}
 
 
@@ -99,9 +96,12 @@ def load_runtime_info() -> OfficeRuntimeInfo:
         sha256=text("sha256"),
     )
     if info.protocol_major != PROTOCOL_MAJOR:
-        raise OfficeProtocolVersionError(
-            f"Office runtime protocol {info.protocol_major}.{info.protocol_minor} is "
-            f"incompatible with client protocol {PROTOCOL_MAJOR}.{PROTOCOL_MINOR}"
+        raise make_error(
+            ErrorCode.office_runtime_protocol_incompatible_with_client,
+            info.protocol_major,
+            info.protocol_minor,
+            PROTOCOL_MAJOR,
+            PROTOCOL_MINOR,
         )
     return info
 
@@ -113,12 +113,10 @@ def executable_path() -> Path:
         path = Path(configured)
         if path.exists():
             return path
-        raise OfficeRuntimeUnavailable(f"Office worker executable not found: {path}")
+        raise make_error(ErrorCode.office_worker_executable_not_found, path)
     package = _runtime_package()
     if package is None:
-        raise OfficeRuntimeUnavailable(
-            "Install pavix-python[office] to use the external Office worker runtime."
-        )
+        raise make_error(ErrorCode.install_pavix_python_office_use_external)
     own = getattr(package, "executable_path", None)
     if callable(own):
         return Path(own())
@@ -126,7 +124,7 @@ def executable_path() -> Path:
         str(importlib.resources.files(_RUNTIME_PACKAGE).joinpath("bin", _executable_name()))
     )
     if not path.exists():
-        raise OfficeRuntimeUnavailable(f"Office worker executable not found: {path}")
+        raise make_error(ErrorCode.office_worker_executable_not_found, path)
     return path
 
 
@@ -139,7 +137,7 @@ def validate_executable_digest(path: os.PathLike | str, expected_sha256: str) ->
         while chunk := stream.read(_DIGEST_CHUNK_BYTES):
             digest.update(chunk)
     if digest.hexdigest() != expected_sha256.lower():
-        raise OfficeRuntimeUnavailable("Office worker executable digest mismatch")
+        raise make_error(ErrorCode.office_worker_executable_digest_mismatch)
 
 
 # Named, printed and pickled under the public path they have always had.

@@ -1,0 +1,92 @@
+"""The Python shell takes every message it raises from its error table
+(``src/pavix/_error_table.py``): ``raise make_error(ErrorCode.name, arguments...)``. This check
+fails on a ``raise`` whose exception is made from a text written in place (a string literal,
+an f-string, or one of them joined with ``+``, ``%`` or ``.format()``, given to the class),
+and on such a text given to a class named ``...Error`` or ``...Exception`` anywhere else (an
+error built to be returned and raised later).
+
+    python scripts/literal_python_messages.py [PATH ...]   (src/pavix by default)
+
+Prints each offending raise as ``file:line: text`` and exits 1 when there is one.
+"""
+
+from __future__ import annotations
+
+import ast
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+PACKAGE = REPO / "src" / "pavix"
+# The one module allowed to hold message texts.
+TABLE = PACKAGE / "_error_table.py"
+
+
+def _is_text(node: ast.expr) -> bool:
+    """Whether ``node`` is a text written in place, or made from one."""
+    if isinstance(node, ast.Constant):
+        return isinstance(node.value, str)
+    if isinstance(node, ast.JoinedStr):
+        return True
+    if isinstance(node, ast.BinOp) and isinstance(node.op, (ast.Add, ast.Mod)):
+        return _is_text(node.left) or _is_text(node.right)
+    if isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute):
+        return node.func.attr == "format" and _is_text(node.func.value)
+    return False
+
+
+def _called_name(call: ast.Call) -> str:
+    func = call.func
+    return func.id if isinstance(func, ast.Name) else getattr(func, "attr", "")
+
+
+def _makes_error(node: ast.AST) -> ast.Call | None:
+    """The call making an exception at ``node``: the one raised, or an error class called."""
+    if isinstance(node, ast.Raise) and isinstance(node.exc, ast.Call):
+        return node.exc
+    if isinstance(node, ast.Call) and _called_name(node).endswith(("Error", "Exception")):
+        return node
+    return None
+
+
+def offences(path: Path) -> list[tuple[int, str]]:
+    """(line number, statement) of each error that writes its message in place."""
+    source = path.read_text(encoding="utf-8")
+    found = {}
+    for node in ast.walk(ast.parse(source, filename=str(path))):
+        call = _makes_error(node)
+        if call is None or _called_name(call) == "make_error":
+            continue  # a row of the table; its arguments are the slots
+        if any(_is_text(a) for a in [*call.args, *(k.value for k in call.keywords)]):
+            statement = ast.get_source_segment(source, node) or ""
+            found.setdefault(call.lineno, " ".join(statement.split()))
+    return sorted(found.items())
+
+
+def source_files(paths: list[Path]) -> list[Path]:
+    files = []
+    for path in paths:
+        if path.is_dir():
+            files += sorted(path.rglob("*.py"))
+        else:
+            files.append(path)
+    return [f for f in files if f.resolve() != TABLE]
+
+
+def main(arguments: list[str]) -> int:
+    paths = [Path(a) for a in arguments] or [PACKAGE]
+    failed = False
+    for path in source_files(paths):
+        for number, statement in offences(path):
+            print(f"{path}:{number}: {statement}")
+            failed = True
+    if failed:
+        print(
+            "messages are rows of the error table: raise make_error(ErrorCode.name, arguments...)",
+            file=sys.stderr,
+        )
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
