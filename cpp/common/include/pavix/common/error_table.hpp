@@ -210,6 +210,21 @@ namespace pavix {
   X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
+  X(idml_story_malformed, "ValueError", "{}: {}") \
+  X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
+  X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
+  X(idml_story_unwritable, "RuntimeError", "cannot write the IDML Story {}") \
+  X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
+  X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
+  X(json_i18n_path_empty, "ValueError", "JSON i18n export paths must contain at least one component") \
+  X(json_i18n_key_clash, "ValueError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
+  X(xlsx_workbook_unreadable, "OSError", "cannot read the XLSX workbook: {}") \
+  X(xlsx_workbook_unwritable, "OSError", "cannot write the XLSX workbook: {}") \
+  X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
+  X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
+  X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
+  X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
+  X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
   /* cpp/core/engine/messages */ \
