@@ -226,6 +226,20 @@ namespace pavix {
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
   X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
+  X(csv_not_utf8, "ValueError", "CSV input is not valid UTF-8 at byte {} on line {}: {}") \
+  X(csv_cell_too_long, "ValueError", "CSV cell starting on line {} is longer than the {}-character limit") \
+  X(compressed_size_limit_exceeded, "ValueError", "{} package exceeds its compressed size limit") \
+  X(xlsx_row_number_invalid, "ValueError", "XLSX row number {} in {} is not valid") \
+  X(xlsx_row_number_beyond_limit, "ValueError", "XLSX row number {} is beyond the {}-row limit") \
+  X(xlsx_part_doctype, "ValueError", "XLSX part {} has a document type declaration") \
+  X(xlsx_part_missing, "ValueError", "XLSX package has no part {}") \
+  X(xlsx_cell_beyond_xfd, "ValueError", "XLSX row has a cell beyond column XFD (the {}-column limit)") \
+  X(xlsx_part_ends_inside_row, "ValueError", "XLSX part {} ends inside a row") \
+  X(xlsx_column_cell_too_long, "ValueError", "XLSX cell in column {} is longer than the {}-character limit") \
+  X(xlsx_part_ends_inside_cell, "ValueError", "XLSX part {} ends inside a cell") \
+  X(xlsx_cell_too_long, "ValueError", "XLSX cell is longer than the {}-character limit") \
+  X(xlsx_shared_string_unresolved, "ValueError", "XLSX shared string index {} does not resolve") \
+  X(worksheet_not_found, "ValueError", "Worksheet {} does not exist.") \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
   /* cpp/core/engine/messages */ \
   /* cpp/core/engine/office, office_worker */ \
