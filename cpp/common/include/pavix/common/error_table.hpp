@@ -241,6 +241,22 @@ namespace pavix {
   X(xlsx_shared_string_unresolved, "ValueError", "XLSX shared string index {} does not resolve") \
   X(worksheet_not_found, "ValueError", "Worksheet {} does not exist.") \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
+  X(html_too_many_attributes, "ValueError", "HTML page has an element with more than {} attributes: {}") \
+  X(html_decoding_failed, "RuntimeError", "HTML page decoding failed: {}") \
+  X(html_pending_ordinal_twice, "RuntimeError", "HTML pending spool was given an ordinal twice") \
+  X(json_read_failed, "RuntimeError", "{} at character offset {}") \
+  X(unicode_normalisation_unavailable, "RuntimeError", "Unicode normalisation data is unavailable") \
+  X(unicode_normalisation_failed, "RuntimeError", "Unicode normalisation failed") \
+  X(json_translation_root_not_object, "TypeError", "Expected JSON object at translation root") \
+  X(stored_suffix_not_integer, "TypeError", "int") \
+  X(plural_table_pair_malformed, "RuntimeError", "malformed plural table pair") \
+  X(plural_table_line_malformed, "RuntimeError", "malformed plural table line") \
+  X(stored_integer_invalid, "ValueError", "invalid literal for int() with base 10: '{}'") \
+  X(inline_code_referenced_twice, "pavix.types.content.TagIntegrityError", "Inline code {!r} is referenced more than once") \
+  X(inline_code_reference_dangling, "pavix.types.content.TagIntegrityError", "Inline code reference {!r} is dangling") \
+  X(inline_codes_unreferenced, "pavix.types.content.TagIntegrityError", "Inline codes are not referenced by parts: {}") \
+  X(inline_pair_incomplete, "pavix.types.content.TagIntegrityError", "Inline pair {!r} is incomplete") \
+  X(inline_code_unrepresentable, "pavix.types.content.TagIntegrityError", "Inline code {} ({}) cannot be represented as {}") \
   /* cpp/core/engine/messages */ \
   /* cpp/core/engine/office, office_worker */ \
   /* cpp/core/engine/format_detection, po_extraction */ \
