@@ -2,9 +2,11 @@
 // what() as the engines show it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "pavix/common/error_table.hpp"
+#include "pavix/zip/archive.hpp"
 
 namespace pavix {
 namespace {
@@ -52,6 +54,21 @@ TEST(ErrorTable, AClassOutsideTheFamilyTypesIsANamedErrorOfItsModule) {
   EXPECT_EQ(own.module, "pavix.office.errors");
   EXPECT_EQ(own.name, "OfficeWorkerError");
   EXPECT_STREQ(own.what(), "Office worker ended unexpectedly: it said");
+}
+
+TEST(ErrorTable, ARowIsTheMessageOfAnErrorThatCarriesMore) {
+  const OSError os(ENOSPC, ErrorCode::xlsx_workbook_unwritable,
+                   error_message(ErrorCode::xlsx_workbook_unwritable, {"No space left"}));
+  EXPECT_EQ(os.errno_value, ENOSPC);
+  EXPECT_EQ(os.code, ErrorCode::xlsx_workbook_unwritable);
+  EXPECT_STREQ(os.what(), "cannot write the XLSX workbook: No space left");
+
+  const zip::ZipError zip_error(
+      zip::ErrorKind::kChecksum, ErrorCode::xlsx_member_damaged,
+      error_message(ErrorCode::xlsx_member_damaged, {"xl/styles.xml", "bad CRC"}));
+  EXPECT_EQ(zip_error.kind, zip::ErrorKind::kChecksum);
+  EXPECT_EQ(zip_error.code, ErrorCode::xlsx_member_damaged);
+  EXPECT_STREQ(zip_error.what(), "XLSX member xl/styles.xml is damaged: bad CRC");
 }
 
 }  // namespace

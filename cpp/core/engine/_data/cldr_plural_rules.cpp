@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/split.hpp"
 
 namespace pavix::cldr {
@@ -27,7 +28,7 @@ RuleTuple parse_tuple(std::string_view text) {
   if (trim(text).empty()) return tuple;
   for (std::string_view pair : split(text, ";")) {
     size_t colon = pair.find(':');
-    if (colon == std::string_view::npos) throw std::logic_error("malformed plural table pair");
+    if (colon == std::string_view::npos) throw_error(ErrorCode::plural_table_pair_malformed);
     tuple.emplace_back(std::string(trim(pair.substr(0, colon))),
                        std::string(trim(pair.substr(colon + 1))));
   }
@@ -52,7 +53,7 @@ Tables load() {
     } else {
       size_t bar = line.find('|');
       if (!current || bar == std::string_view::npos)
-        throw std::logic_error("malformed plural table line");
+        throw_error(ErrorCode::plural_table_line_malformed);
       RuleTuple tuple = parse_tuple(line.substr(bar + 1));
       for (std::string_view key : split(trim(line.substr(0, bar)), " "))
         if (!key.empty()) current->emplace_back(std::string(key), tuple);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "db/match_text.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/json_string.hpp"
 #include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
@@ -447,7 +448,8 @@ std::optional<std::int64_t> json_int(const JsonValue& value) {
       auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
       if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
           digits.front() == '+')
-        throw StoredValueError("invalid literal for int() with base 10: '" + value.text + "'");
+        throw StoredValueError(ErrorCode::stored_integer_invalid,
+                               error_message(ErrorCode::stored_integer_invalid, {value.text}));
       return number;
     }
     default:

@@ -220,7 +220,7 @@ std::unique_ptr<xmlDoc, DocFree> parse_story(std::string_view entry_name, zip::M
     std::string message = error && error->message ? error->message : "XML syntax error";
     while (!message.empty() && message.back() == '\n') message.pop_back();
     if (error) message += ", line " + std::to_string(error->line);
-    throw ValueError(std::string(entry_name) + ": " + message);
+    throw_error(ErrorCode::idml_story_malformed, entry_name, message);
   };
   std::string buffer(kStoryChunkBytes, '\0');
   for (;;) {
@@ -388,7 +388,7 @@ void rewrite_story(std::string_view entry_name, zip::MemberReader& member, std::
                    const std::string& output_path) {
   const std::unique_ptr<xmlDoc, DocFree> doc = parse_story(entry_name, member, limit, check);
   xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-  if (!root) throw ValueError("IDML Story XML has no document element");
+  if (!root) throw_error(ErrorCode::idml_story_without_document_element);
 
   // Paragraphs in the order of their end tags, numbered like the reader numbers them.
   const std::string entry(entry_name), story = idml::story_name(entry_name);
@@ -413,9 +413,9 @@ void rewrite_story(std::string_view entry_name, zip::MemberReader& member, std::
   xmlOutputBufferWriteString(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   xmlNodeDumpOutput(out, doc.get(), root, 0, 0, "UTF-8");
   const int closed = xmlOutputBufferClose(out);
-  if (file.over) throw ValueError(entry + " exceeds its output limit");
+  if (file.over) throw_error(ErrorCode::output_limit_exceeded, entry);
   if (file.error != 0) throw OSError(file.error, std::strerror(file.error));
-  if (closed < 0) throw RuntimeError("cannot write the IDML Story " + entry);
+  if (closed < 0) throw_error(ErrorCode::idml_story_unwritable, entry);
 }
 
 void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry>& entries,

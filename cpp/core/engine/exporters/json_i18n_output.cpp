@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "pavix/text/json_string.hpp"
@@ -90,7 +91,7 @@ void JsonObjectWriter::nested_member(std::int64_t depth, std::string_view name, 
                                      const std::optional<std::string_view>& value) {
   while (depth >= 1 && static_cast<std::uint64_t>(depth) < open_.size()) close_one();
   if (depth < 1 || static_cast<std::uint64_t>(depth) != open_.size())
-    throw ValueError("Invalid JSON i18n path ordering in export spool");
+    throw_error(ErrorCode::json_i18n_spool_path_order);
   if (open_.back()) sink_.write(",");
   sink_.write("\n");
   sink_.indent(static_cast<std::size_t>(depth));
@@ -102,8 +103,7 @@ void JsonObjectWriter::nested_member(std::int64_t depth, std::string_view name, 
     open_.push_back(false);
     return;
   }
-  if (kind != NodeKind::value || !value)
-    throw ValueError("Invalid value node in JSON i18n export spool");
+  if (kind != NodeKind::value || !value) throw_error(ErrorCode::json_i18n_spool_value_node);
   sink_.json_string(*value);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
@@ -46,14 +47,12 @@ bool needs_source(const SpooledUnit& unit, std::size_t locale_count) {
 }
 
 void validate_json_path(const std::vector<std::string_view>& path) {
-  if (path.empty()) throw ValueError("JSON i18n export paths must contain at least one component");
-  if (path.size() > kMaxJsonDepth)
-    throw ValueError("JSON path exceeds the " + std::to_string(kMaxJsonDepth) +
-                     "-level safety limit");
+  if (path.empty()) throw_error(ErrorCode::json_i18n_path_empty);
+  if (path.size() > kMaxJsonDepth) throw_error(ErrorCode::json_path_too_deep, kMaxJsonDepth);
   for (const std::string_view component : path)
     if (component.size() > kMaxPathComponentChars &&
         code_points(component) > kMaxPathComponentChars)
-      throw ValueError("JSON path component exceeds the 64-million-character safety limit");
+      throw_error(ErrorCode::json_path_component_too_long);
 }
 
 void refuse_key_clash(std::string_view key, const std::vector<std::string>& other) {
@@ -62,10 +61,7 @@ void refuse_key_clash(std::string_view key, const std::vector<std::string>& othe
     if (&name != &other.front()) joined += '.';
     joined += name;
   }
-  throw ValueError("JSON i18n nested output cannot hold both unit \"" + std::string(key) +
-                   "\" and unit \"" + joined +
-                   "\": one key path runs through the other's text; write flat JSON "
-                   "(nested=False) to keep both");
+  throw_error(ErrorCode::json_i18n_key_clash, key, joined);
 }
 
 void split_unit_key(std::string_view key, std::vector<std::string_view>& parts) {

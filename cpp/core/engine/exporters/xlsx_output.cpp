@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "exporters/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
@@ -16,9 +17,9 @@
 namespace pavix::exporters {
 namespace {
 
-[[noreturn]] void throw_os_error(const std::string& what) {
+[[noreturn]] void throw_os_error(ErrorCode code) {
   const int error_number = errno;
-  throw OSError(error_number, what + ": " + std::strerror(error_number));
+  throw OSError(error_number, code, error_message(code, {std::strerror(error_number)}));
 }
 
 // The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage
@@ -181,21 +182,19 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
   options.tmpdir = state_->tmpdir.data();
   options.use_zip64 = LXW_TRUE;
   state_->workbook = workbook_new_opt(state_->file.path().c_str(), &options);
-  if (state_->workbook == nullptr) throw RuntimeError("the XLSX writer could not start");
+  if (state_->workbook == nullptr) throw_error(ErrorCode::xlsx_writer_not_started);
   state_->sheet = workbook_add_worksheet(state_->workbook, "Sheet1");
-  if (state_->sheet == nullptr) throw RuntimeError("the XLSX writer could not add a sheet");
+  if (state_->sheet == nullptr) throw_error(ErrorCode::xlsx_writer_sheet_not_added);
 }
 
 XlsxRowWriter::~XlsxRowWriter() = default;
 
 void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
   State& state = *state_;
-  if (state.next_row >= LXW_ROW_MAX)
-    throw ValueError("XLSX sheet exceeds the " + std::to_string(LXW_ROW_MAX) + "-row limit");
+  if (state.next_row >= LXW_ROW_MAX) throw_error(ErrorCode::xlsx_sheet_row_limit, LXW_ROW_MAX);
   for (std::size_t column = 0; column < cells.size(); ++column) {
     if (cells[column].empty()) continue;
-    if (column >= LXW_COL_MAX)
-      throw ValueError("XLSX sheet exceeds the " + std::to_string(LXW_COL_MAX) + "-column limit");
+    if (column >= LXW_COL_MAX) throw_error(ErrorCode::xlsx_sheet_column_limit, LXW_COL_MAX);
     // libxlsxwriter takes NUL-terminated texts and leaves text that already reads as an
     // escape alone: both are escaped here, so every text comes back as it was.
     state.cell.clear();
@@ -203,8 +202,8 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
     const lxw_error error = worksheet_write_string(
         state.sheet, state.next_row, static_cast<lxw_col_t>(column), state.cell.c_str(), nullptr);
     if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-      throw ValueError("XLSX cell " + column_letters(column) + std::to_string(state.next_row + 1) +
-                       " exceeds the " + std::to_string(kMaxCellCharacters) + "-character limit");
+      throw_error(ErrorCode::xlsx_cell_character_limit,
+                  column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
     if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
   }
   ++state.next_row;
@@ -217,13 +216,13 @@ void XlsxRowWriter::finish_into(int descriptor) {
   const lxw_error error = workbook_close(workbook);
   if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
-  if (input == nullptr) throw_os_error("cannot read the XLSX workbook");
+  if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
   std::vector<char> buffer(1 << 16);
   try {
     for (;;) {
       const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
       if (got == 0) {
-        if (std::ferror(input)) throw_os_error("cannot read the XLSX workbook");
+        if (std::ferror(input)) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
         break;
       }
       std::size_t written = 0;
@@ -231,7 +230,7 @@ void XlsxRowWriter::finish_into(int descriptor) {
         const ssize_t wrote = ::write(descriptor, buffer.data() + written, got - written);
         if (wrote < 0) {
           if (errno == EINTR) continue;
-          throw_os_error("cannot write the XLSX workbook");
+          throw_os_error(ErrorCode::xlsx_workbook_unwritable);
         }
         written += static_cast<std::size_t>(wrote);
       }

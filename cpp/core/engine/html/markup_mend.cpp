@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/limits.hpp"
 
@@ -177,8 +178,7 @@ void MarkupMend::release_as_is(State next) {
 
 void MarkupMend::start_attribute() {
   if (!end_tag_ && ++attributes_ > text::kMaxXmlAttributesPerElement) {
-    throw ValueError("HTML page has an element with more than " +
-                     std::to_string(text::kMaxXmlAttributesPerElement) + " attributes: " + label_);
+    throw_error(ErrorCode::html_too_many_attributes, text::kMaxXmlAttributesPerElement, label_);
   }
 }
 

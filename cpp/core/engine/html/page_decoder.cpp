@@ -2,6 +2,7 @@
 
 #include <unicode/utf16.h>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 #include "xml/encoding.hpp"
@@ -37,7 +38,7 @@ std::string PageDecoder::decode(std::string_view bytes, bool last) {
     ucnv_toUnicode(converter_, &target, units_.data() + units_.size(), &source, source_limit,
                    nullptr, last, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
-      throw RuntimeError(std::string("HTML page decoding failed: ") + u_errorName(status));
+      throw_error(ErrorCode::html_decoding_failed, u_errorName(status));
     }
     append(units_.data(), target, out);
     if (status != U_BUFFER_OVERFLOW_ERROR) break;

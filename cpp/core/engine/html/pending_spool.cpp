@@ -165,7 +165,7 @@ void PendingSpool::add(std::int64_t ordinal, SpoolCategory category, PageUnit un
   const std::size_t bytes = held_bytes(unit);
   if (memory_bytes_ + bytes <= memory_budget_) {
     if (!memory_.try_emplace(key, Held{std::move(unit), bytes}).second) {
-      throw RuntimeError("HTML pending spool was given an ordinal twice");
+      throw_error(ErrorCode::html_pending_ordinal_twice);
     }
     memory_bytes_ += bytes;
   } else {

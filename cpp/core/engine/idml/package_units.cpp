@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "idml/preflight.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
 
@@ -26,15 +27,16 @@ std::size_t BoundedStoryReader::read(char* destination, std::size_t capacity) {
   } catch (const zip::ZipError& error) {
     // The ZIP layer refuses a member the moment it passes its declared size.
     if (error.kind == zip::ErrorKind::kSizeMismatch && stream_.bytes_read() >= limit_) {
-      throw ValueError("IDML Story exceeds its decompression limit: " + label_);
+      throw_error(ErrorCode::part_decompression_limit_exceeded, "IDML Story", label_);
     }
     throw;
   }
   bytes_read_ += got;
   if (bytes_read_ > limit_)
-    throw ValueError("IDML Story exceeds its decompression limit: " + label_);
+    throw_error(ErrorCode::part_decompression_limit_exceeded, "IDML Story", label_);
   if (!attributes_.feed(std::string_view(destination, got)))
-    throw ValueError(text::too_many_attributes_message("IDML", label_));
+    throw_error(ErrorCode::xml_part_too_many_attributes, "IDML", text::kMaxXmlAttributesPerElement,
+                label_);
   return got;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/zip/preflight.hpp"
 
@@ -24,7 +25,7 @@ void check_package_file_size(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throw OSError(errno, std::strerror(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxCompressedBytes) {
-    throw ValueError("IDML package exceeds its compressed size limit");
+    throw_error(ErrorCode::compressed_size_limit_exceeded, "IDML");
   }
 }
 

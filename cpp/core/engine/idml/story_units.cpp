@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/interpreter_space.hpp"
 
@@ -171,7 +172,7 @@ void StoryPass::check() {
     std::string message = error && error->message ? error->message : "XML syntax error";
     while (!message.empty() && message.back() == '\n') message.pop_back();
     if (error) message += ", line " + std::to_string(error->line);
-    throw ValueError(entry_name_ + ": " + message);
+    throw_error(ErrorCode::idml_story_malformed, entry_name_, message);
   }
 }
 

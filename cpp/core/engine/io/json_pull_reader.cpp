@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/json_escape.hpp"
 #include "pavix/text/quoted_form.hpp"
 
@@ -67,8 +68,9 @@ std::string nesting_limit_message(size_t limit) {
 }
 
 void JsonPullReader::fail(std::string_view message) const {
-  throw JsonReadError(std::string(message) + " at character offset " +
-                      std::to_string(buffer_start_ + position_));
+  throw JsonReadError(
+      ErrorCode::json_read_failed,
+      error_message(ErrorCode::json_read_failed, {message, buffer_start_ + position_}));
 }
 
 char32_t JsonPullReader::at(size_t index) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::io {
@@ -51,14 +52,14 @@ const icu::Normalizer2& normalizer(bool composed) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* n = composed ? icu::Normalizer2::getNFCInstance(status)
                                        : icu::Normalizer2::getNFDInstance(status);
-  if (U_FAILURE(status) || !n) throw RuntimeError("Unicode normalisation data is unavailable");
+  if (U_FAILURE(status) || !n) throw_error(ErrorCode::unicode_normalisation_unavailable);
   return *n;
 }
 
 icu::UnicodeString normalized(const icu::UnicodeString& text, bool composed) {
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString out = normalizer(composed).normalize(text, status);
-  if (U_FAILURE(status)) throw RuntimeError("Unicode normalisation failed");
+  if (U_FAILURE(status)) throw_error(ErrorCode::unicode_normalisation_failed);
   return out;
 }
 

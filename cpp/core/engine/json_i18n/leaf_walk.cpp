@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "json_i18n/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/json_string.hpp"
 #include "tabular/language_tags.hpp"
@@ -34,7 +35,7 @@ constexpr const char* kTopLevelSeparator = "Expected ',' or '}' in top-level JSO
 
 void expect_object_root(io::JsonPullReader& reader) {
   reader.skip_whitespace();
-  if (reader.peek() != U'{') throw TypeError("Expected JSON object at translation root");
+  if (reader.peek() != U'{') throw_error(ErrorCode::json_translation_root_not_object);
 }
 
 std::string read_member_name(io::JsonPullReader& reader, const ReaderLimits& limits) {

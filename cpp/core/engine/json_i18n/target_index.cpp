@@ -1,5 +1,6 @@
 #include "json_i18n/target_index.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::json_i18n {
@@ -86,7 +87,7 @@ int64_t TargetIndex::next_suffix(std::string_view scope, std::string_view flat_k
   if (select_suffix_.step()) {
     if (select_suffix_.column_type(0) != SQLITE_INTEGER) {
       select_suffix_.reset();
-      throw TypeError("int");
+      throw_error(ErrorCode::stored_suffix_not_integer);
     }
     stored = select_suffix_.column_int(0);
   }

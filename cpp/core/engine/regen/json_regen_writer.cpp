@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/io/descriptor_write.hpp"
@@ -124,7 +125,7 @@ void ValueWriter::write_value(std::vector<std::string>& path, std::optional<std:
   if (is_string ? !io::decode_json_string(token) : !is_json_value(token))
     throw json_i18n::InvalidJsonString(std::move(token));
   if (is_string && slot) {
-    if (!lookup) throw RuntimeError("JSON replacement index is unavailable");
+    if (!lookup) throw_error(ErrorCode::json_replacement_index_unavailable);
     if (const std::string* text = lookup->find(path, *slot)) {
       write_json_string(*text);
       ++applied_;

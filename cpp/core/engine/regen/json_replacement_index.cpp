@@ -1,5 +1,6 @@
 #include "regen/json_replacement_index.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/json_string.hpp"
 #include "pavix/text/utf8.hpp"
@@ -17,19 +18,16 @@ bool longer_than(std::string_view text, std::size_t characters) {
 }  // namespace
 
 std::string encode_path(const std::vector<std::string>& path) {
-  if (path.size() > kMaxJsonDepth)
-    throw ValueError("JSON path exceeds the " + std::to_string(kMaxJsonDepth) +
-                     "-level safety limit");
+  if (path.size() > kMaxJsonDepth) throw_error(ErrorCode::json_path_too_deep, kMaxJsonDepth);
   std::string encoded = "[";
   for (std::size_t at = 0; at < path.size(); ++at) {
     if (longer_than(path[at], kMaxCaptureChars))
-      throw ValueError("JSON path component exceeds the 64-million-character safety limit");
+      throw_error(ErrorCode::json_path_component_too_long);
     if (at) encoded.push_back(',');
     pavix::text::append_json_string(encoded, path[at]);
   }
   encoded.push_back(']');
-  if (longer_than(encoded, kMaxCaptureChars))
-    throw ValueError("Encoded JSON path exceeds the 64-million-character safety limit");
+  if (longer_than(encoded, kMaxCaptureChars)) throw_error(ErrorCode::json_encoded_path_too_long);
   return encoded;
 }
 
@@ -89,7 +87,7 @@ void ReplacementIndex::add(const std::string& path,
 }
 
 const std::string* ReplacementIndex::find(const std::vector<std::string>& path, std::size_t slot) {
-  if (slot >= slots_) throw RuntimeError("JSON replacement lookup for an unknown locale slot");
+  if (slot >= slots_) throw_error(ErrorCode::json_replacement_unknown_locale_slot);
   const std::string encoded = encode_path(path);
   meet_.bind_text(1, encoded);
   meet_.step();

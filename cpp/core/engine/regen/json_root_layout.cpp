@@ -1,5 +1,6 @@
 #include "regen/json_root_layout.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 #include "regen/limits.hpp"
@@ -32,9 +33,7 @@ std::string root_key(std::string_view locale) {
 }
 
 std::size_t normalize_indent(long long indent) {
-  if (indent > kMaxIndent)
-    throw ValueError("JSON indentation exceeds the " + std::to_string(kMaxIndent) +
-                     "-space safety limit");
+  if (indent > kMaxIndent) throw_error(ErrorCode::json_indentation_too_wide, kMaxIndent);
   return indent < 0 ? 0 : static_cast<std::size_t>(indent);
 }
 
@@ -50,24 +49,21 @@ std::vector<std::string> target_locales(const std::optional<std::string>& select
     candidates.push_back(*document_locale);
   }
   if (candidates.size() > kMaxTargetLocales)
-    throw ValueError("JSON i18n regeneration supports at most " +
-                     std::to_string(kMaxTargetLocales) + " target locales");
+    throw_error(ErrorCode::json_regen_too_many_locales, kMaxTargetLocales);
   std::vector<std::string> locales;
   std::set<std::string> seen;
   for (std::string& candidate : candidates) {
     if (seen.insert(candidate).second) locales.push_back(std::move(candidate));
   }
   for (const std::string& locale : locales) {
-    if (too_long(locale))
-      throw ValueError("JSON i18n locale exceeds the 1024-character safety limit");
+    if (too_long(locale)) throw_error(ErrorCode::json_i18n_locale_too_long);
   }
   return locales;
 }
 
 std::set<std::string> watched_root_names(std::string_view source_locale,
                                          const std::vector<std::string>& locales) {
-  if (too_long(source_locale))
-    throw ValueError("JSON i18n source locale exceeds the 1024-character safety limit");
+  if (too_long(source_locale)) throw_error(ErrorCode::json_i18n_source_locale_too_long);
   std::set<std::string> watched{root_key(source_locale)};
   for (const std::string& locale : locales) watched.insert(root_key(locale));
   return watched;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "po/mode.hpp"
 
@@ -79,7 +80,7 @@ std::optional<PoReaderEntry> PoReaderIds::next() {
   po::PoUnit* first = next_unit();
   if (!first) return std::nullopt;
   // Entries are observed as their units are made, so the oldest one is this unit's.
-  if (observed_.empty()) throw RuntimeError("PO reader gave a unit without its entry");
+  if (observed_.empty()) throw_error(ErrorCode::po_reader_unit_without_entry);
   PoReaderEntry entry = std::move(observed_.front());
   observed_.pop_front();
   const std::string* number = extension(*first, "po_entry_index");

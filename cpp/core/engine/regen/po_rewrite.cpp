@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/text/utf8.hpp"
@@ -151,8 +152,7 @@ bool PoRegeneration::next_line() {
     entry_characters_ = 0;
   } else {
     entry_characters_ += text::code_point_count(lines_.raw_line());
-    if (entry_characters_ > max_entry_characters_)
-      throw ValueError("PO entry exceeds its regeneration size limit");
+    if (entry_characters_ > max_entry_characters_) throw_error(ErrorCode::po_entry_too_large);
   }
   return true;
 }
@@ -188,8 +188,7 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
     if (!next_line()) {
       if (!last_line) break;
       // Only a file changed between the two reads gets here.
-      throw RuntimeError(lines_.location(lines_.line_number()) +
-                         "PO file ended before the line its reader keyed");
+      throw_error(ErrorCode::po_file_ended_early, lines_.location(lines_.line_number()));
     }
     const std::uint64_t number = lines_.line_number();
     if (next_edit < edits.size() && !edits[next_edit].insert && edits[next_edit].first == number) {
@@ -197,8 +196,7 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
       put(edited_lines(edit, lines_.raw_line()));
       while (lines_.line_number() < edit.last) {
         if (!next_line())
-          throw RuntimeError(lines_.location(lines_.line_number()) +
-                             "PO file ended before the line its reader keyed");
+          throw_error(ErrorCode::po_file_ended_early, lines_.location(lines_.line_number()));
       }
     } else {
       observe_copied(lines_.raw_line());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/xlsx_xml_reader.hpp"
 
@@ -64,9 +65,7 @@ long long cell_column_index(const xmlNode* cell, std::size_t fallback_index) {
     }
     column = column * 26 + (upper - 'A' + 1);
   }
-  if (!letters)
-    throw ValueError(QuotedMessage{"Column reference ", std::string(run),
-                                   " must use spreadsheet letters such as A or AB"});
+  if (!letters) throw_error(ErrorCode::column_reference_letters, run);
   return column - 1;
 }
 
@@ -107,7 +106,7 @@ std::optional<std::int64_t> shared_string_index(std::string_view text) {
   if (!after_digit) return std::nullopt;
   if (negative) return value == 0 ? 0 : -1;  // every negative index reads as no entry
   if (overflow || value > static_cast<unsigned long long>(INT64_MAX))
-    throw ValueError("XLSX shared-string index " + std::string(text) + " is out of range");
+    throw_error(ErrorCode::xlsx_shared_string_index_out_of_range, text);
   return static_cast<std::int64_t>(value);
 }
 
@@ -148,7 +147,7 @@ std::vector<const xmlNode*> row_cells(const xmlNode* row) {
     if (is_sheet_element(child, "c")) cells.push_back(child);
   }
   if (cells.size() > kMaxRowColumns)
-    throw ValueError("XLSX row has more than " + std::to_string(kMaxRowColumns) + " cells");
+    throw_error(ErrorCode::xlsx_row_too_many_cells, kMaxRowColumns);
   return cells;
 }
 
@@ -162,12 +161,10 @@ std::vector<std::string> row_values(const xmlNode* row, SharedStringStore& share
     const xmlNode* cell = cells[position];
     const long long column = cell_column_index(cell, position);
     if (column < 0 || column >= static_cast<long long>(kMaxRowColumns))
-      throw ValueError("XLSX cell column exceeds the " + std::to_string(kMaxRowColumns) +
-                       "-column worksheet limit");
+      throw_error(ErrorCode::xlsx_cell_column_beyond_limit, kMaxRowColumns);
     const auto at = static_cast<std::size_t>(column);
     if (seen.size() <= at) seen.resize(at + 1, false);
-    if (seen[at])
-      throw ValueError("XLSX row contains duplicate cell column " + column_reference(at));
+    if (seen[at]) throw_error(ErrorCode::xlsx_duplicate_cell_column, column_reference(at));
     seen[at] = true;
     if (values.size() <= at) values.resize(at + 1);
     std::string text;

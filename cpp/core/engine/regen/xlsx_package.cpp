@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::regen::xlsx {
@@ -47,7 +48,8 @@ Doc parse_member(const zip::Archive& archive, const zip::Entry& entry, std::uint
     const xmlError* error = xmlGetLastError();
     std::string detail = error != nullptr && error->message != nullptr ? error->message : "";
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
-    throw ValueError(label + " is not well-formed XML" + (detail.empty() ? "" : ": " + detail));
+    throw_error(ErrorCode::xml_part_not_well_formed, label,
+                detail.empty() ? std::string() : ": " + detail);
   }
   return Doc(doc);
 }
@@ -90,10 +92,10 @@ xmlNode* select_sheet(const std::vector<xmlNode*>& sheets, std::string_view shee
     for (xmlNode* sheet : sheets) {
       if (attribute(sheet, "", "name") == sheet_name) return sheet;
     }
-    throw ValueError(QuotedMessage{"XLSX sheet ", std::string(sheet_name), " does not resolve"});
+    throw_error(ErrorCode::xlsx_sheet_unresolved, sheet_name);
   }
   if (sheet_index < 0 || static_cast<unsigned long long>(sheet_index) >= sheets.size())
-    throw ValueError("XLSX sheet index " + std::to_string(sheet_index) + " does not resolve");
+    throw_error(ErrorCode::xlsx_sheet_index_unresolved, sheet_index);
   return sheets[static_cast<std::size_t>(sheet_index)];
 }
 
@@ -109,18 +111,18 @@ zip::PackageDirectory preflight_package(const std::string& path, const zip::Arch
 
 const zip::Entry& required_member(const zip::PackageDirectory& directory, std::string_view name) {
   const zip::Entry* entry = directory.find(name);
-  if (entry == nullptr || entry->is_directory())
-    throw ValueError("XLSX package is missing required member: " + std::string(name));
+  if (entry == nullptr || entry->is_directory()) throw_error(ErrorCode::xlsx_member_missing, name);
   return *entry;
 }
 
 BoundedMember::BoundedMember(const zip::Archive& archive, const zip::Entry& entry,
-                             std::uint64_t limit, std::string label, std::string short_message,
-                             Poll poll)
+                             std::uint64_t limit, std::string label, ErrorCode short_fault,
+                             std::string short_subject, Poll poll)
     : member_(archive.open(entry.index)),
       limit_(limit),
       label_(std::move(label)),
-      short_message_(std::move(short_message)),
+      short_fault_(short_fault),
+      short_subject_(std::move(short_subject)),
       poll_(std::move(poll)) {}
 
 std::size_t BoundedMember::read(char* destination, std::size_t capacity) {
@@ -133,27 +135,27 @@ std::size_t BoundedMember::read(char* destination, std::size_t capacity) {
     got = member_->read(destination, asked);
   } catch (const zip::ZipError& error) {
     if (error.kind != zip::ErrorKind::kSizeMismatch) throw;
-    if (member_->bytes_read() <= member_->entry().size) throw ValueError(short_message_);
-    throw ValueError(label_ + " exceeds its decompression limit");
+    if (member_->bytes_read() <= member_->entry().size) throw_error(short_fault_, short_subject_);
+    throw_error(ErrorCode::decompression_limit_exceeded, label_);
   }
   bytes_read_ += got;
-  if (bytes_read_ > limit_) throw ValueError(label_ + " exceeds its decompression limit");
+  if (bytes_read_ > limit_) throw_error(ErrorCode::decompression_limit_exceeded, label_);
   if (!attributes_.feed(std::string_view(destination, got)))
-    throw ValueError(text::too_many_attributes_message("XLSX", member_->entry().name));
+    throw_error(ErrorCode::xml_part_too_many_attributes, "XLSX", text::kMaxXmlAttributesPerElement,
+                member_->entry().name);
   return got;
 }
 
 std::string read_member(const zip::Archive& archive, const zip::Entry& entry, std::uint64_t limit,
                         const std::string& label, const Poll& poll) {
-  if (entry.size > limit) throw ValueError(label + " exceeds its decompression limit");
-  BoundedMember member(archive, entry, entry.size, label,
-                       label + " size does not match its directory record", poll);
+  if (entry.size > limit) throw_error(ErrorCode::decompression_limit_exceeded, label);
+  BoundedMember member(archive, entry, entry.size, label, ErrorCode::member_size_mismatch, label,
+                       poll);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(entry.size));
   std::string chunk(kCopyBufferBytes, '\0');
   while (std::size_t got = member.read(chunk.data(), chunk.size())) bytes.append(chunk, 0, got);
-  if (member.bytes_read() != entry.size)
-    throw ValueError(label + " size does not match its directory record");
+  if (member.bytes_read() != entry.size) throw_error(ErrorCode::member_size_mismatch, label);
   return bytes;
 }
 
@@ -199,10 +201,10 @@ const zip::Entry& worksheet_entry(const zip::Archive& archive,
     if (is(root, kSheetNs, "sheet")) sheets.push_back(root);
     collect(root, kSheetNs, "sheet", sheets);
   }
-  if (sheets.empty()) throw ValueError("XLSX workbook does not contain worksheets");
+  if (sheets.empty()) throw_error(ErrorCode::xlsx_no_worksheets);
   const xmlNode* sheet = select_sheet(sheets, sheet_name, sheet_index);
   const std::string relationship_id = attribute(sheet, kOfficeRelNs, "id").value_or("");
-  if (relationship_id.empty()) throw ValueError("XLSX worksheet relationship is missing");
+  if (relationship_id.empty()) throw_error(ErrorCode::xlsx_worksheet_relationship_missing);
 
   const Doc relationships =
       parse_member(archive, required_member(directory, "xl/_rels/workbook.xml.rels"),
@@ -221,22 +223,18 @@ const zip::Entry& worksheet_entry(const zip::Archive& archive,
   std::string mode = attribute(match, "", "TargetMode").value_or("");
   std::transform(mode.begin(), mode.end(), mode.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (mode == "external")
-    throw ValueError("external XLSX worksheet relationships are not supported");
+  if (mode == "external") throw_error(ErrorCode::xlsx_external_worksheet_relationship);
   const std::string target = attribute(match, "", "Target").value_or("");
   if (target.empty()) throw ValueError(unresolved);
 
   const std::string name = resolve_worksheet_target(target);
   validate_member_name(name);
-  if (!name.starts_with("xl/"))
-    throw ValueError(
-        QuotedMessage{"XLSX worksheet relationship escapes the workbook directory: ", target, ""});
+  if (!name.starts_with("xl/")) throw_error(ErrorCode::xlsx_relationship_escapes_workbook, target);
   const zip::Entry* entry = directory.find(name);
   if (entry == nullptr || entry->is_directory())
-    throw ValueError(
-        QuotedMessage{"XLSX worksheet relationship resolves to a missing member: ", name, ""});
+    throw_error(ErrorCode::xlsx_relationship_member_missing, name);
   if (entry->size > kMaxWorksheetXmlBytes)
-    throw ValueError("XLSX worksheet exceeds its decompression limit: " + name);
+    throw_error(ErrorCode::part_decompression_limit_exceeded, "XLSX worksheet", name);
   return *entry;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
 #include "pavix/zip/archive.hpp"
@@ -35,13 +36,14 @@ const zip::Entry& required_member(const zip::PackageDirectory& directory, std::s
 
 // The uncompressed bytes of one member, at most `limit` of them in total: more fail with
 // "<label> exceeds its decompression limit"; a member that ends before its declared size fails
-// with `short_message`. The member reader's own size errors are turned into these two. Every
-// member read this way is XML: an element with more attributes than the parser can take in
-// linear time fails with "XLSX XML part has an element with more than 512 attributes: <name>".
+// with the row `short_fault` about `short_subject`. The member reader's own size errors are turned
+// into these two. Every member read this way is XML: an element with more attributes than the
+// parser can take in linear time fails with "XLSX XML part has an element with more than 512
+// attributes: <name>".
 class BoundedMember final : public io::ByteSource {
  public:
   BoundedMember(const zip::Archive& archive, const zip::Entry& entry, std::uint64_t limit,
-                std::string label, std::string short_message, Poll poll);
+                std::string label, ErrorCode short_fault, std::string short_subject, Poll poll);
   std::size_t read(char* destination, std::size_t capacity) override;
   std::uint64_t bytes_read() const { return bytes_read_; }
 
@@ -49,7 +51,8 @@ class BoundedMember final : public io::ByteSource {
   std::unique_ptr<zip::MemberReader> member_;
   std::uint64_t limit_;
   std::string label_;
-  std::string short_message_;
+  ErrorCode short_fault_;
+  std::string short_subject_;
   Poll poll_;
   std::uint64_t bytes_read_ = 0;
   text::XmlAttributeScan attributes_{text::kMaxXmlAttributesPerElement};

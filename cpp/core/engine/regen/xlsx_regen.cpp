@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
@@ -21,7 +22,8 @@ void check_member(const zip::Archive& archive, const zip::Entry& entry, const Po
     while (member->read(buffer.data(), buffer.size()) != 0)
       if (poll) poll();
   } catch (const zip::ZipError& error) {
-    throw zip::ZipError(error.kind, "XLSX member " + entry.name + " is damaged: " + error.what());
+    throw zip::ZipError(error.kind, ErrorCode::xlsx_member_damaged,
+                        error_message(ErrorCode::xlsx_member_damaged, {entry.name, error.what()}));
   }
 }
 

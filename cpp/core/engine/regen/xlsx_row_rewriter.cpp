@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "pavix/common/error_table.hpp"
+
 namespace pavix::regen::xlsx {
 namespace {
 
@@ -35,9 +37,7 @@ void check_xml_text(std::string_view text) {
     UChar32 c;
     U8_NEXT(text.data(), offset, length, c);
     if (c < 0 || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
-      throw ValueError(
-          "All strings must be XML compatible: Unicode or ASCII, no NULL bytes or control "
-          "characters");
+      throw_error(ErrorCode::xml_incompatible_string);
   }
 }
 

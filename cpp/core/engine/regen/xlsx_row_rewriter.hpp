@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/xlsx_cells.hpp"
 #include "regen/xlsx_shared_strings.hpp"
@@ -92,8 +93,7 @@ class RowRewriter {
       if (!texts_[pair]) continue;
       const long long column = plan_.columns[pair];
       if (column < 0 || column >= static_cast<long long>(kMaxRowColumns))
-        throw ValueError("XLSX target column exceeds the " + std::to_string(kMaxRowColumns) +
-                         "-column worksheet limit");
+        throw_error(ErrorCode::xlsx_target_column_beyond_limit, kMaxRowColumns);
       const std::string& text = *texts_[pair];
       validate_cell_text(text, "XLSX replacement");
       check_xml_text(text);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/xlsx_xml_reader.hpp"
 
@@ -20,8 +21,7 @@ std::size_t code_points(std::string_view text) {
 
 void validate_cell_text(std::string_view text, std::string_view label) {
   if (text.size() > kMaxCellCharacters && code_points(text) > kMaxCellCharacters)
-    throw ValueError(std::string(label) + " exceeds Excel's " + std::to_string(kMaxCellCharacters) +
-                     "-character limit");
+    throw_error(ErrorCode::excel_character_limit, label, kMaxCellCharacters);
 }
 
 SharedStringStore::SharedStringStore(const zip::Archive& archive, std::optional<zip::Entry> entry,
@@ -75,9 +75,9 @@ void SharedStringStore::load() {
     spool_->execute("BEGIN");
     io::Statement insert = spool_->prepare("INSERT INTO strings(position, value) VALUES (?, ?)");
     BoundedMember member(archive_, *entry_, std::min(entry_->size, kMaxSharedStringsXmlBytes),
-                         "XLSX sharedStrings.xml",
-                         "XLSX sharedStrings.xml size does not match its directory record", poll_);
-    XmlPullReader reader(member, "XLSX sharedStrings.xml is not well-formed XML");
+                         "XLSX sharedStrings.xml", ErrorCode::member_size_mismatch,
+                         "XLSX sharedStrings.xml", poll_);
+    XmlPullReader reader(member, ErrorCode::xml_part_not_well_formed, "XLSX sharedStrings.xml");
     std::int64_t position = 0;
     // Taken from the reader's events, without building the entries' trees: the text of an
     // entry is the character data of each `t` below it up to that `t`'s first child element.
@@ -100,8 +100,7 @@ void SharedStringStore::load() {
             if (!is_sheet_element(reader.node(), "si")) break;
             if (poll_) poll_();
             if (position >= static_cast<std::int64_t>(kMaxSharedStrings))
-              throw ValueError("XLSX sharedStrings.xml has more than " +
-                               std::to_string(kMaxSharedStrings) + " entries");
+              throw_error(ErrorCode::xlsx_too_many_shared_strings, kMaxSharedStrings);
             text.clear();
             if (reader.empty_element())
               store();
@@ -133,7 +132,7 @@ void SharedStringStore::load() {
       }
     }
     if (member.bytes_read() != entry_->size)
-      throw ValueError("XLSX sharedStrings.xml size does not match its directory record");
+      throw_error(ErrorCode::member_size_mismatch, "XLSX sharedStrings.xml");
     insert = io::Statement();
     spool_->execute("COMMIT");
     lookup_ = std::make_unique<io::Statement>(

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "regen/xlsx_package.hpp"
@@ -24,7 +25,7 @@ class SheetOutput {
 
   void put(std::string_view bytes) {
     if (written_ + buffer_.size() + bytes.size() > kMaxOutputWorksheetBytes)
-      throw ValueError(label_ + " exceeds its output size limit");
+      throw_error(ErrorCode::output_size_limit_exceeded, label_);
     buffer_.append(bytes);
     if (buffer_.size() >= kOutputFlushBytes) flush();
   }

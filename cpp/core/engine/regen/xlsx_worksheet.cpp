@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/xlsx_cells.hpp"
 #include "regen/xlsx_row_rewriter.hpp"
@@ -30,7 +31,7 @@ std::unique_ptr<BoundedMember> open_worksheet(const zip::Archive& archive,
                                               const zip::Entry& worksheet, const Poll& poll) {
   return std::make_unique<BoundedMember>(
       archive, worksheet, std::min(worksheet.size, kMaxWorksheetXmlBytes), label_of(worksheet),
-      "XLSX worksheet size does not match its directory record: " + worksheet.name, poll);
+      ErrorCode::xlsx_worksheet_size_mismatch, worksheet.name, poll);
 }
 
 bool is_data_row(const xmlNode* node) {
@@ -110,8 +111,8 @@ class SheetPass {
           xmlParseChunk(ctxt_, chunk.data(), static_cast<int>(got), got == 0 ? 1 : 0);
       if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
       if (result != 0 || !message_.empty())
-        throw ValueError(label_ + " is not well-formed XML" +
-                         (message_.empty() ? std::string() : ": " + message_));
+        throw_error(ErrorCode::xml_part_not_well_formed, label_,
+                    message_.empty() ? std::string() : ": " + message_);
       if (got == 0) break;
     }
   }
@@ -388,7 +389,7 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
                                                   const tabular::NumberStyles& styles,
                                                   const Poll& poll) {
   const std::unique_ptr<BoundedMember> member = open_worksheet(archive, worksheet, poll);
-  XmlPullReader reader(*member, label_of(worksheet) + " is not well-formed XML");
+  XmlPullReader reader(*member, ErrorCode::xml_part_not_well_formed, label_of(worksheet));
   while (reader.read()) {
     if (reader.type() != XML_READER_TYPE_ELEMENT ||
         std::string_view(reinterpret_cast<const char*>(reader.node()->name)) != "row")
@@ -400,7 +401,7 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
     reader.skip();
   }
   if (member->bytes_read() != worksheet.size)
-    throw ValueError("XLSX worksheet size does not match its directory record: " + worksheet.name);
+    throw_error(ErrorCode::xlsx_worksheet_size_mismatch, worksheet.name);
   return std::nullopt;
 }
 
@@ -414,7 +415,7 @@ void rewrite_worksheet(const zip::Archive& archive, const zip::Entry& worksheet,
   SheetPass pass(out, rows, poll, label_of(worksheet));
   pass.run(*member);
   if (member->bytes_read() != worksheet.size)
-    throw ValueError("XLSX worksheet size does not match its directory record: " + worksheet.name);
+    throw_error(ErrorCode::xlsx_worksheet_size_mismatch, worksheet.name);
   out.flush();
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/xml_prolog.hpp"
 
@@ -29,7 +30,7 @@ std::vector<UChar> code_units(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, utf8.data(),
                 static_cast<int32_t>(utf8.size()), &status);
-  if (U_FAILURE(status)) throw ValueError("regenerated XML text is not UTF-8");
+  if (U_FAILURE(status)) throw_error(ErrorCode::regenerated_xml_not_utf8);
   units.resize(static_cast<std::size_t>(length));
   return units;
 }
@@ -82,7 +83,7 @@ std::optional<std::string> faithful_encoding(std::string_view head) {
 
 Transcoder::Transcoder(const std::string& encoding, bool decode) : encoding_(encoding) {
   converter_ = open_converter(encoding);
-  if (converter_ == nullptr) throw ValueError("XML encoding " + encoding + " is not supported");
+  if (converter_ == nullptr) throw_error(ErrorCode::xml_encoding_unsupported, encoding);
   UErrorCode status = U_ZERO_ERROR;
   if (decode) {
     ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
@@ -92,7 +93,7 @@ Transcoder::Transcoder(const std::string& encoding, bool decode) : encoding_(enc
     if (checker_ == nullptr) throw std::bad_alloc();
     ucnv_setFromUCallBack(checker_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   }
-  if (U_FAILURE(status)) throw ValueError("XML encoding " + encoding + " is not supported");
+  if (U_FAILURE(status)) throw_error(ErrorCode::xml_encoding_unsupported, encoding);
 }
 
 Transcoder::~Transcoder() {
@@ -110,7 +111,7 @@ void Transcoder::decode(std::string_view bytes, std::string& out, bool flush) {
     ucnv_toUnicode(converter_, &target, units.data() + units.size(), &source, source_limit, nullptr,
                    flush, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-      throw ValueError("XML original is not valid " + encoding_ + " (" + u_errorName(status) + ")");
+      throw_error(ErrorCode::xml_original_not_valid, encoding_, u_errorName(status));
     if (target != units.data()) {
       char buffer[4096];
       const UChar* from = units.data();
@@ -122,7 +123,7 @@ void Transcoder::decode(std::string_view bytes, std::string& out, bool flush) {
         UErrorCode utf8_status = U_ZERO_ERROR;
         u_strToUTF8(buffer, sizeof buffer, &length, from, static_cast<int32_t>(take), &utf8_status);
         if (U_FAILURE(utf8_status))
-          throw ValueError("XML original is not valid " + encoding_ + " (unpaired surrogate)");
+          throw_error(ErrorCode::xml_original_not_valid, encoding_, "unpaired surrogate");
         out.append(buffer, static_cast<std::size_t>(length));
         from += take;
       }
@@ -157,8 +158,7 @@ UErrorCode from_unicode(UConverter* converter, const std::vector<UChar>& units, 
 void Transcoder::encode(std::string_view utf8, std::string& out) {
   const UErrorCode status = from_unicode(converter_, code_units(utf8), false, &out);
   if (U_FAILURE(status))
-    throw ValueError("regenerated XML cannot be written in " + encoding_ + " (" +
-                     u_errorName(status) + ")");
+    throw_error(ErrorCode::regenerated_xml_unencodable, encoding_, u_errorName(status));
 }
 
 bool Transcoder::holds(std::string_view utf8) {

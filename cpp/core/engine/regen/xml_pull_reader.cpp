@@ -4,12 +4,14 @@
 #include <new>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::regen {
 
-XmlPullReader::XmlPullReader(io::ByteSource& source, std::string failure, int options)
-    : source_(source), failure_(std::move(failure)) {
+XmlPullReader::XmlPullReader(io::ByteSource& source, ErrorCode failure, std::string subject,
+                             int options)
+    : source_(source), failure_(failure), subject_(std::move(subject)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { xmlInitParser(); });
   reader_ = xmlReaderForIO(&XmlPullReader::read_callback, nullptr, this, nullptr, nullptr,
@@ -45,7 +47,7 @@ void XmlPullReader::error_callback(void* context, const xmlError* error) {
 bool XmlPullReader::check(int result) {
   if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
   if (result < 0 || !message_.empty())
-    throw ValueError(failure_ + (message_.empty() ? std::string() : ": " + message_));
+    throw_error(failure_, subject_, message_.empty() ? std::string() : ": " + message_);
   return result == 1;
 }
 

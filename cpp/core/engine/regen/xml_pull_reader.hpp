@@ -11,15 +11,17 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/io/byte_source.hpp"
 
 namespace pavix::regen {
 
 class XmlPullReader {
  public:
-  // `failure` starts the message of a markup error ("<failure>: <libxml2's message> (line
-  // N)"); `options` are added to the library's parse options (XML_PARSE_NONET always).
-  XmlPullReader(io::ByteSource& source, std::string failure, int options = 0);
+  // A markup error throws the row `failure` with `subject` and ": <libxml2's message> (line
+  // N)" in its slots; `options` are added to the library's parse options (XML_PARSE_NONET
+  // always).
+  XmlPullReader(io::ByteSource& source, ErrorCode failure, std::string subject, int options = 0);
   ~XmlPullReader();
   XmlPullReader(const XmlPullReader&) = delete;
   XmlPullReader& operator=(const XmlPullReader&) = delete;
@@ -44,7 +46,8 @@ class XmlPullReader {
   bool check(int result);
 
   io::ByteSource& source_;
-  std::string failure_;
+  ErrorCode failure_;
+  std::string subject_;
   xmlTextReader* reader_ = nullptr;
   std::exception_ptr pending_;
   std::string message_;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "regen/xml_copied_elements.hpp"
@@ -107,7 +108,7 @@ bool is_utf8(std::string_view head) {
 class Reader : public XmlPullReader {
  public:
   explicit Reader(PrologSource& source)
-      : XmlPullReader(source, "XML document is not well-formed", XML_PARSE_NOCDATA) {}
+      : XmlPullReader(source, ErrorCode::xml_not_well_formed, "XML document", XML_PARSE_NOCDATA) {}
 };
 
 // ----------------------------------------------------------------------------------------
@@ -226,9 +227,8 @@ class Rewriter {
       discarded_.clear();
       output_.maybe_flush();
     }
-    if (!records_.empty() || !copied_.empty())
-      throw ValueError("XML document ended before all elements were closed");
-    if (!seen_root_) throw ValueError("XML document does not contain a root element");
+    if (!records_.empty() || !copied_.empty()) throw_error(ErrorCode::xml_document_unclosed);
+    if (!seen_root_) throw_error(ErrorCode::xml_document_without_root);
     if (faithful_) {
       char rest[1 << 14];
       while (source_.read(rest, sizeof rest) > 0) {
@@ -248,17 +248,14 @@ class Rewriter {
  private:
   void check_record_size() const {
     if (record_nodes_ > limits_.elements)
-      throw ValueError("XML record has more than " + std::to_string(limits_.elements) +
-                       " elements");
-    if (record_characters_ > limits_.characters)
-      throw ValueError("XML record exceeds its regeneration text limit");
+      throw_error(ErrorCode::xml_record_too_many_elements, limits_.elements);
+    if (record_characters_ > limits_.characters) throw_error(ErrorCode::xml_record_text_limit);
   }
 
   // The next tag of the original, which must be the one the parser reported.
   ScannedTag scan(bool closing) {
     const std::optional<ScannedTag> tag = next_tag(original_, scan_ - base_);
-    if (!tag.has_value() || tag->closing != closing)
-      throw ValueError("XML markup could not be located in the original's bytes");
+    if (!tag.has_value() || tag->closing != closing) throw_error(ErrorCode::xml_markup_not_located);
     ScannedTag located = *tag;
     located.begin += base_;
     located.end += base_;
@@ -309,7 +306,7 @@ class Rewriter {
       return;
     }
     if (copied_.empty()) {
-      if (seen_root_) throw ValueError("XML document contains multiple roots");
+      if (seen_root_) throw_error(ErrorCode::xml_multiple_roots);
       seen_root_ = true;
     }
     handler_.element_started(*element);
@@ -332,7 +329,7 @@ class Rewriter {
       if (records_.empty()) finish_record(tag_end);
       return;
     }
-    if (copied_.empty()) throw ValueError("XML event stream is not properly nested");
+    if (copied_.empty()) throw_error(ErrorCode::xml_events_not_nested);
     close_frame();
   }
 
@@ -395,8 +392,8 @@ class Rewriter {
   // references: each must be written in the original's encoding as it stands.
   void check_encodable(const Node& node) {
     const auto refuse = [&](std::string_view what) {
-      throw ValueError(handler_.record_label() + " cannot be written in " + encoder_->encoding() +
-                       ": its " + std::string(what) + " holds a character the encoding lacks");
+      throw_error(ErrorCode::xml_record_character_unencodable, handler_.record_label(),
+                  encoder_->encoding(), what);
     };
     const auto holds = [&](const QName& name) {
       return encoder_->holds(name.prefix) && encoder_->holds(name.local);
@@ -459,8 +456,7 @@ class Rewriter {
       std::string chunk;
       write_node(*node, chunk);
       epilog_bytes_ += chunk.size();
-      if (epilog_bytes_ > limits_.epilog_bytes)
-        throw ValueError("XML epilog exceeds its regeneration size limit");
+      if (epilog_bytes_ > limits_.epilog_bytes) throw_error(ErrorCode::xml_epilog_too_large);
       if (!faithful_) epilog_.push_back(std::move(chunk));
     }
   }
@@ -473,7 +469,7 @@ class Rewriter {
     const int length = xmlNodeDump(written, declaration->doc, declaration, 0, 0);
     if (length >= 0) output_.buffer().append(chars(xmlBufferContent(written)));
     xmlBufferFree(written);
-    if (length < 0) throw ValueError("the document type declaration cannot be written");
+    if (length < 0) throw_error(ErrorCode::doctype_unwritable);
     output_.buffer() += '\n';
   }
 

@@ -1,5 +1,6 @@
 #include "regen/xml_tmx_records.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "tabular/language_tags.hpp"
@@ -109,9 +110,8 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   // A translation for the run's locale that no segment took (no variant of that locale, or
   // one without a seg) would be lost: variants are never added, so the run fails.
   if (!placed && looked_up_.has_value() && text_for(*looked_up_, wanted_)->text.has_value()) {
-    throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
-                     ": the original has no place for the translation of unit " +
-                     text::quoted_form(key));
+    throw_error(ErrorCode::tmx_regen_no_place, text::quoted_form(original_),
+                text::quoted_form(key));
   }
   // Without a run locale a unit's other targets go to variants of their own locales: one
   // with a text that no variant took would be lost beside those that were filled.
@@ -121,9 +121,8 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       bool taken = false;
       for (const auto& each : filled) taken = taken || same_locale(each, target_locale);
       if (!taken) {
-        throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
-                         ": the original has no place for the " + text::quoted_form(target_locale) +
-                         " translation of unit " + text::quoted_form(key));
+        throw_error(ErrorCode::tmx_regen_no_place_for_locale, text::quoted_form(original_),
+                    text::quoted_form(target_locale), text::quoted_form(key));
       }
     }
   }

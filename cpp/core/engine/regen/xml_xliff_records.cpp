@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 
@@ -46,13 +47,12 @@ QName markup_name(const std::string& written, const NamespaceScope& scope) {
     } else if (href != nullptr && !name.prefix.empty()) {
       name.href = *href;
     } else {
-      throw ValueError("inline code name " + text::quoted_form(written) +
-                       " uses an undeclared prefix");
+      throw_error(ErrorCode::inline_code_prefix_undeclared, text::quoted_form(written));
     }
     name.has_namespace = true;
   }
   if (name.local.empty() || name.local.find_first_of(":{}") != std::string::npos)
-    throw ValueError("inline code name " + text::quoted_form(written) + " is not an XML name");
+    throw_error(ErrorCode::inline_code_not_xml_name, text::quoted_form(written));
   return name;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8_validation.hpp"
 #include "tabular/limits.hpp"
@@ -45,8 +46,7 @@ void CsvSplitter::validate_utf8(std::size_t begin, std::size_t end) {
 }
 
 void CsvSplitter::invalid_utf8() const {
-  throw ValueError("CSV input is not valid UTF-8 at byte " + std::to_string(fault_->first) +
-                   " on line " + std::to_string(line_) + ": " + fault_->second);
+  throw_error(ErrorCode::csv_not_utf8, fault_->first, line_, fault_->second);
 }
 
 bool CsvSplitter::fill() {
@@ -84,8 +84,7 @@ int CsvSplitter::peek() {
 }
 
 void CsvSplitter::cell_too_long() const {
-  throw ValueError("CSV cell starting on line " + std::to_string(cell_line_) +
-                   " is longer than the " + std::to_string(kMaxCsvCellChars) + "-character limit");
+  throw_error(ErrorCode::csv_cell_too_long, cell_line_, kMaxCsvCellChars);
 }
 
 bool CsvSplitter::next(Row& row) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/zip/preflight.hpp"
@@ -26,7 +27,7 @@ zip::Archive preflight_workbook(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxXlsxCompressedBytes)
-    throw ValueError("XLSX package exceeds its compressed size limit");
+    throw_error(ErrorCode::compressed_size_limit_exceeded, "XLSX");
   zip::Archive archive = zip::Archive::open_file(path);
   zip::preflight(path, archive, rules);
   return archive;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "tabular/limits.hpp"
 
@@ -16,13 +17,11 @@ std::uint64_t next_xlsx_row_number(std::optional<std::string_view> reference,
     const char* text = reference->data();
     const auto [end, error] = std::from_chars(text, text + reference->size(), parsed);
     if (error != std::errc() || end != text + reference->size() || parsed == 0)
-      throw ValueError("XLSX row number " + std::string(*reference) + " in " + std::string(part) +
-                       " is not valid");
+      throw_error(ErrorCode::xlsx_row_number_invalid, *reference, part);
     number = parsed;
   }
   if (number > kMaxXlsxRows)
-    throw ValueError("XLSX row number " + std::to_string(number) + " is beyond the " +
-                     std::to_string(kMaxXlsxRows) + "-row limit");
+    throw_error(ErrorCode::xlsx_row_number_beyond_limit, number, kMaxXlsxRows);
   return number <= previous ? previous + 1 : number;  // rows out of order are read in order
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
 #include "tabular/limits.hpp"
@@ -48,11 +49,10 @@ class PartReader {
     const int result = xmlTextReaderRead(reader_);
     if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
     if (result < 0 || !message_.empty())
-      throw ValueError("XLSX part " + part_ + " is not well-formed XML" +
-                       (message_.empty() ? std::string() : ": " + message_));
+      throw_error(ErrorCode::xml_part_not_well_formed, "XLSX part " + part_,
+                  message_.empty() ? std::string() : ": " + message_);
     if (result == 0) return false;
-    if (type() == XML_READER_TYPE_DOCUMENT_TYPE)
-      throw ValueError("XLSX part " + part_ + " has a document type declaration");
+    if (type() == XML_READER_TYPE_DOCUMENT_TYPE) throw_error(ErrorCode::xlsx_part_doctype, part_);
     return true;
   }
 
@@ -117,7 +117,8 @@ class PartReader {
     try {
       const std::size_t got = self->member_->read(buffer, static_cast<std::size_t>(length));
       if (!self->attributes_.feed(std::string_view(buffer, got)))
-        throw ValueError(text::too_many_attributes_message("XLSX", self->part_));
+        throw_error(ErrorCode::xml_part_too_many_attributes, "XLSX",
+                    text::kMaxXmlAttributesPerElement, self->part_);
       return static_cast<int>(got);
     } catch (...) {
       self->pending_ = std::current_exception();
@@ -159,7 +160,7 @@ std::string resolve_target(std::string_view target) {
 
 std::uint64_t member_index(const zip::Archive& archive, const std::string& name) {
   if (auto index = archive.find(name)) return *index;
-  throw ValueError("XLSX package has no part " + name);
+  throw_error(ErrorCode::xlsx_part_missing, name);
 }
 
 // 0-based column of the letters at the start of a cell reference ("AB12" gives 27); -1 for
@@ -219,9 +220,7 @@ class SheetRows final : public RowSource {
   void read_row(Row& row) {
     std::size_t cells = 0;
     const auto cell_at = [&](std::size_t column) -> std::string& {
-      if (column >= kMaxXlsxColumns)
-        throw ValueError("XLSX row has a cell beyond column XFD (the " +
-                         std::to_string(kMaxXlsxColumns) + "-column limit)");
+      if (column >= kMaxXlsxColumns) throw_error(ErrorCode::xlsx_cell_beyond_xfd, kMaxXlsxColumns);
       if (column < cells) {
         row[column].clear();
         return row[column];
@@ -237,7 +236,7 @@ class SheetRows final : public RowSource {
     }
     std::size_t next_column = 0;
     for (;;) {
-      if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a row");
+      if (!reader_.read()) throw_error(ErrorCode::xlsx_part_ends_inside_row, reader_.part());
       const int type = reader_.type();
       if (type == XML_READER_TYPE_END_ELEMENT && reader_.named(row_name_)) break;
       if (type != XML_READER_TYPE_ELEMENT || !reader_.named(cell_name_)) continue;
@@ -255,9 +254,7 @@ class SheetRows final : public RowSource {
       next_column = column + 1;
       if (!reader_.empty_element()) read_cell(kind, style, cell);
       if (cell.size() > kMaxXlsxCellChars && characters(cell) > kMaxXlsxCellChars)
-        throw ValueError("XLSX cell in column " + std::to_string(column + 1) +
-                         " is longer than the " + std::to_string(kMaxXlsxCellChars) +
-                         "-character limit");
+        throw_error(ErrorCode::xlsx_column_cell_too_long, column + 1, kMaxXlsxCellChars);
     }
     row.resize(cells);
   }
@@ -268,7 +265,7 @@ class SheetRows final : public RowSource {
     int in_text = 0;  // depth inside <t> of an inline string
     bool in_phonetic = false;
     for (;;) {
-      if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a cell");
+      if (!reader_.read()) throw_error(ErrorCode::xlsx_part_ends_inside_cell, reader_.part());
       const int type = reader_.type();
       if (type == XML_READER_TYPE_END_ELEMENT) {
         if (reader_.named(cell_name_)) break;
@@ -288,8 +285,7 @@ class SheetRows final : public RowSource {
       if (in_value) value.append(reader_.value());
       if (in_text != 0 && kind == "inlineStr") cell.append(reader_.value());
       if (cell.size() > 4 * kMaxXlsxCellChars || value.size() > 4 * kMaxXlsxCellChars)
-        throw ValueError("XLSX cell is longer than the " + std::to_string(kMaxXlsxCellChars) +
-                         "-character limit");
+        throw_error(ErrorCode::xlsx_cell_too_long, kMaxXlsxCellChars);
     }
     if (kind == "inlineStr") {
       decode_xlsx_escapes(cell);
@@ -301,7 +297,7 @@ class SheetRows final : public RowSource {
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
       if (error != std::errc() || end != value.data() + value.size() || strings_ == nullptr ||
           index >= strings_->size())
-        throw ValueError("XLSX shared string index " + value + " does not resolve");
+        throw_error(ErrorCode::xlsx_shared_string_unresolved, value);
       cell.assign(strings_->at(index));
     } else {
       cell = typed_cell_text(kind, std::move(value), style, styles_.epoch_1904);
@@ -420,7 +416,7 @@ void XlsxWorkbook::read_number_styles(const std::string& part) {
 std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
   std::size_t position = 0;
   while (position < names_.size() && names_[position] != name) ++position;
-  if (position == names_.size()) throw ValueError("Worksheet " + name + " does not exist.");
+  if (position == names_.size()) throw_error(ErrorCode::worksheet_not_found, name);
   if (!shared_strings_ && !shared_strings_part_.empty() && archive_.find(shared_strings_part_)) {
     SharedStrings strings;
     PartReader reader(archive_, member_index(archive_, shared_strings_part_), shared_strings_part_);

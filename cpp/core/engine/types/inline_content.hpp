@@ -98,8 +98,4 @@ std::string plain_text(const Segment& segment);
 // Throws the TagIntegrityError of the public module for the first broken rule.
 void validate(const Segment& segment);
 
-[[noreturn]] void throw_integrity_error(std::string message);
-// The same with a caller's text (a reference, a pair id) shown as repr() shows it.
-[[noreturn]] void throw_integrity_error(QuotedMessage message);
-
 }  // namespace pavix::types

@@ -1,5 +1,6 @@
 #include "types/markup_rendering.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "types/html_rendering.hpp"
 
@@ -147,9 +148,8 @@ std::string unsupported(const InlineCode& code, TagSyntax destination, Unsupport
     case UnsupportedPolicy::Error:
       break;
   }
-  throw_integrity_error("Inline code " + text::quoted_form(code.id) + " (" +
-                        text::quoted_form(code.native.name) + ") cannot be represented as " +
-                        std::string(value_text(destination)));
+  throw_error(ErrorCode::inline_code_unrepresentable, text::quoted_form(code.id),
+              text::quoted_form(code.native.name), value_text(destination));
 }
 
 void append_code(std::string& out, const InlineCode& code, TagSyntax destination,

@@ -2,18 +2,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "pavix/common/errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "types/inline_content.hpp"
 
 namespace pavix::types {
-
-void throw_integrity_error(std::string message) {
-  throw NamedError("pavix.types.content", "TagIntegrityError", message);
-}
-
-void throw_integrity_error(QuotedMessage message) {
-  throw NamedError("pavix.types.content", "TagIntegrityError", std::move(message));
-}
 
 CodeIndex::CodeIndex(const Segment& segment) {
   by_ref_.reserve(segment.codes.size());
@@ -48,13 +40,9 @@ void validate(const Segment& segment) {
   for (const Part& part : segment.parts) {
     if (!part.is_code) continue;
     const std::string_view ref = part.value;
-    if (seen.count(ref))
-      throw_integrity_error(
-          QuotedMessage{"Inline code ", std::string(ref), " is referenced more than once"});
+    if (seen.count(ref)) throw_error(ErrorCode::inline_code_referenced_twice, ref);
     const InlineCode* code = index.find(ref);
-    if (!code)
-      throw_integrity_error(
-          QuotedMessage{"Inline code reference ", std::string(ref), " is dangling"});
+    if (!code) throw_error(ErrorCode::inline_code_reference_dangling, ref);
     seen.insert(ref);
     if (code->pair_id) {
       auto [it, added] = pair_slot.emplace(*code->pair_id, pairs.size());
@@ -73,13 +61,13 @@ void validate(const Segment& segment) {
       if (!list.empty()) list += ", ";
       list += ref;
     }
-    throw_integrity_error("Inline codes are not referenced by parts: " + list);
+    throw_error(ErrorCode::inline_codes_unreferenced, list);
   }
   constexpr unsigned kOnlyOpen = 1u << static_cast<unsigned>(CodeKind::Open);
   constexpr unsigned kOnlyClose = 1u << static_cast<unsigned>(CodeKind::Close);
   for (const auto& [pair_id, kinds] : pairs)
     if (kinds == kOnlyOpen || kinds == kOnlyClose)
-      throw_integrity_error(QuotedMessage{"Inline pair ", std::string(pair_id), " is incomplete"});
+      throw_error(ErrorCode::inline_pair_incomplete, pair_id);
 }
 
 }  // namespace pavix::types

@@ -204,9 +204,110 @@ namespace pavix {
   /* cpp/core/bindings/xliff */ \
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
   /* cpp/core/engine/regen */ \
+  X(json_replacement_index_unavailable, "RuntimeError", "JSON replacement index is unavailable") \
+  X(json_path_too_deep, "ValueError", "JSON path exceeds the {}-level safety limit") \
+  X(json_path_component_too_long, "ValueError", "JSON path component exceeds the 64-million-character safety limit") \
+  X(json_encoded_path_too_long, "ValueError", "Encoded JSON path exceeds the 64-million-character safety limit") \
+  X(json_replacement_unknown_locale_slot, "RuntimeError", "JSON replacement lookup for an unknown locale slot") \
+  X(json_indentation_too_wide, "ValueError", "JSON indentation exceeds the {}-space safety limit") \
+  X(json_regen_too_many_locales, "ValueError", "JSON i18n regeneration supports at most {} target locales") \
+  X(json_i18n_locale_too_long, "ValueError", "JSON i18n locale exceeds the 1024-character safety limit") \
+  X(json_i18n_source_locale_too_long, "ValueError", "JSON i18n source locale exceeds the 1024-character safety limit") \
+  X(po_reader_unit_without_entry, "RuntimeError", "PO reader gave a unit without its entry") \
+  X(po_entry_too_large, "ValueError", "PO entry exceeds its regeneration size limit") \
+  X(po_file_ended_early, "RuntimeError", "{}PO file ended before the line its reader keyed") \
+  X(column_reference_letters, "ValueError", "Column reference {!r} must use spreadsheet letters such as A or AB") \
+  X(xlsx_shared_string_index_out_of_range, "ValueError", "XLSX shared-string index {} is out of range") \
+  X(xlsx_row_too_many_cells, "ValueError", "XLSX row has more than {} cells") \
+  X(xlsx_cell_column_beyond_limit, "ValueError", "XLSX cell column exceeds the {}-column worksheet limit") \
+  X(xlsx_duplicate_cell_column, "ValueError", "XLSX row contains duplicate cell column {}") \
+  X(xml_part_not_well_formed, "ValueError", "{} is not well-formed XML{}") \
+  X(xlsx_sheet_unresolved, "ValueError", "XLSX sheet {!r} does not resolve") \
+  X(xlsx_sheet_index_unresolved, "ValueError", "XLSX sheet index {} does not resolve") \
+  X(xlsx_member_missing, "ValueError", "XLSX package is missing required member: {}") \
+  X(decompression_limit_exceeded, "ValueError", "{} exceeds its decompression limit") \
+  X(part_decompression_limit_exceeded, "ValueError", "{} exceeds its decompression limit: {}") \
+  X(xml_part_too_many_attributes, "ValueError", "{} XML part has an element with more than {} attributes: {}") \
+  X(member_size_mismatch, "ValueError", "{} size does not match its directory record") \
+  X(xlsx_worksheet_size_mismatch, "ValueError", "XLSX worksheet size does not match its directory record: {}") \
+  X(xlsx_no_worksheets, "ValueError", "XLSX workbook does not contain worksheets") \
+  X(xlsx_worksheet_relationship_missing, "ValueError", "XLSX worksheet relationship is missing") \
+  X(xlsx_external_worksheet_relationship, "ValueError", "external XLSX worksheet relationships are not supported") \
+  X(xlsx_relationship_escapes_workbook, "ValueError", "XLSX worksheet relationship escapes the workbook directory: {!r}") \
+  X(xlsx_relationship_member_missing, "ValueError", "XLSX worksheet relationship resolves to a missing member: {!r}") \
+  X(xml_incompatible_string, "ValueError", "All strings must be XML compatible: Unicode or ASCII, no NULL bytes or control characters") \
+  X(xlsx_target_column_beyond_limit, "ValueError", "XLSX target column exceeds the {}-column worksheet limit") \
+  X(excel_character_limit, "ValueError", "{} exceeds Excel's {}-character limit") \
+  X(xlsx_too_many_shared_strings, "ValueError", "XLSX sharedStrings.xml has more than {} entries") \
+  X(output_size_limit_exceeded, "ValueError", "{} exceeds its output size limit") \
+  X(regenerated_xml_not_utf8, "ValueError", "regenerated XML text is not UTF-8") \
+  X(xml_encoding_unsupported, "ValueError", "XML encoding {} is not supported") \
+  X(xml_original_not_valid, "ValueError", "XML original is not valid {} ({})") \
+  X(regenerated_xml_unencodable, "ValueError", "regenerated XML cannot be written in {} ({})") \
+  X(xlsx_member_damaged, "ValueError", "XLSX member {} is damaged: {}") \
+  X(xml_not_well_formed, "ValueError", "{} is not well-formed{}") \
+  X(xml_document_unclosed, "ValueError", "XML document ended before all elements were closed") \
+  X(xml_document_without_root, "ValueError", "XML document does not contain a root element") \
+  X(xml_record_too_many_elements, "ValueError", "XML record has more than {} elements") \
+  X(xml_record_text_limit, "ValueError", "XML record exceeds its regeneration text limit") \
+  X(xml_markup_not_located, "ValueError", "XML markup could not be located in the original's bytes") \
+  X(xml_multiple_roots, "ValueError", "XML document contains multiple roots") \
+  X(xml_events_not_nested, "ValueError", "XML event stream is not properly nested") \
+  X(xml_record_character_unencodable, "ValueError", "{} cannot be written in {}: its {} holds a character the encoding lacks") \
+  X(xml_epilog_too_large, "ValueError", "XML epilog exceeds its regeneration size limit") \
+  X(doctype_unwritable, "ValueError", "the document type declaration cannot be written") \
+  X(tmx_regen_no_place, "ValueError", "TMX regeneration of {}: the original has no place for the translation of unit {}") \
+  X(tmx_regen_no_place_for_locale, "ValueError", "TMX regeneration of {}: the original has no place for the {} translation of unit {}") \
+  X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
+  X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
+  X(idml_story_malformed, "ValueError", "{}: {}") \
+  X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
+  X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
+  X(idml_story_unwritable, "RuntimeError", "cannot write the IDML Story {}") \
+  X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
+  X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
+  X(json_i18n_path_empty, "ValueError", "JSON i18n export paths must contain at least one component") \
+  X(json_i18n_key_clash, "ValueError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
+  X(xlsx_workbook_unreadable, "OSError", "cannot read the XLSX workbook: {}") \
+  X(xlsx_workbook_unwritable, "OSError", "cannot write the XLSX workbook: {}") \
+  X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
+  X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
+  X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
+  X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
+  X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
+  X(csv_not_utf8, "ValueError", "CSV input is not valid UTF-8 at byte {} on line {}: {}") \
+  X(csv_cell_too_long, "ValueError", "CSV cell starting on line {} is longer than the {}-character limit") \
+  X(compressed_size_limit_exceeded, "ValueError", "{} package exceeds its compressed size limit") \
+  X(xlsx_row_number_invalid, "ValueError", "XLSX row number {} in {} is not valid") \
+  X(xlsx_row_number_beyond_limit, "ValueError", "XLSX row number {} is beyond the {}-row limit") \
+  X(xlsx_part_doctype, "ValueError", "XLSX part {} has a document type declaration") \
+  X(xlsx_part_missing, "ValueError", "XLSX package has no part {}") \
+  X(xlsx_cell_beyond_xfd, "ValueError", "XLSX row has a cell beyond column XFD (the {}-column limit)") \
+  X(xlsx_part_ends_inside_row, "ValueError", "XLSX part {} ends inside a row") \
+  X(xlsx_column_cell_too_long, "ValueError", "XLSX cell in column {} is longer than the {}-character limit") \
+  X(xlsx_part_ends_inside_cell, "ValueError", "XLSX part {} ends inside a cell") \
+  X(xlsx_cell_too_long, "ValueError", "XLSX cell is longer than the {}-character limit") \
+  X(xlsx_shared_string_unresolved, "ValueError", "XLSX shared string index {} does not resolve") \
+  X(worksheet_not_found, "ValueError", "Worksheet {} does not exist.") \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
+  X(html_too_many_attributes, "ValueError", "HTML page has an element with more than {} attributes: {}") \
+  X(html_decoding_failed, "RuntimeError", "HTML page decoding failed: {}") \
+  X(html_pending_ordinal_twice, "RuntimeError", "HTML pending spool was given an ordinal twice") \
+  X(json_read_failed, "RuntimeError", "{} at character offset {}") \
+  X(unicode_normalisation_unavailable, "RuntimeError", "Unicode normalisation data is unavailable") \
+  X(unicode_normalisation_failed, "RuntimeError", "Unicode normalisation failed") \
+  X(json_translation_root_not_object, "TypeError", "Expected JSON object at translation root") \
+  X(stored_suffix_not_integer, "TypeError", "int") \
+  X(plural_table_pair_malformed, "RuntimeError", "malformed plural table pair") \
+  X(plural_table_line_malformed, "RuntimeError", "malformed plural table line") \
+  X(stored_integer_invalid, "ValueError", "invalid literal for int() with base 10: '{}'") \
+  X(inline_code_referenced_twice, "pavix.types.content.TagIntegrityError", "Inline code {!r} is referenced more than once") \
+  X(inline_code_reference_dangling, "pavix.types.content.TagIntegrityError", "Inline code reference {!r} is dangling") \
+  X(inline_codes_unreferenced, "pavix.types.content.TagIntegrityError", "Inline codes are not referenced by parts: {}") \
+  X(inline_pair_incomplete, "pavix.types.content.TagIntegrityError", "Inline pair {!r} is incomplete") \
+  X(inline_code_unrepresentable, "pavix.types.content.TagIntegrityError", "Inline code {} ({}) cannot be represented as {}") \
   /* cpp/core/engine/messages */ \
   /* cpp/core/engine/office, office_worker */ \
   /* cpp/core/engine/format_detection, po_extraction */ \

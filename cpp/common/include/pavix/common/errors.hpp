@@ -72,6 +72,9 @@ struct OSError : Error {
   };
   OSError(int error_number, const std::string& message)
       : Error(message), errno_value(error_number) {}
+  // The same with a message of the table (error_message(entry, ...)).
+  OSError(int error_number, ErrorCode entry, std::vector<MessagePart> message_parts)
+      : Error(entry, std::move(message_parts)), errno_value(error_number) {}
   // The same error about the file at `path`, raised with that path as its filename.
   OSError(int error_number, const std::string& message, std::string path)
       : Error(message), errno_value(error_number), filename(std::move(path)) {}

@@ -42,6 +42,9 @@ enum class ErrorKind {
 struct ZipError : ValueError {
   ZipError(ErrorKind error_kind, const std::string& message)
       : ValueError(message), kind(error_kind) {}
+  // The same with a message of the table (error_message(entry, ...)).
+  ZipError(ErrorKind error_kind, ErrorCode entry, std::vector<MessagePart> message_parts)
+      : ValueError(entry, std::move(message_parts)), kind(error_kind) {}
   ErrorKind kind;
 };
 
