@@ -223,7 +223,6 @@ namespace pavix {
   X(xlsx_duplicate_cell_column, "ValueError", "XLSX row contains duplicate cell column {}") \
   X(xml_part_not_well_formed, "ValueError", "{} is not well-formed XML{}") \
   X(xlsx_sheet_unresolved, "ValueError", "XLSX sheet {!r} does not resolve") \
-  X(xlsx_sheet_index_unresolved, "ValueError", "XLSX sheet index {} does not resolve") \
   X(xlsx_member_missing, "ValueError", "XLSX package is missing required member: {}") \
   X(decompression_limit_exceeded, "ValueError", "{} exceeds its decompression limit") \
   X(part_decompression_limit_exceeded, "ValueError", "{} exceeds its decompression limit: {}") \
