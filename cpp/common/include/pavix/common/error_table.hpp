@@ -157,6 +157,34 @@ namespace pavix {
   /* cpp/core/engine/tabular */ \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
   /* cpp/core/engine/messages */ \
+  X(decimal_too_many_digits, "ValueError", "Decimal number exceeds the {}-digit limit for printing") \
+  X(decimal_invalid_operation, "decimal.InvalidOperation", "[<class 'decimal.InvalidOperation'>]") \
+  X(gettext_plural_token_unsupported, "pavix.messages.gettext_plural.GettextPluralError", "Unsupported token at character {}") \
+  X(gettext_plural_too_many_tokens, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression exceeds {} tokens") \
+  X(gettext_plural_division_by_zero, "pavix.messages.gettext_plural.GettextPluralError", "Division by zero in plural expression") \
+  X(gettext_plural_modulo_by_zero, "pavix.messages.gettext_plural.GettextPluralError", "Modulo by zero in plural expression") \
+  X(gettext_plural_token_expected, "pavix.messages.gettext_plural.GettextPluralError", "Expected {}, got {}") \
+  X(gettext_plural_token_unexpected, "pavix.messages.gettext_plural.GettextPluralError", "Unexpected token {}") \
+  X(gettext_plural_too_deep, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression nests too deeply") \
+  X(gettext_plural_ended, "pavix.messages.gettext_plural.GettextPluralError", "Unexpected end of plural expression") \
+  X(gettext_plural_operand_expected, "pavix.messages.gettext_plural.GettextPluralError", "Expected number, n, or parenthesis; got {}") \
+  X(plural_forms_incomplete, "pavix.messages.gettext_plural.GettextPluralError", "Plural-Forms must contain nplurals and a terminated plural expression") \
+  X(nplurals_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "nplurals must be between 1 and 32") \
+  X(plural_index_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression returned {}, outside 0..{} for n={}") \
+  X(plural_argument_not_numeric, "pavix.messages.message_format.MessageFormatError", "Plural argument {!r} must be numeric") \
+  X(message_pattern_too_long, "pavix.messages.message_format.MessageFormatError", "Message pattern exceeds {} characters") \
+  X(message_token_expected, "pavix.messages.message_format.MessageFormatError", "Expected token at character {}") \
+  X(message_argument_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument") \
+  X(message_character_expected, "pavix.messages.message_format.MessageFormatError", "Expected {!r} at character {}") \
+  X(message_argument_style_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument style") \
+  X(message_nesting_too_deep, "pavix.messages.message_format.MessageFormatError", "Message nesting exceeds {}") \
+  X(message_recursion_too_deep, "RecursionError", "maximum recursion depth exceeded while parsing a message") \
+  X(message_closing_brace_unmatched, "pavix.messages.message_format.MessageFormatError", "Unmatched closing brace at character {}") \
+  X(message_argument_name_empty, "pavix.messages.message_format.MessageFormatError", "Empty argument name at character {}") \
+  X(message_plural_offset_invalid, "pavix.messages.message_format.MessageFormatError", "Invalid plural offset {!r}") \
+  X(message_other_option_missing, "pavix.messages.message_format.MessageFormatError", "{} argument {!r} requires an 'other' option") \
+  X(cldr_plural_relation_unsupported, "ValueError", "Unsupported CLDR {} plural relation: {!r}") \
+  X(plural_category_unknown, "ValueError", "Unknown plural category {}") \
   /* cpp/core/engine/office, office_worker */ \
   /* cpp/core/engine/format_detection, po_extraction */ \
   /* cpp/nativeformat/format */ \
