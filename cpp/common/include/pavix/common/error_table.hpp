@@ -186,6 +186,42 @@ namespace pavix {
   X(cldr_plural_relation_unsupported, "ValueError", "Unsupported CLDR {} plural relation: {!r}") \
   X(plural_category_unknown, "ValueError", "Unknown plural category {}") \
   /* cpp/core/engine/office, office_worker */ \
+  X(office_compressed_too_large, "pavix.office.errors.OfficePackageError", "Office package exceeds max_compressed_bytes") \
+  X(office_too_many_entries, "pavix.office.errors.OfficePackageError", "Office package has too many ZIP entries") \
+  X(office_entry_name_unsafe, "pavix.office.errors.OfficePackageError", "Unsafe Office ZIP entry name: {!r}") \
+  X(office_entry_duplicate, "pavix.office.errors.OfficePackageError", "Duplicate Office ZIP entry: {}") \
+  X(office_entry_type_unsupported, "pavix.office.errors.OfficePackageError", "Unsupported Office ZIP entry type: {}") \
+  X(office_uncompressed_too_large, "pavix.office.errors.OfficePackageError", "Office package exceeds max_uncompressed_bytes") \
+  X(office_compression_ratio_suspicious, "pavix.office.errors.OfficePackageError", "Suspicious compression ratio in Office ZIP entry: {}") \
+  X(office_package_macro_enabled, "pavix.office.errors.OfficeUnsupportedPackageError", "Macro-enabled Office packages are not supported") \
+  X(office_package_encrypted, "pavix.office.errors.OfficeUnsupportedPackageError", "Encrypted Office packages are not supported") \
+  X(office_directory_with_data, "pavix.office.errors.OfficePackageError", "Office directory entry contains data: {}") \
+  X(office_content_types_missing, "pavix.office.errors.OfficePackageError", "Office package is missing [Content_Types].xml") \
+  X(office_part_too_large, "pavix.office.errors.OfficePackageError", "Office XML part exceeds max_unit_bytes: {}") \
+  X(office_package_type_unsupported, "pavix.office.errors.OfficeUnsupportedPackageError", "Unsupported OOXML package type") \
+  X(office_entry_size_mismatch, "pavix.office.errors.OfficePackageError", "Office ZIP entry size does not match its directory record: {}") \
+  X(office_package_kind_unexpected, "pavix.office.errors.OfficeUnsupportedPackageError", "Expected {} package, detected {}") \
+  X(office_output_not_zip, "pavix.office.errors.OfficeValidationError", "Output Office package is not a valid ZIP archive") \
+  X(office_output_kind_wrong, "pavix.office.errors.OfficeValidationError", "Output package is not {}") \
+  X(office_part_unserializable, "pavix.office.errors.OfficeReinsertionError", "Unable to serialize Office XML part: {}") \
+  X(office_rewritten_part_too_large, "pavix.office.errors.OfficeReinsertionError", "Office rewritten XML part exceeds max_unit_bytes: {}") \
+  X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
+  X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
+  X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
+  X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
+  X(office_text_unit_too_long, "pavix.office.errors.OfficePackageError", "{} text unit exceeds max_text_unit_chars") \
+  X(office_unit_id_duplicate, "pavix.office.errors.OfficePackageError", "Duplicate Office unit id: {}") \
+  X(office_xml_entity_unresolved, "pavix.office.errors.OfficePackageError", "unresolved XML entity reference: &{};") \
+  X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
+  X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
+  X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
+  X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
+  X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
+  X(office_protocol_version_unsupported, "pavix.office.errors.OfficeProtocolError", "Unsupported Office protocol major version: {}") \
+  X(office_payload_length_mismatch, "pavix.office.errors.OfficeProtocolError", "Office protocol payload length mismatch") \
+  X(office_runner_closed, "pavix.office.errors.OfficeWorkerError", "Office worker I/O runner is closed") \
+  X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
+  X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
   /* cpp/core/engine/format_detection, po_extraction */ \
   /* cpp/nativeformat/format */ \
   /* cpp/common */ \
