@@ -223,6 +223,20 @@ namespace pavix {
   X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
   X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
   /* cpp/core/engine/format_detection, po_extraction */ \
+  X(xml_without_element, "ValueError", "no element") \
+  X(zip_probe_too_many_entries, "ValueError", "{} exceeds the {}-entry format-detection limit") \
+  X(input_format_undetected, "ValueError", "Could not detect input format for {}") \
+  X(input_file_format_undetected, "ValueError", "Could not detect input format for file: {}") \
+  X(format_root_unsupported, "ValueError", "Unsupported localization format root: {}") \
+  X(office_file_macro_enabled, "ValueError", "Macro-enabled Office files are not supported: {}") \
+  X(office_bytes_macro_enabled, "ValueError", "Macro-enabled Office byte input is not supported") \
+  X(office_probe_content_types_duplicate, "ValueError", "Office ZIP contains duplicate [Content_Types].xml entries") \
+  X(office_probe_content_types_too_large, "ValueError", "Office [Content_Types].xml exceeds the format-detection size limit") \
+  X(po_syntax_unsupported, "ValueError", "{}Unsupported PO syntax: {!r}") \
+  X(po_literal_invalid, "ValueError", "{}Invalid PO string literal: {!r}") \
+  X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
+  X(po_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_unit_id_base_lost, "RuntimeError", "PO unit ID registry lost its base entry") \
   /* cpp/nativeformat/format */ \
   /* cpp/common */ \
   /* cpp/core/bindings/tmx */ \
