@@ -44,7 +44,7 @@ TEST(DecimalReading, RefusesWhatIsNoNumber) {
 }
 
 TEST(DecimalPrinting, SpecialValuesCannotPrintAsIntegers) {
-  EXPECT_THROW(format_decimal(*parse_decimal(U"-Infinity")), NamedError);
+  EXPECT_THROW(format_decimal(*parse_decimal(U"-Infinity")), OverflowError);
   EXPECT_THROW(format_decimal(*parse_decimal(U"sNaN")), NamedError);
   EXPECT_THROW(format_decimal(*parse_decimal(U"1E+4300")), ValueError);
   EXPECT_EQ(format_decimal(*parse_decimal(U"1E+4299")).size(), 4300u);

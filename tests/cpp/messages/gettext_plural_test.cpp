@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "messages/gettext_plural.hpp"
+#include "pavix/common/errors.hpp"
 
 using namespace pavix::messages;
 
@@ -38,8 +39,9 @@ TEST(GettextPlural, ErrorsAreTheNamedError) {
   try {
     parse_plural_forms("nplurals=2; plural=n ?;", 512);
     FAIL();
-  } catch (const GettextPluralError& error) {
+  } catch (const pavix::NamedError& error) {
     EXPECT_EQ(error.module, "pavix.messages.gettext_plural");
+    EXPECT_EQ(error.name, "GettextPluralError");
     EXPECT_STREQ(error.what(), "Unexpected end of plural expression");
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "messages/gettext_plural.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "po_extraction/catalogue_units.hpp"
 #include "po_extraction/plural_categories.hpp"
@@ -58,8 +59,14 @@ TEST(PluralCategoryTable, OneCategoryPerFormOrNone) {
 
 TEST(PluralCategoryTable, RuleFailuresComeWithEveryRequest) {
   PluralCategoryTable table(std::string("nplurals=1; plural=n;"), "en");
-  EXPECT_THROW(table.category("0"), messages::GettextPluralError);
-  EXPECT_THROW(table.category("0"), messages::GettextPluralError);
+  for (int request = 0; request < 2; ++request) {
+    try {
+      table.category("0");
+      FAIL();
+    } catch (const NamedError& error) {
+      EXPECT_EQ(error.name, "GettextPluralError");
+    }
+  }
 }
 
 TEST(CatalogueUnits, EntryGivesAllItsUnitsInIndexOrder) {

@@ -7,6 +7,7 @@
 #include "format_detection/json_probe.hpp"
 #include "format_detection/limits.hpp"
 #include "format_detection/office_probe.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/text/unicode_case.hpp"
@@ -65,7 +66,7 @@ std::string first_element(std::unique_ptr<io::ByteSource> source) {
       return std::string(colon == std::string_view::npos ? event.name
                                                          : event.name.substr(colon + 1));
     }
-    if (event.kind == xml::EventKind::kEndOfInput) throw ValueError("no element");
+    if (event.kind == xml::EventKind::kEndOfInput) throw_error(ErrorCode::xml_without_element);
   }
 }
 
@@ -95,8 +96,7 @@ std::optional<InputFormat> zip_format(std::string_view data) {
   try {
     archive.emplace(zip::Archive::open_memory(data));
     if (archive->size() > kZipProbeMaxEntries)
-      throw ValueError("ZIP byte input exceeds the " + std::to_string(kZipProbeMaxEntries) +
-                       "-entry format-detection limit");
+      throw_error(ErrorCode::zip_probe_too_many_entries, "ZIP byte input", kZipProbeMaxEntries);
     if (auto office = office_format_of_archive(*archive)) return office;
     const std::uint64_t count = archive->size();
     for (std::uint64_t index = 0; index < count; ++index)
@@ -108,7 +108,7 @@ std::optional<InputFormat> zip_format(std::string_view data) {
   } catch (const OSError&) {
     return std::nullopt;
   }
-  throw ValueError("Could not detect input format for ZIP byte input");
+  throw_error(ErrorCode::input_format_undetected, "ZIP byte input");
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ InputFormat format_from_root(std::string_view root_name) {
   if (name == "tmx") return InputFormat::kTmx;
   if (name == "xliff") return InputFormat::kXliff;
   if (name == "html") return InputFormat::kHtml;
-  throw ValueError("Unsupported localization format root: " + std::string(root_name));
+  throw_error(ErrorCode::format_root_unsupported, root_name);
 }
 
 bool path_is_document_dump(const std::string& path) {
@@ -190,7 +190,7 @@ InputFormat detect_path(const std::string& path) {
   if (suffix == ".docx") return office_path_format(path, InputFormat::kDocx);
   if (suffix == ".pptx") return office_path_format(path, InputFormat::kPptx);
   for (std::string_view macro : kMacroSuffixes)
-    if (suffix == macro) throw ValueError("Macro-enabled Office files are not supported: " + path);
+    if (suffix == macro) throw_error(ErrorCode::office_file_macro_enabled, path);
   if (suffix == ".html" || suffix == ".htm") return InputFormat::kHtml;
   if (suffix == ".po" || suffix == ".pot") return InputFormat::kPo;
   if (suffix == ".idml") return InputFormat::kIdml;
@@ -202,7 +202,7 @@ InputFormat detect_path(const std::string& path) {
   try {
     return format_from_root(first_element(io::open_file_source(path)));
   } catch (const Error&) {
-    throw ValueError("Could not detect input format for file: " + path);
+    throw_error(ErrorCode::input_file_format_undetected, path);
   }
 }
 
@@ -215,7 +215,7 @@ InputFormat detect_bytes(std::string_view data) {
   std::string_view head = rest.substr(0, kBytesProbeHeadBytes);
   const std::size_t start = head.find_first_not_of(" \t\n\r\v\f");
   head = start == std::string_view::npos ? std::string_view() : head.substr(start);
-  if (head.empty()) throw ValueError("Could not detect input format for empty byte input");
+  if (head.empty()) throw_error(ErrorCode::input_format_undetected, "empty byte input");
   if (head.front() == '{') {
     io::MemoryByteSource source(data);
     return is_document_dump(source) ? InputFormat::kPavixJson : InputFormat::kJsonI18n;
@@ -223,8 +223,8 @@ InputFormat detect_bytes(std::string_view data) {
   if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
     try {
       if (auto format = zip_format(data)) return *format;
-    } catch (const MacroEnabledOffice& error) {
-      throw ValueError(error.what());
+    } catch (const MacroEnabledOffice&) {
+      throw_error(ErrorCode::office_bytes_macro_enabled);
     }
   }
   if (head.front() == '<') {
@@ -244,7 +244,7 @@ InputFormat detect_bytes(std::string_view data) {
   // Only commas: the CSV reader splits on nothing else, so a semicolon or tab sheet would be
   // read as one cell per line.
   if (head.find(',') != std::string_view::npos) return InputFormat::kCsv;
-  throw ValueError("Could not detect input format for byte input");
+  throw_error(ErrorCode::input_format_undetected, "byte input");
 }
 
 }  // namespace pavix::format_detection

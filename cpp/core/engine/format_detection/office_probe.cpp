@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "format_detection/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/ascii.hpp"
 
 namespace pavix::format_detection {
@@ -63,34 +64,32 @@ std::string_view format_value(InputFormat format) {
 }
 
 InputFormat office_path_format(const std::string& path, InputFormat expected) {
-  const std::string macro_message = "Macro-enabled Office files are not supported: " + path;
   try {
     const zip::Archive archive = zip::Archive::open_file(path);
     const std::uint64_t count = archive.size();
     if (count > kZipProbeMaxEntries)
-      throw ValueError("Office ZIP exceeds the " + std::to_string(kZipProbeMaxEntries) +
-                       "-entry format-detection limit");
+      throw_error(ErrorCode::zip_probe_too_many_entries, "Office ZIP", kZipProbeMaxEntries);
     std::optional<zip::Entry> content_types;
     bool duplicate = false;
     for (std::uint64_t index = 0; index < count; ++index) {
       zip::Entry entry = archive.entry(index);
       const std::string lower = lower_name(entry);
-      if (is_macro_project(lower)) throw ValueError(macro_message);
+      if (is_macro_project(lower)) throw_error(ErrorCode::office_file_macro_enabled, path);
       if (lower == kContentTypes) {
         duplicate = duplicate || content_types.has_value();
         content_types = std::move(entry);
       }
     }
-    if (duplicate) throw ValueError("Office ZIP contains duplicate [Content_Types].xml entries");
+    if (duplicate) throw_error(ErrorCode::office_probe_content_types_duplicate);
     if (!content_types) return expected;
-    const std::string too_large =
-        "Office [Content_Types].xml exceeds the format-detection size limit";
-    if (content_types->size > kZipProbeMaxContentTypesBytes) throw ValueError(too_large);
+    if (content_types->size > kZipProbeMaxContentTypesBytes)
+      throw_error(ErrorCode::office_probe_content_types_too_large);
     const std::string bytes =
         archive.read_prefix(content_types->index, kZipProbeMaxContentTypesBytes);
-    if (bytes.size() > kZipProbeMaxContentTypesBytes) throw ValueError(too_large);
+    if (bytes.size() > kZipProbeMaxContentTypesBytes)
+      throw_error(ErrorCode::office_probe_content_types_too_large);
     if (ascii_lower(bytes).find("macroenabled") != std::string::npos)
-      throw ValueError(macro_message);
+      throw_error(ErrorCode::office_file_macro_enabled, path);
     return expected;
   } catch (const OSError&) {
     return expected;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "format_detection/input_format.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/zip/archive.hpp"
 
 namespace pavix::format_detection {
@@ -23,7 +24,9 @@ InputFormat office_path_format(const std::string& path, InputFormat expected);
 
 // Thrown by office_format_of_archive for a macro-enabled package in memory.
 struct MacroEnabledOffice : ValueError {
-  MacroEnabledOffice() : ValueError("Macro-enabled Office byte input is not supported") {}
+  MacroEnabledOffice()
+      : ValueError(ErrorCode::office_bytes_macro_enabled,
+                   error_message(ErrorCode::office_bytes_macro_enabled, {})) {}
 };
 
 // The office format of an archive held in memory: main-part member names decide first, then

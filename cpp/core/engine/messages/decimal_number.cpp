@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "messages/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/decimal_digit.hpp"
 #include "pavix/text/interpreter_space.hpp"
@@ -97,8 +98,7 @@ std::string zeros(int64_t count) {
 
 void check_printed_length(int64_t digits) {
   if (digits > static_cast<int64_t>(kMaxPrintedDigits))
-    throw ValueError("Decimal number exceeds the " + std::to_string(kMaxPrintedDigits) +
-                     "-digit limit for printing");
+    throw_error(ErrorCode::decimal_too_many_digits, kMaxPrintedDigits);
 }
 
 int64_t adjusted_exponent(const DecimalNumber& value) {
@@ -273,9 +273,9 @@ std::string to_scientific_string(const DecimalNumber& value) {
 std::string format_decimal(const DecimalNumber& value) {
   switch (value.kind) {
     case DecimalNumber::Kind::Infinity:
-      throw NamedError("builtins", "OverflowError", "cannot convert Infinity to integer");
+      throw_error(ErrorCode::infinity_to_integer);
     case DecimalNumber::Kind::SignalingNaN:
-      throw NamedError("decimal", "InvalidOperation", "[<class 'decimal.InvalidOperation'>]");
+      throw_error(ErrorCode::decimal_invalid_operation);
     case DecimalNumber::Kind::QuietNaN:
       return (value.negative ? "-NaN" : "NaN") + value.coefficient;
     case DecimalNumber::Kind::Finite:

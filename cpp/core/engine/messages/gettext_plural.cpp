@@ -5,6 +5,7 @@
 
 #include "messages/limits.hpp"
 #include "messages/plural_forms_header.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/utf8.hpp"
 
@@ -86,12 +87,11 @@ std::vector<std::string> tokenize(std::string_view expression, int64_t maximum_t
       }
     }
     if (length == 0)
-      throw GettextPluralError("Unsupported token at character " +
-                               std::to_string(text::code_point_count(expression.substr(0, start))));
+      throw_error(ErrorCode::gettext_plural_token_unsupported,
+                  text::code_point_count(expression.substr(0, start)));
     tokens.emplace_back(expression.substr(pos, length));
     if (static_cast<int64_t>(tokens.size()) > maximum_tokens)
-      throw GettextPluralError("Plural expression exceeds " + std::to_string(maximum_tokens) +
-                               " tokens");
+      throw_error(ErrorCode::gettext_plural_too_many_tokens, maximum_tokens);
     pos += length;
   }
   return tokens;
@@ -115,8 +115,8 @@ int64_t floor_modulo(int64_t a, int64_t b) {
 }
 
 [[noreturn]] void fail_division(GettextOperator op) {
-  throw GettextPluralError(op == GettextOperator::divide ? "Division by zero in plural expression"
-                                                         : "Modulo by zero in plural expression");
+  throw_error(op == GettextOperator::divide ? ErrorCode::gettext_plural_division_by_zero
+                                            : ErrorCode::gettext_plural_modulo_by_zero);
 }
 
 // Evaluation in 64 bits; returns false as soon as a value would not fit.
@@ -330,8 +330,8 @@ void GettextParser::expect(std::string_view expected) {
     ++position_;
     return;
   }
-  throw GettextPluralError("Expected " + quoted(expected) + ", got " +
-                           (token ? quoted(*token) : std::string("None")));
+  throw_error(ErrorCode::gettext_plural_token_expected, quoted(expected),
+              token ? quoted(*token) : std::string("None"));
 }
 
 std::shared_ptr<const GettextExpression> GettextParser::parse() {
@@ -341,7 +341,7 @@ std::shared_ptr<const GettextExpression> GettextParser::parse() {
   const size_t first = position_;
   conditional(0);
   if (const std::string* token = peek())
-    throw GettextPluralError("Unexpected token " + quoted(*token));
+    throw_error(ErrorCode::gettext_plural_token_unexpected, quoted(*token));
   std::string source;
   for (size_t k = first; k < tokens_.size(); ++k) {
     if (k > first) source += ' ';
@@ -355,16 +355,14 @@ int GettextParser::add(GettextNode node) {
   int height = 1;
   for (int child : {node.a, node.b, node.c})
     if (child >= 0) height = std::max(height, heights_[static_cast<size_t>(child)] + 1);
-  if (height > kMaxPluralExpressionDepth)
-    throw GettextPluralError("Plural expression nests too deeply");
+  if (height > kMaxPluralExpressionDepth) throw_error(ErrorCode::gettext_plural_too_deep);
   nodes_.push_back(std::move(node));
   heights_.push_back(height);
   return static_cast<int>(nodes_.size()) - 1;
 }
 
 int GettextParser::conditional(int depth) {
-  if (depth > kMaxPluralExpressionDepth)
-    throw GettextPluralError("Plural expression nests too deeply");
+  if (depth > kMaxPluralExpressionDepth) throw_error(ErrorCode::gettext_plural_too_deep);
   int condition = binary(1, depth);
   const std::string* token = peek();
   if (!token || *token != "?") return condition;
@@ -395,8 +393,7 @@ int GettextParser::binary(int minimum_precedence, int depth) {
 }
 
 int GettextParser::unary(int depth) {
-  if (depth > kMaxPluralExpressionDepth)
-    throw GettextPluralError("Plural expression nests too deeply");
+  if (depth > kMaxPluralExpressionDepth) throw_error(ErrorCode::gettext_plural_too_deep);
   const std::string* token = peek();
   if (token && (*token == "!" || *token == "+" || *token == "-")) {
     GettextOperator op = *token == "!"   ? GettextOperator::logical_not
@@ -413,7 +410,7 @@ int GettextParser::unary(int depth) {
 
 int GettextParser::primary(int depth) {
   const std::string* token = peek();
-  if (!token) throw GettextPluralError("Unexpected end of plural expression");
+  if (!token) throw_error(ErrorCode::gettext_plural_ended);
   ++position_;
   if (*token == "n") return add(GettextNode{GettextNode::Kind::variable});
   if (is_digit(token->front())) {
@@ -431,23 +428,21 @@ int GettextParser::primary(int depth) {
     expect(")");
     return inner;
   }
-  throw GettextPluralError("Expected number, n, or parenthesis; got " + quoted(*token));
+  throw_error(ErrorCode::gettext_plural_operand_expected, quoted(*token));
 }
 
 // --- header and index --------------------------------------------------------------------
 
 PluralForms parse_plural_forms(std::string_view header, int64_t maximum_tokens) {
   const PluralFormsSettings settings = find_plural_forms_settings(header);
-  if (!settings.nplurals || !settings.expression)
-    throw GettextPluralError(
-        "Plural-Forms must contain nplurals and a terminated plural expression");
+  if (!settings.nplurals || !settings.expression) throw_error(ErrorCode::plural_forms_incomplete);
   const std::string_view digits = *settings.nplurals;
   std::string_view significant =
       digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
   int nplurals = 0;  // stays 0 (refused) for more than two significant digits
   if (significant.size() <= 2)
     for (char d : significant) nplurals = nplurals * 10 + (d - '0');
-  if (nplurals < 1 || nplurals > 32) throw GettextPluralError("nplurals must be between 1 and 32");
+  if (nplurals < 1 || nplurals > 32) throw_error(ErrorCode::nplurals_out_of_range);
   std::string expression(text::strip_interpreter_space(*settings.expression));
   GettextParser parser(expression, maximum_tokens);
   return PluralForms{nplurals, expression, parser.parse()};
@@ -457,8 +452,7 @@ namespace {
 
 int checked_index(const mpz_class& result, int nplurals, const mpz_class& n) {
   if (result < 0 || result >= nplurals)
-    throw GettextPluralError("Plural expression returned " + result.get_str() + ", outside 0.." +
-                             std::to_string(nplurals - 1) + " for n=" + n.get_str());
+    throw_error(ErrorCode::plural_index_out_of_range, result.get_str(), nplurals - 1, n.get_str());
   return static_cast<int>(result.get_si());
 }
 

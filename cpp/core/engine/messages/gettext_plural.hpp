@@ -16,14 +16,6 @@
 
 namespace pavix::messages {
 
-inline constexpr const char* kGettextErrorModule = "pavix.messages.gettext_plural";
-
-// Raised as the package's GettextPluralError.
-struct GettextPluralError : NamedError {
-  explicit GettextPluralError(const std::string& message)
-      : NamedError(kGettextErrorModule, "GettextPluralError", message) {}
-};
-
 enum class GettextOperator : uint8_t {
   logical_or,
   logical_and,

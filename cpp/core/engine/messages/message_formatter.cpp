@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "messages/limits.hpp"
-#include "messages/message_error.hpp"
 #include "messages/plural_operands.hpp"
 #include "messages/plural_selection.hpp"
+#include "pavix/common/error_table.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -76,13 +77,15 @@ class Formatter {
 
   static const Message& other_option(const SelectNode& node) {
     const Message* other = find_option(node, U"other");
-    if (!other) throw NamedError("builtins", "KeyError", "other");
+    if (!other) throw_error(ErrorCode::missing_key, "other");
     return *other;
   }
 
   DecimalNumber choice_number(const std::u32string& name) {
     std::optional<DecimalNumber> number = host_.choice_number(name);
-    if (!number) throw MessageError("Plural argument ", name, " must be numeric");
+    if (!number)
+      throw_error(ErrorCode::plural_argument_not_numeric,
+                  text::encode_utf8_keeping_surrogates(name));
     return *std::move(number);
   }
 
@@ -115,12 +118,12 @@ class Formatter {
       case NumberText::valid:
         return category_text(select_category(*rules, operands));
       case NumberText::infinity:
-        throw NamedError("builtins", "OverflowError", "cannot convert Infinity to integer");
+        throw_error(ErrorCode::infinity_to_integer);
       case NumberText::not_a_number:
       case NumberText::invalid:
         break;
     }
-    throw ValueError("cannot convert NaN to integer");
+    throw_error(ErrorCode::nan_to_integer);
   }
 
   static std::u32string_view category_text(Category category) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "messages/message_error.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/interpreter_space.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -34,10 +35,6 @@ std::string kind_value(SelectorKind kind) {
   return {};
 }
 
-std::string at_character(size_t position) {
-  return " at character " + std::to_string(position);
-}
-
 // Copies the pending text into one text node of exactly its size (the buffer, grown
 // character by character, may be twice as large) and keeps the buffer for the next text.
 void flush_text(Message& nodes, std::u32string& text) {
@@ -50,14 +47,14 @@ void flush_text(Message& nodes, std::u32string& text) {
 
 void check_pattern_length(size_t length, int64_t maximum_length) {
   if (maximum_length < 0 || length > static_cast<uint64_t>(maximum_length))
-    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
+    throw_error(ErrorCode::message_pattern_too_long, maximum_length);
 }
 
 MessageParser::MessageParser(std::u32string pattern, int64_t maximum_nesting,
                              int64_t maximum_length)
     : pattern_(std::move(pattern)), maximum_nesting_(maximum_nesting) {
   check_pattern_length(pattern_.size(), maximum_length);
-  if (maximum_nesting < 1) throw ValueError("maximum_nesting must be at least 1");
+  if (maximum_nesting < 1) throw_error(ErrorCode::value_below_minimum, "maximum_nesting", 1);
 }
 
 Message MessageParser::parse() {
@@ -79,7 +76,7 @@ std::u32string MessageParser::read_until_space_or(char32_t delimiter) {
   while (position_ < pattern_.size() && !text::is_interpreter_space(pattern_[position_]) &&
          pattern_[position_] != delimiter)
     ++position_;
-  if (position_ == start) throw MessageError("Expected token" + at_character(position_));
+  if (position_ == start) throw_error(ErrorCode::message_token_expected, position_);
   return pattern_.substr(start, position_ - start);
 }
 
@@ -87,13 +84,14 @@ std::u32string MessageParser::read_until(std::u32string_view delimiters) {
   const size_t start = position_;
   while (position_ < pattern_.size() && delimiters.find(pattern_[position_]) == delimiters.npos)
     ++position_;
-  if (position_ >= pattern_.size()) throw MessageError("Unterminated argument");
+  if (position_ >= pattern_.size()) throw_error(ErrorCode::message_argument_unterminated);
   return pattern_.substr(start, position_ - start);
 }
 
 void MessageParser::expect(char32_t value) {
   if (peek() != value)
-    throw MessageError("Expected ", std::u32string(1, value), at_character(position_));
+    throw_error(ErrorCode::message_character_expected,
+                text::encode_utf8_keeping_surrogates(std::u32string(1, value)), position_);
   ++position_;
 }
 
@@ -113,7 +111,7 @@ std::u32string MessageParser::read_balanced_style() {
     }
     ++position_;
   }
-  throw MessageError("Unterminated argument style");
+  throw_error(ErrorCode::message_argument_style_unterminated);
 }
 
 std::u32string MessageParser::parse_apostrophe(bool in_plural) {
@@ -142,11 +140,8 @@ std::u32string MessageParser::parse_apostrophe(bool in_plural) {
 
 Message MessageParser::parse_message(int64_t depth, bool in_plural,
                                      std::optional<char32_t> terminator) {
-  if (depth > maximum_nesting_)
-    throw MessageError("Message nesting exceeds " + std::to_string(maximum_nesting_));
-  if (depth > kMaxMessageRecursion)
-    throw NamedError("builtins", "RecursionError",
-                     "maximum recursion depth exceeded while parsing a message");
+  if (depth > maximum_nesting_) throw_error(ErrorCode::message_nesting_too_deep, maximum_nesting_);
+  if (depth > kMaxMessageRecursion) throw_error(ErrorCode::message_recursion_too_deep);
   Message nodes;
   std::u32string text;
   while (position_ < pattern_.size()) {
@@ -156,7 +151,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
       flush_text(nodes, text);
       nodes.push_back(parse_argument(depth + 1));
     } else if (c == U'}' && !terminator) {
-      throw MessageError("Unmatched closing brace" + at_character(position_));
+      throw_error(ErrorCode::message_closing_brace_unmatched, position_);
     } else if (c == U'#' && in_plural) {
       flush_text(nodes, text);
       nodes.push_back(MessageNode{PoundNode{}});
@@ -176,7 +171,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
 MessageNode MessageParser::parse_argument(int64_t depth) {
   expect(U'{');
   std::u32string name = trim(read_until(U",}"));
-  if (name.empty()) throw MessageError("Empty argument name" + at_character(position_));
+  if (name.empty()) throw_error(ErrorCode::message_argument_name_empty, position_);
   if (peek() == U'}') {
     ++position_;
     return MessageNode{ArgumentNode{std::move(name), std::nullopt, std::nullopt}};
@@ -205,7 +200,9 @@ SelectNode MessageParser::parse_select(std::u32string name, SelectorKind kind, i
     skip_space();
     const std::u32string token = read_until_space_or(U'{');
     const auto offset = parse_decimal(token);
-    if (!offset) throw MessageError("Invalid plural offset ", token, "");
+    if (!offset)
+      throw_error(ErrorCode::message_plural_offset_invalid,
+                  text::encode_utf8_keeping_surrogates(token));
     node.offset = *offset;
   }
   const bool in_plural = kind != SelectorKind::Select;
@@ -217,7 +214,8 @@ SelectNode MessageParser::parse_select(std::u32string name, SelectorKind kind, i
           std::any_of(node.options.begin(), node.options.end(),
                       [](const MessageOption& option) { return option.selector == U"other"; });
       if (!has_other)
-        throw MessageError(kind_value(kind) + " argument ", name, " requires an 'other' option");
+        throw_error(ErrorCode::message_other_option_missing, kind_value(kind),
+                    text::encode_utf8_keeping_surrogates(name));
       node.name = std::move(name);
       return node;
     }

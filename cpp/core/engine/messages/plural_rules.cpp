@@ -53,9 +53,7 @@ class RelationReader {
 };
 
 [[noreturn]] void unsupported(std::string_view relation) {
-  throw ValueError(
-      QuotedMessage{"Unsupported CLDR " + std::string(cldr::kCldrVersion) + " plural relation: ",
-                    std::string(relation), ""});
+  throw_error(ErrorCode::cldr_plural_relation_unsupported, cldr::kCldrVersion, relation);
 }
 
 std::string subject_of(const Relation& relation) {

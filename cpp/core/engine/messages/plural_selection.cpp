@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "messages/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::messages {
@@ -71,7 +72,7 @@ std::string_view category_name(Category category) {
 Category category_of_name(std::string_view name) {
   for (size_t k = 1; k < kCategoryNames.size(); ++k)
     if (kCategoryNames[k] == name) return static_cast<Category>(k);
-  throw ValueError("Unknown plural category " + std::string(name));
+  throw_error(ErrorCode::plural_category_unknown, name);
 }
 
 const cldr::RuleTuple& raw_locale_rules(std::string_view locale, PluralTable table) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "office/office_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/unicode_case.hpp"
 #include "pavix/zip/preflight.hpp"
 
@@ -84,23 +85,22 @@ zip::PackageRules office_rules(const OfficeOptions& options) {
     switch (refusal) {
       case zip::Refusal::kFileSize:
       case zip::Refusal::kCompressedTotal:
-        throw package_error("Office package exceeds max_compressed_bytes");
+        throw_error(ErrorCode::office_compressed_too_large);
       case zip::Refusal::kEntryCount:
-        throw package_error("Office package has too many ZIP entries");
+        throw_error(ErrorCode::office_too_many_entries);
       case zip::Refusal::kUnsafeName:
-        throw NamedError("pavix.office.errors", "OfficePackageError",
-                         QuotedMessage{"Unsafe Office ZIP entry name: ", name, ""});
+        throw_error(ErrorCode::office_entry_name_unsafe, name);
       case zip::Refusal::kDuplicate:
-        throw package_error("Duplicate Office ZIP entry: " + name);
+        throw_error(ErrorCode::office_entry_duplicate, name);
       case zip::Refusal::kSpecialFile:
-        throw package_error("Unsupported Office ZIP entry type: " + name);
+        throw_error(ErrorCode::office_entry_type_unsupported, name);
       case zip::Refusal::kMemberSize:
       case zip::Refusal::kUncompressedTotal:
-        throw package_error("Office package exceeds max_uncompressed_bytes");
+        throw_error(ErrorCode::office_uncompressed_too_large);
       case zip::Refusal::kRatio:
-        throw package_error("Suspicious compression ratio in Office ZIP entry: " + name);
+        throw_error(ErrorCode::office_compression_ratio_suspicious, name);
       case zip::Refusal::kEncrypted:
-        throw unsupported_package_error("Encrypted Office packages are not supported");
+        throw_error(ErrorCode::office_package_encrypted);
       case zip::Refusal::kDirectoryData:
       case zip::Refusal::kMemberBound:
       case zip::Refusal::kOverlap:
@@ -115,21 +115,19 @@ zip::PackageRules office_rules(const OfficeOptions& options) {
 
 OfficePackage OfficePackage::open(const std::string& path, const OfficeOptions& options) {
   OfficePackage package(zip::Archive::open_file(path));
-  if (options.max_zip_entries < 0) throw package_error("Office package has too many ZIP entries");
+  if (options.max_zip_entries < 0) throw_error(ErrorCode::office_too_many_entries);
   const zip::PackageDirectory directory =
       zip::preflight(path, package.archive_, office_rules(options));
   for (const zip::Entry& entry : directory.entries) {
     // An empty directory record may still hold the two bytes of an empty deflate stream, as
     // Python's zipfile writes it; only declared content makes it more than a directory.
     if (entry.is_directory() && entry.size != 0)
-      throw package_error("Office directory entry contains data: " + entry.name);
-    if (is_vba_project_part(entry.name))
-      throw unsupported_package_error(std::string(kMacroPackageError));
+      throw_error(ErrorCode::office_directory_with_data, entry.name);
+    if (is_vba_project_part(entry.name)) throw_error(ErrorCode::office_package_macro_enabled);
     package.names_.push_back(entry.name);
     package.index_.emplace(entry.name, entry.index);
   }
-  if (!package.has(kContentTypes))
-    throw package_error("Office package is missing [Content_Types].xml");
+  if (!package.has(kContentTypes)) throw_error(ErrorCode::office_content_types_missing);
   return package;
 }
 
@@ -139,7 +137,7 @@ std::string OfficePackage::read_bounded(const std::string& part,
       options.max_unit_bytes < 0 ? 0 : static_cast<std::uint64_t>(options.max_unit_bytes);
   std::string bytes = archive_.read_prefix(index_.at(part), limit);
   if (greater_than_limit(bytes.size(), options.max_unit_bytes))
-    throw package_error("Office XML part exceeds max_unit_bytes: " + part);
+    throw_error(ErrorCode::office_part_too_large, part);
   return bytes;
 }
 
@@ -155,8 +153,7 @@ std::string OfficePackage::detect_format(const OfficeOptions& options) const {
     const std::string_view name = local_name(child);
     if (name != "Default" && name != "Override") continue;
     const std::string content_type = attribute(child, "ContentType").value_or("");
-    if (is_macro_content_type(content_type))
-      throw unsupported_package_error(std::string(kMacroPackageError));
+    if (is_macro_content_type(content_type)) throw_error(ErrorCode::office_package_macro_enabled);
     if (name == "Override") {
       std::string part_name = attribute(child, "PartName").value_or("");
       const std::size_t first = part_name.find_first_not_of('/');
@@ -174,7 +171,7 @@ std::string OfficePackage::detect_format(const OfficeOptions& options) const {
   if (has("xl/workbook.xml")) return "xlsx";
   for (const std::string& name : names_)
     if (name.rfind("Stories/", 0) == 0 && name.back() != '/') return "idml";
-  throw unsupported_package_error("Unsupported OOXML package type");
+  throw_error(ErrorCode::office_package_type_unsupported);
 }
 
 }  // namespace pavix::office

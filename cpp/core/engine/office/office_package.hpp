@@ -15,8 +15,6 @@
 namespace pavix::office {
 
 inline constexpr std::string_view kContentTypes = "[Content_Types].xml";
-inline constexpr std::string_view kMacroPackageError =
-    "Macro-enabled Office packages are not supported";
 inline constexpr std::string_view kDocxMainType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 inline constexpr std::string_view kPptxMainType =

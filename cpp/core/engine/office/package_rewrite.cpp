@@ -12,6 +12,7 @@
 #include "office/office_package.hpp"
 #include "office/part_selection.hpp"
 #include "office/xml_output.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace pavix::office {
@@ -59,8 +60,7 @@ void copy_member(zip::Writer& writer, const zip::Archive& archive, std::uint64_t
       while (reader->read(buffer.data(), buffer.size()) != 0);
     } catch (const zip::ZipError& error) {
       if (error.kind != zip::ErrorKind::kSizeMismatch) throw;
-      throw package_error("Office ZIP entry size does not match its directory record: " +
-                          entry.name);
+      throw_error(ErrorCode::office_entry_size_mismatch, entry.name);
     }
   }
   writer.copy_raw(archive, index);
@@ -98,8 +98,7 @@ PackageRewriteResult rewrite_package(const std::string& source_path, const std::
     poll();
     const std::string detected = package.detect_format(options.limits);
     if (detected != file_format)
-      throw unsupported_package_error("Expected " + upper(file_format) + " package, detected " +
-                                      upper(detected));
+      throw_error(ErrorCode::office_package_kind_unexpected, upper(file_format), upper(detected));
     const std::vector<std::string> parts = file_format == "docx"
                                                ? docx_parts(package, options.limits)
                                                : pptx_parts(package, options.limits);
@@ -153,10 +152,9 @@ void validate_written_package(const std::string& path, const std::string& file_f
     poll();
     detected = package.detect_format(options);
   } catch (const zip::ZipError&) {
-    throw validation_error("Output Office package is not a valid ZIP archive");
+    throw_error(ErrorCode::office_output_not_zip);
   }
-  if (detected != file_format)
-    throw validation_error("Output package is not " + upper(file_format));
+  if (detected != file_format) throw_error(ErrorCode::office_output_kind_wrong, upper(file_format));
 }
 
 }  // namespace pavix::office

@@ -6,6 +6,7 @@
 #include "office/part_selection.hpp"
 #include "office/unit_walks.hpp"
 #include "office/xml_output.hpp"
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::office {
 namespace {
@@ -220,8 +221,7 @@ class Projection {
       measured_ = true;
     }
     total_ += std::max<std::int64_t>(0, growth);
-    if (total_ > limit)
-      throw reinsertion_error("Office rewritten XML part exceeds max_unit_bytes: " + rewrite_.part);
+    if (total_ > limit) throw_error(ErrorCode::office_rewritten_part_too_large, rewrite_.part);
   }
 
   void add_alt_texts(const std::vector<AltText>& targets) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "office/office_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 
 namespace pavix::office {
@@ -151,7 +152,7 @@ std::string resolve_relationship_target(std::string_view source_part, std::strin
   joined += target;
   std::string resolved = normalize_posix_path(joined);
   if (resolved == ".." || starts_with(resolved, "../"))
-    throw package_error("Relationship target escapes package: " + std::string(target));
+    throw_error(ErrorCode::office_relationship_escapes, target);
   return resolved;
 }
 

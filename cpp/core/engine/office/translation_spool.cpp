@@ -1,17 +1,18 @@
 #include "office/translation_spool.hpp"
 
 #include "office/office_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::office {
 
 void validate_translation_limits(const TranslationLimits& limits) {
   if (limits.max_text_unit_chars < 1)
-    throw reinsertion_error("max_text_unit_chars must be at least 1");
+    throw_error(ErrorCode::office_limit_below_one, "max_text_unit_chars");
   if (limits.max_translation_units < 1)
-    throw reinsertion_error("max_translation_units must be at least 1");
+    throw_error(ErrorCode::office_limit_below_one, "max_translation_units");
   if (limits.max_translation_bytes < 1)
-    throw reinsertion_error("max_translation_bytes must be at least 1");
+    throw_error(ErrorCode::office_limit_below_one, "max_translation_bytes");
 }
 
 namespace {
@@ -42,14 +43,14 @@ TranslationSpool::TranslationSpool(const TranslationLimits& limits) : limits_(ch
 
 void TranslationSpool::store(std::string_view unit_id, std::string_view text) {
   if (static_cast<std::int64_t>(text::code_point_count(text)) > limits_.max_text_unit_chars)
-    throw reinsertion_error("Office translation exceeds max_text_unit_chars");
+    throw_error(ErrorCode::office_translation_too_long);
   if (++stored_ > limits_.max_translation_units)
-    throw reinsertion_error("Office translations exceed max_translation_units (" +
-                            std::to_string(limits_.max_translation_units) + ")");
+    throw_error(ErrorCode::office_translations_too_many, "max_translation_units",
+                limits_.max_translation_units);
   bytes_ += static_cast<std::int64_t>(unit_id.size() + text.size());
   if (bytes_ > limits_.max_translation_bytes)
-    throw reinsertion_error("Office translations exceed max_translation_bytes (" +
-                            std::to_string(limits_.max_translation_bytes) + ")");
+    throw_error(ErrorCode::office_translations_too_many, "max_translation_bytes",
+                limits_.max_translation_bytes);
   insert_.bind_text(1, unit_id);
   insert_.bind_text(2, text);
   insert_.step();

@@ -4,6 +4,7 @@
 
 #include "office/office_errors.hpp"
 #include "office/part_selection.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 
 namespace pavix::office {
@@ -23,7 +24,7 @@ std::int64_t code_points(std::string_view text) {
 
 void validate_pptx_text(std::string_view text, const OfficeOptions& options) {
   if (code_points(text) > options.max_text_unit_chars)
-    throw package_error("PPTX text unit exceeds max_text_unit_chars");
+    throw_error(ErrorCode::office_text_unit_too_long, "PPTX");
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -152,7 +153,7 @@ UnitList extract_docx_part(xmlNode* root, const std::string& part, const OfficeO
     std::string text = docx_paragraph_text(paragraph);
     if (is_blank(text)) return;
     if (code_points(text) > options.max_text_unit_chars)
-      throw package_error("DOCX text unit exceeds max_text_unit_chars");
+      throw_error(ErrorCode::office_text_unit_too_long, "DOCX");
     out.push_back(make_unit("docx:" + container + ":p/" + std::to_string(index), std::move(text),
                             part, container, index));
   });
@@ -183,8 +184,7 @@ void OfficeUnitReader::open() {
   package_.emplace(OfficePackage::open(path_, options_));
   const std::string detected = package_->detect_format(options_);
   if (detected != format_)
-    throw unsupported_package_error("Expected " + upper(format_) + " package, detected " +
-                                    upper(detected));
+    throw_error(ErrorCode::office_package_kind_unexpected, upper(format_), upper(detected));
   parts_ = format_ == "docx" ? docx_parts(*package_, options_) : pptx_parts(*package_, options_);
 }
 
@@ -201,7 +201,7 @@ bool OfficeUnitReader::next_part(UnitList& units) {
                                 : extract_pptx_part(tree.root(), part, options_);
       for (const OfficeUnitRecord& unit : units)
         if (!seen_ids_.insert(unit.unit_id).second)
-          throw package_error("Duplicate Office unit id: " + unit.unit_id);
+          throw_error(ErrorCode::office_unit_id_duplicate, unit.unit_id);
       return true;
     }
   } catch (...) {

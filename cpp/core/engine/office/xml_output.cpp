@@ -4,19 +4,11 @@
 
 #include <memory>
 
-#include "office/office_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::office {
 namespace {
-
-std::string exceeds(const std::string& part) {
-  return "Office rewritten XML part exceeds max_unit_bytes: " + part;
-}
-
-std::string unserializable(const std::string& part) {
-  return "Unable to serialize Office XML part: " + part;
-}
 
 // The byte sink the serialiser writes into.
 struct BoundedSink {
@@ -40,11 +32,11 @@ struct BoundedSink {
 
 void save(xmlDoc* document, BoundedSink& sink, const std::string& part) {
   xmlSaveCtxt* context = xmlSaveToIO(&BoundedSink::write, &BoundedSink::close, &sink, "UTF-8", 0);
-  if (context == nullptr) throw reinsertion_error(unserializable(part));
+  if (context == nullptr) throw_error(ErrorCode::office_part_unserializable, part);
   const long saved = xmlSaveDoc(context, document);
   const int closed = xmlSaveClose(context);
-  if (sink.over) throw reinsertion_error(exceeds(part));
-  if (saved < 0 || closed < 0) throw reinsertion_error(unserializable(part));
+  if (sink.over) throw_error(ErrorCode::office_rewritten_part_too_large, part);
+  if (saved < 0 || closed < 0) throw_error(ErrorCode::office_part_unserializable, part);
 }
 
 }  // namespace
@@ -109,7 +101,7 @@ std::int64_t xml_escaped_upper_bytes(std::string_view text, bool attribute) {
 }
 
 void check_serializable(std::string_view text, const std::string& part) {
-  if (!xml_output::is_xml10_text(text)) throw reinsertion_error(unserializable(part));
+  if (!xml_output::is_xml10_text(text)) throw_error(ErrorCode::office_part_unserializable, part);
 }
 
 }  // namespace pavix::office

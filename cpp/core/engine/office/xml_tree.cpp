@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "office/office_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
 
 namespace pavix::office {
@@ -21,8 +22,8 @@ std::string take(xmlChar* value) {
 void append_own_text(const xmlNode* node, std::string& out) {
   for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
     if (child->type == XML_ENTITY_REF_NODE)
-      throw package_error("unresolved XML entity reference: &" +
-                          std::string(reinterpret_cast<const char*>(child->name)) + ";");
+      throw_error(ErrorCode::office_xml_entity_unresolved,
+                  reinterpret_cast<const char*>(child->name));
     if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
     if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
   }
@@ -30,15 +31,15 @@ void append_own_text(const xmlNode* node, std::string& out) {
 
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-    throw package_error("Malformed XML in Office part " + part);
+    throw_error(ErrorCode::office_xml_malformed, part);
   if (!text::xml_attributes_within(bytes, text::kMaxXmlAttributesPerElement))
-    throw package_error(text::too_many_attributes_message("Office", part));
+    throw_error(ErrorCode::office_xml_too_many_attributes, text::kMaxXmlAttributesPerElement, part);
   const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDoc* document =
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);
   if (document == nullptr || xmlDocGetRootElement(document) == nullptr) {
     if (document != nullptr) xmlFreeDoc(document);
-    throw package_error("Malformed XML in Office part " + part);
+    throw_error(ErrorCode::office_xml_malformed, part);
   }
   return XmlTree(document);
 }

@@ -1,6 +1,6 @@
 #include "office_worker/frame_header.hpp"
 
-#include "office_worker/worker_errors.hpp"
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::office_worker {
 namespace {
@@ -23,8 +23,7 @@ std::uint16_t get16(std::string_view data, std::size_t at) {
 
 std::string encode_frame(const FrameHeader& header, std::string_view payload,
                          std::uint64_t max_frame_bytes) {
-  if (payload.size() > max_frame_bytes)
-    throw protocol_error("Office protocol frame exceeds max_frame_bytes");
+  if (payload.size() > max_frame_bytes) throw_error(ErrorCode::office_frame_too_large);
   std::string out;
   out.reserve(kHeaderBytes + payload.size());
   out.append(kMagic);
@@ -47,8 +46,8 @@ std::uint32_t declared_payload_length(std::string_view header) {
 }
 
 FrameHeader check_header(std::string_view data, std::uint64_t max_frame_bytes) {
-  if (data.size() < kHeaderBytes) throw protocol_error("Office protocol frame is truncated");
-  if (data.substr(0, 4) != kMagic) throw protocol_error("Invalid Office protocol frame magic");
+  if (data.size() < kHeaderBytes) throw_error(ErrorCode::office_frame_truncated);
+  if (data.substr(0, 4) != kMagic) throw_error(ErrorCode::office_frame_magic_invalid);
   FrameHeader header;
   header.major = get16(data, 4);
   header.minor = get16(data, 6);
@@ -57,17 +56,15 @@ FrameHeader check_header(std::string_view data, std::uint64_t max_frame_bytes) {
   header.request_id = data.substr(12, 16);
   header.payload_length = declared_payload_length(data);
   if (header.major != kProtocolMajor)
-    throw protocol_error("Unsupported Office protocol major version: " +
-                         std::to_string(header.major));
-  if (header.payload_length > max_frame_bytes)
-    throw protocol_error("Office protocol frame exceeds max_frame_bytes");
+    throw_error(ErrorCode::office_protocol_version_unsupported, header.major);
+  if (header.payload_length > max_frame_bytes) throw_error(ErrorCode::office_frame_too_large);
   return header;
 }
 
 FrameHeader check_frame(std::string_view data, std::uint64_t max_frame_bytes) {
   FrameHeader header = check_header(data, max_frame_bytes);
   if (data.size() - kHeaderBytes != header.payload_length)
-    throw protocol_error("Office protocol payload length mismatch");
+    throw_error(ErrorCode::office_payload_length_mismatch);
   return header;
 }
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 
 #include "office_worker/frame_header.hpp"
 #include "office_worker/worker_errors.hpp"
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::office_worker {
 
@@ -37,6 +39,15 @@ bool spin_until(Ready ready) {
     if (ready()) return true;
   } while (std::chrono::steady_clock::now() < until);
   return false;
+}
+
+// The failure of a request the runner closed before or while running it.
+std::exception_ptr runner_closed() {
+  try {
+    throw_error(ErrorCode::office_runner_closed);
+  } catch (...) {
+    return std::current_exception();
+  }
 }
 
 }  // namespace
@@ -72,7 +83,7 @@ OperationRunner::~OperationRunner() {
 std::shared_ptr<PendingResult> OperationRunner::submit(std::function<std::string()> operation) {
   auto result = std::make_shared<PendingResult>();
   std::lock_guard guard(lock_);
-  if (closed_) throw worker_error("Office worker I/O runner is closed");
+  if (closed_) throw_error(ErrorCode::office_runner_closed);
   requests_.emplace_back(std::move(operation), result);
   waiting_.fetch_add(1);
   queued_.notify_one();
@@ -112,9 +123,7 @@ void OperationRunner::run() {
       std::unique_lock guard(lock_);
       queued_.wait(guard, [this] { return stopping_ || !requests_.empty(); });
       if (stopping_) {
-        for (auto& [ignored, pending] : requests_)
-          pending->set_error(
-              std::make_exception_ptr(worker_error("Office worker I/O runner is closed")));
+        for (auto& [ignored, pending] : requests_) pending->set_error(runner_closed());
         requests_.clear();
         return;
       }
@@ -126,8 +135,7 @@ void OperationRunner::run() {
     try {
       result->set_value(operation());
     } catch (const Woken&) {
-      result->set_error(
-          std::make_exception_ptr(worker_error("Office worker I/O runner is closed")));
+      result->set_error(runner_closed());
     } catch (...) {
       result->set_error(std::current_exception());
     }
@@ -136,18 +144,18 @@ void OperationRunner::run() {
 
 void OperationRunner::write_frame(const std::string& frame) {
   const int fd = process_.stdin_fd();
-  if (fd < 0) throw worker_error("Office worker stdin is unavailable");
+  if (fd < 0) throw_error(ErrorCode::office_worker_stream_unavailable, "stdin");
   std::string_view rest = frame;
   while (!rest.empty()) {
     const std::size_t written = write_some(fd, rest, waker_);
-    if (written == 0) throw worker_error("Office worker stdin ended unexpectedly");
+    if (written == 0) throw_error(ErrorCode::office_worker_stdin_ended);
     rest.remove_prefix(written);
   }
 }
 
 std::string OperationRunner::read_exact(std::size_t length) {
   const int fd = process_.stdout_fd();
-  if (fd < 0) throw worker_error("Office worker stdout is unavailable");
+  if (fd < 0) throw_error(ErrorCode::office_worker_stream_unavailable, "stdout");
   std::string gathered;
   gathered.reserve(length);
   while (gathered.size() < length) {
@@ -159,7 +167,7 @@ std::string OperationRunner::read_exact(std::size_t length) {
 }
 
 std::string OperationRunner::read_frame(std::uint64_t max_frame_bytes) {
-  if (process_.stdout_fd() < 0) throw worker_error("Office worker stdout is unavailable");
+  if (process_.stdout_fd() < 0) throw_error(ErrorCode::office_worker_stream_unavailable, "stdout");
   std::string frame = read_exact(kHeaderBytes);
   // A declared length over the limit is refused before its payload is read.
   const FrameHeader header = check_header(frame, max_frame_bytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/po/literal.hpp"
 #include "po_extraction/interpreter_text.hpp"
@@ -92,8 +93,7 @@ void PoEntryTokenizer::apply_line(std::string_view line) {
   } else if (line.starts_with("\"")) {
     append_continuation(strip(line));
   } else {
-    throw ValueError(QuotedMessage{
-        lines_.location(lines_.number()) + "Unsupported PO syntax: ", std::string(line), ""});
+    throw_error(ErrorCode::po_syntax_unsupported, lines_.location(lines_.number()), line);
   }
 }
 
@@ -212,8 +212,7 @@ void PoEntryTokenizer::decode_into(std::string& out, std::string_view literal) c
   if (!error) return;
   const std::string where = lines_.location(lines_.number());
   if (error->fault == po::LiteralFault::not_quoted)
-    throw ValueError(
-        QuotedMessage{where + "Invalid PO string literal: ", std::string(literal), ""});
+    throw_error(ErrorCode::po_literal_invalid, where, literal);
   throw ValueError(where + po::describe_literal_error(*error, literal));
 }
 

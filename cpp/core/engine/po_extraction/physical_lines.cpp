@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/po/input_hint.hpp"
 #include "pavix/text/utf8_validation.hpp"
@@ -60,8 +61,7 @@ bool PhysicalLines::next() {
     if (line_.size() > max_line_bytes_ + 1) {
       ++number_;
       close();
-      throw ValueError(location(number_) + "PO physical line exceeds the " +
-                       std::to_string(max_line_bytes_) + "-byte content limit");
+      throw_error(ErrorCode::po_line_too_long, location(number_), max_line_bytes_);
     }
   }
   if (!terminated && line_.empty()) {
@@ -73,13 +73,12 @@ bool PhysicalLines::next() {
   if (terminated && !line_.empty() && line_.back() == '\r') line_.pop_back();
   if (line_.size() > max_line_bytes_) {
     close();
-    throw ValueError(location(number_) + "PO physical line exceeds the " +
-                     std::to_string(max_line_bytes_) + "-byte content limit");
+    throw_error(ErrorCode::po_line_too_long, location(number_), max_line_bytes_);
   }
   if (auto fault = text::find_utf8_fault(line_)) {
     close();
-    throw ValueError(location(number_) + "PO input is not valid UTF-8: " +
-                     text::describe_utf8_fault(*fault) + po::not_utf8_hint(head_));
+    throw_error(ErrorCode::po_not_utf8, location(number_), text::describe_utf8_fault(*fault),
+                po::not_utf8_hint(head_));
   }
   text_ = line_;
   if (number_ == 1 && text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());

@@ -1,5 +1,6 @@
 #include "po_extraction/unit_id_index.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::po_extraction {
@@ -67,7 +68,7 @@ bool UnitIdIndex::insert(std::string_view value) {
 std::int64_t UnitIdIndex::next_suffix(std::string_view value) {
   if (!spool_) {
     auto found = ids_.find(std::string(value));
-    if (found == ids_.end()) throw RuntimeError("PO unit ID registry lost its base entry");
+    if (found == ids_.end()) throw_error(ErrorCode::po_unit_id_base_lost);
     return found->second++;
   }
   io::Statement& select = spool_->select_suffix;
@@ -75,7 +76,7 @@ std::int64_t UnitIdIndex::next_suffix(std::string_view value) {
   std::optional<std::int64_t> stored;
   if (select.step()) stored = select.column_int(0);
   select.reset();
-  if (!stored) throw RuntimeError("PO unit ID registry lost its base entry");
+  if (!stored) throw_error(ErrorCode::po_unit_id_base_lost);
   io::Statement& update = spool_->update_suffix;
   update.bind_int(1, *stored + 1);
   update.bind_text(2, value);

@@ -308,8 +308,86 @@ namespace pavix {
   X(inline_pair_incomplete, "pavix.types.content.TagIntegrityError", "Inline pair {!r} is incomplete") \
   X(inline_code_unrepresentable, "pavix.types.content.TagIntegrityError", "Inline code {} ({}) cannot be represented as {}") \
   /* cpp/core/engine/messages */ \
+  X(decimal_too_many_digits, "ValueError", "Decimal number exceeds the {}-digit limit for printing") \
+  X(decimal_invalid_operation, "decimal.InvalidOperation", "[<class 'decimal.InvalidOperation'>]") \
+  X(gettext_plural_token_unsupported, "pavix.messages.gettext_plural.GettextPluralError", "Unsupported token at character {}") \
+  X(gettext_plural_too_many_tokens, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression exceeds {} tokens") \
+  X(gettext_plural_division_by_zero, "pavix.messages.gettext_plural.GettextPluralError", "Division by zero in plural expression") \
+  X(gettext_plural_modulo_by_zero, "pavix.messages.gettext_plural.GettextPluralError", "Modulo by zero in plural expression") \
+  X(gettext_plural_token_expected, "pavix.messages.gettext_plural.GettextPluralError", "Expected {}, got {}") \
+  X(gettext_plural_token_unexpected, "pavix.messages.gettext_plural.GettextPluralError", "Unexpected token {}") \
+  X(gettext_plural_too_deep, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression nests too deeply") \
+  X(gettext_plural_ended, "pavix.messages.gettext_plural.GettextPluralError", "Unexpected end of plural expression") \
+  X(gettext_plural_operand_expected, "pavix.messages.gettext_plural.GettextPluralError", "Expected number, n, or parenthesis; got {}") \
+  X(plural_forms_incomplete, "pavix.messages.gettext_plural.GettextPluralError", "Plural-Forms must contain nplurals and a terminated plural expression") \
+  X(nplurals_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "nplurals must be between 1 and 32") \
+  X(plural_index_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression returned {}, outside 0..{} for n={}") \
+  X(plural_argument_not_numeric, "pavix.messages.message_format.MessageFormatError", "Plural argument {!r} must be numeric") \
+  X(message_pattern_too_long, "pavix.messages.message_format.MessageFormatError", "Message pattern exceeds {} characters") \
+  X(message_token_expected, "pavix.messages.message_format.MessageFormatError", "Expected token at character {}") \
+  X(message_argument_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument") \
+  X(message_character_expected, "pavix.messages.message_format.MessageFormatError", "Expected {!r} at character {}") \
+  X(message_argument_style_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument style") \
+  X(message_nesting_too_deep, "pavix.messages.message_format.MessageFormatError", "Message nesting exceeds {}") \
+  X(message_recursion_too_deep, "RecursionError", "maximum recursion depth exceeded while parsing a message") \
+  X(message_closing_brace_unmatched, "pavix.messages.message_format.MessageFormatError", "Unmatched closing brace at character {}") \
+  X(message_argument_name_empty, "pavix.messages.message_format.MessageFormatError", "Empty argument name at character {}") \
+  X(message_plural_offset_invalid, "pavix.messages.message_format.MessageFormatError", "Invalid plural offset {!r}") \
+  X(message_other_option_missing, "pavix.messages.message_format.MessageFormatError", "{} argument {!r} requires an 'other' option") \
+  X(cldr_plural_relation_unsupported, "ValueError", "Unsupported CLDR {} plural relation: {!r}") \
+  X(plural_category_unknown, "ValueError", "Unknown plural category {}") \
   /* cpp/core/engine/office, office_worker */ \
+  X(office_compressed_too_large, "pavix.office.errors.OfficePackageError", "Office package exceeds max_compressed_bytes") \
+  X(office_too_many_entries, "pavix.office.errors.OfficePackageError", "Office package has too many ZIP entries") \
+  X(office_entry_name_unsafe, "pavix.office.errors.OfficePackageError", "Unsafe Office ZIP entry name: {!r}") \
+  X(office_entry_duplicate, "pavix.office.errors.OfficePackageError", "Duplicate Office ZIP entry: {}") \
+  X(office_entry_type_unsupported, "pavix.office.errors.OfficePackageError", "Unsupported Office ZIP entry type: {}") \
+  X(office_uncompressed_too_large, "pavix.office.errors.OfficePackageError", "Office package exceeds max_uncompressed_bytes") \
+  X(office_compression_ratio_suspicious, "pavix.office.errors.OfficePackageError", "Suspicious compression ratio in Office ZIP entry: {}") \
+  X(office_package_macro_enabled, "pavix.office.errors.OfficeUnsupportedPackageError", "Macro-enabled Office packages are not supported") \
+  X(office_package_encrypted, "pavix.office.errors.OfficeUnsupportedPackageError", "Encrypted Office packages are not supported") \
+  X(office_directory_with_data, "pavix.office.errors.OfficePackageError", "Office directory entry contains data: {}") \
+  X(office_content_types_missing, "pavix.office.errors.OfficePackageError", "Office package is missing [Content_Types].xml") \
+  X(office_part_too_large, "pavix.office.errors.OfficePackageError", "Office XML part exceeds max_unit_bytes: {}") \
+  X(office_package_type_unsupported, "pavix.office.errors.OfficeUnsupportedPackageError", "Unsupported OOXML package type") \
+  X(office_entry_size_mismatch, "pavix.office.errors.OfficePackageError", "Office ZIP entry size does not match its directory record: {}") \
+  X(office_package_kind_unexpected, "pavix.office.errors.OfficeUnsupportedPackageError", "Expected {} package, detected {}") \
+  X(office_output_not_zip, "pavix.office.errors.OfficeValidationError", "Output Office package is not a valid ZIP archive") \
+  X(office_output_kind_wrong, "pavix.office.errors.OfficeValidationError", "Output package is not {}") \
+  X(office_part_unserializable, "pavix.office.errors.OfficeReinsertionError", "Unable to serialize Office XML part: {}") \
+  X(office_rewritten_part_too_large, "pavix.office.errors.OfficeReinsertionError", "Office rewritten XML part exceeds max_unit_bytes: {}") \
+  X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
+  X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
+  X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
+  X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
+  X(office_text_unit_too_long, "pavix.office.errors.OfficePackageError", "{} text unit exceeds max_text_unit_chars") \
+  X(office_unit_id_duplicate, "pavix.office.errors.OfficePackageError", "Duplicate Office unit id: {}") \
+  X(office_xml_entity_unresolved, "pavix.office.errors.OfficePackageError", "unresolved XML entity reference: &{};") \
+  X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
+  X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
+  X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
+  X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
+  X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
+  X(office_protocol_version_unsupported, "pavix.office.errors.OfficeProtocolError", "Unsupported Office protocol major version: {}") \
+  X(office_payload_length_mismatch, "pavix.office.errors.OfficeProtocolError", "Office protocol payload length mismatch") \
+  X(office_runner_closed, "pavix.office.errors.OfficeWorkerError", "Office worker I/O runner is closed") \
+  X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
+  X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
   /* cpp/core/engine/format_detection, po_extraction */ \
+  X(xml_without_element, "ValueError", "no element") \
+  X(zip_probe_too_many_entries, "ValueError", "{} exceeds the {}-entry format-detection limit") \
+  X(input_format_undetected, "ValueError", "Could not detect input format for {}") \
+  X(input_file_format_undetected, "ValueError", "Could not detect input format for file: {}") \
+  X(format_root_unsupported, "ValueError", "Unsupported localization format root: {}") \
+  X(office_file_macro_enabled, "ValueError", "Macro-enabled Office files are not supported: {}") \
+  X(office_bytes_macro_enabled, "ValueError", "Macro-enabled Office byte input is not supported") \
+  X(office_probe_content_types_duplicate, "ValueError", "Office ZIP contains duplicate [Content_Types].xml entries") \
+  X(office_probe_content_types_too_large, "ValueError", "Office [Content_Types].xml exceeds the format-detection size limit") \
+  X(po_syntax_unsupported, "ValueError", "{}Unsupported PO syntax: {!r}") \
+  X(po_literal_invalid, "ValueError", "{}Invalid PO string literal: {!r}") \
+  X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
+  X(po_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_unit_id_base_lost, "RuntimeError", "PO unit ID registry lost its base entry") \
   /* cpp/nativeformat/format */ \
   X(tie_type_invalid, "ValueError", "'{}' is not a valid TieType") \
   X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
