@@ -18,8 +18,23 @@ import sys
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
-# The folders whose messages are all rows of the table; a folder joins once it is moved over.
-CHECKED_FOLDERS = ("cpp/xml", "cpp/units")
+# Every engine and binding folder is checked, except these: their throws build errors that
+# carry more than a message (a ZIP error's kind, an errno) or programming faults, not yet
+# made from rows. A folder leaves this list once it is moved over.
+CHECKED_FOLDERS = ("cpp",)
+NOT_YET_CHECKED = (
+    "cpp/common/include/pavix/py",
+    "cpp/common/src/io",
+    "cpp/common/src/zip",
+    "cpp/core/bindings/po_extraction",
+    "cpp/core/engine/office",
+    "cpp/core/engine/office_worker",
+    "cpp/nativeformat/extension",
+    "cpp/nativeformat/format/file_output",
+    "cpp/nativeformat/format/placeholder",
+    "cpp/nativeformat/format/po_output",
+    "cpp/nativeformat/format/unit",
+)
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")
 _EXEMPT = re.compile(r"\bthrow\s+(?:xml::)?SyntaxError\s*\(")
@@ -64,8 +79,11 @@ def source_files(paths: list[Path]) -> list[Path]:
 
 def main(arguments: list[str]) -> int:
     paths = [Path(a) for a in arguments] or [REPO / folder for folder in CHECKED_FOLDERS]
+    skipped = () if arguments else tuple(REPO / folder for folder in NOT_YET_CHECKED)
     failed = False
     for path in source_files(paths):
+        if any(path.is_relative_to(folder) for folder in skipped):
+            continue
         for number, statement in offences(path):
             print(f"{path}:{number}: {statement}")
             failed = True

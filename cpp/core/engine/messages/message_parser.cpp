@@ -140,7 +140,7 @@ std::u32string MessageParser::parse_apostrophe(bool in_plural) {
 
 Message MessageParser::parse_message(int64_t depth, bool in_plural,
                                      std::optional<char32_t> terminator) {
-  if (depth > maximum_nesting_) throw_error(ErrorCode::message_nesting_too_deep, maximum_nesting_);
+  if (depth > maximum_nesting_) throw_error(ErrorCode::message_nesting_exceeds, maximum_nesting_);
   if (depth > kMaxMessageRecursion) throw_error(ErrorCode::message_recursion_too_deep);
   Message nodes;
   std::u32string text;

@@ -44,7 +44,7 @@ bool spin_until(Ready ready) {
 // The failure of a request the runner closed before or while running it.
 std::exception_ptr runner_closed() {
   try {
-    throw_error(ErrorCode::office_runner_closed);
+    throw_error(ErrorCode::office_io_runner_closed);
   } catch (...) {
     return std::current_exception();
   }
@@ -83,7 +83,7 @@ OperationRunner::~OperationRunner() {
 std::shared_ptr<PendingResult> OperationRunner::submit(std::function<std::string()> operation) {
   auto result = std::make_shared<PendingResult>();
   std::lock_guard guard(lock_);
-  if (closed_) throw_error(ErrorCode::office_runner_closed);
+  if (closed_) throw_error(ErrorCode::office_io_runner_closed);
   requests_.emplace_back(std::move(operation), result);
   waiting_.fetch_add(1);
   queued_.notify_one();

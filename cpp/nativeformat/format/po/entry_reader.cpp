@@ -210,7 +210,7 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
       }
       decode_into(*target, continuation, line_number);
     } else if (!obsolete_line) {
-      throw_error(ErrorCode::po_syntax_unsupported, lines_.location(line_number),
+      throw_error(ErrorCode::po_reader_syntax_unsupported, lines_.location(line_number),
                   placeholder::quote_display(line));
     }
   }

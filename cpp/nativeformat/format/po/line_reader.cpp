@@ -113,7 +113,7 @@ bool PoLineReader::next() {
     throw_error(ErrorCode::po_line_too_long, location(line_number_), line_content_limit_);
   }
   if (auto fault = find_utf8_fault(line_view_)) {
-    throw_error(ErrorCode::po_input_not_utf8, location(line_number_), describe_utf8_fault(*fault),
+    throw_error(ErrorCode::po_not_utf8, location(line_number_), describe_utf8_fault(*fault),
                 not_utf8_hint(head_));
   }
   return true;

@@ -328,7 +328,7 @@ namespace pavix {
   X(message_argument_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument") \
   X(message_character_expected, "pavix.messages.message_format.MessageFormatError", "Expected {!r} at character {}") \
   X(message_argument_style_unterminated, "pavix.messages.message_format.MessageFormatError", "Unterminated argument style") \
-  X(message_nesting_too_deep, "pavix.messages.message_format.MessageFormatError", "Message nesting exceeds {}") \
+  X(message_nesting_exceeds, "pavix.messages.message_format.MessageFormatError", "Message nesting exceeds {}") \
   X(message_recursion_too_deep, "RecursionError", "maximum recursion depth exceeded while parsing a message") \
   X(message_closing_brace_unmatched, "pavix.messages.message_format.MessageFormatError", "Unmatched closing brace at character {}") \
   X(message_argument_name_empty, "pavix.messages.message_format.MessageFormatError", "Empty argument name at character {}") \
@@ -370,7 +370,6 @@ namespace pavix {
   X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
   X(office_protocol_version_unsupported, "pavix.office.errors.OfficeProtocolError", "Unsupported Office protocol major version: {}") \
   X(office_payload_length_mismatch, "pavix.office.errors.OfficeProtocolError", "Office protocol payload length mismatch") \
-  X(office_runner_closed, "pavix.office.errors.OfficeWorkerError", "Office worker I/O runner is closed") \
   X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
   X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
   /* cpp/core/engine/format_detection, po_extraction */ \
@@ -394,12 +393,10 @@ namespace pavix {
   X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
   X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
   X(po_continuation_before_field, "ValueError", "PO continuation appears before a field") \
-  X(po_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
+  X(po_reader_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
   X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
   X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
   X(po_metadata_json_invalid, "ValueError", "invalid PO metadata JSON: {}") \
-  X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
-  X(po_input_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
   X(po_mode_unknown, "ValueError", "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got {}") \
   X(po_unit_id_marker_limit, "ValueError", "PO unit ID exceeds the {}-byte marker limit") \
   X(po_plural_forms_limit, "ValueError", "PO plural entry exceeds the {}-form in-memory rendering limit") \
