@@ -540,6 +540,9 @@ class ErrorCode(enum.Enum):
     no_import_detected_format = ("ValueError", "No import for the detected format {!r} of {!r}")
     # pavix/io
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
+    # The opening of the message above, for the helpers that take it ready-made.
+    unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")
+    locale_after_message = ("ValueError", "{}{!r}")
     single_path_pass_argument = (
         "ValueError",
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file "

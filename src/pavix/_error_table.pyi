@@ -493,6 +493,8 @@ class ErrorCode(Enum):
     extension_must_str_not = ("TypeError", "extension {!r} must be str, not {}")
     no_import_detected_format = ("ValueError", "No import for the detected format {!r} of {!r}")
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
+    unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")
+    locale_after_message = ("ValueError", "{}{!r}")
     single_path_pass_argument = (
         "ValueError",
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file per locale",

@@ -53,8 +53,8 @@ def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | N
     return error_text(ErrorCode.single_path_set_target_locale, needs, listing)
 
 
-def check_safe_locales(locales: Iterable[str], place: str) -> None:
-    """Raises "Unsafe target locale for <place>: <locale>" for the first locale that no file name
+def check_safe_locales(locales: Iterable[str], message: str) -> None:
+    """Raises ``ValueError(message + repr(locale))`` for the first locale that no file name
     could carry safely (a path separator, "..", a control character): such a name is no
     locale, whatever the output does with it."""
     for locale in locales:
@@ -62,7 +62,7 @@ def check_safe_locales(locales: Iterable[str], place: str) -> None:
             locale_output_names((locale,), suffix="")
         except LocaleFilenameError as error:
             if error.reason == UNSAFE_LOCALE:
-                raise make_error(ErrorCode.unsafe_target_locale, place, locale) from None
+                raise make_error(ErrorCode.locale_after_message, message, locale) from None
 
 
 class _UnnamedOutputs:
@@ -186,10 +186,10 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
 
 
 @contextmanager
-def with_unit_locales(document: Any, place: str, cancellation: Any = None) -> Iterator[Any]:
+def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]:
     """The document to write when it lists target locales and selects none: its listed
     locales followed by those only its units carry, these checked by ``check_safe_locales``
-    for ``place`` before anything is written (as the PO writer's split does). A streamed
+    with ``message`` before anything is written (as the PO writer's split does). A streamed
     document's units are spooled to find them, and written from the spool."""
     if (
         type(document) not in (BaseStructure, StreamingStructure)
@@ -202,11 +202,11 @@ def with_unit_locales(document: Any, place: str, cancellation: Any = None) -> It
     if type(document) is StreamingStructure:
         with _spooled_units(document, cancellation) as (items, found):
             # The listed ones are the writer's to check, with its own messages.
-            check_safe_locales(found[len(listed) :], place)
+            check_safe_locales(found[len(listed) :], message)
             yield _with_locales(document, items, found)
         return
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
-    check_safe_locales(extra, place)
+    check_safe_locales(extra, message)
     yield _with_locales(document, document.data.items(), listed + extra)
 
 

@@ -8,6 +8,7 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from typing import Any
 
+from pavix._error_table import ErrorCode, error_text
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.locale_outputs import with_unit_locales
 from pavix.pavixcore import records as _records
@@ -54,7 +55,11 @@ def bind_sheet_export(
 def unit_locales(document: Structure, shown: str, cancellation: Any) -> Iterator[Structure]:
     """The document to write: each target locale the units carry gets its column, the
     unlisted ones too (``shown`` names the format in the refusal of an unsafe one)."""
-    with with_unit_locales(document, f"{shown} output", cancellation) as located:
+    with with_unit_locales(
+        document,
+        error_text(ErrorCode.unsafe_target_locale_opening, f"{shown} output"),
+        cancellation,
+    ) as located:
         yield located
 
 

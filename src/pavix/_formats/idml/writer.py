@@ -117,7 +117,9 @@ def _export(
     cancellation: Any,
 ) -> None:
     # A target locale only the units carry gets its package like a listed one.
-    with with_unit_locales(document, "IDML output", cancellation) as located:
+    with with_unit_locales(
+        document, error_text(ErrorCode.unsafe_target_locale_opening, "IDML output"), cancellation
+    ) as located:
         _write_idml(
             located,
             filepath,

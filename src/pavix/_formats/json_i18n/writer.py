@@ -13,7 +13,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, make_error
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -139,7 +139,9 @@ def _export(
 ) -> None:
     # A target locale only the units carry gets its file like a listed one. The writer
     # projects each unit's placeholders itself as it reads the unit.
-    with with_unit_locales(document, "JSON filename", cancellation) as located:
+    with with_unit_locales(
+        document, error_text(ErrorCode.unsafe_target_locale_opening, "JSON filename"), cancellation
+    ) as located:
         _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 

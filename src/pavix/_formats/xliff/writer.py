@@ -12,6 +12,7 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
+from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
@@ -102,7 +103,9 @@ def _export_xliff_targets(
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     # Also the locales only the units carry: every one becomes a file element.
-    check_safe_locales(documents, "XLIFF output")
+    check_safe_locales(
+        documents, error_text(ErrorCode.unsafe_target_locale_opening, "XLIFF output")
+    )
     _write(list(documents.values()), filepath, group_by_resource, cancellation)
 
 

@@ -377,7 +377,9 @@ def _write_target_outputs(
             # The split knows the locales only the units carry too: each gets its package,
             # once every locale is checked, before any package is written.
             try:
-                check_safe_locales(documents, "Office output")
+                check_safe_locales(
+                    documents, error_text(ErrorCode.unsafe_target_locale_opening, "Office output")
+                )
             except ValueError as error:
                 raise OfficeReinsertionError(str(error)) from None
             targets = _target_output_names(tuple(documents), file_format)
