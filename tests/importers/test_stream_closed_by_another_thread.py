@@ -2,8 +2,8 @@
 (reading a batch without the interpreter lock): the close is refused or takes effect between
 two units, and the reader gets a prefix of the units or a clean error, never a crash."""
 
+import os
 import threading
-import time
 
 import pytest
 
@@ -49,7 +49,7 @@ def test_closing_a_stream_from_another_thread(files, fmt):
                 items.close()
             except (ValueError, RuntimeError) as error:
                 refusals.add(type(error))
-            time.sleep(0)  # lets the reading thread take the lock back at once
+            os.sched_yield()  # lets the reading thread take the lock back at once
 
     other = threading.Thread(target=closer)
     other.start()
