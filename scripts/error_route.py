@@ -14,6 +14,11 @@ import re
 import sys
 from pathlib import Path
 
+# The checks share how they walk the tree and report (source_check.py beside this file).
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from source_check import report  # noqa: E402
+from source_check import source_files as _files_below  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 # Every folder of binding code; the toolkit (cpp/common/*/py) holds the route itself.
 BINDING_FOLDERS = (
@@ -44,29 +49,17 @@ def offences(path: Path) -> list[tuple[int, str]]:
 
 
 def source_files(paths: list[Path]) -> list[Path]:
-    files = []
-    for path in paths:
-        if path.is_dir():
-            files += sorted(p for p in path.rglob("*") if p.suffix in SOURCE_SUFFIXES)
-        else:
-            files.append(path)
-    return files
+    return _files_below(paths, SOURCE_SUFFIXES)
 
 
 def main(arguments: list[str]) -> int:
     paths = [Path(a) for a in arguments] or [REPO / folder for folder in BINDING_FOLDERS]
-    failed = False
-    for path in source_files(paths):
-        for number, line in offences(path):
-            print(f"{path}:{number}: {line}")
-            failed = True
-    if failed:
-        print(
-            "binding code raises through the error table (throw_error / set_error) or "
-            "pavix::py::throw_pending()",
-            file=sys.stderr,
-        )
-    return 1 if failed else 0
+    return report(
+        source_files(paths),
+        offences,
+        "binding code raises through the error table (throw_error / set_error) or "
+        "pavix::py::throw_pending()",
+    )
 
 
 if __name__ == "__main__":

@@ -17,6 +17,11 @@ import re
 import sys
 from pathlib import Path
 
+# The checks share how they walk the tree and report (source_check.py beside this file).
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from source_check import report  # noqa: E402
+from source_check import source_files as _files_below  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 # Every engine and binding folder is checked, except these: their throws build errors that
 # carry more than a message (a ZIP error's kind, an errno) or programming faults, not yet
@@ -68,31 +73,22 @@ def offences(path: Path) -> list[tuple[int, str]]:
 
 
 def source_files(paths: list[Path]) -> list[Path]:
-    files = []
-    for path in paths:
-        if path.is_dir():
-            files += sorted(p for p in path.rglob("*") if p.suffix in SOURCE_SUFFIXES)
-        else:
-            files.append(path)
-    return files
+    return _files_below(paths, SOURCE_SUFFIXES)
 
 
 def main(arguments: list[str]) -> int:
     paths = [Path(a) for a in arguments] or [REPO / folder for folder in CHECKED_FOLDERS]
     skipped = () if arguments else tuple(REPO / folder for folder in NOT_YET_CHECKED)
-    failed = False
-    for path in source_files(paths):
-        if any(path.is_relative_to(folder) for folder in skipped):
-            continue
-        for number, statement in offences(path):
-            print(f"{path}:{number}: {statement}")
-            failed = True
-    if failed:
-        print(
-            "messages are rows of the error table: throw_error(ErrorCode::name, arguments...)",
-            file=sys.stderr,
-        )
-    return 1 if failed else 0
+    files = [
+        path
+        for path in source_files(paths)
+        if not any(path.is_relative_to(folder) for folder in skipped)
+    ]
+    return report(
+        files,
+        offences,
+        "messages are rows of the error table: throw_error(ErrorCode::name, arguments...)",
+    )
 
 
 if __name__ == "__main__":

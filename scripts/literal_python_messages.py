@@ -16,6 +16,11 @@ import ast
 import sys
 from pathlib import Path
 
+# The checks share how they walk the tree and report (source_check.py beside this file).
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from source_check import report  # noqa: E402
+from source_check import source_files as _files_below  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
 # The one module allowed to hold message texts.
@@ -64,28 +69,16 @@ def offences(path: Path) -> list[tuple[int, str]]:
 
 
 def source_files(paths: list[Path]) -> list[Path]:
-    files = []
-    for path in paths:
-        if path.is_dir():
-            files += sorted(path.rglob("*.py"))
-        else:
-            files.append(path)
-    return [f for f in files if f.resolve() != TABLE]
+    return [f for f in _files_below(paths, (".py",)) if f.resolve() != TABLE]
 
 
 def main(arguments: list[str]) -> int:
     paths = [Path(a) for a in arguments] or [PACKAGE]
-    failed = False
-    for path in source_files(paths):
-        for number, statement in offences(path):
-            print(f"{path}:{number}: {statement}")
-            failed = True
-    if failed:
-        print(
-            "messages are rows of the error table: raise make_error(ErrorCode.name, arguments...)",
-            file=sys.stderr,
-        )
-    return 1 if failed else 0
+    return report(
+        source_files(paths),
+        offences,
+        "messages are rows of the error table: raise make_error(ErrorCode.name, arguments...)",
+    )
 
 
 if __name__ == "__main__":
