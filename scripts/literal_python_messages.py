@@ -3,7 +3,8 @@
 fails on a ``raise`` whose exception is made from a text written in place (a string literal,
 an f-string, or one of them joined with ``+``, ``%`` or ``.format()``, given to the class),
 and on such a text given to a class named ``...Error`` or ``...Exception`` anywhere else (an
-error built to be returned and raised later).
+error built to be returned and raised later). A call handed a row (``ErrorCode.name``, or
+``error_text(ErrorCode.name, ...)``) is made from the table: its other texts are slots.
 
     python scripts/literal_python_messages.py [PATH ...]   (src/pavix by default)
 
@@ -45,6 +46,23 @@ def _called_name(call: ast.Call) -> str:
     return func.id if isinstance(func, ast.Name) else getattr(func, "attr", "")
 
 
+def _from_the_table(call: ast.Call) -> bool:
+    """Whether ``call`` is made from a row: ``make_error`` itself, or a call handed a row
+    (``ErrorCode.name``) or a row's text (``error_text(...)``), whose other texts are slots."""
+    if _called_name(call) == "make_error":
+        return True
+    for argument in [*call.args, *(k.value for k in call.keywords)]:
+        if _is_row(argument):
+            return True
+        if isinstance(argument, ast.Call) and _called_name(argument) == "error_text":
+            return bool(argument.args) and _is_row(argument.args[0])
+    return False
+
+
+def _is_row(node: ast.expr) -> bool:
+    return isinstance(node, ast.Attribute) and getattr(node.value, "id", "") == "ErrorCode"
+
+
 def _makes_error(node: ast.AST) -> ast.Call | None:
     """The call making an exception at ``node``: the one raised, or an error class called."""
     if isinstance(node, ast.Raise) and isinstance(node.exc, ast.Call):
@@ -60,7 +78,7 @@ def offences(path: Path) -> list[tuple[int, str]]:
     found = {}
     for node in ast.walk(ast.parse(source, filename=str(path))):
         call = _makes_error(node)
-        if call is None or _called_name(call) == "make_error":
+        if call is None or _from_the_table(call):
             continue  # a row of the table; its arguments are the slots
         if any(_is_text(a) for a in [*call.args, *(k.value for k in call.keywords)]):
             statement = ast.get_source_segment(source, node) or ""

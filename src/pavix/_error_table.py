@@ -543,8 +543,9 @@ class ErrorCode(enum.Enum):
     # The opening of the message above, for the helpers that take it ready-made.
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")
     locale_after_message = ("ValueError", "{}{!r}")
+    # Only the Office packages name the argument that chooses the locale.
     single_path_pass_argument = (
-        "ValueError",
+        "pavix.office.errors.OfficeReinsertionError",
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file "
         "per locale",
     )

@@ -496,7 +496,7 @@ class ErrorCode(Enum):
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")
     locale_after_message = ("ValueError", "{}{!r}")
     single_path_pass_argument = (
-        "ValueError",
+        "pavix.office.errors.OfficeReinsertionError",
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file per locale",
     )
     single_path_set_target_locale = (

@@ -48,6 +48,8 @@ def _run(tmp_path, code: str) -> tuple[int, str]:
         'return TimeoutError(f"no connection of pool {name!r} came free")',
         'failure = errors.OfficeWorkerError("Office worker error")',
         'return RuntimeException("the source changed")',
+        'raise refusal(error_text("no locale: "), argument="x")',
+        'raise refusal(ErrorKind.single_path, "no locale for {}".format(name))',
     ],
 )
 def test_a_message_written_in_place_fails_the_check(tmp_path, capsys, code):
@@ -71,6 +73,8 @@ def test_a_message_written_in_place_fails_the_check(tmp_path, capsys, code):
         "return ValueError(name)",
         'logger.error("worker failed: %s", name)',
         'return make_error(ErrorCode.memory_pool_exhausted, name, 1.5, "4")',
+        'raise refusal(error_text(ErrorCode.single_path_needs_locale, "HTML"), argument="x")',
+        'raise refusal(ErrorCode.single_path_needs_locale, "IDML")',
     ],
 )
 def test_rows_and_forms_without_a_text_pass(tmp_path, capsys, code):

@@ -39,7 +39,6 @@ from pavix._formats._shared.regeneration import _replacement_for_unit as _replac
 from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
 from pavix._formats._shared.regeneration import _Tally as _Tally
 from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
-from pavix._formats._shared.regeneration import _unplaced_message as _unplaced_message
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
 from pavix.data.structure import BaseStructure, StreamingStructure
 

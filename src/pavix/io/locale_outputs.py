@@ -13,7 +13,7 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
-from pavix._error_table import ErrorCode, error_text, make_error
+from pavix._error_table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import (
     _discovering_items,
@@ -43,14 +43,16 @@ __all__ = [
 _STAGING_PREFIX = ".pavix-outputs-"
 
 
-def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | None = None) -> str:
-    """The message refusing one output path for a document of several target locales
+def single_path_refusal(
+    needs: str, locales: Iterable[str], *, argument: str | None = None
+) -> BaseException:
+    """The error refusing one output path for a document of several target locales
     (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
     ``argument``, else the document's ``target_locale``) or give a folder."""
     listing = ", ".join(repr(locale) for locale in list(locales)[:5])
     if argument:
-        return error_text(ErrorCode.single_path_pass_argument, needs, argument, listing)
-    return error_text(ErrorCode.single_path_set_target_locale, needs, listing)
+        return make_error(ErrorCode.single_path_pass_argument, needs, argument, listing)
+    return make_error(ErrorCode.single_path_set_target_locale, needs, listing)
 
 
 def check_safe_locales(locales: Iterable[str], message: str) -> None:

@@ -114,17 +114,19 @@ def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
     an output without it is no success. ``units.watch_placement`` was called before the walk."""
     unit_id = units.first_unplaced()
     if unit_id is not None:
-        raise ValueError(_unplaced_message(label, original, unit_id))
+        raise make_error(ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id)
 
 
 def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
     return error_text(ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id)
 
 
-def _unplaced_refusal(label: str, original: Any) -> Callable[[str], ValueError]:
+def _unplaced_refusal(label: str, original: Any) -> Callable[[str], BaseException]:
     """The error of a rewriter that meets a translation it has no place for, for the formats
     regenerated through their exporters."""
-    return lambda unit_id: ValueError(_unplaced_message(label, original, unit_id))
+    return lambda unit_id: make_error(
+        ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id
+    )
 
 
 def _expect_document(document: Any) -> None:

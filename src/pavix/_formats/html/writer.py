@@ -25,7 +25,6 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -108,7 +107,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             raise make_error(ErrorCode.html_source_changed)
         unplaced = spool.first_unplaced()
         if unplaced is not None:
-            raise ValueError(_unplaced_message("HTML", source, unplaced))
+            raise make_error(ErrorCode.regeneration_unplaced, "HTML", os.fsdecode(source), unplaced)
         with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
             if source_fingerprint(source) != fingerprint:
@@ -146,11 +145,9 @@ def _export(
         return
     if path.suffix:
         _close_iterator(prepared.items)
-        raise ValueError(
-            single_path_refusal(
-                error_text(ErrorCode.single_path_needs_locale, "HTML"),
-                prepared.target_locales,
-            )
+        raise single_path_refusal(
+            error_text(ErrorCode.single_path_needs_locale, "HTML"),
+            prepared.target_locales,
         )
     try:
         _locale_output_names(prepared.target_locales)

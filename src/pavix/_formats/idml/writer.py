@@ -68,9 +68,7 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
     name = output_path.name
     dot = name.rfind(".")
     if 0 < dot < len(name) - 1:
-        raise ValueError(
-            single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "IDML"), locales)
-        )
+        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "IDML"), locales)
     if len(locales) > _MAX_TARGET_LOCALES:
         raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
     try:
@@ -158,7 +156,9 @@ def _write_idml(
             raise_if_cancelled(cancellation)
             unplaced = spool.first_placeless()
             if unplaced is not None:
-                raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
+                raise make_error(
+                    ErrorCode.regeneration_unplaced, "IDML", os.fsdecode(source_idml), unplaced
+                )
             clash = spool.first_clash()
             if clash is not None:
                 earlier, later = clash
@@ -183,7 +183,12 @@ def _write_idml(
                         spool.write_package(source, stream.fileno(), key, cancellation)
                         unplaced = spool.first_unplaced(key)
                         if unplaced is not None:
-                            raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
+                            raise make_error(
+                                ErrorCode.regeneration_unplaced,
+                                "IDML",
+                                os.fsdecode(source_idml),
+                                unplaced,
+                            )
         finally:
             spool.close()
             del source

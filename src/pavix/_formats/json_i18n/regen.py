@@ -26,12 +26,12 @@ import logging
 import os
 from typing import Any
 
+from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
-    _unplaced_message,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
@@ -69,7 +69,9 @@ def _regenerate_json_i18n(
             applied, unmet, unplaced = run.write(output.fileno())
             # A translated unit whose path the original lacks has no place: no success.
             if unplaced is not None:
-                raise ValueError(_unplaced_message("JSON i18n", original, unplaced))
+                raise make_error(
+                    ErrorCode.regeneration_unplaced, "JSON i18n", os.fsdecode(original), unplaced
+                )
             watch.check()
     logging.getLogger(__name__).info(
         "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet

@@ -126,11 +126,9 @@ def _export_po_impl(
         _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
-        raise ValueError(
-            single_path_refusal(
-                error_text(ErrorCode.po_single_path_needs_locale),
-                document.target_locales,
-            )
+        raise single_path_refusal(
+            error_text(ErrorCode.po_single_path_needs_locale),
+            document.target_locales,
         )
     _target_output_names(document.target_locales)
     streamed = (

@@ -254,12 +254,10 @@ def _write_output(
     if target_locale is None and document.target_locales:
         # A byte sink cannot hold one package per locale either.
         if output_path is None or output_path.suffix:
-            raise OfficeReinsertionError(
-                single_path_refusal(
-                    error_text(ErrorCode.single_path_needs_locale, file_format.upper()),
-                    document.target_locales,
-                    argument="target_locale",
-                )
+            raise single_path_refusal(
+                error_text(ErrorCode.single_path_needs_locale, file_format.upper()),
+                document.target_locales,
+                argument="target_locale",
             )
         targets = _target_output_names(document.target_locales, file_format)
         return _write_target_outputs(
