@@ -31,7 +31,6 @@ NOT_YET_CHECKED = (
     "cpp/common/include/pavix/py",
     "cpp/common/src/io",
     "cpp/common/src/zip",
-    "cpp/core/bindings/po_extraction",
     "cpp/core/engine/office",
     "cpp/core/engine/office_worker",
     "cpp/nativeformat/extension",

@@ -152,6 +152,7 @@ namespace pavix {
   X(sqlite_internal_error, "sqlite3.InternalError", "{}") \
   X(sqlite_database_error, "sqlite3.DatabaseError", "{}") \
   X(sqlite_operational_error, "sqlite3.OperationalError", "{}") \
+  X(po_unit_extension_key_unknown, "RuntimeError", "unknown PO unit extension key") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
   X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
