@@ -31,8 +31,6 @@ NOT_YET_CHECKED = (
     "cpp/common/include/pavix/py",
     "cpp/common/src/io",
     "cpp/common/src/zip",
-    "cpp/core/engine/office",
-    "cpp/core/engine/office_worker",
     "cpp/nativeformat/extension",
     "cpp/nativeformat/format/file_output",
     "cpp/nativeformat/format/placeholder",

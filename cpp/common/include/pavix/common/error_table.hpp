@@ -373,6 +373,7 @@ namespace pavix {
   X(office_payload_length_mismatch, "pavix.office.errors.OfficeProtocolError", "Office protocol payload length mismatch") \
   X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
   X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
+  X(os_error_on_file, "OSError", "{}: '{}'") \
   /* cpp/core/engine/format_detection, po_extraction */ \
   X(xml_without_element, "ValueError", "no element") \
   X(zip_probe_too_many_entries, "ValueError", "{} exceeds the {}-entry format-detection limit") \
