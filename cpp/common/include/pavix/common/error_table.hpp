@@ -182,6 +182,9 @@ namespace pavix {
   X(str_expected_for_key, "TypeError", "str object expected for {} {}; got {}") \
   X(segment_part_kind, "ValueError", "segment part must be a TextPart or CodePart") \
   X(unit_type_error, "TypeError", "unit {}: {}") \
+  X(io_error_text, "OSError", "{}") \
+  X(signed_methods_too_many, "RuntimeError", "too many signed methods") \
+  X(signed_method_parameters_invalid, "RuntimeError", "bad parameter list of a signed method") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
