@@ -437,6 +437,8 @@ namespace pavix {
   X(tmx_export_without_target_locale, "ValueError", "TMX export requires a locale for the selected target") \
   X(tmx_inline_pair_not_nested, "ValueError", "TMX inline pair {} is not properly nested") \
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
+  X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
+  X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
@@ -479,6 +481,10 @@ struct ErrorArgument {
 // The message of `code` with its slots filled, as parts (a quoted part per "{!r}").
 std::vector<MessagePart> error_message(ErrorCode code,
                                        std::initializer_list<ErrorArgument> arguments);
+
+// The same message as one text, quoted parts by the engines' rule; for failures kept as
+// values (an I/O error's text) until the binding raises them.
+std::string error_text(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
 
 // Throws the error of `code`: the family type of its class (ValueError, TypeError,
 // OverflowError, RuntimeError; NamedError for every other class), its code and message set.
