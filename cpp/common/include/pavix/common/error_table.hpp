@@ -439,6 +439,7 @@ namespace pavix {
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
   X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
+  X(placeholder_field_failed, "ValueError", "unit {}, {}: {}") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
