@@ -440,6 +440,8 @@ namespace pavix {
   X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
   X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
   X(placeholder_field_failed, "ValueError", "unit {}, {}: {}") \
+  X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
+  X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
