@@ -31,7 +31,6 @@ NOT_YET_CHECKED = (
     "cpp/common/include/pavix/py",
     "cpp/common/src/io",
     "cpp/common/src/zip",
-    "cpp/nativeformat/format/unit",
 )
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")

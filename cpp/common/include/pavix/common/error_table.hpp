@@ -442,6 +442,8 @@ namespace pavix {
   X(placeholder_field_failed, "ValueError", "unit {}, {}: {}") \
   X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
   X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
+  X(packed_codes_without_attribute_set, "RuntimeError", "packed inline codes name no attribute set") \
+  X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
