@@ -31,14 +31,6 @@ NOT_YET_CHECKED = (
     "cpp/common/include/pavix/py",
     "cpp/common/src/io",
     "cpp/common/src/zip",
-    "cpp/core/bindings/po_extraction",
-    "cpp/core/engine/office",
-    "cpp/core/engine/office_worker",
-    "cpp/nativeformat/extension",
-    "cpp/nativeformat/format/file_output",
-    "cpp/nativeformat/format/placeholder",
-    "cpp/nativeformat/format/po_output",
-    "cpp/nativeformat/format/unit",
 )
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")

@@ -5,6 +5,7 @@ leave what was there before."""
 from __future__ import annotations
 
 import asyncio
+import errno
 import io
 import os
 import threading
@@ -73,6 +74,22 @@ def test_failed_rewrite_leaves_the_old_output(source, tmp_path):
         export_docx(document, output, options=options)
     assert output.read_bytes() == b"old"
     assert sorted(os.listdir(tmp_path)) == ["report.docx", "source.docx"]
+
+
+def test_a_scratch_file_the_rewriter_cannot_open_raises_the_platforms_error_naming_it(
+    source, tmp_path, monkeypatch
+):
+    from pavix._formats._shared.office import rewrite
+
+    absent = tmp_path / "absent" / "scratch.docx"
+    monkeypatch.setattr(rewrite, "reopenable_path", lambda stream: str(absent))
+    document = import_docx(source, "en", progress=False)
+    for unit in document.data.values():
+        unit.target = unit.source.upper()
+    with pytest.raises(FileNotFoundError) as raised:
+        export_docx(document, tmp_path / "report.docx")
+    assert raised.value.errno == errno.ENOENT
+    assert raised.value.strerror == f"{os.strerror(errno.ENOENT)}: '{absent}'"
 
 
 class Trickle(io.RawIOBase):

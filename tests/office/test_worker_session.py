@@ -3,6 +3,7 @@ timeouts, cancellation, the error-stream tail, and the process table after exit 
 
 from __future__ import annotations
 
+import errno
 import os
 import select
 import signal
@@ -109,8 +110,10 @@ def test_a_worker_of_another_process_is_let_go_not_signalled(standin):
 
 def test_an_executable_that_cannot_start_gives_the_platforms_error(standin):
     standin.path.chmod(0o644)
-    with pytest.raises(PermissionError):
+    with pytest.raises(PermissionError) as raised:
         extract()
+    assert raised.value.errno == errno.EACCES
+    assert raised.value.strerror == f"{os.strerror(errno.EACCES)}: '{standin.path}'"
     assert worker._persistent_worker_pid() is None
 
 

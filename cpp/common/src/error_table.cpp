@@ -98,6 +98,10 @@ std::vector<MessagePart> error_message(ErrorCode code,
   return parts;
 }
 
+std::string error_text(ErrorCode code, std::initializer_list<ErrorArgument> arguments) {
+  return joined(error_message(code, arguments));
+}
+
 void throw_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments) {
   std::vector<MessagePart> parts = error_message(code, arguments);
   const std::string_view raised_as = error_entry(code).raised_as;

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -114,9 +113,9 @@ inline void set_method_signature(nanobind::handle cls, const char* name, const c
                                  std::initializer_list<const char*> parameters = {},
                                  std::size_t required = 0) {
   const std::size_t slot = detail::g_signed_method_count++;
-  if (slot >= detail::kSignedMethodSlots) throw std::logic_error("too many signed methods");
+  if (slot >= detail::kSignedMethodSlots) throw_error(ErrorCode::signed_methods_too_many);
   if (parameters.size() > detail::kMaxParameters || required > parameters.size())
-    throw std::logic_error("bad parameter list of a signed method");
+    throw_error(ErrorCode::signed_method_parameters_invalid);
   detail::SignedMethod& method = detail::g_signed_methods[slot];
   method.callable = nanobind::object(cls.attr(name)).release().ptr();
   method.name = PyUnicode_InternFromString(name);

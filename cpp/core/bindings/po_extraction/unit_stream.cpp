@@ -1,7 +1,5 @@
 #include "bindings/po_extraction/unit_stream.hpp"
 
-#include <stdexcept>
-
 #include "bindings/po_extraction/busy_guard.hpp"
 #include "bindings/po_extraction/opened_catalogue.hpp"
 #include "pavix/py/checked.hpp"
@@ -55,7 +53,7 @@ nb::handle extension_key(const std::string& name) {
                               {"po_previous"},     {"gettext_index"}};
   for (const Key& key : kKeys)
     if (name == key.text) return key.get();
-  throw std::logic_error("unknown PO unit extension key");
+  throw_error(ErrorCode::po_unit_extension_key_unknown);
 }
 
 nb::object small_text(std::string_view text) {

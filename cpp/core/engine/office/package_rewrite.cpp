@@ -31,7 +31,12 @@ class OutputDescriptor {
  public:
   explicit OutputDescriptor(const std::string& path)
       : descriptor_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {
-    if (descriptor_ < 0) throw OSError(errno, std::strerror(errno) + (": '" + path + "'"));
+    if (descriptor_ < 0) {
+      const int error_number = errno;
+      throw OSError(
+          error_number, ErrorCode::os_error_on_file,
+          error_message(ErrorCode::os_error_on_file, {std::strerror(error_number), path}));
+    }
   }
   ~OutputDescriptor() {
     if (descriptor_ >= 0) ::close(descriptor_);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "office_worker/pipe_io.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 extern char** environ;
@@ -79,7 +80,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0)
-    throw OSError(failed, std::strerror(failed) + std::string(": '") + program + "'");
+    throw OSError(failed, ErrorCode::os_error_on_file,
+                  error_message(ErrorCode::os_error_on_file, {std::strerror(failed), program}));
   in.close_read();
   out.close_write();
   err.close_write();

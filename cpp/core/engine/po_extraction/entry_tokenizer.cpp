@@ -5,6 +5,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/po/literal.hpp"
+#include "po/unsigned_decimal.hpp"
 #include "po_extraction/interpreter_text.hpp"
 
 namespace pavix::po_extraction {
@@ -121,8 +122,7 @@ bool PoEntryTokenizer::apply_keyword(std::string_view line) {
   if (!digits || digits->length >= rest.size() || rest[digits->length] != ']') return false;
   // Plural indexes are unsigned 32-bit numbers, as the native PO reader and the catalogue
   // writers hold them; a larger one makes no plural line.
-  if (digits->value.size() > 10 || (digits->value.size() == 10 && digits->value > "4294967295"))
-    return false;
+  if (!po::parse_unsigned32(digits->value)) return false;
   rest.remove_prefix(digits->length + 1);
   if (space_length_at(rest, 0) == 0) return false;
   std::string text;

@@ -68,6 +68,10 @@ IoError IoError::own(IoErrorKind kind, std::string message) {
   return {std::nullopt, kind, std::move(message)};
 }
 
+IoError IoError::own(IoErrorKind kind, ErrorCode entry) {
+  return own(kind, error_text(entry, {}));
+}
+
 std::string IoError::text() const {
   if (!error_number) return message;
   return describe(*error_number) + " (os error " + std::to_string(*error_number) + ")";

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
+
 namespace pavix::failure {
 
 // What went wrong, as far as a caller can act on it; each kind has its exception class.
@@ -38,6 +40,8 @@ struct IoError {
 
   static IoError from_errno(int error_number);
   static IoError own(IoErrorKind kind, std::string message);
+  // The own layer's error with the message of a table row.
+  static IoError own(IoErrorKind kind, ErrorCode entry);
 
   // The operating system's description of the number and " (os error N)", or the own text.
   std::string text() const;

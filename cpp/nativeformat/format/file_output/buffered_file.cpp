@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "file_output/output_failure.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::file_output {
@@ -19,9 +20,9 @@ namespace {
 
 BufferedFile::BufferedFile(const std::string& target) {
   if (target.find('\0') != std::string::npos) {
-    throw OutputFailure(failure::IoError::own(failure::IoErrorKind::other,
-                                              "file name contained an unexpected NUL byte"),
-                        target);
+    throw OutputFailure(
+        failure::IoError::own(failure::IoErrorKind::other, ErrorCode::file_name_contains_nul),
+        target);
   }
   try {
     // Native outputs are files like any program creates: the umask decides who may read them.
@@ -50,7 +51,7 @@ void BufferedFile::drain() {
     }
     if (written == 0) {
       throw OutputFailure(
-          failure::IoError::own(failure::IoErrorKind::other, "failed to write the buffered data"),
+          failure::IoError::own(failure::IoErrorKind::other, ErrorCode::buffered_data_unwritten),
           target());
     }
     data += written;

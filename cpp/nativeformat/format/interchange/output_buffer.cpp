@@ -23,7 +23,7 @@ void OutputBuffer::write_out(std::string_view bytes) {
       error_ = failure::IoError::from_errno(errno);
     } else if (written == 0) {
       error_ =
-          failure::IoError::own(failure::IoErrorKind::other, "failed to write the buffered data");
+          failure::IoError::own(failure::IoErrorKind::other, ErrorCode::buffered_data_unwritten);
     } else {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }

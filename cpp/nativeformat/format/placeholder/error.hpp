@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pavix/common/errors.hpp"
 
@@ -44,6 +46,10 @@ enum class PlaceholderErrorKind : std::uint8_t {
 struct PlaceholderError : ValueError {
   PlaceholderError(PlaceholderErrorKind error_kind, const std::string& message)
       : ValueError(message), kind(error_kind) {}
+  // The same with a message of the table (error_message(entry, ...)).
+  PlaceholderError(PlaceholderErrorKind error_kind, ErrorCode entry,
+                   std::vector<MessagePart> message_parts)
+      : ValueError(entry, std::move(message_parts)), kind(error_kind) {}
   PlaceholderErrorKind kind;
 };
 

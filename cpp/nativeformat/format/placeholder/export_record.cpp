@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "pavix/common/error_table.hpp"
 #include "placeholder/error.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
@@ -128,8 +129,9 @@ void for_field(std::string_view unit_id, std::string_view field, Step&& step) {
   try {
     step();
   } catch (const PlaceholderError& error) {
-    throw PlaceholderError(error.kind, "unit " + quote_display(unit_id) + ", " +
-                                           std::string(field) + ": " + error.what());
+    throw PlaceholderError(error.kind, ErrorCode::placeholder_field_failed,
+                           error_message(ErrorCode::placeholder_field_failed,
+                                         {quote_display(unit_id), field, error.what()}));
   }
 }
 

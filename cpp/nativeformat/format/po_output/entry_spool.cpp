@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_encoding.hpp"
@@ -95,7 +96,7 @@ PoEntry PoEntrySpool::load(std::int64_t sequence) {
   if (!database_) return decode_po_entry(rows_[static_cast<std::size_t>(sequence - 1)].body);
   io::Statement& load = database_->load;
   load.bind_int(1, sequence);
-  if (!load.step()) throw std::logic_error("PO entry spool lost an entry");
+  if (!load.step()) throw_error(ErrorCode::po_entry_spool_lost_entry);
   PoEntry entry = decode_po_entry(load.column_text(0));
   load.reset();
   return entry;

@@ -1,8 +1,8 @@
 #include "po_output/entry_store.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "pavix/common/error_table.hpp"
 #include "po_output/entry_encoding.hpp"
 
 namespace pavix::po_output {
@@ -40,7 +40,7 @@ void PoEntryStore::close() {
 
 void PoEntryStore::store(std::size_t number, const std::string& encoding) {
   // Entry limits keep an encoding far below 4 GiB; a larger one cannot be an entry.
-  if (encoding.size() > UINT32_MAX) throw std::length_error("PO entry too large to store");
+  if (encoding.size() > UINT32_MAX) throw_error(ErrorCode::po_entry_too_large_to_store);
   Slot& slot = slots_[number];
   live_bytes_ -= slot.size;
   live_bytes_ += encoding.size();

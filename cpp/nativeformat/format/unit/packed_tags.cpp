@@ -4,9 +4,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
+
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::unit {
 namespace {
@@ -26,8 +27,7 @@ class AttributeSetTable {
 
   StringPairs at(std::size_t index) {
     const std::lock_guard lock(mutex_);
-    if (index >= sets_.size())
-      throw std::runtime_error("packed inline codes name no attribute set");
+    if (index >= sets_.size()) throw_error(ErrorCode::packed_codes_without_attribute_set);
     return sets_[index];
   }
 
@@ -232,7 +232,7 @@ class Reader {
     return size;
   }
 
-  [[noreturn]] static void fail() { throw std::runtime_error("packed inline codes are damaged"); }
+  [[noreturn]] static void fail() { throw_error(ErrorCode::packed_codes_damaged); }
 
   std::string_view in_;
   std::size_t at_ = 0;

@@ -152,6 +152,7 @@ namespace pavix {
   X(sqlite_internal_error, "sqlite3.InternalError", "{}") \
   X(sqlite_database_error, "sqlite3.DatabaseError", "{}") \
   X(sqlite_operational_error, "sqlite3.OperationalError", "{}") \
+  X(po_unit_extension_key_unknown, "RuntimeError", "unknown PO unit extension key") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
   X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
@@ -181,6 +182,9 @@ namespace pavix {
   X(str_expected_for_key, "TypeError", "str object expected for {} {}; got {}") \
   X(segment_part_kind, "ValueError", "segment part must be a TextPart or CodePart") \
   X(unit_type_error, "TypeError", "unit {}: {}") \
+  X(io_error_text, "OSError", "{}") \
+  X(signed_methods_too_many, "RuntimeError", "too many signed methods") \
+  X(signed_method_parameters_invalid, "RuntimeError", "bad parameter list of a signed method") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
@@ -372,6 +376,7 @@ namespace pavix {
   X(office_payload_length_mismatch, "pavix.office.errors.OfficeProtocolError", "Office protocol payload length mismatch") \
   X(office_worker_stream_unavailable, "pavix.office.errors.OfficeWorkerError", "Office worker {} is unavailable") \
   X(office_worker_stdin_ended, "pavix.office.errors.OfficeWorkerError", "Office worker stdin ended unexpectedly") \
+  X(os_error_on_file, "OSError", "{}: '{}'") \
   /* cpp/core/engine/format_detection, po_extraction */ \
   X(xml_without_element, "ValueError", "no element") \
   X(zip_probe_too_many_entries, "ValueError", "{} exceeds the {}-entry format-detection limit") \
@@ -432,6 +437,13 @@ namespace pavix {
   X(tmx_export_without_target_locale, "ValueError", "TMX export requires a locale for the selected target") \
   X(tmx_inline_pair_not_nested, "ValueError", "TMX inline pair {} is not properly nested") \
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
+  X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
+  X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
+  X(placeholder_field_failed, "ValueError", "unit {}, {}: {}") \
+  X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
+  X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
+  X(packed_codes_without_attribute_set, "RuntimeError", "packed inline codes name no attribute set") \
+  X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
@@ -474,6 +486,10 @@ struct ErrorArgument {
 // The message of `code` with its slots filled, as parts (a quoted part per "{!r}").
 std::vector<MessagePart> error_message(ErrorCode code,
                                        std::initializer_list<ErrorArgument> arguments);
+
+// The same message as one text, quoted parts by the engines' rule; for failures kept as
+// values (an I/O error's text) until the binding raises them.
+std::string error_text(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
 
 // Throws the error of `code`: the family type of its class (ValueError, TypeError,
 // OverflowError, RuntimeError; NamedError for every other class), its code and message set.

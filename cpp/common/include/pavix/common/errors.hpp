@@ -112,6 +112,9 @@ struct NamedError : Error {
       : Error(message), module(std::move(module_name)), name(std::move(class_name)) {}
   NamedError(std::string module_name, std::string class_name, QuotedMessage message)
       : Error(std::move(message)), module(std::move(module_name)), name(std::move(class_name)) {}
+  // The builtin exception class `class_name` (chosen at run time) with a message of the table.
+  NamedError(std::string class_name, ErrorCode entry, std::vector<MessagePart> message_parts)
+      : Error(entry, std::move(message_parts)), module("builtins"), name(std::move(class_name)) {}
   std::string module;
   std::string name;
 };
