@@ -119,13 +119,32 @@ def _run_jsonl(filepath, output, context, options):
         raise
 
 
-def _jsonl_stream(filepath, output, context, arguments):
-    """``Pavix.to_jsonl_async`` with its ``locals()``: the awaitable of the JSONL writer."""
+def _jsonl_stream(
+    filepath,
+    output,
+    context,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer."""
     # The stream writer loads the event loop: the call loads it, not the import.
     from pavix.io.stream_json import write_pavix_json_stream
 
-    options = {field: arguments[field] for field in _operations.PROJECTION_FIELDS}
-    return write_pavix_json_stream(filepath, output, context, **options)
+    return write_pavix_json_stream(
+        filepath,
+        output,
+        context,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def _read_path(
@@ -518,7 +537,17 @@ class Pavix(_MatchingMixin):
     ) -> str:
         """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
         or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
-        return await _jsonl_stream(filepath, output, context, locals())
+        return await _jsonl_stream(
+            filepath,
+            output,
+            context,
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
 
     def output(
         self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
@@ -537,14 +566,16 @@ def _values_at_path(value, path):
     return _native.values_at_path(value, path)
 
 
-# Pavix.parse and parse_bytes hand the facade's class, the path or buffer and the options in
-# their order to _read_path and _read_bytes.
-_READ_BODY = "return {}(cls, {}, " + ", ".join(_operations.PROJECTION_FIELDS) + ")"
+# The projection options in their order, as the made methods hand them on.
+_OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
+# Pavix.parse and parse_bytes hand the facade's class, the path or buffer and the options to
+# _read_path and _read_bytes.
+_READ_BODY = "return {}(cls, {}, " + _OPTIONS + ")"
 
 # The JSONL forms and the output by suffix: each written once, as rows.
 _JSONL_BODIES = {
     "to_json": "return Pavix.to_jsonl(filepath, output, context, **options)",
     "to_jsonl": "return _run_jsonl(filepath, output, context, options)",
     "to_json_async": "return await Pavix.to_jsonl_async(filepath, output, context, **options)",
-    "to_jsonl_async": "return await _jsonl_stream(filepath, output, context, locals())",
+    "to_jsonl_async": f"return await _jsonl_stream(filepath, output, context, {_OPTIONS})",
 }
