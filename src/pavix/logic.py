@@ -67,9 +67,9 @@ def _facade_options(
     inline_placeholders,
     placeholder_syntaxes,
 ):
-    """``tag_syntax`` and ``unsupported_tags`` as members, the facade taking their values as
-    well, once every option has passed the checks of the reading entries; the facade makes
-    them before it does anything else, with the same messages."""
+    """The facade's options checked before it does anything else, by the importers' check and
+    with its messages; ``tag_syntax`` and ``unsupported_tags`` may be given by value as well
+    (``pavix.parse`` takes them so too) and come back as members."""
     if type(tag_syntax) is str:
         tag_syntax = TagSyntax(tag_syntax)
     if type(unsupported_tags) is str:
