@@ -24,6 +24,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tags_signature,
     _tokens,
 )
+from pavix._reading.projection import _check_projection_options
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
@@ -58,7 +59,7 @@ _OUTPUT_SUFFIXES = frozenset(
 )
 
 
-def _projection_options(
+def _facade_options(
     include_tags,
     tag_syntax,
     unsupported_tags,
@@ -66,26 +67,22 @@ def _projection_options(
     inline_placeholders,
     placeholder_syntaxes,
 ):
-    """The six projection options as keywords, after the type checks of the five typed ones
-    (an enumeration's value stands for its member)."""
+    """The facade's options checked before it does anything else, by the importers' check and
+    with its messages; ``tag_syntax`` and ``unsupported_tags`` may be given by value as well
+    (``pavix.parse`` takes them so too) and come back as members."""
     if type(tag_syntax) is str:
         tag_syntax = TagSyntax(tag_syntax)
     if type(unsupported_tags) is str:
         unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
-    for flag in (include_tags, runtime_placeholders, inline_placeholders):
-        _records.expect(flag, bool, "bool")
-    _records.expect(tag_syntax, TagSyntax, "pavix.types.content.TagSyntax")
-    _records.expect(
-        unsupported_tags, UnsupportedTagPolicy, "pavix.types.content.UnsupportedTagPolicy"
+    _check_projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-    return {
-        "include_tags": include_tags,
-        "tag_syntax": tag_syntax,
-        "unsupported_tags": unsupported_tags,
-        "runtime_placeholders": runtime_placeholders,
-        "inline_placeholders": inline_placeholders,
-        "placeholder_syntaxes": placeholder_syntaxes,
-    }
+    return tag_syntax, unsupported_tags
 
 
 def _facade(result):
@@ -109,11 +106,6 @@ def _writer(name):
     return function
 
 
-def _projection_keywords(arguments):
-    """The projection options of a method's ``locals()`` as keywords, checked."""
-    return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
-
-
 def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
     # Importing the facade does not load the event loop: only this call needs it.
@@ -127,26 +119,86 @@ def _run_jsonl(filepath, output, context, options):
         raise
 
 
-def _jsonl_stream(filepath, output, context, arguments):
-    """``Pavix.to_jsonl_async`` with its ``locals()``: the awaitable of the JSONL writer."""
+def _jsonl_stream(
+    filepath,
+    output,
+    context,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer."""
     # The stream writer loads the event loop: the call loads it, not the import.
     from pavix.io.stream_json import write_pavix_json_stream
 
-    options = {field: arguments[field] for field in _operations.PROJECTION_FIELDS}
-    return write_pavix_json_stream(filepath, output, context, **options)
+    return write_pavix_json_stream(
+        filepath,
+        output,
+        context,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
-def _read_path(cls, filepath, arguments):
-    """``Pavix.parse`` with its ``locals()``."""
-    options = _projection_keywords(arguments)
+def _read_path(
+    cls,
+    filepath,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """``Pavix.parse``: the options checked, then the file read by ``pavix.parse.file``."""
+    tag_syntax, unsupported_tags = _facade_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     from pavix import parse
 
-    return _facade(cls(parse.file(str(filepath), **options)))
+    document = parse.file(
+        str(filepath),
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    return _facade(cls(document))
 
 
-def _read_bytes(cls, data, arguments):
-    """``Pavix.parse_bytes`` with its ``locals()``."""
-    options = _projection_keywords(arguments)
+def _read_bytes(
+    cls,
+    data,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """``Pavix.parse_bytes``: the options and the buffer checked before it is detected."""
+    tag_syntax, unsupported_tags = _facade_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     _records.expect(data, bytes, "bytes")
     from pavix import parse
     from pavix.format_detection import detect_format_from_bytes
@@ -164,7 +216,15 @@ def _read_bytes(cls, data, arguments):
         payload.write(data)
         payload.flush()
         path = reopenable_path(payload)
-        document = read(path, **options)
+        document = read(
+            path,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
     extensions = document.extensions
     for key in [key for key, value in extensions.items() if value == path]:
         del extensions[key]
@@ -361,8 +421,8 @@ class Pavix(_MatchingMixin):
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [
-    #     {**_operations.FACADE_READERS[0], "body": "return _read_path(cls, filepath, locals())"},
-    #     {**_operations.FACADE_READERS[1], "body": "return _read_bytes(cls, data, locals())"},
+    #     {**_operations.FACADE_READERS[0], "body": _READ_BODY.format("_read_path", "filepath")},
+    #     {**_operations.FACADE_READERS[1], "body": _READ_BODY.format("_read_bytes", "data")},
     # ]
     @classmethod
     def parse(
@@ -377,7 +437,16 @@ class Pavix(_MatchingMixin):
         placeholder_syntaxes: Sequence[str] | None = None,
     ) -> "Pavix":
         """Reads ``filepath`` in its detected format into a new facade."""
-        return _read_path(cls, filepath, locals())
+        return _read_path(
+            cls,
+            filepath,
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
 
     @classmethod
     def parse_bytes(
@@ -398,7 +467,16 @@ class Pavix(_MatchingMixin):
         re-detected by a file name. The document keeps no reference to that file: a path that
         opened it would open another file later.
         """
-        return _read_bytes(cls, data, locals())
+        return _read_bytes(
+            cls,
+            data,
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
 
     # End of the functions made from the rows.
 
@@ -459,7 +537,17 @@ class Pavix(_MatchingMixin):
     ) -> str:
         """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
         or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
-        return await _jsonl_stream(filepath, output, context, locals())
+        return await _jsonl_stream(
+            filepath,
+            output,
+            context,
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
 
     def output(
         self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
@@ -478,13 +566,16 @@ def _values_at_path(value, path):
     return _native.values_at_path(value, path)
 
 
-# Pavix.parse and Pavix.parse_bytes: the projection options checked, then the file or the
-# buffer read by the reader of its detected format.
+# The projection options in their order, as the made methods hand them on.
+_OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
+# Pavix.parse and parse_bytes hand the facade's class, the path or buffer and the options to
+# _read_path and _read_bytes.
+_READ_BODY = "return {}(cls, {}, " + _OPTIONS + ")"
 
 # The JSONL forms and the output by suffix: each written once, as rows.
 _JSONL_BODIES = {
     "to_json": "return Pavix.to_jsonl(filepath, output, context, **options)",
     "to_jsonl": "return _run_jsonl(filepath, output, context, options)",
     "to_json_async": "return await Pavix.to_jsonl_async(filepath, output, context, **options)",
-    "to_jsonl_async": "return await _jsonl_stream(filepath, output, context, locals())",
+    "to_jsonl_async": f"return await _jsonl_stream(filepath, output, context, {_OPTIONS})",
 }

@@ -15,7 +15,6 @@ from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _checked_projection,
     _projection_options,
 )
 from pavix.data.structure import Data
@@ -54,8 +53,7 @@ class ProjectingExtractor:
         this, not ``extract``."""
         items = self._raw_items()
         native_syntax = self._native_syntax()
-        options = _checked_projection(projection, native_syntax)
-        return _engine.project_items(items, options, native_syntax, self._error_source())
+        return _engine.project_items(items, projection, native_syntax, self._error_source())
 
     def _extract_async_with(
         self, projection: ProjectionOptions

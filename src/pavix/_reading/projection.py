@@ -35,6 +35,26 @@ _BATCH_PAIRS = 1024
 ProjectionOptions = _records.build(__name__, globals(), "ProjectionOptions")
 
 
+def _check_projection_options(
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> None:
+    """The checks of ``_projection_options`` alone, for an entry that hands the keywords on
+    to the function that makes the record.
+
+    The switches must be booleans, ``tag_syntax`` and ``unsupported_tags`` members of their
+    enumerations (a text such as "html" is refused); a TypeError names what was expected.
+    ``placeholder_syntaxes`` is the placeholder engine's to judge, at the first unit.
+    """
+    _engine.check_extraction_options(
+        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+    )
+
+
 def _projection_options(
     include_tags: bool,
     tag_syntax: TagSyntax,
@@ -43,14 +63,14 @@ def _projection_options(
     inline_placeholders: bool,
     placeholder_syntaxes: PlaceholderSyntaxes,
 ) -> ProjectionOptions:
-    """The caller's projection keywords, checked before anything is read, as one record.
-
-    The switches must be booleans, ``tag_syntax`` and ``unsupported_tags`` members of their
-    enumerations (a text such as "html" is refused); a TypeError names what was expected.
-    ``placeholder_syntaxes`` is judged by the placeholder engine at the first unit.
-    """
-    _engine.check_extraction_options(
-        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+    """The caller's projection keywords, checked before anything is read, as one record."""
+    _check_projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
     return ProjectionOptions(
         include_tags=include_tags,
@@ -141,21 +161,6 @@ def _checked_options(
         runtime_placeholders=runtime,
         inline_placeholders=inline,
         placeholder_syntaxes=syntaxes,
-    )
-
-
-def _checked_projection(
-    projection: ProjectionOptions, native_syntax: TagSyntax
-) -> ProjectionOptions:
-    """``projection`` checked against a reader's markup, as ``_checked_options`` checks it."""
-    return _checked_options(
-        projection.include_tags,
-        projection.tag_syntax,
-        native_syntax,
-        projection.unsupported_tags,
-        projection.runtime_placeholders,
-        projection.inline_placeholders,
-        projection.placeholder_syntaxes,
     )
 
 

@@ -10,7 +10,7 @@ from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
-    _projection_options,
+    _check_projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers._options import _expect_path
@@ -47,11 +47,12 @@ _COLUMNS = {"import": 1, "stream": 2, "async": 3}
 
 def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
     """The ``form`` of the detected format's reading, with a function's ``arguments`` (its
-    ``locals()``): the projection options are checked first, as one record, then handed as
-    given to the function of the format, which reads them into its own."""
+    ``locals()``): the projection options and the path are checked first, since detection
+    reads the file; the options are then handed as given to the function of the format,
+    which makes them the one record of the read."""
     keywords = dict(arguments)
     filepath = keywords.pop("filepath")
-    _projection_options(*(keywords[field] for field in _operations.PROJECTION_FIELDS))
+    _check_projection_options(*(keywords[field] for field in _operations.PROJECTION_FIELDS))
     _expect_path(filepath)
     detection = importlib.import_module("pavix.format_detection")
     detected = detection.detect_format(filepath)

@@ -16,7 +16,6 @@ from pavix._formats._shared.public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.projection import (
     ProjectionOptions,
-    _checked_projection,
     _rendering_only,
 )
 from pavix.data.structure import Data
@@ -76,9 +75,8 @@ class HtmlExtractor(ProjectingExtractor):
         ``Data``, so a unit is built once; the projection pass that follows only renders the
         inline codes, when ``include_tags`` asks for it.
         """
-        options = _checked_projection(projection, self.native_syntax)
-        rendering = _rendering_only(options)
-        items = _native.PageUnitStream(self, options)
+        rendering = _rendering_only(projection)
+        items = _native.PageUnitStream(self, projection)
         return _engine.project_items(items, rendering, self.native_syntax, self._error_source())
 
     def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:

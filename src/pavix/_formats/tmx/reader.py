@@ -22,7 +22,7 @@ from pavix._formats.tmx.props import TmxProps
 from pavix._formats.tmx.tags import TmxTagParser
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.native_gateway import open_native_reader
-from pavix._reading.projection import ProjectionOptions, _checked_projection, _rendering_only
+from pavix._reading.projection import ProjectionOptions, _rendering_only
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import tmx as _engine
@@ -122,11 +122,9 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         with the same errors. A batch of simple units comes from the native reader read,
         projected and built in one pass; a batch holding a complex unit goes through the
         full unit parser and the projection pair by pair."""
-        native_syntax = self._native_syntax()
-        options = _checked_projection(projection, native_syntax)
         # Placeholders may become inline codes; in a finished batch only those are rendered.
-        rendering = _rendering_only(options) if options.include_tags else None
-        return self._projected_batches(options, rendering, native_syntax)
+        rendering = _rendering_only(projection) if projection.include_tags else None
+        return self._projected_batches(projection, rendering, self._native_syntax())
 
     def _projected_batches(
         self,

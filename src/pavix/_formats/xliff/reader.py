@@ -34,7 +34,6 @@ from pavix._reading.native_gateway import open_native_reader
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _checked_projection,
     _rendering_only,
 )
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
@@ -119,14 +118,12 @@ class XliffExtractor(ProjectingExtractor):
     def _projection_steps(
         self, projection: ProjectionOptions
     ) -> tuple[ProjectionOptions, ProjectionOptions, TagSyntax]:
-        """Opens the file; (the checked options, the rendering step alone, the file's
+        """Opens the file; (the options, the rendering step alone, the file's
         markup). The placeholders are projected batch by batch before any unit is handed
         out, so that a plural root replaced by its projected unit is still completed by a
         form of a later batch; inline codes are rendered in place after."""
         self._initialize_from_file()
-        native_syntax = self._native_syntax()
-        options = _checked_projection(projection, native_syntax)
-        return options, _rendering_only(options), native_syntax
+        return projection, _rendering_only(projection), self._native_syntax()
 
     def _projected_batches(
         self, options: ProjectionOptions, native_syntax: TagSyntax
