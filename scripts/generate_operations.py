@@ -31,6 +31,7 @@ REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
 MARK = "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:"
 END = "# End of the functions made from the rows."
+LINE_LENGTH = 100  # the repository's (pyproject.toml)
 _MARK_LINE = re.compile(r"^(?P<indent>[ ]*)" + re.escape(MARK) + r"\n")
 
 
@@ -77,7 +78,11 @@ def function_text(functions, indent, table):
         returns = "" if function["returns"] is None else f" -> {function['returns']}"
         lines.append(f"{indent}{keyword} {function['name']}({', '.join(texts)}){returns}:")
         if function["doc"] is not None:
-            lines.append(f"{indent}    {_doc_text(function['doc'], indent)}")
+            doc = f"{indent}    {_doc_text(function['doc'], indent)}"
+            # A text kept on one line as it is read at run time may be longer than a line.
+            if "\n" not in doc and len(doc) > LINE_LENGTH:
+                doc += "  # noqa: E501"
+            lines.append(doc)
         lines.append(f"{indent}    {function['body']}")
         lines.append("")
     return "\n".join(lines)
