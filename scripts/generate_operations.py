@@ -11,8 +11,9 @@ entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operat
 "returns", "doc", "body", and optionally "decorator" (a name or a tuple of names),
 "annotations" and "asynchronous"), and the line END closes the functions. A parameter's
 annotation text of None (its row's or the entry's replacement) writes none; a default named
-by ``Named`` is written as that name, any other by its ``repr``. The functions take the
-indentation of the mark, so a class body can hold them.
+by ``Named`` is written as that name, any other by its ``repr``. A docstring that must stay
+one line as the function holds it is marked ``noqa: E501`` where it is longer than a line.
+The functions take the indentation of the mark, so a class body can hold them.
 
 The modules are imported from the installed package (build first with
 ``bash scripts/bootstrap.sh``), so an expression may use any name of its module; the

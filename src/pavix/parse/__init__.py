@@ -86,6 +86,7 @@ def _read_rows(filepath, source_language, target_language, domain, **options):
     return list(file_rows(filepath, source_language, target_language, domain, **options))
 
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
     _api.reading_row("import", "file"),
     (
@@ -112,6 +113,7 @@ _ROWS = [
     _api.reading_row("import", "pptx"),
     ("to_dict", __name__, "_read_rows", _api.row_keywords()),
 ]
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 

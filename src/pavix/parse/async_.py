@@ -54,6 +54,7 @@ async def _collect_rows(filepath, source_language, target_language, domain, **op
     return collected
 
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
     _api.reading_row("async", "file"),
     _api.reading_row("async", "pavix"),
@@ -70,6 +71,7 @@ _ROWS = [
     _api.reading_row("async", "pptx"),
     ("to_dict", __name__, "_collect_rows", _api.row_keywords(), True),
 ]
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 

@@ -47,7 +47,9 @@ def _tmx_to_json(source, output, **options):
         raise
 
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__)
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 

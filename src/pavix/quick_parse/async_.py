@@ -60,7 +60,9 @@ _csv_to_xliff = _on_worker_thread("pavix.importers", "convert_csv_to_xliff")
 _xlsx_to_xliff = _on_worker_thread("pavix.importers", "convert_xlsx_to_xliff")
 _tmx_from_json = _on_worker_thread("pavix.exporters", "export_tmx_from_json")
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__, awaitable=True)
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 

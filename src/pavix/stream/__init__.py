@@ -81,6 +81,7 @@ def _write_jsonl(filepath, output, context, **options):
         raise
 
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
     _api.reading_row("stream", "pavix"),
     _api.reading_row("stream", "pavix_json"),
@@ -109,6 +110,7 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 

@@ -79,6 +79,7 @@ def _rows(filepath, source_language, target_language, domain, *, fields, **optio
     return async_bridge.AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
 
 
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
     _api.reading_row("async", "pavix"),
     _api.reading_row("async", "pavix_json"),
@@ -108,6 +109,7 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
+# One native forwarder per row, the one call of each function written below.
 _forward = _api.forwarders(_ROWS)
 
 
