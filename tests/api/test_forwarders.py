@@ -1,9 +1,12 @@
 """The written functions of the public reading and conversion modules hand every argument to
 their forwarder, which checks each one and passes it on to the target under its own name."""
 
+import asyncio
 import enum
 import importlib
 import inspect
+import subprocess
+import sys
 
 import pytest
 
@@ -160,3 +163,13 @@ def test_an_enumeration_value_reaches_the_target_as_its_member(target):
     received = _received(rows, calls.pop())
     assert received["mode"] is pavix.stream.TmxParseMode.TEXT
     assert isinstance(received["tag_syntax"], enum.Enum) and received["tag_syntax"] == "html"
+
+
+def test_the_awaitable_functions_are_marked_without_loading_the_event_loop():
+    code = "import sys, pavix.parse.async_, pavix.stream.async_; print('asyncio' in sys.modules)"
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert done.stdout.strip() == "False"
+    # asyncio's own test, which also reads its marker, knows them once it is loaded.
+    assert asyncio.iscoroutinefunction(pavix.parse.async_.to_dict)
+    assert asyncio.iscoroutinefunction(pavix.stream.async_.write_jsonl)
+    assert not asyncio.iscoroutinefunction(pavix.stream.async_.to_dict)
