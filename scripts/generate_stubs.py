@@ -800,9 +800,8 @@ class Stub:
             self.record_class(value, name)
         elif isinstance(value, type):
             self.plain_class(value, name)
-        elif is_python_function(value) or hasattr(value, "__forwards_to__"):
-            # A public forwarder's signature comes from its table row and its target; a
-            # function re-exported under its public home reads its annotations where written.
+        elif is_python_function(value):
+            # A function re-exported under its public home reads its annotations where written.
             written = getattr(inspect.unwrap(value), "__globals__", {})
             if origin and origin[0] == written.get("__name__"):
                 namespace = written

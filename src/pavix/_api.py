@@ -3,9 +3,10 @@
 ``get_attribute`` and ``public_dir`` answer the attribute lookup and the listing of the
 package ``pavix``: public modules are imported when they are first asked for. The rest of the
 module describes the parameters of the public forwarders (``pavix.parse``, ``pavix.stream``,
-``pavix.quick_parse`` and their asynchronous twins) as rows of tables; ``public_functions``
-turns the rows into native callables that check their arguments and forward them. Nothing
-here loads an extension when the module is imported.
+``pavix.quick_parse`` and their asynchronous twins) as rows of tables: ``forwarders`` turns
+the rows into the native forwarders that check the arguments and call the target, and
+``forwarder_functions`` gives scripts/generate_operations.py the written functions whose body
+is one call of a forwarder. Nothing here loads an extension when the module is imported.
 """
 
 import importlib
@@ -98,7 +99,7 @@ def lazy_attributes(module_name, names):
 
 
 # Forwarding tables. A parameter row is (name, keyword_only, default, check); a check is
-# (code, expected, accepted) with the codes of the native public function: 0 any value,
+# (code, expected, accepted) with the codes of the native forwarder: 0 any value,
 # 1 an instance of `accepted`, 2 None or such an instance, 3 an int that is not a bool,
 # 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
 # (forwarded as its str), 6 a member of the enumeration `accepted` or one of its values
@@ -234,84 +235,164 @@ def row_keywords():
     )
 
 
-def _clean_doc(doc):
-    """A docstring without its common indentation, as ``inspect.cleandoc`` gives it (which
-    would load the introspection modules at import time)."""
-    lines = doc.expandtabs().split("\n")
-    rest = [line for line in lines[1:] if line.strip()]
-    indent = min((len(line) - len(line.lstrip()) for line in rest), default=0)
-    cleaned = [lines[0].strip(), *(line[indent:].rstrip() for line in lines[1:])]
-    return "\n".join(cleaned).strip("\n")
-
-
-def public_functions(module_name, rows):
-    """Native forwarders for ``module_name``, one per row (name, target module, target name,
-    parameters[, awaitable target]); returns a dict from name to function. For an awaitable
-    row the target is a coroutine function whose code marks the forwarder as one."""
-    import sys
+def forwarders(rows):
+    """The native forwarders of a public module, one per row (name, target module, target
+    name, parameters[, awaitable]), as attributes named after the rows: each checks the
+    arguments its written function hands on by position and calls the target."""
+    from types import SimpleNamespace
 
     from pavix.pavixcore import api as _native
 
-    functions = {}
-    for row in rows:
-        name, target_module, target_name, parameters = row[:4]
-        code = row[4].__code__ if len(row) > 4 else None
-        flat = tuple((p_name, kw, default, *check) for p_name, kw, default, check in parameters)
-        if target_name.startswith("_"):
-            # A body of the module itself, which says what the function does.
-            doc = _clean_doc(getattr(sys.modules[target_module], target_name).__doc__)
-        else:
-            doc = (
-                f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
-                "with every argument as given and returns its result."
+    return SimpleNamespace(
+        **{
+            row[0]: _native.forwarder(
+                row[0],
+                row[1],
+                row[2],
+                tuple((name, keyword_only, *check) for name, keyword_only, _, check in row[3]),
             )
-        functions[name] = _native.public_function(
-            name,
-            name,
-            module_name,
-            doc,
-            target_module,
-            target_name,
-            flat,
-            REQUIRED,
-            code,
-        )
-    return functions
+            for row in rows
+        }
+    )
 
 
-def conversion_rows(module_name, coroutines=None):
+def conversion_rows(module_name, *, awaitable=False):
     """The rows of the eight quick conversions (``pavix._operations.CONVERSIONS``). Blocking
     rows forward to the conversions themselves (``tmx_to_json`` to ``module_name``'s own
-    runner); with ``coroutines`` (a map from name to coroutine function of ``module_name``)
-    every row forwards to those."""
+    runner); ``awaitable`` rows forward to ``module_name``'s coroutine function of each
+    conversion (its name with a leading underscore)."""
     from pavix._operations import CONVERSIONS
 
     names = _projection_names()
     rows = []
     for name, entry, parameters, keywords in CONVERSIONS:
         target_module, _, target_name = (
-            entry.partition(":") if entry else (module_name, "", "_" + name)
+            entry.partition(":") if entry and not awaitable else (module_name, "", "_" + name)
         )
         forwarded_parameters = (
             *forwarded(parameters, names, keyword_only=False),
             *forwarded(keywords, names),
         )
-        rows.append((name, target_module, target_name, forwarded_parameters))
-    if coroutines is None:
-        return rows
-    return [
-        (name, module_name, "_" + name, parameters, coroutines["_" + name])
-        for name, _module, _target, parameters in rows
-    ]
+        rows.append((name, target_module, target_name, forwarded_parameters, awaitable))
+    return rows
+
+
+# ---- the written forwarders ----------------------------------------------------------------
+
+
+def forwarder_functions(module_name, rows):
+    """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
+    made from its forwarder rows: the names, kinds and defaults of each row's parameters, each
+    type the one its check accepts where it accepts more than the target declares (paths,
+    enumeration values) or the target declares none, else the target's annotation, and the
+    target's return type; the body is one call of the row's forwarder (the module's
+    ``_forward``) with every argument by position. An awaitable row's function is marked with
+    the module's ``coroutine_function``: it checks its arguments at the call and returns the
+    target's coroutine."""
+    import inspect
+    import sys
+    import typing
+
+    namespace = vars(sys.modules[module_name])
+    functions = []
+    for row in rows:
+        name, target_module, target_name, parameters = row[:4]
+        target = getattr(importlib.import_module(target_module), target_name)
+        try:
+            hints = typing.get_type_hints(target)
+        except Exception:  # an annotation the target's module cannot resolve at run time
+            hints = {}
+        written = {False: [], True: []}
+        for p_name, keyword_only, default, (code, _expected, accepted) in parameters:
+            if code in (5, 6) or p_name not in hints:
+                annotation = _checked_annotation_text(code, accepted, namespace)
+            else:
+                annotation = _annotation_text(hints[p_name], namespace)
+            written[keyword_only].append((p_name, annotation, _default_entry(default, namespace)))
+        if target_name.startswith("_"):
+            # A body of the module itself, which says what the function does.
+            doc = inspect.cleandoc(target.__doc__)
+        else:
+            doc = (
+                f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
+                "with every argument as given and returns its result."
+            )
+        returns = hints.get("return", inspect.Parameter.empty)
+        arguments = ", ".join(p_name for p_name, *_ in parameters)
+        functions.append(
+            {
+                "name": name,
+                "parameters": tuple(written[False]),
+                "keywords": tuple(written[True]),
+                "returns": None
+                if returns is inspect.Parameter.empty
+                else _annotation_text(returns, namespace, outermost=True),
+                "doc": doc,
+                "body": f"return _forward.{name}({arguments})",
+                "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
+            }
+        )
+    return functions
+
+
+def _name_in(value, namespace):
+    """The source text that names ``value`` in a module's ``namespace``: a builtin, a name
+    bound to it, or an attribute of a module bound there."""
+    import builtins
+    import types
+
+    if getattr(builtins, getattr(value, "__name__", ""), None) is value:
+        return value.__name__
+    # Names a module serves lazily are bound once first asked for: never relied on here.
+    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
+    ordered = sorted(
+        (key for key in namespace if key not in lazy), key=lambda key: (key.startswith("_"), key)
+    )
+    for key in ordered:
+        if namespace[key] is value:
+            return key
+    for key in ordered:
+        module = namespace[key]
+        if isinstance(module, types.ModuleType) and getattr(module, value.__name__, None) is value:
+            return f"{key}.{value.__name__}"
+    from pavix._error_table import ErrorCode, make_error
+
+    raise make_error(ErrorCode.annotation_without_name, namespace["__name__"], repr(value))
+
+
+def _annotation_text(annotation, namespace, *, outermost=False):
+    """Source text that evaluates to ``annotation`` in the module of ``namespace``."""
+    import types
+    import typing
+
+    if annotation is type(None) and not outermost:
+        return "None"
+    if isinstance(annotation, types.UnionType):
+        return " | ".join(_annotation_text(part, namespace) for part in annotation.__args__)
+    if isinstance(annotation, types.GenericAlias):
+        parts = ", ".join(
+            "..." if part is Ellipsis else _annotation_text(part, namespace)
+            for part in typing.get_args(annotation)
+        )
+        return f"{_name_in(typing.get_origin(annotation), namespace)}[{parts}]"
+    return _name_in(annotation, namespace)
+
+
+def _checked_annotation_text(code, accepted, namespace):
+    """The annotation text of the type a parameter's check accepts, or None where the check
+    says nothing. A class read only when checked is named in quotes: the public module does
+    not load its module (it names it for checkers alone)."""
+    if isinstance(accepted, str) and ":" in accepted:
+        name = accepted.partition(":")[2]
+        return repr(name if code == 1 else f"{name} | None")
+    annotation = _checked_annotation(code, accepted)
+    return None if annotation is None else _annotation_text(annotation, namespace)
 
 
 def _checked_annotation(code, accepted):
     """The type a parameter's check accepts, or None where the check says nothing."""
     import os
 
-    if isinstance(accepted, str) and ":" in accepted:
-        module_path, _, name = accepted.partition(":")
-        accepted = getattr(importlib.import_module(module_path), name)
     if code == 1:
         return accepted
     if code == 2:
@@ -325,39 +406,20 @@ def _checked_annotation(code, accepted):
     return None
 
 
-def forwarder_signature(function):
-    """The signature of a public forwarder: names, kinds and defaults from its table rows,
-    each type from the target's annotation of the same parameter (or from the row's check
-    where the target has none, or where the check accepts more: paths, enumeration values),
-    and the target's return type. ``help`` and the stubs read it."""
-    import inspect
-    import typing
+def _default_entry(default, namespace):
+    """A forwarder row's default as a parameter default of ``pavix._operations``: a plain
+    value as it is, an enumeration member or another object by the name the module binds."""
+    import enum
 
-    target_module, target_name, rows = function.__forwards_to__
-    target = getattr(importlib.import_module(target_module), target_name)
-    try:
-        hints = typing.get_type_hints(target)
-    except Exception:  # an annotation the target's module cannot resolve at run time
-        hints = {}
-    empty = inspect.Parameter.empty
-    parameters = []
-    for name, keyword_only, default, code, _expected, accepted in rows:
-        # A path or an enumeration's value is accepted beyond what the target declares.
-        if code in (5, 6) or name not in hints:
-            annotation = _checked_annotation(code, accepted) or empty
-        else:
-            annotation = hints[name]
-        parameters.append(
-            inspect.Parameter(
-                name,
-                inspect.Parameter.KEYWORD_ONLY
-                if keyword_only
-                else inspect.Parameter.POSITIONAL_OR_KEYWORD,
-                default=empty if default is REQUIRED else default,
-                annotation=annotation,
-            )
-        )
-    return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
+    from pavix import _operations
+
+    if default is REQUIRED:
+        return _operations.REQUIRED
+    if default is None or type(default) in (bool, int, float, str):
+        return default
+    if isinstance(default, enum.Enum):
+        return _operations.Named(f"{_name_in(type(default), namespace)}.{default.name}")
+    return _operations.Named(_name_in(default, namespace))
 
 
 def writer_functions(rows, *, awaitable, office_annotations=None):

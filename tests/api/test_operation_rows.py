@@ -42,7 +42,8 @@ def _forwarders():
     found = []
     for module in (pavix.parse, pavix.parse.async_, pavix.stream, pavix.stream.async_):
         for name in module.__all__:
-            forwards_to = getattr(getattr(module, name), "__forwards_to__", None)
+            # The written function's one call: the module's forwarder of the same name.
+            forwards_to = getattr(getattr(module._forward, name, None), "__forwards_to__", None)
             if forwards_to is not None and forwards_to[0] == "pavix.importers":
                 found.append(pytest.param(module, name, id=f"{module.__name__}.{name}"))
     return found
@@ -51,7 +52,7 @@ def _forwarders():
 @pytest.mark.parametrize(("module", "name"), _forwarders())
 def test_a_reading_forwarder_takes_the_parameters_of_its_importer(module, name):
     forwarder = getattr(module, name)
-    target_module, target_name, _rows = forwarder.__forwards_to__
+    target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
     target = getattr(importlib.import_module(target_module), target_name)
     assert _shape(forwarder) == _shape(target)
 

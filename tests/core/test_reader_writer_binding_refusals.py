@@ -20,15 +20,13 @@ from pavix.pavixcore import (
     tmx,
 )
 
-REQUIRED = object()
-
 
 def dict_rows_of(units, fields):
     return dict_rows.DictRows(units, fields, False, "po", None, "en", "en", "fr", "d", str, str)
 
 
-def public_function(rows, code=None):
-    return api.public_function("f", "f", "m", None, "os", "getcwd", rows, REQUIRED, code)
+def forwarder(rows):
+    return api.forwarder("f", "os", "getcwd", rows)
 
 
 def write_flat_items(items):
@@ -123,46 +121,45 @@ CASES = {
         "throw expected 1 to 3 arguments",
     ),
     "forwarder class reference": (
-        lambda: public_function((("a", False, REQUIRED, 1, "int", "nocolon"),))(1),
+        lambda: forwarder((("a", False, 1, "int", "nocolon"),))(1),
         ValueError,
         "f(): argument 'a': class reference must be 'module:Name'",
     ),
     "forwarder not-text message": (
-        lambda: public_function((("a", False, REQUIRED, 4, "no text here", None),))("x"),
+        lambda: forwarder((("a", False, 4, "no text here", None),))("x"),
         TypeError,
         "f(): argument 'a': no text here",
     ),
     "forwarder check number": (
-        lambda: public_function((("a", False, REQUIRED, 99, "int", int),)),
+        lambda: forwarder((("a", False, 99, "int", int),)),
         ValueError,
         "unknown parameter check",
     ),
     "forwarder parameter order": (
-        lambda: public_function(
-            (("a", True, REQUIRED, 0, "", None), ("b", False, REQUIRED, 0, "", None))
-        ),
+        lambda: forwarder((("a", True, 0, "", None), ("b", False, 0, "", None))),
         ValueError,
         "positional parameters must come before keyword-only ones",
     ),
     "forwarder row shape": (
-        lambda: public_function((5,)),
+        lambda: forwarder((5,)),
         TypeError,
-        "tuple of 6 items object expected; got int",
+        "tuple of 5 items object expected; got int",
     ),
     "forwarder parameter name": (
-        lambda: public_function(((5, False, REQUIRED, 0, "", None),)),
+        lambda: forwarder(((5, False, 0, "", None),)),
         TypeError,
         "str object expected; got int",
     ),
-    "forwarder code": (
-        lambda: public_function((), 5),
+    # The written function hands on every argument by position, never fewer, never by name.
+    "forwarder missing argument": (
+        lambda: forwarder((("a", False, 0, "", None), ("b", True, 0, "", None)))(1),
         TypeError,
-        "code object expected; got int",
+        "the forwarder of f() takes its 2 arguments by position (1 given)",
     ),
-    "forwarder without code": (
-        lambda: public_function(()).__code__,
-        AttributeError,
-        "__code__",
+    "forwarder argument by keyword": (
+        lambda: forwarder((("a", False, 0, "", None), ("b", True, 0, "", None)))(1, b=2),
+        TypeError,
+        "the forwarder of f() takes its 2 arguments by position (2 given)",
     ),
 }
 

@@ -131,14 +131,18 @@ SERVICE = textwrap.dedent(
             self.me = self
             self.payload = bytearray(20_000)
 
+    # The peaks of the first third and of the rest, not two single samples: between two
+    # collections the garbage alone makes the resident size rise and fall by some 10 MB.
     path, requests = sys.argv[1], int(sys.argv[2])
-    settled = None
+    settled = final = 0
     for request in range(requests):
         assert import_po(path, progress=False).data
         Node()
-        if request == requests // 3:
-            settled = rss_kb()
-    print(settled, rss_kb())
+        if request <= requests // 3:
+            settled = max(settled, rss_kb())
+        else:
+            final = max(final, rss_kb())
+    print(settled, final)
     """
 )
 

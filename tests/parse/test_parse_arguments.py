@@ -27,10 +27,13 @@ from pavix.types import TagSyntax
         (lambda: parse.xlsx("a.xlsx", sheet_name=None), "str object expected; got None"),
         (lambda: parse.tmx_parallel("a.tmx", options={}), "TmxParallelOptions or None object"),
         (lambda: parse.po_targets("a.po", ["de.po"]), "collections.abc.Mapping object"),
-        (lambda: parse.po("a.po", "", None, "gettext"), "po() takes at most 3 positional"),
+        (
+            lambda: parse.po("a.po", "", None, "gettext"),
+            "po() takes from 1 to 3 positional arguments but 4 were given",
+        ),
         (lambda: parse.po("a.po", colour=1), "po() got an unexpected keyword argument 'colour'"),
         (lambda: parse.po("a.po", filepath="b"), "po() got multiple values for argument"),
-        (lambda: parse.po(), "po() missing required argument 'filepath'"),
+        (lambda: parse.po(), "po() missing 1 required positional argument: 'filepath'"),
         (lambda: parse.files("a.po"), "filepaths must be a sequence of paths, not a single path"),
         (
             lambda: parse.to_dict("a.po", strings=1),

@@ -105,7 +105,7 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_
         (lambda: quick_parse.tmx_to_tmx("in", "out", source_language=1), "str or None object"),
         (lambda: quick_parse.csv_to_xliff("in", "out", source_locale=None), "str object"),
         (lambda: quick_parse.xlsx_to_xliff("in", "out", progress=1), "bool object"),
-        (lambda: quick_parse.tmx_to_csv("in", "out", "de"), "takes at most 2 positional"),
+        (lambda: quick_parse.tmx_to_csv("in", "out", "de"), "takes 2 positional arguments but 3"),
         (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax=1), "TagSyntax object"),
         (lambda: quick_async.tmx_to_xliff("in", 3), "str or os.PathLike object expected; got int"),
         (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags=0), "Policy object"),

@@ -75,11 +75,11 @@ def test_defaults_reach_the_pipeline_in_order(
     [
         (lambda: stream.po(b"a.po"), "str or os.PathLike object expected"),
         (lambda: stream.tmx("a.tmx", mode=0), "TmxParseMode object expected"),
-        (lambda: stream.po("a.po", "", None, "gettext"), "takes at most 3 positional"),
+        (lambda: stream.po("a.po", "", None, "gettext"), "takes from 1 to 3 positional"),
         (lambda: stream.docx("a.docx", progress=1), "bool object expected; got int"),
         (lambda: stream.tmx_parallel("a.tmx", options=3), "TmxParallelOptions or None"),
         (lambda: stream_async.docx("a.docx", progress=False), "unexpected keyword argument"),
-        (lambda: stream_async.tmx_batches("a.tmx", None, None, None, 10), "takes at most 4"),
+        (lambda: stream_async.tmx_batches("a.tmx", None, None, None, 10), "takes from 1 to 4"),
         (lambda: stream_async.tmx_batches("a.tmx", batch_size="9"), "int object expected"),
         (lambda: stream_async.write_jsonl("a.po", "out", include_tags=1), "bool object"),
     ],

@@ -16,7 +16,7 @@ namespace {
 // In name order, the order they run in.
 constexpr std::array<std::string_view, 60> kBindings = {
     "accelerators",
-    "api_public_function",
+    "api_forwarder",
     "cldr_plural_rules",
     "content_legacy",
     "content_render",

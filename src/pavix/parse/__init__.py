@@ -6,17 +6,29 @@ format, ``files`` reads several paths in turn and ``to_dict`` reads a file strai
 flat rows. Every function checks its arguments' types before anything is read.
 """
 
+import os
+from collections.abc import Mapping, Sequence
+
 from pavix import _api
 from pavix._api import positional
-from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.file_rows import file_rows
-from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
 from pavix.data.interchange_types import TranslationRow as TranslationRow
+from pavix.data.structure import BaseStructure
+from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax as TagSyntax
 from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    # Named in the signatures only: their modules load the readers (this module serves the
+    # TMX options when they are first asked for).
+    from pavix.office import OfficeImportOptions
+    from pavix.parse import TmxParallelOptions
 
 # Loaded when first asked for: the twin needs the event loop, the writers every exporter,
 # and the parallel options the TMX reader.
@@ -65,7 +77,7 @@ def _read_files(filepaths, **options):
     order, and returns the list of documents."""
     documents = []
     for path in filepaths:
-        documents.append(file(str(path), **options))  # noqa: F821 -- made from the table below
+        documents.append(file(str(path), **options))
     return documents
 
 
@@ -74,34 +86,643 @@ def _read_rows(filepath, source_language, target_language, domain, **options):
     return list(file_rows(filepath, source_language, target_language, domain, **options))
 
 
-globals().update(
-    _api.public_functions(
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
+_ROWS = [
+    _api.reading_row("import", "file"),
+    (
+        "files",
         __name__,
-        [
-            _api.reading_row("import", "file"),
-            (
-                "files",
-                __name__,
-                "_read_files",
-                (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
-            ),
-            _api.reading_row("import", "pavix"),
-            _api.reading_row("import", "pavix_json"),
-            _api.reading_row("import", "tmx"),
-            _api.reading_row("import", "tmx_parallel"),
-            _api.reading_row("import", "xliff"),
-            _api.reading_row("import", "csv"),
-            _api.operation_row("csv_targets", "import_csv_targets"),
-            _api.reading_row("import", "xlsx"),
-            _api.operation_row("xlsx_targets", "import_xlsx_targets"),
-            _api.reading_row("import", "html"),
-            _api.reading_row("import", "po"),
-            _api.operation_row("po_targets", "import_po_targets"),
-            _api.reading_row("import", "json_i18n"),
-            _api.reading_row("import", "idml"),
-            _api.reading_row("import", "docx"),
-            _api.reading_row("import", "pptx"),
-            ("to_dict", __name__, "_read_rows", _api.row_keywords()),
-        ],
+        "_read_files",
+        (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
+    ),
+    _api.reading_row("import", "pavix"),
+    _api.reading_row("import", "pavix_json"),
+    _api.reading_row("import", "tmx"),
+    _api.reading_row("import", "tmx_parallel"),
+    _api.reading_row("import", "xliff"),
+    _api.reading_row("import", "csv"),
+    _api.operation_row("csv_targets", "import_csv_targets"),
+    _api.reading_row("import", "xlsx"),
+    _api.operation_row("xlsx_targets", "import_xlsx_targets"),
+    _api.reading_row("import", "html"),
+    _api.reading_row("import", "po"),
+    _api.operation_row("po_targets", "import_po_targets"),
+    _api.reading_row("import", "json_i18n"),
+    _api.reading_row("import", "idml"),
+    _api.reading_row("import", "docx"),
+    _api.reading_row("import", "pptx"),
+    ("to_dict", __name__, "_read_rows", _api.row_keywords()),
+]
+# One native forwarder per row, the one call of each function written below.
+_forward = _api.forwarders(_ROWS)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.forwarder_functions(__name__, _ROWS)
+def file(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-)
+
+
+def files(
+    filepaths,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."  # noqa: E501
+    return _forward.files(
+        filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def pavix(
+    filepath: str | os.PathLike[str],
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix(
+        filepath,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def pavix_json(
+    filepath: str | os.PathLike[str],
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix_json(
+        filepath,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: _tmx_modes.TmxParseMode | str = _tmx_modes.TmxParseMode.FULL,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx_parallel(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: _tmx_modes.TmxParseMode | str = _tmx_modes.TmxParseMode.FULL,
+    options: "TmxParallelOptions | None" = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_parallel(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xliff(
+    filepath: str | os.PathLike[str],
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xliff(
+        filepath,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def csv(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.csv(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def csv_targets(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> dict[str, BaseStructure]:
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv_targets`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.csv_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xlsx(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xlsx_targets(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> dict[str, BaseStructure]:
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_targets`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xlsx_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def html(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_html`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.html(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def po(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_po`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def po_targets(
+    source_filepath: str | os.PathLike[str],
+    target_filepaths: Mapping[str, str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.po_targets(
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def json_i18n(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths: Mapping[str, str] | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def idml(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.import_idml`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.idml(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def docx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def pptx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def to_dict(
+    filepath,
+    source_language: str = "",
+    target_language: str = "",
+    domain: str = "",
+    *,
+    fields=DEFAULT_DICT_FIELDS,
+    strings: str = StringMode.SANITIZED,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
+    return _forward.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+# End of the functions made from the rows.

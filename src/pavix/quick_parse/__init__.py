@@ -6,7 +6,13 @@ TMX and XLIFF writers), whose module is loaded on the first call. ``async_`` hol
 awaitable twins.
 """
 
+import os
+from types import NoneType
+from typing import Any
+
 from pavix import _api
+from pavix.data.structure import ConversionStats
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 # The awaitable twins need the event loop: loaded when first asked for.
 __getattr__ = _api.lazy_attributes(__name__, {"async_": "pavix.quick_parse.async_"})
@@ -41,4 +47,107 @@ def _tmx_to_json(source, output, **options):
         raise
 
 
-globals().update(_api.public_functions(__name__, _api.conversion_rows(__name__)))
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
+_ROWS = _api.conversion_rows(__name__)
+# One native forwarder per row, the one call of each function written below.
+_forward = _api.forwarders(_ROWS)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.forwarder_functions(__name__, _ROWS)
+def tmx_to_json(
+    source,
+    output,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    "Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;\nreturns the path written."  # noqa: E501
+    return _forward.tmx_to_json(
+        source,
+        output,
+        source_language,
+        target_language,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx_to_csv(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_csv`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_to_csv(source, target, source_language, target_language)
+
+
+def tmx_to_tmx(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_to_tmx(source, target, source_language, target_language)
+
+
+def tmx_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_to_xliff(source, target, source_language, target_language)
+
+
+def csv_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    progress: bool = True,
+) -> NoneType:
+    """Checks the arguments' types, then calls ``pavix.importers.convert_csv_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
+
+
+def xlsx_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    progress: bool = True,
+) -> NoneType:
+    """Checks the arguments' types, then calls ``pavix.importers.convert_xlsx_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+
+
+def tmx_from_json(source_json: Any, target_tmx: Any) -> NoneType:
+    """Checks the arguments' types, then calls ``pavix.exporters.export_tmx_from_json`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_from_json(source_json, target_tmx)
+
+
+def xliff_from_json(source_json: Any, target_xliff: Any) -> NoneType:
+    """Checks the arguments' types, then calls ``pavix.exporters.export_xliff_from_json`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xliff_from_json(source_json, target_xliff)
+
+
+# End of the functions made from the rows.

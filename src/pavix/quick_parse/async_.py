@@ -6,12 +6,13 @@ a cancellation event (a cancelled await leaves the conversion running to its end
 ``tmx_to_json`` and ``xliff_from_json`` run cancellable on the caller's loop.
 """
 
-# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
-
 import asyncio
 import importlib
+import os
 
 from pavix import _api
+from pavix._coroutine_function import coroutine_function
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "csv_to_xliff",
@@ -59,11 +60,115 @@ _csv_to_xliff = _on_worker_thread("pavix.importers", "convert_csv_to_xliff")
 _xlsx_to_xliff = _on_worker_thread("pavix.importers", "convert_xlsx_to_xliff")
 _tmx_from_json = _on_worker_thread("pavix.exporters", "export_tmx_from_json")
 
-globals().update(
-    _api.public_functions(
-        __name__,
-        _api.conversion_rows(
-            __name__, {name: value for name, value in globals().items() if name.startswith("_")}
-        ),
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
+_ROWS = _api.conversion_rows(__name__, awaitable=True)
+# One native forwarder per row, the one call of each function written below.
+_forward = _api.forwarders(_ROWS)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.forwarder_functions(__name__, _ROWS)
+@coroutine_function
+def tmx_to_json(
+    source,
+    output,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
+    return _forward.tmx_to_json(
+        source,
+        output,
+        source_language,
+        target_language,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-)
+
+
+@coroutine_function
+def tmx_to_csv(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.tmx_to_csv(source, target, source_language, target_language)
+
+
+@coroutine_function
+def tmx_to_tmx(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.tmx_to_tmx(source, target, source_language, target_language)
+
+
+@coroutine_function
+def tmx_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.tmx_to_xliff(source, target, source_language, target_language)
+
+
+@coroutine_function
+def csv_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    progress: bool = True,
+):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
+
+
+@coroutine_function
+def xlsx_to_xliff(
+    source: str | os.PathLike[str],
+    target: str | os.PathLike[str],
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    progress: bool = True,
+):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+
+
+@coroutine_function
+def tmx_from_json(source_json, target_tmx):
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    return _forward.tmx_from_json(source_json, target_tmx)
+
+
+@coroutine_function
+def xliff_from_json(source_json, target_xliff):
+    """Exports a JSON document dump as XLIFF 1.2, cancellably."""
+    return _forward.xliff_from_json(source_json, target_xliff)
+
+
+# End of the functions made from the rows.

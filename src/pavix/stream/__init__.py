@@ -5,21 +5,31 @@ format in ``pavix.importers`` (loaded on the first call). ``to_dict`` reads a fi
 lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit stream.
 """
 
+import os
+from collections.abc import Mapping, Sequence
+
 from pavix import _api
 from pavix._api import (
     ANY,
-    PATH,
     positional,
 )
-from pavix._formats.tmx.modes import TmxParseMode  # noqa: F401 -- kept importable from here
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
-from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
 from pavix.data.interchange_types import TranslationRow as TranslationRow
+from pavix.data.structure import StreamingStructure
+from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax as TagSyntax
 from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    # Named in the signatures only: their modules load the readers.
+    from pavix.office.options import OfficeImportOptions
+    from pavix.parsers.tmx.parallel import TmxParallelOptions
 
 # Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
 __getattr__ = _api.lazy_attributes(
@@ -52,7 +62,6 @@ __all__ = [
 ]
 
 _TAIL = _api.projection_tail()
-_PATH = (positional("filepath", PATH),)
 
 
 def _write_jsonl(filepath, output, context, **options):
@@ -72,36 +81,507 @@ def _write_jsonl(filepath, output, context, **options):
         raise
 
 
-globals().update(
-    _api.public_functions(
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
+_ROWS = [
+    _api.reading_row("stream", "pavix"),
+    _api.reading_row("stream", "pavix_json"),
+    _api.reading_row("stream", "file"),
+    _api.reading_row("stream", "tmx"),
+    _api.reading_row("stream", "tmx_parallel"),
+    _api.reading_row("stream", "xliff"),
+    _api.reading_row("stream", "csv"),
+    _api.reading_row("stream", "xlsx"),
+    _api.reading_row("stream", "html"),
+    _api.reading_row("stream", "json_i18n"),
+    _api.reading_row("stream", "idml"),
+    _api.reading_row("stream", "po"),
+    _api.reading_row("stream", "docx"),
+    _api.reading_row("stream", "pptx"),
+    (
+        "write_jsonl",
         __name__,
-        [
-            _api.reading_row("stream", "pavix"),
-            _api.reading_row("stream", "pavix_json"),
-            _api.reading_row("stream", "file"),
-            _api.reading_row("stream", "tmx"),
-            _api.reading_row("stream", "tmx_parallel"),
-            _api.reading_row("stream", "xliff"),
-            _api.reading_row("stream", "csv"),
-            _api.reading_row("stream", "xlsx"),
-            _api.reading_row("stream", "html"),
-            _api.reading_row("stream", "json_i18n"),
-            _api.reading_row("stream", "idml"),
-            _api.reading_row("stream", "po"),
-            _api.reading_row("stream", "docx"),
-            _api.reading_row("stream", "pptx"),
-            (
-                "write_jsonl",
-                __name__,
-                "_write_jsonl",
-                (
-                    positional("filepath"),
-                    positional("output"),
-                    positional("context", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("to_dict", __name__, "_rows", _api.row_keywords()),
-        ],
+        "_write_jsonl",
+        (
+            positional("filepath"),
+            positional("output"),
+            positional("context", ANY, None),
+            *_TAIL,
+        ),
+    ),
+    ("to_dict", __name__, "_rows", _api.row_keywords()),
+]
+# One native forwarder per row, the one call of each function written below.
+_forward = _api.forwarders(_ROWS)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.forwarder_functions(__name__, _ROWS)
+def pavix(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-)
+
+
+def pavix_json(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix_json`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix_json(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def file(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_file`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx_parallel(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
+    options: "TmxParallelOptions | None" = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_parallel(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xliff(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xliff(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def csv(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_csv`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.csv(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xlsx(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_xlsx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def html(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_html`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.html(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def json_i18n(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths: Mapping[str, str] | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_json_i18n`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def idml(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_idml`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.idml(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def po(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
+    """Checks the arguments' types, then calls ``pavix.importers.stream_po`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def docx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def pptx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def write_jsonl(
+    filepath,
+    output,
+    context=None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    'Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a\ndirectory that gets "<input stem>.jsonl") on an event loop of its own; returns the path.'  # noqa: E501
+    return _forward.write_jsonl(
+        filepath,
+        output,
+        context,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def to_dict(
+    filepath,
+    source_language: str = "",
+    target_language: str = "",
+    domain: str = "",
+    *,
+    fields=DEFAULT_DICT_FIELDS,
+    strings: str = StringMode.SANITIZED,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    "A lazy iterator of the flat rows of the file's units; the fields and the string mode\nare checked at the call, the file is opened at the first row."  # noqa: E501
+    return _forward.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+# End of the functions made from the rows.

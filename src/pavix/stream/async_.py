@@ -7,15 +7,16 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 ``pavix.stream`` when it is loaded, since that module loads this one.
 """
 
-# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+import os
 
 from pavix import _api
 from pavix._api import (
     ANY,
     positional,
 )
-from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
-from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
+from pavix._coroutine_function import coroutine_function
+from pavix._formats.po.reader import PoImportMode
+from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading import async_bridge
 from pavix._reading.file_rows import file_rows
 from pavix._reading.projection import ExtractItem as ExtractItem
@@ -27,6 +28,11 @@ from pavix.types import StringMode as StringMode
 from pavix.types import TagSyntax as TagSyntax
 from pavix.types import TranslationRow as TranslationRow
 from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    # Named in the signatures only: its module loads the Office readers.
+    from pavix.office.options import OfficeImportOptions
 
 __all__ = [
     "csv",
@@ -73,37 +79,505 @@ def _rows(filepath, source_language, target_language, domain, *, fields, **optio
     return async_bridge.AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
 
 
-globals().update(
-    _api.public_functions(
+# The public functions: (name, module and name of the target, parameters[, awaitable]).
+_ROWS = [
+    _api.reading_row("async", "pavix"),
+    _api.reading_row("async", "pavix_json"),
+    _api.reading_row("async", "file"),
+    _api.reading_row("async", "tmx"),
+    _api.operation_row("tmx_batches", "import_tmx_batches_async"),
+    _api.reading_row("async", "xliff"),
+    _api.reading_row("async", "csv"),
+    _api.reading_row("async", "xlsx"),
+    _api.reading_row("async", "html"),
+    _api.reading_row("async", "json_i18n"),
+    _api.reading_row("async", "idml"),
+    _api.reading_row("async", "po"),
+    _api.reading_row("async", "docx"),
+    _api.reading_row("async", "pptx"),
+    (
+        "write_jsonl",
         __name__,
-        [
-            _api.reading_row("async", "pavix"),
-            _api.reading_row("async", "pavix_json"),
-            _api.reading_row("async", "file"),
-            _api.reading_row("async", "tmx"),
-            _api.operation_row("tmx_batches", "import_tmx_batches_async"),
-            _api.reading_row("async", "xliff"),
-            _api.reading_row("async", "csv"),
-            _api.reading_row("async", "xlsx"),
-            _api.reading_row("async", "html"),
-            _api.reading_row("async", "json_i18n"),
-            _api.reading_row("async", "idml"),
-            _api.reading_row("async", "po"),
-            _api.reading_row("async", "docx"),
-            _api.reading_row("async", "pptx"),
-            (
-                "write_jsonl",
-                __name__,
-                "_write_jsonl",
-                (
-                    positional("filepath"),
-                    positional("output"),
-                    positional("context", ANY, None),
-                    *_TAIL,
-                ),
-                _write_jsonl,
-            ),
-            ("to_dict", __name__, "_rows", _api.row_keywords()),
-        ],
+        "_write_jsonl",
+        (
+            positional("filepath"),
+            positional("output"),
+            positional("context", ANY, None),
+            *_TAIL,
+        ),
+        True,
+    ),
+    ("to_dict", __name__, "_rows", _api.row_keywords()),
+]
+# One native forwarder per row, the one call of each function written below.
+_forward = _api.forwarders(_ROWS)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.forwarder_functions(__name__, _ROWS)
+def pavix(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-)
+
+
+def pavix_json(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pavix_json(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def file(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def tmx_batches(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    *,
+    batch_size: int = 1000,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.tmx_batches(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        batch_size,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xliff(
+    filepath: str | os.PathLike[str],
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xliff(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def csv(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: dict | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.csv(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def xlsx(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: dict | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def html(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.html(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def json_i18n(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths=None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def idml(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.idml(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def po(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def docx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def pptx(
+    filepath,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: "OfficeImportOptions | None" = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""  # noqa: E501
+    return _forward.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+@coroutine_function
+def write_jsonl(
+    filepath,
+    output,
+    context=None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
+    return _forward.write_jsonl(
+        filepath,
+        output,
+        context,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def to_dict(
+    filepath,
+    source_language: str = "",
+    target_language: str = "",
+    domain: str = "",
+    *,
+    fields=DEFAULT_DICT_FIELDS,
+    strings: str = StringMode.SANITIZED,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes=None,
+):
+    "An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a\nworker thread; ``fields`` is copied at the call."  # noqa: E501
+    return _forward.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+# End of the functions made from the rows.

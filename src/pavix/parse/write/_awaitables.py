@@ -1,13 +1,11 @@
 """The awaitable of an asynchronous write facade: arguments checked at the call, the
 exporter awaited only when the awaitable first runs."""
 
-import asyncio
-import functools
 import importlib
-import inspect
 from collections.abc import Callable
 from typing import Any
 
+from pavix._coroutine_function import coroutine_function as coroutine_function
 from pavix._error_table import ErrorCode, make_error
 from pavix._writing.arguments import checked_call as _checked_call
 
@@ -52,33 +50,3 @@ def deferred(
     return _delegate(
         lambda: getattr(importlib.import_module(module), name), positional, keywords, office
     )
-
-
-class _CoroutineFunction:
-    """A function that checks its arguments when called and returns a coroutine, shown to
-    ``inspect`` and ``asyncio`` as a coroutine function: its ``__code__`` is a copy of the
-    function's code flagged as a coroutine's (never run; the function itself is called)."""
-
-    def __init__(self, function: Any) -> None:
-        functools.update_wrapper(self, function)
-        code = function.__code__
-        self.__code__ = code.replace(co_flags=code.co_flags | inspect.CO_COROUTINE)
-        self.__defaults__ = function.__defaults__
-        self.__kwdefaults__ = function.__kwdefaults__
-        self._is_coroutine = asyncio.coroutines._is_coroutine
-        self._function = function
-
-    def __call__(self, *args: Any, **kwargs: Any) -> Any:
-        return self._function(*args, **kwargs)
-
-    def __repr__(self) -> str:
-        return repr(self._function)
-
-
-def coroutine_function(function: Any) -> Any:
-    """Marks a function that returns a coroutine as a coroutine function for ``inspect`` and
-    ``asyncio``, keeping its signature, name and documentation."""
-    marker = getattr(inspect, "markcoroutinefunction", None)
-    if marker is not None:
-        return marker(function)
-    return _CoroutineFunction(function)

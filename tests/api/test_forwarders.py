@@ -1,0 +1,175 @@
+"""The written functions of the public reading and conversion modules hand every argument to
+their forwarder, which checks each one and passes it on to the target under its own name."""
+
+import asyncio
+import enum
+import importlib
+import inspect
+import subprocess
+import sys
+
+import pytest
+
+import pavix.parse
+import pavix.parse.async_
+import pavix.quick_parse
+import pavix.quick_parse.async_
+import pavix.stream
+import pavix.stream.async_
+
+MODULES = (
+    pavix.parse,
+    pavix.parse.async_,
+    pavix.stream,
+    pavix.stream.async_,
+    pavix.quick_parse,
+    pavix.quick_parse.async_,
+)
+# The codes of the forwarder's checks (pavix._api): any value, an instance, an instance or
+# None, an int, anything but a text, a path, a member of an enumeration.
+ANY, INSTANCE, INSTANCE_OR_NONE, INTEGER, NOT_TEXT, PATH, MEMBER = range(7)
+
+
+def _functions():
+    return [
+        pytest.param(module, name, id=f"{module.__name__}.{name}")
+        for module in MODULES
+        for name in module.__all__
+        if hasattr(module._forward, name)
+    ]
+
+
+def _accepted(accepted):
+    if isinstance(accepted, str):
+        module, _, name = accepted.partition(":")
+        return getattr(importlib.import_module(module), name)
+    return accepted
+
+
+def _given(code, accepted, default):
+    """A value the check accepts and the parameter's default is not."""
+    accepted = _accepted(accepted)
+    if code in (ANY, NOT_TEXT):
+        return object()
+    if code == INTEGER:
+        return (0 if default is inspect.Parameter.empty else default) + 1
+    if code == PATH:
+        return "given.path"
+    if code == MEMBER:
+        return next(member for member in accepted if member is not default)
+    if accepted is bool:
+        return default is not True
+    if accepted is str:
+        return "given"
+    if accepted is dict or not isinstance(accepted, type) or inspect.isabstract(accepted):
+        return {"de": "given.po"}
+    return accepted()
+
+
+def _refused(code):
+    """A value the check refuses."""
+    return {INTEGER: "1", NOT_TEXT: "text", PATH: b"bytes"}.get(code, object())
+
+
+def _table_rows(module, name):
+    """The parameters of the module's table row ``name``: (name, keyword_only, check code,
+    expected, accepted), what the forwarder must check."""
+    [row] = [row for row in module._ROWS if row[0] == name]
+    return tuple((p_name, keyword_only, *check) for p_name, keyword_only, _, check in row[3])
+
+
+@pytest.fixture
+def target(monkeypatch):
+    def install(module, name):
+        target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
+        rows = _table_rows(module, name)
+        calls = []
+
+        def recorder(*args, **kwargs):
+            calls.append((args, kwargs))
+            return "result"
+
+        monkeypatch.setattr(importlib.import_module(target_module), target_name, recorder)
+        return rows, calls
+
+    return install
+
+
+def _received(rows, call):
+    """The values the target was called with, by parameter name."""
+    args, kwargs = call
+    positional = [name for name, keyword_only, *_ in rows if not keyword_only]
+    assert len(args) == len(positional)
+    assert list(kwargs) == [name for name, keyword_only, *_ in rows if keyword_only]
+    return {**dict(zip(positional, args, strict=True)), **kwargs}
+
+
+def _required(function, rows):
+    return {
+        name: [] if code == NOT_TEXT else "in.file" if code in (ANY, PATH) else {}
+        for name, _keyword_only, code, _expected, _accepted in rows
+        if inspect.signature(function).parameters[name].default is inspect.Parameter.empty
+    }
+
+
+@pytest.mark.parametrize(("module", "name"), _functions())
+def test_each_argument_reaches_the_target_under_its_own_name(target, module, name):
+    function = getattr(module, name)
+    rows, calls = target(module, name)
+    parameters = inspect.signature(function).parameters
+    assert [row[0] for row in rows] == list(parameters)
+    required = _required(function, rows)
+    for parameter, _keyword_only, code, _expected, accepted in rows:
+        value = _given(code, accepted, parameters[parameter].default)
+        assert function(**{**required, parameter: value}) == "result"
+        received = _received(rows, calls.pop())
+        expected = {
+            other: parameters[other].default for other in parameters if other not in required
+        }
+        assert received == {**expected, **required, parameter: value}, parameter
+
+
+@pytest.mark.parametrize(("module", "name"), _functions())
+def test_each_checked_argument_is_refused_naming_it(target, module, name):
+    function = getattr(module, name)
+    rows, calls = target(module, name)
+    required = _required(function, rows)
+    for parameter, _keyword_only, code, _expected, _accepted in rows:
+        if code == ANY:
+            continue
+        with pytest.raises(TypeError, match=rf"^{name}\(\): argument '{parameter}': "):
+            function(**{**required, parameter: _refused(code)})
+    assert calls == []
+
+
+@pytest.mark.parametrize(("module", "name"), _functions())
+def test_a_written_function_is_what_the_surface_shows(module, name):
+    function = getattr(module, name)
+    assert (function.__module__, function.__name__, function.__qualname__) == (
+        module.__name__,
+        name,
+        name,
+    )
+    awaitable = name in ("to_dict", "write_jsonl") and module.__name__.endswith(".async_")
+    awaitable = awaitable and not (module is pavix.stream.async_ and name == "to_dict")
+    assert inspect.iscoroutinefunction(function) is (
+        awaitable or module is pavix.quick_parse.async_
+    )
+
+
+def test_an_enumeration_value_reaches_the_target_as_its_member(target):
+    rows, calls = target(pavix.stream, "tmx")
+    pavix.stream.tmx("in.tmx", mode="text", tag_syntax="html")
+    received = _received(rows, calls.pop())
+    assert received["mode"] is pavix.stream.TmxParseMode.TEXT
+    assert isinstance(received["tag_syntax"], enum.Enum) and received["tag_syntax"] == "html"
+
+
+def test_the_awaitable_functions_are_marked_without_loading_the_event_loop():
+    code = "import sys, pavix.parse.async_, pavix.stream.async_; print('asyncio' in sys.modules)"
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert done.stdout.strip() == "False"
+    # asyncio's own test, which also reads its marker, knows them once it is loaded.
+    assert asyncio.iscoroutinefunction(pavix.parse.async_.to_dict)
+    assert asyncio.iscoroutinefunction(pavix.stream.async_.write_jsonl)
+    assert not asyncio.iscoroutinefunction(pavix.stream.async_.to_dict)
