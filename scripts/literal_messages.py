@@ -29,7 +29,6 @@ REPO = Path(__file__).resolve().parents[1]
 CHECKED_FOLDERS = ("cpp",)
 NOT_YET_CHECKED = (
     "cpp/common/include/pavix/py",
-    "cpp/common/src/io",
     "cpp/common/src/zip",
     "cpp/core/bindings/po_extraction",
     "cpp/core/engine/office",

@@ -440,6 +440,24 @@ namespace pavix {
   X(case_change_failed, "ValueError", "cannot change the case of text") \
   X(zip_layout_refused, "ValueError", "ZIP directory records cannot be laid out: {}") \
   X(zip_member_name_unsafe, "ValueError", "unsafe {}: {!r}") \
+  /* cpp/common/src/io */ \
+  X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
+  X(file_not_opened, "OSError", "cannot open {}: {}") \
+  X(file_not_written, "OSError", "cannot write {}: {}") \
+  X(file_not_closed, "OSError", "cannot close {}: {}") \
+  X(working_directory_unreadable, "OSError", "cannot read the working directory: {}") \
+  X(temporary_file_not_created, "OSError", "cannot create a temporary file in {}: {}") \
+  X(temporary_names_exhausted, "OSError", "no free temporary file name in {}: {}") \
+  X(path_not_inspected, "OSError", "cannot inspect {}: {}") \
+  X(output_not_linked, "OSError", "cannot link the output into {}: {}") \
+  X(permissions_not_set, "OSError", "cannot set permissions: {}") \
+  X(file_not_inspected, "OSError", "cannot inspect the file: {}") \
+  X(file_not_synced, "OSError", "cannot sync the file: {}") \
+  X(directory_not_opened, "OSError", "cannot open the directory {}: {}") \
+  X(directory_not_synced, "OSError", "cannot sync the directory {}: {}") \
+  X(file_not_replaced, "OSError", "cannot replace {}: {}") \
+  X(file_not_removed, "OSError", "cannot remove {}: {}") \
+  X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \
