@@ -458,6 +458,10 @@ namespace pavix {
   X(file_not_replaced, "OSError", "cannot replace {}: {}") \
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  /* cpp/common/include/pavix/py */ \
+  X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
+  X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
+  X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \
