@@ -28,7 +28,6 @@ REPO = Path(__file__).resolve().parents[1]
 # made from rows. A folder leaves this list once it is moved over.
 CHECKED_FOLDERS = ("cpp",)
 NOT_YET_CHECKED = (
-    "cpp/common/src/zip",
     "cpp/core/bindings/po_extraction",
     "cpp/core/engine/office",
     "cpp/core/engine/office_worker",

@@ -458,6 +458,22 @@ namespace pavix {
   X(file_not_replaced, "OSError", "cannot replace {}: {}") \
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  /* cpp/common/src/zip */ \
+  X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
+  X(zip_member_checksum_wrong, "ValueError", "Bad CRC-32 of a ZIP member: {}") \
+  X(zip_member_encrypted, "ValueError", "Encrypted ZIP members are not supported") \
+  X(zip_compression_method_unsupported, "ValueError", "Unsupported ZIP compression method") \
+  X(zip_compression_method_number_unsupported, "ValueError", "Unsupported ZIP compression method {}") \
+  X(zip_member_data_damaged, "ValueError", "Damaged compressed data in a ZIP member: {}") \
+  X(zip_failed, "ValueError", "ZIP error: {}") \
+  X(zip_file_failed, "ValueError", "{}: {}") \
+  X(zip_directory_damaged, "ValueError", "{}: File is not a zip file: damaged central directory") \
+  X(zip_member_ends_early, "ValueError", "ZIP member {} ends before its declared size") \
+  X(zip_member_too_long, "ValueError", "ZIP member {} is longer than its declared size") \
+  X(zip_members_inflate_too_much, "ValueError", "ZIP members read from one package exceed {} uncompressed bytes: {}") \
+  X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
+  X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
+  X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
   X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
   X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
