@@ -1,13 +1,17 @@
 // The errors of the shared I/O layer: an OSError keeps the errno the system gave, a database
 // failure keeps SQLite's result code, and both read as the layer has always worded them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/io/descriptor_write.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
 namespace {
@@ -32,6 +36,23 @@ TEST(IoErrors, AMissingFileNamesItselfBesideTheSystemsText) {
     EXPECT_STREQ(error.what(), "No such file or directory (os error 2)");
     EXPECT_EQ(error.filename, "/nonexistent/pavix/input.po");
   }
+}
+
+TEST(IoErrors, AFailedWriteNamesWhatWasWrittenWhenItIsGiven) {
+  const int read_only = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(read_only, 0);
+  for (const auto& [what, message] :
+       {std::pair{"", "Bad file descriptor (os error 9)"},
+        std::pair{"XML file", "cannot write the XML file: Bad file descriptor (os error 9)"}}) {
+    try {
+      pavix::io::write_all(read_only, "bytes", what);
+      ADD_FAILURE() << "wrote into a read-only descriptor";
+    } catch (const pavix::OSError& error) {
+      EXPECT_EQ(error.errno_value, EBADF);
+      EXPECT_STREQ(error.what(), message);
+    }
+  }
+  ::close(read_only);
 }
 
 TEST(IoErrors, ADatabaseFailureKeepsSqlitesCodeAndMessage) {

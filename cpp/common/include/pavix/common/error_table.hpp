@@ -457,6 +457,7 @@ namespace pavix {
   X(directory_not_synced, "OSError", "cannot sync the directory {}: {}") \
   X(file_not_replaced, "OSError", "cannot replace {}: {}") \
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
+  X(named_output_not_written, "OSError", "cannot write the {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
   /* cpp/common/src/zip */ \
   X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
