@@ -476,6 +476,7 @@ namespace pavix {
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
+  X(already_executing, "ValueError", "{} already executing") \
   X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
   X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
   X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
