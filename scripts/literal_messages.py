@@ -3,7 +3,7 @@
 fails on a ``throw`` whose statement writes a text in place (a string literal between ``throw``
 and the ``;`` that ends it).
 
-    python scripts/literal_messages.py [PATH ...]   (the folders already on the table by default)
+    python scripts/literal_messages.py [PATH ...]   (all of cpp/ by default)
 
 A ``SyntaxError`` of the XML tokenizer passes: its message is the table's form "invalid XML:
 <description> at byte <n>", and the description names the fault the markup has.
@@ -23,15 +23,8 @@ from source_check import report  # noqa: E402
 from source_check import source_files as _files_below  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[1]
-# Every engine and binding folder is checked, except these: their throws build errors that
-# carry more than a message (a ZIP error's kind, an errno) or programming faults, not yet
-# made from rows. A folder leaves this list once it is moved over.
+# Every engine and binding folder is checked.
 CHECKED_FOLDERS = ("cpp",)
-NOT_YET_CHECKED = (
-    "cpp/common/include/pavix/py",
-    "cpp/common/src/io",
-    "cpp/common/src/zip",
-)
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")
 _EXEMPT = re.compile(r"\bthrow\s+(?:xml::)?SyntaxError\s*\(")
@@ -70,14 +63,8 @@ def source_files(paths: list[Path]) -> list[Path]:
 
 def main(arguments: list[str]) -> int:
     paths = [Path(a) for a in arguments] or [REPO / folder for folder in CHECKED_FOLDERS]
-    skipped = () if arguments else tuple(REPO / folder for folder in NOT_YET_CHECKED)
-    files = [
-        path
-        for path in source_files(paths)
-        if not any(path.is_relative_to(folder) for folder in skipped)
-    ]
     return report(
-        files,
+        source_files(paths),
         offences,
         "messages are rows of the error table: throw_error(ErrorCode::name, arguments...)",
     )

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -200,10 +201,77 @@ TEST(ZipLayer, OpeningFailuresAreClassified) {
     FAIL();
   } catch (const ZipError& error) {
     EXPECT_EQ(error.kind, ErrorKind::kNotZip);
+    // The file is named before libzip's own account of the fault.
+    EXPECT_TRUE(
+        std::string_view(error.what()).starts_with(file.path() + ": File is not a zip file: "))
+        << error.what();
   }
   EXPECT_THROW(Archive::open_file("/nonexistent/pavix.zip"), pavix::OSError);
   EXPECT_THROW(Archive::open_memory("PK\x03\x04 not really"), ZipError);
+  try {
+    Archive::open_file(file.path() + std::string(1, '\0'));
+    FAIL() << "a file name with a NUL byte was opened";
+  } catch (const pavix::OSError& error) {
+    EXPECT_EQ(error.errno_value, EINVAL);
+    EXPECT_STREQ(error.what(), "file name contained an unexpected NUL byte");
+  }
 }
+
+// A member whose directory record or bytes were altered fails its read with the kind of
+// fault and a message that names it.
+struct MemberFault {
+  const char* name;
+  Compression compression;
+  std::size_t local_offset;    // in the local header; the central record's is 2 further on
+  std::string_view new_value;  // written at both offsets; empty: a data byte is changed
+  ErrorKind kind;
+  const char* message;
+};
+
+class MemberFaultTable : public ::testing::TestWithParam<MemberFault> {};
+
+TEST_P(MemberFaultTable, TheReadFailsWithItsKindAndMessage) {
+  const MemberFault& c = GetParam();
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("m.txt", std::string(4000, 'z'), c.compression);
+    writer.finish();
+  }
+  std::string bytes = file.bytes();
+  if (c.new_value.empty()) {
+    bytes[bytes.find("zzzz")] = 'Z';
+  } else {
+    bytes.replace(c.local_offset, c.new_value.size(), c.new_value);
+    bytes.replace(bytes.find("PK\x01\x02") + c.local_offset + 2, c.new_value.size(), c.new_value);
+  }
+  file.overwrite(bytes);
+  const Archive archive = Archive::open_file(file.path());
+  try {
+    read_all(archive, 0);
+    ADD_FAILURE() << "member read without error";
+  } catch (const ZipError& error) {
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_STREQ(error.what(), c.message);
+  }
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MemberFaultTable,
+    ::testing::Values(
+        MemberFault{"size_smaller", Compression::kDeflate, 22, "\x64\0\0\0"sv,
+                    ErrorKind::kSizeMismatch, "ZIP member m.txt is longer than its declared size"},
+        MemberFault{"size_larger", Compression::kDeflate, 22, "\x40\x1f\0\0"sv,
+                    ErrorKind::kSizeMismatch, "ZIP member m.txt ends before its declared size"},
+        MemberFault{"checksum", Compression::kStored, 0, ""sv, ErrorKind::kChecksum,
+                    "Bad CRC-32 of a ZIP member: CRC error"},
+        MemberFault{"encrypted", Compression::kStored, 6, "\x01"sv, ErrorKind::kEncrypted,
+                    "Encrypted ZIP members are not supported"},
+        MemberFault{"method", Compression::kDeflate, 8, "\x09\0"sv, ErrorKind::kUnsupportedMethod,
+                    "Unsupported ZIP compression method 9"}),
+    [](const ::testing::TestParamInfo<MemberFault>& info) { return info.param.name; });
 
 // A format's bounds and member bounds reach the preflight through package_rules: each one,
 // tightened alone, refuses the same small package that the shared bounds let through.

@@ -116,6 +116,7 @@ TEST_F(AtomicOutputFileTest, DirectoryTargetIsRefusedAtConstruction) {
     FAIL() << "a directory was taken for an output";
   } catch (const pavix::OSError& error) {
     EXPECT_EQ(error.errno_value, EISDIR);
+    EXPECT_EQ(error.what(), "cannot write " + target_.string() + ": Is a directory");
   }
   EXPECT_EQ(entries(), 1u);
   EXPECT_TRUE(fs::is_directory(target_ / "inside"));
@@ -125,7 +126,13 @@ TEST_F(AtomicOutputFileTest, FailedRenameRemovesTheNamedFile) {
   AtomicOutputFile output(target_.string());
   fs::create_directory(target_);  // appears while the output is written
   fs::create_directory(target_ / "inside");
-  EXPECT_THROW(output.commit(), pavix::OSError);
+  try {
+    output.commit();
+    FAIL() << "a file replaced a directory";
+  } catch (const pavix::OSError& error) {
+    EXPECT_EQ(error.errno_value, EISDIR);
+    EXPECT_EQ(error.what(), "cannot replace " + target_.string() + ": Is a directory");
+  }
   EXPECT_EQ(entries(), 1u);
 }
 
@@ -179,6 +186,8 @@ TEST_F(AtomicOutputFileTest, MissingDirectoryIsAnOsError) {
     FAIL() << "created a file in a missing directory";
   } catch (const pavix::OSError& error) {
     EXPECT_EQ(error.errno_value, ENOENT);
+    EXPECT_EQ(error.what(), "cannot create a temporary file in " +
+                                (directory_ / "absent").string() + ": No such file or directory");
   }
 }
 

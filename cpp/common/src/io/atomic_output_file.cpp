@@ -7,20 +7,29 @@
 #include <cstring>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::io {
+namespace {
+
+// The OSError of `error_number` about the output `target`, with the message of `code`.
+[[noreturn]] void throw_output_error(ErrorCode code, int error_number, const std::string& target) {
+  throw OSError(error_number, code, error_message(code, {target, std::strerror(error_number)}));
+}
+
+}  // namespace
 
 AtomicOutputFile::AtomicOutputFile(std::string target, mode_t new_file_permissions)
     : target_(std::move(target)) {
   OutputTarget existing = inspect_output_target(target_);
   if (existing.kind == OutputTargetKind::directory) {
-    throw OSError(EISDIR, "cannot write " + target_ + ": " + std::strerror(EISDIR));
+    throw_output_error(ErrorCode::file_not_written, EISDIR, target_);
   }
   if (existing.kind == OutputTargetKind::special) {
     // Opening a pipe waits for its reader, as a shell redirection does.
     int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw OSError(errno, "cannot open " + target_ + ": " + std::strerror(errno));
+    if (fd < 0) throw_output_error(ErrorCode::file_not_opened, errno, target_);
     file_.descriptor = fd;
     in_place_ = true;
     return;
@@ -43,7 +52,7 @@ std::unique_ptr<AtomicOutputFile> AtomicOutputFile::into_descriptor(int descript
   std::unique_ptr<AtomicOutputFile> output(new AtomicOutputFile());
   output->target_ = std::move(name);
   const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) throw OSError(errno, "cannot write " + output->target_ + ": " + std::strerror(errno));
+  if (fd < 0) throw_output_error(ErrorCode::file_not_written, errno, output->target_);
   output->file_.descriptor = fd;
   output->in_place_ = true;
   return output;
@@ -82,8 +91,7 @@ void AtomicOutputFile::publish() {
 void AtomicOutputFile::close() {
   if (file_.descriptor < 0) return;
   int fd = std::exchange(file_.descriptor, -1);
-  if (::close(fd) != 0)
-    throw OSError(errno, "cannot close " + target_ + ": " + std::strerror(errno));
+  if (::close(fd) != 0) throw_output_error(ErrorCode::file_not_closed, errno, target_);
 }
 
 void AtomicOutputFile::sync_directory() const {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::io {
@@ -15,9 +16,13 @@ std::string os_error_text(int error_number) {
          ")";
 }
 
+void throw_nul_in_file_name() {
+  throw OSError(EINVAL, ErrorCode::file_name_contains_nul,
+                error_message(ErrorCode::file_name_contains_nul, {}));
+}
+
 FileByteSource::FileByteSource(const std::string& path) {
-  if (path.find('\0') != std::string::npos)
-    throw OSError(EINVAL, "file name contained an unexpected NUL byte");
+  if (path.find('\0') != std::string::npos) throw_nul_in_file_name();
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 
@@ -16,9 +17,10 @@ void write_all(int descriptor, std::string_view bytes, std::string_view what) {
     if (wrote < 0) {
       if (errno == EINTR) continue;
       const int error_number = errno;
-      std::string message = os_error_text(error_number);
-      if (!what.empty()) message = "cannot write the " + std::string(what) + ": " + message;
-      throw OSError(error_number, std::move(message));
+      if (what.empty()) throw OSError(error_number, os_error_text(error_number));
+      throw OSError(
+          error_number, ErrorCode::named_output_not_written,
+          error_message(ErrorCode::named_output_not_written, {what, os_error_text(error_number)}));
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }

@@ -1,16 +1,23 @@
 #include "pavix/io/sqlite_spool.hpp"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::io {
 namespace {
 
+// The failure of result `code`, described by SQLite's `message`.
+SqliteError database_error(int code, const char* message) {
+  return SqliteError(code, ErrorCode::sqlite_failed,
+                     error_message(ErrorCode::sqlite_failed, {message}));
+}
+
 [[noreturn]] void throw_database(sqlite3* db, int code) {
-  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  throw SqliteError(code, std::string("SQLite error: ") + message);
+  throw database_error(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
 }  // namespace
@@ -98,8 +105,7 @@ SqliteSpool::SqliteSpool() {
     // The empty name asks for the private temporary database.
     int code = sqlite3_open_v2("", &db_, flags, nullptr);
     if (code != SQLITE_OK) {
-      SqliteError error(
-          code, std::string("SQLite error: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
+      SqliteError error = database_error(code, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
       sqlite3_close_v2(db_);
       db_ = nullptr;
       throw error;
@@ -128,11 +134,9 @@ void SqliteSpool::execute(std::string_view sql) {
   std::string text(sql);
   char* message = nullptr;
   int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
-  if (code != SQLITE_OK) {
-    std::string what = std::string("SQLite error: ") + (message ? message : sqlite3_errstr(code));
-    sqlite3_free(message);
-    throw SqliteError(code, what);
-  }
+  // SQLite's message is freed however the error is made.
+  std::unique_ptr<char, void (*)(void*)> held(message, sqlite3_free);
+  if (code != SQLITE_OK) throw database_error(code, message ? message : sqlite3_errstr(code));
 }
 
 Statement SqliteSpool::prepare(std::string_view sql) {
@@ -141,13 +145,11 @@ Statement SqliteSpool::prepare(std::string_view sql) {
 
 void SqliteSpool::close() {
   int code = SQLITE_OK;
-  std::string message;
   if (db_) {
     code = sqlite3_close_v2(db_);
-    if (code != SQLITE_OK) message = std::string("SQLite error: ") + sqlite3_errstr(code);
     db_ = nullptr;
   }
-  if (code != SQLITE_OK) throw SqliteError(code, message);
+  if (code != SQLITE_OK) throw database_error(code, sqlite3_errstr(code));
 }
 
 }  // namespace pavix::io

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::io {
@@ -22,8 +23,14 @@ constexpr int kNameAttempts = 10000;
 constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789_";
 constexpr size_t kRandomLength = 8;
 
-[[noreturn]] void throw_errno(int error_number, const std::string& what) {
-  throw OSError(error_number, what + ": " + std::strerror(error_number));
+// The OSError of `error_number` with the message of `code`: its arguments, then the system's
+// description of the error.
+[[noreturn]] void throw_errno(int error_number, ErrorCode code) {
+  throw OSError(error_number, code, error_message(code, {std::strerror(error_number)}));
+}
+
+[[noreturn]] void throw_errno(int error_number, ErrorCode code, const std::string& subject) {
+  throw OSError(error_number, code, error_message(code, {subject, std::strerror(error_number)}));
 }
 
 std::string random_part() {
@@ -37,7 +44,7 @@ std::string random_part() {
 std::string absolute_directory(const std::string& directory) {
   if (!directory.empty() && directory.front() == '/') return directory;
   char buffer[4096];
-  if (!getcwd(buffer, sizeof buffer)) throw_errno(errno, "cannot read the working directory");
+  if (!getcwd(buffer, sizeof buffer)) throw_errno(errno, ErrorCode::working_directory_unreadable);
   std::string base(buffer);
   if (directory.empty() || directory == ".") return base;
   return base + "/" + directory;
@@ -125,21 +132,21 @@ TemporaryFile create_temporary_file(const std::string& directory, std::string_vi
     path.append(prefix).append(random_part()).append(suffix);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
     if (fd >= 0) return {fd, path};
-    if (errno != EEXIST) throw_errno(errno, "cannot create a temporary file in " + base);
+    if (errno != EEXIST) throw_errno(errno, ErrorCode::temporary_file_not_created, base);
   }
-  throw_errno(EEXIST, "no free temporary file name in " + base);
+  throw_errno(EEXIST, ErrorCode::temporary_names_exhausted, base);
 }
 
 OutputTarget inspect_output_target(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
-    throw_errno(errno, "cannot inspect " + path);
+    throw_errno(errno, ErrorCode::path_not_inspected, path);
   }
   if (S_ISREG(info.st_mode)) return {OutputTargetKind::regular, info.st_mode & 0777};
   if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};  // a dangling link is replaced like a missing file
-    throw_errno(errno, "cannot inspect " + path);
+    throw_errno(errno, ErrorCode::path_not_inspected, path);
   }
   if (S_ISREG(info.st_mode)) return {OutputTargetKind::regular, std::nullopt};
   if (S_ISDIR(info.st_mode)) return {OutputTargetKind::directory, std::nullopt};
@@ -158,7 +165,7 @@ StagedFile stage_output_file(const std::string& target, mode_t permissions) {
     // File systems without unnamed files refuse with EOPNOTSUPP; kernels that predate the
     // flag take it for O_DIRECTORY and refuse with EISDIR.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      throw_errno(errno, "cannot create a temporary file in " + directory);
+      throw_errno(errno, ErrorCode::temporary_file_not_created, directory);
     }
   }
 #endif
@@ -206,7 +213,7 @@ void publish_staged_file(StagedFile& file, const std::string& target) {
         break;
       }
       if (errno != EEXIST || attempt + 1 == kNameAttempts) {
-        throw_errno(errno, "cannot link the output into " + file.directory);
+        throw_errno(errno, ErrorCode::output_not_linked, file.directory);
       }
     }
   }
@@ -221,37 +228,38 @@ void publish_staged_file(StagedFile& file, const std::string& target) {
 }
 
 void set_permissions(int descriptor, mode_t permissions) {
-  if (::fchmod(descriptor, permissions) != 0) throw_errno(errno, "cannot set permissions");
+  if (::fchmod(descriptor, permissions) != 0) throw_errno(errno, ErrorCode::permissions_not_set);
 }
 
 mode_t permissions_of(int descriptor) {
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0) throw_errno(errno, "cannot inspect the file");
+  if (::fstat(descriptor, &info) != 0) throw_errno(errno, ErrorCode::file_not_inspected);
   return info.st_mode & 0777;
 }
 
 void sync_descriptor(int descriptor) {
-  if (::fsync(descriptor) != 0) throw_errno(errno, "cannot sync the file");
+  if (::fsync(descriptor) != 0) throw_errno(errno, ErrorCode::file_not_synced);
 }
 
 void sync_directory(const std::string& directory) {
 #ifdef O_DIRECTORY
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw_errno(errno, "cannot open the directory " + directory);
+  if (fd < 0) throw_errno(errno, ErrorCode::directory_not_opened, directory);
   int failed = ::fsync(fd) != 0 ? errno : 0;
   ::close(fd);
-  if (failed) throw_errno(failed, "cannot sync the directory " + directory);
+  if (failed) throw_errno(failed, ErrorCode::directory_not_synced, directory);
 #else
   (void)directory;
 #endif
 }
 
 void replace_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throw_errno(errno, "cannot replace " + to);
+  if (::rename(from.c_str(), to.c_str()) != 0) throw_errno(errno, ErrorCode::file_not_replaced, to);
 }
 
 void remove_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw_errno(errno, "cannot remove " + path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    throw_errno(errno, ErrorCode::file_not_removed, path);
 }
 
 std::string parent_directory(const std::string& path) {

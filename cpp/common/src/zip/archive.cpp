@@ -11,7 +11,7 @@ namespace {
 
 // Maps a libzip error to the layer's exceptions: system failures of opening or reading the
 // file become OSError with their errno, everything else a ZipError of the matching kind.
-[[noreturn]] void throw_zip_error(zip_error_t* error, ErrorKind fallback) {
+[[noreturn]] void throw_libzip_error(zip_error_t* error, ErrorKind fallback) {
   const int code = zip_error_code_zip(error);
   const int system = zip_error_code_system(error);
   const std::string text = zip_error_strerror(error);
@@ -24,25 +24,25 @@ namespace {
     case ZIP_ER_TELL:
       if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
         throw OSError(system, io::os_error_text(system));
-      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: " + text);
+      throw_zip_error(ErrorKind::kNotZip, ErrorCode::zip_not_a_zip_file, text);
     case ZIP_ER_NOZIP:
     case ZIP_ER_INCONS:
-      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: " + text);
+      throw_zip_error(ErrorKind::kNotZip, ErrorCode::zip_not_a_zip_file, text);
     case ZIP_ER_CRC:
-      throw ZipError(ErrorKind::kChecksum, "Bad CRC-32 of a ZIP member: " + text);
+      throw_zip_error(ErrorKind::kChecksum, ErrorCode::zip_member_checksum_wrong, text);
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
     case ZIP_ER_ENCRNOTSUPP:
-      throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+      throw_zip_error(ErrorKind::kEncrypted, ErrorCode::zip_member_encrypted);
     case ZIP_ER_COMPNOTSUPP:
-      throw ZipError(ErrorKind::kUnsupportedMethod, "Unsupported ZIP compression method");
+      throw_zip_error(ErrorKind::kUnsupportedMethod, ErrorCode::zip_compression_method_unsupported);
     case ZIP_ER_ZLIB:
     case ZIP_ER_COMPRESSED_DATA:
-      throw ZipError(ErrorKind::kDamagedData, "Damaged compressed data in a ZIP member: " + text);
+      throw_zip_error(ErrorKind::kDamagedData, ErrorCode::zip_member_data_damaged, text);
     case ZIP_ER_MEMORY:
       throw std::bad_alloc();
     default:
-      throw ZipError(fallback, "ZIP error: " + text);
+      throw_zip_error(fallback, ErrorCode::zip_failed, text);
   }
 }
 
@@ -50,7 +50,7 @@ Archive open_from_source(zip_source_t* source, zip_error_t* error) {
   ::zip* archive = zip_open_from_source(source, ZIP_RDONLY, error);
   if (archive == nullptr) {
     zip_source_free(source);
-    throw_zip_error(error, ErrorKind::kNotZip);
+    throw_libzip_error(error, ErrorKind::kNotZip);
   }
   return Archive::adopt(archive);
 }
@@ -68,23 +68,21 @@ Archive Archive::adopt(::zip* archive) {
 }
 
 Archive Archive::open_file(const std::string& path) {
-  if (path.find('\0') != std::string::npos)
-    throw OSError(EINVAL, "file name contained an unexpected NUL byte");
+  if (path.find('\0') != std::string::npos) io::throw_nul_in_file_name();
   ErrorGuard guard;
   try {
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
-    if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
+    if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
     return open_from_source(source, &guard.error);
   } catch (const ZipError& error) {
     // The archive's own messages do not know which file they speak of.
-    throw ZipError(error.kind, path + ": " + error.what());
+    throw_zip_error(error.kind, ErrorCode::zip_file_failed, path, error.what());
   } catch (const OSError& error) {
     // libzip also says "no such file" for some damaged directories (a ZIP64 size marker
     // without its extra field): a file that is there is a damaged archive.
     struct stat info;
     if (error.errno_value == ENOENT && ::stat(path.c_str(), &info) == 0)
-      throw ZipError(ErrorKind::kNotZip,
-                     path + ": File is not a zip file: damaged central directory");
+      throw_zip_error(ErrorKind::kNotZip, ErrorCode::zip_directory_damaged, path);
     throw OSError(error.errno_value, error.what(), path);
   }
 }
@@ -95,7 +93,7 @@ Archive Archive::open_memory(std::string_view bytes) {
   static const char kEmpty = 0;
   const char* data = bytes.empty() ? &kEmpty : bytes.data();
   zip_source_t* source = zip_source_buffer_create(data, bytes.size(), 0, &guard.error);
-  if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
+  if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
   return open_from_source(source, &guard.error);
 }
 
@@ -124,7 +122,7 @@ Entry Archive::entry(std::uint64_t index) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive_, index, ZIP_FL_ENC_STRICT, &stat) != 0)
-    throw_zip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+    throw_libzip_error(zip_get_error(archive_), ErrorKind::kNotZip);
   Entry entry;
   entry.index = index;
   if ((stat.valid & ZIP_STAT_NAME) != 0 && stat.name != nullptr) entry.name = stat.name;
@@ -166,13 +164,12 @@ std::optional<std::uint64_t> Archive::find(std::string_view name) const {
 
 std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
   Entry described = entry(index);
-  if (described.encrypted)
-    throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+  if (described.encrypted) throw_zip_error(ErrorKind::kEncrypted, ErrorCode::zip_member_encrypted);
   if (zip_compression_method_supported(described.method, 0) == 0)
-    throw ZipError(ErrorKind::kUnsupportedMethod,
-                   "Unsupported ZIP compression method " + std::to_string(described.method));
+    throw_zip_error(ErrorKind::kUnsupportedMethod,
+                    ErrorCode::zip_compression_method_number_unsupported, described.method);
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
-  if (file == nullptr) throw_zip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+  if (file == nullptr) throw_libzip_error(zip_get_error(archive_), ErrorKind::kNotZip);
   return std::make_unique<MemberReader>(file, std::move(described), budget_);
 }
 
@@ -210,29 +207,25 @@ std::size_t MemberReader::read(char* destination, std::size_t capacity) {
   if (got < 0) {
     zip_error_t* error = zip_file_get_error(file_);
     if (zip_error_code_zip(error) == ZIP_ER_INCONS && produced_ < entry_.size)
-      throw ZipError(ErrorKind::kSizeMismatch,
-                     "ZIP member " + entry_.name + " ends before its declared size");
-    throw_zip_error(error, ErrorKind::kDamagedData);
+      throw_zip_error(ErrorKind::kSizeMismatch, ErrorCode::zip_member_ends_early, entry_.name);
+    throw_libzip_error(error, ErrorKind::kDamagedData);
   }
   if (static_cast<std::uint64_t>(got) > remaining) {
     // bytes_read() then tells the caller that the member ran long rather than short.
     produced_ += static_cast<std::uint64_t>(got);
-    throw ZipError(ErrorKind::kSizeMismatch,
-                   "ZIP member " + entry_.name + " is longer than its declared size");
+    throw_zip_error(ErrorKind::kSizeMismatch, ErrorCode::zip_member_too_long, entry_.name);
   }
   if (got == 0) {
     if (produced_ != entry_.size)
-      throw ZipError(ErrorKind::kSizeMismatch,
-                     "ZIP member " + entry_.name + " ends before its declared size");
+      throw_zip_error(ErrorKind::kSizeMismatch, ErrorCode::zip_member_ends_early, entry_.name);
     finished_ = true;
     return 0;
   }
   produced_ += static_cast<std::uint64_t>(got);
   budget_->used += static_cast<std::uint64_t>(got);
   if (budget_->used > budget_->limit)
-    throw ZipError(ErrorKind::kInflatedTotal, "ZIP members read from one package exceed " +
-                                                  std::to_string(budget_->limit) +
-                                                  " uncompressed bytes: " + entry_.name);
+    throw_zip_error(ErrorKind::kInflatedTotal, ErrorCode::zip_members_inflate_too_much,
+                    budget_->limit, entry_.name);
   return static_cast<std::size_t>(got);
 }
 

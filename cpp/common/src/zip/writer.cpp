@@ -89,8 +89,7 @@ namespace {
   const int system = zip_error_code_system(error);
   if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
     throw OSError(system, io::os_error_text(system));
-  throw ZipError(ErrorKind::kWrite,
-                 std::string("Cannot write ZIP archive: ") + zip_error_strerror(error));
+  throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_archive_not_written, zip_error_strerror(error));
 }
 
 // The same for an error held in a local zip_error_t, which is released first.
@@ -131,8 +130,8 @@ std::uint64_t Writer::add_source(std::string_view name, zip_source* source) {
   const zip_int64_t index = zip_file_add(archive_, terminated.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
-    throw ZipError(ErrorKind::kWrite, "Cannot add ZIP member " + terminated + ": " +
-                                          zip_error_strerror(zip_get_error(archive_)));
+    throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_member_not_added, terminated,
+                    zip_error_strerror(zip_get_error(archive_)));
   }
   return static_cast<std::uint64_t>(index);
 }
@@ -183,8 +182,8 @@ void copy_extra_fields(::zip* source, std::uint64_t index, ::zip* target, std::u
       if (data == nullptr) continue;
       if (zip_file_extra_field_set(target, added, id, ZIP_EXTRA_FIELD_NEW, data, length, where) !=
           0)
-        throw ZipError(ErrorKind::kWrite, std::string("Cannot copy a ZIP extra field: ") +
-                                              zip_error_strerror(zip_get_error(target)));
+        throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_extra_field_not_copied,
+                        zip_error_strerror(zip_get_error(target)));
     }
   }
 }
@@ -228,8 +227,7 @@ void Writer::replace_from_file(const Archive& source, std::uint64_t index,
 void Writer::copy_raw(const Archive& source, std::uint64_t index,
                       std::optional<std::string_view> name) {
   const Entry original = source.entry(index);
-  if (original.encrypted)
-    throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+  if (original.encrypted) throw_zip_error(ErrorKind::kEncrypted, ErrorCode::zip_member_encrypted);
   zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
   if (data == nullptr) throw_write_error(zip_get_error(archive_));
   const std::uint64_t added = add_source(name.value_or(original.name), data);

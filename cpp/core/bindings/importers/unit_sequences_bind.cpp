@@ -30,7 +30,7 @@ class PrependedItems {
   nb::object next() {
     if (finished_) throw nb::stop_iteration();
     if (first_.is_valid()) return std::move(first_);
-    pavix::py::ExecutingStep step(busy_, "sequence already executing");
+    pavix::py::ExecutingStep step(busy_, "sequence");
     // Held here: the items' own code may run code that drops the sequence's reference.
     const nb::object items = items_;
     PyObject* item = PyIter_Next(items.ptr());
@@ -49,7 +49,7 @@ class PrependedItems {
   // Refused while next() runs (the items may read without the lock, so another thread can
   // get here): closing them under it would free what it runs on. As a generator refuses it.
   void close() {
-    pavix::py::ExecutingStep step(busy_, "sequence already executing");
+    pavix::py::ExecutingStep step(busy_, "sequence");
     if (!finished_) finish();
   }
 

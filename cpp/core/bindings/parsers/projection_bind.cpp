@@ -100,7 +100,7 @@ class ProjectedItems {
 
   nb::object next() {
     if (state_ == State::Finished) throw nb::stop_iteration();
-    pavix::py::ExecutingStep step(busy_, "projection iterator already executing");
+    pavix::py::ExecutingStep step(busy_, "projection iterator");
 
     if (state_ == State::New) start();
     nb::object item;
@@ -128,7 +128,7 @@ class ProjectedItems {
   // another thread or the source itself can get here): closing the source under it would
   // free what it runs on. As a generator refuses it.
   void close() {
-    pavix::py::ExecutingStep step(busy_, "projection iterator already executing");
+    pavix::py::ExecutingStep step(busy_, "projection iterator");
     if (state_ == State::New) {
       state_ = State::Finished;
       items_.reset();

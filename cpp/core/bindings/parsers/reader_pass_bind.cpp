@@ -67,7 +67,7 @@ class ReaderPass {
 
   nb::object next() {
     if (state_ == State::Finished) throw nb::stop_iteration();
-    pavix::py::ExecutingStep step(busy_, "reader pass already executing");
+    pavix::py::ExecutingStep step(busy_, "reader pass");
 
     if (state_ == State::New) start();
     for (;;) {
@@ -101,7 +101,7 @@ class ReaderPass {
   // Refused while a next() is running (its reader works without the lock, so another thread
   // can get here): closing the reader under it would free what it reads with.
   void close() {
-    pavix::py::ExecutingStep step(busy_, "reader pass already executing");
+    pavix::py::ExecutingStep step(busy_, "reader pass");
     if (state_ == State::New) {
       state_ = State::Finished;
       source_.reset();

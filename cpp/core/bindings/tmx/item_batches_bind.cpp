@@ -305,7 +305,7 @@ class ItemBatches {
 
   nb::list next() {
     if (!items_.is_valid()) throw nb::stop_iteration();
-    const py::ExecutingStep step(busy_, "batch iterator already executing");
+    const py::ExecutingStep step(busy_, "batch iterator");
     try {
       return fill();
     } catch (...) {

@@ -453,6 +453,45 @@ namespace pavix {
   X(case_change_failed, "ValueError", "cannot change the case of text") \
   X(zip_layout_refused, "ValueError", "ZIP directory records cannot be laid out: {}") \
   X(zip_member_name_unsafe, "ValueError", "unsafe {}: {!r}") \
+  /* cpp/common/src/io */ \
+  X(file_not_opened, "OSError", "cannot open {}: {}") \
+  X(file_not_written, "OSError", "cannot write {}: {}") \
+  X(file_not_closed, "OSError", "cannot close {}: {}") \
+  X(working_directory_unreadable, "OSError", "cannot read the working directory: {}") \
+  X(temporary_file_not_created, "OSError", "cannot create a temporary file in {}: {}") \
+  X(temporary_names_exhausted, "OSError", "no free temporary file name in {}: {}") \
+  X(path_not_inspected, "OSError", "cannot inspect {}: {}") \
+  X(output_not_linked, "OSError", "cannot link the output into {}: {}") \
+  X(permissions_not_set, "OSError", "cannot set permissions: {}") \
+  X(file_not_inspected, "OSError", "cannot inspect the file: {}") \
+  X(file_not_synced, "OSError", "cannot sync the file: {}") \
+  X(directory_not_opened, "OSError", "cannot open the directory {}: {}") \
+  X(directory_not_synced, "OSError", "cannot sync the directory {}: {}") \
+  X(file_not_replaced, "OSError", "cannot replace {}: {}") \
+  X(file_not_removed, "OSError", "cannot remove {}: {}") \
+  X(named_output_not_written, "OSError", "cannot write the {}: {}") \
+  X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  /* cpp/common/src/zip */ \
+  X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
+  X(zip_member_checksum_wrong, "ValueError", "Bad CRC-32 of a ZIP member: {}") \
+  X(zip_member_encrypted, "ValueError", "Encrypted ZIP members are not supported") \
+  X(zip_compression_method_unsupported, "ValueError", "Unsupported ZIP compression method") \
+  X(zip_compression_method_number_unsupported, "ValueError", "Unsupported ZIP compression method {}") \
+  X(zip_member_data_damaged, "ValueError", "Damaged compressed data in a ZIP member: {}") \
+  X(zip_failed, "ValueError", "ZIP error: {}") \
+  X(zip_file_failed, "ValueError", "{}: {}") \
+  X(zip_directory_damaged, "ValueError", "{}: File is not a zip file: damaged central directory") \
+  X(zip_member_ends_early, "ValueError", "ZIP member {} ends before its declared size") \
+  X(zip_member_too_long, "ValueError", "ZIP member {} is longer than its declared size") \
+  X(zip_members_inflate_too_much, "ValueError", "ZIP members read from one package exceed {} uncompressed bytes: {}") \
+  X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
+  X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
+  X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
+  /* cpp/common/include/pavix/py */ \
+  X(already_executing, "ValueError", "{} already executing") \
+  X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
+  X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
+  X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \

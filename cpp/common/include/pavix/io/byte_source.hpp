@@ -52,4 +52,7 @@ std::unique_ptr<ByteSource> memory_source(std::string_view bytes);
 // The operating system's description of an error number, " (os error N)" appended.
 std::string os_error_text(int error_number);
 
+// Refuses a file name holding a NUL byte the way the system would: OSError, EINVAL.
+[[noreturn]] void throw_nul_in_file_name();
+
 }  // namespace pavix::io

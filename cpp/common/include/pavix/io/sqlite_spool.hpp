@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pavix/common/errors.hpp"
 
@@ -28,6 +30,9 @@ namespace pavix::io {
 struct SqliteError : RuntimeError {
   SqliteError(int result_code, const std::string& message)
       : RuntimeError(message), code(result_code) {}
+  // The same with a message of the table (error_message(entry, ...)).
+  SqliteError(int result_code, ErrorCode entry, std::vector<MessagePart> message_parts)
+      : RuntimeError(entry, std::move(message_parts)), code(result_code) {}
   int code;
 };
 

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::bind {
 
@@ -41,11 +42,11 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
   for (const auto& entry : all) registered.push_back(entry.first);
   for (std::string_view name : registered) {
     if (!std::binary_search(listed.begin(), listed.end(), name))
-      throw std::runtime_error("binding '" + std::string(name) + "' is not listed by the module");
+      throw_error(ErrorCode::binding_not_listed, name);
   }
   for (std::string_view name : listed) {
     if (!std::binary_search(registered.begin(), registered.end(), name))
-      throw std::runtime_error("listed binding '" + std::string(name) + "' is not registered");
+      throw_error(ErrorCode::listed_binding_not_registered, name);
   }
   for (auto& [name, fn] : all) fn(m);
 }

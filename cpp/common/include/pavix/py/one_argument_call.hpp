@@ -12,7 +12,7 @@
 
 #include <nanobind/nanobind.h>
 
-#include <stdexcept>
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::py {
 
@@ -50,7 +50,7 @@ void install_one_argument_call(nanobind::handle function) {
   PyTypeObject* type = Py_TYPE(function.ptr());
   if (!PyType_HasFeature(type, Py_TPFLAGS_HAVE_VECTORCALL) || type->tp_vectorcall_offset <= 0 ||
       detail::OneArgumentCall<Body>::general != nullptr) {
-    throw std::logic_error("install_one_argument_call: not a fresh vectorcall function");
+    throw_error(ErrorCode::one_argument_call_not_fresh);
   }
   auto* entry = reinterpret_cast<vectorcallfunc*>(reinterpret_cast<char*>(function.ptr()) +
                                                   type->tp_vectorcall_offset);

@@ -86,11 +86,12 @@ void cleanup_unraisable(Cleanup&& cleanup) noexcept {
 }
 
 // Marks an iterator as executing for one step and refuses a step from inside a step (another
-// thread, or the source calling back), as a generator refuses it.
+// thread, or the source calling back), as a generator refuses it: "<iterator> already
+// executing", `iterator` naming it as "generator" does.
 class ExecutingStep {
  public:
-  ExecutingStep(bool& executing, const char* refusal) : executing_(executing) {
-    if (executing) throw ValueError(refusal);
+  ExecutingStep(bool& executing, const char* iterator) : executing_(executing) {
+    if (executing) throw_error(ErrorCode::already_executing, iterator);
     executing = true;
   }
   ExecutingStep(const ExecutingStep&) = delete;

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/zip/limits.hpp"
@@ -47,6 +49,12 @@ struct ZipError : ValueError {
       : ValueError(entry, std::move(message_parts)), kind(error_kind) {}
   ErrorKind kind;
 };
+
+// Throws the ZipError of `kind` whose message is the row `code` with `arguments` in its slots.
+template <class... Arguments>
+[[noreturn]] void throw_zip_error(ErrorKind kind, ErrorCode code, const Arguments&... arguments) {
+  throw ZipError(kind, code, error_message(code, {ErrorArgument(arguments)...}));
+}
 
 // One member as the central directory declares it. Nothing here is checked against the data.
 struct Entry {
