@@ -41,6 +41,17 @@ def paired_codes(units):
 
 @pytest.mark.parametrize("road", list(IMPORTS))
 def test_equal_codes_share_their_texts_but_not_their_records(road):
+    # In an interpreter of its own: the attribute sets kept for sharing are bounded, and the
+    # imports of earlier tests in this process may have used them up.
+    probe = (
+        f"import sys; sys.path.insert(0, {str(Path(__file__).parent)!r})\n"
+        f"import {Path(__file__).stem} as probe; probe.check_shared_codes({road!r})\n"
+    )
+    done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+
+
+def check_shared_codes(road):
     pairs = paired_codes(IMPORTS[road]().data)
     assert pairs
     for source, target in pairs:
