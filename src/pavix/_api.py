@@ -284,11 +284,12 @@ def forwarder_functions(module_name, rows):
     """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
     made from its forwarder rows: the names, kinds and defaults of each row's parameters, each
     type the one its check accepts where it accepts more than the target declares (paths,
-    enumeration values) or the target declares none, else the target's annotation, and the
-    target's return type; the body is one call of the row's forwarder (the module's
-    ``_forward``) with every argument by position. An awaitable row's function is marked with
-    the module's ``coroutine_function``: it checks its arguments at the call and returns the
-    target's coroutine."""
+    enumeration values), or where the target declares none or ``Any`` and the check says more,
+    else the target's annotation, and the target's return type (the target's annotations
+    resolved with the names its module imports for checkers only); the body is one call of
+    the row's forwarder (the module's ``_forward``) with every argument by position. An
+    awaitable row's function is marked with the module's ``coroutine_function``: it checks its
+    arguments at the call and returns the target's coroutine."""
     import inspect
     import sys
     import typing
@@ -298,16 +299,17 @@ def forwarder_functions(module_name, rows):
     for row in rows:
         name, target_module, target_name, parameters = row[:4]
         target = getattr(importlib.import_module(target_module), target_name)
-        try:
-            hints = typing.get_type_hints(target)
-        except Exception:  # an annotation the target's module cannot resolve at run time
-            hints = {}
+        hints = _type_hints(target)
         written = {False: [], True: []}
         for p_name, keyword_only, default, (code, _expected, accepted) in parameters:
-            if code in (5, 6) or p_name not in hints:
-                annotation = _checked_annotation_text(code, accepted, namespace)
+            checked = _checked_annotation_text(code, accepted, namespace)
+            declared = hints.get(p_name, typing.Any)
+            if code in (5, 6) or (declared is typing.Any and checked is not None):
+                annotation = checked
+            elif p_name in hints:
+                annotation = _annotation_text(declared, namespace)
             else:
-                annotation = _annotation_text(hints[p_name], namespace)
+                annotation = None
             written[keyword_only].append((p_name, annotation, _default_entry(default, namespace)))
         if target_name.startswith("_"):
             # A body of the module itself, which says what the function does.
@@ -333,6 +335,59 @@ def forwarder_functions(module_name, rows):
             }
         )
     return functions
+
+
+def _type_hints(function):
+    """``typing.get_type_hints`` of ``function``, its annotations resolved also with the names
+    its module imports for checkers only (under ``if TYPE_CHECKING:``), which are imported
+    here: meant for the generator, never for a call."""
+    import inspect
+    import sys
+    import typing
+
+    written = inspect.unwrap(function)
+    module = sys.modules[written.__module__]
+    return typing.get_type_hints(
+        function, globalns={**_checker_names(module), **written.__globals__}
+    )
+
+
+def _checker_names(module):
+    """The names ``module`` imports under ``if TYPE_CHECKING:``, imported now."""
+    import ast
+    import importlib.util
+    import inspect
+
+    names = {}
+    for node in ast.parse(inspect.getsource(module)).body:
+        if not isinstance(node, ast.If) or ast.unparse(node.test) not in (
+            "TYPE_CHECKING",
+            "typing.TYPE_CHECKING",
+        ):
+            continue
+        for statement in node.body:
+            if isinstance(statement, ast.Import):
+                for alias in statement.names:
+                    # "import a.b" binds the package a; "import a.b as c" the module a.b.
+                    imported = importlib.import_module(alias.name)
+                    top = alias.name.partition(".")[0]
+                    names[alias.asname or top] = (
+                        imported if alias.asname else importlib.import_module(top)
+                    )
+            elif isinstance(statement, ast.ImportFrom):
+                relative = "." * statement.level + (statement.module or "")
+                source = importlib.util.resolve_name(relative, module.__package__)
+                for alias in statement.names:
+                    names[alias.asname or alias.name] = _imported_name(source, alias.name)
+    return names
+
+
+def _imported_name(module_name, name):
+    """What ``from module_name import name`` binds."""
+    module = importlib.import_module(module_name)
+    if hasattr(module, name):
+        return getattr(module, name)
+    return importlib.import_module(f"{module_name}.{name}")
 
 
 def _name_in(value, namespace):
@@ -367,15 +422,27 @@ def _annotation_text(annotation, namespace, *, outermost=False):
 
     if annotation is type(None) and not outermost:
         return "None"
-    if isinstance(annotation, types.UnionType):
+    origin = typing.get_origin(annotation)
+    if origin is None:
+        return _name_in(annotation, namespace)
+    # An alias the module binds keeps its name.
+    alias = _alias_in(annotation, namespace)
+    if alias is not None:
+        return alias
+    if isinstance(annotation, types.UnionType) or origin is typing.Union:
         return " | ".join(_annotation_text(part, namespace) for part in annotation.__args__)
-    if isinstance(annotation, types.GenericAlias):
-        parts = ", ".join(
-            "..." if part is Ellipsis else _annotation_text(part, namespace)
-            for part in typing.get_args(annotation)
-        )
-        return f"{_name_in(typing.get_origin(annotation), namespace)}[{parts}]"
-    return _name_in(annotation, namespace)
+    parts = ", ".join(
+        "..." if part is Ellipsis else _annotation_text(part, namespace)
+        for part in typing.get_args(annotation)
+    )
+    return f"{_name_in(origin, namespace)}[{parts}]"
+
+
+def _alias_in(alias, namespace):
+    """The public name, else the private one, that ``namespace`` binds to ``alias``, or None."""
+    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
+    bound = [key for key, value in namespace.items() if value is alias and key not in lazy]
+    return min(bound, key=lambda key: (key.startswith("_"), key), default=None)
 
 
 def _checked_annotation_text(code, accepted, namespace):

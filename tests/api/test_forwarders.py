@@ -1,12 +1,15 @@
 """The written functions of the public reading and conversion modules hand every argument to
 their forwarder, which checks each one and passes it on to the target under its own name."""
 
+import ast
 import asyncio
 import enum
 import importlib
 import inspect
 import subprocess
 import sys
+import types
+import typing
 
 import pytest
 
@@ -173,3 +176,41 @@ def test_the_awaitable_functions_are_marked_without_loading_the_event_loop():
     assert asyncio.iscoroutinefunction(pavix.parse.async_.to_dict)
     assert asyncio.iscoroutinefunction(pavix.stream.async_.write_jsonl)
     assert not asyncio.iscoroutinefunction(pavix.stream.async_.to_dict)
+
+
+def _resolved_hints(function):
+    """The function's annotations as a type checker reads them: resolved in its module, with
+    the names the module imports under ``if TYPE_CHECKING:`` as well."""
+    function = inspect.unwrap(function)
+    module = sys.modules[function.__module__]
+    namespace = dict(function.__globals__)
+    for node in ast.parse(inspect.getsource(module)).body:
+        if isinstance(node, ast.If) and ast.unparse(node.test) == "TYPE_CHECKING":
+            exec(compile(ast.Module(node.body, []), module.__file__, "exec"), namespace)  # noqa: S102
+    return typing.get_type_hints(function, globalns=namespace)
+
+
+def _union_members(hint):
+    if isinstance(hint, types.UnionType) or typing.get_origin(hint) is typing.Union:
+        return set(typing.get_args(hint))
+    return {hint}
+
+
+@pytest.mark.parametrize(("module", "name"), _functions())
+def test_a_written_function_declares_the_types_its_target_declares(module, name):
+    """What a checker sees of a public function is what its target declares: the same return
+    type and, for each parameter the target annotates, the same type, or more where the
+    forwarder accepts more (paths, enumeration values) or where the target says only Any."""
+    target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
+    target = getattr(importlib.import_module(target_module), target_name)
+    declared, written = _resolved_hints(target), _resolved_hints(getattr(module, name))
+    missing = object()
+    assert written.get("return", missing) == declared.get("return", missing)
+    for parameter, _keyword_only, code, _expected, _accepted in _table_rows(module, name):
+        if parameter not in declared:
+            continue
+        assert parameter in written, parameter
+        if code in (PATH, MEMBER):
+            assert _union_members(declared[parameter]) <= _union_members(written[parameter])
+        elif declared[parameter] is not typing.Any:
+            assert written[parameter] == declared[parameter], parameter

@@ -8,6 +8,7 @@ flat rows. Every function checks its arguments' types before anything is read.
 
 import os
 from collections.abc import Mapping, Sequence
+from typing import Any
 
 from pavix import _api
 from pavix._api import positional
@@ -257,8 +258,8 @@ def tmx_parallel(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.tmx_parallel(
         filepath,
@@ -640,7 +641,7 @@ def idml(
 
 
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -651,8 +652,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.docx(
         filepath,
@@ -670,7 +671,7 @@ def docx(
 
 
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -681,8 +682,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pptx(
         filepath,

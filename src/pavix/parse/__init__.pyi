@@ -2,6 +2,7 @@
 
 from collections.abc import Mapping, Sequence
 from os import PathLike
+from typing import Any
 
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import BaseStructure
@@ -85,7 +86,7 @@ def csv_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]: ...
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -96,8 +97,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure: ...
 def file(
     filepath: str | PathLike[str],
     *,
@@ -209,7 +210,7 @@ def po_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure: ...
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -220,8 +221,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure: ...
 def tmx(
     filepath: str | PathLike[str],
     source_language: str | None = None,
@@ -251,8 +252,8 @@ def tmx_parallel(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> BaseStructure: ...
 def to_dict(
     filepath,
     source_language: str = "",

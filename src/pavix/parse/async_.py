@@ -6,12 +6,16 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 """
 
 import os
+from collections.abc import Mapping
+from typing import Any
 
 from pavix import _api
 from pavix._coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
+from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem as ExtractItem
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import Data as Data
 from pavix.pavixcore import records as _records
 from pavix.stream.async_ import to_dict as _stream_rows
@@ -85,8 +89,8 @@ def file(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Any:
     """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.file(
         filepath,
@@ -107,8 +111,8 @@ def pavix(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pavix(
         filepath,
@@ -129,8 +133,8 @@ def pavix_json(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pavix_json(
         filepath,
@@ -155,8 +159,8 @@ def tmx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.tmx(
         filepath,
@@ -181,8 +185,8 @@ def xliff(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.xliff(
         filepath,
@@ -204,7 +208,7 @@ def csv(
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
-    target_columns: dict | None = None,
+    target_columns: Mapping[str, str] | None = None,
     id_column: str = "auto",
     status_column: str = "auto",
     comment_column: str = "auto",
@@ -215,8 +219,8 @@ def csv(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.csv(
         filepath,
@@ -250,7 +254,7 @@ def xlsx(
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
-    target_columns: dict | None = None,
+    target_columns: Mapping[str, str] | None = None,
     id_column: str = "auto",
     status_column: str = "auto",
     comment_column: str = "auto",
@@ -263,8 +267,8 @@ def xlsx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.xlsx(
         filepath,
@@ -301,8 +305,8 @@ def html(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.html(
         filepath,
@@ -322,14 +326,14 @@ def po(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    mode: str = PoImportMode.AUTO,
+    mode: PoImportMode | str = PoImportMode.AUTO,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.po(
         filepath,
@@ -350,15 +354,15 @@ def json_i18n(
     source_locale: str = "",
     target_locale: str | None = None,
     target_filepath: str | None = None,
-    target_filepaths=None,
+    target_filepaths: Mapping[str, str] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.json_i18n(
         filepath,
@@ -385,8 +389,8 @@ def idml(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.idml(
         filepath,
@@ -402,7 +406,7 @@ def idml(
 
 
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -412,8 +416,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.docx(
         filepath,
@@ -430,7 +434,7 @@ def docx(
 
 
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -440,8 +444,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pptx(
         filepath,

@@ -7,6 +7,7 @@ lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit 
 
 import os
 from collections.abc import Mapping, Sequence
+from typing import Any
 
 from pavix import _api
 from pavix._api import (
@@ -225,8 +226,8 @@ def tmx_parallel(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.tmx_parallel(
         filepath,
@@ -473,7 +474,7 @@ def po(
 
 
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -484,8 +485,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.docx(
         filepath,
@@ -503,7 +504,7 @@ def docx(
 
 
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -514,8 +515,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pptx(
         filepath,

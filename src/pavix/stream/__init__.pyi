@@ -2,6 +2,7 @@
 
 from collections.abc import Mapping, Sequence
 from os import PathLike
+from typing import Any
 
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import StreamingStructure
@@ -58,7 +59,7 @@ def csv(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure: ...
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -69,8 +70,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure: ...
 def file(
     filepath: str | PathLike[str],
     *,
@@ -153,7 +154,7 @@ def po(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure: ...
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -164,8 +165,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure: ...
 def tmx(
     filepath: str | PathLike[str],
     source_language: str | None = None,
@@ -193,8 +194,8 @@ def tmx_parallel(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-): ...
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> StreamingStructure: ...
 def to_dict(
     filepath,
     source_language: str = "",

@@ -8,6 +8,8 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 """
 
 import os
+from collections.abc import Mapping
+from typing import Any
 
 from pavix import _api
 from pavix._api import (
@@ -18,8 +20,10 @@ from pavix._coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading import async_bridge
+from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.file_rows import file_rows
 from pavix._reading.projection import ExtractItem as ExtractItem
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix.data.structure import Data as Data
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -123,8 +127,8 @@ def pavix(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pavix(
         filepath,
@@ -145,8 +149,8 @@ def pavix_json(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pavix_json(
         filepath,
@@ -167,8 +171,8 @@ def file(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Any:
     """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.file(
         filepath,
@@ -193,8 +197,8 @@ def tmx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.tmx(
         filepath,
@@ -224,8 +228,8 @@ def tmx_batches(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[TmxBatch]:
     """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.tmx_batches(
         filepath,
@@ -251,8 +255,8 @@ def xliff(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.xliff(
         filepath,
@@ -274,7 +278,7 @@ def csv(
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
-    target_columns: dict | None = None,
+    target_columns: Mapping[str, str] | None = None,
     id_column: str = "auto",
     status_column: str = "auto",
     comment_column: str = "auto",
@@ -285,8 +289,8 @@ def csv(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.csv(
         filepath,
@@ -320,7 +324,7 @@ def xlsx(
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
-    target_columns: dict | None = None,
+    target_columns: Mapping[str, str] | None = None,
     id_column: str = "auto",
     status_column: str = "auto",
     comment_column: str = "auto",
@@ -333,8 +337,8 @@ def xlsx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.xlsx(
         filepath,
@@ -371,8 +375,8 @@ def html(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.html(
         filepath,
@@ -392,15 +396,15 @@ def json_i18n(
     source_locale: str = "",
     target_locale: str | None = None,
     target_filepath: str | None = None,
-    target_filepaths=None,
+    target_filepaths: Mapping[str, str] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.json_i18n(
         filepath,
@@ -427,8 +431,8 @@ def idml(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.idml(
         filepath,
@@ -448,14 +452,14 @@ def po(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    mode: str = PoImportMode.AUTO,
+    mode: PoImportMode | str = PoImportMode.AUTO,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.po(
         filepath,
@@ -472,7 +476,7 @@ def po(
 
 
 def docx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -482,8 +486,8 @@ def docx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.docx(
         filepath,
@@ -500,7 +504,7 @@ def docx(
 
 
 def pptx(
-    filepath,
+    filepath: Any,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -510,8 +514,8 @@ def pptx(
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""  # noqa: E501
     return _forward.pptx(
         filepath,
