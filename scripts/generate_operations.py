@@ -12,8 +12,9 @@ entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operat
 "annotations" and "asynchronous"), and the line END closes the functions. A parameter's
 annotation text of None (its row's or the entry's replacement) writes none; a default named
 by ``Named`` is written as that name, any other by its ``repr``. A docstring that must stay
-one line as the function holds it is marked ``noqa: E501`` where it is longer than a line.
-The functions take the indentation of the mark, so a class body can hold them.
+one line as the function holds it may be longer than a line (pyproject.toml lets the modules
+of such functions have it). The functions take the indentation of the mark, so a class body
+can hold them.
 
 The modules are imported from the installed package (build first with
 ``bash scripts/bootstrap.sh``), so an expression may use any name of its module; the
@@ -32,7 +33,6 @@ REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
 MARK = "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:"
 END = "# End of the functions made from the rows."
-LINE_LENGTH = 100  # the repository's (pyproject.toml)
 _MARK_LINE = re.compile(r"^(?P<indent>[ ]*)" + re.escape(MARK) + r"\n")
 
 
@@ -79,11 +79,7 @@ def function_text(functions, indent, table):
         returns = "" if function["returns"] is None else f" -> {function['returns']}"
         lines.append(f"{indent}{keyword} {function['name']}({', '.join(texts)}){returns}:")
         if function["doc"] is not None:
-            doc = f"{indent}    {_doc_text(function['doc'], indent)}"
-            # A text kept on one line as it is read at run time may be longer than a line.
-            if "\n" not in doc and len(doc) > LINE_LENGTH:
-                doc += "  # noqa: E501"
-            lines.append(doc)
+            lines.append(f"{indent}    {_doc_text(function['doc'], indent)}")
         lines.append(f"{indent}    {function['body']}")
         lines.append("")
     return "\n".join(lines)

@@ -130,7 +130,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""
     return _forward.file(
         filepath,
         include_tags,
@@ -152,7 +152,7 @@ def files(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ):
-    "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."  # noqa: E501
+    "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."
     return _forward.files(
         filepaths,
         include_tags,
@@ -175,7 +175,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix`` with every argument as given and returns its result."""
     return _forward.pavix(
         filepath,
         progress,
@@ -199,7 +199,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json`` with every argument as given and returns its result."""
     return _forward.pavix_json(
         filepath,
         progress,
@@ -227,7 +227,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx`` with every argument as given and returns its result."""
     return _forward.tmx(
         filepath,
         source_language,
@@ -260,7 +260,7 @@ def tmx_parallel(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_parallel`` with every argument as given and returns its result."""
     return _forward.tmx_parallel(
         filepath,
         source_language,
@@ -289,7 +289,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xliff`` with every argument as given and returns its result."""
     return _forward.xliff(
         filepath,
         progress,
@@ -325,7 +325,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv`` with every argument as given and returns its result."""
     return _forward.csv(
         filepath,
         source_locale,
@@ -371,7 +371,7 @@ def csv_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_targets`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv_targets`` with every argument as given and returns its result."""
     return _forward.csv_targets(
         filepath,
         source_locale,
@@ -419,7 +419,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx`` with every argument as given and returns its result."""
     return _forward.xlsx(
         filepath,
         source_locale,
@@ -469,7 +469,7 @@ def xlsx_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_targets`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_targets`` with every argument as given and returns its result."""
     return _forward.xlsx_targets(
         filepath,
         source_locale,
@@ -507,7 +507,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_html`` with every argument as given and returns its result."""
     return _forward.html(
         filepath,
         source_locale,
@@ -536,7 +536,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_po`` with every argument as given and returns its result."""
     return _forward.po(
         filepath,
         source_locale,
@@ -565,7 +565,7 @@ def po_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""
     return _forward.po_targets(
         source_filepath,
         target_filepaths,
@@ -595,7 +595,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n`` with every argument as given and returns its result."""
     return _forward.json_i18n(
         filepath,
         source_locale,
@@ -625,7 +625,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_idml`` with every argument as given and returns its result."""
     return _forward.idml(
         filepath,
         source_locale,
@@ -654,7 +654,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""
     return _forward.docx(
         filepath,
         source_locale,
@@ -684,7 +684,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""
     return _forward.pptx(
         filepath,
         source_locale,

@@ -91,7 +91,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""
     return _forward.file(
         filepath,
         include_tags,
@@ -113,7 +113,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""
     return _forward.pavix(
         filepath,
         include_tags,
@@ -135,7 +135,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""
     return _forward.pavix_json(
         filepath,
         include_tags,
@@ -161,7 +161,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""
     return _forward.tmx(
         filepath,
         source_language,
@@ -187,7 +187,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""
     return _forward.xliff(
         filepath,
         include_tags,
@@ -221,7 +221,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""
     return _forward.csv(
         filepath,
         source_locale,
@@ -269,7 +269,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""
     return _forward.xlsx(
         filepath,
         source_locale,
@@ -307,7 +307,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""
     return _forward.html(
         filepath,
         source_locale,
@@ -334,7 +334,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""
     return _forward.po(
         filepath,
         source_locale,
@@ -363,7 +363,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
     return _forward.json_i18n(
         filepath,
         source_locale,
@@ -391,7 +391,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""
     return _forward.idml(
         filepath,
         source_locale,
@@ -418,7 +418,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""
     return _forward.docx(
         filepath,
         source_locale,
@@ -446,7 +446,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""
     return _forward.pptx(
         filepath,
         source_locale,

@@ -68,7 +68,7 @@ def tmx_to_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ):
-    "Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;\nreturns the path written."  # noqa: E501
+    "Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;\nreturns the path written."
     return _forward.tmx_to_json(
         source,
         output,
@@ -90,7 +90,7 @@ def tmx_to_csv(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_csv`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_csv`` with every argument as given and returns its result."""
     return _forward.tmx_to_csv(source, target, source_language, target_language)
 
 
@@ -101,7 +101,7 @@ def tmx_to_tmx(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_tmx`` with every argument as given and returns its result."""
     return _forward.tmx_to_tmx(source, target, source_language, target_language)
 
 
@@ -112,7 +112,7 @@ def tmx_to_xliff(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_xliff`` with every argument as given and returns its result."""
     return _forward.tmx_to_xliff(source, target, source_language, target_language)
 
 
@@ -124,7 +124,7 @@ def csv_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_csv_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.convert_csv_to_xliff`` with every argument as given and returns its result."""
     return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
 
 
@@ -136,17 +136,17 @@ def xlsx_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_xlsx_to_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.convert_xlsx_to_xliff`` with every argument as given and returns its result."""
     return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
 
 
 def tmx_from_json(source_json: Any, target_tmx: Any) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.exporters.export_tmx_from_json`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.exporters.export_tmx_from_json`` with every argument as given and returns its result."""
     return _forward.tmx_from_json(source_json, target_tmx)
 
 
 def xliff_from_json(source_json: Any, target_xliff: Any) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.exporters.export_xliff_from_json`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.exporters.export_xliff_from_json`` with every argument as given and returns its result."""
     return _forward.xliff_from_json(source_json, target_xliff)
 
 

@@ -105,7 +105,7 @@ def tmx_to_csv(
     source_language: str | None = None,
     target_language: str | None = None,
 ):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.tmx_to_csv(source, target, source_language, target_language)
 
 
@@ -117,7 +117,7 @@ def tmx_to_tmx(
     source_language: str | None = None,
     target_language: str | None = None,
 ):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.tmx_to_tmx(source, target, source_language, target_language)
 
 
@@ -129,7 +129,7 @@ def tmx_to_xliff(
     source_language: str | None = None,
     target_language: str | None = None,
 ):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.tmx_to_xliff(source, target, source_language, target_language)
 
 
@@ -142,7 +142,7 @@ def csv_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
 
 
@@ -155,13 +155,13 @@ def xlsx_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
 
 
 @coroutine_function
 def tmx_from_json(source_json, target_tmx):
-    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."  # noqa: E501
+    "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
     return _forward.tmx_from_json(source_json, target_tmx)
 
 

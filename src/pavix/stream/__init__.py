@@ -127,7 +127,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix`` with every argument as given and returns its result."""
     return _forward.pavix(
         filepath,
         include_tags,
@@ -149,7 +149,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix_json`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix_json`` with every argument as given and returns its result."""
     return _forward.pavix_json(
         filepath,
         include_tags,
@@ -171,7 +171,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_file`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_file`` with every argument as given and returns its result."""
     return _forward.file(
         filepath,
         include_tags,
@@ -197,7 +197,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx`` with every argument as given and returns its result."""
     return _forward.tmx(
         filepath,
         source_language,
@@ -228,7 +228,7 @@ def tmx_parallel(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""
     return _forward.tmx_parallel(
         filepath,
         source_language,
@@ -255,7 +255,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_xliff`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_xliff`` with every argument as given and returns its result."""
     return _forward.xliff(
         filepath,
         include_tags,
@@ -289,7 +289,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_csv`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_csv`` with every argument as given and returns its result."""
     return _forward.csv(
         filepath,
         source_locale,
@@ -337,7 +337,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_xlsx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_xlsx`` with every argument as given and returns its result."""
     return _forward.xlsx(
         filepath,
         source_locale,
@@ -375,7 +375,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_html`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_html`` with every argument as given and returns its result."""
     return _forward.html(
         filepath,
         source_locale,
@@ -403,7 +403,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_json_i18n`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_json_i18n`` with every argument as given and returns its result."""
     return _forward.json_i18n(
         filepath,
         source_locale,
@@ -431,7 +431,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_idml`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_idml`` with every argument as given and returns its result."""
     return _forward.idml(
         filepath,
         source_locale,
@@ -458,7 +458,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_po`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_po`` with every argument as given and returns its result."""
     return _forward.po(
         filepath,
         source_locale,
@@ -487,7 +487,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""
     return _forward.docx(
         filepath,
         source_locale,
@@ -517,7 +517,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""
     return _forward.pptx(
         filepath,
         source_locale,
@@ -545,7 +545,7 @@ def write_jsonl(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ):
-    'Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a\ndirectory that gets "<input stem>.jsonl") on an event loop of its own; returns the path.'  # noqa: E501
+    'Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a\ndirectory that gets "<input stem>.jsonl") on an event loop of its own; returns the path.'
     return _forward.write_jsonl(
         filepath,
         output,
@@ -571,7 +571,7 @@ def to_dict(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ):
-    "A lazy iterator of the flat rows of the file's units; the fields and the string mode\nare checked at the call, the file is opened at the first row."  # noqa: E501
+    "A lazy iterator of the flat rows of the file's units; the fields and the string mode\nare checked at the call, the file is opened at the first row."
     return _forward.to_dict(
         filepath,
         source_language,

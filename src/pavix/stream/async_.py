@@ -129,7 +129,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""
     return _forward.pavix(
         filepath,
         include_tags,
@@ -151,7 +151,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""
     return _forward.pavix_json(
         filepath,
         include_tags,
@@ -173,7 +173,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""
     return _forward.file(
         filepath,
         include_tags,
@@ -199,7 +199,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""
     return _forward.tmx(
         filepath,
         source_language,
@@ -230,7 +230,7 @@ def tmx_batches(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""
     return _forward.tmx_batches(
         filepath,
         source_language,
@@ -257,7 +257,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""
     return _forward.xliff(
         filepath,
         include_tags,
@@ -291,7 +291,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""
     return _forward.csv(
         filepath,
         source_locale,
@@ -339,7 +339,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""
     return _forward.xlsx(
         filepath,
         source_locale,
@@ -377,7 +377,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""
     return _forward.html(
         filepath,
         source_locale,
@@ -405,7 +405,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
     return _forward.json_i18n(
         filepath,
         source_locale,
@@ -433,7 +433,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""
     return _forward.idml(
         filepath,
         source_locale,
@@ -460,7 +460,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""
     return _forward.po(
         filepath,
         source_locale,
@@ -488,7 +488,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""
     return _forward.docx(
         filepath,
         source_locale,
@@ -516,7 +516,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""  # noqa: E501
+    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""
     return _forward.pptx(
         filepath,
         source_locale,
@@ -570,7 +570,7 @@ def to_dict(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ):
-    "An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a\nworker thread; ``fields`` is copied at the call."  # noqa: E501
+    "An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a\nworker thread; ``fields`` is copied at the call."
     return _forward.to_dict(
         filepath,
         source_language,
