@@ -108,15 +108,9 @@ def _writer(name):
 
 def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
-    # Importing the facade does not load the event loop: only this call needs it.
-    import asyncio
+    from pavix._own_loop import run_on_own_loop
 
-    operation = Pavix.to_jsonl_async(filepath, output, context, **options)
-    try:
-        return asyncio.run(operation)
-    except RuntimeError:
-        operation.close()
-        raise
+    return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))
 
 
 def _jsonl_stream(

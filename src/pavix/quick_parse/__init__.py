@@ -35,16 +35,10 @@ def _tmx_to_json(source, output, **options):
     returns the path written."""
     # The event loop and the JSONL writer are imported by the first call: importing the
     # conversions (or ``pavix.convert``) loads neither.
-    import asyncio
-
+    from pavix._own_loop import run_on_own_loop
     from pavix.io.stream_json import write_pavix_json_stream
 
-    operation = write_pavix_json_stream(source, output, **options)
-    try:
-        return asyncio.run(operation)
-    except RuntimeError:
-        operation.close()
-        raise
+    return run_on_own_loop(write_pavix_json_stream(source, output, **options))
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).

@@ -70,16 +70,10 @@ def _write_jsonl(filepath, output, context, **options):
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
     # The event loop and the twin (which loads the import pipeline) are imported by the first
     # call: importing this module loads neither.
-    import asyncio
-
+    from pavix._own_loop import run_on_own_loop
     from pavix.stream import async_
 
-    operation = async_.write_jsonl(filepath, output, context, **options)
-    try:
-        return asyncio.run(operation)
-    except RuntimeError:
-        operation.close()
-        raise
+    return run_on_own_loop(async_.write_jsonl(filepath, output, context, **options))
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
