@@ -59,30 +59,18 @@ _OUTPUT_SUFFIXES = frozenset(
 )
 
 
-def _facade_options(
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
-    """The facade's options checked before it does anything else, by the importers' check and
-    with its messages; ``tag_syntax`` and ``unsupported_tags`` may be given by value as well
-    (``pavix.parse`` takes them so too) and come back as members."""
-    if type(tag_syntax) is str:
-        tag_syntax = TagSyntax(tag_syntax)
-    if type(unsupported_tags) is str:
-        unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
-    _check_projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    return tag_syntax, unsupported_tags
+def _facade_options(*options):
+    """The facade's options (``_operations.PROJECTION_FIELDS`` in their order) checked before
+    it does anything else, by the importers' check and with its messages, as keywords;
+    ``tag_syntax`` and ``unsupported_tags`` may be given by value as well (``pavix.parse``
+    takes them so too) and come back as members."""
+    keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
+    if type(keywords["tag_syntax"]) is str:
+        keywords["tag_syntax"] = TagSyntax(keywords["tag_syntax"])
+    if type(keywords["unsupported_tags"]) is str:
+        keywords["unsupported_tags"] = UnsupportedTagPolicy(keywords["unsupported_tags"])
+    _check_projection_options(**keywords)
+    return keywords
 
 
 def _facade(result):
@@ -113,86 +101,27 @@ def _run_jsonl(filepath, output, context, options):
     return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))
 
 
-def _jsonl_stream(
-    filepath,
-    output,
-    context,
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
-    """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer."""
+def _jsonl_stream(filepath, output, context, *options):
+    """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer; ``options`` are the
+    projection options in the order of ``_operations.PROJECTION_FIELDS``."""
     # The stream writer loads the event loop: the call loads it, not the import.
     from pavix.io.stream_json import write_pavix_json_stream
 
-    return write_pavix_json_stream(
-        filepath,
-        output,
-        context,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
+    return write_pavix_json_stream(filepath, output, context, **keywords)
 
 
-def _read_path(
-    cls,
-    filepath,
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _read_path(cls, filepath, *options):
     """``Pavix.parse``: the options checked, then the file read by ``pavix.parse.file``."""
-    tag_syntax, unsupported_tags = _facade_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    keywords = _facade_options(*options)
     from pavix import parse
 
-    document = parse.file(
-        str(filepath),
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
-    return _facade(cls(document))
+    return _facade(cls(parse.file(str(filepath), **keywords)))
 
 
-def _read_bytes(
-    cls,
-    data,
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _read_bytes(cls, data, *options):
     """``Pavix.parse_bytes``: the options and the buffer checked before it is detected."""
-    tag_syntax, unsupported_tags = _facade_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    keywords = _facade_options(*options)
     _records.expect(data, bytes, "bytes")
     from pavix import parse
     from pavix.format_detection import detect_format_from_bytes
@@ -210,15 +139,7 @@ def _read_bytes(
         payload.write(data)
         payload.flush()
         path = reopenable_path(payload)
-        document = read(
-            path,
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        )
+        document = read(path, **keywords)
     extensions = document.extensions
     for key in [key for key, value in extensions.items() if value == path]:
         del extensions[key]
