@@ -390,6 +390,20 @@ def _imported_name(module_name, name):
     return importlib.import_module(f"{module_name}.{name}")
 
 
+def _ordered_names(namespace):
+    """The names a module's ``namespace`` binds, public ones first, each part alphabetical;
+    names the module serves lazily are bound once first asked for: never relied on here."""
+    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
+    return sorted(
+        (key for key in namespace if key not in lazy), key=lambda key: (key.startswith("_"), key)
+    )
+
+
+def _bound_name(value, namespace):
+    """The public name, else the private one, that ``namespace`` binds to ``value``, or None."""
+    return next((key for key in _ordered_names(namespace) if namespace[key] is value), None)
+
+
 def _name_in(value, namespace):
     """The source text that names ``value`` in a module's ``namespace``: a builtin, a name
     bound to it, or an attribute of a module bound there."""
@@ -398,15 +412,10 @@ def _name_in(value, namespace):
 
     if getattr(builtins, getattr(value, "__name__", ""), None) is value:
         return value.__name__
-    # Names a module serves lazily are bound once first asked for: never relied on here.
-    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
-    ordered = sorted(
-        (key for key in namespace if key not in lazy), key=lambda key: (key.startswith("_"), key)
-    )
-    for key in ordered:
-        if namespace[key] is value:
-            return key
-    for key in ordered:
+    bound = _bound_name(value, namespace)
+    if bound is not None:
+        return bound
+    for key in _ordered_names(namespace):
         module = namespace[key]
         if isinstance(module, types.ModuleType) and getattr(module, value.__name__, None) is value:
             return f"{key}.{value.__name__}"
@@ -426,7 +435,7 @@ def _annotation_text(annotation, namespace, *, outermost=False):
     if origin is None:
         return _name_in(annotation, namespace)
     # An alias the module binds keeps its name.
-    alias = _alias_in(annotation, namespace)
+    alias = _bound_name(annotation, namespace)
     if alias is not None:
         return alias
     if isinstance(annotation, types.UnionType) or origin is typing.Union:
@@ -436,13 +445,6 @@ def _annotation_text(annotation, namespace, *, outermost=False):
         for part in typing.get_args(annotation)
     )
     return f"{_name_in(origin, namespace)}[{parts}]"
-
-
-def _alias_in(alias, namespace):
-    """The public name, else the private one, that ``namespace`` binds to ``alias``, or None."""
-    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
-    bound = [key for key, value in namespace.items() if value is alias and key not in lazy]
-    return min(bound, key=lambda key: (key.startswith("_"), key), default=None)
 
 
 def _checked_annotation_text(code, accepted, namespace):
