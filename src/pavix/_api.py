@@ -173,6 +173,12 @@ def forwarded(parameters, names, *, keyword_only=True):
     return tuple(rows)
 
 
+def _forwarded_signature(parameters, keywords, names):
+    """The forwarder rows of an operation: its ``parameters`` by position or keyword, then its
+    keyword-only ``keywords`` (``forwarded`` of each)."""
+    return (*forwarded(parameters, names, keyword_only=False), *forwarded(keywords, names))
+
+
 def _projection_names():
     from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -201,10 +207,8 @@ def reading_row(form, name):
     from pavix import _operations
 
     row = next(row for row in _operations.READERS if row["name"] == name)
-    names = _reading_names()
-    parameters = (
-        *forwarded(row["parameters"], names, keyword_only=False),
-        *forwarded(_operations.form_keywords(row, form), names),
+    parameters = _forwarded_signature(
+        row["parameters"], _operations.form_keywords(row, form), _reading_names()
     )
     return (name, "pavix.importers", _operations.form_name(name, form), parameters)
 
@@ -215,11 +219,7 @@ def operation_row(public_name, name):
     from pavix import _operations
 
     row = _operations.OPERATIONS[name]
-    names = _reading_names()
-    parameters = (
-        *forwarded(row["parameters"], names, keyword_only=False),
-        *forwarded(row["keywords"], names),
-    )
+    parameters = _forwarded_signature(row["parameters"], row["keywords"], _reading_names())
     return (public_name, "pavix.importers", name, parameters)
 
 
@@ -229,10 +229,7 @@ def row_keywords():
     from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 
     names = {"DEFAULT_DICT_FIELDS": DEFAULT_DICT_FIELDS, "StringMode": StringMode}
-    return (
-        *forwarded(ROWS_OF_FILE, names, keyword_only=False),
-        *forwarded(ROWS_OF_FILE_KEYWORDS, names),
-    )
+    return _forwarded_signature(ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS, names)
 
 
 def forwarders(rows):
@@ -269,10 +266,7 @@ def conversion_rows(module_name, *, awaitable=False):
         target_module, _, target_name = (
             entry.partition(":") if entry and not awaitable else (module_name, "", "_" + name)
         )
-        forwarded_parameters = (
-            *forwarded(parameters, names, keyword_only=False),
-            *forwarded(keywords, names),
-        )
+        forwarded_parameters = _forwarded_signature(parameters, keywords, names)
         rows.append((name, target_module, target_name, forwarded_parameters, awaitable))
     return rows
 
