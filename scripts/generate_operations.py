@@ -49,19 +49,19 @@ def _doc_text(doc, indent):
     """A docstring literal: written over its own lines where that gives back the same text
     (the rows write their continuation lines indented as the function's body), else as one
     literal with escapes."""
-    if '"""' not in doc and "\\" not in doc and not doc.endswith('"'):
-        lines = doc.split("\n")
-        body = indent + "    "
-        # Lines after the first keep the body's indentation or are blank; the last may be
-        # the closing indentation.
-        if all(line == "" or line.startswith(body) for line in lines[1:-1]) and (
-            len(lines) == 1 or lines[-1] in ("", body) or lines[-1].startswith(body)
-        ):
-            if all(line == line.rstrip() for line in lines[:-1]) and (
-                len(lines) == 1 or lines[-1].strip() == "" or lines[-1] == lines[-1].rstrip()
-            ):
-                return '"""' + doc + '"""'
-    return repr(doc)
+    lines = doc.split("\n")
+    body = indent + "    "
+    # Continuation lines keep the body's indentation or are blank; a line ends in spaces only
+    # where it is the last, blank (the closing indentation) or the only one.
+    plain = (
+        '"""' not in doc
+        and "\\" not in doc
+        and not doc.endswith('"')
+        and all(line == "" or line.startswith(body) for line in lines[1:])
+        and all(line == line.rstrip() for line in lines[:-1])
+        and (len(lines) == 1 or lines[-1].strip() == "" or lines[-1] == lines[-1].rstrip())
+    )
+    return '"""' + doc + '"""' if plain else repr(doc)
 
 
 def function_text(functions, indent, table):
@@ -135,15 +135,10 @@ def made(path, text):
         # A module whose later lines use functions not yet written: its calls must then
         # make do with the tables.
         namespace = {}
+    # The tables and their builders are at hand without the module importing them.
+    names = {"_api": _api, "_export_forms": _export_forms, "_operations": _operations, **namespace}
     pieces, last = [], 0
     for start, end, indent, expression in blocks:
-        # The tables and their builders are at hand without the module importing them.
-        names = {
-            "_api": _api,
-            "_export_forms": _export_forms,
-            "_operations": _operations,
-            **namespace,
-        }
         functions = eval(f"(\n{expression})", names)  # noqa: S307 -- the repository's own text
         pieces += [text[last:start], function_text(functions, indent, _operations), "\n"]
         last = end
