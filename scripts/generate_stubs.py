@@ -15,6 +15,7 @@ import ast
 import builtins
 import dataclasses
 import enum
+import functools
 import importlib
 import importlib.machinery
 import inspect
@@ -128,6 +129,12 @@ def is_type_variable(value):
     return isinstance(value, typing.TypeVar | typing.ParamSpec)
 
 
+@functools.cache
+def source_tree(path):
+    """The syntax tree of the source file at ``path``, parsed once for every reader of it."""
+    return ast.parse(Path(path).read_text())
+
+
 def module_definitions(modules):
     """Where each type alias and type variable is defined: id(value) -> (module, name).
 
@@ -136,7 +143,7 @@ def module_definitions(modules):
     """
     found = {}
     for name, module in modules.items():
-        tree = ast.parse(Path(module.__file__).read_text())
+        tree = source_tree(module.__file__)
         for node in [*tree.body, *type_checking_statements(tree)]:
             if isinstance(node, ast.Assign):
                 targets, value = node.targets, node.value
@@ -157,7 +164,7 @@ def module_definitions(modules):
 
 def source_imports(module):
     """Names the module's source imports from other pavix modules: name -> (module, original)."""
-    tree = ast.parse(Path(module.__file__).read_text())
+    tree = source_tree(module.__file__)
     found = {}
     for node in tree.body:
         if (
@@ -198,7 +205,7 @@ def add_type_checking_names(module):
     """Runs the ``if TYPE_CHECKING:`` blocks of such a module into its namespace, adding the
     names they define where the module lacks them, so that its stub names and declares them
     as a type checker reads the source."""
-    statements = type_checking_statements(ast.parse(Path(module.__file__).read_text()))
+    statements = type_checking_statements(source_tree(module.__file__))
     if not statements:
         return
     scratch = dict(vars(module))
@@ -701,7 +708,7 @@ class Stub:
             return list(exported)
         if self.lazy_names():
             return sorted(self.lazy_names())
-        tree = ast.parse(Path(self.module.__file__).read_text())
+        tree = source_tree(self.module.__file__)
         names = []
         for node in tree.body:
             targets = []
