@@ -88,6 +88,23 @@ def _progress_bar(desc: str) -> _ProgressBar:
     return _DelayedBar(desc)
 
 
+class _ShownProgress:
+    """A bar ``desc`` when ``progress`` asks for one (None otherwise), closed on leaving the
+    ``with`` block. A class, not a generator context: an eager import loads no more modules."""
+
+    __slots__ = ("_bar",)
+
+    def __init__(self, desc: str, progress: bool) -> None:
+        self._bar = _progress_bar(desc) if progress else None
+
+    def __enter__(self) -> _ProgressBar | None:
+        return self._bar
+
+    def __exit__(self, *_exception: object) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+
 def _expect_progress(progress: bool) -> None:
     _records.expect(progress, bool, "bool")
 

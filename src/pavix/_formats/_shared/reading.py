@@ -77,12 +77,8 @@ def _eager_native(
 ) -> BaseStructure:
     """The document of a reader that reads, projects and builds its units natively in
     batches (``materialize``), under a bar ``desc`` with ``progress``."""
-    bar = _options._progress_bar(desc) if progress else None
-    try:
+    with _options._ShownProgress(desc, progress) as bar:
         data = reader.materialize(projection, bar)
-    finally:
-        if bar is not None:
-            bar.close()
     return build(reader, data)
 
 
