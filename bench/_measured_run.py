@@ -67,3 +67,13 @@ def rebuild_seconds(units: list) -> tuple[float, int]:
         return time.perf_counter() - start, len(built)
     finally:
         gc.enable()
+
+
+def walk_document(document) -> int:
+    """Every unit's id, source and targets read as a caller reads them after an import."""
+    total = 0
+    for unit_id, unit in document.data.items():
+        total += len(unit_id) + len(unit.source) + len(unit.target or "")
+        for target in unit.targets.values():
+            total += len(target.text or "")
+    return total

@@ -42,6 +42,8 @@ import sys
 import time
 from pathlib import Path
 
+from _measured_run import walk_document
+
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
 INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
 RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "5"))
@@ -133,7 +135,7 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
                 options.update(runtime_placeholders=False, inline_placeholders=False)
             kept.append(getattr(importers, f"import_{fmt}")(path, **options))
             if way == "walk":
-                walk_units(kept[-1])
+                walk_document(kept[-1])
             return len(kept[-1].data)
         if way == "stream":
             stream = getattr(importers, f"stream_{fmt}")(path)
@@ -179,16 +181,6 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
         result["collect_seconds"] = time.perf_counter() - start
         result["collect_cpu_seconds"] = time.process_time() - start_cpu
     return result
-
-
-def walk_units(document) -> int:
-    """Every unit's id, source and targets read as a caller reads them after an import."""
-    total = 0
-    for unit_id, unit in document.data.items():
-        total += len(unit_id) + len(unit.source) + len(unit.target or "")
-        for target in unit.targets.values():
-            total += len(target.text or "")
-    return total
 
 
 def floor_pass(fmt: str, paths: list[str]) -> dict:

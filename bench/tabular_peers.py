@@ -41,7 +41,13 @@ import time
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import ensure_generated, print_measurement, run_measured, spread
+from _measured_run import (
+    ensure_generated,
+    print_measurement,
+    run_measured,
+    spread,
+    walk_document,
+)
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 ROWS = int(os.environ.get("PAVIX_BENCH_ROWS", "200000"))
@@ -200,18 +206,24 @@ def generate_tmx(path, megabytes):
         out.write("</body></tmx>\n")
 
 
-def inputs():
-    name = "pavix-bench-half-printf"
+# Each input by kind: its file name's tail, what makes it and the size it is made at.
+INPUTS = {
+    "json": (f"{JSON_MB}mb.json", generate_json, JSON_MB),
+    "json_units": (f"{ROWS}units.json", generate_json_units, ROWS),
+    "csv": (f"{ROWS}rows.csv", generate_csv, ROWS),
+    "xlsx": (f"{ROWS}rows.xlsx", generate_xlsx, ROWS),
+    "html": (f"{HTML_MB}mb.html", generate_html, HTML_MB),
+    "xliff": (f"{XML_MB}mb.xlf", generate_xliff, XML_MB),
+    "tmx": (f"{XML_MB}mb.tmx", generate_tmx, XML_MB),
+}
+
+
+def inputs(kinds=INPUTS):
+    """The input of each of ``kinds``, generated the first time it is asked for."""
     return {
-        "json": ensure_generated(TEMP / f"{name}-{JSON_MB}mb.json", generate_json, JSON_MB),
-        "json_units": ensure_generated(
-            TEMP / f"{name}-{ROWS}units.json", generate_json_units, ROWS
-        ),
-        "csv": ensure_generated(TEMP / f"{name}-{ROWS}rows.csv", generate_csv, ROWS),
-        "xlsx": ensure_generated(TEMP / f"{name}-{ROWS}rows.xlsx", generate_xlsx, ROWS),
-        "html": ensure_generated(TEMP / f"{name}-{HTML_MB}mb.html", generate_html, HTML_MB),
-        "xliff": ensure_generated(TEMP / f"{name}-{XML_MB}mb.xlf", generate_xliff, XML_MB),
-        "tmx": ensure_generated(TEMP / f"{name}-{XML_MB}mb.tmx", generate_tmx, XML_MB),
+        kind: ensure_generated(TEMP / f"pavix-bench-half-printf-{tail}", generate, size)
+        for kind, (tail, generate, size) in INPUTS.items()
+        if kind in kinds
     }
 
 
@@ -285,16 +297,6 @@ TEXT_ELEMENTS = {
     "{urn:oasis:names:tc:xliff:document:1.2}target",
     "seg",
 }
-
-
-def walk_document(document):
-    """Every unit's id, source and targets read as a caller reads them."""
-    total = 0
-    for unit_id, unit in document.data.items():
-        total += len(unit_id) + len(unit.source) + len(unit.target or "")
-        for target in unit.targets.values():
-            total += len(target.text or "")
-    return total
 
 
 def walk_triples(units):
@@ -443,8 +445,15 @@ def run_row(label, path, kind, peers, suffix=""):
 
 
 def main():
-    files = inputs()
     only = set(sys.argv[1:])
+    # Only the inputs of the rows asked for are generated.
+    files = inputs(
+        {
+            file_kind
+            for label, file_kind, _kind, _peers in ROWS_OF_TABLE
+            if not only or label in only or f"{label}+walk" in only
+        }
+    )
     print(f"{REPEATS} runs per way: median [range]; ratio = peer / pavix (above 1: pavix faster)")
     for label, file_kind, kind, peers in ROWS_OF_TABLE:
         if only and label not in only and f"{label}+walk" not in only:

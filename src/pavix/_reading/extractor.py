@@ -10,12 +10,11 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix import _operations
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
+    _projection_of,
 )
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
@@ -105,11 +104,6 @@ class ProjectingExtractor:
         return self._extract_async_with(_projection_of(locals()))
 
     # End of the functions made from the rows.
-
-
-def _projection_of(arguments: dict) -> ProjectionOptions:
-    """The projection options record of a method's ``locals()``, checked."""
-    return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
 
 
 # extract and extract_async: the options record made from the keywords, then the entry the

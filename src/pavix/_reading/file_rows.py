@@ -10,27 +10,14 @@ import os
 from collections.abc import Collection, Iterator
 from typing import Any, NamedTuple
 
+from pavix._operations import form_name
+
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from pavix.data.interchange_types import DictField, StringMode, TranslationRow
     from pavix.data.structure import StreamingStructure
 
 __all__ = ["file_rows", "rows_of_file"]
-
-_STREAM_FUNCTIONS = {
-    "pavix": "stream_pavix",
-    "pavix_json": "stream_pavix_json",
-    "tmx": "stream_tmx",
-    "xliff": "stream_xliff",
-    "csv": "stream_csv",
-    "xlsx": "stream_xlsx",
-    "docx": "stream_docx",
-    "pptx": "stream_pptx",
-    "html": "stream_html",
-    "po": "stream_po",
-    "json_i18n": "stream_json_i18n",
-    "idml": "stream_idml",
-}
 
 
 class _ProjectionOptions(NamedTuple):
@@ -83,7 +70,7 @@ def _open_streaming_document(
         )
     # Looked up by its public path at each call, so a module standing in for the import
     # pipeline in sys.modules serves.
-    stream = getattr(importlib.import_module("pavix.importers"), _STREAM_FUNCTIONS[detected])
+    stream = getattr(importlib.import_module("pavix.importers"), form_name(detected, "stream"))
     document = stream(path, **keywords)
     records.expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
     return document

@@ -7,7 +7,7 @@ import time
 
 from pavix import _operations
 from pavix._reading.projection import TmxBatch as TmxBatch
-from pavix._reading.projection import _projection_options
+from pavix._reading.projection import _projection_of
 from pavix.pavixcore import records as _records
 
 TYPE_CHECKING = False
@@ -28,6 +28,8 @@ if TYPE_CHECKING:
 __all__ = [
     "TmxBatch",
 ]
+
+_PROJECTION_FIELDS = frozenset(_operations.PROJECTION_FIELDS)
 
 # The unit name every progress bar counts in.
 _PROGRESS_UNIT = "units"
@@ -86,20 +88,43 @@ def _progress_bar(desc: str) -> _ProgressBar:
     return _DelayedBar(desc)
 
 
+class _ShownProgress:
+    """A bar ``desc`` when ``progress`` asks for one (None otherwise), closed on leaving the
+    ``with`` block. A class, not a generator context: an eager import loads no more modules."""
+
+    __slots__ = ("_bar",)
+
+    def __init__(self, desc: str, progress: bool) -> None:
+        self._bar = _progress_bar(desc) if progress else None
+
+    def __enter__(self) -> _ProgressBar | None:
+        return self._bar
+
+    def __exit__(self, *_exception: object) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+
 def _expect_progress(progress: bool) -> None:
     _records.expect(progress, bool, "bool")
+
+
+def _checked_projection(form: str, arguments: dict[str, Any]) -> tuple[dict[str, Any], Any]:
+    """A reading function's ``arguments`` (its ``locals()``) checked: the progress switch (an
+    import's), then the projection options; the other arguments in order, and the options as
+    one record."""
+    if form == "import" and "progress" in arguments:
+        _expect_progress(arguments["progress"])
+    projection = _projection_of(arguments)
+    rest = {name: value for name, value in arguments.items() if name not in _PROJECTION_FIELDS}
+    return rest, projection
 
 
 def _with_projection(form: str, arguments: dict[str, Any], entry: Any) -> Any:
     """The ``form`` of a reading function made from a row, with its ``locals()``: the
     progress switch (an import's) and the projection options are checked in that order,
     then ``entry`` is called with the other arguments in order and the options record last."""
-    arguments = dict(arguments)
-    if form == "import" and "progress" in arguments:
-        _expect_progress(arguments["progress"])
-    projection = _projection_options(
-        *(arguments.pop(field) for field in _operations.PROJECTION_FIELDS)
-    )
+    arguments, projection = _checked_projection(form, arguments)
     return entry(*arguments.values(), projection)
 
 

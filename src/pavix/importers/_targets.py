@@ -76,15 +76,11 @@ def _collect_target_rows(
     """Per-locale unit maps of the rows; a repeated id merges (``_merge_data``). With
     ``progress`` a bar counts rows. The bar and then the rows are closed in every case."""
     iterator = iter(rows)
-    bar = _options._progress_bar(desc) if progress else None
     try:
-        return _native.collect_target_rows(iterator, bar)
+        with _options._ShownProgress(desc, progress) as bar:
+            return _native.collect_target_rows(iterator, bar)
     finally:
-        try:
-            if bar is not None:
-                bar.close()
-        finally:
-            _close_iterator(iterator)
+        _close_iterator(iterator)
 
 
 def _structure_for_target(

@@ -14,11 +14,11 @@ import importlib
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
-from pavix._reading.projection import ProjectionOptions, _projection_options
+from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._assembly import _collect_items, _prime_items, _streaming_structure
-from pavix.importers._options import _expect_progress
+from pavix.importers._options import _checked_projection
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -77,12 +77,8 @@ def _eager_native(
 ) -> BaseStructure:
     """The document of a reader that reads, projects and builds its units natively in
     batches (``materialize``), under a bar ``desc`` with ``progress``."""
-    bar = _options._progress_bar(desc) if progress else None
-    try:
+    with _options._ShownProgress(desc, progress) as bar:
         data = reader.materialize(projection, bar)
-    finally:
-        if bar is not None:
-            bar.close()
     return build(reader, data)
 
 
@@ -98,13 +94,8 @@ def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
     """A reading function's ``arguments`` (its ``locals()``) with the progress switch (an
     import's), the projection options and the tabular options checked in that order: the
     other arguments, the switch, the projection record and the tabular record (or None)."""
-    arguments = dict(arguments)
+    arguments, projection = _checked_projection(form, arguments)
     progress = arguments.pop("progress", False)
-    if form == "import":
-        _expect_progress(progress)
-    projection = _projection_options(
-        *(arguments.pop(field) for field in _operations.PROJECTION_FIELDS)
-    )
     tabular = {field: arguments.pop(field) for field in _TABULAR_FIELDS if field in arguments}
     return arguments, progress, projection, _tabular_options(**tabular) if tabular else None
 

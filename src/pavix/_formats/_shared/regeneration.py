@@ -114,7 +114,13 @@ def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
     an output without it is no success. ``units.watch_placement`` was called before the walk."""
     unit_id = units.first_unplaced()
     if unit_id is not None:
-        raise make_error(ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id)
+        raise _unplaced_error(label, original, unit_id)
+
+
+def _unplaced_error(label: str, original: Any, unit_id: str) -> BaseException:
+    """The error of a ``label`` run that has no place in ``original`` for the translation of
+    unit ``unit_id``."""
+    return make_error(ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id)
 
 
 def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
@@ -124,9 +130,7 @@ def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
 def _unplaced_refusal(label: str, original: Any) -> Callable[[str], BaseException]:
     """The error of a rewriter that meets a translation it has no place for, for the formats
     regenerated through their exporters."""
-    return lambda unit_id: make_error(
-        ErrorCode.regeneration_unplaced, label, os.fsdecode(original), unit_id
-    )
+    return lambda unit_id: _unplaced_error(label, original, unit_id)
 
 
 def _expect_document(document: Any) -> None:

@@ -102,14 +102,10 @@ def _import_po_with(
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
     native = _native_format()
-    bar = _options._progress_bar("Parsing PO") if progress else None
-    try:
+    with _options._ShownProgress("Parsing PO", progress) as bar:
         document = native._materialize_po_projected(
             filepath, source_locale or None, target_locale, mode_text, projection, bar
         )
-    finally:
-        if bar is not None:
-            bar.close()
     _native.render_units(document.data, projection, TagSyntax.HTML)
     return document
 

@@ -144,8 +144,7 @@ def _import_tmx_with(
     """``import_tmx`` with the projection options as one record (checked when it was made)."""
     _expect_path(filepath)
     _validate_xml_root(filepath, "tmx")
-    bar = _options._progress_bar("Parsing TMX") if progress else None
-    try:
+    with _options._ShownProgress("Parsing TMX", progress) as bar:
         document = _interchange.try_native_materialize(
             filepath,
             "tmx",
@@ -164,9 +163,6 @@ def _import_tmx_with(
         return _import_with_reader(
             filepath, source_language, target_language, domain, mode, projection, bar
         )
-    finally:
-        if bar is not None:
-            bar.close()
 
 
 def _import_with_reader(

@@ -90,8 +90,7 @@ def _import_xliff_with(
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
     _expect_path(filepath)
     _validate_xml_root(filepath, "xliff")
-    bar = _options._progress_bar("Parsing XLIFF") if progress else None
-    try:
+    with _options._ShownProgress("Parsing XLIFF", progress) as bar:
         document = _interchange.try_native_materialize(
             filepath, "xliff", projection=projection, bar=bar
         )
@@ -102,9 +101,6 @@ def _import_xliff_with(
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped
         return _import_with_reader(filepath, projection, bar)
-    finally:
-        if bar is not None:
-            bar.close()
 
 
 def _import_with_reader(

@@ -28,12 +28,12 @@ from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.extractor import (
     ExtractItem,
     ProjectingExtractor,
-    _projection_of,
 )
 from pavix._reading.native_gateway import open_native_reader
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
+    _projection_of,
     _rendering_only,
 )
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus

@@ -15,7 +15,7 @@ from collections.abc import Callable, Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
-from pavix import _api, _operations
+from pavix import _api
 from pavix._closing import close_iterator as _close_iterator
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeExportResult
@@ -38,7 +38,7 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
-    _projection_options,
+    _projection_of,
 )
 from pavix.data.structure import (
     AdjacentContext,
@@ -605,7 +605,7 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
     source, source_locale, target_locale, options = (
         arguments[name] for name in ("source", "source_locale", "target_locale", "options")
     )
-    projection = _projection_options(*(arguments[name] for name in _operations.PROJECTION_FIELDS))
+    projection = _projection_of(arguments)
     leading = (source, file_format, source_locale, target_locale, options)
     if form == "async":
         return _BACKEND.extract_async(*leading, projection)
