@@ -146,6 +146,20 @@ def test_each_checked_argument_is_refused_naming_it(target, module, name):
 
 
 @pytest.mark.parametrize(("module", "name"), _functions())
+def test_only_an_enumeration_takes_a_text_for_its_instance(target, module, name):
+    # An enumeration's value names its member; a class of any other check is not called.
+    function = getattr(module, name)
+    rows, calls = target(module, name)
+    required = _required(function, rows)
+    for parameter, _keyword_only, code, _expected, accepted in rows:
+        if code not in (INSTANCE, INSTANCE_OR_NONE) or isinstance("text", _accepted(accepted)):
+            continue
+        with pytest.raises(TypeError, match=rf"^{name}\(\): argument '{parameter}': .* got str$"):
+            function(**{**required, parameter: "text"})
+    assert calls == []
+
+
+@pytest.mark.parametrize(("module", "name"), _functions())
 def test_a_written_function_is_what_the_surface_shows(module, name):
     function = getattr(module, name)
     assert (function.__module__, function.__name__, function.__qualname__) == (

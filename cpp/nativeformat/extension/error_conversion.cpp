@@ -51,8 +51,7 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
   const std::string cls = exception_class(error.kind);
   const std::string text = error.text();
   if (!error.error_number || error.kind == IoErrorKind::out_of_memory) {
-    throw NamedError(cls, ErrorCode::io_error_text,
-                     error_message(ErrorCode::io_error_text, {text}));
+    throw table_error<NamedError>(cls, ErrorCode::io_error_text, text);
   }
   throw OSError(OSError::Form::errno_and_message, *error.error_number, text, filename, cls);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The OSError of `error_number` about the output `target`, with the message of `code`.
 [[noreturn]] void throw_output_error(ErrorCode code, int error_number, const std::string& target) {
-  throw OSError(error_number, code, error_message(code, {target, std::strerror(error_number)}));
+  throw table_error<OSError>(error_number, code, target, std::strerror(error_number));
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ std::string os_error_text(int error_number) {
 }
 
 void throw_nul_in_file_name() {
-  throw OSError(EINVAL, ErrorCode::file_name_contains_nul,
-                error_message(ErrorCode::file_name_contains_nul, {}));
+  throw table_error<OSError>(EINVAL, ErrorCode::file_name_contains_nul);
 }
 
 FileByteSource::FileByteSource(const std::string& path) {

@@ -18,9 +18,8 @@ void write_all(int descriptor, std::string_view bytes, std::string_view what) {
       if (errno == EINTR) continue;
       const int error_number = errno;
       if (what.empty()) throw OSError(error_number, os_error_text(error_number));
-      throw OSError(
-          error_number, ErrorCode::named_output_not_written,
-          error_message(ErrorCode::named_output_not_written, {what, os_error_text(error_number)}));
+      throw table_error<OSError>(error_number, ErrorCode::named_output_not_written, what,
+                                 os_error_text(error_number));
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }

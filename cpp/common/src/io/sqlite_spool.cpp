@@ -12,8 +12,7 @@ namespace {
 
 // The failure of result `code`, described by SQLite's `message`.
 SqliteError database_error(int code, const char* message) {
-  return SqliteError(code, ErrorCode::sqlite_failed,
-                     error_message(ErrorCode::sqlite_failed, {message}));
+  return table_error<SqliteError>(code, ErrorCode::sqlite_failed, message);
 }
 
 [[noreturn]] void throw_database(sqlite3* db, int code) {

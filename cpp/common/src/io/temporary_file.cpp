@@ -26,11 +26,11 @@ constexpr size_t kRandomLength = 8;
 // The OSError of `error_number` with the message of `code`: its arguments, then the system's
 // description of the error.
 [[noreturn]] void throw_errno(int error_number, ErrorCode code) {
-  throw OSError(error_number, code, error_message(code, {std::strerror(error_number)}));
+  throw table_error<OSError>(error_number, code, std::strerror(error_number));
 }
 
 [[noreturn]] void throw_errno(int error_number, ErrorCode code, const std::string& subject) {
-  throw OSError(error_number, code, error_message(code, {subject, std::strerror(error_number)}));
+  throw table_error<OSError>(error_number, code, subject, std::strerror(error_number));
 }
 
 std::string random_part() {

@@ -113,6 +113,10 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       if (PyUnicode_Check(path.get())) return path;
       break;
     }
+    case Check::instance_or_none:
+      if (value == Py_None) return Ref::borrow(value);
+      [[fallthrough]];
+    case Check::instance:
     case Check::member: {
       Ref cls = resolve_class(parameter);
       if (!cls) return {};
@@ -120,18 +124,8 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       if (ok < 0) return {};
       if (ok) return Ref::borrow(value);
       // A plain text names a member by its value, as the enumeration's own call does.
-      if (PyUnicode_CheckExact(value)) return Ref(PyObject_CallOneArg(cls.get(), value));
-      break;
-    }
-    case Check::instance_or_none:
-      if (value == Py_None) return Ref::borrow(value);
-      [[fallthrough]];
-    case Check::instance: {
-      Ref cls = resolve_class(parameter);
-      if (!cls) return {};
-      int ok = PyObject_IsInstance(value, cls.get());
-      if (ok < 0) return {};
-      if (ok) return Ref::borrow(value);
+      if (parameter.check == Check::member && PyUnicode_CheckExact(value))
+        return Ref(PyObject_CallOneArg(cls.get(), value));
       break;
     }
   }

@@ -1,13 +1,12 @@
 #include "bindings/html/page_materialize.hpp"
 
 #include <exception>
-#include <future>
 #include <utility>
 #include <vector>
 
 #include "bindings/html/page_unit_stream.hpp"
+#include "bindings/importers/batches_ahead.hpp"
 #include "bindings/importers/unit_map_builder.hpp"
-#include "pavix/py/release.hpp"
 #include "record_binding/unit_batch.hpp"
 
 namespace nb = nanobind;
@@ -53,38 +52,16 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
   PageUnitStream page(std::move(extractor), nb::none());
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
-  std::future<PageBatch> ahead;
   try {
     page.open();
-    const bool released = page.reads_file();
-    auto first = [&] { return read_batch(page, {}, nullptr); };
-    PageBatch current = released ? py::run_released(first) : first();
-    // The first batch is projected here, where its projection is prepared.
-    current.projection_failure = nativeformat::project_unit_batch(placeholders, current.units);
-    if (current.projection_failure) current.last = true;
-    nativeformat::RecordProjection* ahead_projection =
-        placeholders.active() ? &placeholders : nullptr;
-    std::vector<FinishedUnit> spare;
-    for (;;) {
-      page.publish_languages_seen();
-      if (!current.last && released) {
-        ahead = std::async(std::launch::async, read_batch, std::ref(page), std::move(spare),
-                           ahead_projection);
-      }
-      units.add_projected(current.units, current.projection_failure);
-      if (current.read_failure) std::rethrow_exception(current.read_failure);
-      if (current.last) break;
-      spare = std::move(current.units);
-      if (released) {
-        current = py::run_released([&] { return ahead.get(); });
-      } else {
-        current = read_batch(page, std::move(spare), nullptr);
-        current.projection_failure = nativeformat::project_unit_batch(placeholders, current.units);
-        if (current.projection_failure) current.last = true;
-      }
-    }
+    importers::bindings::add_batches_ahead<PageBatch>(
+        units, page.reads_file(),
+        [&](std::vector<FinishedUnit> spare, bool project) {
+          return read_batch(page, std::move(spare),
+                            project && placeholders.active() ? &placeholders : nullptr);
+        },
+        [&] { page.publish_languages_seen(); });
   } catch (...) {
-    if (ahead.valid()) py::run_released([&] { ahead.wait(); });
     page.close();
     throw;
   }

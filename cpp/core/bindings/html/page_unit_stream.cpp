@@ -4,7 +4,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "record_binding/unit_conversion.hpp"
+#include "record_binding/record_building.hpp"
 
 namespace nb = nanobind;
 
@@ -61,11 +61,11 @@ void PageUnitStream::open() {
   buffer_.resize(kChunkBytes);
 }
 
-void PageUnitStream::project_new(std::size_t first) {
-  if (!projection_ || !projection_->active() || first == finished_.size()) return;
+void PageUnitStream::project_new() {
+  if (!projection_ || !projection_->active() || finished_.empty()) return;
   projection_->prepare();
   py::run_released([&] {
-    for (std::size_t i = first; i < finished_.size(); ++i) {
+    for (std::size_t i = 0; i < finished_.size(); ++i) {
       if (finished_[i].error) break;
       try {
         projection_->project_one(finished_[i].record);
@@ -119,7 +119,7 @@ bool PageUnitStream::pull() {
     }
   }
   publish_languages_seen();
-  project_new(0);
+  project_new();
   return true;
 }
 
@@ -167,9 +167,9 @@ nb::object PageUnitStream::next() {
     }
     FinishedUnit& unit = finished_[next_index_++];
     if (unit.error) std::rethrow_exception(unit.error);
-    nb::object id = py::to_str(unit.id);
-    nb::object data = py::checked(nativeformat::build_data_object(*classes_, unit.record));
-    return py::checked(PyTuple_Pack(2, id.ptr(), data.ptr()));
+    const nativeformat::IdentifiedData built =
+        nativeformat::build_identified_data(*classes_, unit.id, unit.record);
+    return py::checked(PyTuple_Pack(2, built.id.get(), built.data.get()));
   } catch (...) {
     close();
     throw;

@@ -55,7 +55,8 @@ class PageUnitStream {
   void feed_chunk();
   // Appends the next units to `finished_`; false once the page has ended and all were taken.
   bool pull();
-  void project_new(std::size_t first);
+  // Projects the units in `finished_` (up to a failure among them) when a projection is given.
+  void project_new();
   void publish_languages(const std::optional<PageLanguages>& languages);
 
   nanobind::object extractor_;

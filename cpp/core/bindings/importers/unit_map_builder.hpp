@@ -3,7 +3,7 @@
 // each batch is projected without the interpreter lock, each unit's Data built once, its
 // inline codes rendered when the projection asks for tags, and it is merged into the map by
 // the collection's rules (repeated ids, XLIFF identities). The whole-file imports of the
-// sheet and JSON readers share it.
+// sheet, JSON and HTML readers share it.
 #pragma once
 
 #include <nanobind/nanobind.h>

@@ -6,13 +6,13 @@
 
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bindings/importers/batches_ahead.hpp"
 #include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/tabular/unit_builder.hpp"
 #include "pavix/common/error_table.hpp"
@@ -282,22 +282,9 @@ nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle fo
     batch.last = batches.ended || batch.read_failure || batch.projection_failure;
     return batch;
   };
-  std::future<SheetBatch> ahead;
   try {
-    SheetBatch current = py::run_released([&] { return read_batch({}, false); });
-    current.projection_failure = nativeformat::project_unit_batch(placeholders, current.units);
-    if (current.projection_failure) current.last = true;
-    std::vector<SheetUnit> spare;
-    for (;;) {
-      if (!current.last) ahead = std::async(std::launch::async, read_batch, std::move(spare), true);
-      units.add_projected(current.units, current.projection_failure);
-      if (current.read_failure) std::rethrow_exception(current.read_failure);
-      if (current.last) break;
-      spare = std::move(current.units);
-      current = py::run_released([&] { return ahead.get(); });
-    }
+    importers::bindings::add_batches_ahead<SheetBatch>(units, true, read_batch, [] {});
   } catch (...) {
-    if (ahead.valid()) py::run_released([&] { ahead.wait(); });
     batches.close();
     throw;
   }

@@ -448,8 +448,7 @@ std::optional<std::int64_t> json_int(const JsonValue& value) {
       auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
       if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
           digits.front() == '+')
-        throw StoredValueError(ErrorCode::stored_integer_invalid,
-                               error_message(ErrorCode::stored_integer_invalid, {value.text}));
+        throw table_error<StoredValueError>(ErrorCode::stored_integer_invalid, value.text);
       return number;
     }
     default:

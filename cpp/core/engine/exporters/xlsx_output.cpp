@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void throw_os_error(ErrorCode code) {
   const int error_number = errno;
-  throw OSError(error_number, code, error_message(code, {std::strerror(error_number)}));
+  throw table_error<OSError>(error_number, code, std::strerror(error_number));
 }
 
 // The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage

@@ -68,9 +68,7 @@ std::string nesting_limit_message(size_t limit) {
 }
 
 void JsonPullReader::fail(std::string_view message) const {
-  throw JsonReadError(
-      ErrorCode::json_read_failed,
-      error_message(ErrorCode::json_read_failed, {message, buffer_start_ + position_}));
+  throw table_error<JsonReadError>(ErrorCode::json_read_failed, message, buffer_start_ + position_);
 }
 
 char32_t JsonPullReader::at(size_t index) const {

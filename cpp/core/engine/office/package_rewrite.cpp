@@ -33,9 +33,8 @@ class OutputDescriptor {
       : descriptor_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {
     if (descriptor_ < 0) {
       const int error_number = errno;
-      throw OSError(
-          error_number, ErrorCode::os_error_on_file,
-          error_message(ErrorCode::os_error_on_file, {std::strerror(error_number), path}));
+      throw table_error<OSError>(error_number, ErrorCode::os_error_on_file,
+                                 std::strerror(error_number), path);
     }
   }
   ~OutputDescriptor() {

@@ -80,8 +80,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0)
-    throw OSError(failed, ErrorCode::os_error_on_file,
-                  error_message(ErrorCode::os_error_on_file, {std::strerror(failed), program}));
+    throw table_error<OSError>(failed, ErrorCode::os_error_on_file, std::strerror(failed), program);
   in.close_read();
   out.close_write();
   err.close_write();

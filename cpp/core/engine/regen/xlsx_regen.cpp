@@ -22,8 +22,7 @@ void check_member(const zip::Archive& archive, const zip::Entry& entry, const Po
     while (member->read(buffer.data(), buffer.size()) != 0)
       if (poll) poll();
   } catch (const zip::ZipError& error) {
-    throw zip::ZipError(error.kind, ErrorCode::xlsx_member_damaged,
-                        error_message(ErrorCode::xlsx_member_damaged, {entry.name, error.what()}));
+    zip::throw_zip_error(error.kind, ErrorCode::xlsx_member_damaged, entry.name, error.what());
   }
 }
 

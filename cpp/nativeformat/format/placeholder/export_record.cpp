@@ -129,9 +129,8 @@ void for_field(std::string_view unit_id, std::string_view field, Step&& step) {
   try {
     step();
   } catch (const PlaceholderError& error) {
-    throw PlaceholderError(error.kind, ErrorCode::placeholder_field_failed,
-                           error_message(ErrorCode::placeholder_field_failed,
-                                         {quote_display(unit_id), field, error.what()}));
+    throw table_error<PlaceholderError>(error.kind, ErrorCode::placeholder_field_failed,
+                                        quote_display(unit_id), field, error.what());
   }
 }
 

@@ -1,16 +1,14 @@
 #include "placeholder/tagged_text.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
+#include "pavix/common/small_set.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
 
@@ -23,37 +21,9 @@ using unit::TagMapEntry;
 
 enum class Mode { Resolve, Literalize };
 
-// Keys of one text's tag map or code parts: a text holds a handful, so they are compared one
-// by one with no allocation per key; a text with many moves them to a hash set, so checking
-// stays linear.
+// Keys of one text's tag map or code parts: a text holds a handful.
 template <class Key>
-class SmallSet {
- public:
-  // Adds `key`; true when it was not in the set.
-  bool insert(const Key& key) {
-    if (!many_.empty()) return many_.insert(key).second;
-    if (contains(key)) return false;
-    if (count_ < kInline) {
-      inline_[count_++] = key;
-      return true;
-    }
-    many_.insert(inline_.begin(), inline_.end());
-    return many_.insert(key).second;
-  }
-
-  bool contains(const Key& key) const {
-    if (!many_.empty()) return many_.contains(key);
-    return std::find(inline_.begin(), inline_.begin() + count_, key) != inline_.begin() + count_;
-  }
-
-  std::size_t size() const { return many_.empty() ? count_ : many_.size(); }
-
- private:
-  static constexpr std::size_t kInline = 16;
-  std::array<Key, kInline> inline_{};
-  std::size_t count_ = 0;
-  std::unordered_set<Key> many_;
-};
+using KeySet = SmallSet<Key, 16>;
 
 // The entry of `key` in `tag_map`, or null: a short map is searched in place, a long one
 // through an index made on first use.
@@ -107,7 +77,7 @@ template <class Input>
 TaggedText undo_projection(Input& input, Mode mode, TokenOrder order) {
   constexpr bool consume = !std::is_const_v<Input>;
   {
-    SmallSet<std::string_view> keys;
+    KeySet<std::string_view> keys;
     for (const auto& [key, entry] : input.tag_map) {
       if (!keys.insert(key)) fail_duplicate_tag_map_key(key);
     }
@@ -122,10 +92,10 @@ TaggedText undo_projection(Input& input, Mode mode, TokenOrder order) {
   std::string resolved;
   unit::SegmentParts parts;
   parts.reserve(input.parts.size());
-  SmallSet<std::string_view> referenced;
-  SmallSet<std::string_view> consumed;
+  KeySet<std::string_view> referenced;
+  KeySet<std::string_view> consumed;
   std::uint64_t expected = 1;
-  SmallSet<std::uint64_t> numbers;  // TokenOrder::any
+  KeySet<std::uint64_t> numbers;  // TokenOrder::any
   std::optional<std::string> prefix;
   EntryLookup by_key(input.tag_map);
 

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pavix/common/errors.hpp"
@@ -538,6 +539,19 @@ std::string error_text(ErrorCode code, std::initializer_list<ErrorArgument> argu
 template <class... Arguments>
 [[noreturn]] void throw_error(ErrorCode code, const Arguments&... arguments) {
   throw_error_with(code, {ErrorArgument(arguments)...});
+}
+
+// The error of type `Failure` whose message is the row `code` with `arguments` in its slots,
+// for a family error that carries more than its message: `Failure(code, parts)`, or
+// `Failure(leading, code, parts)` when `leading` is given (an errno, a kind, a class name).
+template <class Failure, class... Arguments>
+Failure table_error(ErrorCode code, const Arguments&... arguments) {
+  return Failure(code, error_message(code, {ErrorArgument(arguments)...}));
+}
+
+template <class Failure, class Leading, class... Arguments>
+Failure table_error(Leading leading, ErrorCode code, const Arguments&... arguments) {
+  return Failure(std::move(leading), code, error_message(code, {ErrorArgument(arguments)...}));
 }
 
 }  // namespace pavix

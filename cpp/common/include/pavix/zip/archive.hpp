@@ -53,7 +53,7 @@ struct ZipError : ValueError {
 // Throws the ZipError of `kind` whose message is the row `code` with `arguments` in its slots.
 template <class... Arguments>
 [[noreturn]] void throw_zip_error(ErrorKind kind, ErrorCode code, const Arguments&... arguments) {
-  throw ZipError(kind, code, error_message(code, {ErrorArgument(arguments)...}));
+  throw table_error<ZipError>(kind, code, arguments...);
 }
 
 // One member as the central directory declares it. Nothing here is checked against the data.
