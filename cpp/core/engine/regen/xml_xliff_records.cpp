@@ -7,6 +7,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "regen/xml_xliff_segments.hpp"
 
 namespace pavix::regen::xml {
 
@@ -146,11 +147,12 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
 }  // namespace
 
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
-                     const NamespaceScope& scope) {
+                     const NamespaceScope& scope, const std::function<void(Node&)>& finish) {
   const std::string before = written_content(element);
   std::vector<std::unique_ptr<Node>> old = std::move(element.children);
   element.children.clear();
   fill_payload(element, text, parts, scope);
+  if (finish) finish(element);
   if (!element.added && written_content(element) == before) {
     element.children = std::move(old);
     return false;
@@ -242,7 +244,15 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       children.insert(at, std::move(created));
     }
   }
-  return replace_payload(*target, translation->text, translation->parts, inner);
+  // A new text that names none of the target's segments keeps its one segment, or is
+  // refused when it has several.
+  const TargetSegments segments = segments_of(*target);
+  return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
+    if (segments.count == 0 || segment_count(content) > 0) return;
+    if (segments.count > 1)
+      throw_error(ErrorCode::xliff_regen_segments_unnamed, record_label(), segments.count);
+    keep_segment(content, segments);
+  });
 }
 
 }  // namespace pavix::regen::xml
