@@ -15,13 +15,14 @@ CODES = ("bpt", "ept", "ph", "it", "bx", "ex", "x")
 TMX = """<?xml version="1.0" encoding="UTF-8"?>
 <tmx version="1.4"><header creationtool="t" creationtoolversion="1" segtype="sentence"
  o-tmf="t" adminlang="en" srclang="en" datatype="plaintext"/><body>
-<tu tuid="old"><tuv xml:lang="en"><seg>Press <bpt i="1">&lt;b&gt;</bpt>OK<ept i="1">&lt;/b&gt;</ept>.\
-</seg></tuv><tuv xml:lang="fr"><seg>Appuyez <bpt i="1">&lt;b&gt;</bpt>OK<ept i="1">&lt;/b&gt;\
-</ept>.</seg></tuv></tu>
-<tu tuid="new"><tuv xml:lang="en"><seg>Press <bpt i="1">&lt;b&gt;</bpt>OK<ept i="1">&lt;/b&gt;</ept>\
- <ph x="2">{0}</ph>.</seg></tuv><tuv xml:lang="fr"><seg>Appuyez.</seg></tuv></tu>
-<tu tuid="none"><tuv xml:lang="en"><seg>Go <bpt i="1">&lt;i&gt;</bpt>now<ept i="1">&lt;/i&gt;</ept>\
-</seg></tuv></tu>
+<tu tuid="old"><tuv xml:lang="en"><seg>Press <bpt i="1">&lt;b&gt;</bpt>OK\
+<ept i="1">&lt;/b&gt;</ept>.</seg></tuv><tuv xml:lang="fr"><seg>Appuyez \
+<bpt i="1">&lt;b&gt;</bpt>OK<ept i="1">&lt;/b&gt;</ept>.</seg></tuv></tu>
+<tu tuid="new"><tuv xml:lang="en"><seg>Press <bpt i="1">&lt;b&gt;</bpt>OK\
+<ept i="1">&lt;/b&gt;</ept> <ph x="2">{0}</ph>.</seg></tuv><tuv xml:lang="fr">\
+<seg>Appuyez.</seg></tuv></tu>
+<tu tuid="none"><tuv xml:lang="en"><seg>Go <bpt i="1">&lt;i&gt;</bpt>now\
+<ept i="1">&lt;/i&gt;</ept></seg></tuv></tu>
 </body></tmx>
 """
 XLIFF = f"""<?xml version="1.0" encoding="UTF-8"?>
@@ -49,8 +50,10 @@ def _codes(element) -> list[tuple[str, str | None]]:
 def _tmx_segments(path) -> dict[str, tuple]:
     found = {}
     for unit in etree.parse(str(path)).iter("tu"):
-        segments = {tuv.get("{http://www.w3.org/XML/1998/namespace}lang"): tuv.find("seg")
-                    for tuv in unit.iter("tuv")}
+        segments = {
+            tuv.get("{http://www.w3.org/XML/1998/namespace}lang"): tuv.find("seg")
+            for tuv in unit.iter("tuv")
+        }
         found[unit.get("tuid")] = (segments["en"], segments.get("fr"))
     return found
 
@@ -58,8 +61,10 @@ def _tmx_segments(path) -> dict[str, tuple]:
 def _xliff_segments(path) -> dict[str, tuple]:
     found = {}
     for unit in etree.parse(str(path)).iter(f"{{{XLIFF_NS}}}trans-unit"):
-        found[unit.get("id")] = (unit.find(f"{{{XLIFF_NS}}}source"),
-                                 unit.find(f"{{{XLIFF_NS}}}target"))
+        found[unit.get("id")] = (
+            unit.find(f"{{{XLIFF_NS}}}source"),
+            unit.find(f"{{{XLIFF_NS}}}target"),
+        )
     return found
 
 

@@ -69,8 +69,13 @@ def _structure(element) -> list:
     """Each element of the content with its attributes and its own text runs, nested: what
     a text that moved across a boundary changes."""
     return [
-        (etree.QName(child).localname, dict(child.attrib), child.text, _structure(child),
-         child.tail)
+        (
+            etree.QName(child).localname,
+            dict(child.attrib),
+            child.text,
+            _structure(child),
+            child.tail,
+        )
         for child in element
     ]
 

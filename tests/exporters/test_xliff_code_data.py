@@ -6,7 +6,6 @@ import re
 from collections import Counter
 from pathlib import Path
 
-import pytest
 from lxml import etree
 from translate.storage import xliff as tt_xliff
 
@@ -94,8 +93,10 @@ def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
             # Plural groups are read by translate-toolkit as one unit and written as one
             # unit per form: only the single units are compared.
             units = tt_xliff.xlifffile.parsefile(str(original)).units
-            expected = Counter(pair for unit, pair in zip(units, _texts(original)) if
-                               not unit.hasplural())
+            texts = _texts(original)
+            expected = Counter(
+                pair for unit, pair in zip(units, texts, strict=True) if not unit.hasplural()
+            )
         found = Counter(_texts(written))
         assert not expected - found, original.name
         checked += 1

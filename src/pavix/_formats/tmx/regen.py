@@ -6,8 +6,9 @@ streaming record rewriter.
 Units are keyed natively as the TMX reader keys them (the tuid, "auto_<n>" for a unit
 without one or with an empty one, "#<n>" suffixes for repeated ids), and only variants in
 the target locale (the caller's, else the document's) are filled, never the source variant; a
-locale spelled another way ("fr_fr", "FR-fr") is the same locale. No variant or segment is added: a translation whose unit
-has none to take it fails the run, naming the file and the unit.
+locale spelled another way ("fr_fr", "FR-fr") is the same locale. No variant or segment is
+added: a translation whose unit has none to take it fails the run, naming the file and the
+unit.
 """
 
 from __future__ import annotations
