@@ -52,7 +52,11 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
         pytest.param(
             unit("x", {"de": ENTRY}), "fr", LEGACY, "x", T.TRANSLATED, id="other-locale-legacy"
         ),
-        pytest.param(unit(None, {"de-DE": ENTRY}), "de_DE", None, None, T.TRANSLATED, id="exact"),
+        # One locale however it is spelled; a region is another locale.
+        pytest.param(
+            unit(None, {"de-DE": ENTRY}), "de_de", ENTRY, "entry", T.REVIEWED, id="spelled"
+        ),
+        pytest.param(unit(None, {"de-DE": ENTRY}), "de", None, None, T.TRANSLATED, id="region"),
         pytest.param(
             unit("x", {"de": ENTRY, "fr": ENTRY}),
             None,

@@ -21,6 +21,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "pavix/text/same_locale.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "record_binding/record_extraction.hpp"
@@ -161,7 +162,7 @@ void place_tmx_targets(pavix::unit::UnitRecord& unit, const std::string& unit_id
       unit_id);
   if (!unit.target) return;
   for (const pavix::unit::TargetRecord& entry : unit.targets) {
-    if (legacy_locale ? entry.locale == *legacy_locale : true) {
+    if (legacy_locale ? pavix::text::same_locale(entry.locale, *legacy_locale) : true) {
       unit.target.reset();
       return;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "inline_codes/code_elements.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::xliff {
@@ -17,9 +18,6 @@ constexpr std::string_view kXliffNamespacePrefix = "urn:oasis:names:tc:xliff:doc
 
 // Always walked as a pair of codes around their content, even when empty.
 constexpr std::array<std::string_view, 4> kStructuralElements = {"g", "mrk", "pc", "sub"};
-// XLIFF codes that carry native code as text: one code, their content kept as its text.
-constexpr std::array<std::string_view, 13> kAtomicElements = {
-    "bpt", "bx", "cp", "ec", "em", "ept", "ex", "it", "ph", "sc", "sm", "ut", "x"};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
@@ -99,7 +97,7 @@ bool is_container(const FragmentTree& tree, Node node) {
   if (!ns.empty() && ns.substr(0, kXliffNamespacePrefix.size()) != kXliffNamespacePrefix) {
     return has_content;
   }
-  return has_content && !listed(kAtomicElements, local);
+  return has_content && !inline_codes::is_code_element(local);
 }
 
 // One parse: the state that lives for a single `source` or `target`. Containers are walked

@@ -2,11 +2,14 @@
 
 #include <nanobind/nanobind.h>
 
+#include <optional>
+
 #include "pavix/common/which_translation.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace pavix::py {
 
@@ -34,6 +37,28 @@ bool same_text(PyObject* left, PyObject* right) {
   return equal == 1;
 }
 
+// Two locales as pavix/text/same_locale.hpp compares them; a value that is no str (or holds
+// a lone surrogate) is only equal to itself.
+bool same_locale(PyObject* left, PyObject* right) {
+  if (same_text(left, right)) return true;
+  if (!PyUnicode_Check(left) || !PyUnicode_Check(right)) return false;
+  const std::optional<std::string_view> a = utf8_view_unless_surrogates(left);
+  const std::optional<std::string_view> b = utf8_view_unless_surrogates(right);
+  return a && b && text::same_locale(*a, *b);
+}
+
+// The entry of `targets` whose locale is `locale` spelled another way ("fr_fr" for "fr-FR"),
+// the first such one, or null.
+PyObject* entry_of_locale(PyObject* targets, PyObject* locale) {
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* entry = nullptr;
+  while (PyDict_Next(targets, &position, &key, &entry)) {
+    if (same_locale(key, locale)) return entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* document_locale,
@@ -49,6 +74,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
     if (by_locale) {
       entry = PyDict_GetItemWithError(targets.get(), locale);
       if (!entry && PyErr_Occurred()) throw_pending();
+      if (!entry) entry = entry_of_locale(targets.get(), locale);
     } else if (PyDict_GET_SIZE(targets.get()) == 1) {
       Py_ssize_t position = 0;
       PyDict_Next(targets.get(), &position, nullptr, &entry);
@@ -63,7 +89,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
       entry != nullptr, given(entry_text.get()),
       entry && (targets_field.set_by_caller(unit) || text_field.set_by_caller(entry))};
   const bool document_has_locale = document_locale && document_locale != Py_None;
-  const bool applies = !document_has_locale || (by_locale && same_text(document_locale, locale));
+  const bool applies = !document_has_locale || (by_locale && same_locale(document_locale, locale));
   const bool equal =
       own.has_text && chosen_entry.has_text && same_text(legacy.get(), entry_text.get());
   switch (translation::which_translation(by_locale, applies, own, chosen_entry, equal)) {

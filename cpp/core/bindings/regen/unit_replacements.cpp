@@ -217,6 +217,14 @@ Ref UnitReplacements::first_unplaced() {
   return Ref::borrow(Py_None);
 }
 
+void UnitReplacements::note_not_taken(PyObject* unit_id) {
+  if (first_passed_ || !watched_locales_ || !last_unit_) return;
+  const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
+  if (same < 0) pavix::py::throw_pending();
+  if (same && translated_for_watched(last_unit_.get(), unit_id))
+    first_passed_ = Ref::borrow(unit_id);
+}
+
 Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
   Ref found = unit(unit_id);
   if (found.get() == Py_None) {

@@ -37,9 +37,13 @@ class UnitReplacements {
   // or None, None standing for any text of the unit) are those the run writes. Called before
   // the original is walked, so the units a streaming walk passes over are judged as it passes.
   void watch_placement(PyObject* locales);
-  // After the walk: the id of the first unit the original never asked for that has a text for
-  // one of the watched locales, or None. It reads a streaming document to its end.
+  // After the walk: the id of the first unit the original never asked for, or asked for
+  // without taking its text (note_not_taken), that has a text for one of the watched locales,
+  // or None. It reads a streaming document to its end.
   pavix::py::Ref first_unplaced();
+  // The original asked for `unit_id` and found no text for the locale it asked: the unit's
+  // translation is lost when it has a text for a watched locale.
+  void note_not_taken(PyObject* unit_id);
   // The dict of an in-memory document, borrowed; null for a streaming one.
   PyObject* in_memory_units() const { return streaming_ ? nullptr : units_.get(); }
   // Closes the stream of a streaming document; the last unit stays answerable.
@@ -71,7 +75,7 @@ class UnitReplacements {
   std::size_t applied_ = 0;
   std::size_t missed_ = 0;
   // Placement watch: the locales, the ids an in-memory document answered, and the first
-  // translated unit a streaming walk passed over.
+  // translated unit a streaming walk passed over or the original did not take.
   pavix::py::Ref watched_locales_;
   pavix::py::Ref document_locale_;  // the document's target locale, or None
   pavix::py::Ref placed_;

@@ -166,7 +166,10 @@ xml::XliffLookup xliff_lookup(UnitReplacements& units) {
         nb::str id(key.data(), key.size());
         nb::object locale_value = text_or_none(locale);
         Ref text = units.replacement(id.ptr(), locale_value.ptr());
-        if (text.get() == Py_None) return std::nullopt;
+        if (text.get() == Py_None) {
+          units.note_not_taken(id.ptr());
+          return std::nullopt;
+        }
         Ref unit = units.unit(id.ptr());
         xml::XliffTranslation translation;
         translation.text = pavix::py::utf8_view(text.get());

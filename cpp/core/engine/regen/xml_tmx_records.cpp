@@ -3,18 +3,13 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
-#include "tabular/language_tags.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace pavix::regen::xml {
 
 namespace {
 
 const TmxText kNoText{};
-
-std::string comparison_form(const std::string& locale) {
-  std::string normalised = tabular::normalize_language_header(locale);
-  return normalised.empty() ? locale : normalised;
-}
 
 // The variant's xml:lang when not empty, else its plain lang when not empty, else "".
 std::string variant_language(const Node& variant) {
@@ -45,7 +40,7 @@ const TmxText* text_for(const TmxUnit& unit, const std::optional<std::string>& l
 }  // namespace
 
 bool same_locale(const std::optional<std::string>& left, const std::optional<std::string>& right) {
-  return left.has_value() && right.has_value() && comparison_form(*left) == comparison_form(*right);
+  return left.has_value() && right.has_value() && text::same_locale(*left, *right);
 }
 
 std::string TmxRecords::record_label() const {

@@ -3,10 +3,10 @@
 // the translation's parts with their original content, or as plain text when it has none. Units are
 // keyed as the TMX reader keys them (the tuid, "auto_<n>" for a unit without one or with an empty
 // one, "#<n>" suffixes for repeated ids); only variants in the target locale (the caller's, else
-// the document's) are filled, and the source variant never, locales compared in normalised form.
-// No variant or seg is ever added: a unit with a translation for that locale and nowhere to put
-// it fails the run, naming the file and the unit. Without any target locale each variant takes
-// the target of its own language, and a unit's target that no variant took fails the run too.
+// the document's) are filled, and the source variant never, locales compared however they are
+// spelled. No variant or seg is ever added: a unit with a translation for that locale and nowhere
+// to put it fails the run, naming the file and the unit. Without any target locale each variant
+// takes the target of its own language, and a unit's target that no variant took fails the run too.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +37,8 @@ struct TmxUnit {
 // The unit of a key, or none when the document lacks it.
 using TmxLookup = std::function<std::optional<TmxUnit>(const std::string& key)>;
 
-// Two locales are the same when both are given and their normalised tags (the text as it is
-// when it is no language tag) are equal.
+// Two locales are the same when both are given and are one locale spelled either way
+// (pavix/text/same_locale.hpp).
 bool same_locale(const std::optional<std::string>& left, const std::optional<std::string>& right);
 
 class TmxRecords final : public RecordHandler {

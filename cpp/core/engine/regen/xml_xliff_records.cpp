@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "inline_codes/code_elements.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "regen/xml_xliff_segments.hpp"
 
 namespace pavix::regen::xml {
 
@@ -56,15 +58,6 @@ QName markup_name(const std::string& written, const NamespaceScope& scope) {
   return name;
 }
 
-// Whether a code is one of the elements whose content is the native code itself (`<bpt>`
-// holding "&lt;b&gt;"): written back with that content, never as a container of the text
-// it opens.
-bool carries_native_code(std::string_view name) {
-  const std::size_t cut = name.find_last_of(":}");
-  const std::string_view local = cut == std::string_view::npos ? name : name.substr(cut + 1);
-  return local == "bpt" || local == "ept" || local == "it" || local == "ph";
-}
-
 std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
                                          const NamespaceScope& scope) {
   if (code.original_name.empty()) {
@@ -91,7 +84,10 @@ std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
     bound(*element, attribute, inner);
     element->attributes.push_back({std::move(attribute), value, {}});
   }
-  if (!container && code.original_text.has_value())
+  // A code element holds its markup (`<bpt>` holding "&lt;b&gt;"); the text a container
+  // recorded is what it encloses, which the parts carry.
+  if (!container && code.original_text.has_value() &&
+      inline_codes::original_text_is_markup(code.original_name))
     append_payload_text(*element, *code.original_text);
   return element;
 }
@@ -124,7 +120,11 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
     }
     if (!part.code.has_value()) continue;
     const InlineCode& code = *part.code;
-    if (code.kind == InlineCode::Kind::close &&
+    // Only a container opens an element that the parts up to its closing code go into; a
+    // code element (`bx`, `bpt`, ...) stands alone, whatever its pair.
+    const bool code_element =
+        inline_codes::is_code_element(inline_codes::local_element_name(code.original_name));
+    if (code.kind == InlineCode::Kind::close && !code_element &&
         std::find(open_pairs.begin(), open_pairs.end(), code.pair_id) != open_pairs.end()) {
       while (!open_pairs.empty()) {
         containers.pop_back();
@@ -134,8 +134,8 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
       }
       continue;
     }
-    const bool container = code.kind == InlineCode::Kind::open && !code.original_name.empty() &&
-                           !carries_native_code(code.original_name);
+    const bool container =
+        code.kind == InlineCode::Kind::open && !code.original_name.empty() && !code_element;
     containers.back()->children.push_back(inline_placeholder(code, container, inner));
     if (container) {
       containers.push_back(containers.back()->children.back().get());
@@ -147,11 +147,12 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
 }  // namespace
 
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
-                     const NamespaceScope& scope) {
+                     const NamespaceScope& scope, const std::function<void(Node&)>& finish) {
   const std::string before = written_content(element);
   std::vector<std::unique_ptr<Node>> old = std::move(element.children);
   element.children.clear();
   fill_payload(element, text, parts, scope);
+  if (finish) finish(element);
   if (!element.added && written_content(element) == before) {
     element.children = std::move(old);
     return false;
@@ -243,7 +244,15 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       children.insert(at, std::move(created));
     }
   }
-  return replace_payload(*target, translation->text, translation->parts, inner);
+  // A new text that names none of the target's segments keeps its one segment, or is
+  // refused when it has several.
+  const TargetSegments segments = segments_of(*target);
+  return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
+    if (segments.count == 0 || segment_count(content) > 0) return;
+    if (segments.count > 1)
+      throw_error(ErrorCode::xliff_regen_segments_unnamed, record_label(), segments.count);
+    keep_segment(content, segments);
+  });
 }
 
 }  // namespace pavix::regen::xml

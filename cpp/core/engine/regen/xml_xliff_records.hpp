@@ -1,8 +1,10 @@
 // XLIFF 1.2 regeneration on the record rewriter: each `trans-unit` is keyed as the XLIFF
 // reader keys it (its id, or the index of the enclosing `file` for a unit without one, and
 // "<file index>:<id>" with the reader's "#N" suffixes for an id met before) and its target
-// gets the document's translation. Paired inline codes are rebuilt as containers: the opening
-// code starts the element and the parts up to the matching closing code go inside it.
+// gets the document's translation. Paired inline codes of a container (`g`, `mrk`) are rebuilt
+// as the element: the opening code starts it and the parts up to the matching closing code go
+// inside it; a code element (`bx`, `bpt`, ...) stands alone. A new text that names none of the
+// target's segments keeps them as xml_xliff_segments.hpp says.
 #pragma once
 
 #include <cstdint>
@@ -84,10 +86,11 @@ class XliffRecords final : public RecordHandler {
   bool root_seen_ = false;
 };
 
-// Replaces the whole content of `element` by `text`, or by `parts` when there are any.
-// Returns whether the content now differs from what it was (as written): the same
-// translation leaves the element, and so its bytes, as they were.
+// Replaces the whole content of `element` by `text`, or by `parts` when there are any;
+// `finish`, when given, may then change the new content. Returns whether the content now
+// differs from what it was (as written): the same translation leaves the element, and so its
+// bytes, as they were.
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
-                     const NamespaceScope& scope);
+                     const NamespaceScope& scope, const std::function<void(Node&)>& finish = {});
 
 }  // namespace pavix::regen::xml

@@ -1,7 +1,6 @@
 #include "types/legacy_conversion.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include "inline_codes/code_elements.hpp"
 
 namespace pavix::types {
 
@@ -43,21 +42,15 @@ namespace {
 // container's codes. XLIFF 2 names its codes by their elements only; under TMX 1.4 and
 // XLIFF 1.2 any other named code (an HTML b, br or img, a custom code) carries its markup.
 bool carries_native_code(TagSyntax syntax, std::string_view name) {
-  static constexpr std::string_view kCodeElements[] = {"bpt", "bx", "cp", "ec", "em", "ept", "ex",
-                                                       "it",  "ph", "sc", "sm", "ut", "x"};
-  static constexpr std::string_view kContainers[] = {"g", "hi", "mrk", "pc", "sub"};
   const std::size_t colon = name.rfind(':');
   const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
   switch (syntax) {
     case TagSyntax::Xliff12:
     case TagSyntax::Tmx14:
-      return colon == std::string_view::npos &&
-             std::find(std::begin(kContainers), std::end(kContainers), local) ==
-                 std::end(kContainers);
+      return colon == std::string_view::npos && !inline_codes::is_container_element(local);
     case TagSyntax::Xliff20:
     case TagSyntax::Xliff21:
-      return std::find(std::begin(kCodeElements), std::end(kCodeElements), local) !=
-             std::end(kCodeElements);
+      return inline_codes::is_code_element(local);
     default:
       return true;
   }

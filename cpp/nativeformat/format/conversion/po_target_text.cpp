@@ -1,28 +1,18 @@
 #include "conversion/po_target_text.hpp"
 
-#include <algorithm>
-
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace pavix::conversion {
-namespace {
-
-bool same_locale(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x == '_' ? '-' : x) == (y == '_' ? '-' : y);
-         });
-}
-
-}  // namespace
 
 std::optional<std::string> select_po_target_text(const tmx_xliff::NativeXmlRecord& record,
                                                  const std::optional<std::string>& target_locale) {
   if (record.target) return record.target;
   if (target_locale) {
     for (const auto& [locale, text] : record.targets) {
-      if (same_locale(locale, *target_locale)) return text;
+      if (text::same_locale(locale, *target_locale)) return text;
     }
     return std::nullopt;
   }

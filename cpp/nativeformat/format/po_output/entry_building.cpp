@@ -8,6 +8,7 @@
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/same_locale.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
@@ -157,16 +158,6 @@ PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode 
 namespace {
 
 using UnitPlace = PoEntryBuilder::UnitPlace;
-
-// Two spellings of one locale: case and "_" against "-" aside.
-bool same_locale(std::string_view a, std::string_view b) {
-  auto folded = [](char c) {
-    if (c == '_') return '-';
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return folded(x) == folded(y); });
-}
 
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
@@ -345,7 +336,7 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
     const auto stored =
         std::find_if(header.fields.begin(), header.fields.end(),
                      [](const TextPair& field) { return field.first == "Language"; });
-    if (stored == header.fields.end() || !same_locale(stored->second, *language))
+    if (stored == header.fields.end() || !text::same_locale(stored->second, *language))
       pairs_set(header.fields, "Language", *language);
   }
   // A header unit's own fields win, its Language too, but the catalogue is written in UTF-8

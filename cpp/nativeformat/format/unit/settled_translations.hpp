@@ -11,7 +11,8 @@
 namespace pavix::unit {
 
 // Where the legacy target is the edit of a locale's translation, it becomes that locale's
-// entry text (the entry's codes, which spelled the old text, go). `document_locale` is the
+// entry text with the legacy target's codes (the entry's codes, which spelled the old text,
+// go). `document_locale` is the
 // document's target locale (none: it has none). Two different translations that nothing
 // tells apart raise ValueError naming `unit_id`.
 void settle_translations(UnitRecord& unit, std::optional<std::string_view> document_locale,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "inline_codes/code_elements.hpp"
+#include "pavix/text/same_locale.hpp"
 #include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -45,16 +47,27 @@ std::optional<std::string_view> isolated_side(const unit::TagMapEntry& code) {
   return std::nullopt;
 }
 
-// A code that carries the text it stands for in its source file (a TMX or XLIFF bpt, ept, ph
-// or it) keeps it inside bpt, ept, ph or it; any other is an empty bx, ex or x.
+// The markup a code stands for in its source file (the content of a TMX or XLIFF bpt, ept, ph
+// or it), or none. A container's (`g`, `mrk`) recorded text is the segment text it encloses,
+// already written between its codes: never code data.
+const std::string* code_markup(const unit::TagMapEntry& code) {
+  if (!code.original_text || code.original_text->empty()) return nullptr;
+  if (code.original_name && !inline_codes::original_text_is_markup(*code.original_name))
+    return nullptr;
+  return &*code.original_text;
+}
+
+// A code with markup keeps it inside bpt, ept, ph or it; any other is an empty bx, ex or x
+// (only bx and ex pair by rid).
 void code_element(std::string& out, const unit::TagMapEntry& code, const Label& label) {
   const bool open = is_open_code(code);
   const bool close = is_close_code(code);
-  if (!code.original_text || code.original_text->empty()) {
+  const std::string* markup = code_markup(code);
+  if (!markup) {
     out.push_back('<');
     out.append(open ? "bx" : close ? "ex" : "x");
     append_checked_attribute(out, "id", code.id, label);
-    if (code.pair_id) append_checked_attribute(out, "rid", *code.pair_id, label);
+    if (code.pair_id && (open || close)) append_checked_attribute(out, "rid", *code.pair_id, label);
     out.append("/>");
     return;
   }
@@ -70,7 +83,7 @@ void code_element(std::string& out, const unit::TagMapEntry& code, const Label& 
     append_checked_attribute(out, "rid", *code.pair_id, label);
   }
   out.push_back('>');
-  append_checked_text(out, *code.original_text, label);
+  append_checked_text(out, *markup, label);
   out.append("</").append(name).push_back('>');
 }
 
@@ -139,11 +152,13 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   const TagMap* tag_map = tagged ? &unit.tags->target_tag_map : &kNoCodes;
   const unit::TargetRecord* chosen = nullptr;
   if (target_locale) {
+    // The entry spelled as the file's locale, else the first of it spelled another way.
     for (const auto& target : unit.targets) {
       if (target.locale == *target_locale) {
         chosen = &target;
         break;
       }
+      if (!chosen && text::same_locale(target.locale, *target_locale)) chosen = &target;
     }
   } else if (!unit.target && unit.targets.size() == 1) {
     // Only without a target locale: a lone entry of another locale must not be written

@@ -5,9 +5,10 @@ streaming record rewriter.
 
 Units are keyed natively as the TMX reader keys them (the tuid, "auto_<n>" for a unit
 without one or with an empty one, "#<n>" suffixes for repeated ids), and only variants in
-the target locale (the caller's, else the document's) are filled, never the source variant,
-locales compared in normalised form. No variant or segment is added: a translation whose unit
-has none to take it fails the run, naming the file and the unit.
+the target locale (the caller's, else the document's) are filled, never the source variant; a
+locale spelled another way ("fr_fr", "FR-fr") is the same locale. No variant or segment is
+added: a translation whose unit has none to take it fails the run, naming the file and the
+unit.
 """
 
 from __future__ import annotations

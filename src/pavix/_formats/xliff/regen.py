@@ -4,9 +4,12 @@ translation; everything else passes through the native streaming record rewriter
 Units are keyed natively as the XLIFF reader keys them: the id, or the index of the
 enclosing file for a unit without one, and "<file index>:<id>" (with the reader's "#N"
 suffixes) for an id met before. The locale of a unit is the caller's, else its file's target
-language, else the document's. Paired inline codes are rebuilt as containers: the opening
-code starts the element and the parts up to the matching closing code go inside it; codes
-whose content is the native code (bpt, ept, it, ph) are written with that content instead.
+language, else the document's; a locale spelled another way ("fr_fr", "FR-fr") is the same
+locale. The paired codes of a container (g, mrk) are rebuilt as the element: the opening code
+starts it and the parts up to the matching closing code go inside it; a code element (bx, ex,
+x, and bpt, ept, it, ph with the native code they hold) stands alone. A new text that names
+none of its target's segments (``<mrk mtype="seg">``) keeps the one segment of a
+single-segment target and is refused for a target of several.
 """
 
 from __future__ import annotations

@@ -263,6 +263,7 @@ namespace pavix {
   X(doctype_unwritable, "ValueError", "the document type declaration cannot be written") \
   X(tmx_regen_no_place, "ValueError", "TMX regeneration of {}: the original has no place for the translation of unit {}") \
   X(tmx_regen_no_place_for_locale, "ValueError", "TMX regeneration of {}: the original has no place for the {} translation of unit {}") \
+  X(xliff_regen_segments_unnamed, "ValueError", "{} names none of the {} segments (<mrk mtype=\"seg\">) of the target it replaces: keep their markers in the new text") \
   X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \

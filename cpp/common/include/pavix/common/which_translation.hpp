@@ -3,7 +3,8 @@
 // entry per locale.
 //
 // For a locale L being written: the unit's `targets[L]`, else its legacy `target` when the
-// document's target locale is L or the document has none. With no locale to write: the
+// document's target locale is L or the document has none (locales compared as
+// pavix/text/same_locale.hpp compares them: "fr_fr" is "fr-FR"). With no locale to write: the
 // legacy `target` when set, else the only `targets` entry. When both places hold different
 // texts for L, the one a caller set since the read wins; when nothing tells which (both or
 // neither were set), the unit is refused rather than one of them dropped in silence.
@@ -15,6 +16,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace pavix::translation {
 
@@ -54,7 +56,7 @@ constexpr Chosen which_translation(bool locale_written, bool legacy_applies, Can
 // Whether the legacy target speaks for `locale` in a document whose target locale is
 // `document_locale` (empty: none).
 inline bool legacy_applies(std::string_view document_locale, std::string_view locale) {
-  return document_locale.empty() || document_locale == locale;
+  return document_locale.empty() || text::same_locale(document_locale, locale);
 }
 
 // The refusal of a unit whose two translations for `locale` differ.

@@ -1,0 +1,145 @@
+"""Segmented XLIFF 1.2 regenerated: a file read and left as it was comes back byte for byte,
+the calibre-style shape included (a bx in one <mrk mtype="seg"> and its ex in the next); an
+edited target keeps its segments, and no text moves across a g or mrk boundary. SDLXLIFF-style
+targets whose source names no segment keep their one segment around a new text; a target of
+several segments is refused for a text that names none. Judged by bytes and lxml."""
+
+import pytest
+from lxml import etree
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import TargetData, TargetTags, TextPart
+
+XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+
+
+def _file(body: str) -> str:
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        f'<xliff xmlns="{XLIFF_NS}" version="1.2">\n'
+        '  <file original="book.html" source-language="en" target-language="id" '
+        'datatype="html">\n    <body>\n' + body + "    </body>\n  </file>\n</xliff>\n"
+    )
+
+
+# The source and the target segmented alike; a bx opens in one segment, its ex ends the next.
+CALIBRE = _file(
+    '      <trans-unit id="1">\n'
+    '        <source><mrk mtype="seg" mid="1">"I am the <bx id="2"/>Fox".</mrk> '
+    '<mrk mtype="seg" mid="2">He said<ex id="2"/> so.</mrk></source>\n'
+    '        <target><mrk mtype="seg" mid="1">"Aku <bx id="2"/>Rubah\u201d.</mrk> '
+    '<mrk mtype="seg" mid="2">Katanya<ex id="2"/> begitu.</mrk></target>\n'
+    "      </trans-unit>\n"
+    '      <trans-unit id="3">\n'
+    '        <source><mrk mtype="seg" mid="3">Plain <g id="4">bold</g> text.</mrk></source>\n'
+    '        <target><mrk mtype="seg" mid="3">Polos <g id="4">tebal</g> teks.</mrk></target>\n'
+    "      </trans-unit>\n"
+)
+# SDLXLIFF: the source unsegmented, the target in segments, within a g where the tool put it.
+SDLXLIFF = _file(
+    '      <trans-unit id="one">\n'
+    '        <source>Press <g id="5">OK</g> now.</source>\n'
+    '        <seg-source><mrk mtype="seg" mid="1">Press <g id="5">OK</g> now.</mrk></seg-source>\n'
+    '        <target><mrk mtype="seg" mid="1">Tekan <g id="5">OK</g>.</mrk></target>\n'
+    "      </trans-unit>\n"
+    '      <trans-unit id="wrapped">\n'
+    '        <source><g id="7">Whole title</g></source>\n'
+    '        <target><g id="7"><mrk mtype="seg" mid="2">Judul utuh</mrk></g></target>\n'
+    "      </trans-unit>\n"
+    '      <trans-unit id="two">\n'
+    "        <source>One. Two.</source>\n"
+    '        <target><mrk mtype="seg" mid="3">Satu.</mrk> <mrk mtype="seg" mid="4">Dua.</mrk>'
+    "</target>\n"
+    "      </trans-unit>\n"
+)
+
+
+def _target(path, unit_id):
+    return etree.parse(str(path)).find(f".//{{*}}trans-unit[@id='{unit_id}']/{{*}}target")
+
+
+def _markup(element) -> str:
+    """The element's content with namespace declarations left out."""
+    text = etree.tostring(element, encoding="unicode", with_tail=False)
+    return text.replace(f' xmlns="{XLIFF_NS}"', "")
+
+
+def _structure(element) -> list:
+    """Each element of the content with its attributes and its own text runs, nested: what
+    a text that moved across a boundary changes."""
+    return [
+        (
+            etree.QName(child).localname,
+            dict(child.attrib),
+            child.text,
+            _structure(child),
+            child.tail,
+        )
+        for child in element
+    ]
+
+
+@pytest.mark.parametrize("text", [CALIBRE, SDLXLIFF], ids=["calibre", "sdlxliff"])
+def test_unchanged_segmented_file_is_written_back_byte_for_byte(tmp_path, text):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(text, encoding="utf-8")
+    regen.xliff(pavix.parse.xliff(str(original)), original, output)
+    assert output.read_bytes() == original.read_bytes()
+
+
+def test_edited_calibre_units_keep_their_segments_and_codes(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(CALIBRE, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    for unit in document.data.values():
+        unit.target = "[xx] " + unit.source
+    regen.xliff(document, original, output)
+    tree = etree.parse(str(output))
+    for unit in tree.iter(f"{{{XLIFF_NS}}}trans-unit"):
+        source, target = unit.find("{*}source"), unit.find("{*}target")
+        # The segments, the codes in them and every text run stand as in the source.
+        assert target.text == "[xx] "
+        assert _structure(target) == _structure(source)
+    bx = tree.find(".//{*}target/{*}mrk/{*}bx")
+    assert bx is not None and bx.text is None and len(bx) == 0
+
+
+def test_new_text_keeps_the_one_segment_of_its_target(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(SDLXLIFF, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    document.data["one"].target = "Tekan saja"
+    wrapped = document.data["wrapped"]
+    parts = list(wrapped.tags.source_parts)
+    parts[parts.index(TextPart("Whole title"))] = TextPart("Judul baru")
+    tags = TargetTags(tag_map=wrapped.tags.source_tag_map, parts=parts)
+    text = wrapped.source.replace("Whole title", "Judul baru")
+    wrapped.target, wrapped.targets = None, {"id": TargetData(text=text, tags=tags)}
+    regen.xliff(document, original, output)
+    assert _markup(_target(output, "one")) == (
+        '<target><mrk mtype="seg" mid="1">Tekan saja</mrk></target>'
+    )
+    # Below the g the new text still opens first and closes last, as the tool wrote it.
+    assert _markup(_target(output, "wrapped")) == (
+        '<target><g id="7"><mrk mtype="seg" mid="2">Judul baru</mrk></g></target>'
+    )
+    assert _markup(_target(output, "two")) == _markup(_target(original, "two"))
+
+
+def test_new_text_naming_none_of_several_segments_is_refused(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(SDLXLIFF, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    document.data["two"].target = "Satu dua."
+    with pytest.raises(ValueError) as raised:
+        regen.xliff(document, original, output)
+    message = str(raised.value)
+    assert str(original) in message and "'two'" in message and "2 segments" in message
+    assert not output.exists()
+    # The same unit edited within its segments is written.
+    document = pavix.parse.xliff(str(original))
+    unit = document.data["two"]
+    unit.target = unit.target.replace("Satu.", "Satu!")
+    regen.xliff(document, original, output)
+    assert [mrk.text for mrk in _target(output, "two")] == ["Satu!", "Dua."]
