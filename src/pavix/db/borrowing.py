@@ -3,10 +3,12 @@ told by their cause.
 
 A pool that cannot make a connection waits its whole timeout and then says only that it
 timed out, keeping the server's reason to itself: a borrow that times out asks the server once
-more, directly, and names what it answers. A read that the server stops at the connection's
-statement or lock timeout says which of the two stopped it. A schema migrated by another
-process invalidates the statements a connection prepared before it; such a read forgets them
-and runs once more.
+more, directly, and names what it answers. A connection the server ends during a call (a
+restart, a crash, an administrator) fails that call with the same ConnectionError and the
+server's words; the pool replaces the connection, so the next call works. A read that the
+server stops at the connection's statement or lock timeout says which of the two stopped it.
+A schema migrated by another process invalidates the statements a connection prepared before
+it; such a read forgets them and runs once more.
 """
 
 from __future__ import annotations
@@ -30,6 +32,10 @@ _T = TypeVar("_T")
 _MIN_CONNECT_SECONDS = 2
 # What the server says when a prepared statement's result columns changed under it.
 _STALE_PLAN = "cached plan must not change result type"
+# What the server sends as it ends a session: shut down by an administrator or a restart, by
+# a crash of another backend, or refused while it starts or stops. Class 08 is the
+# connection's own failure.
+_SESSION_ENDED = {"57P01", "57P02", "57P03"}
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -67,11 +73,26 @@ async def _unavailable(pool: Any) -> Exception:
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
 
 
+def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None:
+    """The ConnectionError of a call whose connection the server ended, or None when
+    ``error`` is something else (a statement's own failure, a timeout, a cancellation)."""
+    if not isinstance(error, (psycopg.OperationalError, psycopg.InterfaceError)):
+        return None
+    sqlstate = getattr(error, "sqlstate", None) or ""
+    if not (conn.broken or conn.closed or sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"):
+        return None
+    # The server's own sentence, without the statement text psycopg appends to it.
+    diagnostic = getattr(error, "diag", None)
+    reason = (diagnostic.message_primary if diagnostic else None) or str(error).strip()
+    return make_error(ErrorCode.memory_server_connection_lost, pool.name, reason)
+
+
 @contextlib.asynccontextmanager
 async def borrowed(pool: Any) -> AsyncIterator[Any]:
     """A connection of ``pool`` for the block, as the pool lends it; a borrow that times out
     raises a ConnectionError naming the server's reason, or a TimeoutError when the server
-    answers and every connection is busy."""
+    answers and every connection is busy. A block whose connection the server ends raises a
+    ConnectionError with the server's words."""
     context = pool.connection()
     try:
         conn = await context.__aenter__()
@@ -81,8 +102,12 @@ async def borrowed(pool: Any) -> AsyncIterator[Any]:
     try:
         yield conn
     except BaseException as error:
+        # The pool drops a connection the server ended as it takes it back.
         if not await context.__aexit__(type(error), error, error.__traceback__):
-            raise
+            gone = _server_gone(pool, conn, error)
+            if gone is None:
+                raise
+            raise gone from None
     else:
         await context.__aexit__(None, None, None)
 
