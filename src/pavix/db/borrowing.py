@@ -3,12 +3,10 @@ told by their cause.
 
 A pool that cannot make a connection waits its whole timeout and then says only that it
 timed out, keeping the server's reason to itself: a borrow that times out asks the server once
-more, directly, and names what it answers. A connection the server ends during a call (a
-restart, a crash, an administrator) fails that call with the same ConnectionError and the
-server's words; the pool replaces the connection, so the next call works. A read that the
-server stops at the connection's statement or lock timeout says which of the two stopped it.
-A schema migrated by another process invalidates the statements a connection prepared before
-it; such a read forgets them and runs once more.
+more, directly, and names what it answers. A read that the server stops at the connection's
+statement or lock timeout says which of the two stopped it. A schema migrated by another
+process invalidates the statements a connection prepared before it; such a read forgets them
+and runs once more.
 """
 
 from __future__ import annotations
@@ -73,6 +71,9 @@ async def _unavailable(pool: Any) -> Exception:
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
 
 
+# A connection the server ends during a call (a restart, a crash, an administrator, the network
+# between) fails that call with the same ConnectionError as a server that cannot be reached,
+# with the server's words; the pool replaces the connection, so the next call works.
 def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None:
     """The ConnectionError of a call whose connection the server ended, or None when
     ``error`` is something else (a statement's own failure, a timeout, a cancellation)."""
@@ -91,8 +92,7 @@ def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None
 async def borrowed(pool: Any) -> AsyncIterator[Any]:
     """A connection of ``pool`` for the block, as the pool lends it; a borrow that times out
     raises a ConnectionError naming the server's reason, or a TimeoutError when the server
-    answers and every connection is busy. A block whose connection the server ends raises a
-    ConnectionError with the server's words."""
+    answers and every connection is busy."""
     context = pool.connection()
     try:
         conn = await context.__aenter__()
