@@ -294,21 +294,9 @@ class _MatcherMixin:
         self, item: MatchInput, limit: int, threshold: float
     ) -> list[MatchResult]:
         _check_kinds(limit, threshold)
-        source, source_locale, target_locale, previous, following = _match_input_values(item)
         # The input's values are checked: the search itself, without match's own checks and
         # their warning, which the batch gives once.
-        return await self._match(
-            source,
-            source_locale,
-            target_locale,
-            previous,
-            following,
-            limit,
-            threshold,
-            None,
-            None,
-            False,
-        )
+        return await self._match(*_match_input_values(item), limit, threshold, None, None, False)
 
     async def _match_from_input_on_connection(
         self,
