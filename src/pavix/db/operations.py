@@ -1121,13 +1121,22 @@ class TranslationMemoryStream:
         await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
 
     async def __anext__(self) -> tuple[str, Data]:
-        # Each step runs where the handle's pools live (its own loop, for a handle of
-        # connect_sync): a pool replaces a lost connection only on its own loop.
-        return await _served(self._memory, self._next_or_server_gone())
+        while True:
+            if self._closed:
+                raise StopAsyncIteration
+            if self._pending:
+                item = self._pending.popleft()
+                if isinstance(item, _Failed):
+                    raise item.error
+                return item
+            # A batch is read where the handle's pools live (its own loop, for a handle of
+            # connect_sync): a pool replaces a lost connection only on its own loop.
+            if not await _served(self._memory, self._next_batch_or_server_gone()):
+                raise StopAsyncIteration
 
-    async def _next_or_server_gone(self) -> tuple[str, Data]:
+    async def _next_batch_or_server_gone(self) -> bool:
         try:
-            return await self._next_unit()
+            return await self._next_batch()
         except (psycopg.OperationalError, psycopg.InterfaceError) as error:
             if self._connection is None:
                 raise
@@ -1138,30 +1147,24 @@ class TranslationMemoryStream:
             await self._close()
             raise gone from None
 
-    async def _next_unit(self) -> tuple[str, Data]:
-        while True:
-            if self._closed:
-                raise StopAsyncIteration
-            if self._pending:
-                item = self._pending.popleft()
-                if isinstance(item, _Failed):
-                    raise item.error
-                return item
-            await self._initialize()
-            if self._cursor is None or self._connection is None:
-                raise StopAsyncIteration
-            # One round trip for the whole batch, its rows made into records natively.
-            batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
-            if not batch:
-                await self._close()
-                raise StopAsyncIteration
-            children = await self._memory._children_for_units(
-                batch, self._include_tags, self._connection
-            )
-            self._pending.clear()
-            # A unit that cannot be rebuilt raises in its turn; the units after it still come.
-            for item in _deserialize_units(children):
-                self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
+    async def _next_batch(self) -> bool:
+        """Reads the next batch into the pending units; False at the end of the stream."""
+        await self._initialize()
+        if self._cursor is None or self._connection is None:
+            return False
+        # One round trip for the whole batch, its rows made into records natively.
+        batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
+        if not batch:
+            await self._close()
+            return False
+        children = await self._memory._children_for_units(
+            batch, self._include_tags, self._connection
+        )
+        self._pending.clear()
+        # A unit that cannot be rebuilt raises in its turn; the units after it still come.
+        for item in _deserialize_units(children):
+            self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
+        return True
 
     async def aclose(self) -> None:
         await _served(self._memory, self._close())
