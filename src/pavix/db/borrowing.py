@@ -82,9 +82,10 @@ def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None
     sqlstate = getattr(error, "sqlstate", None) or ""
     if not (conn.broken or conn.closed or sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"):
         return None
-    # The server's own sentence, without the statement text psycopg appends to it.
+    # The server's own sentence, without the statement text psycopg appends to it; libpq's
+    # words for a connection cut without one, on one line.
     diagnostic = getattr(error, "diag", None)
-    reason = (diagnostic.message_primary if diagnostic else None) or str(error).strip()
+    reason = (diagnostic.message_primary if diagnostic else None) or " ".join(str(error).split())
     return make_error(ErrorCode.memory_server_connection_lost, pool.name, reason)
 
 
