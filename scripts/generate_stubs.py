@@ -58,6 +58,38 @@ RECORD_FIELD_TYPES = {
 }
 
 
+# Fields that take a member of their enumeration or its value as text (the engine turns the
+# value into the member, as the README tells of a unit's status) and give back the member: a
+# property whose setter takes both. (module, record, field) -> the enumeration's name there.
+RECORD_FIELDS_TAKING_VALUES = {
+    ("pavix.data.structure", "Data", "status"): "TranslationStatus",
+    ("pavix.data.structure", "TargetData", "status"): "TranslationStatus",
+}
+
+
+# Annotations of methods whose module does not import the types they name: the document
+# model's Office writers and regenerators take the Office options and give the Office result,
+# whose modules load the Office code. (module, qualified name) -> {parameter or "return":
+# annotation, a class named by its full path}.
+_OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions | None"
+_OFFICE_RESULT = "pavix.office.models.OfficeExportResult"
+METHOD_ANNOTATIONS = {
+    ("pavix.data._dispatchers", "ExportProxy.docx"): {
+        "options": _OFFICE_OPTIONS,
+        "return": _OFFICE_RESULT,
+    },
+    ("pavix.data._dispatchers", "ExportProxy.pptx"): {
+        "options": _OFFICE_OPTIONS,
+        "return": _OFFICE_RESULT,
+    },
+    ("pavix.data._dispatchers", "RegenProxy.docx"): {"return": _OFFICE_RESULT},
+    ("pavix.data._dispatchers", "RegenProxy.pptx"): {
+        "options": _OFFICE_OPTIONS,
+        "return": _OFFICE_RESULT,
+    },
+}
+
+
 # What a dataclass decorator makes; a stub declared as a dataclass gets them from mypy.
 DATACLASS_MADE = {
     "__init__",
@@ -413,6 +445,10 @@ class Stub:
                 return self.need("typing", "Any") if word == "Any" else word
             head, *rest = word.split(".")
             obj = namespace.get(head, getattr(builtins, head, None))
+            if obj is None and head == "pavix":
+                # A class named by its full path where its module is not imported.
+                module, _, attr = word.rpartition(".")
+                obj, rest = getattr(importlib.import_module(module), attr, None), []
             for attr in rest:
                 obj = getattr(obj, attr, None)
             if obj is None:
@@ -445,6 +481,10 @@ class Stub:
         params = list(sig.parameters.values())
         if skip_first and params:
             params = params[1:]
+        written = inspect.unwrap(function)
+        declared = METHOD_ANNOTATIONS.get(
+            (getattr(written, "__module__", None), getattr(written, "__qualname__", None)), {}
+        )
         texts, slash_at, star_done = [], None, False
         for index, param in enumerate(params):
             text = param.name
@@ -458,7 +498,7 @@ class Stub:
                 text, star_done = "*" + text, True
             elif kind is param.VAR_KEYWORD:
                 text = "**" + text
-            hint = self.annotation(param.annotation, namespace)
+            hint = self.annotation(declared.get(param.name, param.annotation), namespace)
             if hint:
                 text += f": {hint}"
             if param.default is not param.empty:
@@ -468,7 +508,7 @@ class Stub:
             texts.insert(slash_at + 1, "/")
         if method:
             texts.insert(0, "cls" if skip_first == "cls" else "self")
-        result = self.annotation(sig.return_annotation, namespace)
+        result = self.annotation(declared.get("return", sig.return_annotation), namespace)
         arrow = f" -> {result}" if result else ""
         kind = "async def" if inspect.iscoroutinefunction(function) else "def"
         return f"{kind} {name}({', '.join(texts)}){arrow}: ..."
@@ -532,7 +572,15 @@ class Stub:
                 hint = self.string_annotation(field.type, namespace)
             else:
                 hint = self.string_annotation(declared, {**namespace, "Iterable": abc.Iterable})
-            self.emit(f"    {field.name}: {hint}")
+            enumeration = RECORD_FIELDS_TAKING_VALUES.get((cls.__module__, name, field.name))
+            if enumeration is None:
+                self.emit(f"    {field.name}: {hint}")
+            else:
+                hint = self.member_or_value(namespace[enumeration], namespace)
+                self.emit("    @property")
+                self.emit(f"    def {field.name}(self) -> {self.ref(namespace[enumeration])}: ...")
+                self.emit(f"    @{field.name}.setter")
+                self.emit(f"    def {field.name}(self, value: {hint}) -> None: ...")
             if field.default is not dataclasses.MISSING:
                 init.append(f"{field.name}: {hint} = {self.default(field.default)}")
             elif field.default_factory is not dataclasses.MISSING:
@@ -552,6 +600,12 @@ class Stub:
             if attr in field_names or attr in RECORD_PROTOCOL or attr.startswith("__"):
                 continue
             self.member(attr, value, namespace)
+
+    def member_or_value(self, enumeration, namespace):
+        """A member of ``enumeration`` or one of its values, as an annotation."""
+        values = ", ".join(repr(member.value) for member in enumeration)
+        literal = self.need("typing", "Literal")
+        return f"{self.annotation(enumeration, namespace)} | {literal}[{values}]"
 
     def typed_dict(self, cls, name):
         """A TypedDict as declared: its keys with their types, optional ones NotRequired."""

@@ -610,7 +610,8 @@ def regeneration_forwarders(rows, aliases):
     blocking form), as entries of scripts/generate_operations.py: the blocking form returns
     ``_call`` of the entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both
     with the public name ("write.regen.po") a refused argument is named with; the paths are
-    annotated ``_Path``."""
+    annotated ``_Path``, and an Office regeneration takes the module's ``OfficeExportOptions``
+    and returns its ``OfficeExportResult``."""
     by_name = {row["name"]: row for row in rows}
     named = [(row["name"], row, None) for row in rows]
     named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
@@ -620,13 +621,14 @@ def regeneration_forwarders(rows, aliases):
         entry = "regen_" + row["name"]
         office = row["office"]
         office_flag = ", office=True" if office else ""
-        annotations = {**row["annotations"], **paths}
+        office_types = {"options": "OfficeExportOptions | None"} if office else {}
+        annotations = {**row["annotations"], **paths, **office_types}
         common = {"parameters": row["parameters"], "keywords": row["options"]}
         functions.append(
             {
                 **common,
                 "name": name,
-                "returns": "Any" if office else "None",
+                "returns": "OfficeExportResult" if office else "None",
                 "doc": doc,
                 "body": ("return " if office else "")
                 + f"_call({entry!r}, locals(), {'write.regen.' + name!r})",

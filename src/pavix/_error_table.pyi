@@ -387,6 +387,10 @@ class ErrorCode(Enum):
         "ConnectionError",
         "The translation memory's server cannot be reached (pool '{}'): {}",
     )
+    memory_server_connection_lost = (
+        "ConnectionError",
+        "The translation memory's server ended the connection during the call (pool '{}'): {}",
+    )
     memory_pool_exhausted = (
         "TimeoutError",
         "No connection of pool '{}' came free within {:g} s: all {} are in use",
@@ -402,6 +406,10 @@ class ErrorCode(Enum):
     connection_string_cannot_parsed_as_postgresql = (
         "ValueError",
         "The connection string cannot be parsed as a PostgreSQL URI or as keyword=value pairs; it is not repeated here, as it may hold a password",
+    )
+    connection_string_keyword_unknown = (
+        "ValueError",
+        "The connection string names the keyword {!r}, which PostgreSQL does not know; did you mean {!r}?",
     )
     pass_either_password_password_factory_not = (
         "ValueError",
@@ -438,6 +446,14 @@ class ErrorCode(Enum):
     holds_u_0000_postgresql_cannot_store = (
         "ValueError",
         "{} holds U+0000; PostgreSQL cannot store it",
+    )
+    holds_lone_surrogate_postgresql_cannot_store = (
+        "ValueError",
+        "{} holds a lone surrogate (U+{:04X} at index {}), which UTF-8 cannot encode; PostgreSQL cannot store it",
+    )
+    takes_more_bytes_than_memory_stores = (
+        "ValueError",
+        "{} takes {} bytes in UTF-8; the translation memory stores at most {}",
     )
     match_input_missing = ("ValueError", "match input is missing '{}'")
     match_input_must_str_not = ("TypeError", "match input {!r} must be str, not {}")

@@ -170,7 +170,7 @@ _TMX = (
     param("domain", "str | None", None, "TEXT_OR_NONE"),
     param("mode", "TmxParseMode", Named("TmxParseMode.FULL"), member_named("TmxParseMode")),
 )
-_PACKAGE = param("filepath", "Any")
+_PACKAGE = param("filepath", "OfficeSource")
 _TARGET_FILES = (
     param("target_filepath", "str | None", None, "TEXT_OR_NONE"),
     param("target_filepaths", "Mapping[str, str] | None", None),

@@ -450,11 +450,17 @@ def test_a_regeneration_forwarder_takes_the_parameters_of_its_entry(fmt, target,
     forwarder = getattr(forwarders, fmt + tail)
     entry = getattr(regen, f"regen_{target}{tail}")
     assert _shape(forwarder) == _shape(entry)
+    from pavix.office.models import OfficeExportResult
+    from pavix.office.options import OfficeExportOptions
+
     path = str | os.PathLike[str]
     office = target in ("docx", "pptx")
-    returns = typing.Any if awaitable or office else None
+    # The public forms of an Office regeneration name the Office options and result.
+    returns = typing.Any if awaitable else OfficeExportResult if office else None
     entry_hints = {**typing.get_type_hints(entry), "original_filepath": path}
     entry_hints.update(output_path=path, **{"return": type(None) if returns is None else returns})
+    if office and "options" in entry_hints:
+        entry_hints["options"] = OfficeExportOptions | None
     assert typing.get_type_hints(forwarder) == entry_hints
     assert inspect.iscoroutinefunction(forwarder) is awaitable
     doc = "A second name of ``json_i18n``." if (fmt, awaitable) == ("json", False) else None

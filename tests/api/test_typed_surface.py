@@ -6,14 +6,19 @@ import os
 import subprocess
 import sys
 import textwrap
+from collections.abc import Iterable, Sequence
 from pathlib import Path
+from typing import BinaryIO
 
 import pytest
 
 import pavix.convert
 import pavix.parse
+import pavix.parse.write.regen
 import pavix.stream
-from pavix.data.structure import BaseStructure
+from pavix.data.structure import BaseStructure, ExportProxy, RegenProxy, StreamingStructure
+from pavix.office.models import OfficeExportResult
+from pavix.placeholders import PlaceholderSyntax
 
 # A user's script; each line marked "mistake: <code>" must be reported by mypy --strict with
 # that error code, and no other line may be reported.
@@ -85,10 +90,29 @@ def test_mypy_strict_reports_each_mistake_of_a_user_script_and_nothing_else(tmp_
         (pavix.parse.po, "progress", bool),
         (pavix.stream.tmx, "target_language", str | None),
         (pavix.convert.tmx_to_xliff, "target", str | os.PathLike[str]),
+        (pavix.parse.docx, "filepath", str | os.PathLike[str] | bytes | BinaryIO),
+        (pavix.stream.pptx, "filepath", str | os.PathLike[str] | bytes | BinaryIO),
+        (pavix.parse.files, "filepaths", Iterable[str | os.PathLike[str]]),
+        (pavix.parse.files, "placeholder_syntaxes", Sequence[PlaceholderSyntax | str] | None),
     ],
 )
 def test_signatures_carry_the_checked_types(function, parameter, annotation):
     assert inspect.signature(function).parameters[parameter].annotation == annotation
+
+
+@pytest.mark.parametrize(
+    ("function", "result"),
+    [
+        (pavix.parse.files, list[BaseStructure]),
+        (BaseStructure.export.fget, ExportProxy),
+        (BaseStructure.regen.fget, RegenProxy),
+        (StreamingStructure.export.fget, ExportProxy),
+        (pavix.parse.write.regen.docx, OfficeExportResult),
+        (pavix.parse.write.regen.pptx, OfficeExportResult),
+    ],
+)
+def test_results_carry_their_types(function, result):
+    assert inspect.signature(function).return_annotation == result
 
 
 def test_help_shows_the_parameters_and_the_returned_document():

@@ -70,3 +70,18 @@ def test_application_root_handler_wins():
 def test_name_must_be_text():
     with pytest.raises(TypeError, match="str object expected; got int"):
         setup_logger(3)
+
+
+def test_a_level_the_caller_set_before_the_package_logged_stays():
+    result = run_python("""
+        import logging
+        logging.getLogger("pavix").setLevel(logging.WARNING)
+        from pavix.core.logger import logger
+        print(logger.level, len(logger.handlers), logger.propagate)
+        logger.info("not shown")
+        logger.warning("shown")
+    """)
+    assert result.stdout.splitlines()[0] == "30 1 False"
+    assert [line.split(" - ", 2)[2] for line in result.stdout.splitlines()[1:]] == [
+        "WARNING - shown"
+    ]

@@ -51,6 +51,9 @@ def fake_pools(monkeypatch):
         (dict(timeout=0), "timeout must be greater than 0"),
         (dict(timeout=-1.0), "timeout must be greater than 0"),
         (dict(password="", password_factory=lambda: "x"), "Pass either password or"),
+        (dict(uri="dbname=x\ud800"), "uri holds a lone surrogate"),
+        (dict(reader_uri="dbname=\x00"), "reader_uri holds U\\+0000"),
+        (dict(password="pa\udfffss"), "password holds a lone surrogate \\(U\\+DFFF at index 2\\)"),
     ],
 )
 def test_bad_values_fail_before_anything_is_logged_or_opened(
@@ -58,8 +61,26 @@ def test_bad_values_fail_before_anything_is_logged_or_opened(
 ):
     events, *_ = fake_pools
     with pytest.raises(ValueError, match=message):
-        asyncio.run(connect("dbname=x", **arguments))
+        asyncio.run(connect(**{"uri": "dbname=x", **arguments}))
     assert log_lines == [] and events == []
+
+
+@pytest.mark.parametrize(
+    ("uri", "typo", "known"),
+    [
+        ("dbname=x sslmod=require", "sslmod", "sslmode"),
+        ("dbname=x conect_timeout=3", "conect_timeout", "connect_timeout"),
+        ("postgresql://user@localhost/x?sslmod=require", "sslmod", "sslmode"),
+        ("host=/tmp passwrd=secret dbname=x", "passwrd", "password"),
+    ],
+)
+def test_a_mistyped_keyword_is_named_with_the_one_meant(uri, typo, known):
+    with pytest.raises(ValueError) as caught:
+        connect_sync(uri)
+    assert str(caught.value) == (
+        f"The connection string names the keyword {typo!r}, which PostgreSQL does not know; "
+        f"did you mean {known!r}?"
+    )
 
 
 @pytest.mark.parametrize(

@@ -1,10 +1,14 @@
 """Values that look like SQL, format directives or escapes reach the server as values: every
 call gives for them what it gives for a plain value, or refuses them cleanly."""
 
+import random
+import re
+
 import pytest
 from tm_documents import document, unit
 
 from pavix.data.structure import AdjacentContext
+from pavix.db._arguments import MAX_LABEL_BYTES, MAX_LOCALE_BYTES
 
 HOSTILE = ["", "'--", "it's", "%s", "%%", "\\", "\\x00", "$1", "{0}", "'); DROP TABLE x; --"]
 
@@ -55,35 +59,57 @@ def test_hostile_values_give_what_plain_values_give(memory, new_database, mark, 
     assert plain["ice"][0][:2] == ("ice", True) and plain["fuzzy"][0][0] == "fuzzy"
 
 
-@pytest.mark.parametrize(
-    "call",
-    [
-        lambda m: m.match_sync(source="a\x00b", source_locale="en", target_locale="de"),
-        lambda m: m.match_sync(source="ab", source_locale="en\x00", target_locale="de"),
-        lambda m: m.match_sync(
-            source="ab", source_locale="en", target_locale="de", next_source="\x00"
+# Texts the server cannot take, and what the refusal says of each.
+UNSTORABLE = {
+    "U+0000": ("a\x00b", "holds U\\+0000; PostgreSQL cannot store it"),
+    "lone surrogate": (
+        "a\ud800b",
+        "holds a lone surrogate \\(U\\+D800 at index 1\\), which UTF-8 cannot encode",
+    ),
+}
+
+QUERIES = {
+    "match source": (
+        lambda m, bad: m.match_sync(source=bad, source_locale="en", target_locale="de"),
+        "source",
+    ),
+    "match locale": (
+        lambda m, bad: m.match_sync(source="ab", source_locale=bad, target_locale="de"),
+        "source_locale",
+    ),
+    "match context": (
+        lambda m, bad: m.match_sync(
+            source="ab", source_locale="en", target_locale="de", next_source=bad
         ),
-        lambda m: m.unit_sync("k\x00"),
-        lambda m: m.to_document_sync(source_locale="en\x00", target_locale="de"),
-        lambda m: m.to_multilingual_document_sync(source_locale="en", target_locales=["d\x00"]),
-        lambda m: m.match_batch_sync(
-            [{"source": "\x00", "source_locale": "en", "target_locale": "de"}]
+        "next_source",
+    ),
+    "unit": (lambda m, bad: m.unit_sync(bad), "unit_key"),
+    "document": (
+        lambda m, bad: m.to_document_sync(source_locale=bad, target_locale="de"),
+        "source_locale",
+    ),
+    "multilingual": (
+        lambda m, bad: m.to_multilingual_document_sync(source_locale="en", target_locales=[bad]),
+        "target_locales",
+    ),
+    "batch": (
+        lambda m, bad: m.match_batch_sync(
+            [{"source": bad, "source_locale": "en", "target_locale": "de"}]
         ),
-    ],
-    ids=[
-        "match source",
-        "match locale",
-        "match context",
-        "unit",
-        "document",
-        "multilingual",
-        "batch",
-    ],
-)
-def test_a_nul_character_is_refused_before_the_server_sees_it(memory, call):
+        "match input 'source'",
+    ),
+}
+
+
+@pytest.mark.parametrize("text", UNSTORABLE.values(), ids=UNSTORABLE)
+@pytest.mark.parametrize("query", QUERIES.values(), ids=QUERIES)
+def test_a_text_the_server_cannot_take_is_refused_naming_the_argument(memory, query, text):
     memory.setup_sync()
-    with pytest.raises(ValueError, match="U\\+0000"):
-        call(memory)
+    call, argument = query
+    bad, refusal = text
+    with pytest.raises(ValueError, match=f"^{re.escape(argument)} {refusal}") as caught:
+        call(memory, bad)
+    assert caught.value.__cause__ is None
 
 
 def hostile_document(source_locale="en", target_locale="de", target_locales=()):
@@ -92,33 +118,115 @@ def hostile_document(source_locale="en", target_locale="de", target_locales=()):
     return doc
 
 
-@pytest.mark.parametrize(
-    ("call", "argument"),
-    [
-        (lambda m: m.load_sync(hostile_document("e\x00n"), progress=False), "source_locale"),
-        (lambda m: m.load_sync(hostile_document("en", "d\x00e"), progress=False), "target_locale"),
-        (
-            lambda m: m.load_sync(hostile_document("en", None, ("de", "f\x00r")), progress=False),
-            "target_locales",
-        ),
-        (lambda m: m.load_sync(hostile_document(), project="p\x00", progress=False), "project"),
-        (lambda m: m.load_sync(hostile_document(), domain="\x00", progress=False), "domain"),
-        (lambda m: m.stream(source_locale="en\x00", target_locale="de"), "source_locale"),
-        (lambda m: m.stream(source_locale="en", target_locale="\x00"), "target_locale"),
-    ],
-    ids=["load source", "load target", "load targets", "project", "domain", "stream", "stream 2"],
-)
-def test_a_nul_in_a_load_or_stream_argument_is_refused_naming_it_before_anything_is_sent(
-    memory, sql, log_lines, call, argument
+LOADS_AND_STREAMS = {
+    "load source": (
+        lambda m, bad: m.load_sync(hostile_document(bad), progress=False),
+        "document source_locale",
+    ),
+    "load target": (
+        lambda m, bad: m.load_sync(hostile_document("en", bad), progress=False),
+        "document target_locale",
+    ),
+    "load targets": (
+        lambda m, bad: m.load_sync(hostile_document("en", None, ("de", bad)), progress=False),
+        "document target_locales",
+    ),
+    "project": (
+        lambda m, bad: m.load_sync(hostile_document(), project=bad, progress=False),
+        "project",
+    ),
+    "domain": (
+        lambda m, bad: m.load_sync(hostile_document(), domain=bad, progress=False),
+        "domain",
+    ),
+    "stream source": (
+        lambda m, bad: m.stream(source_locale=bad, target_locale="de"),
+        "source_locale",
+    ),
+    "stream target": (
+        lambda m, bad: m.stream(source_locale="en", target_locale=bad),
+        "target_locale",
+    ),
+}
+
+
+def stored_state(sql):
+    """What a refused call must leave as it found it: the meta rows (with the partitions'),
+    the unit tables and their partitions."""
+    return (
+        sql("SELECT key, value FROM _pavix_meta ORDER BY key"),
+        sql("SELECT count(*) FROM translation_units"),
+        sql("SELECT relname FROM pg_class WHERE relname LIKE 'tu\\_%' ORDER BY relname"),
+    )
+
+
+@pytest.mark.parametrize("text", UNSTORABLE.values(), ids=UNSTORABLE)
+@pytest.mark.parametrize("call", LOADS_AND_STREAMS.values(), ids=LOADS_AND_STREAMS)
+def test_a_load_or_stream_argument_the_server_cannot_take_is_refused_before_anything_is_sent(
+    memory, sql, log_lines, call, text
 ):
     memory.setup_sync()
-    before = sql("SELECT key, value FROM _pavix_meta ORDER BY key")
+    before = stored_state(sql)
     log_lines.clear()
-    with pytest.raises(ValueError, match=f"{argument} holds U\\+0000"):
-        call(memory)
+    run, argument = call
+    bad, refusal = text
+    with pytest.raises(ValueError, match=f"^{re.escape(argument)} {refusal}"):
+        run(memory, bad)
     assert log_lines == []  # refused before the load's first line
-    assert sql("SELECT key, value FROM _pavix_meta ORDER BY key") == before
-    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+    assert stored_state(sql) == before
+
+
+def incompressible(size, alphabet):
+    """``size`` bytes of UTF-8 drawn at random from ``alphabet``, which the server cannot
+    shrink for its index."""
+    rng = random.Random(size)
+    text = ""
+    while len(text.encode()) + len(alphabet[0].encode()) <= size:
+        text += rng.choice(alphabet)
+    return text + "x" * (size - len(text.encode()))
+
+
+LETTERS = [chr(c) for c in range(ord("a"), ord("z") + 1)]
+IDEOGRAPHS = [chr(c) for c in range(0x4E00, 0x9FFF)]
+LONGEST_LOCALE = incompressible(MAX_LOCALE_BYTES, LETTERS)
+LONGEST_LABEL = incompressible(MAX_LABEL_BYTES, IDEOGRAPHS)
+
+
+def test_locales_project_and_domain_at_their_limits_are_stored(memory, sql):
+    memory.setup_sync()
+    source_locale, target_locale = "e" + LONGEST_LOCALE[1:], "d" + LONGEST_LOCALE[1:]
+    doc = hostile_document(source_locale, target_locale, (target_locale,))
+    memory.load_sync(doc, project=LONGEST_LABEL, domain=LONGEST_LABEL[::-1], progress=False)
+    assert sql("SELECT source_locale, target_locale, project, domain FROM translation_units") == [
+        (source_locale, target_locale, LONGEST_LABEL, LONGEST_LABEL[::-1])
+    ]
+
+
+OVERSIZED = {
+    "load source": (LOADS_AND_STREAMS["load source"], LONGEST_LOCALE + "x", MAX_LOCALE_BYTES),
+    "load target": (LOADS_AND_STREAMS["load target"], LONGEST_LOCALE + "é", MAX_LOCALE_BYTES),
+    "load targets": (LOADS_AND_STREAMS["load targets"], LONGEST_LOCALE + "x", MAX_LOCALE_BYTES),
+    "project": (LOADS_AND_STREAMS["project"], LONGEST_LABEL + "x", MAX_LABEL_BYTES),
+    "domain": (LOADS_AND_STREAMS["domain"], LONGEST_LABEL + "x", MAX_LABEL_BYTES),
+}
+
+
+@pytest.mark.parametrize("case", OVERSIZED.values(), ids=OVERSIZED)
+def test_a_locale_project_or_domain_past_its_limit_is_refused_before_anything_is_sent(
+    memory, sql, log_lines, case
+):
+    (run, argument), value, limit = case
+    memory.setup_sync()
+    before = stored_state(sql)
+    log_lines.clear()
+    size = len(value.encode())
+    with pytest.raises(ValueError) as caught:
+        run(memory, value)
+    assert str(caught.value) == (
+        f"{argument} takes {size} bytes in UTF-8; the translation memory stores at most {limit}"
+    )
+    assert log_lines == []
+    assert stored_state(sql) == before
 
 
 @pytest.mark.parametrize("mark", HOSTILE)

@@ -5,6 +5,7 @@ import asyncio
 import logging
 import os
 import re
+import shutil
 import socket
 import tempfile
 import threading
@@ -98,6 +99,89 @@ def test_a_match_returns_while_a_long_load_is_still_open(
         loader.join()
         reader.close_sync()
     assert events == ["load parked before its commit", "match returned", "load committed"]
+
+
+WAITING_FOR_THE_UNIT_TABLE = """
+SELECT count(*) FROM pg_locks AS l JOIN pg_class AS c ON c.oid = l.relation
+WHERE NOT l.granted AND c.relname = 'translation_units'
+"""
+
+READS_ON_OTHER_LOCALES = {
+    "match": lambda m: [
+        r.translation
+        for r in m.match_sync(source="Open the file", source_locale="en", target_locale="de")
+    ],
+    "unit": lambda m: m.unit_sync("k0", source_locale="en", target_locale="de").target,
+    "to_document": lambda m: [
+        u.target for u in m.to_document_sync(source_locale="en", target_locale="de").data.values()
+    ],
+}
+
+
+class HeldStream:
+    """A stream of the memory, opened on a thread of its own and held open (with the reads of
+    its transaction) until released."""
+
+    def __init__(self, memory):
+        self.opened, self.release, self.failures = threading.Event(), threading.Event(), []
+        self.thread = threading.Thread(target=asyncio.run, args=(self._hold(memory),))
+
+    async def _hold(self, memory):
+        try:
+            async with memory.stream(source_locale="en", target_locale="de") as units:
+                await units.__anext__()
+                self.opened.set()
+                await asyncio.to_thread(self.release.wait)
+        except BaseException as error:  # reported to the test
+            self.failures.append(error)
+            self.opened.set()
+
+
+@pytest.mark.parametrize("read", READS_ON_OTHER_LOCALES.values(), ids=READS_ON_OTHER_LOCALES)
+def test_reads_go_on_while_a_first_load_of_a_locale_waits_for_an_open_stream(
+    memory, fresh_dsn, read
+):
+    memory.setup_sync()
+    memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
+    # A reader that queued behind the partition's lock would fail here rather than hang.
+    reader = connect_sync(make_conninfo(fresh_dsn, options="-c lock_timeout=30s"), min_size=1)
+    stream = HeldStream(reader)
+    events, failures = [], []
+
+    def first_load_of_french():
+        try:
+            french = document([("f0", "Ouvrir le fichier", "Datei öffnen")], "fr", "de")
+            memory.load_sync(french, progress=False)
+            events.append("load committed")
+        except BaseException as error:  # reported to the test below
+            failures.append(error)
+
+    loader = threading.Thread(target=first_load_of_french)
+    try:
+        stream.thread.start()
+        wait_for(stream.opened, stream.thread)
+        assert not stream.failures
+        loader.start()
+        with psycopg.connect(fresh_dsn, autocommit=True) as observer:
+            while not observer.execute(WAITING_FOR_THE_UNIT_TABLE).fetchone()[0]:
+                assert loader.is_alive(), failures
+        events.append("load waits for the stream")
+        seen = read(reader)
+        events.append("read returned")
+        assert loader.is_alive()
+        stream.release.set()
+        stream.thread.join()
+        loader.join()
+    finally:
+        stream.release.set()
+        stream.thread.join()
+        loader.join()
+        reader.close_sync()
+    assert not failures and not stream.failures
+    assert events == ["load waits for the stream", "read returned", "load committed"]
+    assert "Datei öffnen" in str(seen)
+    stored = memory.to_document_sync(source_locale="fr", target_locale="de")
+    assert [u.source for u in stored.data.values()] == ["Ouvrir le fichier"]
 
 
 def run_together(calls):
@@ -257,27 +341,35 @@ class SocketProxy:
                 except OSError:
                     pass
 
+    def cut(self):
+        """Cuts every connection made so far, as a crash of the server would; new ones are
+        made as before."""
+        with self._lock:
+            ends, self._open = self._open, []
+        for end in ends:
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            end.close()
+
     def stop(self):
+        if self._listener.fileno() < 0:
+            return
         self._listener.shutdown(socket.SHUT_RDWR)
         self._listener.close()
         os.unlink(self.path)
-        with self._lock:
-            for end in self._open:
-                try:
-                    end.shutdown(socket.SHUT_RDWR)
-                except OSError:
-                    pass
-                end.close()
-
-    def remove(self):
-        os.rmdir(self.directory)
+        self.cut()
 
 
 @pytest.fixture
 def proxy(server_dsn):
     made = SocketProxy(server_dsn)
-    yield made
-    made.remove()
+    try:
+        yield made
+    finally:
+        made.stop()
+        shutil.rmtree(made.directory, ignore_errors=True)
 
 
 def stream_first(memory):
@@ -291,19 +383,23 @@ def stream_first(memory):
 CALLS_ON_A_STOPPED_SERVER = {
     "match": lambda m: m.match_sync(source="Open", source_locale="en", target_locale="de"),
     "match_batch": lambda m: m.match_batch_sync(
-        [{"source": "Open", "source_locale": "en", "target_locale": "de"}]
+        [{"source": "Open", "source_locale": "en", "target_locale": "de"}], progress=False
     ),
     "load": lambda m: m.load_sync(document([("j", "Close", "Schließen")]), progress=False),
     "setup": lambda m: m.setup_sync(),
     "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
     "unit": lambda m: m.unit_sync("k", source_locale="en"),
+    "stream": stream_first,
 }
+# The caller's limit on a borrow: one a loaded machine meets when the server is there, and
+# what a call waits before it asks a server that has gone away for its reason.
+BORROW_LIMIT = 5.0
 
 
 @pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
 def test_a_server_that_went_away_gives_a_pavix_error_with_its_reason(fresh_dsn, proxy, call):
-    # A short limit of the caller's own; the server's reason is what the error must carry.
-    memory = connect_sync(proxy.dsn(fresh_dsn), min_size=1, timeout=1.0)
+    # The server's reason is what the error must carry, not the pool's timeout.
+    memory = connect_sync(proxy.dsn(fresh_dsn), min_size=1, timeout=BORROW_LIMIT)
     try:
         memory.setup_sync()
         memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
@@ -317,6 +413,73 @@ def test_a_server_that_went_away_gives_a_pavix_error_with_its_reason(fresh_dsn, 
     message = str(caught.value)
     assert message.startswith("The translation memory's server cannot be reached (pool 'pavix-")
     assert "No such file or directory" in message  # the server's socket is gone
+
+
+# Each call, held on a lock of the memory's (the schema's for setup, the unit table's for the
+# rest) so that the server or the network can end its connection in the middle of it.
+HOLD_THE_MEMORY = (
+    "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))",
+    "LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE",
+)
+WAITING_BACKEND = """
+SELECT l.pid FROM pg_locks AS l JOIN pg_database AS d ON d.oid = l.database
+WHERE NOT l.granted AND d.datname = current_database() AND l.pid <> %s
+"""
+ENDINGS = {
+    # What a restart (or an administrator) does to every session: the server ends it.
+    "ended by the server": (
+        lambda observer, pid, proxy: observer.execute("SELECT pg_terminate_backend(%s)", (pid,)),
+        "terminating connection due to administrator command",
+    ),
+    # A crash, or the network between: the connection is cut without a word.
+    "cut": (lambda observer, pid, proxy: proxy.cut(), "server closed the connection"),
+}
+
+
+@pytest.mark.parametrize("ending", ENDINGS.values(), ids=ENDINGS)
+@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
+def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_works(
+    fresh_dsn, proxy, call, ending
+):
+    end_it, reason = ending
+    memory = connect_sync(proxy.dsn(fresh_dsn), min_size=1, timeout=BORROW_LIMIT)
+    try:
+        memory.setup_sync()
+        memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+        failures = []
+
+        def run():
+            try:
+                call(memory)
+            except BaseException as error:  # reported to the test below
+                failures.append(error)
+
+        worker = threading.Thread(target=run)
+        with (
+            psycopg.connect(fresh_dsn) as holder,
+            psycopg.connect(fresh_dsn, autocommit=True) as observer,
+        ):
+            for statement in HOLD_THE_MEMORY:
+                holder.execute(statement)
+            worker.start()
+            waiting = None
+            while waiting is None:
+                assert worker.is_alive(), failures
+                waiting = observer.execute(WAITING_BACKEND, (holder.info.backend_pid,)).fetchone()
+            end_it(observer, waiting[0], proxy)
+            worker.join()
+            holder.rollback()
+        assert len(failures) == 1 and isinstance(failures[0], ConnectionError), failures
+        message = str(failures[0])
+        assert message.startswith(
+            "The translation memory's server ended the connection during the call (pool "
+            "'pavix-writer'): "
+        )
+        assert reason in message
+        assert failures[0].__cause__ is None and failures[0].__suppress_context__
+        call(memory)  # the pool replaced the connection
+    finally:
+        memory.close_sync()
 
 
 def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn, proxy):

@@ -21,7 +21,10 @@ def setup_logger(name: str = "pavix") -> logging.Logger:
     formatter.converter = time.gmtime
     handler.setFormatter(formatter)
     log.addHandler(handler)
-    log.setLevel(logging.INFO)
+    # A level the caller chose before the package was first loaded ("pavix" set to WARNING to
+    # silence it) stays: only a logger nobody has set up yet starts at INFO.
+    if log.level == logging.NOTSET:
+        log.setLevel(logging.INFO)
     log.propagate = False
     return log
 

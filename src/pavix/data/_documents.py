@@ -106,12 +106,12 @@ def streaming_split_targets(self, target_locales=(), *, include_missing=True):
     return _targets().StreamingTargetSplit(self, target_locales, include_missing=include_missing)
 
 
-def _export(self):
+def _export(self) -> ExportProxy:
     """A new dispatcher writing this document in the format named by its method."""
     return ExportProxy(self)
 
 
-def _regen(self):
+def _regen(self) -> RegenProxy:
     """A new dispatcher rewriting an original file with this document's translations."""
     return RegenProxy(self)
 

@@ -2,10 +2,12 @@
 
 from collections.abc import Iterable
 from os import PathLike
-from typing import Any, Self, TypeAlias, final
+from typing import Literal, Self, TypeAlias, final
 
 from pavix.compat import StrEnum as StrEnum
 from pavix.data.interchange_types import StringMode
+from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions
 
 SegmentPart: TypeAlias = TextPart | CodePart
 
@@ -143,7 +145,14 @@ class TargetTags:
 @final
 class TargetData:
     text: str | None
-    status: TranslationStatus
+    @property
+    def status(self) -> TranslationStatus: ...
+    @status.setter
+    def status(
+        self,
+        value: TranslationStatus
+        | Literal["new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"],
+    ) -> None: ...
     tags: TargetTags | None
     plural: Plural | None
     meta: Meta
@@ -153,7 +162,10 @@ class TargetData:
     def __new__(
         cls,
         text: str | None = None,
-        status: TranslationStatus = TranslationStatus.UNKNOWN,
+        status: TranslationStatus
+        | Literal[
+            "new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"
+        ] = TranslationStatus.UNKNOWN,
         tags: TargetTags | None = None,
         plural: Plural | None = None,
         meta: Meta = ...,
@@ -184,7 +196,14 @@ class Data:
     plural: Plural | None
     tags: Tags | None
     meta: Meta
-    status: TranslationStatus
+    @property
+    def status(self) -> TranslationStatus: ...
+    @status.setter
+    def status(
+        self,
+        value: TranslationStatus
+        | Literal["new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"],
+    ) -> None: ...
     comments: list[Comment]
     previous_context: AdjacentContext | None
     next_context: AdjacentContext | None
@@ -210,7 +229,10 @@ class Data:
         plural: Plural | None = None,
         tags: Tags | None = None,
         meta: Meta = ...,
-        status: TranslationStatus = TranslationStatus.UNKNOWN,
+        status: TranslationStatus
+        | Literal[
+            "new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"
+        ] = TranslationStatus.UNKNOWN,
         comments: list[Comment] = ...,
         previous_context: AdjacentContext | None = None,
         next_context: AdjacentContext | None = None,
@@ -296,18 +318,18 @@ class ExportProxy:
         source_docx: str | PathLike[str] | None = None,
         *,
         target_locale: str | None = None,
-        options=None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
-    ): ...
+    ) -> OfficeExportResult: ...
     def pptx(
         self,
         filepath: str | PathLike[str],
         source_pptx: str | PathLike[str] | None = None,
         *,
         target_locale: str | None = None,
-        options=None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
-    ): ...
+    ) -> OfficeExportResult: ...
 
 @final
 class RegenProxy:
@@ -406,16 +428,16 @@ class RegenProxy:
         *,
         target_locale: str | None = None,
         resolve_placeholders: bool = True,
-    ): ...
+    ) -> OfficeExportResult: ...
     def pptx(
         self,
         original_filepath: str | PathLike[str],
         output_path: str | PathLike[str],
         *,
         target_locale: str | None = None,
-        options=None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
-    ): ...
+    ) -> OfficeExportResult: ...
     def json(
         self,
         original_filepath: str | PathLike[str],
@@ -477,9 +499,9 @@ class BaseStructure:
     ): ...
     def split_targets(self, target_locales=..., *, include_missing=True): ...
     @property
-    def export(self) -> Any: ...
+    def export(self) -> ExportProxy: ...
     @property
-    def regen(self) -> Any: ...
+    def regen(self) -> RegenProxy: ...
 
 @final
 class StreamingStructure:
@@ -532,9 +554,9 @@ class StreamingStructure:
     ): ...
     def split_targets(self, target_locales=..., *, include_missing=True): ...
     @property
-    def export(self) -> Any: ...
+    def export(self) -> ExportProxy: ...
     @property
-    def regen(self) -> Any: ...
+    def regen(self) -> RegenProxy: ...
 
 @final
 class ConversionStats:

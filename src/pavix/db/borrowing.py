@@ -30,6 +30,10 @@ _T = TypeVar("_T")
 _MIN_CONNECT_SECONDS = 2
 # What the server says when a prepared statement's result columns changed under it.
 _STALE_PLAN = "cached plan must not change result type"
+# What the server sends as it ends a session: shut down by an administrator or a restart, by
+# a crash of another backend, or refused while it starts or stops. Class 08 is the
+# connection's own failure.
+_SESSION_ENDED = {"57P01", "57P02", "57P03"}
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -67,6 +71,24 @@ async def _unavailable(pool: Any) -> Exception:
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
 
 
+# A connection the server ends during a call (a restart, a crash, an administrator, the network
+# between) fails that call with the same ConnectionError as a server that cannot be reached,
+# with the server's words; the pool replaces the connection, so the next call works.
+def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None:
+    """The ConnectionError of a call whose connection the server ended, or None when
+    ``error`` is something else (a statement's own failure, a timeout, a cancellation)."""
+    if not isinstance(error, (psycopg.OperationalError, psycopg.InterfaceError)):
+        return None
+    sqlstate = getattr(error, "sqlstate", None) or ""
+    if not (conn.broken or conn.closed or sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"):
+        return None
+    # The server's own sentence, without the statement text psycopg appends to it; libpq's
+    # words for a connection cut without one, on one line.
+    diagnostic = getattr(error, "diag", None)
+    reason = (diagnostic.message_primary if diagnostic else None) or " ".join(str(error).split())
+    return make_error(ErrorCode.memory_server_connection_lost, pool.name, reason)
+
+
 @contextlib.asynccontextmanager
 async def borrowed(pool: Any) -> AsyncIterator[Any]:
     """A connection of ``pool`` for the block, as the pool lends it; a borrow that times out
@@ -81,8 +103,12 @@ async def borrowed(pool: Any) -> AsyncIterator[Any]:
     try:
         yield conn
     except BaseException as error:
+        # The pool drops a connection the server ended as it takes it back.
         if not await context.__aexit__(type(error), error, error.__traceback__):
-            raise
+            gone = _server_gone(pool, conn, error)
+            if gone is None:
+                raise
+            raise gone from None
     else:
         await context.__aexit__(None, None, None)
 

@@ -1,6 +1,8 @@
 """Connecting to the translation memory: the writer and reader pools and their checks."""
 
 import asyncio
+import difflib
+import re
 import weakref
 from collections.abc import Awaitable, Callable
 from dataclasses import dataclass
@@ -13,6 +15,7 @@ from psycopg_pool import AsyncConnectionPool
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
+from pavix.db._arguments import refuse_unstorable
 from pavix.db.borrowing import probe_server
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
 from pavix.pavixcore import records as _records
@@ -23,6 +26,12 @@ PasswordFactory: TypeAlias = Callable[[], str]
 Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _PIPELINE_MIN_VERSION = 14
+# libpq's refusal of a keyword it does not know, in keyword=value and in URI form.
+_UNKNOWN_KEYWORD = re.compile(
+    r'(?:invalid connection option|invalid URI query parameter:) "(?P<keyword>[^"\n]*)"'
+)
+# How alike a keyword must be to one libpq knows to count as its typo ("sslmod", "passwrd").
+_TYPO_SIMILARITY = 0.8
 _CHECK_CONNECTION = AsyncConnectionPool.check_connection
 
 
@@ -64,13 +73,28 @@ def _resolve_password_factory(
 
 def _refuse_unparsable(uri: str) -> None:
     """libpq's parse errors quote the text around the fault, which may be a fragment of the
-    password: an unparsable string is refused with a message of our own that quotes none."""
+    password: an unparsable string is refused with a message of our own that quotes none,
+    except for a keyword that is a near miss of one libpq knows (a typo of the caller's)."""
     try:
         conninfo_to_dict(uri)
         return
-    except psycopg.Error:
-        pass
+    except psycopg.Error as error:
+        typo = _mistyped_keyword(str(error))
+    if typo is not None:
+        raise make_error(ErrorCode.connection_string_keyword_unknown, *typo)
     raise make_error(ErrorCode.connection_string_cannot_parsed_as_postgresql)
+
+
+def _mistyped_keyword(message: str) -> tuple[str, str] | None:
+    """(the keyword, the one libpq knows that it nearly spells) from libpq's refusal of an
+    unknown keyword. A name far from every keyword may be a piece of an unquoted password
+    ("password=abc Kx7=Wm4" makes "Kx7" a keyword): it is not repeated."""
+    found = _UNKNOWN_KEYWORD.match(message)
+    if found is None:
+        return None
+    known = [option.keyword.decode() for option in psycopg.pq.Conninfo.get_defaults()]
+    close = difflib.get_close_matches(found["keyword"], known, n=1, cutoff=_TYPO_SIMILARITY)
+    return (found["keyword"], close[0]) if close else None
 
 
 def _connection_info(uri: str, password_factory: PasswordFactory | None, ssl: bool) -> str:
@@ -175,6 +199,9 @@ async def _connect(
         raise make_error(ErrorCode.min_size_cannot_negative)
     if timeout <= 0:
         raise make_error(ErrorCode.timeout_must_greater_than_0)
+    for name, text in (("uri", uri), ("reader_uri", reader_uri), ("password", password)):
+        if text is not None:
+            refuse_unstorable(text, name)
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(

@@ -30,6 +30,7 @@ from pavix._query_projection import (
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
+from pavix.db._arguments import refuse_unstorable, warn_without_source_locale
 from pavix.db.borrowing import reading
 from pavix.db.matching import (
     TagSignature,
@@ -135,6 +136,13 @@ def _check_ranges(limit: int, threshold: float) -> None:
         raise make_error(ErrorCode.threshold_must_between_0_0_1)
 
 
+def _warn_once_without_source_locale(item: Any, warned: set[str]) -> None:
+    """Warns of the first input of a batch that has no source locale."""
+    if isinstance(item, dict) and item.get("source_locale") == "" and not warned:
+        warned.add("")
+        warn_without_source_locale("match_batch")
+
+
 def _given_syntaxes(syntaxes: Any) -> list[str] | None:
     """The placeholder syntaxes a match call names, checked, or None to use the recorded."""
     if syntaxes is None:
@@ -152,18 +160,12 @@ def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
         raise make_error(ErrorCode.match_argument_wrong_type, name, type(value).__name__)
 
 
-def refuse_nul(value: str, name: str) -> None:
-    """A text the server cannot hold is refused before any statement carries it."""
-    if "\x00" in value:
-        raise make_error(ErrorCode.holds_u_0000_postgresql_cannot_store, name)
-
-
 def _required_match_value(item: dict[str, Any], key: str) -> str:
     """The text stored under `key` of a batch input."""
     value = item.get(key)
     if not isinstance(value, str):
         raise make_error(ErrorCode.match_input_missing, key)
-    refuse_nul(value, f"match input {key!r}")
+    refuse_unstorable(value, f"match input {key!r}")
     return value
 
 
@@ -171,7 +173,7 @@ def _optional_match_value(item: dict[str, Any], key: str) -> str:
     value = item.get(key, "")
     if not isinstance(value, str):
         raise make_error(ErrorCode.match_input_must_str_not, key, type(value).__name__)
-    refuse_nul(value, f"match input {key!r}")
+    refuse_unstorable(value, f"match input {key!r}")
     return value
 
 
@@ -256,6 +258,7 @@ class _MatcherMixin:
         total = hint if hint > 0 else None
         logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
         results: list[list[MatchResult]] = []
+        warned: set[str] = set()
         if self._pipeline:
             # The inputs drawn so far, for a second run after a schema change (see reading).
             drawn: list[Any] = []
@@ -272,6 +275,7 @@ class _MatcherMixin:
                 async with conn.pipeline():
                     for item in _progress(replayed(), total, progress):
                         _expect(item, dict, "match input")
+                        _warn_once_without_source_locale(item, warned)
                         found.append(
                             await self._match_from_input_on_connection(
                                 conn, item, limit, threshold, recorded
@@ -282,6 +286,7 @@ class _MatcherMixin:
             return await reading(self._pools.reader, run)
         for item in _progress(iterator, total, progress):
             _expect(item, dict, "match input")
+            _warn_once_without_source_locale(item, warned)
             results.append(await self._match_from_input(item, limit, threshold))
         return results
 
@@ -289,16 +294,9 @@ class _MatcherMixin:
         self, item: MatchInput, limit: int, threshold: float
     ) -> list[MatchResult]:
         _check_kinds(limit, threshold)
-        source, source_locale, target_locale, previous, following = _match_input_values(item)
-        return await self.match(
-            source=source,
-            source_locale=source_locale,
-            target_locale=target_locale,
-            previous_source=previous,
-            next_source=following,
-            limit=limit,
-            threshold=threshold,
-        )
+        # The input's values are checked: the search itself, without match's own checks and
+        # their warning, which the batch gives once.
+        return await self._match(*_match_input_values(item), limit, threshold, None, None, False)
 
     async def _match_from_input_on_connection(
         self,
@@ -668,12 +666,14 @@ def _match_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
     ``_match`` takes them."""
     for name in ("source", "source_locale", "target_locale", "previous_source", "next_source"):
         _expect(values[name], str, name)
-        refuse_nul(values[name], name)
+        refuse_unstorable(values[name], name)
     _check_kinds(values["limit"], values["threshold"])
     _expect(values["source_tags"], (Tags, type(None)), "source_tags")
     _expect(values["tag_signature"], (tuple, type(None)), "tag_signature")
     _expect(values["require_tags"], bool, "require_tags")
     syntaxes = _given_syntaxes(values["placeholder_syntaxes"])
+    if not values["source_locale"]:
+        warn_without_source_locale("match")
     names = [name for name, *_ in _MATCH_ROWS["match"]["keywords"]]
     return (*(values[name] for name in names[:-1]), syntaxes)
 

@@ -32,7 +32,13 @@ from pavix.data.structure import (
     StreamingStructure,
 )
 from pavix.db import bulk_indexes, projection_record, queries, schema
-from pavix.db.borrowing import borrowed, reading
+from pavix.db._arguments import (
+    MAX_LABEL_BYTES,
+    MAX_LOCALE_BYTES,
+    refuse_unstorable,
+    warn_without_source_locale,
+)
+from pavix.db.borrowing import _server_gone, borrowed, reading
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -43,7 +49,6 @@ from pavix.db.matching_search import (  # noqa: F401
     _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
-    refuse_nul,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
@@ -101,6 +106,14 @@ WHERE target.id = incoming.id AND target.source_locale = incoming.source_locale
 _SCHEMA_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
 )
+
+# A new partition takes the unit table's exclusive lock, which waits for every open read (a
+# stream holds its read until it is closed), and every read asked for after it queues behind
+# the waiting request, on any locale. The load asks for the lock this long at a time and lets
+# the reads through between its attempts, pausing longer each time up to the longest pause.
+_PARTITION_LOCK_TIMEOUT = "100ms"
+_PARTITION_FIRST_PAUSE = 0.05
+_PARTITION_LONGEST_PAUSE = 2.0
 
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
 # The placeholder engine's own default input limit: a longer source has no match key.
@@ -338,18 +351,40 @@ def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     return _db.deduplicate_batch(batch)
 
 
-def _refuse_nul_in_document_locales(document: Structure) -> None:
-    """The locales a load sends as they are (the units' texts are checked as they are
-    encoded)."""
-    for name, value in (
-        ("document source_locale", document.source_locale),
-        ("document target_locale", document.target_locale),
-    ):
-        if isinstance(value, str):
-            refuse_nul(value, name)
+def _refuse_unstorable_load_arguments(document: Structure, project: str, domain: str) -> None:
+    """What a load would store of its arguments, checked before anything is sent: the
+    document's locales and the project and domain (the units' own texts are checked as they
+    are encoded)."""
+    _records.expect(document.source_locale, str, "document source_locale: str")
+    refuse_unstorable(document.source_locale, "document source_locale", MAX_LOCALE_BYTES)
+    if document.target_locale is not None:
+        _records.expect(document.target_locale, str, "document target_locale: str | None")
+        refuse_unstorable(document.target_locale, "document target_locale", MAX_LOCALE_BYTES)
     for locale in document.target_locales or ():
-        if isinstance(locale, str):
-            refuse_nul(locale, "document target_locales")
+        _records.expect(locale, str, "document target_locales: tuple of str")
+        refuse_unstorable(locale, "document target_locales", MAX_LOCALE_BYTES)
+    refuse_unstorable(project, "project", MAX_LABEL_BYTES)
+    refuse_unstorable(domain, "domain", MAX_LABEL_BYTES)
+
+
+async def _create_partition(conn: Any, name: str, source_locale: str) -> None:
+    """Creates the partition ``name`` of ``source_locale`` unless it exists, and records it;
+    raises LockNotAvailable when the unit table stays locked past the attempt's timeout."""
+    async with conn.cursor() as cur:
+        # Two first loads of one locale would both try to create its partition; the second
+        # waits here for the first to commit and then finds the table there.
+        await cur.execute("SELECT pg_advisory_xact_lock(hashtextextended(%s, 0))", (name,))
+        await cur.execute("SELECT set_config('lock_timeout', %s, true)", (_PARTITION_LOCK_TIMEOUT,))
+        await cur.execute(
+            sql.SQL(
+                "CREATE TABLE IF NOT EXISTS {} PARTITION OF translation_units FOR VALUES IN ({})"
+            ).format(sql.Identifier(name), sql.Literal(source_locale))
+        )
+        await cur.execute(
+            "INSERT INTO _pavix_meta (key, value) VALUES (%s, %s)"
+            " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+            ("partition:" + source_locale, name),
+        )
 
 
 def _raw_json_cursor(connection: Any) -> Any:
@@ -516,21 +551,21 @@ class TranslationMemory(_MatcherMixin):
             return
         name = schema.partition_name_for_locale(source_locale)
         logger.debug("Ensuring partition %s for source_locale=%s", name, source_locale)
-        async with conn.cursor() as cur:
-            # Two first loads of one locale would both try to create its partition; the
-            # second waits here for the first to commit and then finds the table there.
-            await cur.execute("SELECT pg_advisory_xact_lock(hashtextextended(%s, 0))", (name,))
-            await cur.execute(
-                sql.SQL(
-                    "CREATE TABLE IF NOT EXISTS {} PARTITION OF translation_units"
-                    " FOR VALUES IN ({})"
-                ).format(sql.Identifier(name), sql.Literal(source_locale))
-            )
-            await cur.execute(
-                "INSERT INTO _pavix_meta (key, value) VALUES (%s, %s)"
-                " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
-                ("partition:" + source_locale, name),
-            )
+        pause = _PARTITION_FIRST_PAUSE
+        while True:
+            try:
+                # A savepoint: a lock that timed out leaves the load's transaction usable.
+                async with conn.transaction():
+                    await _create_partition(conn, name, source_locale)
+                return
+            except psycopg.errors.LockNotAvailable:
+                if pause == _PARTITION_FIRST_PAUSE:
+                    logger.info(
+                        "Partition %s waits for the open reads of translation_units to end",
+                        name,
+                    )
+            await asyncio.sleep(pause)
+            pause = min(2 * pause, _PARTITION_LONGEST_PAUSE)
 
     async def _children_for_units(
         self, units: list[Any], include_tags: bool, connection: Connection | None = None
@@ -599,6 +634,8 @@ class TranslationMemory(_MatcherMixin):
     async def _to_document(
         self, source_locale: str, target_locale: str, include_tags: bool
     ) -> BaseStructure:
+        if not source_locale:
+            warn_without_source_locale("to_document")
         rows = await self._fetch_unit_rows(
             queries.FETCH_UNITS_QUERY, (source_locale, target_locale)
         )
@@ -615,6 +652,8 @@ class TranslationMemory(_MatcherMixin):
     async def _to_multilingual_document(
         self, source_locale: str, requested: tuple[Any, ...], include_tags: bool
     ) -> BaseStructure:
+        if not source_locale:
+            warn_without_source_locale("to_multilingual_document")
         if requested:
             statement = queries.FETCH_UNITS_BY_SOURCE_TARGETS_QUERY
             params: tuple[Any, ...] = (source_locale, list(requested))
@@ -642,9 +681,9 @@ class TranslationMemory(_MatcherMixin):
     ) -> LoadStats:
         _records.expect_at_least(batch_size, 1, "batch_size")
         _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
-        _refuse_nul_in_document_locales(document)
-        refuse_nul(project, "project")
-        refuse_nul(domain, "domain")
+        _refuse_unstorable_load_arguments(document, project, domain)
+        if not document.source_locale:
+            warn_without_source_locale("load")
         start = time.perf_counter()
         source_locale = document.source_locale
         units_read = 0
@@ -963,11 +1002,11 @@ def _checked_arguments(name: str, values: dict[str, Any]) -> list[Any]:
             requested = (value,) if isinstance(value, str) else tuple(value)
             for locale in requested:
                 _records.expect(locale, str, f"{parameter}: iterable of str")
-                refuse_nul(locale, parameter)
+                refuse_unstorable(locale, parameter)
             given[parameter] = requested
     for parameter, _annotation, _default, check in parameters:
         if check == "QUERY_TEXT":
-            refuse_nul(values[parameter], parameter)
+            refuse_unstorable(values[parameter], parameter)
     return [given[parameter] for parameter, *_ in parameters]
 
 
@@ -1042,8 +1081,10 @@ class TranslationMemoryStream:
         _records.expect(batch_size, int, "batch_size: int")
         # a batch of no rows would never reach the end
         _records.expect_at_least(batch_size, 1, "batch_size")
-        refuse_nul(source_locale, "source_locale")
-        refuse_nul(target_locale, "target_locale")
+        refuse_unstorable(source_locale, "source_locale")
+        refuse_unstorable(target_locale, "target_locale")
+        if not source_locale:
+            warn_without_source_locale("stream")
         self._memory = memory
         self._source_locale = source_locale
         self._target_locale = target_locale
@@ -1088,23 +1129,47 @@ class TranslationMemoryStream:
                 if isinstance(item, _Failed):
                     raise item.error
                 return item
-            await self._initialize()
-            if self._cursor is None or self._connection is None:
+            # A batch is read where the handle's pools live (its own loop, for a handle of
+            # connect_sync): a pool replaces a lost connection only on its own loop.
+            if not await _served(self._memory, self._next_batch_or_server_gone()):
                 raise StopAsyncIteration
-            # One round trip for the whole batch, its rows made into records natively.
-            batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
-            if not batch:
-                await self.aclose()
-                raise StopAsyncIteration
-            children = await self._memory._children_for_units(
-                batch, self._include_tags, self._connection
-            )
-            self._pending.clear()
-            # A unit that cannot be rebuilt raises in its turn; the units after it still come.
-            for item in _deserialize_units(children):
-                self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
+
+    async def _next_batch_or_server_gone(self) -> bool:
+        try:
+            return await self._next_batch()
+        except (psycopg.OperationalError, psycopg.InterfaceError) as error:
+            if self._connection is None:
+                raise
+            gone = _server_gone(self._memory._pools.reader, self._connection, error)
+            if gone is None:
+                raise
+            # The cursor and its transaction went with the connection: the stream ends.
+            await self._close()
+            raise gone from None
+
+    async def _next_batch(self) -> bool:
+        """Reads the next batch into the pending units; False at the end of the stream."""
+        await self._initialize()
+        if self._cursor is None or self._connection is None:
+            return False
+        # One round trip for the whole batch, its rows made into records natively.
+        batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
+        if not batch:
+            await self._close()
+            return False
+        children = await self._memory._children_for_units(
+            batch, self._include_tags, self._connection
+        )
+        self._pending.clear()
+        # A unit that cannot be rebuilt raises in its turn; the units after it still come.
+        for item in _deserialize_units(children):
+            self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
+        return True
 
     async def aclose(self) -> None:
+        await _served(self._memory, self._close())
+
+    async def _close(self) -> None:
         if self._closed:
             return
         self._closed = True

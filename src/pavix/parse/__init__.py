@@ -7,8 +7,8 @@ flat rows. Every function checks its arguments' types before anything is read.
 """
 
 import os
-from collections.abc import Mapping, Sequence
-from typing import Any
+from collections.abc import Iterable, Mapping, Sequence
+from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._api import positional
@@ -73,12 +73,17 @@ _FILES_MESSAGE = "filepaths must be a sequence of paths, not a single path"
 _TAIL = _api.projection_tail()
 
 
-def _read_files(filepaths, **options):
+def _read_files(
+    filepaths: Iterable[str | os.PathLike[str]],
+    *,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+    **options: Any,
+) -> list[BaseStructure]:
     """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
     order, and returns the list of documents."""
     documents = []
     for path in filepaths:
-        documents.append(file(str(path), **options))
+        documents.append(file(str(path), placeholder_syntaxes=placeholder_syntaxes, **options))
     return documents
 
 
@@ -143,15 +148,15 @@ def file(
 
 
 def files(
-    filepaths,
+    filepaths: Iterable[str | os.PathLike[str]],
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
-    placeholder_syntaxes=None,
-):
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> list[BaseStructure]:
     "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."
     return _forward.files(
         filepaths,
@@ -641,7 +646,7 @@ def idml(
 
 
 def docx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -671,7 +676,7 @@ def docx(
 
 
 def pptx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

@@ -7,7 +7,7 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 
 import os
 from collections.abc import Mapping
-from typing import Any
+from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._coroutine_function import coroutine_function
@@ -406,7 +406,7 @@ def idml(
 
 
 def docx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -434,7 +434,7 @@ def docx(
 
 
 def pptx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

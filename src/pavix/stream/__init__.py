@@ -7,7 +7,7 @@ lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit 
 
 import os
 from collections.abc import Mapping, Sequence
-from typing import Any
+from typing import BinaryIO
 
 from pavix import _api
 from pavix._api import (
@@ -468,7 +468,7 @@ def po(
 
 
 def docx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -498,7 +498,7 @@ def docx(
 
 
 def pptx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

@@ -2,7 +2,7 @@
 
 from collections.abc import Mapping, Sequence
 from os import PathLike
-from typing import Any
+from typing import BinaryIO
 
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import StreamingStructure
@@ -59,7 +59,7 @@ def csv(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure: ...
 def docx(
-    filepath: Any,
+    filepath: str | PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -154,7 +154,7 @@ def po(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure: ...
 def pptx(
-    filepath: Any,
+    filepath: str | PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

@@ -9,7 +9,7 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 
 import os
 from collections.abc import Mapping
-from typing import Any
+from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._api import (
@@ -476,7 +476,7 @@ def po(
 
 
 def docx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -504,7 +504,7 @@ def docx(
 
 
 def pptx(
-    filepath: Any,
+    filepath: str | os.PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

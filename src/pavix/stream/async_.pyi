@@ -2,7 +2,7 @@
 
 from collections.abc import Mapping
 from os import PathLike
-from typing import Any
+from typing import Any, BinaryIO
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
@@ -54,7 +54,7 @@ def csv(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def docx(
-    filepath: Any,
+    filepath: str | PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -148,7 +148,7 @@ def po(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def pptx(
-    filepath: Any,
+    filepath: str | PathLike[str] | bytes | BinaryIO,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

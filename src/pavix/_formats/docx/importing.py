@@ -17,6 +17,7 @@ TYPE_CHECKING = False
 if TYPE_CHECKING:
     from typing import Any
 
+    from pavix._formats._shared.office.signature_types import OfficeSource
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
@@ -33,7 +34,7 @@ def _read(form: str, arguments: dict[str, Any]) -> Any:
 #     _operations.FORM_RETURNS,
 # )
 def import_docx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -51,7 +52,7 @@ def import_docx(
 
 
 def stream_docx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -69,7 +70,7 @@ def stream_docx(
 
 
 def import_docx_async(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

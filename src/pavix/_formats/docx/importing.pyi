@@ -2,6 +2,7 @@
 
 from typing import Any
 
+from pavix._formats._shared.office.signature_types import OfficeSource
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -10,7 +11,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
 
 def import_docx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -24,7 +25,7 @@ def import_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_docx_async(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -37,7 +38,7 @@ def import_docx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def stream_docx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

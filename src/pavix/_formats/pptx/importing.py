@@ -17,6 +17,7 @@ TYPE_CHECKING = False
 if TYPE_CHECKING:
     from typing import Any
 
+    from pavix._formats._shared.office.signature_types import OfficeSource
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
@@ -33,7 +34,7 @@ def _read(form: str, arguments: dict[str, Any]) -> Any:
 #     _operations.FORM_RETURNS,
 # )
 def import_pptx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -51,7 +52,7 @@ def import_pptx(
 
 
 def stream_pptx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -69,7 +70,7 @@ def stream_pptx(
 
 
 def import_pptx_async(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

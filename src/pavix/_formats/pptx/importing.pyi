@@ -2,6 +2,7 @@
 
 from typing import Any
 
+from pavix._formats._shared.office.signature_types import OfficeSource
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -10,7 +11,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
 
 def import_pptx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -24,7 +25,7 @@ def import_pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_pptx_async(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -37,7 +38,7 @@ def import_pptx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def stream_pptx(
-    filepath: Any,
+    filepath: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

@@ -15,6 +15,7 @@ from pavix.parse.write._awaitables import (
     coroutine_function,
     deferred,
 )
+from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
 
 __all__ = [
     "csv",
@@ -292,7 +293,7 @@ def docx(
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
-) -> Any:
+) -> OfficeExportResult:
     return _call("regen_docx", locals(), "write.regen.docx")
 
 
@@ -316,9 +317,9 @@ def pptx(
     output_path: _Path,
     *,
     target_locale: str | None = None,
-    options: Any = None,
+    options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
-) -> Any:
+) -> OfficeExportResult:
     return _call("regen_pptx", locals(), "write.regen.pptx")
 
 
@@ -329,7 +330,7 @@ def pptx_async(
     output_path: _Path,
     *,
     target_locale: str | None = None,
-    options: Any = None,
+    options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
     return deferred(

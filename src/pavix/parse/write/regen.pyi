@@ -4,6 +4,8 @@ from os import PathLike
 from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions
 
 __all__ = [
     "csv",
@@ -78,7 +80,7 @@ def docx(
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
-) -> Any: ...
+) -> OfficeExportResult: ...
 async def docx_async(
     document: Structure,
     original_filepath: _Path,
@@ -173,16 +175,16 @@ def pptx(
     output_path: _Path,
     *,
     target_locale: str | None = None,
-    options: Any = None,
+    options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
-) -> Any: ...
+) -> OfficeExportResult: ...
 async def pptx_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
     *,
     target_locale: str | None = None,
-    options: Any = None,
+    options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
 def tmx(

@@ -630,11 +630,11 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
 #         ),
 #         "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
 #     },
-#     first=_operations.param("source", "Any"),
+#     first=_operations.param("source", "OfficeSource"),
 #     annotations={"options": "OfficeImportOptions | None"},
 # )
 def import_docx(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -652,7 +652,7 @@ def import_docx(
 
 
 def stream_docx(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -670,7 +670,7 @@ def stream_docx(
 
 
 def import_docx_async(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -687,7 +687,7 @@ def import_docx_async(
 
 
 def import_pptx(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -705,7 +705,7 @@ def import_pptx(
 
 
 def stream_pptx(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -723,7 +723,7 @@ def stream_pptx(
 
 
 def import_pptx_async(
-    source: Any,
+    source: OfficeSource,
     source_locale: str = "",
     target_locale: str | None = None,
     *,

@@ -1,0 +1,64 @@
+"""Checks of the translation memory's arguments that its server would otherwise make too
+late, or that it would never make.
+
+Texts the server can take are checked before anything is sent: a call's arguments are
+refused by name, so that a bad one never starts a load that fails half-way or surfaces as
+the client library's own encoding error. A text is sent as UTF-8, which has no form for a
+lone surrogate; the server's text type cannot hold U+0000. What the memory stores in an
+index has a length bound as well: an index entry of the server holds at most 2704 bytes,
+and a longer one fails the statement that writes it.
+
+A call without a source locale is legal, and finds or stores units under the empty locale;
+as that is seldom what the caller meant, it says so in a warning.
+"""
+
+from pavix._error_table import ErrorCode, make_error
+from pavix.core.logger import logger
+
+__all__ = [
+    "MAX_LABEL_BYTES",
+    "MAX_LOCALE_BYTES",
+    "refuse_unstorable",
+    "warn_without_source_locale",
+]
+
+# A locale is stored with each unit row and indexed beside the other locale, three digests
+# and the placeholder signature; real language tags stay far below.
+MAX_LOCALE_BYTES = 255
+# A project or domain is indexed alone: the bound leaves the index entry's own overhead room
+# under the server's 2704 bytes.
+MAX_LABEL_BYTES = 2048
+
+
+def refuse_unstorable(value: str, name: str, max_bytes: int | None = None) -> None:
+    """Refuses a text ``name`` that the server cannot take: U+0000, a lone surrogate, or more
+    than ``max_bytes`` bytes of UTF-8 where a bound is given. The value itself is not
+    repeated: it may be long, or a secret."""
+    if "\x00" in value:
+        raise make_error(ErrorCode.holds_u_0000_postgresql_cannot_store, name)
+    try:
+        size = len(value.encode("utf-8"))
+    except UnicodeEncodeError as error:
+        code = ord(value[error.start])
+        raise make_error(
+            ErrorCode.holds_lone_surrogate_postgresql_cannot_store, name, code, error.start
+        ) from None
+    if max_bytes is not None and size > max_bytes:
+        raise make_error(ErrorCode.takes_more_bytes_than_memory_stores, name, size, max_bytes)
+
+
+def warn_without_source_locale(call: str) -> None:
+    """Warns that ``call`` names no source locale, and what to pass instead."""
+    if call == "load":
+        logger.warning(
+            "load: the document has no source locale, so its units are stored under "
+            'source_locale "" and found only by calls that pass source_locale=""; give the '
+            'reader the locales (pavix.parse.po(path, "en", "de")) or set the document\'s '
+            "source_locale before loading"
+        )
+        return
+    logger.warning(
+        '%s without a source locale finds only units loaded without one (stored under "");'
+        ' pass the source locale the units were loaded with, such as source_locale="en"',
+        call,
+    )
