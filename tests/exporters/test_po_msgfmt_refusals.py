@@ -93,3 +93,42 @@ def test_the_xliff_form_of_a_catalogue_keeps_what_msgfmt_refuses(tmp_path):
     )
     export_xliff(document, tmp_path / "out.xlf")
     assert "Dateien" in (tmp_path / "out.xlf").read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize(
+    ("msgid", "forms", "refused"),
+    [
+        # An empty msgstr[0]: msgfmt takes the entry for untranslated and checks nothing.
+        ("File", ("", "\nDateien"), None),
+        # Once msgstr[0] is set, every form is compared, an empty one too.
+        ("\nFile", ("\nDatei", ""), "msgstr[1] do not both begin"),
+        ("\nFile", ("\nDatei", "\nDateien"), None),
+    ],
+)
+def test_a_plural_entry_is_judged_as_msgfmt_judges_it(tmp_path, msgid, forms, refused):
+    plural = Plural("\nFiles" if msgid.startswith("\n") else "Files")
+    oracle = polib.POFile()
+    oracle.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    oracle.metadata["Plural-Forms"] = "nplurals=2; plural=(n != 1);"
+    oracle.append(
+        polib.POEntry(
+            msgid=msgid, msgid_plural=plural.variant, msgstr_plural=dict(enumerate(forms))
+        )
+    )
+    oracle.save(str(tmp_path / "polib.po"))
+    assert msgfmt_refuses(tmp_path / "polib.po") == (refused is not None)
+
+    units = {
+        msgid: Data(msgid, target=forms[0], plural=plural),
+        f"{msgid}[1]": Data(msgid, target=forms[1], plural=plural),
+    }
+    document = BaseStructure(source_locale="en", target_locale="de", data=units)
+    output = tmp_path / "out.po"
+    if refused is None:
+        export_po(document, output)
+        assert not msgfmt_refuses(output)
+        return
+    with pytest.raises(ValueError, match="cannot be written as PO") as raised:
+        export_po(document, output)
+    assert refused in str(raised.value)
+    assert not output.exists()

@@ -6,6 +6,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "po/header.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -107,25 +108,13 @@ PoMode document_output_mode(PoMode import_mode) {
   return import_mode == PoMode::target_as_source ? import_mode : PoMode::gettext;
 }
 
-std::string po_form_unit_id(const PoEntry& entry, std::uint32_t index) {
-  std::string id;
-  if (std::optional<std::string> marked = split_extracted_comments(entry).unit_id) {
-    id = std::move(*marked);
-  } else {
-    if (entry.msgctxt) id.append(*entry.msgctxt).append("\x04");
-    id.append(entry.msgid);
-  }
-  if (index != 0) id.append("[").append(std::to_string(index)).append("]");
-  return id;
-}
-
 void check_tmx_translations_have_locale(const PoEntry& entry, const PoDocumentLocales& locales,
                                         PoMode mode) {
   if (locales.target_locale) return;
   for (const std::uint32_t index : collect_plural_indexes(entry)) {
     if (select_po_plural_texts(entry, index, mode).target) {
       throw_error(ErrorCode::tmx_target_without_locale,
-                  text::display_quoted(po_form_unit_id(entry, index)));
+                  text::display_quoted(po_entry_unit_id(entry, index)));
     }
   }
 }

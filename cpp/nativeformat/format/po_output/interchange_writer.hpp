@@ -41,10 +41,6 @@ PoFormTexts select_po_plural_texts(const PoEntry& entry, std::uint32_t index, Po
 // those set since; target_as_source keeps its own texts.
 PoMode document_output_mode(PoMode import_mode);
 
-// The unit id a PO reader gives form `index` of `entry`: its unit-id marker, else msgctxt,
-// U+0004 and msgid (msgid alone without a context), then "[<index>]" for a form other than 0.
-std::string po_form_unit_id(const PoEntry& entry, std::uint32_t index);
-
 // A TMX variant needs a language: throws pavix::ValueError naming the unit when `locales`
 // has no target locale and a form of `entry` has a translation to write, which would be lost.
 void check_tmx_translations_have_locale(const PoEntry& entry, const PoDocumentLocales& locales,
