@@ -349,6 +349,16 @@ class ErrorCode(enum.Enum):
         "ValueError",
         "Target locales produce colliding JSON filenames",
     )
+    json_i18n_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n file {!r}: {} values that are not strings (arrays, numbers, true, false, "
+        "null) were skipped; only string values are read as units",
+    )
+    json_i18n_regen_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n regeneration of {!r}: {} values that are not strings (arrays, numbers, "
+        "true, false, null) were left as they were; only string values are translated",
+    )
     # pavix/_formats/po
     po_single_path_needs_locale = (
         "ValueError",
