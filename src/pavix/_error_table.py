@@ -332,6 +332,12 @@ class ErrorCode(enum.Enum):
         "ValueError",
         "{}: its paragraph takes the translation of unit {!r}",
     )
+    # pavix/_formats/_shared (sheets)
+    xlsx_formula_cells_unread = (
+        "UserWarning",
+        "XLSX sheet {!r}: {} cells hold a formula without a stored value (the workbook was "
+        "saved without its results) and were read as empty: {}",
+    )
     # pavix/_formats/json_i18n
     cannot_tell_locale_target_file_from = (
         "ValueError",
