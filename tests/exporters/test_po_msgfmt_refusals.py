@@ -43,6 +43,20 @@ def polib_catalogue(tmp_path, unit: Data):
     return path
 
 
+def written_or_refused(document, output, refused: str | None, unit_id: str) -> None:
+    """The document written as PO: msgfmt -c accepts the catalogue, or, where ``refused``
+    says why, the writer refuses naming the unit and writes nothing."""
+    if refused is None:
+        export_po(document, output)
+        assert not msgfmt_refuses(output)
+        return
+    with pytest.raises(ValueError, match="cannot be written as PO") as raised:
+        export_po(document, output)
+    assert refused in str(raised.value)
+    assert f"translation unit {unit_id!r}".replace("'", '"') in str(raised.value)
+    assert not output.exists()
+
+
 CASES = [
     # (unit, refused: a fragment of the message or None)
     (Data("\nFiles", target="Dateien"), "do not both begin with a line feed"),
@@ -71,15 +85,7 @@ def test_po_writer_refuses_what_msgfmt_refuses(tmp_path, unit, refused, streamed
         document = StreamingStructure(
             source_locale="en", target_locale="de", items=iter(units.items())
         )
-    output = tmp_path / "out.po"
-    if refused is None:
-        export_po(document, output)
-        assert not msgfmt_refuses(output)
-        return
-    with pytest.raises(ValueError, match='unit "the unit" cannot be written as PO') as raised:
-        export_po(document, output)
-    assert refused in str(raised.value)
-    assert not output.exists()
+    written_or_refused(document, tmp_path / "out.po", refused, "the unit")
 
 
 def test_the_xliff_form_of_a_catalogue_keeps_what_msgfmt_refuses(tmp_path):
@@ -123,12 +129,4 @@ def test_a_plural_entry_is_judged_as_msgfmt_judges_it(tmp_path, msgid, forms, re
         f"{msgid}[1]": Data(msgid, target=forms[1], plural=plural),
     }
     document = BaseStructure(source_locale="en", target_locale="de", data=units)
-    output = tmp_path / "out.po"
-    if refused is None:
-        export_po(document, output)
-        assert not msgfmt_refuses(output)
-        return
-    with pytest.raises(ValueError, match="cannot be written as PO") as raised:
-        export_po(document, output)
-    assert refused in str(raised.value)
-    assert not output.exists()
+    written_or_refused(document, tmp_path / "out.po", refused, msgid)

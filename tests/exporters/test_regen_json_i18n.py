@@ -3,7 +3,6 @@ written, white space regenerated in the layout of the indent. json is the oracle
 
 import asyncio
 import json
-import logging
 
 import polib
 import pytest
@@ -495,9 +494,8 @@ def test_regenerating_into_the_original_with_an_empty_target_locale(tmp_path):
     ],
 )
 def test_values_left_as_they_were_are_counted_in_one_warning(
-    tmp_path, caplog, monkeypatch, content, translated, left
+    tmp_path, caplog, pavix_warnings, content, translated, left
 ):
-    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
     original = tmp_path / "en.json"
     original.write_text(json.dumps(content), encoding="utf-8")
     document = _read(original, target_locale="fr")
@@ -506,10 +504,8 @@ def test_values_left_as_they_were_are_counted_in_one_warning(
     for key, text in translated.items():
         document.data[key] = Data("s", target=text, extensions={"json_path": json.dumps([key])})
     caplog.clear()  # the reading's own warning
-    with caplog.at_level(logging.WARNING, logger="pavix"):
-        regen.json_i18n(document, original, tmp_path / "fr.json")
-    warned = [r.getMessage() for r in caplog.records if r.levelno == logging.WARNING]
-    assert warned == (
+    regen.json_i18n(document, original, tmp_path / "fr.json")
+    assert pavix_warnings() == (
         [
             f"JSON i18n regeneration of {str(original)!r}: {left} values that are not strings "
             "(arrays, numbers, true, false, null) were left as they were; only string values "

@@ -21,6 +21,14 @@ def _texts(path) -> list[str]:
     return ["".join(p.itertext()) for p in root.iter(f"{{{W}}}p")]
 
 
+def _exported_from_recorded_source(document, folder) -> list[str]:
+    """The paragraphs of the document exported, translated, from the source it recorded."""
+    for unit in document.data.values():
+        unit.target = "Echt"
+    export_docx(document, folder / "out.docx")
+    return _texts(folder / "out.docx")
+
+
 def test_the_source_path_keeps_its_parent_steps_through_a_symbolic_link(tmp_path, monkeypatch):
     # work/link -> target: "work/link/../x.docx" is target/../x.docx, which is not work/x.docx.
     (tmp_path / "target").mkdir()
@@ -35,10 +43,7 @@ def test_the_source_path_keeps_its_parent_steps_through_a_symbolic_link(tmp_path
     document = import_docx(given, "en", "de", progress=False)
 
     assert document.extensions["source_file"] == given
-    for unit in document.data.values():
-        unit.target = "Echt"
-    export_docx(document, tmp_path / "out.docx")
-    assert _texts(tmp_path / "out.docx") == ["Echt"]
+    assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
 
 
 @pytest.mark.parametrize("streamed", [False, True])
@@ -64,10 +69,7 @@ def test_the_source_path_is_recorded_in_normal_form(
         return
     document = import_docx(given, "en", "de", progress=False)
     assert document.extensions["source_file"] == recorded
-    for unit in document.data.values():
-        unit.target = "Echt"
-    export_docx(document, tmp_path / "out.docx")
-    assert _texts(tmp_path / "out.docx") == ["Echt"]
+    assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
 
 
 def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):

@@ -4,7 +4,6 @@ skipped. A gettext-style language pack, whose entries are lists, is the file tha
 The interpreter's json module counts them."""
 
 import json
-import logging
 
 import pytest
 from json_reference import reference_skipped
@@ -31,36 +30,30 @@ def _streamed(path):
     return dict(pavix.stream.json_i18n(path).items)  # read to the end
 
 
-@pytest.fixture
-def warnings(caplog, monkeypatch):
-    """The warnings of the package's logger, which passes nothing on to the root logger."""
-    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
-    caplog.set_level(logging.WARNING, logger="pavix")
-    return lambda: [r.getMessage() for r in caplog.records if r.levelno == logging.WARNING]
-
-
 @pytest.mark.parametrize("read", [_imported, _streamed])
 @pytest.mark.parametrize(
     ("content", "units"),
     [(PACK, 3), (MIXED, 2), (MULTILINGUAL, 1), (STRINGS_ONLY, 2)],
     ids=["language pack", "mixed", "multilingual", "strings only"],
 )
-def test_skipped_values_are_counted_in_one_warning(write_json, warnings, read, content, units):
+def test_skipped_values_are_counted_in_one_warning(
+    write_json, pavix_warnings, read, content, units
+):
     path = write_json(content, name="en.json")
     assert len(read(path)) == units
     # Of a multilingual file, the source root and the target roots are read.
     skipped = reference_skipped(json.dumps(content))
     if not skipped:
-        assert warnings() == []
+        assert pavix_warnings() == []
         return
-    assert warnings() == [
+    assert pavix_warnings() == [
         f"JSON i18n file {path!r}: {skipped} values that are not strings (arrays, numbers, "
         "true, false, null) were skipped; only string values are read as units"
     ]
 
 
 @pytest.mark.parametrize("read", [_imported, _streamed])
-def test_a_target_file_says_what_it_skips(write_json, warnings, read):
+def test_a_target_file_says_what_it_skips(write_json, pavix_warnings, read):
     source = write_json({"": {"domain": "demo"}, "Open": "Open"}, name="en.json")
     target = write_json(PACK, name="fr.json")
     units = (
@@ -69,19 +62,19 @@ def test_a_target_file_says_what_it_skips(write_json, warnings, read):
         else dict(pavix.stream.json_i18n(source, target_filepath=target).items)
     )
     assert units["Open"].target is None  # the pack's list is no translation
-    assert warnings() == [
+    assert pavix_warnings() == [
         f"JSON i18n file {target!r}: 2 values that are not strings (arrays, numbers, "
         "true, false, null) were skipped; only string values are read as units"
     ]
 
 
-def test_real_language_packs_say_what_they_skip(corpus, warnings, caplog):
+def test_real_language_packs_say_what_they_skip(corpus, pavix_warnings, caplog):
     packs = [path for path in peer_files(corpus, "json") if "language-pack" in str(path)]
     assert packs
     for path in packs:
         _imported(str(path))
         skipped = reference_skipped(path.read_text(encoding="utf-8"))
         assert skipped > 0
-        (message,) = warnings()
+        (message,) = pavix_warnings()
         assert f"{str(path)!r}: {skipped} values" in message
         caplog.clear()

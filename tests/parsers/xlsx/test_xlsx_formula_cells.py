@@ -3,8 +3,6 @@ without recalculation) is read as empty, and the reading says so: one warning of
 logger naming the sheet and the cells. openpyxl, reading the same workbook, is the oracle of
 which cells those are."""
 
-import logging
-
 import openpyxl
 import pytest
 import xlsxwriter
@@ -46,17 +44,9 @@ def _streamed(path):
     return dict(pavix.stream.xlsx(str(path)).items)
 
 
-@pytest.fixture
-def warnings(caplog, monkeypatch):
-    """The warnings of the package's logger, which passes nothing on to the root logger."""
-    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
-    caplog.set_level(logging.WARNING, logger="pavix")
-    return lambda: [r.getMessage() for r in caplog.records if r.levelno == logging.WARNING]
-
-
 @pytest.mark.parametrize("read", [_imported, _streamed])
 @pytest.mark.parametrize(("formulas", "listed"), [(0, ""), (2, "B2, B3"), (11, None)])
-def test_formula_cells_without_a_result_are_named(tmp_path, warnings, read, formulas, listed):
+def test_formula_cells_without_a_result_are_named(tmp_path, pavix_warnings, read, formulas, listed):
     path = tmp_path / "book.xlsx"
     _formula_book(path, formulas)
     unread = _unread_cells(path)
@@ -67,17 +57,17 @@ def test_formula_cells_without_a_result_are_named(tmp_path, warnings, read, form
         f"T{n}" for n in range(formulas, 12)
     ]
     if not formulas:
-        assert warnings() == []
+        assert pavix_warnings() == []
         return
     # Ten cells are listed, and the count says how many there are.
     listed = listed or ", ".join(unread[:10]) + ", ..."
-    assert warnings() == [
+    assert pavix_warnings() == [
         f"XLSX sheet 'Strings': {formulas} cells hold a formula without a stored value (the "
         f"workbook was saved without its results) and were read as empty: {listed}"
     ]
 
 
-def test_a_formula_with_its_stored_result_is_read_without_a_word(tmp_path, warnings):
+def test_a_formula_with_its_stored_result_is_read_without_a_word(tmp_path, pavix_warnings):
     path = tmp_path / "book.xlsx"
     book = xlsxwriter.Workbook(str(path))
     sheet = book.add_worksheet("Strings")
@@ -86,4 +76,4 @@ def test_a_formula_with_its_stored_result_is_read_without_a_word(tmp_path, warni
     sheet.write_formula(1, 1, '="Hal"&"lo"', None, "Hallo")
     book.close()
     assert [unit.target for unit in _imported(path).values()] == ["Hallo"]
-    assert warnings() == []
+    assert pavix_warnings() == []
