@@ -214,3 +214,26 @@ def test_real_catalogues_without_a_language_lose_no_translation(corpus, tmp_path
         assert sorted(tmx_variants(output, "xx")) == sorted(polib_pairs(path)), path.name
         written += len(polib_pairs(path))
     assert written > 300
+
+
+def test_real_templates_keep_the_targets_set(corpus, tmp_path):
+    """Every template of the corpus, its units given targets: XLIFF keeps each, TMX with the
+    locale given too (lxml counts them)."""
+    templates = [path for path in peer_files(corpus, "po") if path.suffix == ".pot"]
+    assert templates
+    kept = 0
+    for number, path in enumerate(templates):
+        document = pavix.parse.po(str(path), progress=False)
+        for unit in document.data.values():
+            unit.target = "set: " + unit.source
+        write.xliff(document, str(tmp_path / f"{number}.xlf"))
+        targets = [
+            (unit.findtext(XLIFF + "source"), unit.findtext(XLIFF + "target"))
+            for unit in etree.parse(str(tmp_path / f"{number}.xlf")).iter(XLIFF + "trans-unit")
+        ]
+        assert targets == [(source, "set: " + source) for source, _ in targets], path.name
+        document.target_locale = "xx"
+        write.tmx(document, str(tmp_path / f"{number}.tmx"))
+        assert len(tmx_variants(tmp_path / f"{number}.tmx", "xx")) == len(targets), path.name
+        kept += len(targets)
+    assert kept > 300
