@@ -41,6 +41,17 @@ def corpus():
 
 
 @pytest.fixture
+def pavix_warnings(caplog, monkeypatch):
+    """The warnings of the package's logger so far: it passes nothing on to the root logger,
+    so caplog's handler is made its only one for the test."""
+    import logging
+
+    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
+    caplog.set_level(logging.WARNING, logger="pavix")
+    return lambda: [r.getMessage() for r in caplog.records if r.levelno == logging.WARNING]
+
+
+@pytest.fixture
 def fake_module(monkeypatch):
     """Installs a stand-in module under a dotted name for one test."""
 

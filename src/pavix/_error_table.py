@@ -332,6 +332,12 @@ class ErrorCode(enum.Enum):
         "ValueError",
         "{}: its paragraph takes the translation of unit {!r}",
     )
+    # pavix/_formats/_shared (sheets)
+    xlsx_formula_cells_unread = (
+        "UserWarning",
+        "XLSX sheet {!r}: {} cells hold a formula without a stored value (the workbook was "
+        "saved without its results) and were read as empty: {}",
+    )
     # pavix/_formats/json_i18n
     cannot_tell_locale_target_file_from = (
         "ValueError",
@@ -348,6 +354,16 @@ class ErrorCode(enum.Enum):
     target_locales_produce_colliding_json_filenames = (
         "ValueError",
         "Target locales produce colliding JSON filenames",
+    )
+    json_i18n_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n file {!r}: {} values that are not strings (arrays, numbers, true, false, "
+        "null) were skipped; only string values are read as units",
+    )
+    json_i18n_regen_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n regeneration of {!r}: {} values that are not strings (arrays, numbers, "
+        "true, false, null) were left as they were; only string values are translated",
     )
     # pavix/_formats/po
     po_single_path_needs_locale = (

@@ -304,6 +304,10 @@ class ErrorCode(Enum):
         "ValueError",
         "{}: its paragraph takes the translation of unit {!r}",
     )
+    xlsx_formula_cells_unread = (
+        "UserWarning",
+        "XLSX sheet {!r}: {} cells hold a formula without a stored value (the workbook was saved without its results) and were read as empty: {}",
+    )
     cannot_tell_locale_target_file_from = (
         "ValueError",
         "Cannot tell the locale of the target file {!r} from its name; pass target_locale",
@@ -319,6 +323,14 @@ class ErrorCode(Enum):
     target_locales_produce_colliding_json_filenames = (
         "ValueError",
         "Target locales produce colliding JSON filenames",
+    )
+    json_i18n_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n file {!r}: {} values that are not strings (arrays, numbers, true, false, null) were skipped; only string values are read as units",
+    )
+    json_i18n_regen_leaves_skipped = (
+        "UserWarning",
+        "JSON i18n regeneration of {!r}: {} values that are not strings (arrays, numbers, true, false, null) were left as they were; only string values are translated",
     )
     po_single_path_needs_locale = (
         "ValueError",

@@ -19,6 +19,7 @@ from pavix import _nativeformat as native
 CORPUS = corpus_dir()
 CATALOGUES = sorted((CORPUS / "po").glob("*.po")) if CORPUS else []
 FORMATS = [("xliff", ".xlf"), ("tmx", ".tmx")]
+NO_LOCALE = "its target has no locale to be written under"
 
 
 def run(*args):
@@ -54,6 +55,17 @@ def gettext_accepts(path: Path) -> bool:
     return run(shutil.which("msgfmt"), "-c", "-o", "/dev/null", str(path)).returncode == 0
 
 
+def last_line(text: str) -> str:
+    return text.strip().rsplit("\n", 1)[-1]
+
+
+def statistics(path: Path) -> str:
+    """msgfmt's count of translated, fuzzy and untranslated messages."""
+    return last_line(
+        run(shutil.which("msgfmt"), "--statistics", "-o", "/dev/null", str(path)).stderr
+    )
+
+
 @functools.cache
 def has_header_entry(path: Path) -> bool:
     with path.open(encoding="utf-8") as lines:
@@ -68,7 +80,15 @@ def problems_of_round_trip(path: Path, folder: Path, output_format: str, suffix:
     middle = folder / (path.stem + suffix)
     back = folder / (path.stem + f".{output_format}.po")
     try:
-        native.convert_interchange(str(path), str(middle), "po", output_format, mode="gettext")
+        try:
+            native.convert_interchange(str(path), str(middle), "po", output_format, mode="gettext")
+        except ValueError as error:
+            if NO_LOCALE not in str(error):
+                raise
+            # A catalogue naming no language: its translations need one in TMX.
+            native.convert_interchange(
+                str(path), str(middle), "po", output_format, target_language="xx", mode="gettext"
+            )
     except ValueError as error:
         # TMX and XLIFF cannot hold such a character; refusing is right, nothing else is.
         if "not permitted in XML 1.0" in str(error) and holds_xml_forbidden_text(path):
@@ -76,11 +96,20 @@ def problems_of_round_trip(path: Path, folder: Path, output_format: str, suffix:
         return [f"{path.name} to {output_format}: {error}"]
     native.convert_interchange(str(middle), str(back), output_format, "po")
     found = []
-    checked = run(shutil.which("msgfmt"), "-c", "-o", "/dev/null", str(back))
+    checked = run(shutil.which("msgfmt"), "-c", "--statistics", "-o", "/dev/null", str(back))
     # Judged only where the gettext tools accept the original (some compiled catalogues
     # carry plural entries with too few forms).
     if checked.returncode != 0 and gettext_accepts(path):
         found.append(f"{path.name} via {output_format}: msgfmt -c: {checked.stderr[:500]}")
+    # Every translation comes back through TMX, with or without a language of its own:
+    # msgfmt counts the translated messages of both.
+    elif (
+        output_format == "tmx"
+        and checked.returncode == 0
+        and last_line(checked.stderr) != statistics(path)
+    ):
+        counted = last_line(checked.stderr)
+        found.append(f"{path.name} via {output_format}: {counted} of {statistics(path)}")
     directions = [(back, path)]
     # Every written catalogue has a header entry; one the original lacks is no difference.
     if has_header_entry(path):

@@ -3,11 +3,18 @@ locale and its gettext domain header units, judged by polib; and the bound on a 
 entry's translations."""
 
 import json
+import subprocess
 
 import polib
 import pytest
 
-from pavix.data.structure import BaseStructure, Data, Plural, StreamingStructure
+from pavix.data.structure import (
+    BaseStructure,
+    Data,
+    Plural,
+    StreamingStructure,
+    TranslationStatus,
+)
 from pavix.exporters import export_po
 
 LIMIT = 16777216
@@ -95,11 +102,39 @@ def test_header_flags_are_trimmed_lines_and_bounded(tmp_path, streamed):
     assert written("fuzzy\n\n  c-format  \n").metadata_is_fuzzy
     header = (tmp_path / "out.po").read_text(encoding="utf-8").split("\n\n")[0]
     assert "#, fuzzy, c-format\n" in header
-    written("\n".join(["f"] * 65536))
+    written("\n".join(f"f{number}" for number in range(65536)))
     (tmp_path / "out.po").write_text("kept", encoding="utf-8")
     with pytest.raises(ValueError, match="^PO header exceeds the 65536-flag limit$"):
-        written("\n".join(["f"] * 65537))
+        written("\n".join(f"f{number}" for number in range(65537)))
     assert (tmp_path / "out.po").read_text(encoding="utf-8") == "kept"
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+@pytest.mark.parametrize(
+    ("status", "flags", "written"),
+    [
+        (TranslationStatus.DRAFT, "fuzzy", ["fuzzy"]),
+        (TranslationStatus.DRAFT, None, ["fuzzy"]),
+        (TranslationStatus.DRAFT, "c-format, fuzzy", ["fuzzy", "c-format"]),
+        (TranslationStatus.TRANSLATED, "fuzzy", ["fuzzy"]),
+        (TranslationStatus.TRANSLATED, None, []),
+    ],
+)
+def test_a_header_units_flags_come_from_its_status_and_its_own(
+    tmp_path, status, flags, written, streamed
+):
+    extensions = dict(HEADER_UNIT, **({"flags": flags} if flags else {}))
+    header = Data("", target="Project-Id-Version: p\n", status=status, extensions=extensions)
+    doc = document(units={"header": header, "a": Data("a", target="A")})
+    if streamed:
+        doc = StreamingStructure(
+            source_locale="en", target_locale="de", items=iter(doc.data.items())
+        )
+    _, fuzzy, catalogue = header_of(tmp_path, doc)
+    assert fuzzy == written  # polib's list of the header's flags
+    assert [e.msgid for e in catalogue] == ["a"]
+    checked = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(tmp_path / "out.po")])
+    assert checked.returncode == 0
 
 
 def plural_units(*forms):

@@ -43,6 +43,20 @@ def polib_catalogue(tmp_path, unit: Data):
     return path
 
 
+def written_or_refused(document, output, refused: str | None, unit_id: str) -> None:
+    """The document written as PO: msgfmt -c accepts the catalogue, or, where ``refused``
+    says why, the writer refuses naming the unit and writes nothing."""
+    if refused is None:
+        export_po(document, output)
+        assert not msgfmt_refuses(output)
+        return
+    with pytest.raises(ValueError, match="cannot be written as PO") as raised:
+        export_po(document, output)
+    assert refused in str(raised.value)
+    assert f"translation unit {unit_id!r}".replace("'", '"') in str(raised.value)
+    assert not output.exists()
+
+
 CASES = [
     # (unit, refused: a fragment of the message or None)
     (Data("\nFiles", target="Dateien"), "do not both begin with a line feed"),
@@ -71,15 +85,7 @@ def test_po_writer_refuses_what_msgfmt_refuses(tmp_path, unit, refused, streamed
         document = StreamingStructure(
             source_locale="en", target_locale="de", items=iter(units.items())
         )
-    output = tmp_path / "out.po"
-    if refused is None:
-        export_po(document, output)
-        assert not msgfmt_refuses(output)
-        return
-    with pytest.raises(ValueError, match='unit "the unit" cannot be written as PO') as raised:
-        export_po(document, output)
-    assert refused in str(raised.value)
-    assert not output.exists()
+    written_or_refused(document, tmp_path / "out.po", refused, "the unit")
 
 
 def test_the_xliff_form_of_a_catalogue_keeps_what_msgfmt_refuses(tmp_path):
@@ -93,3 +99,34 @@ def test_the_xliff_form_of_a_catalogue_keeps_what_msgfmt_refuses(tmp_path):
     )
     export_xliff(document, tmp_path / "out.xlf")
     assert "Dateien" in (tmp_path / "out.xlf").read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize(
+    ("msgid", "forms", "refused"),
+    [
+        # An empty msgstr[0]: msgfmt takes the entry for untranslated and checks nothing.
+        ("File", ("", "\nDateien"), None),
+        # Once msgstr[0] is set, every form is compared, an empty one too.
+        ("\nFile", ("\nDatei", ""), "msgstr[1] do not both begin"),
+        ("\nFile", ("\nDatei", "\nDateien"), None),
+    ],
+)
+def test_a_plural_entry_is_judged_as_msgfmt_judges_it(tmp_path, msgid, forms, refused):
+    plural = Plural("\nFiles" if msgid.startswith("\n") else "Files")
+    oracle = polib.POFile()
+    oracle.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    oracle.metadata["Plural-Forms"] = "nplurals=2; plural=(n != 1);"
+    oracle.append(
+        polib.POEntry(
+            msgid=msgid, msgid_plural=plural.variant, msgstr_plural=dict(enumerate(forms))
+        )
+    )
+    oracle.save(str(tmp_path / "polib.po"))
+    assert msgfmt_refuses(tmp_path / "polib.po") == (refused is not None)
+
+    units = {
+        msgid: Data(msgid, target=forms[0], plural=plural),
+        f"{msgid}[1]": Data(msgid, target=forms[1], plural=plural),
+    }
+    document = BaseStructure(source_locale="en", target_locale="de", data=units)
+    written_or_refused(document, tmp_path / "out.po", refused, msgid)

@@ -46,9 +46,12 @@ def test_a_streamed_catalogue_is_written_as_the_whole_one_is(tmp_path, corpus, s
     assert len(sources) > 20
     for number, source in enumerate(sources):
         folders = [tmp_path / str(number) / road for road in ("whole", "stream", "passed")]
-        write(import_po(str(source)), folders[0] / f"out.{suffix}")
-        write(stream_po(str(source)), folders[1] / f"out.{suffix}")
-        write(rewrapped(stream_po(str(source))), folders[2] / f"out.{suffix}")
+        # A catalogue naming no language is given one: TMX needs it for the translations.
+        locale = None if import_po(str(source)).target_locale else "xx"
+        write(import_po(str(source), target_locale=locale), folders[0] / f"out.{suffix}")
+        write(stream_po(str(source), target_locale=locale), folders[1] / f"out.{suffix}")
+        stream = stream_po(str(source), target_locale=locale)
+        write(rewrapped(stream), folders[2] / f"out.{suffix}")
         # The XLIFF file element names the file written: its folder is left out.
         written = [
             (folder / f"out.{suffix}").read_bytes().replace(bytes(folder), b"FOLDER")

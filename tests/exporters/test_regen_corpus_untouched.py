@@ -176,6 +176,13 @@ def _po_lines(path: Path) -> list[str]:
     return _split(path.read_bytes().decode("utf-8"))
 
 
+def _keeping_line_feeds(unit, text: str) -> str:
+    """``text`` beginning and ending with a line feed where the msgid does: msgfmt -c refuses
+    a translation that does not, and so does the regeneration."""
+    msgid = unit.extensions.get("po_msgid", unit.source)
+    return ("\n" if msgid.startswith("\n") else "") + text + ("\n" if msgid.endswith("\n") else "")
+
+
 @pytest.mark.parametrize("group, shard, shards", PO_SHARDS)
 def test_po_catalogues_change_only_msgstr_lines(corpus, tmp_path, group, shard, shards):
     files = [p for p in _files(corpus, group) if p.suffix in (".po", ".pot")][shard::shards]
@@ -191,7 +198,7 @@ def test_po_catalogues_change_only_msgstr_lines(corpus, tmp_path, group, shard, 
         assert output.read_bytes() == path.read_bytes(), path
 
         for number, unit in enumerate(document.data.values()):
-            unit.target = f"{MARK}{number}{MARK}"
+            unit.target = _keeping_line_feeds(unit, f"{MARK}{number}{MARK}")
         regen.po(document, path, output)
 
         before, after = _po_lines(path), _po_lines(output)

@@ -480,3 +480,40 @@ def test_regenerating_into_the_original_with_an_empty_target_locale(tmp_path):
     # The empty text stands for no locale: the document's own target locale is written.
     regen.json_i18n(document, original, original, target_locale="", indent=0)
     assert original.read_text(encoding="utf-8") == '{\n"a": "P",\n"b": "y"\n}\n'
+
+
+@pytest.mark.parametrize(
+    ("content", "translated", "left"),
+    [
+        # A gettext-style language pack: its entries are lists, read as no unit.
+        ({"": {"domain": "d"}, "Open": ["Ouvrir"], "File": ["Fichier", "Fichiers"]}, {}, 2),
+        ({"a": "x", "n": 1.5, "t": True, "z": None, "l": ["s"], "o": {"k": [1]}}, {}, 5),
+        # A list given a translation by its path is translated, not left.
+        ({"a": "x", "n": 1.5, "t": True, "z": None, "l": ["s"], "o": {"k": [1]}}, {"l": "S"}, 4),
+        ({"a": "x", "o": {"b": "y"}}, {}, 0),
+    ],
+)
+def test_values_left_as_they_were_are_counted_in_one_warning(
+    tmp_path, caplog, pavix_warnings, content, translated, left
+):
+    original = tmp_path / "en.json"
+    original.write_text(json.dumps(content), encoding="utf-8")
+    document = _read(original, target_locale="fr")
+    for unit in document.data.values():
+        unit.target = "T"
+    for key, text in translated.items():
+        document.data[key] = Data("s", target=text, extensions={"json_path": json.dumps([key])})
+    caplog.clear()  # the reading's own warning
+    regen.json_i18n(document, original, tmp_path / "fr.json")
+    assert pavix_warnings() == (
+        [
+            f"JSON i18n regeneration of {str(original)!r}: {left} values that are not strings "
+            "(arrays, numbers, true, false, null) were left as they were; only string values "
+            "are translated"
+        ]
+        if left
+        else []
+    )
+    written = json.loads((tmp_path / "fr.json").read_text(encoding="utf-8"))
+    for key, text in translated.items():
+        assert written[key] == [text]

@@ -272,14 +272,27 @@ def test_block_size_limit(tmp_path, monkeypatch):
     assert output.read_text(encoding="utf-8") == "kept"
 
 
-@pytest.mark.parametrize("over", [0, 1])
-def test_a_block_of_exactly_the_size_limit_is_regenerated(tmp_path, over):
-    """The real limit, with lines a PO reader takes (each well under its line limit)."""
-    limit = _regen_po._MAX_PO_BLOCK_CHARACTERS
+def _lines_of(size: int) -> str:
+    """A block of ``size`` characters in lines a PO reader takes on import."""
     head = 'msgid "a"\nmsgstr ""\n'
     line = '"' + "b" * 999_997 + '"\n'
-    count, rest = divmod(limit + over - len(head), len(line))
-    block = head + line * count + '"' + "c" * (rest - 3) + '"\n'
+    count, rest = divmod(size - len(head), len(line))
+    return head + line * count + '"' + "c" * (rest - 3) + '"\n'
+
+
+def _one_line_of(size: int) -> str:
+    """A block of ``size`` characters whose translation is one line, far over the line
+    limit of an import, of characters UTF-8 writes in two bytes."""
+    head = 'msgid "a"\nmsgstr "'
+    return head + "é" * (size - len(head) - 2) + '"\n'
+
+
+@pytest.mark.parametrize("shape", [_lines_of, _one_line_of])
+@pytest.mark.parametrize("over", [0, 1])
+def test_a_block_of_exactly_the_size_limit_is_regenerated(tmp_path, over, shape):
+    """The real limit, whatever the lines of the block."""
+    limit = 67_108_864
+    block = shape(limit + over)
     assert len(block) == limit + over
     source, output = tmp_path / "in.po", tmp_path / "out.po"
     source.write_text(block, encoding="utf-8")
@@ -530,3 +543,71 @@ def test_an_empty_document_gives_the_original_byte_for_byte(tmp_path, original):
     source.write_bytes(original.encode("utf-8"))
     regen.po(BaseStructure("en", "pl", {}), source, tmp_path / "out.po")
     assert (tmp_path / "out.po").read_bytes() == source.read_bytes()
+
+
+# (original entry, unit id, new translation, refused: a fragment of the message or None)
+MSGFMT_CASES = [
+    ('msgid "\\nFiles"\nmsgstr ""\n', "\nFiles", "Dateien", "do not both begin with a line feed"),
+    ('msgid "Files\\n"\nmsgstr ""\n', "Files\n", "Dateien", "do not both end with a line feed"),
+    ('msgid "Files"\nmsgstr ""\n', "Files", "Date\x04ien", "U+0004"),
+    ('msgid "\\nFiles"\nmsgstr ""\n', "\nFiles", "\nDateien", None),
+    # msgfmt compiles no fuzzy entry, so it does not check one.
+    ('#, fuzzy\nmsgid "\\nFiles"\nmsgstr ""\n', "\nFiles", "Dateien", None),
+    (
+        'msgid "File"\nmsgid_plural "\\nFiles"\nmsgstr[0] ""\nmsgstr[1] ""\n',
+        "File",
+        "Datei",
+        "msgid and msgid_plural do not both begin",
+    ),
+    # With msgstr[0] empty msgfmt takes a plural entry for untranslated, and checks nothing.
+    ('msgid "File"\nmsgid_plural "\\nFiles"\nmsgstr[0] ""\nmsgstr[1] ""\n', "File[1]", "X", None),
+    # Once it is set, every form is compared, an empty one too.
+    (
+        'msgid "\\nFile"\nmsgid_plural "\\nFiles"\nmsgstr[0] ""\nmsgstr[1] ""\n',
+        "\nFile",
+        "\nDatei",
+        "msgid and msgstr[1] do not both begin",
+    ),
+    (
+        'msgid "File"\nmsgid_plural "Files"\nmsgstr[0] "Datei"\nmsgstr[1] ""\n',
+        "File[1]",
+        "Dateien\n",
+        "msgid and msgstr[1] do not both end",
+    ),
+]
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+@pytest.mark.parametrize(("entry", "unit_id", "translation", "refused"), MSGFMT_CASES)
+def test_regeneration_refuses_what_msgfmt_refuses(
+    tmp_path, entry, unit_id, translation, refused, streamed
+):
+    """As the PO writer does, naming the unit; msgfmt -c judges the original with the
+    translation put in by polib, and what is written."""
+    source, output = tmp_path / "in.po", tmp_path / "out.po"
+    source.write_text(HEADER + entry, encoding="utf-8")
+    oracle = polib.pofile(str(source))
+    found = next(e for e in oracle if e.msgid == unit_id.split("[")[0])
+    if found.msgid_plural:
+        found.msgstr_plural[int(unit_id[-2]) if unit_id.endswith("]") else 0] = translation
+    else:
+        found.msgstr = translation
+    oracle.save(str(tmp_path / "polib.po"))
+    if "\x04" not in translation:  # polib writes U+0004 as it is, which msgfmt reads apart
+        assert _msgfmt_accepts(tmp_path / "polib.po") == (refused is None)
+
+    document = _read(source, target_locale="de")
+    document.data[unit_id].target = translation
+    if streamed:
+        document = StreamingStructure("en", "de", iter(document.data.items()))
+    output.write_text("kept", encoding="utf-8")
+    if refused is None:
+        regen.po(document, source, output)
+        assert _msgfmt_accepts(output)
+        assert polib.pofile(str(output)).find(found.msgid) is not None
+        return
+    with pytest.raises(ValueError, match="cannot be written as PO") as raised:
+        regen.po(document, source, output)
+    assert refused in str(raised.value)
+    assert repr(unit_id).replace("'", '"') in str(raised.value)
+    assert output.read_text(encoding="utf-8") == "kept"

@@ -1,6 +1,6 @@
-"""The source package of an office export: the path recorded as the caller gave it, the
-ratio bound kept for packages read (not for the package pavix writes), and a source saved
-while the export reads it named as the cause. zipfile and lxml read the packages."""
+"""The source package of an office export: the path recorded as the caller gave it, in normal
+form, the ratio bound kept for packages read (not for the package pavix writes), and a source
+saved while the export reads it named as the cause. zipfile and lxml read the packages."""
 
 from __future__ import annotations
 
@@ -12,7 +12,7 @@ from lxml import etree
 from office_packages import W, docx_package, word_body, word_paragraph
 
 from pavix.data.structure import StreamingStructure
-from pavix.office import export_docx, import_docx
+from pavix.office import export_docx, import_docx, stream_docx
 
 
 def _texts(path) -> list[str]:
@@ -21,7 +21,15 @@ def _texts(path) -> list[str]:
     return ["".join(p.itertext()) for p in root.iter(f"{{{W}}}p")]
 
 
-def test_the_source_path_is_recorded_as_given_through_a_symbolic_link(tmp_path, monkeypatch):
+def _exported_from_recorded_source(document, folder) -> list[str]:
+    """The paragraphs of the document exported, translated, from the source it recorded."""
+    for unit in document.data.values():
+        unit.target = "Echt"
+    export_docx(document, folder / "out.docx")
+    return _texts(folder / "out.docx")
+
+
+def test_the_source_path_keeps_its_parent_steps_through_a_symbolic_link(tmp_path, monkeypatch):
     # work/link -> target: "work/link/../x.docx" is target/../x.docx, which is not work/x.docx.
     (tmp_path / "target").mkdir()
     (tmp_path / "work").mkdir()
@@ -35,10 +43,33 @@ def test_the_source_path_is_recorded_as_given_through_a_symbolic_link(tmp_path, 
     document = import_docx(given, "en", "de", progress=False)
 
     assert document.extensions["source_file"] == given
-    for unit in document.data.values():
-        unit.target = "Echt"
-    export_docx(document, tmp_path / "out.docx")
-    assert _texts(tmp_path / "out.docx") == ["Echt"]
+    assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+@pytest.mark.parametrize(
+    ("given", "recorded"),
+    [
+        ("dir//sub/./x.docx", "dir/sub/x.docx"),
+        ("./dir/sub//x.docx", "dir/sub/x.docx"),
+        ("dir/sub/../sub/x.docx", "dir/sub/../sub/x.docx"),
+    ],
+)
+def test_the_source_path_is_recorded_in_normal_form(
+    tmp_path, monkeypatch, given, recorded, streamed
+):
+    (tmp_path / "dir" / "sub").mkdir(parents=True)
+    (tmp_path / "dir" / "sub" / "x.docx").write_bytes(
+        docx_package(word_body(word_paragraph("Real")))
+    )
+    monkeypatch.chdir(tmp_path)
+
+    if streamed:
+        assert stream_docx(given, "en", "de").extensions["source_file"] == recorded
+        return
+    document = import_docx(given, "en", "de", progress=False)
+    assert document.extensions["source_file"] == recorded
+    assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
 
 
 def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):

@@ -177,14 +177,21 @@ TEST(HeaderEntry, StoredMetadataThatIsNoObjectGivesNoFields) {
 
 TEST(HeaderEntry, FlagsBounded) {
   std::string flags;
-  for (int i = 0; i < 65536; ++i) flags += "f\n";
+  for (int i = 0; i < 65536; ++i) flags += "f" + std::to_string(i) + "\n";
   EXPECT_EQ(build_po_header_entry({{"po_header_flags", flags}}, std::nullopt).flags.size(), 65536u);
   try {
-    build_po_header_entry({{"po_header_flags", flags + "f"}}, std::nullopt);
+    build_po_header_entry({{"po_header_flags", flags + "g"}}, std::nullopt);
     ADD_FAILURE();
   } catch (const ValueError& error) {
     EXPECT_STREQ(error.what(), "PO header exceeds the 65536-flag limit");
   }
+}
+
+TEST(HeaderEntry, EachFlagOnce) {
+  EXPECT_EQ(build_po_header_entry({{"po_header_flags", "fuzzy\nc-format\n fuzzy \nc-format"}},
+                                  std::nullopt)
+                .flags,
+            (std::vector<std::string>{"fuzzy", "c-format"}));
 }
 
 TEST(HeaderEntry, PluralFormsCount) {

@@ -21,3 +21,20 @@ def reference_leaves(text):
 
     walk(root, ())
     return leaves
+
+
+def reference_skipped(text):
+    """How many member values, walking objects from the root object, are no string and no
+    object: the values no unit is read from."""
+    count = 0
+
+    def walk(members):
+        nonlocal count
+        for _, value in members:
+            if isinstance(value, JsonObject):
+                walk(value)
+            elif not isinstance(value, str):
+                count += 1
+
+    walk(json.loads(text, object_pairs_hook=JsonObject))
+    return count

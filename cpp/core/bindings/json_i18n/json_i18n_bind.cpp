@@ -91,7 +91,8 @@ LeafBatch read_leaf_batch(UnitStream& stream, std::vector<LeafUnit> spare) {
 // projects each batch while the caller builds the batch before it and reads the one after;
 // the first batch is projected on the caller's thread (its projection is prepared there, at
 // the first unit). A failure of the reader is raised after the units before it; the stream
-// (and with it the index) is closed however the call ends.
+// (and with it the index) is closed however the call ends. Returns (the unit map, the
+// non-string leaves of the source skipped).
 nb::object materialize_units(nb::object index, nb::object filepath, nb::object root,
                              nb::list target_files, nb::object target_locale, nb::handle options,
                              nb::handle native_syntax, nb::handle bar) {
@@ -131,7 +132,7 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     throw;
   }
   stream.close();
-  return units.map();
+  return nb::make_tuple(units.map(), stream.skipped_leaves());
 }
 
 }  // namespace
@@ -228,6 +229,7 @@ PAVIX_BINDINGS(json_i18n) {
                nb::arg("target_files"), nb::arg("target_locale").none());
   pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
   unit_stream_class.def("close", &UnitStream::close);
+  unit_stream_class.def_prop_ro("skipped_leaves", &UnitStream::skipped_leaves);
   sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
           nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),
           nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());

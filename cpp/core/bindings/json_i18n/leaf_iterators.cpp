@@ -101,7 +101,15 @@ void LeafIterator::record_accepted_keys() {
   accepted_ = 0;
 }
 
+std::uint64_t LeafIterator::skipped() const {
+  if (file_leaves_) return file_leaves_->skipped();
+  if (root_leaves_) return root_leaves_->skipped();
+  if (object_walk_) return object_walk_->skipped();
+  return skipped_at_close_;
+}
+
 void LeafIterator::close() {
+  skipped_at_close_ = skipped();
   finished_ = true;
   file_leaves_.reset();
   root_leaves_.reset();

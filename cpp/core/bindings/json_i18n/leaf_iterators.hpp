@@ -6,6 +6,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,8 @@ class LeafIterator {
   std::string& text();
   const std::string& selection() const;
   const std::string& key() const { return key_; }
+  // Non-string leaves skipped so far (json_i18n::ObjectWalk::skipped), kept once closed.
+  std::uint64_t skipped() const;
 
   nanobind::object next_item(LeafShape shape);
   void close();
@@ -84,6 +87,7 @@ class LeafIterator {
   SpineKeys spine_;
   size_t accepted_ = 0;  // leaves keyed by the spine alone, not yet in the index
   std::string key_;
+  std::uint64_t skipped_at_close_ = 0;
 };
 
 // The Python iterator object around a LeafIterator.

@@ -50,7 +50,7 @@ int64_t IndexObject::next_suffix(std::string_view scope, std::string_view flat_k
   return database([&] { return target.next_suffix(scope, flat_key); });
 }
 
-void IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
+std::uint64_t IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
   py::TextReader texts;
   std::string locale_text(texts.text(locale));
   std::string scope = target_scope(locale_text);
@@ -60,9 +60,10 @@ void IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
   while (leaves->advance())
     database([&] { target.store_target(leaves->key(), locale_text, leaves->text()); });
   database([&] { target.drop_scope(scope); });
+  return leaves->skipped();
 }
 
-void IndexObject::add_multilingual_targets(nb::handle filepath, nb::handle roots) {
+std::uint64_t IndexObject::add_multilingual_targets(nb::handle filepath, nb::handle roots) {
   py::TextReader texts;
   nb::dict selections;
   std::vector<std::string> locales;
@@ -82,6 +83,7 @@ void IndexObject::add_multilingual_targets(nb::handle filepath, nb::handle roots
   }
   for (const std::string& locale : locales)
     database([&] { target.drop_scope(target_scope(locale)); });
+  return leaves->skipped();
 }
 
 nb::dict IndexObject::targets_for(nb::handle flat_key) {

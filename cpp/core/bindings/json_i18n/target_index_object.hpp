@@ -4,6 +4,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,9 @@ class IndexObject {
   // The open index; ValueError "JSON i18n index is closed" after close.
   TargetIndex& index();
 
-  void add_target_file(nanobind::handle locale, nanobind::handle filepath);
-  void add_multilingual_targets(nanobind::handle filepath, nanobind::handle roots);
+  // Both return the non-string leaves the targets' walk skipped (LeafIterator::skipped).
+  std::uint64_t add_target_file(nanobind::handle locale, nanobind::handle filepath);
+  std::uint64_t add_multilingual_targets(nanobind::handle filepath, nanobind::handle roots);
   std::string unique_key(std::string_view scope, std::string_view flat_key);
   int64_t next_suffix(std::string_view scope, std::string_view flat_key);
   nanobind::dict targets_for(nanobind::handle flat_key);

@@ -6,6 +6,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ class UnitStream {
   // The next leaf's unit into `out`; false at the end. The interpreter lock is held.
   bool next_record(LeafUnit& out);
   void close();
+  // Non-string leaves of the source skipped so far (LeafIterator::skipped).
+  std::uint64_t skipped_leaves() const { return leaves_->skipped(); }
 
  private:
   void make_record(LeafUnit& out);

@@ -173,15 +173,16 @@ class JsonRegeneration {
 
   // Writes the regenerated file into `output`; returns (values replaced, units of the
   // document whose path no value of the original had, the id of the first of those that has
-  // a translation, or None).
+  // a translation, or None, non-string leaves left as they were).
   nb::tuple write(int output) {
     if (!index_) pavix::throw_error(pavix::ErrorCode::json_regeneration_closed);
     OpenedFile file(original_);
-    const size_t applied = file.run([&] {
+    const json::WrittenValues written = file.run([&] {
       json::DescriptorSink sink(output);
-      const size_t count = json::write_document(file.reader(), sink, plan_, *index_, options_);
+      const json::WrittenValues values =
+          json::write_document(file.reader(), sink, plan_, *index_, options_);
       sink.flush();
-      return count;
+      return values;
     });
     file.close();
     const size_t unmet =
@@ -190,7 +191,7 @@ class JsonRegeneration {
         nullptr, nullptr, [&] { return index_->first_unplaced(); });
     nb::object first = nb::none();
     if (unplaced) first = nb::str(unplaced->data(), unplaced->size());
-    return nb::make_tuple(applied, unmet, first);
+    return nb::make_tuple(written.applied, unmet, first, written.skipped);
   }
 
   void close() {

@@ -15,6 +15,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "regen/limits.hpp"
 #include "regen/po_rewrite.hpp"
 
 namespace nb = nanobind;
@@ -66,4 +67,5 @@ PAVIX_BINDINGS(regen_po_rewrite) {
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
           nb::arg("cancellation").none(), "Writes the regenerated catalogue.");
+  sub.attr("MAX_PO_BLOCK_CHARACTERS") = pavix::regen::kMaxPoBlockCharacters;
 }

@@ -73,9 +73,13 @@ class RowReader {
 
   void close() {
     closed_ = true;
+    if (source_) unread_formulas_ = source_->unread_formulas();
     source_.reset();
     workbook_.reset();
   }
+
+  // The formula cells read as empty, once the sheet has been read and closed.
+  const UnreadFormulas& unread_formulas() const { return unread_formulas_; }
 
   // close() called from interpreter code.
   void close_for_owner() {
@@ -94,6 +98,7 @@ class RowReader {
   std::uint64_t position_ = 0;
   bool opened_ = false;
   bool closed_ = false;
+  UnreadFormulas unread_formulas_;
 };
 
 nb::list row_list(const Row& row) {
@@ -319,10 +324,22 @@ PAVIX_BINDINGS(tabular_rows) {
              if (!got) return nb::none();
              return row_list(row);
            })
-      .def("close", [](RowReader& self) {
-        const pavix::py::BorrowFlag::Exclusive busy(self.borrow());
-        self.close_for_owner();
-      });
+      .def("close",
+           [](RowReader& self) {
+             const pavix::py::BorrowFlag::Exclusive busy(self.borrow());
+             self.close_for_owner();
+           })
+      .def_prop_ro(
+          "unread_formulas",
+          [](RowReader& self) -> nb::object {
+            // (sheet, how many, the first references), or None.
+            const pavix::tabular::UnreadFormulas& unread = self.unread_formulas();
+            if (unread.count == 0) return nb::none();
+            nb::list cells;
+            for (const std::string& cell : unread.cells) cells.append(pavix::py::to_str(cell));
+            return nb::make_tuple(pavix::py::to_str(unread.sheet), unread.count, nb::tuple(cells));
+          },
+          "The formula cells without a stored value read as empty, once the sheet is read.");
   sub.def("csv_rows", [](nb::handle path) {
     std::string file = pavix::py::utf8_copy(path);
     return std::make_unique<RowReader>([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {

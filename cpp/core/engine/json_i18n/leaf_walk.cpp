@@ -77,6 +77,7 @@ bool ObjectWalk::next() {
         } else {
           // The value lies one level below the object that holds it.
           reader_.skip_value(base_depth_ + open_, limits_.skip_max_depth);
+          ++skipped_;
           path_.pop_back();
           step_ = Step::separator;
         }
@@ -158,6 +159,7 @@ bool SelectedRootLeaves::next() {
         reader_.skip_whitespace();
         if (reader_.peek() != U'{') reader_.fail("Selected locale root is not a JSON object");
         selection_ = &selected->second;
+        if (walk_) skipped_ += walk_->skipped();
         walk_.emplace(reader_, limits_, 0);
         step_ = Step::in_root;
         break;

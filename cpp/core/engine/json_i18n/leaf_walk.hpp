@@ -58,6 +58,9 @@ class ObjectWalk {
   // Member names from the walked object down to the current leaf, outermost first.
   const std::vector<std::string>& path() const { return path_; }
   std::string& text() { return text_; }
+  // Member values skipped so far that are no string and no object: arrays (whole), numbers
+  // and literals, which hold no leaf.
+  std::uint64_t skipped() const { return skipped_; }
 
  private:
   enum class Step { open, member, leaf_done, separator, closed, done };
@@ -69,6 +72,7 @@ class ObjectWalk {
   Step step_ = Step::open;
   std::vector<std::string> path_;
   std::string text_;
+  std::uint64_t skipped_ = 0;
 };
 
 // The leaves of a whole file: root check, the root object's leaves, then only white space.
@@ -78,6 +82,7 @@ class FileLeaves {
   bool next();
   const std::vector<std::string>& path() const { return walk_->path(); }
   std::string& text() { return walk_->text(); }
+  std::uint64_t skipped() const { return walk_ ? walk_->skipped() : 0; }
 
  private:
   io::JsonPullReader& reader_;
@@ -102,6 +107,8 @@ class SelectedRootLeaves {
   const std::string& selection() const { return *selection_; }
   const std::vector<std::string>& path() const { return walk_->path(); }
   std::string& text() { return walk_->text(); }
+  // What the walks of the selected roots skipped (ObjectWalk::skipped).
+  std::uint64_t skipped() const { return skipped_ + (walk_ ? walk_->skipped() : 0); }
 
  private:
   enum class Step { open, member, in_root, separator, done };
@@ -113,6 +120,7 @@ class SelectedRootLeaves {
   Step step_ = Step::open;
   const std::string* selection_ = nullptr;
   std::optional<ObjectWalk> walk_;
+  std::uint64_t skipped_ = 0;  // by the walks of roots before the current one
 };
 
 // One locale root: the canonical locale of the member name, the name as decoded, and its

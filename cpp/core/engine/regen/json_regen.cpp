@@ -14,20 +14,25 @@ void poll_now(const Poll* poll) {
 }
 
 // Writes the spooled source member with the replacements of `slot`, read afresh.
-std::size_t write_cloned_root(ByteSink& output, ReplacementIndex& index, std::size_t slot,
-                              std::size_t depth, const WriterOptions& options) {
+WrittenValues write_cloned_root(ByteSink& output, ReplacementIndex& index, std::size_t slot,
+                                std::size_t depth, const WriterOptions& options) {
   Utf8Chunks chunks(io::open_file_source(index.source_root_path()));
   io::JsonPullReader spooled(chunks);
   ValueWriter writer(spooled, output, options);
   std::vector<std::string> path;
   writer.write_value(path, slot, &index, depth);
   spooled.ensure_finished();
-  return writer.applied();
+  return {writer.applied(), writer.skipped()};
 }
 
-std::size_t write_multilingual(io::JsonPullReader& reader, ByteSink& output,
-                               const DocumentPlan& plan, ReplacementIndex& index,
-                               const WriterOptions& options) {
+void add(WrittenValues& total, const WrittenValues& more) {
+  total.applied += more.applied;
+  total.skipped += more.skipped;
+}
+
+WrittenValues write_multilingual(io::JsonPullReader& reader, ByteSink& output,
+                                 const DocumentPlan& plan, ReplacementIndex& index,
+                                 const WriterOptions& options) {
   std::map<std::string, std::size_t> by_key;  // a later locale of the same key wins
   for (std::size_t at = 0; at < plan.locales.size(); ++at) by_key[root_key(plan.locales[at])] = at;
   const std::set<std::size_t> clones(plan.clones.begin(), plan.clones.end());
@@ -37,7 +42,7 @@ std::size_t write_multilingual(io::JsonPullReader& reader, ByteSink& output,
   unchecked.indent.reset();
   DiscardSink dropped;
   ValueWriter dropper(reader, dropped, unchecked);
-  std::size_t applied = 0;
+  WrittenValues written;
   std::vector<std::string> path;
 
   reader.expect(U"{");
@@ -63,7 +68,7 @@ std::size_t write_multilingual(io::JsonPullReader& reader, ByteSink& output,
       writer.write_name_separator();
       if (selected && clones.contains(locale->second)) {
         dropper.write_value(path, std::nullopt, nullptr, 1);
-        applied += write_cloned_root(output, index, locale->second, 1, options);
+        add(written, write_cloned_root(output, index, locale->second, 1, options));
       } else {
         std::optional<std::size_t> slot;
         if (selected) slot = locale->second;
@@ -78,30 +83,31 @@ std::size_t write_multilingual(io::JsonPullReader& reader, ByteSink& output,
     writer.write_item_prefix(wrote, 1);
     writer.write_json_string(plan.locales[clone]);
     writer.write_name_separator();
-    applied += write_cloned_root(output, index, clone, 1, options);
+    add(written, write_cloned_root(output, index, clone, 1, options));
     wrote = true;
   }
   if (wrote) writer.write_line_break(0);
   output.put("}");
-  return applied + writer.applied();
+  add(written, {writer.applied(), writer.skipped()});
+  return written;
 }
 
 }  // namespace
 
-std::size_t write_document(io::JsonPullReader& reader, ByteSink& output, const DocumentPlan& plan,
-                           ReplacementIndex& index, const WriterOptions& options) {
-  std::size_t applied = 0;
+WrittenValues write_document(io::JsonPullReader& reader, ByteSink& output, const DocumentPlan& plan,
+                             ReplacementIndex& index, const WriterOptions& options) {
+  WrittenValues written;
   if (plan.multilingual) {
-    applied = write_multilingual(reader, output, plan, index, options);
+    written = write_multilingual(reader, output, plan, index, options);
   } else {
     ValueWriter writer(reader, output, options);
     std::vector<std::string> path;
     writer.write_value(path, 0, &index, 0);
-    applied = writer.applied();
+    written = {writer.applied(), writer.skipped()};
   }
   reader.ensure_finished();
   output.put("\n");
-  return applied;
+  return written;
 }
 
 }  // namespace pavix::regen::json

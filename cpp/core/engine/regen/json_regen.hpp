@@ -26,10 +26,15 @@ struct DocumentPlan {
   std::vector<std::size_t> clones;  // positions in `locales`
 };
 
-// Writes the original at `reader` to `output`; returns the number of values replaced. The
-// index holds the slots of `plan.locales` (multilingual) or the one slot of the selected
-// locale; the source member must have been spooled when there are clone locales.
-std::size_t write_document(io::JsonPullReader& reader, ByteSink& output, const DocumentPlan& plan,
-                           ReplacementIndex& index, const WriterOptions& options);
+struct WrittenValues {
+  std::size_t applied = 0;  // values replaced
+  std::size_t skipped = 0;  // non-string leaves left as they were (ValueWriter::skipped)
+};
+
+// Writes the original at `reader` to `output`. The index holds the slots of `plan.locales`
+// (multilingual) or the one slot of the selected locale; the source member must have been
+// spooled when there are clone locales.
+WrittenValues write_document(io::JsonPullReader& reader, ByteSink& output, const DocumentPlan& plan,
+                             ReplacementIndex& index, const WriterOptions& options);
 
 }  // namespace pavix::regen::json

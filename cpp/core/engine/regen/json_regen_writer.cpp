@@ -155,7 +155,12 @@ void ValueWriter::write_object(std::vector<std::string>& path, std::optional<std
     output_.put(raw);
     write_name_separator();
     path.push_back(std::move(name));
+    reader_.skip_whitespace();
+    const std::optional<char32_t> next = reader_.peek();
+    const bool leaf = next != U'{' && next != U'"';
+    const std::size_t applied_before = applied_;
     write_value(path, slot, lookup, depth + 1);
+    if (slot && leaf && applied_ == applied_before) ++skipped_;
     path.pop_back();
     reader_.skip_whitespace();
     const char32_t separator = reader_.take();

@@ -89,6 +89,9 @@ class ValueWriter {
   void write_json_string(std::string_view text);
 
   std::size_t applied() const { return applied_; }
+  // Member values written with a slot that are no string and no object (arrays, numbers,
+  // literals) and took no replacement: values the JSON i18n reader reads no unit from.
+  std::size_t skipped() const { return skipped_; }
 
  private:
   void write_object(std::vector<std::string>& path, std::optional<std::size_t> slot,
@@ -102,6 +105,7 @@ class ValueWriter {
   WriterOptions options_;
   std::size_t polls_ = 0;
   std::size_t applied_ = 0;
+  std::size_t skipped_ = 0;
 };
 
 // True when `token` (UTF-8, surrogates allowed) is one whole JSON value as the interpreter's

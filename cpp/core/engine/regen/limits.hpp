@@ -5,7 +5,25 @@
 #include <cstdint>
 
 #include "pavix/zip/limits.hpp"
+#include "po/limits.hpp"
 #include "tabular/limits.hpp"
+
+// PO. The original is copied one entry (block of non-blank lines) at a time.
+
+namespace pavix::regen {
+
+// Characters of one block, line ends included: bounds the entry held while it is updated.
+inline constexpr std::size_t kMaxPoBlockCharacters = 67108864;
+// Bytes per character at most in UTF-8: the PO reader that keys the entries is let through
+// as many bytes, in one line and in one entry, as the character count accepts.
+inline constexpr std::size_t kMaxUtf8CharacterBytes = 4;
+
+// Whatever a catalogue's import reads, its regeneration reads too.
+static_assert(kMaxUtf8CharacterBytes * kMaxPoBlockCharacters >= po::kLineContentLimit &&
+                  kMaxUtf8CharacterBytes * kMaxPoBlockCharacters >= po::kEntryRawInputLimit,
+              "PO regeneration reads less than the import");
+
+}  // namespace pavix::regen
 
 // JSON i18n. The reader's own limits on one token (size, nesting of skipped values) are
 // those of the incremental JSON reader (io/limits.hpp).

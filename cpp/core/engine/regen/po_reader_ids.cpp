@@ -44,17 +44,19 @@ const std::string* PoReaderEntry::field_text(std::uint32_t index) const {
   return form == plural_forms.end() ? nullptr : &form->second;
 }
 
-PoReaderIds::PoReaderIds(const std::string& path, std::uint64_t entry_bytes)
-    : source_(po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect,
-                                 po::PoReadLimits{.entry_raw_input = entry_bytes})),
+PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits)
+    : source_(
+          po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect, limits)),
       mapper_(std::make_unique<po::PoUnitMapper>(*source_)) {
   mapper_->observe_entries([this](std::uint64_t, const po::NativePoEntry& entry) {
     PoReaderEntry& seen = observed_.emplace_back();
     seen.start_line = entry.start_line;
     seen.end_line = entry.end_line;
     seen.plural = !entry.msgid_plural.empty();
+    seen.fuzzy = entry.is_fuzzy();
     seen.msgctxt = entry.msgctxt;
     seen.msgid = entry.msgid;
+    seen.msgid_plural = entry.msgid_plural;
     seen.msgstr_lines = entry.msgstr_lines;
     seen.plural_form_lines = entry.plural_form_lines;
     seen.msgstr = entry.msgstr;

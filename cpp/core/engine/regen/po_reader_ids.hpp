@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "po/entry_reader.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
 
@@ -23,6 +24,7 @@ struct PoReaderEntry {
   std::uint64_t start_line = 0;
   std::uint64_t end_line = 0;
   bool plural = false;  // a msgid_plural: the forms go to "msgstr[N]" lines
+  bool fuzzy = false;   // msgfmt compiles and checks no fuzzy entry
   po::PoLineSpan msgstr_lines;
   std::vector<std::pair<std::uint32_t, po::PoLineSpan>> plural_form_lines;
   // The translations the entry holds: a form given the same text keeps its lines.
@@ -32,6 +34,7 @@ struct PoReaderEntry {
   // from XLIFF or TMX) is asked by it instead.
   std::optional<std::string> msgctxt;
   std::string msgid;
+  std::string msgid_plural;
   // (plural index, unit id) of each unit of the entry, index 0 first.
   std::vector<std::pair<std::uint32_t, std::string>> ids;
 
@@ -45,9 +48,9 @@ class PoReaderIds {
  public:
   // Opens `path` as the PO reader does with no locales and the mode taken from its name.
   // Throws as the reader's opening.
-  // `entry_bytes`: the most bytes one entry may hold, which the regeneration bounds in its
-  // own terms (characters) as it copies the file.
-  PoReaderIds(const std::string& path, std::uint64_t entry_bytes);
+  // `limits`: the reader's, with the sizes of a line and of an entry the regeneration
+  // bounds in its own terms (characters) as it copies the file.
+  PoReaderIds(const std::string& path, const po::PoReadLimits& limits);
 
   // The next entry that becomes units, or none at the end. Throws the reader's errors
   // ("<path>:<line>: ...") where the reader meets them.

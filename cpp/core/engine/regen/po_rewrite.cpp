@@ -8,7 +8,9 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "regen/descriptor_output.hpp"
+#include "regen/limits.hpp"
 
 namespace pavix::regen {
 
@@ -98,6 +100,18 @@ void wrap_piece(std::string_view piece, std::vector<std::string>& strings) {
   strings.push_back('"' + std::string(rest) + '"');
 }
 
+// What msgfmt compiles of an entry: its identity, translations and whether it is fuzzy.
+po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
+  po_output::PoEntry entry;
+  entry.msgctxt = read.msgctxt;
+  entry.msgid = read.msgid;
+  entry.msgid_plural = read.msgid_plural;
+  entry.msgstr = read.msgstr;
+  entry.plural_forms = read.plural_forms;
+  if (read.fuzzy) entry.flags.emplace_back("fuzzy");
+  return entry;
+}
+
 }  // namespace
 
 std::string po_directive_line(std::string_view directive, std::string_view text) {
@@ -140,10 +154,13 @@ std::string po_directive_lines(std::string_view directive, std::string_view text
 PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters)
     : path_(original),
       max_entry_characters_(max_entry_characters),
-      lines_(io::open_file_source(original), original),
-      // A character is four bytes at most: the reader lets through every entry the
-      // regeneration's own count of characters accepts.
-      entries_(original, std::uint64_t{4} * max_entry_characters) {}
+      // The readers let through every line and entry the count of characters accepts.
+      lines_(io::open_file_source(original), original,
+             kMaxUtf8CharacterBytes * max_entry_characters),
+      entries_(original,
+               po::PoReadLimits{.line_content = kMaxUtf8CharacterBytes * max_entry_characters,
+                                .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters}) {
+}
 
 bool PoRegeneration::next_line() {
   if (!lines_.next()) return false;
@@ -249,6 +266,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
     // Asked also for an empty batch: the run's last chance to stop before the commit.
     targets(asked, texts);
     edits.clear();
+    std::optional<po_output::PoEntry> edited;  // the entry with its translations so far
+    std::size_t edited_entry = batch.size();
     for (std::size_t at = 0; at < lookups.size(); ++at) {
       if (!texts[at]) continue;
       const PoReaderEntry& entry = batch[lookups[at].entry];
@@ -256,6 +275,12 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
       // The same translation changes nothing: the lines stay as they are.
       const std::string* now = entry.field_text(index);
       if (now != nullptr && *now == *texts[at]) continue;
+      if (edited_entry != lookups[at].entry) {
+        edited = as_msgfmt_reads(entry);
+        edited_entry = lookups[at].entry;
+      }
+      (entry.plural ? edited->plural_forms[index] : edited->msgstr) = *texts[at];
+      po_output::check_po_entry_for_msgfmt(*edited, asked[at].id);
       std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {

@@ -48,9 +48,13 @@ std::string po_directive_lines(std::string_view directive, std::string_view text
 class PoRegeneration {
  public:
   // Opens the original twice: for its lines and through the PO reader for its entries.
+  // `max_entry_characters`: the most characters of one entry, line ends included
+  // (kMaxPoBlockCharacters).
   PoRegeneration(const std::string& original, std::size_t max_entry_characters);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
+  // Throws pavix::ValueError naming the unit, as the PO writer does, for a translation that
+  // would make an entry msgfmt -c refuses (check_po_entry_for_msgfmt).
   void write(int output, const PoBatchTargets& targets);
 
  private:

@@ -22,6 +22,9 @@ inline constexpr std::size_t kMaxXlsxCellChars = 32767;
 // the empty rows before it would be yielded one by one.
 inline constexpr std::uint64_t kMaxXlsxRows = 1048576;
 
+// References of formula cells without a value a warning lists: the count says how many more.
+inline constexpr std::size_t kMaxListedFormulaCells = 10;
+
 // XLSX package limits, checked on the central directory before anything is decompressed:
 // the shared package bounds, and tighter ones for the parts read whole.
 inline constexpr zip::PackageBounds kXlsxPackageBounds{};

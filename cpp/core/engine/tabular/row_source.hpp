@@ -10,6 +10,14 @@ namespace pavix::tabular {
 
 using Row = std::vector<std::string>;
 
+// Cells a worksheet gives no value for although they hold a formula (a workbook saved without
+// its results): read as empty. The sheet, how many, and the references of the first ones.
+struct UnreadFormulas {
+  std::string sheet;
+  std::uint64_t count = 0;
+  std::vector<std::string> cells;  // at most kMaxListedFormulaCells
+};
+
 class RowSource {
  public:
   virtual ~RowSource() = default;
@@ -20,6 +28,8 @@ class RowSource {
   // Where the row `next` returned last stands, counted from 0: the record's index in a CSV
   // file, the row number less one in a worksheet (whose rows without a value are skipped).
   virtual std::uint64_t position() const = 0;
+  // The formula cells read as empty so far.
+  virtual UnreadFormulas unread_formulas() const { return {}; }
 };
 
 }  // namespace pavix::tabular

@@ -14,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "exporters/xlsx_output.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
@@ -179,9 +180,10 @@ long long column_of_reference(std::string_view reference) {
 
 class SheetRows final : public RowSource {
  public:
-  SheetRows(const zip::Archive& archive, const std::string& part, const SharedStrings* strings,
-            const NumberStyles& styles)
+  SheetRows(const zip::Archive& archive, const std::string& part, const std::string& name,
+            const SharedStrings* strings, const NumberStyles& styles)
       : reader_(archive, member_index(archive, part), part), strings_(strings), styles_(styles) {
+    unread_.sheet = name;
     row_name_ = reader_.intern("row");
     cell_name_ = reader_.intern("c");
     value_name_ = reader_.intern("v");
@@ -189,6 +191,7 @@ class SheetRows final : public RowSource {
     phonetic_name_ = reader_.intern("rPh");
     reference_name_ = reader_.intern("r");
     style_name_ = reader_.intern("s");
+    formula_name_ = reader_.intern("f");
   }
 
   // Rows the sheet leaves out, and rows whose cells hold no value, are no rows: a sheet that
@@ -213,6 +216,7 @@ class SheetRows final : public RowSource {
   }
 
   std::uint64_t position() const override { return last_number_ - 1; }
+  UnreadFormulas unread_formulas() const override { return unread_; }
 
  private:
   // The cells of the row element the reader stands on, placed by their references; of two
@@ -252,16 +256,26 @@ class SheetRows final : public RowSource {
                                     : NumberStyle::plain;
       std::string& cell = cell_at(column);
       next_column = column + 1;
-      if (!reader_.empty_element()) read_cell(kind, style, cell);
+      if (!reader_.empty_element() && read_cell(kind, style, cell) == CellValue::formula_only)
+        note_unread_formula(column);
       if (cell.size() > kMaxXlsxCellChars && characters(cell) > kMaxXlsxCellChars)
         throw_error(ErrorCode::xlsx_column_cell_too_long, column + 1, kMaxXlsxCellChars);
     }
     row.resize(cells);
   }
 
-  void read_cell(const std::string& kind, NumberStyle style, std::string& cell) {
+  enum class CellValue { read, formula_only };
+
+  // A cell holding a formula but no value: its result was never saved.
+  void note_unread_formula(std::size_t column) {
+    if (unread_.count++ < kMaxListedFormulaCells)
+      unread_.cells.push_back(exporters::column_letters(column) + std::to_string(last_number_));
+  }
+
+  CellValue read_cell(const std::string& kind, NumberStyle style, std::string& cell) {
     std::string value;
     bool in_value = false;
+    bool has_formula = false;
     int in_text = 0;  // depth inside <t> of an inline string
     bool in_phonetic = false;
     for (;;) {
@@ -275,6 +289,7 @@ class SheetRows final : public RowSource {
         continue;
       }
       if (type == XML_READER_TYPE_ELEMENT) {
+        if (reader_.named(formula_name_)) has_formula = true;
         if (reader_.empty_element()) continue;
         if (reader_.named(value_name_)) in_value = true;
         if (reader_.named(text_name_) && !in_phonetic) in_text = 1;
@@ -289,9 +304,11 @@ class SheetRows final : public RowSource {
     }
     if (kind == "inlineStr") {
       decode_xlsx_escapes(cell);
-      return;
+      return CellValue::read;
     }
-    if (value.empty()) return;
+    // No value, or an empty one (as openpyxl writes it): the result was never saved.
+    if (has_formula && value.empty()) return CellValue::formula_only;
+    if (value.empty()) return CellValue::read;
     if (kind == "s") {
       std::size_t index = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
@@ -302,6 +319,7 @@ class SheetRows final : public RowSource {
     } else {
       cell = typed_cell_text(kind, std::move(value), style, styles_.epoch_1904);
     }
+    return CellValue::read;
   }
 
   PartReader reader_;
@@ -314,10 +332,12 @@ class SheetRows final : public RowSource {
   const xmlChar* phonetic_name_;
   const xmlChar* reference_name_;
   const xmlChar* style_name_;
+  const xmlChar* formula_name_;
   std::string attribute_;  // reused for every attribute value read
   std::string kind_;       // the current cell's type
   bool finished_ = false;
   std::uint64_t last_number_ = 0;  // the number of the row read last
+  UnreadFormulas unread_;
 };
 
 std::string bounded_part_name(const zip::Archive& archive, const std::string& name) {
@@ -456,7 +476,7 @@ std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
     }
     shared_strings_ = std::move(strings);
   }
-  return std::make_unique<SheetRows>(archive_, parts_[position],
+  return std::make_unique<SheetRows>(archive_, parts_[position], name,
                                      shared_strings_ ? &*shared_strings_ : nullptr, number_styles_);
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -350,9 +351,11 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   };
   header.translator_comments = lines("po_header_translator_comments");
   header.extracted_comments = lines("po_header_extracted_comments");
+  // A flag says what it says once: a draft header unit whose flags say fuzzy too.
+  std::unordered_set<std::string_view> seen_flags;
   for (const std::string& line : lines("po_header_flags")) {
     const std::string_view flag = text::trim_unicode_white_space(line);
-    if (flag.empty()) continue;
+    if (flag.empty() || !seen_flags.insert(flag).second) continue;
     if (header.flags.size() == kMaxRepeatedFields)
       throw_error(ErrorCode::po_header_flags_limit, kMaxRepeatedFields);
     header.flags.emplace_back(flag);

@@ -55,18 +55,17 @@ void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
     if (!entry.msgstr.empty()) check_line_feeds(entry.msgid, entry.msgstr, "msgstr", unit_id);
     return;
   }
-  bool translated = false;
-  for (const auto& [index, text] : entry.plural_forms) {
-    if (text.empty()) continue;
-    translated = true;
-    check_line_feeds(entry.msgid, text, "msgstr[" + std::to_string(index) + "]", unit_id);
+  // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
+  // set it compares every form, an empty one too.
+  const auto first = entry.plural_forms.find(0);
+  const bool first_set = first != entry.plural_forms.end() && !first->second.empty();
+  if (first_set) {
+    for (const auto& [index, text] : entry.plural_forms)
+      check_line_feeds(entry.msgid, text, "msgstr[" + std::to_string(index) + "]", unit_id);
   }
-  for (const PoFormRow& row : entry.form_rows) {
-    if (row.target.empty()) continue;
-    translated = true;
-    check_line_feeds(entry.msgid, row.target, "a plural translation", unit_id);
-  }
-  if (translated) check_line_feeds(entry.msgid, entry.msgid_plural, "msgid_plural", unit_id);
+  // Forms not placed yet (a streamed export) wait for the check of the placed entry: which
+  // of them is msgstr[0] is not known before.
+  if (first_set) check_line_feeds(entry.msgid, entry.msgid_plural, "msgid_plural", unit_id);
 }
 
 }  // namespace pavix::po_output

@@ -9,6 +9,7 @@
 #include "po_output/entry_encoding.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/unique_messages.hpp"
 
 namespace pavix::po_output {
@@ -211,7 +212,11 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
   flush_pending();
   spool_.for_each([&](PoEntry& entry) {
     resolve_po_plural_forms(entry, plural_count, category_indexes);
-    if (complete) complete_po_entry(entry, plural_count);
+    if (complete) {
+      complete_po_entry(entry, plural_count);
+      // Every form is in place, the empty ones written for msgfmt too.
+      if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, po_entry_unit_id(entry));
+    }
     visit(entry);
   });
 }

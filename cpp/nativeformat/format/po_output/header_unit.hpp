@@ -14,7 +14,8 @@ bool is_gettext_domain_header_unit(const unit::UnitRecord& record);
 
 // Merges the unit's header lines (its target, else its source; "Key: value" per line) into
 // `fields` (a key already there takes the new value in its place) and appends its comments
-// to "po_header_translator_comments" or "po_header_extracted_comments" of `extensions`,
+// to "po_header_translator_comments" or "po_header_extracted_comments" of `extensions`, and
+// its flags ("fuzzy" for a draft, then those of its "flags" extension) to "po_header_flags",
 // joined by line feeds. Never fails: the texts are UTF-8.
 void fold_po_header_unit(TextMap& extensions, std::vector<TextPair>& fields,
                          const unit::UnitRecord& record);

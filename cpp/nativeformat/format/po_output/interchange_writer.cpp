@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
 #include "po/header.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -98,6 +102,21 @@ PoFormTexts select_po_plural_texts(const PoEntry& entry, std::uint32_t index, Po
       break;
   }
   return {source, std::nullopt};
+}
+
+PoMode document_output_mode(PoMode import_mode) {
+  return import_mode == PoMode::target_as_source ? import_mode : PoMode::gettext;
+}
+
+void check_tmx_translations_have_locale(const PoEntry& entry, const PoDocumentLocales& locales,
+                                        PoMode mode) {
+  if (locales.target_locale) return;
+  for (const std::uint32_t index : collect_plural_indexes(entry)) {
+    if (select_po_plural_texts(entry, index, mode).target) {
+      throw_error(ErrorCode::tmx_target_without_locale,
+                  text::display_quoted(po_entry_unit_id(entry, index)));
+    }
+  }
 }
 
 void write_tmx_header(xml_output::XmlMarkup& xml, const PoHeaderEntry& header,

@@ -36,6 +36,16 @@ struct PoFormTexts {
 // source when not empty, no target; auto and source take the gettext source, no target.
 PoFormTexts select_po_plural_texts(const PoEntry& entry, std::uint32_t index, PoMode mode);
 
+// The mode a document's entries are written in: the translations of its units are the
+// caller's, so a catalogue read as a template (source mode, which reads no msgstr) writes
+// those set since; target_as_source keeps its own texts.
+PoMode document_output_mode(PoMode import_mode);
+
+// A TMX variant needs a language: throws pavix::ValueError naming the unit when `locales`
+// has no target locale and a form of `entry` has a translation to write, which would be lost.
+void check_tmx_translations_have_locale(const PoEntry& entry, const PoDocumentLocales& locales,
+                                        PoMode mode);
+
 // <tmx version="1.4"><header ...> with the header fields and comment lists as props.
 void write_tmx_header(xml_output::XmlMarkup& xml, const PoHeaderEntry& header,
                       const PoDocumentLocales& locales);

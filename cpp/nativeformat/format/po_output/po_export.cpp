@@ -141,8 +141,13 @@ std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
                                            const std::function<void(const PoEntryVisit&)>& entries,
                                            PoInterchangeFormat format) {
   const PoDocumentLocales locales{request.source_locale, request.target_locale};
+  const PoMode mode = document_output_mode(request.mode);
+  const bool tmx = format == PoInterchangeFormat::tmx;
   check_po_header_xml_chars(header);
-  entries([](PoEntry& entry) { check_po_entry_xml_chars(entry); });
+  entries([&](PoEntry& entry) {
+    check_po_entry_xml_chars(entry);
+    if (tmx) check_tmx_translations_have_locale(entry, locales, mode);
+  });
   // The locales go into attributes of the head and of every variant.
   if (locales.source_locale) xml_output::check_xml10_chars(*locales.source_locale, "source locale");
   if (locales.target_locale) xml_output::check_xml10_chars(*locales.target_locale, "target locale");
@@ -154,15 +159,14 @@ std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
   if (format == PoInterchangeFormat::xliff) {
     write_xliff_file_header(xml, request.target_path, header, locales);
     std::size_t i = 0;
-    entries([&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, request.mode); });
+    entries([&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, mode); });
     xml.end("body");
     xml.end("file");
     xml.end("xliff");
   } else {
     write_tmx_header(xml, header, locales);
     std::size_t i = 0;
-    entries(
-        [&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, request.mode); });
+    entries([&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, mode); });
     xml.end("body");
     xml.end("tmx");
   }

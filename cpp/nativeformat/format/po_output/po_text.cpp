@@ -18,14 +18,14 @@ std::string join_string_list(const std::vector<PoReference>& references) {
   return out;
 }
 
-std::vector<std::string> split_po_flags(std::string_view text) {
+std::vector<std::string> split_po_flags(std::string_view text, FuzzyFlag fuzzy) {
   std::vector<std::string> flags;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find_first_of(",\n\r", start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text::trim_unicode_white_space(text.substr(start, end - start));
-    if (!piece.empty() && piece != "fuzzy") flags.emplace_back(piece);
+    if (!piece.empty() && (piece != "fuzzy" || fuzzy == FuzzyFlag::kept)) flags.emplace_back(piece);
     start = end + 1;
   }
   return flags;

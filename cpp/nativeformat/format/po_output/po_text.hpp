@@ -25,9 +25,12 @@ using po::escape_po_string;
 std::string join_string_list(const std::vector<PoReference>& references);
 
 // A unit's stored flag text as flags: pieces between commas and line breaks (LF, CR), each
-// trimmed of White_Space; empty pieces and "fuzzy" (the status carries it) dropped. No flag
-// can then hold a line break, which would start a new line of the catalogue.
-std::vector<std::string> split_po_flags(std::string_view text);
+// trimmed of White_Space; empty pieces dropped, and "fuzzy" too unless `kept` (a unit's status
+// carries it). No flag can then hold a line break, which would start a new line of the
+// catalogue.
+enum class FuzzyFlag : bool { dropped, kept };
+std::vector<std::string> split_po_flags(std::string_view text,
+                                        FuzzyFlag fuzzy = FuzzyFlag::dropped);
 
 // Tokens between runs of White_Space; the last ":" of a token followed only by ASCII digits
 // (one or more) gives (text before it, digits), any other token (token, "").

@@ -11,7 +11,9 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
+from pavix._error_table import ErrorCode, error_text
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix.core.logger import logger
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
@@ -32,6 +34,16 @@ if TYPE_CHECKING:
     from pavix._reading.projection import ProjectionOptions
 
 TargetExtractRow = dict[str, ExtractItem]
+
+
+def _report_unread_formulas(reader: Any) -> None:
+    """A formula cell whose result the workbook does not hold is read as empty: a reviewer's
+    formula is not lost without a word. Asked once the sheet has been read to its end."""
+    unread = reader.unread_formulas
+    if unread is not None:
+        sheet, count, cells = unread
+        listed = ", ".join(cells) + (", ..." if count > len(cells) else "")
+        logger.warning(error_text(ErrorCode.xlsx_formula_cells_unread, sheet, count, listed))
 
 
 class SheetExtractor(ProjectingExtractor):
@@ -106,6 +118,7 @@ class SheetExtractor(ProjectingExtractor):
                 yield from units
             finally:
                 units.close()
+            _report_unread_formulas(reader)
         finally:
             reader.close()
 
@@ -117,7 +130,9 @@ class SheetExtractor(ProjectingExtractor):
             start = self._start(reader, per_locale=False)
             if start is None:
                 return {}
-            return _rows.materialize_units(reader, *start, projection, self.native_syntax, bar)
+            data = _rows.materialize_units(reader, *start, projection, self.native_syntax, bar)
+            _report_unread_formulas(reader)
+            return data
         finally:
             reader.close()
 

@@ -15,10 +15,11 @@ import re
 from collections.abc import Callable, Iterator, Mapping
 from pathlib import PurePath
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix.core.logger import logger
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.tabular import normalize_language_header, parse_base_lang
@@ -42,6 +43,13 @@ _LOCALE_STEM_RE = re.compile(r"[\w-]+")
 
 def _normalized(locale: str) -> str:
     return normalize_language_header(locale) or locale
+
+
+def _report_skipped(filepath: str, skipped: int) -> None:
+    """Values that are no string hold no unit: a file of them (a language pack whose entries
+    are lists) is not read as if it were whole without a word."""
+    if skipped:
+        logger.warning(error_text(ErrorCode.json_i18n_leaves_skipped, filepath, skipped))
 
 
 class JsonI18nExtractor(ProjectingExtractor):
@@ -75,20 +83,25 @@ class JsonI18nExtractor(ProjectingExtractor):
 
     def _raw_items(self) -> Iterator[ExtractItem]:
         # A generator, so that nothing is read before the first pair is requested.
-        yield from self._extract(_native.UnitStream)
+        stream, skipped_in_targets = self._extract(_native.UnitStream)
+        yield from stream
+        _report_skipped(self.filepath, stream.skipped_leaves + skipped_in_targets)
 
     def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
         """The whole unit map, read, projected and built natively in batches, as collecting
         ``extract`` with ``projection`` gives it; ``bar`` is advanced by each batch."""
 
-        def units(*arguments: Any) -> dict[str, Data]:
+        def units(*arguments: Any) -> tuple[dict[str, Data], int]:
             return _native.materialize_units(*arguments, projection, self.native_syntax, bar)
 
-        return self._extract(units)
+        (data, skipped), skipped_in_targets = self._extract(units)
+        _report_skipped(self.filepath, skipped + skipped_in_targets)
+        return data
 
-    def _extract(self, units: Callable[..., Any]) -> Any:
+    def _extract(self, units: Callable[..., Any]) -> tuple[Any, int]:
         """What ``units`` makes of (target index, file, source root, target locales, target
-        locale): the unit stream, or the unit map; it owns the index."""
+        locale): the unit stream, or the unit map; it owns the index. Beside it, the non-string
+        leaves of the file's target roots."""
         roots = inspect_locale_roots(self.filepath)
         if len(roots) >= 2:
             return self._extract_multilingual(roots, units)
@@ -109,14 +122,13 @@ class JsonI18nExtractor(ProjectingExtractor):
             _records.expect(path, str, "str")
             target_files[_normalized(key)] = path
         self._set_target_locales([locale for locale in target_files if locale])
-        return self._units(
-            units,
-            lambda index: [
-                index.add_target_file(locale, path) for locale, path in target_files.items()
-            ],
-            None,
-            list(target_files),
-        )
+
+        def load_targets(index: Any) -> int:
+            for locale, path in target_files.items():
+                _report_skipped(path, index.add_target_file(locale, path))
+            return 0  # the source file holds no target
+
+        return self._units(units, load_targets, None, list(target_files))
 
     def _extract_multilingual(
         self, locale_roots: tuple[LocaleRoot, ...], units: Callable[..., Any]
@@ -132,19 +144,20 @@ class JsonI18nExtractor(ProjectingExtractor):
         )
         target_locales = [root.locale for root in target_roots]
         self._set_target_locales(target_locales)
-        return self._units(
-            units,
-            lambda index: index.add_multilingual_targets(self.filepath, target_roots),
-            source_root,
-            target_locales,
-        )
+
+        def load_targets(index: Any) -> int:
+            return index.add_multilingual_targets(self.filepath, target_roots)
+
+        return self._units(units, load_targets, source_root, target_locales)
 
     def _units(self, units, load_targets, source_root, target_files) -> Any:
-        """``units`` over a fresh target index, which it removes at its end."""
+        """``units`` over a fresh target index, which it removes at its end, and the count
+        ``load_targets`` gives."""
         index = _JsonI18nIndex()
         try:
-            load_targets(index)
-            return units(index, self.filepath, source_root, target_files, self.target_locale)
+            skipped_in_targets = load_targets(index)
+            made = units(index, self.filepath, source_root, target_files, self.target_locale)
+            return made, skipped_in_targets
         except BaseException:
             index.close()
             raise

@@ -26,13 +26,14 @@ import logging
 import os
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
 )
+from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import atomic_output_path
@@ -66,7 +67,7 @@ def _regenerate_json_i18n(
     ):
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
-            applied, unmet, unplaced = run.write(output.fileno())
+            applied, unmet, unplaced, skipped = run.write(output.fileno())
             # A translated unit whose path the original lacks has no place: no success.
             if unplaced is not None:
                 raise make_error(
@@ -76,6 +77,8 @@ def _regenerate_json_i18n(
     logging.getLogger(__name__).info(
         "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet
     )
+    if skipped:
+        logger.warning(error_text(ErrorCode.json_i18n_regen_leaves_skipped, original, skipped))
 
 
 def _regen_json_i18n(

@@ -25,7 +25,7 @@ from pavix.pavixcore import regen as _native
 
 __all__: list[str] = []
 
-_MAX_PO_BLOCK_CHARACTERS = 67108864
+_MAX_PO_BLOCK_CHARACTERS = _native.MAX_PO_BLOCK_CHARACTERS
 
 
 def _regen_po(

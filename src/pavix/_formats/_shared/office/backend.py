@@ -285,6 +285,13 @@ def _project_office_items(
     return _project_items_with(items, projection, native_syntax)
 
 
+def _recorded_source_file(source: Any) -> str:
+    """The caller's path as the document records it: the path made of it, in normal form
+    (repeated separators, "." segments and a trailing separator gone; ".." kept, since it may
+    pass through a symbolic link); empty for bytes and streams."""
+    return os.fspath(Path(source)) if isinstance(source, (str, os.PathLike)) else ""
+
+
 def _document_extensions(*, file_format: str, fingerprint: str, source_file: str) -> dict[str, str]:
     runtime = load_runtime_info()
     extensions = {
@@ -364,7 +371,7 @@ class OfficeBackend:
         self, source, file_format, source_locale, target_locale, options, progress, projection
     ):
         options = OfficeImportOptions() if options is None else options
-        source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
+        source_file = _recorded_source_file(source)
         items: Iterator[ExtractItem] = self.extract(
             source, file_format, source_locale, target_locale, options, projection
         )
@@ -432,7 +439,7 @@ class OfficeBackend:
                     data.update(projected)
             finally:
                 _close_iterator(projected if projected is not None else items)
-        source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
+        source_file = _recorded_source_file(source)
         return BaseStructure(
             source_locale=source_locale,
             target_locale=target_locale,
