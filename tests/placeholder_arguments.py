@@ -1,106 +1,84 @@
-"""An independent reader of the arguments a format string uses, for judging translations the
-matchers hand out: which argument each placeholder stands for, read with plain regular
-expressions as the formatting functions read them, with nothing of pavix's engine.
+"""Which argument each placeholder of a translation takes, for judging the translations the
+matchers hand out; read by the round-trip tests' oracle (placeholder_roundtrips/arguments.py),
+which knows nothing of pavix's engine.
 
-A placeholder stands for an argument named by its family and key: printf "%2$s" for the
-second argument, a keyless "%s" for the next one in order (as printf consumes them),
-Python's "%(name)s" and the braces' "{name}" / "{{ name }}" by name, "{1}" by number and a
-bare "{}" for the next one. The arguments of a source, in order of first use, are its slots;
-a translation fits a query when each of its placeholders takes the query's argument in the
-slot the stored translation took in the stored source.
+A placeholder stands for an argument named by its kind and key: printf "%2$s" for the second
+argument, a keyless "%s" for the next one in order, Python's "%(name)s" and the braces'
+"{name}" by name, "{1}" by number and a bare "{}" for the next one. The arguments of a
+source, in order of first use, are its slots; a translation fits a query when each of its
+placeholders takes the query's argument in the slot the stored translation took in the
+stored source.
 
 A source is read as one kind of format string, as a catalogue's format flag reads it: one that
-holds a printf directive is a printf string, whose braces are text ("{}" of find's -exec);
-any other is read for braces. Its translation is read the same way.
+holds a printf or named directive is a printf string, whose braces are text ("{}" of find's
+-exec); any other is read for braces. Its translation is read the same way.
 """
 
 from __future__ import annotations
 
-import re
+from placeholder_roundtrips.arguments import PRINTF, brace_arguments
+from placeholder_roundtrips.arguments import arguments as _readings
 
-_PRINTF = re.compile(
-    r"%(?:(?P<position>[1-9][0-9]*)\$|\((?P<name>[A-Za-z_][A-Za-z0-9_.]*)\))?"
-    r"[-+ #0']*(?:[0-9]+|\*)?(?:\.(?:[0-9]+|\*))?"
-    r"(?:hh|h|ll|l|L|q|j|z|t|I64|I32|I)?(?P<conversion>[diouxXeEfFgGaAcsp%])"
-)
-_MUSTACHE = re.compile(r"\{\{\s*(?P<name>[A-Za-z_][A-Za-z0-9_.]*)\s*\}\}")
-_BRACE = re.compile(r"\{(?P<key>[0-9]+|[A-Za-z_][A-Za-z0-9_]*)?(?:![rsa])?(?::[^{}]*)?\}")
+
+def readings(text: str) -> tuple[list[str], list[str], list[str]]:
+    """The oracle's readings (printf, named, brace) of `text`, its escaped "%%" left out
+    first: in "%%(name)" the parenthesis is text."""
+    return _readings(text.replace("%%", ""))
+
+
+def takes_star_arguments(text: str) -> bool:
+    """Whether a printf "*" width or precision of `text` takes an argument of its own."""
+    return any(
+        (match.group("width") or "").startswith("*")
+        or (match.group("precision") or "").startswith("*")
+        for match in PRINTF.finditer(text.replace("%%", ""))
+    )
 
 
 def _printf_string(source: str) -> bool:
-    return any(match.group("conversion") != "%" for match in _PRINTF.finditer(source))
+    printf, named, _ = readings(source)
+    return bool(printf or named)
 
 
-def arguments(text: str, printf: bool | None = None) -> list[tuple[str, object]]:
-    """The argument of every placeholder of `text`, in text order, read as a printf string
-    or not (by default: as `text` itself reads, see the module's docstring)."""
+def arguments(text: str, printf: bool | None = None) -> list[tuple[str, str]]:
+    """The argument of every placeholder of `text`, read as a printf string or not (by
+    default: as `text` itself reads): named ones, then printf's, then the braces', each kind
+    in text order."""
     if printf is None:
         printf = _printf_string(text)
     if not printf:
-        return _brace_arguments(text)
-    found: list[tuple[int, tuple[str, object]]] = []
-    keyless_printf = 0
-    for match in _PRINTF.finditer(text):
-        if match.group("conversion") == "%":
-            continue
-        if match.group("name") is not None:
-            found.append((match.start(), ("named", match.group("name"))))
-        elif match.group("position") is not None:
-            found.append((match.start(), ("printf", int(match.group("position")))))
-        else:
-            keyless_printf += 1
-            found.append((match.start(), ("printf", keyless_printf)))
-    return [argument for _, argument in found]
+        return [("brace", key) for key in brace_arguments(text)]
+    printf_keys, names, _ = readings(text)
+    return [("named", name) for name in names] + [("printf", key) for key in printf_keys]
 
 
-def _brace_arguments(text: str) -> list[tuple[str, object]]:
-    found: list[tuple[int, tuple[str, object]]] = []
-    taken: list[tuple[int, int]] = []
-    for match in _MUSTACHE.finditer(text):
-        taken.append(match.span())
-        found.append((match.start(), ("named", match.group("name"))))
-    keyless_brace = 0
-    for match in _BRACE.finditer(text):
-        if any(start <= match.start() < end for start, end in taken):
-            continue
-        key = match.group("key")
-        if key is None:
-            found.append((match.start(), ("brace", keyless_brace)))
-            keyless_brace += 1
-        elif key.isdigit():
-            found.append((match.start(), ("brace", int(key))))
-        else:
-            found.append((match.start(), ("named", key)))
-    return [argument for _, argument in sorted(found, key=lambda item: item[0])]
-
-
-def slots(source: str) -> list[tuple[str, object]]:
+def slots(source: str, printf: bool | None = None) -> list[tuple[str, str]]:
     """The distinct arguments of a source, in order of first use."""
-    return list(dict.fromkeys(arguments(source)))
-
-
-def _translation_arguments(source: str, translation: str) -> list[tuple[str, object]]:
-    return arguments(translation, _printf_string(source))
+    return list(dict.fromkeys(arguments(source, printf)))
 
 
 def reorders(source: str, translation: str) -> bool:
     """Whether the translation uses the source's numbered arguments (printf's and the braces',
     which a placeholder names by position or takes in order) in another order than the
     source: named arguments cannot be swapped by their order."""
+    printf = _printf_string(source)
     used = [
         argument
-        for argument in dict.fromkeys(_translation_arguments(source, translation))
+        for argument in dict.fromkeys(arguments(translation, printf))
         if argument[0] != "named"
     ]
-    return len(used) > 1 and used != [slot for slot in slots(source) if slot in used]
+    return len(used) > 1 and used != [slot for slot in slots(source, printf) if slot in used]
 
 
-def slot_sequence(source: str, translation: str) -> list[int] | None:
-    """The slot of the source that each placeholder of the translation takes, in order; None
-    when one takes an argument the source does not have."""
-    order = slots(source)
+def slot_sequence(source: str, translation: str, printf: bool | None = None) -> list[int] | None:
+    """The slot of the source that each placeholder of the translation takes, in order, both
+    read as the source reads (or as `printf` says); None when one takes an argument the
+    source does not have."""
+    if printf is None:
+        printf = _printf_string(source)
+    order = slots(source, printf)
     sequence = []
-    for argument in _translation_arguments(source, translation):
+    for argument in arguments(translation, printf):
         if argument not in order:
             return None
         sequence.append(order.index(argument))
@@ -109,8 +87,12 @@ def slot_sequence(source: str, translation: str) -> list[int] | None:
 
 def keeps_arguments(stored_source: str, stored_translation: str, query: str, given: str) -> bool:
     """Whether `given`, a translation handed out for `query`, takes the query's arguments in
-    the slots the stored translation took the stored source's."""
-    return slot_sequence(query, given) == slot_sequence(stored_source, stored_translation)
+    the slots the stored translation took the stored source's. All four are read as one kind
+    of format string: printf when the stored source or the query is one."""
+    printf = _printf_string(stored_source) or _printf_string(query)
+    return slot_sequence(query, given, printf) == slot_sequence(
+        stored_source, stored_translation, printf
+    )
 
 
 def stored_entries(path, document) -> dict[str, tuple[str, str]]:
@@ -160,3 +142,26 @@ def reordering_catalogues(paths) -> list:
         ):
             found.append(path)
     return found
+
+
+def judge(results, stored, query) -> int:
+    """Asserts that every match result handed out for `query` keeps its arguments; `stored`
+    maps unit ids to their (source, translation). Returns how many were judged.
+
+    A result is not judged when its stored translation names an argument its source lacks,
+    or when a printf "*" of the query or the source takes an argument the engine does not
+    count (test_a_star_argument_is_counted_by_the_match_signature)."""
+    judged = 0
+    for result in results:
+        if result.translation is None:
+            assert not result.can_apply, result
+            continue
+        source, translation = stored[result.unit_id]
+        printf = _printf_string(source) or _printf_string(query)
+        if slot_sequence(source, translation, printf) is None:
+            continue
+        if source != query and (takes_star_arguments(source) or takes_star_arguments(query)):
+            continue
+        assert keeps_arguments(source, translation, query, result.translation), (query, result)
+        judged += 1
+    return judged

@@ -5,10 +5,10 @@ out. Judged by an independent reading of the placeholders (tests/placeholder_arg
 import pytest
 from matching.argument_cases import CASES, write_catalogue
 from placeholder_arguments import (
+    judge,
     keeps_arguments,
     reordering_catalogues,
     reorders,
-    slot_sequence,
     stored_entries,
 )
 
@@ -39,18 +39,6 @@ def test_the_translation_keeps_the_arguments_or_is_not_handed_out(
         )
     if translation is not None and "{PAVIX_P" not in query:
         assert keeps_arguments(msgid, msgstr, query, translation)
-
-
-def judge(results, stored, query):
-    """Every result handed out keeps the query's arguments."""
-    for result in results:
-        if result.translation is None:
-            assert not result.can_apply
-            continue
-        source, translation = stored[result.unit_id]
-        if slot_sequence(source, translation) is None:
-            continue  # the stored translation names an argument its source lacks
-        assert keeps_arguments(source, translation, query, result.translation), (query, result)
 
 
 def check_catalogues(memory, paths, fuzzy):

@@ -4,11 +4,12 @@ out. Judged by an independent reading of the placeholders (tests/placeholder_arg
 
 import pytest
 from matching.argument_cases import CASES, write_catalogue
+from matching.match_reference import document_of
 from placeholder_arguments import (
+    judge,
     keeps_arguments,
     reordering_catalogues,
     reorders,
-    slot_sequence,
     stored_entries,
 )
 
@@ -66,22 +67,20 @@ def test_codes_that_do_not_resolve_the_translation_hand_nothing_out(tmp_path):
     assert (found.kind, found.translation, found.can_apply) == ("exact", None, False)
 
 
-def judge(results, stored, query):
-    """Every result handed out keeps the query's arguments; counts those handed out."""
-    handed_out = 0
-    for result in results:
-        if result.translation is None:
-            assert not result.can_apply
-            continue
-        source, translation = stored[result.unit_id]
-        if slot_sequence(source, translation) is None:
-            continue  # the stored translation names an argument its source lacks
-        assert keeps_arguments(source, translation, query, result.translation), (
-            query,
-            result,
-        )
-        handed_out += 1
-    return handed_out
+@pytest.mark.xfail(
+    strict=True,
+    reason="the placeholder signature does not count the argument a printf '*' takes, so "
+    "'%u … %.*s' (three arguments) and '%d … %s' (two) share one",
+)
+def test_a_star_argument_is_counted_by_the_match_signature():
+    """binutils' "operand %u of '%.*s' is read-only" is a fuzzy match of the query "Can not do
+    %d byte %s": handed out, its translation would take three arguments from a call that
+    passes two."""
+    catalogue = document_of([("star", "operand %u of '%.*s'", "операнд %u «%.*s»")])
+    [found] = catalogue.fuzzy_find("Can not do %d byte %s")
+    assert found.translation is None or keeps_arguments(
+        "operand %u of '%.*s'", "операнд %u «%.*s»", "Can not do %d byte %s", found.translation
+    )
 
 
 def check_catalogue(path):
