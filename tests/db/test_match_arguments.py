@@ -1,12 +1,11 @@
-"""The memory's matches hand out the translation reform gives for the unit as its file had it
-and the query: reordered arguments stay where the translator put them, or nothing is handed
-out. Judged by an independent reading of the placeholders (tests/placeholder_arguments.py)."""
+"""Translation memory matches, one query and a batch, with and without pipeline mode, over
+small catalogues and over every catalogue whose translations reorder their arguments: the
+translation handed out keeps every argument, or none is handed out."""
 
 import pytest
-from matching.argument_cases import CASES, write_catalogue
+from matching.argument_cases import CASES, expect_case, write_catalogue
 from placeholder_arguments import (
     judge,
-    keeps_arguments,
     reordering_catalogues,
     reorders,
     stored_entries,
@@ -31,14 +30,7 @@ def test_the_translation_keeps_the_arguments_or_is_not_handed_out(
         [[batch]] = memory.match_batch_sync([{"source": query, **asked}], progress=False)
     finally:
         memory.close_sync()
-    for result in (found, batch):
-        assert (result.translation, result.placeholders_reformed, result.can_apply) == (
-            translation,
-            reformed,
-            translation is not None,
-        )
-    if translation is not None and "{PAVIX_P" not in query:
-        assert keeps_arguments(msgid, msgstr, query, translation)
+    expect_case((found, batch), msgid, msgstr, query, translation, reformed)
 
 
 def check_catalogues(memory, paths, fuzzy):

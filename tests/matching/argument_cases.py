@@ -4,6 +4,7 @@ form. Shared by the document matcher's tests and the translation memory's."""
 
 import polib
 import pytest
+from placeholder_arguments import keeps_arguments
 
 # (msgid, msgstr, flags, query, translation handed out or None, placeholders_reformed)
 CASES = [
@@ -85,3 +86,17 @@ def write_catalogue(path, msgid, msgstr, flags):
     catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr, flags=flags))
     catalogue.save(str(path))
     return path
+
+
+def expect_case(results, msgid, msgstr, query, translation, reformed):
+    """Each result hands out `translation` with reform's `changed` flag, and can apply exactly
+    when it hands one out; the expected translation of a query written with its own
+    placeholders keeps the query's arguments, as the independent judge reads them."""
+    for result in results:
+        assert (result.translation, result.placeholders_reformed, result.can_apply) == (
+            translation,
+            reformed,
+            translation is not None,
+        )
+    if translation is not None and "{PAVIX_P" not in query:
+        assert keeps_arguments(msgid, msgstr, query, translation)

@@ -3,7 +3,7 @@ and the query: reordered arguments stay where the translator put them, or nothin
 out. Judged by an independent reading of the placeholders (tests/placeholder_arguments.py)."""
 
 import pytest
-from matching.argument_cases import CASES, write_catalogue
+from matching.argument_cases import CASES, expect_case, write_catalogue
 from matching.match_reference import document_of
 from placeholder_arguments import (
     judge,
@@ -24,14 +24,9 @@ def test_the_translation_keeps_the_arguments_or_is_not_handed_out(
     catalogue = Pavix(import_po(str(write_catalogue(tmp_path / "one.po", msgid, msgstr, flags))))
     [found] = catalogue.fuzzy_find(query)
     [unit_id] = catalogue.document.data
-    for result in (found, catalogue.match(query, unit_id)):
-        assert (result.translation, result.placeholders_reformed, result.can_apply) == (
-            translation,
-            reformed,
-            translation is not None,
-        )
-    if translation is not None and "{PAVIX_P" not in query:
-        assert keeps_arguments(msgid, msgstr, query, translation)
+    expect_case(
+        (found, catalogue.match(query, unit_id)), msgid, msgstr, query, translation, reformed
+    )
 
 
 XLIFF = """<?xml version="1.0" encoding="UTF-8"?>
