@@ -21,12 +21,7 @@ from collections.abc import Mapping
 
 from pavix import placeholders
 from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import (
-    PROJECTED_TOKEN,
-    merged_results,
-    projected_query,
-    with_query_placeholders,
-)
+from pavix._query_projection import PROJECTED_TOKEN, merged_results, projected_query
 from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
 from pavix.types.match import MatchResult
@@ -41,6 +36,10 @@ _canonical_match_text = _native.canonical_match_text
 _tokens = _native.tokens
 # difflib.SequenceMatcher(None, a, b).ratio(), code point by code point.
 _ratio = _native.ratio
+# (translation, changed) of a unit's target for a query: reform of the unit's source and target
+# as its file had them (its tokens resolved through its codes) for a query written with its
+# own placeholders, of the unit as it stands for a query in token form.
+_carried_translation = _native.carried_translation
 
 
 def _tags_signature(unit):
@@ -156,23 +155,27 @@ class _MatchingMixin:
             # No unit holds the token form the projected query would be looked up in.
             return self._find(source, limit, threshold)
         # Units read with their placeholders projected hold the token form: the query is looked
-        # up in that form too, and their translations come back with the query's placeholders.
+        # up in that form too, and their translations are carried over to the query as written.
         data = self.document.data
         projected = [
-            with_query_placeholders(result, projection)
-            for result in self._find(projection.text, limit, threshold)
+            result
+            for result in self._find(projection.text, limit, threshold, written=source)
             if PROJECTED_TOKEN.search(data[result.unit_id].source)
         ]
         return merged_results(projected, self._find(source, limit, threshold), limit)
 
-    def _find(self, source, limit, threshold):
+    def _find(self, source, limit, threshold, written=None):
+        """The results of `source` (a query's text, or its token form), whose translations are
+        carried over to `written` (the query as written; `source` itself when None)."""
+        if written is None:
+            written = source
         index = self._current_match_index()
         query = _canonical_match_text(source)
         results = []
         applicable = 0
         keep = max(4 * limit, limit + 16)
         for unit_id in index.exact_ids(query.text):
-            result = self._match_against_unit(source, unit_id, query_match=query)
+            result = self._match_against_unit(source, unit_id, query_match=query, written=written)
             if result.can_apply:
                 results.append(result)
                 applicable += 1
@@ -181,14 +184,15 @@ class _MatchingMixin:
             elif len(results) < keep:
                 results.append(result)
         results.extend(
-            self._fuzzy_results(index, source, query, limit - applicable, limit, threshold)
+            self._fuzzy_results(index, source, query, limit - applicable, limit, threshold, written)
         )
         results.sort(key=lambda found: (found.can_apply, found.score), reverse=True)
         return results[:limit]
 
-    def _fuzzy_results(self, index, source, query, wanted, limit, threshold):
+    def _fuzzy_results(self, index, source, query, wanted, limit, threshold, written):
         """The fuzzy results that can reach the first `limit` places, best first: the best
-        `wanted` that can apply, and, when fewer can, the best of those that cannot.
+        `wanted` that can apply, and, when fewer can, the best of those that cannot; their
+        translations carried over to `written`, the query as written.
 
         The native ranking returns the best candidates of units with a translation and of units
         without one; whether a translation fits the query is only known after its reform, so
@@ -203,8 +207,7 @@ class _MatchingMixin:
             applying = []
             failing = []
             for entry in with_target:
-                unit = data[entry[0]]
-                translation, _ = _reformed_translation(unit.source, unit.target, source)
+                translation, _ = _carried_translation(data[entry[0]], written)
                 if translation is not None:
                     applying.append(entry)
                     if len(applying) == wanted:
@@ -222,7 +225,9 @@ class _MatchingMixin:
             chosen = applying + fillers[:limit]
         chosen.sort(key=lambda entry: (-entry[1], entry[2]))
         return [
-            self._match_against_unit(source, unit_id, query_match=query, score=score)
+            self._match_against_unit(
+                source, unit_id, query_match=query, score=score, written=written
+            )
             for unit_id, score, _ in chosen
         ]
 
@@ -267,7 +272,10 @@ class _MatchingMixin:
         require_tags=False,
         query_match=None,
         score=None,
+        written=None,
     ):
+        """`written` is the query as written, when `source` is its token form: the unit's
+        translation is carried over to it."""
         _records.expect(source, str, "source: str")
         _records.expect(unit_id, str, "unit_id: str")
         _records.expect(previous_source, (str, type(None)), "previous_source: str or None")
@@ -297,7 +305,7 @@ class _MatchingMixin:
             and previous_equal
             and next_equal
         )
-        translation, reformed = _reformed_translation(unit.source, unit.target, source)
+        translation, reformed = _carried_translation(unit, source if written is None else written)
         if in_context:
             kind = "ice"
             score = 1.0

@@ -5,10 +5,9 @@ from typing import Any
 
 from pavix.types.match import MatchResult
 
-__all__ = ["PROJECTED_TOKEN", "merged_results", "projected_query", "with_query_placeholders"]
+__all__ = ["PROJECTED_TOKEN", "merged_results", "projected_query"]
 
 PROJECTED_TOKEN: Pattern
 
 def merged_results(first: list[MatchResult], second: list[MatchResult], limit: int) -> list: ...
 def projected_query(source: str, syntaxes: Any = None) -> Any: ...
-def with_query_placeholders(result: MatchResult, projection: Any) -> MatchResult: ...

@@ -21,12 +21,7 @@ from psycopg.rows import class_row
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import (
-    PROJECTED_TOKEN,
-    merged_results,
-    projected_query,
-    with_query_placeholders,
-)
+from pavix._query_projection import PROJECTED_TOKEN, merged_results, projected_query
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
@@ -361,15 +356,12 @@ class _MatcherMixin:
             return await self._match_one_form(conn, source, *arguments)
         # A memory loaded with its placeholders projected (the readers' default) stores the
         # token form, one loaded without stores the text as written: the query is looked up in
-        # both forms, and the translations found in the token form come back with the query's
-        # own placeholders. The query is projected with the syntaxes the call names, else with
-        # those the memory's loads recorded for the locale.
-        projected = [
-            with_query_placeholders(result, projection)
-            for result in await self._match_one_form(
-                conn, projection.text, *arguments, projected_only=True
-            )
-        ]
+        # both forms, and every translation is carried over to the query as written. The query
+        # is projected with the syntaxes the call names, else with those the memory's loads
+        # recorded for the locale.
+        projected = await self._match_one_form(
+            conn, projection.text, *arguments, projected_only=True, written_source=source
+        )
         as_written = await self._match_one_form(conn, source, *arguments)
         return merged_results(projected, as_written, limit)
 
@@ -387,6 +379,7 @@ class _MatcherMixin:
         require_tags: bool,
         source_tag_signature: TagSignature,
         projected_only: bool = False,
+        written_source: str | None = None,
     ) -> list[MatchResult]:
         query_match = canonical_match_text(source)
         page_size = _match_page_size(limit)
@@ -403,6 +396,7 @@ class _MatcherMixin:
             require_tags,
             source_tag_signature,
             projected_only,
+            written_source,
         )
         leading = (
             query_match.text,
@@ -475,6 +469,7 @@ class _MatcherMixin:
         require_tags: bool,
         source_tag_signature: TagSignature,
         projected_only: bool = False,
+        written_source: str | None = None,
     ) -> None:
         after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
         while not retained.full:
@@ -495,6 +490,7 @@ class _MatcherMixin:
                 require_tags,
                 source_tag_signature,
                 projected_only,
+                written_source,
             )
             if retained.full or len(rows) < page_size:
                 return
@@ -516,7 +512,11 @@ class _MatcherMixin:
         require_tags: bool,
         source_tag_signature: TagSignature,
         projected_only: bool = False,
+        written_source: str | None = None,
     ) -> None:
+        """Classifies a page into `retained`. `source` is the text the query's match key is
+        made of; `written_source` the query as written when that is its token form: the
+        translations are carried over to it."""
         if projected_only:
             # A query looked up in its token form takes only units stored in that form.
             rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
@@ -527,6 +527,11 @@ class _MatcherMixin:
             signatures = await self._candidate_tag_signatures_on_connection(
                 rows, source_locale, conn
             )
+        written = source if written_source is None else written_source
+        # Rows in token form meet a query written with its own placeholders as their file had
+        # them: their stored codes resolve their tokens.
+        token_form = _db.token_form_ids(rows, written)
+        codes = await self._candidate_codes_on_connection(token_form, conn) if token_form else None
         retained.add(
             rows_to_match_results(
                 rows,
@@ -537,8 +542,21 @@ class _MatcherMixin:
                 require_tags,
                 source_tag_signature,
                 signatures,
+                written_source,
+                codes,
             )
         )
+
+    async def _candidate_codes_on_connection(
+        self, ids: list[str], conn: AsyncConnection[Any]
+    ) -> tuple[list[Any], list[Any]]:
+        """The stored tag and part rows of the units `ids`, as the readers fetch them."""
+        fetched = []
+        for statement in (queries.FETCH_TAGS_FOR_UNITS_QUERY, queries.FETCH_PARTS_FOR_UNITS_QUERY):
+            async with conn.cursor() as cursor:
+                await cursor.execute(statement, (ids,))
+                fetched.append(await cursor.fetchall())
+        return fetched[0], fetched[1]
 
     async def _candidate_tag_signatures(
         self, rows: Iterable[Any], source_locale: str

@@ -1,14 +1,19 @@
 // The matcher's page work for pavix.db.matching: one call classifies, reforms and ranks a
-// page of candidate rows; one call groups the fetched tag rows of a page into signatures.
+// page of candidate rows; one call groups the fetched tag rows of a page into signatures; one
+// call names the rows in token form, whose stored codes resolve them for the reform.
 #include <nanobind/nanobind.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "bindings/db/stored_json.hpp"
 #include "db/match_classification.hpp"
+#include "db/row_codec.hpp"
+#include "matching/projected_token.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -70,12 +75,54 @@ bool expect_bool(nb::handle value, const char* expected) {
   return value.ptr() == Py_True;
 }
 
+bool truth(nb::handle value) {
+  const int truth = PyObject_IsTrue(value.ptr());
+  if (truth < 0) pavix::py::throw_pending();
+  return truth != 0;
+}
+
+// The stored codes of candidates, by unit id: the rows of FETCH_TAGS_FOR_UNITS_QUERY and
+// FETCH_PARTS_FOR_UNITS_QUERY as plain tuples (JSON decoded), read by the row codec's rules.
+std::unordered_map<std::string, pavix::unit::TagsRecord> candidate_codes(nb::handle fetched) {
+  py::expect_tuple_of_size(fetched, 2, "candidate_codes: tuple[list, list]");
+  std::unordered_map<std::string, db::StoredRows> stored;
+  for (nb::handle row : py::sequence_snapshot(fetched[0], "tag rows: list[tuple]")) {
+    py::expect_tuple_of_size(row, 12, "tag row: tuple of 12 tag columns");
+    db::StoredTag& tag = stored[py::utf8_copy(row[0], "unit_id: str")].tags.emplace_back();
+    tag.tag_id = py::utf8_copy(row[2], "tag_id: str");
+    tag.tag_type = py::utf8_copy(row[3], "tag_type: str");
+    tag.position = nb::cast<std::int64_t>(row[4]);
+    tag.tag_order = nb::cast<std::int64_t>(row[5]);
+    tag.attribute_data = py::utf8_copy(row[6], "attribute_data: str");
+    tag.pair_id = py::utf8_copy(row[7], "pair_id: str");
+    tag.original_name = py::utf8_copy(row[8], "original_name: str");
+    tag.original_text = py::utf8_copy(row[9], "original_text: str");
+    tag.attributes = db::binding::json_value(row[10].ptr());
+    tag.is_source = truth(row[11]);
+  }
+  for (nb::handle row : py::sequence_snapshot(fetched[1], "part rows: list[tuple]")) {
+    py::expect_tuple_of_size(row, 6, "part row: tuple of 6 part columns");
+    stored[py::utf8_copy(row[0], "unit_id: str")].parts.push_back(
+        {truth(row[2]), py::utf8_copy(row[4], "part_type: str"),
+         py::utf8_copy(row[5], "value: str")});
+  }
+  std::unordered_map<std::string, pavix::unit::TagsRecord> codes;
+  for (const auto& [id, rows] : stored) {
+    pavix::unit::UnitRecord unit = db::deserialize_unit(rows);
+    codes.emplace(id, unit.tags ? std::move(*unit.tags) : pavix::unit::TagsRecord{});
+  }
+  return codes;
+}
+
 nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle previous_source,
                                nb::handle next_source, nb::handle require_context,
                                nb::handle require_tags, nb::handle source_tag_signature,
-                               nb::handle candidate_tag_signatures) {
+                               nb::handle candidate_tag_signatures, nb::handle written_source,
+                               nb::handle stored_codes) {
   db::MatchQuery query;
   query.source = py::utf8_view(source, "source: str");
+  if (!written_source.is_none())
+    query.written_source = py::utf8_view(written_source, "written_source: str | None");
   query.previous_source = py::utf8_view(previous_source, "previous_source: str");
   query.next_source = py::utf8_view(next_source, "next_source: str");
   query.require_context = expect_bool(require_context, "require_context: bool");
@@ -86,6 +133,9 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
   if (!PyMapping_Check(candidate_tag_signatures.ptr()))
     py::throw_expected("candidate_tag_signatures: Mapping[str, tuple]",
                        candidate_tag_signatures.ptr());
+  const std::unordered_map<std::string, pavix::unit::TagsRecord> codes =
+      stored_codes.is_none() ? std::unordered_map<std::string, pavix::unit::TagsRecord>{}
+                             : candidate_codes(stored_codes);
 
   // The rows hold the texts the views point into for the whole call.
   nb::tuple page = py::sequence_snapshot(rows, "rows: Iterable[MatchRow]");
@@ -105,6 +155,10 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
     candidate.source_match_text = text_field(row, "source_match_text");
     candidate.placeholder_signature = text_field(row, "placeholder_signature");
     candidate.score = nb::cast<double>(nb::getattr(row, "score"));
+    if (!codes.empty()) {
+      auto found = codes.find(std::string(text_field(row, "id")));
+      if (found != codes.end()) candidate.codes = &found->second;
+    }
     if (query.require_tags) {
       nb::object id = nb::getattr(row, "id");
       PyObject* found = PyDict_Check(candidate_tag_signatures.ptr())
@@ -137,6 +191,29 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
                             match.can_apply));
   }
   return out;
+}
+
+// The ids of the rows whose source or translation is in token form, each once, in page order;
+// none for a query in token form, which meets the rows as they are stored.
+nb::list token_form_ids(nb::handle rows, nb::handle written_source) {
+  nb::list ids;
+  if (pavix::matching::holds_projected_token(py::utf8_view(written_source, "written_source: str")))
+    return ids;
+  nb::set seen;
+  for (nb::handle row : py::sequence_snapshot(rows, "rows: Iterable[MatchRow]")) {
+    if (!is_instance_of(row, kMatchRow) && !is_instance_of(row, kCandidateRow))
+      py::throw_expected("row: MatchRow", row.ptr());
+    if (!pavix::matching::holds_projected_token(text_field(row, "source_text")) &&
+        !pavix::matching::holds_projected_token(text_field(row, "target_text")))
+      continue;
+    nb::object id = nb::getattr(row, "id");
+    py::expect_str(id, "id: str");
+    if (!seen.contains(id)) {
+      seen.add(id);
+      ids.append(id);
+    }
+  }
+  return ids;
 }
 
 db::TagSignature signature_from_pairs(nb::handle rows) {
@@ -182,7 +259,11 @@ PAVIX_BINDINGS(db_match_classification) {
                 nb::arg("source").none(), nb::arg("previous_source").none(),
                 nb::arg("next_source").none(), nb::arg("require_context").none(),
                 nb::arg("require_tags").none(), nb::arg("source_tag_signature").none(),
-                nb::arg("candidate_tag_signatures").none());
+                nb::arg("candidate_tag_signatures").none(),
+                nb::arg("written_source").none() = nb::none(),
+                nb::arg("candidate_codes").none() = nb::none());
+  db_module.def("token_form_ids", &token_form_ids, nb::arg("rows").none(),
+                nb::arg("written_source").none());
   db_module.def("tag_rows_signature", &tag_rows_signature, nb::arg("rows").none());
   db_module.def("group_tag_signatures", &group_tag_signatures, nb::arg("ids").none(),
                 nb::arg("rows").none());

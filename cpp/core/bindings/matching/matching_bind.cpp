@@ -1,15 +1,23 @@
-// pavixcore.matching: the match text of sources and queries, the similarity ratio and the
-// match indexes of a document. The Python module pavix._matching forwards to these names.
+// pavixcore.matching: the match text of sources and queries, the similarity ratio, the match
+// indexes of a document and a unit's translation carried over to a query. The Python module
+// pavix._matching forwards to these names.
 #include <nanobind/nanobind.h>
 
+#include <optional>
+#include <string_view>
+
 #include "bindings/matching/match_index_object.hpp"
+#include "bindings/matching/unit_fields.hpp"
 #include "bindings/placeholders/placeholder_records.hpp"
+#include "matching/carried_translation.hpp"
 #include "matching/match_text.hpp"
+#include "matching/projected_token.hpp"
 #include "matching/sequence_ratio.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace nb = nanobind;
 namespace py = pavix::py;
@@ -54,6 +62,30 @@ double ratio(nb::handle a, nb::handle b) {
                                     [&] { return matching::text_ratio(first, second); });
 }
 
+// (translation, changed) of the unit's legacy single target for `query`; (None, False) when
+// the unit has none or it cannot be carried over. The unit's codes are read only when they
+// may resolve its tokens for a query written with its own placeholders.
+nb::tuple carried_translation(nb::handle unit, nb::handle query) {
+  const std::string_view written = py::utf8_view(query, "query: str");
+  nb::object source = pavix::matching::binding::unit_source(unit.ptr());
+  nb::object target = pavix::matching::binding::unit_target(unit.ptr());
+  if (target.is_none()) return nb::make_tuple(nb::none(), false);
+  const std::string_view source_text = py::utf8_view(source, "source: str");
+  const std::string_view target_text = py::utf8_view(target, "target: str | None");
+  std::optional<pavix::unit::TagsRecord> codes;
+  if (!matching::holds_projected_token(written)) {
+    nb::object tags = pavix::matching::binding::unit_tags(unit.ptr());
+    if (!tags.is_none()) codes = pavix::nativeformat::extract_tags_object(tags.ptr());
+  }
+  auto [translation, changed] =
+      py::run_released_when_long(source_text.size() + target_text.size() + written.size(), [&] {
+        return matching::carried_translation(source_text, target_text, codes ? &*codes : nullptr,
+                                             written);
+      });
+  nb::object text = translation ? nb::object(py::to_str(*translation)) : nb::none();
+  return nb::make_tuple(text, changed);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(matching) {
@@ -63,6 +95,8 @@ PAVIX_BINDINGS(matching) {
   sub.def("canonical_match_text", &canonical_match_text, nb::arg("value").none());
   sub.def("tokens", &tokens, nb::arg("value").none());
   sub.def("ratio", &ratio, nb::arg("a").none(), nb::arg("b").none());
+  sub.def("carried_translation", &carried_translation, nb::arg("unit").none(),
+          nb::arg("query").none());
 
   nb::class_<MatchIndexObject>(sub, "MatchIndex")
       .def(nb::init<nb::handle>(), nb::arg("data").none())

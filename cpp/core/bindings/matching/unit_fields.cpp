@@ -13,7 +13,7 @@ namespace py = pavix::py;
 namespace pavix::matching::binding {
 namespace {
 
-const record::NativeFields kUnitFields{"Data", {"source", "target"}};
+const record::NativeFields kUnitFields{"Data", {"source", "target", "tags"}};
 const py::ModuleAttribute kDataClass{"pavix.data.structure", "Data"};
 constexpr const char* kExpectedUnit = "pavix.data.structure.Data";
 
@@ -28,7 +28,8 @@ nb::object unit_field(PyObject* unit, std::size_t index) {
   const int is_data = PyObject_IsInstance(unit, data_class.ptr());
   if (is_data < 0) pavix::py::throw_pending();
   if (!is_data) py::throw_expected(kExpectedUnit, unit);
-  static PyObject* const names[] = {py::interned_name("source"), py::interned_name("target")};
+  static PyObject* const names[] = {py::interned_name("source"), py::interned_name("target"),
+                                    py::interned_name("tags")};
   return py::attribute(unit, names[index]);
 }
 
@@ -41,7 +42,15 @@ nb::object unit_source(PyObject* unit) {
 }
 
 bool unit_has_target(PyObject* unit) {
-  return !unit_field(unit, 1).is_none();
+  return !unit_target(unit).is_none();
+}
+
+nb::object unit_target(PyObject* unit) {
+  return unit_field(unit, 1);
+}
+
+nb::object unit_tags(PyObject* unit) {
+  return unit_field(unit, 2);
 }
 
 }  // namespace pavix::matching::binding

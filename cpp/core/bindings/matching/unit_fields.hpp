@@ -1,6 +1,6 @@
-// The two fields of a unit that matching reads from the document: `source` (a str) and
-// whether `target` is set. Units of the package's Data class are read from their storage;
-// any other value is refused with the package's TypeError.
+// The fields of a unit that matching reads from the document: `source` (a str), the legacy
+// single `target` and the unit's `tags`. Units of the package's Data class are read from their
+// storage; any other value is refused with the package's TypeError.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -13,5 +13,9 @@ nanobind::object unit_source(PyObject* unit);
 
 // True when the unit's legacy single `target` is not None.
 bool unit_has_target(PyObject* unit);
+
+// The unit's legacy single `target` and its `tags`, as new references (either may be None).
+nanobind::object unit_target(PyObject* unit);
+nanobind::object unit_tags(PyObject* unit);
 
 }  // namespace pavix::matching::binding

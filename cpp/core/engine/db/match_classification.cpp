@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "db/match_text.hpp"
+#include "matching/carried_translation.hpp"
 #include "matching/match_text.hpp"
-#include "placeholder/error.hpp"
 #include "placeholder/options.hpp"
-#include "placeholder/reform.hpp"
 
 namespace pavix::db {
 
@@ -14,13 +13,7 @@ std::pair<std::optional<std::string>, bool> reformed_translation(std::string_vie
                                                                  std::string_view candidate_target,
                                                                  std::string_view query_source) {
   static const placeholder::PlaceholderOptions defaults{};
-  try {
-    placeholder::ReformedText reformed = placeholder::reform_candidate_target(
-        candidate_source, candidate_target, query_source, defaults);
-    return {std::move(reformed.text), reformed.changed};
-  } catch (const placeholder::PlaceholderError&) {
-    return {std::nullopt, false};
-  }
+  return matching::reformed_translation(candidate_source, candidate_target, query_source, defaults);
 }
 
 std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
@@ -28,6 +21,7 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
   const placeholder::CanonicalText query_key = canonical_match_text(query.source);
   const std::string query_previous = matching::normalize_text(query.previous_source);
   const std::string query_next = matching::normalize_text(query.next_source);
+  const std::string_view written = query.written_source.value_or(query.source);
   static const TagSignature kNoTags;
   const TagSignature& query_tags = query.tags ? *query.tags : kNoTags;
 
@@ -54,7 +48,7 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
                             match.previous_equal && match.next_equal && match.tags_equal;
     match.kind = in_context ? "ice" : (match.source_equal ? "exact" : "fuzzy");
     auto [translation, changed] =
-        reformed_translation(row.source_text, row.target_text, query.source);
+        matching::carried_translation(row.source_text, row.target_text, row.codes, written);
     match.translation = std::move(translation);
     match.placeholders_reformed = changed;
     match.score = in_context ? 1.0 : row.score;

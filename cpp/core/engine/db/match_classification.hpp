@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "unit/unit_record.hpp"
+
 namespace pavix::db {
 
 // (tag type, pair id); an empty pair id is held as nullopt on both sides.
@@ -26,10 +28,17 @@ struct CandidateRow {
   double score = 0.0;
   // The candidate's source tag signature; null when the page has none for its id.
   const TagSignature* tags = nullptr;
+  // The candidate's stored codes, which resolve its projected tokens; null when not fetched.
+  const unit::TagsRecord* codes = nullptr;
 };
 
 struct MatchQuery {
+  // The text the query's match key is made of: as written, or in token form when the
+  // memory's projected units are looked up.
   std::string_view source;
+  // The query as its program writes it, which the translations are carried over to; absent
+  // when it is `source` itself.
+  std::optional<std::string_view> written_source;
   std::string_view previous_source;
   std::string_view next_source;
   bool require_context = false;
@@ -50,8 +59,8 @@ struct ClassifiedMatch {
   bool can_apply = false;
 };
 
-// The candidate's target rewritten to the query's placeholders and whether that changed it;
-// nullopt when the placeholder engine refuses the rewrite.
+// The candidate's target rewritten to the query's placeholders (the engine's defaults) and
+// whether that changed it; nullopt when the placeholder engine refuses the rewrite.
 std::pair<std::optional<std::string>, bool> reformed_translation(std::string_view candidate_source,
                                                                  std::string_view candidate_target,
                                                                  std::string_view query_source);

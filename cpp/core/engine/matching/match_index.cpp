@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "matching/match_text.hpp"
+#include "matching/projected_token.hpp"
 #include "matching/subsequence_bound.hpp"
 #include "pavix/text/utf8.hpp"
 
@@ -47,20 +48,6 @@ std::vector<std::string> match_texts(std::span<const std::string_view> sources) 
     if (error) std::rethrow_exception(error);
   }
   return texts;
-}
-
-// Whether `text` holds "{PAVIX_P<n>}", n a number without leading zeros: the tokens the
-// readers' projection writes.
-bool holds_projected_token(std::string_view text) {
-  constexpr std::string_view kOpening = "{PAVIX_P";
-  for (std::size_t at = text.find(kOpening); at != std::string_view::npos;
-       at = text.find(kOpening, at + 1)) {
-    std::size_t end = at + kOpening.size();
-    if (end >= text.size() || text[end] < '1' || text[end] > '9') continue;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end < text.size() && text[end] == '}') return true;
-  }
-  return false;
 }
 
 }  // namespace

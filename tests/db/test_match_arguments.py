@@ -1,0 +1,81 @@
+"""Translation memory matches, one query and a batch, with and without pipeline mode, over
+small catalogues and over every catalogue whose translations reorder their arguments: the
+translation handed out keeps every argument, or none is handed out."""
+
+import pytest
+from matching.argument_cases import CASES, expect_case, write_catalogue
+from placeholder_arguments import (
+    judge,
+    reordering_catalogues,
+    reorders,
+    stored_entries,
+)
+
+from pavix.db.connection import connect_sync
+from pavix.importers import import_po
+
+
+@pytest.mark.parametrize("pipeline", [True, False])
+@pytest.mark.parametrize(("msgid", "msgstr", "flags", "query", "translation", "reformed"), CASES)
+def test_the_translation_keeps_the_arguments_or_is_not_handed_out(
+    fresh_dsn, tmp_path, pipeline, msgid, msgstr, flags, query, translation, reformed
+):
+    memory = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
+    try:
+        memory.setup_sync()
+        path = write_catalogue(tmp_path / "one.po", msgid, msgstr, flags)
+        memory.load_sync(import_po(str(path), "en"), progress=False)
+        asked = {"source_locale": "en", "target_locale": "ja", "threshold": 0.0}
+        [found] = memory.match_sync(source=query, **asked)
+        [[batch]] = memory.match_batch_sync([{"source": query, **asked}], progress=False)
+    finally:
+        memory.close_sync()
+    expect_case((found, batch), msgid, msgstr, query, translation, reformed)
+
+
+def check_catalogues(memory, paths, fuzzy):
+    """Loads the catalogues, each under a source locale of its own, then asks for every entry
+    whose translation reorders its arguments by its source as the program writes it, for
+    exact matches and, with `fuzzy`, for fuzzy ones too. Returns how many were asked and how
+    many found their own unit."""
+    memory.setup_sync()
+    asked = found = 0
+    for number, path in enumerate(paths):
+        document = import_po(str(path), f"en-x{number}")
+        memory.load_sync(document, progress=False)
+        stored = stored_entries(path, document)
+        reordered = {
+            unit_id: source
+            for unit_id, (source, translation) in stored.items()
+            if reorders(source, translation)
+        }
+        inputs = [
+            {
+                "source": source,
+                "source_locale": document.source_locale,
+                "target_locale": document.target_locale or "",
+            }
+            for source in reordered.values()
+        ]
+        exact = memory.match_batch_sync(inputs, limit=10, threshold=1.0, progress=False)
+        for (unit_id, source), results in zip(reordered.items(), exact, strict=True):
+            judge(results, stored, source)
+            found += unit_id in {result.unit_id for result in results}
+        if fuzzy:
+            near = memory.match_batch_sync(inputs, limit=10, progress=False)
+            for source, results in zip(reordered.values(), near, strict=True):
+                judge(results, stored, source)
+        asked += len(inputs)
+    return asked, found
+
+
+def test_corpus_matches_keep_reordered_arguments(memory, corpus):
+    paths = reordering_catalogues(
+        sorted((corpus / "po").glob("*.po")) + sorted((corpus / "peers" / "po").rglob("*.po"))
+    )
+    asked, found = check_catalogues(memory, paths, fuzzy=True)
+    assert asked == found >= 60  # glib's ja, zh_CN and cs reorder 66 messages
+
+
+def test_installed_catalogues_matches_keep_reordered_arguments(memory, installed_catalogues):
+    check_catalogues(memory, reordering_catalogues(installed_catalogues), fuzzy=False)

@@ -1,0 +1,102 @@
+"""Stored translations and queries whose placeholders meet in every way a matcher must carry
+a translation over: reordered arguments, keyless against numbered, renamed arguments, the token
+form. Shared by the document matcher's tests and the translation memory's."""
+
+import polib
+import pytest
+from placeholder_arguments import keeps_arguments
+
+# (msgid, msgstr, flags, query, translation handed out or None, placeholders_reformed)
+CASES = [
+    pytest.param(
+        "Copy %1$s to %2$s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy %s to %s",
+        "%2$s へ %1$s をコピー",
+        False,
+        id="numbered-source-keyless-query",
+    ),
+    pytest.param(
+        "Copy %1$s to %2$s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy %2$s to %1$s",
+        "%1$s へ %2$s をコピー",
+        True,
+        id="numbered-query-in-other-order",
+    ),
+    # Reform cannot tell which keyless argument "%2$s" stands for: nothing is handed out.
+    pytest.param(
+        "Copy %s to %s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy %s to %s",
+        None,
+        False,
+        id="keyless-source-reordered",
+    ),
+    pytest.param(
+        "%s of %d",
+        "%2$d / %1$s",
+        [],
+        "%s of %d",
+        None,
+        False,
+        id="keyless-source-reordered-no-flag",
+    ),
+    # A query in token form meets the unit as it is stored: its tokens name the arguments.
+    pytest.param(
+        "Copy %s to %s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy {PAVIX_P1} to {PAVIX_P2}",
+        "{PAVIX_P2} へ {PAVIX_P1} をコピー",
+        False,
+        id="token-form-query",
+    ),
+    pytest.param(
+        "%(count)d of %(total)d",
+        "%(total)d 件中 %(count)d 件",
+        ["python-format"],
+        "%(done)d of %(all)d",
+        "%(all)d 件中 %(done)d 件",
+        True,
+        id="python-named-renamed",
+    ),
+    pytest.param(
+        "{0} of {1}", "{1} / {0}", [], "{1} of {0}", "{0} / {1}", True, id="brace-numbered"
+    ),
+    pytest.param(
+        "Hello {name}",
+        "Bonjour {name}",
+        ["python-brace-format"],
+        "Hello {user}",
+        "Bonjour {user}",
+        True,
+        id="brace-named",
+    ),
+]
+
+
+def write_catalogue(path, msgid, msgstr, flags):
+    """A one-entry catalogue of target language Japanese."""
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
+    catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr, flags=flags))
+    catalogue.save(str(path))
+    return path
+
+
+def expect_case(results, msgid, msgstr, query, translation, reformed):
+    """Each result hands out `translation` with reform's `changed` flag, and can apply exactly
+    when it hands one out; the expected translation of a query written with its own
+    placeholders keeps the query's arguments, as the independent judge reads them."""
+    for result in results:
+        assert (result.translation, result.placeholders_reformed, result.can_apply) == (
+            translation,
+            reformed,
+            translation is not None,
+        )
+    if translation is not None and "{PAVIX_P" not in query:
+        assert keeps_arguments(msgid, msgstr, query, translation)
