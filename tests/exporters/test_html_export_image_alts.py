@@ -13,6 +13,7 @@ import pavix.parse
 import pavix.parse.write as write
 import pavix.parse.write.regen as regen
 from pavix.data.structure import TargetData, TextPart
+from pavix.data.tag_types import TieType
 
 
 def _page(tmp_path, body: str):
@@ -127,11 +128,27 @@ def test_image_code_without_alt_gets_the_translation(tmp_path):
     assert _images(out) == [("a.png", "Le logo")]
 
 
+def _without_image(block):
+    block.target = "Texte sans image"
+
+
+def _image_made_a_line_break(block):
+    block.target = "Texte "
+    block.tags.target_parts = [TextPart("Texte "), block.tags.source_parts[1]]
+    block.tags.target_tag_map = {
+        ref: dataclasses.replace(code, type=TieType.BR, original_name="br", attributes={})
+        for ref, code in block.tags.source_tag_map.items()
+    }
+
+
 @pytest.mark.parametrize("road", ["export", "regen"])
-def test_alt_translation_without_its_image_fails_naming_the_unit(tmp_path, road):
+@pytest.mark.parametrize("translate_block", [_without_image, _image_made_a_line_break])
+def test_alt_translation_without_its_image_fails_naming_the_unit(tmp_path, translate_block, road):
     source, document = _page(tmp_path, '<p>Text <img src="a.png" alt="Logo"> more</p>')
-    # The block's translation leaves the image out: its alt text has nowhere to go.
-    _translate(document, {"Text {PAVIX_P1} more": "Texte sans image", "Logo": "Le logo"})
+    # The block's translation writes no image: the alt text has nowhere to go.
+    block, image = document.data.values()
+    translate_block(block)
+    image.target = "Le logo"
     out = tmp_path / "out.html"
     out.write_text("before", encoding="utf-8")
     with pytest.raises(ValueError, match=r"page\.html.*'html:img\.alt:1'"):

@@ -34,9 +34,9 @@ struct Marked {
 };
 
 // Puts the marker in the alt text of the image code `code`; none when the code cannot be
-// marked (not an image, or a value of it already holds the marker).
+// marked (no longer an image, or a value of it already holds the marker).
 std::optional<Marked> mark(types::InlineCode& code) {
-  if (code.kind != types::CodeKind::Standalone) return std::nullopt;
+  if (code.semantic != types::Semantic::Image) return std::nullopt;
   auto& attributes = code.native.attributes;
   const bool clash = std::any_of(attributes.begin(), attributes.end(), [](const auto& attribute) {
     return attribute.value.find(kMarker) != std::string::npos;
