@@ -6,9 +6,11 @@
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/types/content_from_python.hpp"
@@ -46,9 +48,10 @@ void payloads_as_text(pavix::types::Segment& segment) {
   }
 }
 
-// The unit's source, or its selected translation, with its inline codes rendered back into
-// HTML elements: a translation of Data.targets has its codes in its own tags.
-std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target) {
+// The unit's source, or its selected translation, as a segment of inline content: a
+// translation of Data.targets has its codes in its own tags. None when the unit has no tags.
+std::optional<pavix::types::Segment> inline_segment(nb::handle unit,
+                                                    const py::SelectedTarget* target) {
   const bool is_target = target && target->text.get() != Py_None;
   nb::object text = is_target ? nb::borrow(target->text.get()) : nb::object(unit.attr("source"));
   nb::object tags;
@@ -67,13 +70,32 @@ std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target) {
       tag_map = tags.attr(is_target ? "target_tag_map" : "source_tag_map");
     }
   }
-  if (tags.is_none()) return pavix::exporters::escape_html(py::utf8_view(text));
+  if (tags.is_none()) return std::nullopt;
   using pavix::types::TagSyntax;
   pavix::types::Segment segment =
       pavix::types::bindings::legacy_segment(text, parts, tag_map, TagSyntax::Html);
   payloads_as_text(segment);
-  return pavix::types::render_segment(segment, TagSyntax::Html, TagSyntax::Html,
+  return segment;
+}
+
+// The unit's source, or its selected translation, with its inline codes rendered back into
+// HTML elements.
+std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target) {
+  std::optional<pavix::types::Segment> segment = inline_segment(unit, target);
+  if (!segment) {
+    const bool is_target = target && target->text.get() != Py_None;
+    nb::object text = is_target ? nb::borrow(target->text.get()) : nb::object(unit.attr("source"));
+    return pavix::exporters::escape_html(py::utf8_view(text));
+  }
+  using pavix::types::TagSyntax;
+  return pavix::types::render_segment(*segment, TagSyntax::Html, TagSyntax::Html,
                                       pavix::types::UnsupportedPolicy::Error);
+}
+
+bool has_image_code(const pavix::types::Segment& segment) {
+  return std::any_of(segment.codes.begin(), segment.codes.end(), [](const auto& entry) {
+    return entry.second.semantic == pavix::types::Semantic::Image;
+  });
 }
 
 bool has_source_parts(nb::handle unit) {
@@ -120,9 +142,21 @@ class ExportSpool {
         spool_.drop_replacement(unit_id);
         return;
       }
-      std::optional<std::string> rendered;
-      if (has_source_parts(unit)) rendered = rebuild_inline(unit, &target);
-      spool_.put_replacement(unit_id, py::utf8_view(target.text.get()), rendered);
+      const std::string_view text = py::utf8_view(target.text.get());
+      bool keeps_source = text == py::utf8_view(unit.attr("source"));
+      std::optional<pavix::exporters::BlockMarkup> rendered;
+      if (has_source_parts(unit)) {
+        std::optional<pavix::types::Segment> segment = inline_segment(unit, &target);
+        if (segment) {
+          std::vector<std::string> images;
+          if (has_image_code(*segment)) images = spool_.image_codes(unit_id);
+          rendered = pavix::exporters::render_block_markup(std::move(*segment), images);
+        } else {
+          rendered = pavix::exporters::BlockMarkup{pavix::exporters::escape_html(text), {}};
+        }
+        keeps_source = keeps_source && rendered->markup == rebuild_inline(unit, nullptr);
+      }
+      spool_.put_replacement(unit_id, text, rendered, keeps_source);
     });
   }
 

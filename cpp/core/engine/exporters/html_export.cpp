@@ -1,6 +1,7 @@
 #include "exporters/html_export.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "exporters/html_page_serializer.hpp"
@@ -128,18 +129,41 @@ void MinimalPage::write(int descriptor, std::string_view language) {
 
 HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(check)) {
   cap_spool(spool_, kHtmlExportSpoolBytes);
+  // One transaction for the spool's life: a write that is its own transaction costs more
+  // than the write (the spool is never committed, only thrown away).
+  spool_.execute("BEGIN");
   spool_.execute(
       "CREATE TABLE replacements (unit_id TEXT PRIMARY KEY, target TEXT NOT NULL, rendered "
-      "TEXT, arrival INTEGER NOT NULL) WITHOUT ROWID");
+      "TEXT, keeps_source INTEGER NOT NULL, has_alt_spans INTEGER NOT NULL, arrival INTEGER NOT "
+      "NULL) WITHOUT ROWID");
   spool_.execute(
       "CREATE TABLE mappings (ordinal INTEGER PRIMARY KEY, unit_id TEXT NOT NULL, kind INTEGER "
       "NOT NULL, tag TEXT NOT NULL)");
+  // The images of a block that are codes of its unit and have alt units of their own.
+  spool_.execute(
+      "CREATE TABLE block_images (unit_id TEXT NOT NULL, code_id TEXT NOT NULL, image_ordinal "
+      "INTEGER NOT NULL, PRIMARY KEY (unit_id, code_id)) WITHOUT ROWID");
+  // Where the alt texts of those images stand in the block's rendered translation.
+  spool_.execute(
+      "CREATE TABLE alt_spans (unit_id TEXT NOT NULL, code_id TEXT NOT NULL, start INTEGER NOT "
+      "NULL, length INTEGER NOT NULL, whole_attribute INTEGER NOT NULL, PRIMARY KEY (unit_id, "
+      "code_id)) WITHOUT ROWID");
   insert_mapping_ =
       spool_.prepare("INSERT INTO mappings (ordinal, unit_id, kind, tag) VALUES (?, ?, ?, ?)");
+  insert_image_ = spool_.prepare(
+      "INSERT OR REPLACE INTO block_images (unit_id, code_id, image_ordinal) VALUES (?, ?, ?)");
+  select_images_ = spool_.prepare("SELECT code_id FROM block_images WHERE unit_id = ?");
+  // The arrival returned tells a unit id met before, whose alt ranges must go.
   upsert_ = spool_.prepare(
-      "INSERT INTO replacements (unit_id, target, rendered, arrival) VALUES (?, ?, ?, ?) ON "
-      "CONFLICT(unit_id) DO UPDATE SET target=excluded.target, rendered=excluded.rendered");
-  delete_ = spool_.prepare("DELETE FROM replacements WHERE unit_id = ?");
+      "INSERT INTO replacements (unit_id, target, rendered, keeps_source, has_alt_spans, arrival) "
+      "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(unit_id) DO UPDATE SET target=excluded.target, "
+      "rendered=excluded.rendered, keeps_source=excluded.keeps_source, "
+      "has_alt_spans=excluded.has_alt_spans RETURNING arrival");
+  delete_ = spool_.prepare("DELETE FROM replacements WHERE unit_id = ? RETURNING has_alt_spans");
+  insert_span_ = spool_.prepare(
+      "INSERT INTO alt_spans (unit_id, code_id, start, length, whole_attribute) VALUES (?, ?, ?, "
+      "?, ?)");
+  delete_spans_ = spool_.prepare("DELETE FROM alt_spans WHERE unit_id = ?");
 }
 
 bool HtmlExportSpool::index_source(const std::string& source) {
@@ -156,6 +180,14 @@ bool HtmlExportSpool::index_source(const std::string& source) {
       insert_mapping_.bind_text(4, tag);
       insert_mapping_.step();
       insert_mapping_.reset();
+      for (const html::ImageCode& image : unit.image_codes) {
+        insert_image_.reset();
+        insert_image_.bind_text(1, numbered->id);
+        insert_image_.bind_text(2, image.code_id);
+        insert_image_.bind_int(3, image.element_ordinal);
+        insert_image_.step();
+        insert_image_.reset();
+      }
     }
   };
   try {
@@ -183,50 +215,124 @@ bool HtmlExportSpool::index_source(const std::string& source) {
   return pass.elements_seen() != 0;
 }
 
+std::vector<std::string> HtmlExportSpool::image_codes(std::string_view unit_id) {
+  std::vector<std::string> codes;
+  select_images_.reset();
+  select_images_.bind_text(1, unit_id);
+  while (select_images_.step()) codes.emplace_back(select_images_.column_text(0));
+  select_images_.reset();
+  return codes;
+}
+
 void HtmlExportSpool::put_replacement(std::string_view unit_id, std::string_view target,
-                                      std::optional<std::string_view> rendered) {
+                                      const std::optional<BlockMarkup>& rendered,
+                                      bool keeps_source) {
+  const bool has_alt_spans = rendered && !rendered->alt_spans.empty();
+  const std::int64_t arrival = arrivals_++;
   upsert_.reset();
   upsert_.bind_text(1, unit_id);
   upsert_.bind_text(2, target);
   if (rendered) {
-    upsert_.bind_text(3, *rendered);
+    upsert_.bind_text(3, rendered->markup);
   } else {
     upsert_.bind_null(3);
   }
-  upsert_.bind_int(4, arrivals_++);
-  upsert_.step();
+  upsert_.bind_int(4, keeps_source ? 1 : 0);
+  upsert_.bind_int(5, has_alt_spans ? 1 : 0);
+  upsert_.bind_int(6, arrival);
+  const bool met_before = upsert_.step() && upsert_.column_int(0) != arrival;
   upsert_.reset();
+  if (met_before) drop_alt_spans(unit_id);
+  if (!has_alt_spans) return;
+  for (const AltSpan& span : rendered->alt_spans) {
+    insert_span_.reset();
+    insert_span_.bind_text(1, unit_id);
+    insert_span_.bind_text(2, span.code_id);
+    insert_span_.bind_int(3, static_cast<std::int64_t>(span.start));
+    insert_span_.bind_int(4, static_cast<std::int64_t>(span.length));
+    insert_span_.bind_int(5, span.whole_attribute ? 1 : 0);
+    insert_span_.step();
+    insert_span_.reset();
+  }
 }
 
 void HtmlExportSpool::drop_replacement(std::string_view unit_id) {
   delete_.reset();
   delete_.bind_text(1, unit_id);
-  delete_.step();
+  const bool had_alt_spans = delete_.step() && delete_.column_int(0) != 0;
   delete_.reset();
+  if (had_alt_spans) drop_alt_spans(unit_id);
+}
+
+void HtmlExportSpool::drop_alt_spans(std::string_view unit_id) {
+  delete_spans_.reset();
+  delete_spans_.bind_text(1, unit_id);
+  delete_spans_.step();
+  delete_spans_.reset();
 }
 
 std::optional<std::string> HtmlExportSpool::first_unplaced() {
+  // An image's alt translation has no place when its block is translated (and changed) and
+  // the block's markup writes no such image: the translation left the code out, or wrote it
+  // as text.
   io::Statement select = spool_.prepare(
-      "SELECT unit_id FROM replacements WHERE unit_id NOT IN (SELECT unit_id FROM mappings) "
-      "ORDER BY arrival LIMIT 1");
+      "SELECT unit_id, arrival FROM replacements WHERE unit_id NOT IN (SELECT unit_id FROM "
+      "mappings) UNION ALL SELECT image.unit_id, image.arrival FROM block_images JOIN mappings "
+      "ON mappings.ordinal = block_images.image_ordinal JOIN replacements AS image ON "
+      "image.unit_id = mappings.unit_id JOIN replacements AS block ON block.unit_id = "
+      "block_images.unit_id WHERE image.keeps_source = 0 AND block.keeps_source = 0 AND NOT "
+      "EXISTS (SELECT 1 FROM alt_spans WHERE alt_spans.unit_id = block_images.unit_id AND "
+      "alt_spans.code_id = block_images.code_id) ORDER BY arrival LIMIT 1");
   if (!select.step()) return std::nullopt;
   return std::string(select.column_text(0));
 }
 
 void HtmlExportSpool::write_document(const std::string& source, int descriptor,
                                      const std::optional<std::string>& target_locale) {
+  // A translation that keeps the source's text leaves its element as it is.
   io::Statement select = spool_.prepare(
       "SELECT mappings.ordinal, mappings.kind, mappings.tag, replacements.target, "
-      "replacements.rendered FROM mappings LEFT JOIN replacements ON replacements.unit_id = "
-      "mappings.unit_id ORDER BY mappings.ordinal");
-  auto next_mapping = [&select]() -> std::optional<PageMapping> {
+      "replacements.rendered, mappings.unit_id, replacements.has_alt_spans FROM mappings LEFT "
+      "JOIN replacements ON "
+      "replacements.unit_id = mappings.unit_id AND replacements.keeps_source = 0 ORDER BY "
+      "mappings.ordinal");
+  // The alt translations of a block's images, last range first so that earlier ones stay put.
+  io::Statement alts = spool_.prepare(
+      "SELECT alt_spans.code_id, alt_spans.start, alt_spans.length, alt_spans.whole_attribute, "
+      "image.target, block_images.image_ordinal FROM alt_spans JOIN block_images ON "
+      "block_images.unit_id = alt_spans.unit_id "
+      "AND block_images.code_id = alt_spans.code_id JOIN mappings ON mappings.ordinal = "
+      "block_images.image_ordinal JOIN replacements AS image ON image.unit_id = "
+      "mappings.unit_id AND image.keeps_source = 0 WHERE alt_spans.unit_id = ? ORDER BY "
+      "alt_spans.start DESC");
+  // The images whose alt translations a block's markup took, until their mappings come.
+  std::unordered_set<std::int64_t> written_by_blocks;
+  auto next_mapping = [&select, &alts, &written_by_blocks]() -> std::optional<PageMapping> {
     if (!select.step()) return std::nullopt;
     PageMapping mapping;
     mapping.ordinal = select.column_int(0);
     mapping.kind = static_cast<int>(select.column_int(1));
     mapping.tag = std::string(select.column_text(2));
+    mapping.unit_id = std::string(select.column_text(5));
+    mapping.written_by_block = written_by_blocks.erase(mapping.ordinal) != 0;
     if (select.column_type(3) != SQLITE_NULL) mapping.target = std::string(select.column_text(3));
-    if (select.column_type(4) != SQLITE_NULL) mapping.rendered = std::string(select.column_text(4));
+    if (select.column_type(4) == SQLITE_NULL) return mapping;
+    std::string rendered(select.column_text(4));
+    if (select.column_int(6) == 0) {
+      mapping.rendered = std::move(rendered);
+      return mapping;
+    }
+    alts.reset();
+    alts.bind_text(1, select.column_text(5));
+    while (alts.step()) {
+      const AltSpan span{std::string(alts.column_text(0)),
+                         static_cast<std::size_t>(alts.column_int(1)),
+                         static_cast<std::size_t>(alts.column_int(2)), alts.column_int(3) != 0};
+      put_alt_text(rendered, span, alts.column_text(4));
+      written_by_blocks.insert(alts.column_int(5));
+    }
+    alts.reset();
+    mapping.rendered = std::move(rendered);
     return mapping;
   };
   DescriptorSink sink(descriptor);
@@ -250,7 +356,8 @@ void HtmlExportSpool::write_document(const std::string& source, int descriptor,
 }
 
 void HtmlExportSpool::close() {
-  for (io::Statement* statement : {&insert_mapping_, &upsert_, &delete_}) {
+  for (io::Statement* statement : {&insert_mapping_, &insert_image_, &select_images_, &upsert_,
+                                   &delete_, &insert_span_, &delete_spans_}) {
     *statement = io::Statement();
   }
   spool_.close();

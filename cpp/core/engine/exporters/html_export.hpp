@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exporters/cancellation_check.hpp"
+#include "exporters/html_image_alts.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
 namespace pavix::exporters {
@@ -55,13 +57,19 @@ class HtmlExportSpool {
 
   // Pass 1: false when the page holds no element at all.
   bool index_source(const std::string& source);
-  // The translation of a unit; a later one with the same id replaces it.
+  // The image codes of a block unit (pass 1) whose images have alt units of their own.
+  std::vector<std::string> image_codes(std::string_view unit_id);
+  // The translation of a unit; a later one with the same id replaces it. `rendered` is the
+  // markup of a unit with inline content, with the alt ranges of its images. A translation
+  // that keeps the source's text (and markup) leaves the element as the page has it, so
+  // that no run of its text moves.
   void put_replacement(std::string_view unit_id, std::string_view target,
-                       std::optional<std::string_view> rendered);
+                       const std::optional<BlockMarkup>& rendered, bool keeps_source);
   // A unit without a translation takes back an earlier one of the same id.
   void drop_replacement(std::string_view unit_id);
-  // The first translated unit, in the order the units came, that no element of the page
-  // holds: a translation pass 2 would drop.
+  // The first translated unit, in the order the units came, that pass 2 would drop: no
+  // element of the page holds it, or it is the alt text of an image that the translation of
+  // its block no longer writes.
   std::optional<std::string> first_unplaced();
   // Pass 2 into `descriptor`.
   void write_document(const std::string& source, int descriptor,
@@ -70,8 +78,10 @@ class HtmlExportSpool {
   void close();
 
  private:
+  void drop_alt_spans(std::string_view unit_id);
   io::SqliteSpool spool_;
-  io::Statement insert_mapping_, upsert_, delete_;
+  io::Statement insert_mapping_, insert_image_, select_images_, upsert_, delete_, insert_span_,
+      delete_spans_;
   CancellationCheck check_;
   std::int64_t arrivals_ = 0;
   // The encoding pass 1 read the page in: pass 2 reads it so from the start.

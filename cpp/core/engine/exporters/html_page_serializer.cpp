@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "html/element_units.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
@@ -113,6 +114,7 @@ HtmlPageSerializer::HtmlPageSerializer(DescriptorSink& sink, MappingSource mappi
                                        std::optional<std::string> target_locale,
                                        std::string encoding, std::string label)
     : sink_(sink),
+      label_(label),
       mappings_(std::move(mappings)),
       check_(std::move(check)),
       target_locale_(std::move(target_locale)) {
@@ -181,7 +183,14 @@ void HtmlPageSerializer::on_doctype(void* context, const xmlChar*, const xmlChar
 }
 
 bool HtmlPageSerializer::silenced() const {
-  return !frames_.empty() && (frames_.back().hidden || frames_.back().translated_kind >= 0);
+  if (frames_.empty()) return false;
+  const Frame& frame = frames_.back();
+  return frame.hidden || (frame.translated_kind >= 0 && !frame.waiting);
+}
+
+void HtmlPageSerializer::place_translation() {
+  sink_.write(*frames_.back().waiting);
+  frames_.back().waiting.reset();
 }
 
 const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const std::string& tag) {
@@ -208,6 +217,14 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
     hidden = parent.translated_kind == kKindBlockText ||
              ((parent.hidden || parent.translated_kind == kKindBlockInline) &&
               html::is_inline_tag(name));
+    // The first inline child starts the inline content the translation replaces.
+    if (hidden && parent.waiting) place_translation();
+  }
+  // An image the block's translation writes carries its alt translation there, or the
+  // export was refused before pass 2; never is it dropped with the image's source element.
+  if (hidden && mapping && mapping->target && mapping->kind == kKindImage &&
+      !mapping->written_by_block) {
+    throw_error(ErrorCode::html_regen_no_place, label_, mapping->unit_id);
   }
   Attributes attributes;
   for (const xmlChar** at = raw_attributes; at && at[0]; at += 2) {
@@ -254,12 +271,17 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
     sink_.write("<meta charset=\"utf-8\">");
     encoding_declared_ = true;
   }
-  int translated_kind = -1;
+  Frame frame{std::move(name), false, -1};
   if (translated && mapping->kind >= kKindBlockText) {
-    sink_.write(mapping->rendered ? *mapping->rendered : escape_html(*mapping->target));
-    translated_kind = mapping->kind;
+    std::string content = mapping->rendered ? *mapping->rendered : escape_html(*mapping->target);
+    frame.translated_kind = mapping->kind;
+    if (mapping->kind == kKindBlockText) {
+      sink_.write(content);
+    } else {
+      frame.waiting = std::move(content);
+    }
   }
-  frames_.push_back({std::move(name), false, translated_kind});
+  frames_.push_back(std::move(frame));
 }
 
 void HtmlPageSerializer::end(std::string name) {
@@ -273,6 +295,8 @@ void HtmlPageSerializer::end(std::string name) {
 }
 
 void HtmlPageSerializer::close_frame() {
+  // Never dropped: a block whose text the parse did not show again gets it before its end.
+  if (frames_.back().waiting) place_translation();
   const std::string name = frames_.back().tag;
   const bool written = !frames_.back().hidden && !frames_.back().implied;
   frames_.pop_back();
@@ -284,7 +308,16 @@ void HtmlPageSerializer::close_frame() {
 }
 
 void HtmlPageSerializer::text(std::string_view value) {
-  if (value.empty() || silenced()) return;
+  if (value.empty()) return;
+  if (!frames_.empty() && frames_.back().waiting) {
+    // White space before the block's text stays; the text itself gives way to the
+    // translation, written where it starts.
+    const std::string_view text = html::trim_start(value);
+    sink_.write(escape_html_text(value.substr(0, value.size() - text.size())));
+    if (!text.empty()) place_translation();
+    return;
+  }
+  if (silenced()) return;
   if (!frames_.empty() && is_raw_text(frames_.back().tag)) {
     sink_.write(value);
   } else {

@@ -25,7 +25,10 @@ struct PageMapping {
   std::int64_t ordinal = 0;
   int kind = 0;
   std::string tag;
+  std::string unit_id;
   std::optional<std::string> target, rendered;
+  // An image's alt translation the translation of its block has already written.
+  bool written_by_block = false;
 };
 
 // Yields the next mapping in ascending ordinal order, or none at the end.
@@ -54,6 +57,10 @@ class HtmlPageSerializer {
     int translated_kind = -1;  // none
     // A paragraph libxml2 implied for text outside any element: its text is written, it not.
     bool implied = false;
+    // The translation of a block with child elements, waiting for the place where the
+    // block's own text starts: its first text that is not white space, or (with inline
+    // content) its first inline child. Text and children before that place stay.
+    std::optional<std::string> waiting;
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
@@ -70,6 +77,8 @@ class HtmlPageSerializer {
   // Writes the end tag of the innermost open element (none for void or hidden ones).
   void close_frame();
   void text(std::string_view value);
+  // Writes the translation waiting in the innermost frame.
+  void place_translation();
   void comment(std::string_view value);
   void pi(std::string_view target, std::string_view data);
   void doctype();
@@ -77,6 +86,7 @@ class HtmlPageSerializer {
   const PageMapping* mapping_for(std::int64_t ordinal, const std::string& tag);
 
   DescriptorSink& sink_;
+  std::string label_;
   MappingSource mappings_;
   CancellationCheck check_;
   std::optional<std::string> target_locale_;

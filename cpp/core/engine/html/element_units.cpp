@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/unicode_case.hpp"
@@ -73,6 +74,7 @@ std::vector<std::pair<std::string, std::string>> attributes_of(const xmlNode* el
 
 struct Walk {
   inline_codes::SegmentContent& content;
+  std::vector<ImageCode>& images;
   std::size_t code = 0;
   std::size_t pair = 0;
 
@@ -117,7 +119,10 @@ struct Walk {
       }
       const auto [open_kind, close_kind] = tag_kinds(name);
       if (is_standalone_tag(name)) {
-        add_code(open_kind, name).attributes = attributes_of(child);
+        auto& standalone = add_code(open_kind, name);
+        standalone.attributes = attributes_of(child);
+        const std::int64_t ordinal = name == "img" ? remembered_element_ordinal(child) : 0;
+        if (ordinal != 0 && extract_image(child)) images.push_back({standalone.id, ordinal});
         continue;
       }
       const std::string pair_id = "pair" + std::to_string(pair++);
@@ -169,6 +174,15 @@ std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {
   return {inline_codes::kCustomOpen, inline_codes::kCustomClose};
 }
 
+void remember_element_ordinal(xmlNode* image, std::int64_t ordinal) {
+  // The node's slot for its user's data: the tree builder leaves it alone.
+  image->_private = reinterpret_cast<void*>(static_cast<std::intptr_t>(ordinal));
+}
+
+std::int64_t remembered_element_ordinal(const xmlNode* image) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(image->_private));
+}
+
 std::string tag_name(const xmlNode* node) {
   if (node->type != XML_ELEMENT_NODE || !node->name) return {};
   const std::string_view name = reinterpret_cast<const char*>(node->name);
@@ -211,7 +225,7 @@ std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_vi
   PageUnit unit;
   unit.key = "html:" + std::string(tag);
   unit.content.structured = true;
-  Walk walk{unit.content};
+  Walk walk{unit.content, unit.image_codes};
   walk.children(element);
   trim_parts(unit.content.parts);
   for (const auto& part : unit.content.parts) {

@@ -14,10 +14,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inline_codes/segment_codes.hpp"
 
 namespace pavix::html {
+
+// An image of a block with inline children holds two translations: the block's (the image
+// is one of its codes) and its own alt text. `image_codes` names, per such image that gives
+// an alt unit, the code it became and its element ordinal, so that the exporter puts the alt
+// translation into the image the block's translation writes.
+struct ImageCode {
+  std::string code_id;
+  std::int64_t element_ordinal = 0;
+};
 
 // One unit before numbering: its key ("html:p", "html:meta.description", "html:img.alt"),
 // its trimmed source, its inline content (structured only for a block with inline children)
@@ -38,6 +48,7 @@ struct PageUnit {
   std::string meta_name;
   std::int64_t element_ordinal = 0;
   ContentKind content_kind = ContentKind::block_text;
+  std::vector<ImageCode> image_codes;
 };
 
 // The tag sets of the reader. The inline set is the tag table's 23 tags and the other
@@ -49,6 +60,12 @@ bool is_standalone_tag(std::string_view tag);
 // The TieType values of an inline tag: (opening kind, closing kind); the custom kinds for a
 // tag without its own row.
 std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag);
+
+// A pass numbers the images it meets: the ordinal of an img element (the count of element
+// starts up to and including it) is kept on the node until the node is freed, so a block's
+// segmentation can name it (`ImageCode`). 0 for an image never numbered.
+void remember_element_ordinal(xmlNode* image, std::int64_t ordinal);
+std::int64_t remembered_element_ordinal(const xmlNode* image);
 
 // The element's tag name lower-cased (empty for nodes that are not elements).
 std::string tag_name(const xmlNode* node);

@@ -175,6 +175,7 @@ void PagePass::started(xmlNode* element) {
     open_blocks_.push_back(element);
   } else if (tag == "img" || (tag == "meta" && in_head_)) {
     ordinals_[element] = {event_ordinal_++, element_count_};
+    if (tag == "img") remember_element_ordinal(element, element_count_);
   }
 }
 

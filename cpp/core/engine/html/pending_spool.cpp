@@ -72,6 +72,11 @@ std::string serialize_unit(const PageUnit& unit) {
     put_size(out, part.is_code ? 1 : 0);
     put_text(out, part.value);
   }
+  put_size(out, unit.image_codes.size());
+  for (const auto& image : unit.image_codes) {
+    put_text(out, image.code_id);
+    put_size(out, static_cast<std::uint64_t>(image.element_ordinal));
+  }
   return out;
 }
 
@@ -106,6 +111,10 @@ PageUnit deserialize_unit(std::string_view payload) {
     const bool is_code = in.size() != 0;
     content.parts.push_back({is_code, in.text()});
   }
+  for (std::uint64_t n = in.size(); n > 0; --n) {
+    std::string code_id = in.text();
+    unit.image_codes.push_back({std::move(code_id), static_cast<std::int64_t>(in.size())});
+  }
   if (!in.rest.empty()) throw_error(ErrorCode::html_pending_spool_invalid);
   return unit;
 }
@@ -122,6 +131,7 @@ std::size_t held_bytes(const PageUnit& unit) {
     }
   }
   for (const auto& part : unit.content.parts) bytes += sizeof(part) + part.value.capacity();
+  for (const auto& image : unit.image_codes) bytes += sizeof(image) + image.code_id.capacity();
   return bytes;
 }
 

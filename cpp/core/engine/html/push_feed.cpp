@@ -149,11 +149,15 @@ void PushFeed::read_again(bool last) {
 
 void PushFeed::consume(std::string_view block, bool last) {
   if (!parser_) {
+    const SniffedEncoding sniffed = sniff_encoding(block, &known_encoding);
     if (encoding_.empty()) {
-      const SniffedEncoding sniffed = sniff_encoding(block, &known_encoding);
       encoding_ = sniffed.name;
       mark_length_ = sniffed.mark_length;
       tentative_ = !sniffed.certain;
+    } else if (sniffed.certain && sniffed.name == encoding_) {
+      // A page read again in the encoding its byte-order mark gave: the mark is no text
+      // this time either, or the elements after it would be counted otherwise.
+      mark_length_ = sniffed.mark_length;
     }
     make_parser();
   }

@@ -268,6 +268,7 @@ namespace pavix {
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
   X(idml_story_malformed, "ValueError", "{}: {}") \
+  X(html_regen_no_place, "ValueError", "HTML regeneration of {!r}: the original has no place for the translation of unit {!r}") \
   X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
   X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
   X(idml_story_unwritable, "RuntimeError", "cannot write the IDML Story {}") \
