@@ -14,6 +14,9 @@ PRINTF = re.compile(
     r"(?P<conversion>[diouxXeEfFgGaAbcsSpnCm%])"
 )
 NAMED = re.compile(r"%\((?P<name>[^)]*)\)[-+ #0]*(?:\*|[0-9]+)?(?:\.(?:\*|[0-9]*))?[a-zA-Z%]")
+# A strftime directive that no printf conversion spells: a text holding one is a date format,
+# whose percent placeholders name what they print rather than take arguments.
+DATE_DIRECTIVE = re.compile(r"(?<!%)(?:%%)*%[BDHMPRUVWYZjkmy]")
 BRACE = re.compile(r"\{\{|\}\}|\{(?P<field>[^{}:!]*)(?:![rsa])?(?::[^{}]*)?\}")
 
 
@@ -55,6 +58,10 @@ def brace_arguments(text: str) -> list[str]:
         else:
             found.append(re.split(r"[.\[]", field, maxsplit=1)[0])
     return found
+
+
+def is_date_format(text: str) -> bool:
+    return DATE_DIRECTIVE.search(text) is not None
 
 
 def arguments(text: str) -> tuple[list[str], list[str], list[str]]:
