@@ -254,8 +254,11 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   number_arguments(out, argument_numbers(placed, date_format_ || is_date_format(out.text)));
   for (size_t i = 0; i < index_.size(); ++i) {
     if (!index_[i].inline_code || !seen[i]) continue;
-    out.tag_map.emplace_back(keys[i], *index_[i].written().entry);
-    strip_placeholder_attributes(out.tag_map.back().second);
+    const Code& code = index_[i].written();
+    auto& [key, entry] = out.tag_map.emplace_back(keys[i], *code.entry);
+    // A code written under a key of its own keeps no id another code of the text has.
+    if (key != *code.key && entry.id == *code.key) entry.id = key;
+    strip_placeholder_attributes(entry);
   }
   return out;
 }
