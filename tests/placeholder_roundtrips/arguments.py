@@ -16,7 +16,7 @@ PRINTF = re.compile(
 NAMED = re.compile(r"%\((?P<name>[^)]*)\)[-+ #0]*(?:\*|[0-9]+)?(?:\.(?:\*|[0-9]*))?[a-zA-Z%]")
 # A strftime directive that no printf conversion spells: a text holding one is a date format,
 # whose percent placeholders name what they print rather than take arguments.
-DATE_DIRECTIVE = re.compile(r"(?<!%)(?:%%)*%[BDHMPRUVWYZjkmy]")
+DATE_DIRECTIVE = re.compile(r"(?<!%)(?:%%)*%[BDHMPRUVWYky]")
 BRACE = re.compile(r"\{\{|\}\}|\{(?P<field>[^{}:!]*)(?:![rsa])?(?::[^{}]*)?\}")
 
 

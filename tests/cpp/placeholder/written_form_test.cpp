@@ -65,6 +65,9 @@ TEST(DateFormat, IsTextWithADirectiveNoPrintfSpells) {
   EXPECT_FALSE(is_date_format("%d%% of %s"));
   EXPECT_FALSE(is_date_format("100%%Y"));  // a literal percent sign before "Y"
   EXPECT_TRUE(is_date_format("%%%Y"));
+  // glibc's error text and printf's lengths are no date directives.
+  EXPECT_FALSE(is_date_format("%s: %m"));
+  EXPECT_FALSE(is_date_format("%jd of %Zu"));
 }
 
 }  // namespace

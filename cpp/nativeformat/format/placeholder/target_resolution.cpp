@@ -80,13 +80,6 @@ bool closes(const unit::TagMapEntry& entry) {
 
 }  // namespace
 
-const TargetContext::Code& TargetContext::IndexEntry::written() const {
-  if (!own.entry) return source;
-  if (!source.entry) return own;
-  if (inline_code) return source;
-  return writes_the_same(*own.entry, *source.entry) ? own : source;
-}
-
 TargetContext::TargetContext(unit::TagMap source_tag_map, unit::TagMap own_tag_map,
                              std::string_view source_text)
     : source_(std::move(source_tag_map)),
@@ -149,6 +142,14 @@ void TargetContext::build_index() {
   indexed_ = true;
   index_map(own_, true);
   index_map(source_, false);
+  for (IndexEntry& indexed : index_) {
+    // An inline code is the source's when the source has it; a runtime placeholder the
+    // target's own only where it is the source's written another way.
+    indexed.own_written =
+        indexed.own.entry &&
+        (!indexed.source.entry ||
+         (!indexed.inline_code && writes_the_same(*indexed.own.entry, *indexed.source.entry)));
+  }
 }
 
 const TargetContext::IndexEntry* TargetContext::first_unseen(const std::vector<bool>& seen,

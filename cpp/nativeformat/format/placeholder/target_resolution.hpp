@@ -46,10 +46,11 @@ class TargetContext {
   struct IndexEntry {
     std::string token;
     bool inline_code = false;
-    Code own;     // the target's own code, when its map has the token
-    Code source;  // the source's
-    // The code written; for a runtime placeholder, the one whose argument it stands for too.
-    const Code& written() const;
+    Code own;                  // the target's own code, when its map has the token
+    Code source;               // the source's
+    bool own_written = false;  // the own code is written, not the source's
+    const Code& written() const { return own_written ? own : source; }
+    // The placeholder whose argument the token stands for.
     const Code& meaning() const { return source.entry ? source : own; }
   };
 

@@ -178,8 +178,9 @@ std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::stri
 }
 
 bool is_date_format(std::string_view text) {
-  // Directives of strftime and its kin that are no conversion of any printf syntax read here.
-  constexpr std::string_view kDateOnly = "BDHMPRUVWYZjkmy";
+  // Directives of strftime and its kin that no printf syntax reads as a conversion or a
+  // length ("%m" is glibc's error text, "%jd" and "%Zd" lengths): each names a date's part.
+  constexpr std::string_view kDateOnly = "BDHMPRUVWYky";
   std::size_t run = 0;  // the "%" signs just before, of which a pair is a literal "%"
   for (char c : text) {
     if (c == '%') {

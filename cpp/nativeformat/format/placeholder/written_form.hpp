@@ -39,7 +39,7 @@ std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::stri
                        std::string_view original);
 
 // Whether `text` is a date or time format: it holds a strftime directive that no printf
-// conversion spells ("%Y", "%m", "%H", "%M", ...). Its percent placeholders ("%d", "%b", "%p")
+// conversion spells ("%Y", "%H", "%M", "%B", ...). Its percent placeholders ("%d", "%b", "%p")
 // are then directives that name what they print; they take no argument by their place.
 bool is_date_format(std::string_view text);
 
