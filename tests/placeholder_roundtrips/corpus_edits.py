@@ -194,17 +194,21 @@ def json_texts(path: Path) -> dict[str, str]:
         return json.load(handle)
 
 
-def judge_xlsx(path: Path) -> list:
+def workbook_rows(path: Path) -> list[list]:
+    """The rows of a workbook's first sheet as openpyxl reads them, the header first."""
     book = openpyxl.load_workbook(path, read_only=True)
     try:
-        rows = list(book.worksheets[0].iter_rows(values_only=True))
+        return [list(row) for row in book.worksheets[0].iter_rows(values_only=True)]
     finally:
         book.close()
-    header = list(rows[0])
+
+
+def judge_xlsx(path: Path) -> list:
+    header, *rows = workbook_rows(path)
     source, target = header.index("source"), header.index("target")
     return [
         (row[source], row[target])
-        for row in rows[1:]
+        for row in rows
         if not means_marked_source(row[target] or "", row[source] or "")
     ]
 

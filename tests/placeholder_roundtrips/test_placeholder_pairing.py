@@ -16,10 +16,9 @@ import json
 import zipfile
 
 import html5lib
-import openpyxl
 import polib
 import pytest
-from corpus_edits import MARK, visible_text
+from corpus_edits import MARK, visible_text, workbook_rows
 from lxml import etree
 
 import pavix
@@ -100,13 +99,8 @@ def _read_csv(path):
 
 
 def _read_xlsx(path):
-    book = openpyxl.load_workbook(path, read_only=True)
-    try:
-        rows = list(book.worksheets[0].iter_rows(values_only=True))
-    finally:
-        book.close()
-    header = list(rows[0])
-    return {row[header.index("source")]: row[header.index("target")] for row in rows[1:]}
+    header, *rows = workbook_rows(path)
+    return {row[header.index("source")]: row[header.index("target")] for row in rows}
 
 
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
@@ -332,17 +326,9 @@ def _page(path):
     return path
 
 
-@pytest.mark.parametrize("edit", ["none", "source"])
-def test_a_page_whose_units_keep_their_text_is_written_as_it_was(edit, tmp_path):
-    page = _page(tmp_path / "page.html")
-    document = pavix.parse.html(str(page))
-    if edit == "source":
-        for unit in document.data.values():
-            unit.target = unit.source
-    out = tmp_path / "out.html"
-    write.html(document, str(out), str(page))
-    tree = html5lib.parse(out.read_bytes(), namespaceHTMLElements=False)
-    assert ["".join(p.itertext()) for p in tree.iter("p")] == PAGE_TEXTS
+def _page_texts(path):
+    tree = html5lib.parse(path.read_bytes(), namespaceHTMLElements=False)
+    return ["".join(p.itertext()) for p in tree.iter("p")]
 
 
 STORY = (
@@ -374,13 +360,19 @@ def _story_texts(path):
     ]
 
 
+# kind: (makes the original, its name, the texts of a written one as html5lib or lxml reads them)
+PAGES = {"html": (_page, "page.html", _page_texts), "idml": (_package, "in.idml", _story_texts)}
+
+
 @pytest.mark.parametrize("edit", ["none", "source"])
-def test_a_package_whose_units_keep_their_text_is_written_as_it_was(edit, tmp_path):
-    package = _package(tmp_path / "in.idml")
-    document = pavix.parse.idml(str(package))
+@pytest.mark.parametrize("kind", sorted(PAGES))
+def test_a_page_whose_units_keep_their_text_is_written_as_it_was(kind, edit, tmp_path):
+    make, name, texts = PAGES[kind]
+    original = make(tmp_path / name)
+    document = getattr(pavix.parse, kind)(str(original))
     if edit == "source":
         for unit in document.data.values():
             unit.target = unit.source
-    out = tmp_path / "out.idml"
-    write.idml(document, str(out), str(package))
-    assert _story_texts(out) == PAGE_TEXTS
+    out = tmp_path / f"out.{kind}"
+    getattr(write, kind)(document, str(out), str(original))
+    assert texts(out) == PAGE_TEXTS
