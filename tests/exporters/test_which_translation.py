@@ -162,22 +162,29 @@ def _texts(read, path):
 # Writers and regenerations
 
 
-def _source_docx(tmp_path):
-    path = tmp_path / "source.docx"
+# Each package holds one paragraph, "Hello" or (with `codes`) "Hello %s".
+
+
+def _package_path(tmp_path, suffix, codes):
+    return tmp_path / f"source{'-codes' if codes else ''}.{suffix}"
+
+
+def _source_docx(tmp_path, codes=False):
+    path = _package_path(tmp_path, "docx", codes)
     if not path.exists():
         page = docx.Document()
-        page.add_paragraph("Hello")
+        page.add_paragraph(SOURCES[codes])
         page.save(str(path))
     return path
 
 
-def _source_pptx(tmp_path):
-    path = tmp_path / "source.pptx"
+def _source_pptx(tmp_path, codes=False):
+    path = _package_path(tmp_path, "pptx", codes)
     if not path.exists():
         deck = pptx.Presentation()
         slide = deck.slides.add_slide(deck.slide_layouts[6])
         box = slide.shapes.add_textbox(0, 0, 3000000, 1000000)
-        box.text_frame.text = "Hello"
+        box.text_frame.text = SOURCES[codes]
         deck.save(str(path))
     return path
 
@@ -186,18 +193,19 @@ IDML_STORY = (
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
     '<idPkg:Story xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"'
     ' DOMVersion="8.0"><Story Self="u1"><ParagraphStyleRange AppliedParagraphStyle="P">'
-    "<CharacterStyleRange><Content>Hello</Content></CharacterStyleRange>"
+    "<CharacterStyleRange><Content>{}</Content></CharacterStyleRange>"
     "</ParagraphStyleRange></Story></idPkg:Story>"
 )
 
 
-def _source_idml(tmp_path):
-    path = tmp_path / "source.idml"
+def _source_idml(tmp_path, codes=False):
+    path = _package_path(tmp_path, "idml", codes)
     if not path.exists():
         with zipfile.ZipFile(path, "w") as package:
             package.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
             package.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-            package.writestr("Stories/Story_u1.xml", IDML_STORY, zipfile.ZIP_DEFLATED)
+            story = IDML_STORY.format(SOURCES[codes])
+            package.writestr("Stories/Story_u1.xml", story, zipfile.ZIP_DEFLATED)
     return path
 
 
@@ -425,24 +433,26 @@ def test_an_edit_is_regenerated(tmp_path, kind, how, codes):
 
 # A package read by its reader ("Hello", no translation), its paragraph then translated one
 # way or the other: the export into a copy and the regeneration both write the edit.
+@pytest.mark.parametrize("codes", [False, True], ids=["plain", "codes"])
 @pytest.mark.parametrize("how", ["target", "entry"])
 @pytest.mark.parametrize("step", ["export", "regen"])
 @pytest.mark.parametrize("kind", sorted(OFFICE_SOURCES))
-def test_an_edit_of_a_package_is_written(tmp_path, kind, step, how):
-    writer, read = WRITERS[kind]
-    source = OFFICE_SOURCES[kind](tmp_path)
+def test_an_edit_of_a_package_is_written(tmp_path, kind, step, how, codes):
+    _writer, read = WRITERS[kind]
+    source = OFFICE_SOURCES[kind](tmp_path, codes)
     document = getattr(pavix.parse, kind)(str(source))
-    (unit,) = [unit for unit in document.data.values() if unit.source == "Hello"]
+    (unit,) = [unit for unit in document.data.values() if unit.source.startswith("Hello")]
+    text = unit.source.replace("Hello", "EDIT")
     if how == "target":
-        unit.target = "EDIT"
+        unit.target = text
     else:
-        unit.targets["fr"] = TargetData("EDIT")
+        unit.targets["fr"] = TargetData(text)
     out = _out(tmp_path, kind)
     if step == "export":
-        writer(document, out, tmp_path)
+        getattr(write, kind)(document, str(out), str(source))
     else:
         getattr(write.regen, kind)(document, str(source), str(out))
-    assert _texts(read, out) == ["EDIT"]
+    assert _texts(read, out) == ["EDIT" + (" %s" if codes else "")]
 
 
 def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
