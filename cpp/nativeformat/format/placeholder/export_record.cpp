@@ -70,7 +70,7 @@ void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&
   tag_map = std::move(result.tag_map);
 }
 
-// Tokens of `text` resolved through the projection recorded in `context_map` and, first, in
+// Tokens of `text` resolved through the projection recorded in `context_map` and in
 // `own_map` (the text's codes before it was edited); a text without tokens stays as it is,
 // with no codes.
 void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
