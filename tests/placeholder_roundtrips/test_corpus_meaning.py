@@ -221,12 +221,22 @@ def _placeholders(page: Path) -> Counter:
     return Counter(found for text in _text_nodes(page) for found in placeholders_as_written(text))
 
 
+def _nodes_missing(page: Path, written: Path) -> list[str]:
+    """The text nodes of `page` holding a placeholder that `written` holds nowhere byte for byte
+    (in a text node of its own, or within one it joined to its neighbours)."""
+    joined = "\x00".join(_text_nodes(written))
+    return [
+        text for text in _text_nodes(page) if placeholders_as_written(text) and text not in joined
+    ]
+
+
 def test_html_pages_regenerate_unchanged(corpus, tmp_path):
     """Every page of the corpus, regenerated from its units as read and again with every unit
-    keeping its text (its translation set to its source): the placeholders of the original's
-    text nodes are in both pages, each written as it was, and the two pages hold the same.
-    (A block's own text written as a translation goes before its nested blocks, so text nodes
-    themselves may part differently.)"""
+    keeping its text (its translation set to its source): each text node of the original that
+    holds a placeholder is in both pages byte for byte, and the placeholders of both pages are
+    the original's, each written as it was. (The regenerated page is laid out anew: a block's
+    own text written as a translation goes before its nested blocks, and text nodes may part
+    differently.)"""
     pages = sorted((corpus / "peers" / "html").rglob("*.htm*"))
     assert len(pages) > 50
     checked = 0
@@ -237,6 +247,8 @@ def test_html_pages_regenerate_unchanged(corpus, tmp_path):
         for unit in document.data.values():
             unit.target = unit.source
         write.html(document, str(kept), str(page))
+        assert _nodes_missing(page, as_read) == [], page.name
+        assert _nodes_missing(as_read, kept) == [], page.name
         assert _placeholders(kept) == _placeholders(as_read), page.name
         # A placeholder re-rendered ("%1$d" for "%d") would be missing here. (html5lib reads a
         # few template pages' broken tags so as to hide some of their text: only what it finds
