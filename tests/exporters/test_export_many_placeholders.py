@@ -96,3 +96,31 @@ def test_an_edited_target_takes_the_source_placeholders(tmp_path, count):
     with out.open(encoding="utf-8", newline="") as handle:
         (row,) = csv.DictReader(handle)
     assert row["target"] == target
+
+
+def _written_texts(doc, tmp_path, writer):
+    """(source, target) of the one unit as csv or json reads the written file (the JSON file
+    holds the target alone)."""
+    if writer == "csv":
+        out = tmp_path / "out.csv"
+        exporters.export_csv(doc, str(out))
+        with out.open(encoding="utf-8", newline="") as handle:
+            (row,) = csv.DictReader(handle)
+        return row["source"], row["target"]
+    out = tmp_path / "out.json"
+    exporters.export_json_i18n(doc, str(out), False)
+    return None, json.loads(out.read_text(encoding="utf-8"))["k"]
+
+
+@pytest.mark.parametrize("writer", ["csv", "json"])
+@pytest.mark.parametrize("count", COUNTS)
+def test_an_edited_text_keeps_its_codes(tmp_path, count, writer):
+    """An edit that keeps the text's own tokens (its codes looked up in place up to the bound,
+    through an index past it) writes each of its own placeholders where the edit put it."""
+    doc, source, target = document(count)
+    unit = doc.data["k"]
+    unit.target = "NEW " + unit.target
+    unit.source = "NEW " + unit.source
+    written_source, written_target = _written_texts(doc, tmp_path, writer)
+    assert written_target == "NEW " + target
+    assert written_source in (None, "NEW " + source)

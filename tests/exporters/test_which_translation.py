@@ -18,6 +18,7 @@ import pytest
 from lxml import etree
 
 import pavix.parse
+from pavix import placeholders
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.parse import write
 
@@ -45,10 +46,14 @@ MULTI_FILE_XLIFF = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 REFUSED = 'unit "u0" holds two different translations for "fr"'
+# The unit's source: a plain text, or one with a placeholder (a unit with codes, which the
+# writers take through their native record's road).
+SOURCES = ("Hello", "Hello %s")
 
 
 # ---------------------------------------------------------------------------------------
-# What an outside reader finds: every translation of the source "Hello", over all files.
+# What an outside reader finds: every translation of the source "Hello" (or "Hello %s"), over
+# all files.
 
 
 def _files(path):
@@ -56,7 +61,7 @@ def _files(path):
 
 
 def _po(path):
-    return [e.msgstr for e in polib.pofile(str(path)) if e.msgid == "Hello"]
+    return [e.msgstr for e in polib.pofile(str(path)) if e.msgid in SOURCES]
 
 
 def _xliff(path):
@@ -64,7 +69,7 @@ def _xliff(path):
     return [
         "".join(unit.find(XLIFF + "target").itertext())
         for unit in root.iter(XLIFF + "trans-unit")
-        if "".join(unit.find(XLIFF + "source").itertext()) == "Hello"
+        if "".join(unit.find(XLIFF + "source").itertext()) in SOURCES
         and unit.find(XLIFF + "target") is not None
     ]
 
@@ -75,7 +80,7 @@ def _tmx(path):
     found = []
     for tu in root.iter("tu"):
         texts = {tuv.get(XML_LANG): "".join(tuv.find("seg").itertext()) for tuv in tu.iter("tuv")}
-        if texts.get(source) == "Hello":
+        if texts.get(source) in SOURCES:
             found += [text for lang, text in texts.items() if lang != source]
     return found
 
@@ -86,7 +91,7 @@ def _csv(path):
     return [
         value
         for row in rows
-        if row["source"] == "Hello"
+        if row["source"] in SOURCES
         for name, value in row.items()
         if name.startswith("target") and value
     ]
@@ -103,7 +108,7 @@ def _xlsx(path):
     return [
         value
         for row in rows[1:]
-        if row[source] == "Hello"
+        if row[source] in SOURCES
         for name, value in zip(header, row, strict=True)
         if name.startswith("target") and value
     ]
@@ -111,16 +116,16 @@ def _xlsx(path):
 
 def _json(path):
     with open(path, encoding="utf-8") as handle:
-        return [v for v in json.load(handle).values() if v != "Hello"]
+        return [v for v in json.load(handle).values() if v not in SOURCES]
 
 
 def _html(path):
     tree = html5lib.parse(path.read_bytes(), namespaceHTMLElements=False)
-    return [t for t in ("".join(p.itertext()) for p in tree.iter("p")) if t != "Hello"]
+    return [t for t in ("".join(p.itertext()) for p in tree.iter("p")) if t not in SOURCES]
 
 
 def _docx(path):
-    return [p.text for p in docx.Document(str(path)).paragraphs if p.text != "Hello"]
+    return [p.text for p in docx.Document(str(path)).paragraphs if p.text not in SOURCES]
 
 
 def _pptx(path):
@@ -131,7 +136,7 @@ def _pptx(path):
         for shape in slide.shapes
         if shape.has_text_frame
         for p in shape.text_frame.paragraphs
-        if p.text != "Hello"
+        if p.text not in SOURCES
     ]
 
 
@@ -144,7 +149,7 @@ def _idml(path):
                 story = etree.fromstring(package.read(name))
                 for paragraph in story.iter("ParagraphStyleRange"):
                     text = "".join(c.text or "" for c in paragraph.iter("Content"))
-                    if text != "Hello":
+                    if text not in SOURCES:
                         found.append(text)
     return found
 
@@ -157,22 +162,29 @@ def _texts(read, path):
 # Writers and regenerations
 
 
-def _source_docx(tmp_path):
-    path = tmp_path / "source.docx"
+# Each package holds one paragraph, "Hello" or (with `codes`) "Hello %s".
+
+
+def _package_path(tmp_path, suffix, codes):
+    return tmp_path / f"source{'-codes' if codes else ''}.{suffix}"
+
+
+def _source_docx(tmp_path, codes=False):
+    path = _package_path(tmp_path, "docx", codes)
     if not path.exists():
         page = docx.Document()
-        page.add_paragraph("Hello")
+        page.add_paragraph(SOURCES[codes])
         page.save(str(path))
     return path
 
 
-def _source_pptx(tmp_path):
-    path = tmp_path / "source.pptx"
+def _source_pptx(tmp_path, codes=False):
+    path = _package_path(tmp_path, "pptx", codes)
     if not path.exists():
         deck = pptx.Presentation()
         slide = deck.slides.add_slide(deck.slide_layouts[6])
         box = slide.shapes.add_textbox(0, 0, 3000000, 1000000)
-        box.text_frame.text = "Hello"
+        box.text_frame.text = SOURCES[codes]
         deck.save(str(path))
     return path
 
@@ -181,18 +193,19 @@ IDML_STORY = (
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
     '<idPkg:Story xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"'
     ' DOMVersion="8.0"><Story Self="u1"><ParagraphStyleRange AppliedParagraphStyle="P">'
-    "<CharacterStyleRange><Content>Hello</Content></CharacterStyleRange>"
+    "<CharacterStyleRange><Content>{}</Content></CharacterStyleRange>"
     "</ParagraphStyleRange></Story></idPkg:Story>"
 )
 
 
-def _source_idml(tmp_path):
-    path = tmp_path / "source.idml"
+def _source_idml(tmp_path, codes=False):
+    path = _package_path(tmp_path, "idml", codes)
     if not path.exists():
         with zipfile.ZipFile(path, "w") as package:
             package.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
             package.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-            package.writestr("Stories/Story_u1.xml", IDML_STORY, zipfile.ZIP_DEFLATED)
+            story = IDML_STORY.format(SOURCES[codes])
+            package.writestr("Stories/Story_u1.xml", story, zipfile.ZIP_DEFLATED)
     return path
 
 
@@ -226,16 +239,21 @@ WRITERS = {
 }
 
 
-def _unit(target="AA", entry="FR"):
-    return Data("Hello", target=target, targets={"fr": TargetData(entry)})
+def _unit(target="AA", entry="FR", codes=False):
+    """The unit; with `codes`, each text ends in a placeholder the reader's projection makes a
+    code of."""
+    if not codes:
+        return Data("Hello", target=target, targets={"fr": TargetData(entry)})
+    unit = Data("Hello %s", target=target + " %s", targets={"fr": TargetData(entry + " %s")})
+    return placeholders.project_data(unit)
 
 
-def _document(unit_id="u0", unit=None, *, target_locale=None, target_locales=()):
+def _document(unit_id="u0", unit=None, *, target_locale=None, target_locales=(), codes=False):
     return BaseStructure(
         source_locale="en",
         target_locale=target_locale,
         target_locales=target_locales,
-        data={unit_id: unit or _unit()},
+        data={unit_id: unit or _unit(codes=codes)},
     )
 
 
@@ -268,13 +286,14 @@ REFUSING = [
 ]
 
 
+@pytest.mark.parametrize("codes", [False, True], ids=["plain", "codes"])
 @pytest.mark.parametrize(("kind", "locales"), REFUSING)
-def test_two_translations_of_one_locale_are_refused(tmp_path, kind, locales):
+def test_two_translations_of_one_locale_are_refused(tmp_path, kind, locales, codes):
     writer, _read = WRITERS[kind]
     # A list of locales makes these writers write one file per locale, into a folder.
     folder = kind in ("po", "json_i18n", "html", *OFFICE_SOURCES)
     out = tmp_path / "out" if folder else _out(tmp_path, kind)
-    document = _placed(kind, tmp_path, _document(target_locales=locales))
+    document = _placed(kind, tmp_path, _document(target_locales=locales, codes=codes))
     (unit_id,) = document.data
     with pytest.raises(ValueError, match=re.escape(REFUSED.replace('"u0"', f'"{unit_id}"'))):
         writer(document, out, tmp_path)
@@ -293,22 +312,42 @@ def test_the_legacy_target_speaks_for_the_documents_locale_only(tmp_path, kind):
     assert [text for each in _files(out) for text in read(each)] == ["AA"]
 
 
+def _with_codes(text):
+    """An original's text with a placeholder after its source and its translation."""
+    return text.replace("Hello", "Hello %s").replace("Bonjour", "Bonjour %s")
+
+
+def _edit(unit, how, locale="fr"):
+    """The translation (of a JSON i18n file, its text) replaced one way or the other: "Bonjour"
+    becomes "EDIT", its placeholder's token kept."""
+    entry = unit.targets.get(locale)
+    current = unit.target if unit.target is not None else entry.text if entry else unit.source
+    text = current.replace("Bonjour", "EDIT")
+    if how == "target":
+        unit.target = text
+    else:
+        unit.targets[locale] = TargetData(text)
+
+
 def _edited(path, how):
     """The catalogue as read, its translation then edited one way or the other."""
     document = pavix.parse.po(str(path))
-    unit = document.data["Hello"]
-    if how == "target":
-        unit.target = "EDIT"
-    else:
-        unit.targets["fr"] = TargetData("EDIT")
+    (unit,) = document.data.values()
+    _edit(unit, how)
     return document
 
 
-@pytest.fixture
-def po_file(tmp_path):
+@pytest.fixture(params=[False, True], ids=["plain", "codes"])
+def po_file(tmp_path, request):
     path = tmp_path / "a.po"
-    path.write_text(PO, encoding="utf-8")
+    path.write_text(_with_codes(PO) if request.param else PO, encoding="utf-8")
     return path
+
+
+def _written_as(path, text):
+    """`text`, as the catalogue's translation is written: with its placeholder where it has
+    one."""
+    return text + " %s" if "Hello %s" in path.read_text(encoding="utf-8") else text
 
 
 @pytest.mark.parametrize("how", ["target", "entry"])
@@ -317,7 +356,7 @@ def test_an_edit_is_written(tmp_path, po_file, kind, how):
     writer, read = WRITERS[kind]
     out = _out(tmp_path, kind)
     writer(_edited(po_file, how), out, tmp_path)
-    assert _texts(read, out) == ["EDIT"]
+    assert _texts(read, out) == [_written_as(po_file, "EDIT")]
 
 
 TMX = """<?xml version="1.0" encoding="UTF-8"?>
@@ -336,13 +375,13 @@ XLIFF_FILE = """<?xml version="1.0" encoding="UTF-8"?>
 
 def _regenerated_csv(path):
     with open(path, newline="", encoding="utf-8") as handle:
-        return [row["fr"] for row in csv.DictReader(handle) if row["en"] == "Hello"]
+        return [row["fr"] for row in csv.DictReader(handle) if row["en"] in SOURCES]
 
 
-def _xlsx_original(path):
+def _xlsx_original(path, codes=False):
     book = openpyxl.Workbook()
     book.active.append(["id", "en", "fr"])
-    book.active.append(["h", "Hello", "Bonjour"])
+    book.active.append(["h", "Hello %s", "Bonjour %s"] if codes else ["h", "Hello", "Bonjour"])
     book.save(path)
 
 
@@ -353,7 +392,7 @@ def _regenerated_xlsx(path):
     finally:
         book.close()
     header = list(rows[0])
-    return [row[header.index("fr")] for row in rows[1:] if row[header.index("en")] == "Hello"]
+    return [row[header.index("fr")] for row in rows[1:] if row[header.index("en")] in SOURCES]
 
 
 def _regenerated_json(path):
@@ -372,47 +411,48 @@ ORIGINALS = {
 }
 
 
+@pytest.mark.parametrize("codes", [False, True], ids=["plain", "codes"])
 @pytest.mark.parametrize("how", ["target", "entry"])
 @pytest.mark.parametrize("kind", sorted(ORIGINALS))
-def test_an_edit_is_regenerated(tmp_path, kind, how):
+def test_an_edit_is_regenerated(tmp_path, kind, how, codes):
     name, text, read = ORIGINALS[kind]
     original = tmp_path / name
     if callable(text):
-        text(original)
+        text(original, codes)
     else:
-        original.write_bytes(text.encode("utf-8"))
+        original.write_bytes((_with_codes(text) if codes else text).encode("utf-8"))
     document = getattr(pavix.parse, kind)(str(original))
-    assert read(original) == ["Bonjour"]
+    suffix = " %s" if codes else ""
+    assert read(original) == ["Bonjour" + suffix]
     ((unit_id, unit),) = document.data.items()
-    if how == "target":
-        unit.target = "EDIT"
-    else:
-        unit.targets[document.target_locale or "fr"] = TargetData("EDIT")
+    _edit(unit, how, document.target_locale or "fr")
     out = tmp_path / f"out.{name}"
     getattr(write.regen, kind)(document, str(original), str(out))
-    assert read(out) == ["EDIT"], unit_id
+    assert read(out) == ["EDIT" + suffix], unit_id
 
 
 # A package read by its reader ("Hello", no translation), its paragraph then translated one
 # way or the other: the export into a copy and the regeneration both write the edit.
+@pytest.mark.parametrize("codes", [False, True], ids=["plain", "codes"])
 @pytest.mark.parametrize("how", ["target", "entry"])
 @pytest.mark.parametrize("step", ["export", "regen"])
 @pytest.mark.parametrize("kind", sorted(OFFICE_SOURCES))
-def test_an_edit_of_a_package_is_written(tmp_path, kind, step, how):
-    writer, read = WRITERS[kind]
-    source = OFFICE_SOURCES[kind](tmp_path)
+def test_an_edit_of_a_package_is_written(tmp_path, kind, step, how, codes):
+    _writer, read = WRITERS[kind]
+    source = OFFICE_SOURCES[kind](tmp_path, codes)
     document = getattr(pavix.parse, kind)(str(source))
-    (unit,) = [unit for unit in document.data.values() if unit.source == "Hello"]
+    (unit,) = [unit for unit in document.data.values() if unit.source.startswith("Hello")]
+    text = unit.source.replace("Hello", "EDIT")
     if how == "target":
-        unit.target = "EDIT"
+        unit.target = text
     else:
-        unit.targets["fr"] = TargetData("EDIT")
+        unit.targets["fr"] = TargetData(text)
     out = _out(tmp_path, kind)
     if step == "export":
-        writer(document, out, tmp_path)
+        getattr(write, kind)(document, str(out), str(source))
     else:
         getattr(write.regen, kind)(document, str(source), str(out))
-    assert _texts(read, out) == ["EDIT"]
+    assert _texts(read, out) == ["EDIT" + (" %s" if codes else "")]
 
 
 def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
@@ -421,7 +461,7 @@ def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
             continue
         out = _out(tmp_path, kind)
         writer(pavix.parse.po(str(po_file)), out, tmp_path)
-        assert _texts(read, out) == ["Bonjour"], kind
+        assert _texts(read, out) == [_written_as(po_file, "Bonjour")], kind
 
 
 # ---------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@ from __future__ import annotations
 import re
 
 import polib
-from arguments import arguments
+from arguments import arguments, is_date_format
 
 import pavix
 from pavix.parse import write
@@ -125,8 +125,12 @@ def test_moved_tokens_carry_their_arguments(chunk, tmp_path):
             swapped = _swap_first_and_last_token(unit.target)
             key = (unit.extensions.get("po_msgctxt"), unit.extensions["po_msgid"])
             # Python's % operator takes keyless arguments by place only (refused when moved:
-            # test_fixture_tokens.py).
-            if swapped is None or "python-format" in flags[key]:
+            # test_fixture_tokens.py); a date format's directives take none.
+            if (
+                swapped is None
+                or "python-format" in flags[key]
+                or is_date_format(unit.extensions["po_msgid"])
+            ):
                 continue
             expected[key] = len(TOKEN.findall(unit.target))
             unit.target = swapped

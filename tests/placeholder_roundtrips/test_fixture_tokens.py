@@ -70,13 +70,15 @@ def test_a_translation_made_of_the_source_tokens_keeps_the_source_arguments(
     assert {msgid: written[msgid] for msgid in OWN_FORMS} == OWN_FORMS
 
 
-# The msgstr written for "[xx] " + the source, where it takes the old translation's forms.
+# The msgstr written for "[xx] " + the source: the old translation's form of a placeholder
+# where it differs from the source's by its number only ("%1$s" for "%s"), the source's where
+# the old translation wrote another directive ("%-d" is not "%e").
 OWN_FORMS = {
     "%I:%M:%S %p": "[xx] %I:%M:%S %p",
     'unexpected directory entry "%s" found in %s': (
         '[xx] unexpected directory entry "%1$s" found in %2$s'
     ),
-    "%a %b %e": "[xx] %a %b %-d",
+    "%a %b %e": "[xx] %a %b %e",
 }
 
 

@@ -81,8 +81,8 @@ def unit(code, parts):
     bold = code("b1", TieType.BR)
     return Data(
         "a %s b",
-        target="x %d",
-        targets={"fr": TargetData("y %d")},
+        target="x %s",
+        targets={"fr": TargetData("y %s")},
         tags=Tags(dict([bold]), {}, parts("a %s", ["b1"], " b"), []),
     )
 
@@ -90,9 +90,9 @@ def unit(code, parts):
 # (switches of project_data, projected source, legacy target, per-locale target)
 UNIT_SWITCHES = [
     ({}, "a {PAVIX_P1}{PAVIX_P2} b", "x {PAVIX_P1}", "y {PAVIX_P1}"),
-    ({"runtime_placeholders": False}, "a %s{PAVIX_P1} b", "x %d", "y %d"),
+    ({"runtime_placeholders": False}, "a %s{PAVIX_P1} b", "x %s", "y %s"),
     ({"inline_placeholders": False}, "a {PAVIX_P1} b", "x {PAVIX_P1}", "y {PAVIX_P1}"),
-    ({"project_targets": False}, "a {PAVIX_P1}{PAVIX_P2} b", "x %d", "y %d"),
+    ({"project_targets": False}, "a {PAVIX_P1}{PAVIX_P2} b", "x %s", "y %s"),
 ]
 
 

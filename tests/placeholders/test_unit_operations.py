@@ -33,15 +33,16 @@ def test_unit_without_placeholders_is_unchanged():
     assert project_data(unit).tags is None
 
 
-def test_targets_are_projected_on_request_with_their_own_numbering():
+def test_targets_are_projected_on_request_with_the_sources_numbering():
+    # Each keyless placeholder takes the token of the source's of the same conversion.
     unit = Data("Hello %s %d", target="Bonjour %d", targets={"de": TargetData("Hallo %d %s")})
     source_only = project_data(unit, project_targets=False)
     assert (source_only.target, source_only.targets["de"].text) == ("Bonjour %d", "Hallo %d %s")
     projected = project_data(unit)
-    assert projected.target == "Bonjour {PAVIX_P1}"
-    assert list(projected.tags.target_tag_map) == ["pavix-ph-1"]
-    assert projected.targets["de"].text == "Hallo {PAVIX_P1} {PAVIX_P2}"
-    assert projected.targets["de"].tags.tag_map["pavix-ph-1"].original_text == "%d"
+    assert projected.target == "Bonjour {PAVIX_P2}"
+    assert list(projected.tags.target_tag_map) == ["pavix-ph-2"]
+    assert projected.targets["de"].text == "Hallo {PAVIX_P2} {PAVIX_P1}"
+    assert projected.targets["de"].tags.tag_map["pavix-ph-2"].original_text == "%d"
     assert resolve_data(projected) == Data(
         "Hello %s %d",
         target="Bonjour %d",

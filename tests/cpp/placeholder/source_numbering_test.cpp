@@ -6,6 +6,7 @@
 
 #include "placeholder/argument_order.hpp"
 #include "placeholder/projection.hpp"
+#include "placeholder/projection_format.hpp"
 #include "placeholder/source_numbering.hpp"
 
 namespace pavix::placeholder {
@@ -44,12 +45,84 @@ TEST(SourceNumbering, FamiliesDoNotShareArguments) {
   EXPECT_EQ(target_tokens("%s {}", "{} %s"), "{PAVIX_P2} {PAVIX_P1}");
 }
 
+struct Pairing {
+  std::string_view source;
+  std::string_view target;
+  std::string_view tokens;
+};
+
+// Keyless placeholders pair by conversion and rank, whatever order the translation chose; a
+// date's directives are keyless placeholders of their own conversion each.
+class KeylessPairing : public testing::TestWithParam<Pairing> {};
+
+TEST_P(KeylessPairing, TakesTheSourcesOfTheSameConversionAtTheSameRank) {
+  EXPECT_EQ(target_tokens(GetParam().source, GetParam().target), GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeylessPairing,
+    testing::Values(Pairing{"%s of %d", "%d / %s", "{PAVIX_P2} / {PAVIX_P1}"},
+                    Pairing{"%b %d, %Y", "%d.%m.%Y", "{PAVIX_P2}.%m.%Y"},
+                    Pairing{"%I:%M:%S %p", "%p%I:%M:%S", "{PAVIX_P2}%I:%M:{PAVIX_P1}"},
+                    // "%-d" is not "%e"; "%5.2f" is a "%f" whatever its width.
+                    Pairing{"%a %b %e", "%a %b %-d", "{PAVIX_P1} {PAVIX_P2} {PAVIX_P4}"},
+                    Pairing{"%s %5.2f", "%.1f %s", "{PAVIX_P2} {PAVIX_P1}"},
+                    // The second "%s" of the target has no second "%s" in the source.
+                    Pairing{"%s %d", "%s %s %d", "{PAVIX_P1} {PAVIX_P3} {PAVIX_P2}"},
+                    Pairing{"{} {:.2f}", "{:.2f} {}", "{PAVIX_P2} {PAVIX_P1}"},
+                    // Numbered and keyless in one text: each by what it is.
+                    Pairing{"%d and %2$d", "%2$d und %d", "{PAVIX_P2} und {PAVIX_P1}"}));
+
+TEST(SourceNumbering, NamedPlaceholdersPairByName) {
+  ProjectionSettings settings;
+  settings.options.syntaxes = {PlaceholderSyntax::mustache};
+  settings.options.auto_detect = false;
+  Projection source = project_plain_text("Max {{ limit }} of {{ count }}", settings);
+  const SourceNumbering numbering(source.tag_map, source.token_prefix);
+  EXPECT_EQ(project_plain_text("{{count}} / {{limit}}", settings, {}, &numbering).text,
+            "{PAVIX_P2} / {PAVIX_P1}");
+}
+
+unit::TagMapEntry code(unit::TagKind kind, std::string name, unit::StringPairs attributes) {
+  unit::TagMapEntry entry;
+  entry.kind = kind;
+  entry.original_name = std::move(name);
+  entry.attributes = std::move(attributes);
+  return entry;
+}
+
+// A projected source map holding `codes`, each with its token numbered in order.
+unit::TagMap projected_codes(std::vector<unit::TagMapEntry> codes) {
+  unit::TagMap map;
+  for (std::size_t n = 1; n <= codes.size(); ++n) {
+    unit::TagMapEntry entry = codes[n - 1];
+    entry.attributes.emplace_back("pavix.placeholder.kind", "inline");
+    entry.attributes.emplace_back("pavix.placeholder.sequence", std::to_string(n));
+    entry.attributes.emplace_back("pavix.placeholder.token", make_token("PAVIX", n));
+    map.emplace_back("c" + std::to_string(n - 1), std::move(entry));
+  }
+  return map;
+}
+
+TEST(SourceNumbering, InlineCodesPairByWhatTheyAre) {
+  const auto g_open = code(unit::parse_tag_kind("custom.open"), "g", {{"id", "1"}});
+  const auto g_close = code(unit::parse_tag_kind("custom.close"), "g", {{"id", "1"}});
+  const auto marker = code(unit::parse_tag_kind("custom.open"), "mrk", {{"mtype", "seg"}});
+  const SourceNumbering numbering(projected_codes({g_open, g_close}), "PAVIX");
+  // An old target's segment marker between them has no counterpart: the "<g>" codes keep the
+  // source's tokens, the marker takes one after them.
+  SourceNumbering::Target target(numbering);
+  EXPECT_EQ(target.inline_code(g_open), 1u);
+  EXPECT_EQ(target.inline_code(marker), 3u);
+  EXPECT_EQ(target.inline_code(g_close), 2u);
+}
+
 // The text of `entries` placed in this order with the insertions made.
 std::string numbered(const std::vector<unit::TagMapEntry>& entries) {
   std::vector<PlacedPlaceholder> placed;
   std::string text;
   for (const auto& entry : entries) {
-    placed.push_back(PlacedPlaceholder{text.size(), &entry, "{T}"});
+    placed.push_back(PlacedPlaceholder{text.size(), &entry, &entry, "{T}"});
     text += *entry.original_text + " ";
   }
   std::string out;
@@ -74,6 +147,45 @@ TEST(ArgumentOrder, MovedKeylessPlaceholdersNameTheirArguments) {
   EXPECT_EQ(numbered({keyless("c-printf", 1, "%d"), keyless("c-printf", 0, "%s")}), "%2$d %1$s ");
   EXPECT_EQ(numbered({keyless("python-brace", 1, "{}"), keyless("python-brace", 0, "{}")}),
             "{1} {0} ");
+}
+
+unit::TagMapEntry numbered_entry(std::string syntax, int number, std::string original) {
+  unit::TagMapEntry entry = keyless(std::move(syntax), 0, std::move(original));
+  entry.attributes[1].second = std::to_string(number);
+  return entry;
+}
+
+TEST(ArgumentOrder, PlaceholdersInTheirPlacesAreNeverRenumbered) {
+  // A source that mixes numbered and keyless placeholders is written as it is.
+  EXPECT_EQ(numbered({keyless("c-printf", 0, "%d"), numbered_entry("c-printf", 2, "%2$d")}),
+            "%d %2$d ");
+  EXPECT_EQ(numbered({numbered_entry("c-printf", 1, "%1$s"), keyless("c-printf", 0, "%s")}),
+            "%1$s %s ");
+  EXPECT_EQ(numbered({numbered_entry("python-brace", 0, "{tree,xpath}"),
+                      keyless("python-brace", 0, "{,types}")}),
+            "{tree,xpath} {,types} ");
+}
+
+TEST(ArgumentOrder, DirectivesOfADateFormatAreNeverNumbered) {
+  std::vector<unit::TagMapEntry> entries{keyless("c-printf", 1, "%p"),
+                                         keyless("c-printf", 0, "%S")};
+  std::vector<PlacedPlaceholder> placed;
+  for (const auto& entry : entries) placed.push_back(PlacedPlaceholder{0, &entry, &entry, "{T}"});
+  EXPECT_TRUE(argument_numbers(placed, true).empty());
+  EXPECT_EQ(argument_numbers(placed, false).size(), 2u);
+}
+
+TEST(ArgumentOrder, ACodeThatMixesNumberedAndKeylessIsNumbered) {
+  // The second placeholder written with the target's own "%2$s" for the source's "%s": the
+  // keyless one beside it names its argument too.
+  const unit::TagMapEntry first = keyless("c-printf", 0, "%s");
+  const unit::TagMapEntry second = keyless("c-printf", 1, "%s");
+  const unit::TagMapEntry own = numbered_entry("c-printf", 2, "%2$s");
+  const std::vector<PlacedPlaceholder> placed{{0, &first, &first, "{T1}"},
+                                              {3, &own, &second, "{T2}"}};
+  const auto insertions = argument_numbers(placed);
+  ASSERT_EQ(insertions.size(), 1u);
+  EXPECT_EQ(insertions[0], (std::pair<std::size_t, std::string>{1, "1$"}));
 }
 
 TEST(ArgumentOrder, AMovedPlaceholderThatCannotBeNumberedIsRefused) {

@@ -9,6 +9,7 @@
 #include "placeholder/error.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
+#include "placeholder/written_form.hpp"
 
 namespace pavix::placeholder {
 namespace {
@@ -41,74 +42,86 @@ std::optional<NumberedForm> numbered_form(PlaceholderSyntax syntax) {
   }
 }
 
-std::string_view attribute(const unit::TagMapEntry& entry, std::string_view name) {
-  for (const auto& [key, value] : entry.attributes) {
-    if (key == name) return value;
-  }
-  return {};
-}
-
-// The argument index (from 0) of a keyless key "@<k>".
-std::optional<std::size_t> keyless_index(std::string_view key) {
-  if (!key.starts_with('@')) return std::nullopt;
-  std::size_t value = 0;
-  auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), value);
-  if (error != std::errc{} || end != key.data() + key.size() || key.size() == 1) {
+std::optional<PlaceholderSyntax> syntax_of(const unit::TagMapEntry& entry) {
+  const std::string_view name = entry_attribute(entry, kAttrSyntax);
+  if (name.empty()) return std::nullopt;
+  try {
+    return normalize_syntax_name(name);
+  } catch (const PlaceholderError&) {
     return std::nullopt;
   }
-  return value;
 }
 
-}  // namespace
+// Whether the placeholder numbers its argument ("%2$s", "{1}").
+bool numbered(const unit::TagMapEntry& entry) {
+  const std::string_view key = entry_attribute(entry, kAttrKey);
+  return !key.empty() && std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; });
+}
 
-namespace {
+// The argument (from 0) a placeholder stands for, when its place or its number gives one.
+std::optional<std::size_t> argument_index(const unit::TagMapEntry& entry,
+                                          PlaceholderFamily family) {
+  const std::string_view key = entry_attribute(entry, kAttrKey);
+  if (auto index = keyless_index(key)) return index;
+  const auto base = first_argument(family);
+  if (!base || !numbered(entry)) return std::nullopt;
+  std::size_t number = 0;
+  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  if (error != std::errc{} || number < *base) return std::nullopt;
+  return number - *base;
+}
 
 // The insertions for the placeholders of one family, appended to `insertions`.
 void number_family(std::span<const PlacedPlaceholder> placed, PlaceholderFamily family,
                    std::vector<std::pair<std::size_t, std::string>>& insertions) {
   std::vector<std::pair<std::size_t, std::string>> found;
-  bool numbered = false;   // a placeholder that names its argument already
-  bool numberable = true;  // every keyless one can name its argument
-  std::string_view moved;  // the token of the first keyless one out of its place
-  for (const auto& [offset, entry, token] : placed) {
-    const std::string_view syntax_text = attribute(*entry, kAttrSyntax);
-    if (syntax_text.empty()) continue;
-    std::optional<PlaceholderSyntax> syntax;
-    try {
-      syntax = normalize_syntax_name(syntax_text);
-    } catch (const PlaceholderError&) {
+  bool written_numbered = false;  // a code written names its argument by number
+  bool meant_numbered = false;    // and so does a placeholder a keyless code stands for...
+  bool meant_keyless = false;     // ...or a keyless one
+  bool numberable = true;         // every keyless code written can name its argument
+  std::string_view moved;         // the token of the first keyless code out of its place
+  std::string_view first_keyless;
+  for (const auto& [offset, written, meaning, token] : placed) {
+    const auto syntax = syntax_of(*written);
+    if (!syntax || syntax_family(*syntax) != family) continue;
+    if (numbered(*meaning)) {
+      meant_numbered = true;
+    } else if (keyless_index(entry_attribute(*meaning, kAttrKey))) {
+      meant_keyless = true;
+    }
+    if (!keyless_index(entry_attribute(*written, kAttrKey))) {
+      written_numbered = written_numbered || numbered(*written);
       continue;
     }
-    if (syntax_family(*syntax) != family) continue;
-    const auto index = keyless_index(attribute(*entry, kAttrKey));
-    if (!index) {
-      numbered = true;
-      continue;
-    }
+    // A keyless code takes the argument of the placeholder it stands for.
+    const auto index = argument_index(*meaning, family);
+    if (!index) continue;
     const std::string_view original =
-        entry->original_text ? std::string_view(*entry->original_text) : std::string_view();
+        written->original_text ? std::string_view(*written->original_text) : std::string_view();
     const auto form = numbered_form(*syntax);
     if (!form || !original.starts_with(form->opener) ||
         original.find('*') != std::string_view::npos) {
       numberable = false;
     }
+    if (first_keyless.empty()) first_keyless = token;
     if (*index != found.size() && moved.empty()) moved = token;
     const std::size_t first = form ? form->first : 0;
     found.emplace_back(offset + 1,
                        std::to_string(*index + first) + std::string(form ? form->after : ""));
   }
-  if (!moved.empty() && !numberable) fail_unnumbered_argument_moved(moved);
-  // Numbered and keyless placeholders do not mix in one format string.
-  if (!numberable || (moved.empty() && !numbered)) return;
+  // Numbered and keyless codes mixed by the choice of codes, not by the text they stand for.
+  const bool mixed = written_numbered && !found.empty() && !(meant_numbered && meant_keyless);
+  if (moved.empty() && !mixed) return;
+  if (!numberable) fail_unnumbered_argument_moved(moved.empty() ? first_keyless : moved);
   insertions.insert(insertions.end(), found.begin(), found.end());
 }
 
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::string>> argument_numbers(
-    std::span<const PlacedPlaceholder> placed) {
+    std::span<const PlacedPlaceholder> placed, bool date_format) {
   std::vector<std::pair<std::size_t, std::string>> insertions;
-  number_family(placed, PlaceholderFamily::printf, insertions);
+  if (!date_format) number_family(placed, PlaceholderFamily::printf, insertions);
   number_family(placed, PlaceholderFamily::brace, insertions);
   std::ranges::sort(insertions);
   return insertions;

@@ -70,16 +70,17 @@ void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&
   tag_map = std::move(result.tag_map);
 }
 
-// Tokens of `text` resolved through the projection recorded in `context_map` and, first, in
+// Tokens of `text` resolved through the projection recorded in `context_map` and in
 // `own_map` (the text's codes before it was edited); a text without tokens stays as it is,
 // with no codes.
 void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
-                     const TagMap* context_map, TagMap own_map = {}) {
+                     const TagMap* context_map, TagMap own_map = {},
+                     std::string_view source_text = {}) {
   parts.clear();
   tag_map.clear();
   const bool has_context = context_map != nullptr && has_placeholder_metadata(*context_map);
   if (!has_context && !has_placeholder_metadata(own_map)) return;
-  TargetContext context(has_context ? *context_map : TagMap{}, std::move(own_map));
+  TargetContext context(has_context ? *context_map : TagMap{}, std::move(own_map), source_text);
   if (auto resolved = context.resolve(text)) assign(text, parts, tag_map, std::move(*resolved));
 }
 
@@ -87,10 +88,13 @@ void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
 // itself): a target's tokens are its source's, so a token its own codes lack is the source's.
 // `kept_map`, when given, receives the text's map as it was before (for the source, whose
 // map its targets read afterwards): taken over when the text is rewritten, copied otherwise.
+// `source_text` is a target's source as resolved.
 void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
-                  const TagMap* source_map, TagMap* kept_map = nullptr) {
+                  const TagMap* source_map, TagMap* kept_map = nullptr,
+                  std::string_view source_text = {}) {
   if (parts.empty() && tag_map.empty()) {
-    if (resolve && source_map != nullptr) resolve_through(text, parts, tag_map, source_map);
+    if (resolve && source_map != nullptr)
+      resolve_through(text, parts, tag_map, source_map, {}, source_text);
     return;
   }
   const TokenOrder order = source_map == nullptr ? TokenOrder::text : TokenOrder::any;
@@ -119,7 +123,7 @@ void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool 
   if (source_map == nullptr) {
     resolve_through(text, parts, tag_map, &own);
   } else {
-    resolve_through(text, parts, tag_map, source_map, std::move(own));
+    resolve_through(text, parts, tag_map, source_map, std::move(own), source_text);
   }
 }
 
@@ -150,7 +154,8 @@ void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
   });
   if (unit.target) {
     for_field(unit_id, "target", [&] {
-      prepare_text(*unit.target, tags.target_parts, tags.target_tag_map, resolve, &source_map);
+      prepare_text(*unit.target, tags.target_parts, tags.target_tag_map, resolve, &source_map,
+                   nullptr, unit.source);
     });
   }
   if (!unit.tags && !empty.empty()) unit.tags = std::move(empty);
@@ -163,7 +168,8 @@ void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
       unit::TargetTagsRecord target_tags =
           target.tags ? std::move(*target.tags) : unit::TargetTagsRecord{};
       const bool had = target.tags.has_value();
-      prepare_text(*target.text, target_tags.parts, target_tags.tag_map, resolve, &source_map);
+      prepare_text(*target.text, target_tags.parts, target_tags.tag_map, resolve, &source_map,
+                   nullptr, unit.source);
       if (had || !target_tags.empty()) target.tags = std::move(target_tags);
     });
   }

@@ -4,10 +4,11 @@
 // Unlike the strict record operations of unit_operations.hpp, a text whose parts no longer
 // reproduce it is not a broken unit here: it is a text edited after the import (a new
 // translation, or a text rendered as markup by the import), and the text as it now stands
-// wins. Its tokens are mapped back to the codes of its own tag map or, for a target, where
-// its own map lacks the token, to the source's (a target's tokens are numbered by its
-// source's), under the rules of target resolution; codes the text has no token for cannot be
-// placed and are dropped with its stale parts.
+// wins. Its tokens are mapped back to the codes of its own tag map or, for a target, to its
+// own or its source's (a target's tokens are numbered by its source's) as target resolution
+// chooses (target_resolution.hpp); codes the text has no token for cannot be placed and are
+// dropped with its stale parts. A text whose parts still reproduce it (a translation nobody
+// set since the read) is restored from its own codes alone, byte for byte.
 #pragma once
 
 #include <string_view>

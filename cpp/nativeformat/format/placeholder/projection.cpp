@@ -50,7 +50,7 @@ class Projector {
       std::uint64_t n = next_sequence();
       std::string key =
           occurrence.key_start_byte ? std::move(occurrence.key) : automatic_key(occurrence);
-      if (numbering_) n = numbering_->runtime(occurrence.syntax, key);
+      if (numbering_) n = numbering_->runtime(occurrence.syntax, key, occurrence.original_text);
       std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
       out_.text += literal;
       append_text_part(out_.parts, literal);
@@ -91,9 +91,10 @@ class Projector {
     std::uint64_t n = next_sequence();
     auto found = entry_index_.find(part.value);
     if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
-    if (numbering_) n = numbering_->inline_code(part.value);
+    auto& entry = out_.tag_map[found->second].second;
+    if (numbering_) n = numbering_->inline_code(entry);
     std::string token = make_token(prefix_, n);
-    auto& attributes = out_.tag_map[found->second].second.attributes;
+    auto& attributes = entry.attributes;
     attributes.emplace_back(std::string(kAttrKind), "inline");
     attributes.emplace_back(std::string(kAttrSequence), std::to_string(n));
     attributes.emplace_back(std::string(kAttrToken), token);

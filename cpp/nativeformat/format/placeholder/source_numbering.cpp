@@ -1,28 +1,15 @@
 #include "placeholder/source_numbering.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "placeholder/error.hpp"
 #include "placeholder/projection_format.hpp"
+#include "placeholder/written_form.hpp"
 
 namespace pavix::placeholder {
 namespace {
-
-// The number a family's first argument has when written: keyless placeholders count from it.
-std::optional<std::uint64_t> first_argument(PlaceholderFamily family) {
-  switch (family) {
-    case PlaceholderFamily::printf:
-    case PlaceholderFamily::qt:
-    case PlaceholderFamily::boost:
-      return 1;
-    case PlaceholderFamily::brace:
-    case PlaceholderFamily::message:
-      return 0;
-    default:
-      return std::nullopt;
-  }
-}
 
 std::optional<std::uint64_t> decimal(std::string_view digits) {
   std::uint64_t value = 0;
@@ -32,56 +19,89 @@ std::optional<std::uint64_t> decimal(std::string_view digits) {
   return value;
 }
 
-std::string_view attribute(const unit::TagMapEntry& entry, std::string_view name) {
-  for (const auto& [key, value] : entry.attributes) {
-    if (key == name) return value;
-  }
-  return {};
+char family_letter(PlaceholderSyntax syntax) {
+  return static_cast<char>('A' + static_cast<int>(syntax_family(syntax)));
+}
+
+// Appends `text` with its length first, so that no two lists of texts join alike.
+void append_field(std::string& out, std::string_view text) {
+  out += std::to_string(text.size());
+  out += ':';
+  out += text;
 }
 
 }  // namespace
 
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
-  const PlaceholderFamily family = syntax_family(syntax);
-  std::string argument(1, static_cast<char>('A' + static_cast<int>(family)));
-  if (auto base = first_argument(family)) {
-    if (key.starts_with('@')) {
-      if (auto count = decimal(key.substr(1)))
-        return argument + "#" + std::to_string(*count + *base);
-    } else if (auto number = decimal(key)) {
-      return argument + "#" + std::to_string(*number);
-    }
+  std::string argument(1, family_letter(syntax));
+  if (auto base = first_argument(syntax_family(syntax))) {
+    if (auto index = keyless_index(key)) return argument + "#" + std::to_string(*index + *base);
+    if (auto number = decimal(key)) return argument + "#" + std::to_string(*number);
   }
   return argument + "=" + std::string(key);
 }
 
+std::string keyless_conversion(PlaceholderSyntax syntax, std::string_view original) {
+  return std::string(1, family_letter(syntax)) + conversion_type(syntax, original);
+}
+
+std::string code_identity(const unit::TagMapEntry& entry) {
+  std::string identity = std::to_string(static_cast<int>(entry.kind));
+  identity += '|';
+  append_field(identity, entry.original_name.value_or(std::string()));
+  for (const auto& [name, value] : entry.attributes) {
+    if (is_placeholder_attribute_key(name)) continue;
+    append_field(identity, name);
+    append_field(identity, value);
+  }
+  return identity;
+}
+
 SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string prefix)
     : prefix_(std::move(prefix)) {
+  // A map lists a text's inline codes before its runtime placeholders; ranks count in text
+  // order, which the token numbers of a source give.
+  std::vector<std::pair<std::uint64_t, const unit::TagMapEntry*>> entries;
+  entries.reserve(source_tag_map.size());
   for (const auto& [id, entry] : source_tag_map) {
-    std::optional<PlaceholderMetadata> metadata;
-    std::uint64_t number = 0;
     try {
-      metadata = read_placeholder_metadata(entry);
+      auto metadata = read_placeholder_metadata(entry);
       if (!metadata) continue;
-      number = parse_projected_token(metadata->token).number;
+      entries.emplace_back(parse_projected_token(metadata->token).number, &entry);
     } catch (const PlaceholderError&) {
       continue;
     }
-    if (number > count_) count_ = number;
-    if (metadata->kind == ProjectedKind::Inline) {
-      by_id_[id].push_back(number);
+  }
+  std::ranges::sort(entries, {}, &std::pair<std::uint64_t, const unit::TagMapEntry*>::first);
+  for (const auto& [number, entry] : entries) {
+    count_ = std::max(count_, number);
+    if (entry_attribute(*entry, kAttrKind) == "inline") {
+      by_code_[code_identity(*entry)].push_back(number);
       continue;
     }
     try {
-      const PlaceholderSyntax syntax = normalize_syntax_name(attribute(entry, kAttrSyntax));
-      by_argument_[placeholder_argument(syntax, attribute(entry, kAttrKey))].push_back(number);
+      const PlaceholderSyntax syntax = normalize_syntax_name(entry_attribute(*entry, kAttrSyntax));
+      const std::string_view key = entry_attribute(*entry, kAttrKey);
+      std::string argument = placeholder_argument(syntax, key);
+      if (!keyless_index(key)) {
+        by_numbered_argument_[argument].push_back(number);
+      } else if (entry->original_text) {
+        by_conversion_[keyless_conversion(syntax, *entry->original_text)].push_back(number);
+      }
+      by_argument_[std::move(argument)].push_back(number);
     } catch (const PlaceholderError&) {
       // A syntax this engine does not name has no counterpart in a target.
     }
   }
 }
 
-std::uint64_t SourceNumbering::Target::take(const std::vector<std::uint64_t>* candidates) {
+const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,
+                                                        const std::string& what) {
+  auto found = tokens.find(what);
+  return found == tokens.end() ? nullptr : &found->second;
+}
+
+std::uint64_t SourceNumbering::Target::first_free(const std::vector<std::uint64_t>* candidates) {
   if (candidates != nullptr) {
     for (std::uint64_t number : *candidates) {
       if (used_.insert(number).second) return number;
@@ -91,14 +111,33 @@ std::uint64_t SourceNumbering::Target::take(const std::vector<std::uint64_t>* ca
   return ++next_;
 }
 
-std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::string_view key) {
-  auto found = source_.by_argument_.find(placeholder_argument(syntax, key));
-  return take(found == source_.by_argument_.end() ? nullptr : &found->second);
+std::optional<std::uint64_t> SourceNumbering::Target::at_rank(
+    const std::vector<std::uint64_t>* candidates, std::size_t rank) {
+  if (candidates != nullptr && rank < candidates->size() &&
+      used_.insert((*candidates)[rank]).second) {
+    return (*candidates)[rank];
+  }
+  return std::nullopt;
 }
 
-std::uint64_t SourceNumbering::Target::inline_code(std::string_view id) {
-  auto found = source_.by_id_.find(std::string(id));
-  return take(found == source_.by_id_.end() ? nullptr : &found->second);
+std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::string_view key,
+                                               std::string_view original) {
+  if (keyless_index(key)) {
+    std::string conversion = keyless_conversion(syntax, original);
+    const std::size_t rank = ranks_[conversion]++;
+    if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
+    // A source that numbers its arguments: the keyless placeholder takes the one its place
+    // gives it.
+    return first_free(find(source_.by_numbered_argument_, placeholder_argument(syntax, key)));
+  }
+  return first_free(find(source_.by_argument_, placeholder_argument(syntax, key)));
+}
+
+std::uint64_t SourceNumbering::Target::inline_code(const unit::TagMapEntry& entry) {
+  std::string identity = code_identity(entry);
+  const std::size_t rank = ranks_["\x1f" + identity]++;
+  if (auto number = at_rank(find(source_.by_code_, identity), rank)) return *number;
+  return ++next_;
 }
 
 }  // namespace pavix::placeholder

@@ -1,9 +1,20 @@
-// Tokens of a target numbered by its source. A target placeholder standing for the same
-// argument as a source placeholder takes that placeholder's token, so that a text made of the
-// source's tokens means what the source means, whatever order the old translation used.
+// Tokens of a target numbered by its source. A target placeholder standing for the same value
+// as a source placeholder takes that placeholder's token, so that a text made of the source's
+// tokens means what the source means, whatever order or form the old translation used. What a
+// placeholder is decides its counterpart:
+//   - one that numbers its argument ("%2$s", "{1}", "%1") the source's of that argument;
+//   - one that names it ("%(x)s", "{x}", "{{ x }}", "{x, plural, ...}") the source's of that
+//     name;
+//   - a keyless one ("%s", "%d", "{}", "%b" and the other date directives) the source's keyless
+//     one of the same conversion at the same rank: the k-th "%d" of the target is the k-th "%d"
+//     of the source, wherever the translation moved it; where the source has none there (it
+//     numbers its arguments), the source's of the argument its place gives it;
+//   - an inline code the source's code of the same kind, name and attributes at the same rank.
+// A placeholder with no counterpart left takes a token of its own after the source's.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,26 +34,41 @@ class SourceNumbering {
 
   const std::string& prefix() const { return prefix_; }
 
-  // The numbering of one target: each source token is given at most once, and a placeholder
-  // with no counterpart left gets the next number after the source's.
+  // The numbering of one target, its placeholders given in text order: each source token is
+  // given at most once, and a placeholder with no counterpart left gets the next number after
+  // the source's.
   class Target {
    public:
     explicit Target(const SourceNumbering& source) : source_(source), next_(source.count_) {}
-    std::uint64_t runtime(PlaceholderSyntax syntax, std::string_view key);
-    std::uint64_t inline_code(std::string_view id);
+    // `key` as projection writes it ("@<k>" for a keyless placeholder).
+    std::uint64_t runtime(PlaceholderSyntax syntax, std::string_view key,
+                          std::string_view original);
+    // `entry` without placeholder attributes.
+    std::uint64_t inline_code(const unit::TagMapEntry& entry);
 
    private:
-    std::uint64_t take(const std::vector<std::uint64_t>* candidates);
+    // The first unused of `candidates`, else a number of its own.
+    std::uint64_t first_free(const std::vector<std::uint64_t>* candidates);
+    // The `rank`-th of `candidates` when there is one and it is unused.
+    std::optional<std::uint64_t> at_rank(const std::vector<std::uint64_t>* candidates,
+                                         std::size_t rank);
 
     const SourceNumbering& source_;
     std::unordered_set<std::uint64_t> used_;
+    std::unordered_map<std::string, std::size_t> ranks_;  // per keyless conversion or code
     std::uint64_t next_;
   };
 
  private:
-  // Source tokens by argument (runtime) and by entry id (inline), in text order.
-  std::unordered_map<std::string, std::vector<std::uint64_t>> by_argument_;
-  std::unordered_map<std::string, std::vector<std::uint64_t>> by_id_;
+  using Tokens = std::unordered_map<std::string, std::vector<std::uint64_t>>;
+  static const std::vector<std::uint64_t>* find(const Tokens& tokens, const std::string& what);
+
+  // Source tokens in text order: by argument (every runtime placeholder; those that number or
+  // name it alone), by keyless conversion (keyless ones), by code (inline codes).
+  Tokens by_argument_;
+  Tokens by_numbered_argument_;
+  Tokens by_conversion_;
+  Tokens by_code_;
   std::uint64_t count_ = 0;
   std::string prefix_;
 };
@@ -50,5 +76,12 @@ class SourceNumbering {
 // The argument a runtime placeholder stands for: its family with its position ("%2$s" and the
 // second keyless "%s" of a text are one argument; "{0}" and the first "{}" too) or its name.
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key);
+
+// What pairs a keyless placeholder: its family and its conversion.
+std::string keyless_conversion(PlaceholderSyntax syntax, std::string_view original);
+
+// What pairs an inline code: its kind, element name and attributes, placeholder attributes
+// left out.
+std::string code_identity(const unit::TagMapEntry& entry);
 
 }  // namespace pavix::placeholder

@@ -7,6 +7,7 @@
 #include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
+#include "placeholder/written_form.hpp"
 
 namespace pavix::placeholder {
 namespace {
@@ -47,10 +48,43 @@ void number_arguments(TaggedText& out,
   out.text = std::move(text);
 }
 
+// Whether the target's own placeholder `own` is the source's `source` written another way
+// only by its argument number or its flags, so that it may stand in its place.
+bool writes_the_same(const unit::TagMapEntry& own, const unit::TagMapEntry& source) {
+  if (!own.original_text || !source.original_text) return false;
+  const std::string_view role = entry_attribute(own, kAttrRole);
+  if (role != entry_attribute(source, kAttrRole)) return false;
+  try {
+    const PlaceholderSyntax own_syntax = normalize_syntax_name(entry_attribute(own, kAttrSyntax));
+    const PlaceholderSyntax source_syntax =
+        normalize_syntax_name(entry_attribute(source, kAttrSyntax));
+    if (syntax_family(own_syntax) != syntax_family(source_syntax)) return false;
+    const PlaceholderRole plain_role = role == role_name(PlaceholderRole::selector)
+                                           ? PlaceholderRole::selector
+                                           : PlaceholderRole::value;
+    return plain_form(own_syntax, plain_role, entry_attribute(own, kAttrKey), *own.original_text) ==
+           plain_form(source_syntax, plain_role, entry_attribute(source, kAttrKey),
+                      *source.original_text);
+  } catch (const PlaceholderError&) {
+    return false;
+  }
+}
+
+bool opens(const unit::TagMapEntry& entry) {
+  return unit::tag_kind_name(entry.kind).ends_with(".open");
+}
+
+bool closes(const unit::TagMapEntry& entry) {
+  return unit::tag_kind_name(entry.kind).ends_with(".close");
+}
+
 }  // namespace
 
-TargetContext::TargetContext(unit::TagMap source_tag_map, unit::TagMap own_tag_map)
-    : source_(std::move(source_tag_map)), own_(std::move(own_tag_map)) {
+TargetContext::TargetContext(unit::TagMap source_tag_map, unit::TagMap own_tag_map,
+                             std::string_view source_text)
+    : source_(std::move(source_tag_map)),
+      own_(std::move(own_tag_map)),
+      date_format_(is_date_format(source_text)) {
   // The source's prefix is the one its targets share; a map with another (a target projected
   // on its own before) cannot be told apart from literal text and is left out.
   for (const unit::TagMap* map : {&source_, &own_}) {
@@ -69,7 +103,14 @@ TargetContext::TargetContext(unit::TagMap source_tag_map, unit::TagMap own_tag_m
 }
 
 void TargetContext::index_map(const unit::TagMap& map, bool own) {
-  std::unordered_map<std::string_view, bool> tokens;  // this map's, to find repeats in it
+  // Pair ids that have an open and a close code in this map: only those are nested. A code
+  // whose partner the map lacks is isolated (an XLIFF 2 "<ec isolated>", a segment's edge).
+  std::unordered_map<std::string_view, int> ends;
+  for (const auto& [key, entry] : map) {
+    if (!entry.pair_id) continue;
+    if (opens(entry)) ends[*entry.pair_id] |= 1;
+    if (closes(entry)) ends[*entry.pair_id] |= 2;
+  }
   for (const auto& [key, entry] : map) {
     auto metadata = read_placeholder_metadata(entry);
     if (!metadata) continue;
@@ -82,15 +123,18 @@ void TargetContext::index_map(const unit::TagMap& map, bool own) {
       fail_invalid_projected_token(metadata->token);
     }
     auto [found, added] = by_token_.emplace(metadata->token, index_.size());
-    if (!added) {
-      IndexEntry& indexed = index_[found->second];
-      // A token both maps have keeps the target's own code.
-      if ((own ? indexed.own : indexed.source)) fail_invalid_projected_token(metadata->token);
-      (own ? indexed.own : indexed.source) = true;
-      continue;
+    if (added) {
+      index_.push_back(IndexEntry{std::move(metadata->token),
+                                  metadata->kind == ProjectedKind::Inline, Code{}, Code{}});
     }
-    index_.push_back(IndexEntry{&key, &entry, std::move(metadata->token),
-                                metadata->kind == ProjectedKind::Inline, own, !own});
+    IndexEntry& indexed = index_[found->second];
+    Code& code = own ? indexed.own : indexed.source;
+    // Each map holds a token once.
+    if (code.entry) fail_invalid_projected_token(indexed.token);
+    code.key = &key;
+    code.entry = &entry;
+    auto partnered = entry.pair_id ? ends.find(*entry.pair_id) : ends.end();
+    code.paired_in_map = partnered != ends.end() && partnered->second == 3;
   }
 }
 
@@ -98,14 +142,48 @@ void TargetContext::build_index() {
   indexed_ = true;
   index_map(own_, true);
   index_map(source_, false);
+  for (IndexEntry& indexed : index_) {
+    // An inline code is the source's when the source has it; a runtime placeholder the
+    // target's own only where it is the source's written another way.
+    indexed.own_written =
+        indexed.own.entry &&
+        (!indexed.source.entry ||
+         (!indexed.inline_code && writes_the_same(*indexed.own.entry, *indexed.source.entry)));
+  }
 }
 
 const TargetContext::IndexEntry* TargetContext::first_unseen(const std::vector<bool>& seen,
                                                              bool own) const {
   for (size_t i = 0; i < index_.size(); ++i) {
-    if ((own ? index_[i].own : index_[i].source) && !seen[i]) return &index_[i];
+    if ((own ? index_[i].own.entry : index_[i].source.entry) && !seen[i]) return &index_[i];
   }
   return nullptr;
+}
+
+void TargetContext::check_code_order(const std::vector<std::size_t>& placed) const {
+  // The source's own codes in the source's order are the source's structure, whatever it is.
+  const bool as_in_source =
+      std::ranges::all_of(
+          placed, [&](std::size_t i) { return &index_[i].written() == &index_[i].source; }) &&
+      std::ranges::is_sorted(
+          placed, {}, [&](std::size_t i) { return parse_projected_token(index_[i].token).number; });
+  if (as_in_source) return;
+  std::vector<std::size_t> open;
+  for (std::size_t i : placed) {
+    const Code& code = index_[i].written();
+    if (!code.paired_in_map) continue;
+    if (opens(*code.entry)) {
+      open.push_back(i);
+    } else if (closes(*code.entry)) {
+      if (open.empty()) fail_inline_token_order(index_[i].token);
+      const unit::TagMapEntry& opener = *index_[open.back()].written().entry;
+      open.pop_back();
+      if (!opener.pair_id || *opener.pair_id != *code.entry->pair_id) {
+        fail_inline_token_order(index_[i].token);
+      }
+    }
+  }
+  if (!open.empty()) fail_inline_token_order(index_[open.back()].token);
 }
 
 std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
@@ -115,7 +193,9 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   TaggedText out;
   out.text.reserve(target.size());
   std::vector<bool> seen(index_.size(), false);
-  std::vector<size_t> open;
+  std::vector<std::size_t> codes;                // inline codes placed, in order
+  std::vector<std::string> keys(index_.size());  // the key each placed inline code is written under
+  std::unordered_set<std::string> taken;
   std::vector<PlacedPlaceholder> placed;
   size_t position = 0;
   while (true) {
@@ -137,26 +217,24 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
     if (seen[number]) fail_repeated_projected_token(token);
     seen[number] = true;
     const IndexEntry& indexed = index_[number];
-    const auto& entry = *indexed.entry;
+    const Code& code = indexed.written();
+    const auto& entry = *code.entry;
     if (indexed.inline_code) {
-      if (entry.pair_id) {
-        std::string_view kind = unit::tag_kind_name(entry.kind);
-        if (kind.ends_with(".open")) {
-          open.push_back(number);
-        } else if (kind.ends_with(".close")) {
-          if (open.empty()) fail_inline_token_order(token);
-          const auto& opener = *index_[open.back()].entry;
-          open.pop_back();
-          if (!opener.pair_id || *opener.pair_id != *entry.pair_id) fail_inline_token_order(token);
-        }
+      // Codes of the two maps may share a key: a later one is written under a free one.
+      std::string key = *code.key;
+      for (std::size_t n = 2; !taken.insert(key).second; ++n) {
+        key = *code.key + "-" + std::to_string(n);
       }
-      out.parts.push_back(unit::SegmentPart::reference(*indexed.key));
+      out.parts.push_back(unit::SegmentPart::reference(key));
+      keys[number] = std::move(key);
+      codes.push_back(number);
     } else {
       if (entry.kind != unit::kPlaceholderStandalone) {
         fail_invalid_projection_metadata(entry.id);
       }
       if (!entry.original_text) fail_missing_original_text(entry.id);
-      placed.push_back(PlacedPlaceholder{out.text.size(), &entry, indexed.token});
+      placed.push_back(
+          PlacedPlaceholder{out.text.size(), &entry, indexed.meaning().entry, indexed.token});
       out.text += *entry.original_text;
       append_text_part(out.parts, *entry.original_text);
     }
@@ -167,20 +245,21 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   append_text_part(out.parts, rest);
 
   // Every placeholder of the target as it was, or every one of the source, must be placed.
-  const bool has_own = std::ranges::any_of(index_, &IndexEntry::own);
+  const bool has_own =
+      std::ranges::any_of(index_, [](const IndexEntry& each) { return each.own.entry; });
   if (const IndexEntry* missing = first_unseen(seen, has_own)) {
     if (!has_own || first_unseen(seen, false) != nullptr)
       fail_missing_projected_token(missing->token);
   }
-  if (!open.empty()) fail_inline_token_order(index_[open.back()].token);
-  number_arguments(out, argument_numbers(placed));
-  std::unordered_set<std::string_view> keys;
+  check_code_order(codes);
+  number_arguments(out, argument_numbers(placed, date_format_ || is_date_format(out.text)));
   for (size_t i = 0; i < index_.size(); ++i) {
-    const IndexEntry& indexed = index_[i];
-    if (!indexed.inline_code || !seen[i]) continue;
-    if (!keys.insert(*indexed.key).second) fail_duplicate_tag_map_key(*indexed.key);
-    out.tag_map.emplace_back(*indexed.key, *indexed.entry);
-    strip_placeholder_attributes(out.tag_map.back().second);
+    if (!index_[i].inline_code || !seen[i]) continue;
+    const Code& code = index_[i].written();
+    auto& [key, entry] = out.tag_map.emplace_back(keys[i], *code.entry);
+    // A code written under a key of its own keeps no id another code of the text has.
+    if (key != *code.key && entry.id == *code.key) entry.id = key;
+    strip_placeholder_attributes(entry);
   }
   return out;
 }

@@ -170,7 +170,7 @@ UnitRecord resolve_unit(UnitRecord unit) {
   TagMap unresolved_source_map = tags.source_tag_map;
   assign(unit.source, tags.source_parts, tags.source_tag_map,
          (resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
-  TargetContext context(std::move(unresolved_source_map));
+  TargetContext context(std::move(unresolved_source_map), {}, unit.source);
   if (unit.target) {
     if (!tags.target_tag_map.empty() || !tags.target_parts.empty()) {
       assign(*unit.target, tags.target_parts, tags.target_tag_map,

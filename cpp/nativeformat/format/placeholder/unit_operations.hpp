@@ -9,7 +9,8 @@
 namespace pavix::placeholder {
 
 // Targets are projected only with `settings.project_targets`, with the source's token prefix
-// and numbering: a target placeholder standing for a source placeholder's argument takes that
+// and numbering: a target placeholder that is a source placeholder by what it is (its
+// argument's number, its name, its conversion and rank: source_numbering.hpp) takes that
 // placeholder's token, one with no counterpart a number after the source's. Each text has its
 // own tag map and entry ids.
 unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSettings& settings);
