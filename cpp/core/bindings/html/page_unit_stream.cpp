@@ -144,7 +144,12 @@ void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
 }
 
 void PageUnitStream::publish_languages_seen() {
-  if (pass_->languages_known()) publish_languages(pass_->languages());
+  publish_languages(languages_seen());
+}
+
+std::optional<PageLanguages> PageUnitStream::languages_seen() const {
+  if (!pass_ || !pass_->languages_known()) return std::nullopt;
+  return pass_->languages();
 }
 
 void PageUnitStream::publish_languages(const std::optional<PageLanguages>& languages) {

@@ -44,6 +44,10 @@ class PageUnitStream {
   bool reads_file() const { return file_ != nullptr; }
   void fill(std::size_t most, std::vector<FinishedUnit>& out);
   void publish_languages_seen();
+  // The languages the pass has seen so far (none before the root element), taken by the
+  // thread that fills; published later, with the lock, by publish_languages().
+  std::optional<PageLanguages> languages_seen() const;
+  void publish_languages(const std::optional<PageLanguages>& languages);
 
   // Taken by the bound next() and close(): they read without the interpreter lock, so a
   // call from another thread meanwhile is refused ("Already borrowed").
@@ -57,7 +61,6 @@ class PageUnitStream {
   bool pull();
   // Projects the units in `finished_` (up to a failure among them) when a projection is given.
   void project_new();
-  void publish_languages(const std::optional<PageLanguages>& languages);
 
   nanobind::object extractor_;
   std::optional<nativeformat::RecordProjection> projection_;
