@@ -248,7 +248,7 @@ std::optional<PageUnit> extract_image(const PageNode* element) {
 }
 
 std::string_view trim(std::string_view text) {
-  return trim_end(trim_start(text));
+  return text::strip_interpreter_space(text);
 }
 
 std::string_view trim_start(std::string_view text) {
@@ -258,19 +258,10 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim_end(std::string_view text) {
-  std::size_t at = 0, end = 0;
-  while (at < text.size()) {
-    if (std::size_t length = text::interpreter_space_length_at(text, at)) {
-      at += length;
-      continue;
-    }
-    // Step over one whole UTF-8 character.
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    at = std::min(text.size(), at + length);
-    end = at;
-  }
-  return text.substr(0, end);
+  // Scanned from the end: only the white space there is looked at.
+  const std::string_view stripped = text::strip_interpreter_space(text);
+  if (stripped.empty()) return text.substr(0, 0);
+  return text.substr(0, static_cast<std::size_t>(stripped.data() - text.data()) + stripped.size());
 }
 
 }  // namespace pavix::html

@@ -163,8 +163,8 @@ void PagePass::on_text(void* context, const xmlChar* text, int length) {
   auto* self = static_cast<PagePass*>(parser->_private);
   if (self->feed_.failed() || length <= 0) return;
   try {
-    self->add_text(std::string_view(reinterpret_cast<const char*>(text),
-                                    static_cast<std::size_t>(length)));
+    self->add_text(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
   } catch (...) {
     self->feed_.fail(std::current_exception());
   }

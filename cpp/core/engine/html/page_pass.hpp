@@ -2,9 +2,9 @@
 // network) reports the page's elements and texts as bytes are fed, and the pass keeps its own
 // small tree of them (page_tree.hpp) only inside the open blocks; start and end events number
 // the blocks, images and head metadata, finished units wait in the pending spool until their
-// place in the output comes, and finished elements are released at once. Units come out numbered "key:index" in output order: the
-// head's metadata, the head's other units, then the body in document order of start tags.
-// The result does not depend on how the bytes are cut into chunks.
+// place in the output comes, and finished elements are released at once. Units come out numbered
+// "key:index" in output order: the head's metadata, the head's other units, then the body in
+// document order of start tags. The result does not depend on how the bytes are cut into chunks.
 #pragma once
 
 #include <libxml/HTMLparser.h>
