@@ -18,11 +18,17 @@ IDML row: `stream_idml` over a package of PAVIX_BENCH_IDML_MB megabytes of Story
 50) beside `zipfile` + `lxml.etree.iterparse` of each Story reporting ParagraphStyleRange
 ends, with a Python walk joining the Content texts of each paragraph.
 
+With PAVIX_BENCH_BASELINE set to another interpreter (the virtual environment of an earlier
+build), its `import_html` runs as one more way of the HTML rows, "pavix (baseline)", so that a
+change is measured before and after in the same alternation.
+
 Inputs go to PAVIX_BENCH_TMP (the system temporary directory) and are reused by later runs.
 """
 
+import json
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -35,6 +41,8 @@ REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
 IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "50"))
 TMP = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir()))
+BASELINE = os.environ.get("PAVIX_BENCH_BASELINE", "")
+BASELINE_WAY = "pavix (baseline)"
 OFF = {"runtime_placeholders": False, "inline_placeholders": False}
 BLOCKS = {
     "p",
@@ -174,13 +182,22 @@ def measure(way: str, path: Path) -> None:
 # ---- the rows --------------------------------------------------------------------------------
 
 
+def run_way(way: str, path: Path) -> dict:
+    if way != BASELINE_WAY:
+        return run_measured(__file__, way, path)
+    output = subprocess.run(
+        [BASELINE, __file__, "pavix", str(path)], check=True, capture_output=True, text=True
+    ).stdout
+    return json.loads(output.strip().splitlines()[-1])
+
+
 def run_row(label: str, path: Path, ways: list[str]) -> dict[str, list[float]]:
     """Every way of the row REPEATS times, alternating, the order reversed every other round."""
     seconds = {way: [] for way in ways}
     units = {}
     for round_number in range(REPEATS):
         for way in ways if round_number % 2 == 0 else reversed(ways):
-            result = run_measured(__file__, way, path)
+            result = run_way(way, path)
             seconds[way].append(result["seconds"])
             units[way] = result["units"]
     load = " ".join(f"{value:.1f}" for value in os.getloadavg())
@@ -199,6 +216,8 @@ def main() -> None:
     only = set(sys.argv[1:])
     print(f"{REPEATS} rounds per row: median [range]; ratio = peer / pavix (above 1: pavix faster)")
     html_ways = ["pavix", "pavix-off", "lxml.html + block walk", "lxml.html parse alone"]
+    if BASELINE:
+        html_ways.insert(1, BASELINE_WAY)
     pages = {
         "real": real_page,
         "table": lambda: ensure_generated(
@@ -209,8 +228,10 @@ def main() -> None:
         if only and name not in only:
             continue
         seconds = run_row(f"import_html, {name} page", page(), html_ways)
-        for ours in ("pavix", "pavix-off"):
+        for ours in ("pavix", "pavix-off", *([BASELINE_WAY] if BASELINE else [])):
             print_ratio(seconds, "lxml.html + block walk", ours)
+        if BASELINE:
+            print_ratio(seconds, BASELINE_WAY, "pavix")
         print_ratio(seconds, "lxml.html parse alone", "pavix")
     if not only or "idml" in only:
         package = ensure_generated(TMP / f"pavix-bench-{IDML_MB}mb.idml", make_package, IDML_MB)
