@@ -29,12 +29,18 @@ struct PageBatch {
   std::optional<PageLanguages> languages;  // as the pass knew them after this batch
 };
 
-// The next batch of `page` as read, into `storage`. Without the lock for a page read from a
-// file, with it otherwise.
-PageBatch parse_batch(PageUnitStream& page, std::vector<FinishedUnit> storage) {
-  PageBatch batch;
-  batch.units = std::move(storage);
-  batch.units.clear();
+// The next units of a page as its pass gave them.
+struct ParsedBatch {
+  std::vector<ReadyUnit> units;
+  std::exception_ptr read_failure;  // after the units read before it
+  bool last = false;
+  std::optional<PageLanguages> languages;  // as the pass knew them after this batch
+};
+
+// Without the lock for a page read from a file, with it otherwise.
+ParsedBatch parse_batch(PageUnitStream& page) {
+  ParsedBatch batch;
+  batch.units.reserve(kBatchUnits);
   page.fill(kBatchUnits, batch.units);
   if (!batch.units.empty() && batch.units.back().error) {
     batch.read_failure = batch.units.back().error;
@@ -46,11 +52,13 @@ PageBatch parse_batch(PageUnitStream& page, std::vector<FinishedUnit> storage) {
   return batch;
 }
 
-// The batches of a page in order, projected. A page read from a file is parsed a batch
-// ahead on a thread of its own, so that parsing the next batch, projecting this one and
-// building the one before it (on the caller's thread) run at the same time; the page is only
-// ever used by one thread at a time, and the placeholders are projected by one thread at a
-// time too (the threads that call next(), one after the other).
+// The batches of a page in order, as records, projected. A page read from a file is parsed a
+// batch ahead on a thread of its own, so that parsing the next batch, making and projecting
+// the records of this one and building the one before it (on the caller's thread) run at the
+// same time; the page is only ever used by one thread at a time, and the placeholders are
+// projected by one thread at a time too (the threads that call next(), one after the other).
+// The records of a built batch are freed on the caller's thread, between batches, where the
+// least work waits.
 class PipelinedPage {
  public:
   explicit PipelinedPage(PageUnitStream& page) : page_(page) {}
@@ -61,10 +69,18 @@ class PipelinedPage {
   // The next batch into `spare`'s storage, projected when `projection` is given (prepared
   // already).
   PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection) {
-    PageBatch batch = ahead_.valid() ? ahead_.get() : parse_batch(page_, std::move(spare));
-    if (!batch.last && page_.reads_file()) {
-      ahead_ = std::async(std::launch::async, [this] { return parse_batch(page_, {}); });
+    ParsedBatch parsed = ahead_.valid() ? ahead_.get() : parse_batch(page_);
+    if (!parsed.last && page_.reads_file()) {
+      ahead_ = std::async(std::launch::async, [this] { return parse_batch(page_); });
     }
+    PageBatch batch;
+    batch.units = std::move(emptied_);
+    batch.units.reserve(parsed.units.size());
+    for (ReadyUnit& unit : parsed.units) batch.units.push_back(finished_unit(std::move(unit)));
+    batch.read_failure = parsed.read_failure;
+    batch.last = parsed.last;
+    batch.languages = std::move(parsed.languages);
+    built_ = std::move(spare);
     if (projection) {
       batch.projection_failure = nativeformat::project_unit_records(*projection, batch.units);
       if (batch.projection_failure) batch.last = true;
@@ -76,6 +92,13 @@ class PipelinedPage {
   // The languages of the last batch handed out.
   const std::optional<PageLanguages>& languages() const { return languages_; }
 
+  // Frees the records of the batch built last; on the caller's thread, between batches.
+  void free_built() {
+    built_.clear();
+    emptied_ = std::move(built_);
+    built_ = {};
+  }
+
   // Lets the batch being parsed ahead end; called before the page is closed.
   void wait() {
     if (ahead_.valid()) ahead_.wait();
@@ -83,7 +106,9 @@ class PipelinedPage {
 
  private:
   PageUnitStream& page_;
-  std::future<PageBatch> ahead_;
+  std::future<ParsedBatch> ahead_;
+  std::vector<FinishedUnit> built_;    // records of the batch built last, to be freed
+  std::vector<FinishedUnit> emptied_;  // storage freed by the caller's thread, for reuse
   std::optional<PageLanguages> languages_;
 };
 
@@ -108,7 +133,10 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
           return batches->next(std::move(spare),
                                project && placeholders.active() ? &placeholders : nullptr);
         },
-        [&] { page.publish_languages(batches->languages()); });
+        [&] {
+          py::run_released([&] { batches->free_built(); });
+          page.publish_languages(batches->languages());
+        });
   } catch (...) {
     stop();
     throw;

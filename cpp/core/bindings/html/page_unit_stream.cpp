@@ -123,10 +123,10 @@ bool PageUnitStream::pull() {
   return true;
 }
 
-void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
+void PageUnitStream::fill(std::size_t most, std::vector<ReadyUnit>& out) {
   const std::size_t goal = out.size() + most;
   while (out.size() < goal) {
-    // A page read from a stream is filled with the lock held: the records are made without it.
+    // A page read from a stream is filled with the lock held: the units are taken without it.
     if (file_) {
       take_ready(*pass_, goal - out.size(), out);
     } else {
@@ -137,7 +137,7 @@ void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
       feed_chunk();
     } catch (...) {
       // The units taken so far are handed out first; the page ends with its error.
-      out.push_back({{}, {}, std::current_exception()});
+      out.push_back({{}, std::current_exception()});
       return;
     }
   }

@@ -16,12 +16,17 @@ constexpr std::size_t kNodeAlignment = alignof(std::max_align_t);
 void* PageArena::allocate(std::size_t size) {
   std::size_t at = (used_ + kNodeAlignment - 1) & ~(kNodeAlignment - 1);
   if (blocks_.empty() || at + size > blocks_[current_].size) {
-    // The next block when it is large enough, else a new one in its place.
+    // The next block when it is large enough, else a new one in its place: nothing after
+    // the current block is in use.
     const std::size_t next = blocks_.empty() ? 0 : current_ + 1;
     if (next >= blocks_.size() || blocks_[next].size < size) {
       const std::size_t bytes = std::max(size, kArenaBlockBytes);
-      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next),
-                     Block{std::make_unique<char[]>(bytes), bytes});
+      Block block{std::make_unique<char[]>(bytes), bytes};
+      if (next < blocks_.size()) {
+        blocks_[next] = std::move(block);
+      } else {
+        blocks_.push_back(std::move(block));
+      }
     }
     current_ = next;
     at = 0;
