@@ -1,30 +1,49 @@
-"""Reading HTML pages and IDML packages: `stream_html` / `stream_idml` beside lxml.
+"""Reading HTML pages and IDML packages: `import_html` / `stream_idml` beside lxml.
 
-Peers, as a user without pavix would write them:
-- HTML: `lxml.html.parse` of the whole page, then a Python walk over its elements that
-  collects the text of every block element (p, h1-h6, li, td, ...) and the alt texts;
-- IDML: `zipfile` opening each Story, `lxml.etree.iterparse` over it reporting the ends of
-  ParagraphStyleRange, and a Python walk that joins the Content texts of each paragraph.
-Inputs are generated: a table page of PAVIX_BENCH_HTML_MB megabytes (default 100) and a
-package of PAVIX_BENCH_IDML_MB megabytes of Story XML (default 50), in PAVIX_BENCH_TMP (/tmp).
-Each row prints seconds, units and the ratio peer / pavix (target: at least 3 for HTML).
-For HTML also: `import_html`, the stream with placeholders off (the reader alone), and the
-floor: the same Data objects built again natively from their decoded records, nothing read.
+Each way runs in a fresh interpreter; the ways of a row alternate, in reverse order every
+other round, PAVIX_BENCH_REPEATS rounds (default 5); printed: median [range] per way and the
+ratio peer / pavix of the medians (above 1: pavix faster), with the load average, since the
+machine is shared.
+
+HTML rows, one per page:
+- "real": about PAVIX_BENCH_HTML_MB megabytes (default 50) of the corpus's real texts, the
+  page of the import_html row of tabular_peers.py;
+- "table": a generated table of as many megabytes, every cell a block with a link, bold
+  text and an image with an alt text.
+Ways: `import_html` (progress off), the same with placeholders off, the peer a user would
+write (`lxml.html.parse` of the whole page, then a Python walk taking the text of every block
+element and every alt text), and the floor of libxml2 itself (`lxml.html.parse` alone).
+
+IDML row: `stream_idml` over a package of PAVIX_BENCH_IDML_MB megabytes of Story XML (default
+50) beside `zipfile` + `lxml.etree.iterparse` of each Story reporting ParagraphStyleRange
+ends, with a Python walk joining the Content texts of each paragraph.
+
+With PAVIX_BENCH_BASELINE set to another interpreter (the virtual environment of an earlier
+build), its `import_html` runs as one more way of the HTML rows, "pavix (baseline)", so that a
+change is measured before and after in the same alternation.
+
+Inputs go to PAVIX_BENCH_TMP (the system temporary directory) and are reused by later runs.
 """
 
+import json
 import os
+import statistics
+import subprocess
+import sys
+import tempfile
 import time
 import zipfile
 from pathlib import Path
 
-import lxml.etree
-import lxml.html
+from _measured_run import ensure_generated, print_measurement, run_measured, spread
 
-from pavix import importers
-
-HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "100"))
+REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
+HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
 IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "50"))
-TMP = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
+TMP = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir()))
+BASELINE = os.environ.get("PAVIX_BENCH_BASELINE", "")
+BASELINE_WAY = "pavix (baseline)"
+OFF = {"runtime_placeholders": False, "inline_placeholders": False}
 BLOCKS = {
     "p",
     "h1",
@@ -84,27 +103,24 @@ def make_package(path: Path, megabytes: int) -> None:
             )
 
 
-def pavix_html(path: Path) -> int:
-    return sum(1 for _ in importers.stream_html(str(path)).items)
+def real_page() -> Path:
+    import tabular_peers
+
+    return tabular_peers.inputs({"html"})["html"]
 
 
-def pavix_import_html(path: Path) -> int:
-    return len(importers.import_html(str(path), progress=False).data)
+# ---- the ways, each run in its own interpreter ---------------------------------------------
 
 
-def pavix_html_unprojected(path: Path) -> int:
-    stream = importers.stream_html(str(path), runtime_placeholders=False, inline_placeholders=False)
-    return sum(1 for _ in stream.items)
+def pavix_import_html(path: Path, keywords: dict) -> int:
+    from pavix import importers
 
-
-def html_floor(path: Path) -> tuple[float, int]:
-    """Seconds to build the page's Data objects again from their records, collector paused."""
-    from _measured_run import rebuild_seconds
-
-    return rebuild_seconds(list(importers.import_html(str(path), progress=False).data.values()))
+    return len(importers.import_html(str(path), progress=False, **keywords).data)
 
 
 def peer_html(path: Path) -> int:
+    import lxml.html
+
     tree = lxml.html.parse(str(path))
     texts = []
     for element in tree.iter():
@@ -118,11 +134,21 @@ def peer_html(path: Path) -> int:
     return len(texts)
 
 
+def lxml_parse_alone(path: Path) -> int:
+    import lxml.html
+
+    return len(lxml.html.parse(str(path)).getroot())
+
+
 def pavix_idml(path: Path) -> int:
+    from pavix import importers
+
     return sum(1 for _ in importers.stream_idml(str(path)).items)
 
 
 def peer_idml(path: Path) -> int:
+    import lxml.etree
+
     count = 0
     with zipfile.ZipFile(path) as archive:
         for name in sorted(archive.namelist()):
@@ -137,45 +163,84 @@ def peer_idml(path: Path) -> int:
     return count
 
 
-def timed(call, path):
+WAYS = {
+    "pavix": lambda path: pavix_import_html(path, {}),
+    "pavix-off": lambda path: pavix_import_html(path, OFF),
+    "lxml.html + block walk": peer_html,
+    "lxml.html parse alone": lxml_parse_alone,
+    "stream_idml": pavix_idml,
+    "lxml iterparse + walk": peer_idml,
+}
+
+
+def measure(way: str, path: Path) -> None:
     start = time.perf_counter()
-    units = call(path)
-    return time.perf_counter() - start, units
+    units = WAYS[way](path)
+    print_measurement(units, start)
+
+
+# ---- the rows --------------------------------------------------------------------------------
+
+
+def run_way(way: str, path: Path) -> dict:
+    if way != BASELINE_WAY:
+        return run_measured(__file__, way, path)
+    output = subprocess.run(
+        [BASELINE, __file__, "pavix", str(path)], check=True, capture_output=True, text=True
+    ).stdout
+    return json.loads(output.strip().splitlines()[-1])
+
+
+def run_row(label: str, path: Path, ways: list[str]) -> dict[str, list[float]]:
+    """Every way of the row REPEATS times, alternating, the order reversed every other round."""
+    seconds = {way: [] for way in ways}
+    units = {}
+    for round_number in range(REPEATS):
+        for way in ways if round_number % 2 == 0 else reversed(ways):
+            result = run_way(way, path)
+            seconds[way].append(result["seconds"])
+            units[way] = result["units"]
+    load = " ".join(f"{value:.1f}" for value in os.getloadavg())
+    print(f"{label} ({path.name}, {path.stat().st_size / 1e6:.0f} MB); load {load}", flush=True)
+    for way in ways:
+        print(f"  {way}: {spread(seconds[way])} ({units[way]} units)", flush=True)
+    return seconds
+
+
+def print_ratio(seconds: dict[str, list[float]], peer: str, ours: str) -> None:
+    ratio = statistics.median(seconds[peer]) / statistics.median(seconds[ours])
+    print(f"  ratio {peer} / {ours}: {ratio:.2f}x", flush=True)
 
 
 def main() -> None:
-    page, package = TMP / f"pavix-bench-{HTML_MB}mb.html", TMP / f"pavix-bench-{IDML_MB}mb.idml"
-    make_page(page, HTML_MB)
-    make_package(package, IDML_MB)
-    try:
-        label = f"HTML {HTML_MB} MB"
-        peer_time, peer_units = timed(peer_html, page)
-        print(f"{label}: lxml walk {peer_time:.2f} s ({peer_units} texts)")
-        for name, call in (
-            ("stream_html", pavix_html),
-            ("import_html", pavix_import_html),
-            ("stream_html, placeholders off", pavix_html_unprojected),
-        ):
-            our_time, our_units = timed(call, page)
-            print(
-                f"{label}: {name} {our_time:.2f} s ({our_units} units), "
-                f"ratio {peer_time / our_time:.2f} (target >= 3)"
-            )
-        floor_time, floor_units = html_floor(page)
-        print(
-            f"{label}: floor (records alone) {floor_time:.2f} s ({floor_units} units), "
-            f"ratio {peer_time / floor_time:.2f}"
-        )
-        our_time, our_units = timed(pavix_idml, package)
-        peer_time, peer_units = timed(peer_idml, package)
-        print(
-            f"IDML {IDML_MB} MB: pavix {our_time:.2f} s ({our_units} units), "
-            f"lxml walk {peer_time:.2f} s ({peer_units} texts), ratio {peer_time / our_time:.2f}"
-        )
-    finally:
-        page.unlink()
-        package.unlink()
+    only = set(sys.argv[1:])
+    print(f"{REPEATS} rounds per row: median [range]; ratio = peer / pavix (above 1: pavix faster)")
+    html_ways = ["pavix", "pavix-off", "lxml.html + block walk", "lxml.html parse alone"]
+    if BASELINE:
+        html_ways.insert(1, BASELINE_WAY)
+    pages = {
+        "real": real_page,
+        "table": lambda: ensure_generated(
+            TMP / f"pavix-bench-{HTML_MB}mb-table.html", make_page, HTML_MB
+        ),
+    }
+    for name, page in pages.items():
+        if only and name not in only:
+            continue
+        seconds = run_row(f"import_html, {name} page", page(), html_ways)
+        for ours in ("pavix", "pavix-off", *([BASELINE_WAY] if BASELINE else [])):
+            print_ratio(seconds, "lxml.html + block walk", ours)
+        if BASELINE:
+            print_ratio(seconds, BASELINE_WAY, "pavix")
+        print_ratio(seconds, "lxml.html parse alone", "pavix")
+    if not only or "idml" in only:
+        package = ensure_generated(TMP / f"pavix-bench-{IDML_MB}mb.idml", make_package, IDML_MB)
+        seconds = run_row("stream_idml", package, ["stream_idml", "lxml iterparse + walk"])
+        print_ratio(seconds, "lxml iterparse + walk", "stream_idml")
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] in WAYS:
+        measure(sys.argv[1], Path(sys.argv[2]))
+    else:
+        main()

@@ -124,3 +124,42 @@ def test_a_late_declaration_after_units_were_given_out_changes_nothing():
     )
     pairs, _ = read_page(page, 4096)
     assert pairs[0][1].source == pairs[-1][1].source == "\u00e9"
+
+
+# Parse blocks are this long: a sequence placed across their border is cut between two reads.
+BLOCK = 1 << 16
+HEAD = b"<meta charset=utf-8><p>"
+
+
+@pytest.mark.parametrize("step", [7, BLOCK])
+@pytest.mark.parametrize("shift", [-3, -2, -1, 0])
+@pytest.mark.parametrize(
+    "sequence",
+    [
+        b"\xe2\x82\xac",  # valid, three bytes
+        b"\xf0\x9f\x98\x80",  # valid, four bytes
+        b"\xe2\x82x",  # cut short, then text
+        b"\xed\xa0\x80",  # an encoded surrogate
+        b"\xf4\x90\x80\x80",  # above U+10FFFF
+        b"\xc0\xaf",  # overlong
+        b"\xe0\x80\xaf",  # overlong, three bytes
+        b"\x80\xbf",  # continuation bytes alone
+    ],
+    ids=["euro", "emoji", "cut", "surrogate", "too high", "overlong", "overlong 3", "stray"],
+)
+def test_utf8_faults_across_the_parse_blocks_read_as_browsers_read_them(sequence, shift, step):
+    padding = b"a" * (BLOCK + shift - len(HEAD))
+    page = HEAD + padding + sequence + b" end</p><p>next</p>"
+    pairs, _ = read_page(page, step)
+    assert [data.source for _, data in pairs] == [html5lib_text(page), "next"]
+
+
+@pytest.mark.parametrize("step", [1, BLOCK])
+@pytest.mark.parametrize("tail", [b"\xf0\x9f\x98", b"\xe2\x82", b"\xc3"])
+def test_a_utf8_page_cut_inside_a_character_ends_with_one_replacement(tail, step):
+    # html5lib's own decoding drops such an end; Python's codec replaces it, as browsers do.
+    page = HEAD + b"caf\xc3\xa9 " + tail
+    pairs, _ = read_page(page, step)
+    tree = html5lib.parse(page.decode("utf-8", "replace"), namespaceHTMLElements=False)
+    assert [data.source for _, data in pairs] == ["".join(tree.find(".//p").itertext())]
+    assert pairs[0][1].source.endswith(" \ufffd")

@@ -98,6 +98,22 @@ def test_codes_keep_every_attribute_and_lower_case_names():
 
 
 @pytest.mark.parametrize(
+    ("markup", "attributes"),
+    [
+        # HTML 4's boolean attributes written bare stand for themselves, as in the DOM's
+        # reflection of them; any other bare attribute is empty.
+        ("<a nohref>b</a>", {"nohref": "nohref"}),
+        ("<a hidden>b</a>", {"hidden": ""}),
+        ('<a hidden title="">b</a>', {"hidden": "", "title": ""}),
+        ("<img ismap src=x>", {"ismap": "ismap", "src": "x"}),
+    ],
+)
+def test_bare_attributes_of_codes(markup, attributes):
+    _, data = only_unit(f"<p>a {markup}</p>")
+    assert data.tags.source_tag_map["t0"].attributes == attributes
+
+
+@pytest.mark.parametrize(
     ("tag", "kinds"),
     [
         ("em", ["em.open", "em.close"]),

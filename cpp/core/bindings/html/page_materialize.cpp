@@ -1,12 +1,15 @@
 #include "bindings/html/page_materialize.hpp"
 
 #include <exception>
+#include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "bindings/html/page_unit_stream.hpp"
 #include "bindings/importers/batches_ahead.hpp"
 #include "bindings/importers/unit_map_builder.hpp"
+#include "pavix/py/release.hpp"
 #include "record_binding/unit_batch.hpp"
 
 namespace nb = nanobind;
@@ -23,27 +26,91 @@ struct PageBatch {
   std::exception_ptr projection_failure;  // the units stop before the one that failed
   std::exception_ptr read_failure;        // after the units read before it
   bool last = false;
+  std::optional<PageLanguages> languages;  // as the pass knew them after this batch
 };
 
-// The next batch of `page` into `spare`'s storage, projected when `projection` is given
-// (prepared already). Without the lock for a page read from a file, with it otherwise.
-PageBatch read_batch(PageUnitStream& page, std::vector<FinishedUnit> spare,
-                     nativeformat::RecordProjection* projection) {
-  PageBatch batch;
-  batch.units = std::move(spare);
-  batch.units.clear();
+// The next units of a page as its pass gave them.
+struct ParsedBatch {
+  std::vector<ReadyUnit> units;
+  std::exception_ptr read_failure;  // after the units read before it
+  bool last = false;
+  std::optional<PageLanguages> languages;  // as the pass knew them after this batch
+};
+
+// Without the lock for a page read from a file, with it otherwise.
+ParsedBatch parse_batch(PageUnitStream& page) {
+  ParsedBatch batch;
+  batch.units.reserve(kBatchUnits);
   page.fill(kBatchUnits, batch.units);
   if (!batch.units.empty() && batch.units.back().error) {
     batch.read_failure = batch.units.back().error;
     batch.units.pop_back();
   }
   // A short batch is the page's end: fill() stops early only there or at a failure.
-  const bool short_batch = batch.units.size() < kBatchUnits;
-  if (projection)
-    batch.projection_failure = nativeformat::project_unit_records(*projection, batch.units);
-  batch.last = short_batch || batch.read_failure || batch.projection_failure;
+  batch.last = batch.units.size() < kBatchUnits || batch.read_failure;
+  batch.languages = page.languages_seen();
   return batch;
 }
+
+// The batches of a page in order, as records, projected. A page read from a file is parsed a
+// batch ahead on a thread of its own, so that parsing the next batch, making and projecting
+// the records of this one and building the one before it (on the caller's thread) run at the
+// same time; the page is only ever used by one thread at a time, and the placeholders are
+// projected by one thread at a time too (the threads that call next(), one after the other).
+// The records of a built batch are freed on the caller's thread, between batches, where the
+// least work waits.
+class PipelinedPage {
+ public:
+  explicit PipelinedPage(PageUnitStream& page) : page_(page) {}
+  PipelinedPage(const PipelinedPage&) = delete;
+  PipelinedPage& operator=(const PipelinedPage&) = delete;
+  ~PipelinedPage() { wait(); }
+
+  // The next batch into `spare`'s storage, projected when `projection` is given (prepared
+  // already).
+  PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection) {
+    ParsedBatch parsed = ahead_.valid() ? ahead_.get() : parse_batch(page_);
+    if (!parsed.last && page_.reads_file()) {
+      ahead_ = std::async(std::launch::async, [this] { return parse_batch(page_); });
+    }
+    PageBatch batch;
+    batch.units = std::move(emptied_);
+    batch.units.reserve(parsed.units.size());
+    for (ReadyUnit& unit : parsed.units) batch.units.push_back(finished_unit(std::move(unit)));
+    batch.read_failure = parsed.read_failure;
+    batch.last = parsed.last;
+    batch.languages = std::move(parsed.languages);
+    built_ = std::move(spare);
+    if (projection) {
+      batch.projection_failure = nativeformat::project_unit_records(*projection, batch.units);
+      if (batch.projection_failure) batch.last = true;
+    }
+    if (batch.languages) languages_ = batch.languages;
+    return batch;
+  }
+
+  // The languages of the last batch handed out.
+  const std::optional<PageLanguages>& languages() const { return languages_; }
+
+  // Frees the records of the batch built last; on the caller's thread, between batches.
+  void free_built() {
+    built_.clear();
+    emptied_ = std::move(built_);
+    built_ = {};
+  }
+
+  // Lets the batch being parsed ahead end; called before the page is closed.
+  void wait() {
+    if (ahead_.valid()) ahead_.wait();
+  }
+
+ private:
+  PageUnitStream& page_;
+  std::future<ParsedBatch> ahead_;
+  std::vector<FinishedUnit> built_;    // records of the batch built last, to be freed
+  std::vector<FinishedUnit> emptied_;  // storage freed by the caller's thread, for reuse
+  std::optional<PageLanguages> languages_;
+};
 
 }  // namespace
 
@@ -52,20 +119,29 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
   PageUnitStream page(std::move(extractor), nb::none());
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
+  std::optional<PipelinedPage> batches;
+  const auto stop = [&] {
+    if (batches) py::run_released([&] { batches->wait(); });
+    page.close();
+  };
   try {
     page.open();
+    batches.emplace(page);
     importers::bindings::add_batches_ahead<PageBatch>(
         units, page.reads_file(),
         [&](std::vector<FinishedUnit> spare, bool project) {
-          return read_batch(page, std::move(spare),
-                            project && placeholders.active() ? &placeholders : nullptr);
+          return batches->next(std::move(spare),
+                               project && placeholders.active() ? &placeholders : nullptr);
         },
-        [&] { page.publish_languages_seen(); });
+        [&] {
+          py::run_released([&] { batches->free_built(); });
+          page.publish_languages(batches->languages());
+        });
   } catch (...) {
-    page.close();
+    stop();
     throw;
   }
-  page.close();
+  stop();
   return units.map();
 }
 

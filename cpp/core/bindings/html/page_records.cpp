@@ -45,6 +45,11 @@ unit::UnitRecord unit_record(PageUnit&& unit) {
   return record;
 }
 
+FinishedUnit finished_unit(ReadyUnit&& ready) {
+  if (ready.error) return {{}, {}, std::move(ready.error)};
+  return {std::move(ready.unit.id), unit_record(std::move(ready.unit.unit)), {}};
+}
+
 void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out) {
   try {
     for (std::size_t taken = 0; taken < most; ++taken) {
@@ -54,6 +59,18 @@ void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out
     }
   } catch (...) {
     out.push_back({{}, {}, std::current_exception()});
+  }
+}
+
+void take_ready(PagePass& pass, std::size_t most, std::vector<ReadyUnit>& out) {
+  try {
+    for (std::size_t taken = 0; taken < most; ++taken) {
+      std::optional<NumberedUnit> numbered = pass.next();
+      if (!numbered) break;
+      out.push_back({std::move(*numbered), {}});
+    }
+  } catch (...) {
+    out.push_back({{}, std::current_exception()});
   }
 }
 

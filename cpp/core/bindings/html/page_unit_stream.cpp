@@ -123,10 +123,10 @@ bool PageUnitStream::pull() {
   return true;
 }
 
-void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
+void PageUnitStream::fill(std::size_t most, std::vector<ReadyUnit>& out) {
   const std::size_t goal = out.size() + most;
   while (out.size() < goal) {
-    // A page read from a stream is filled with the lock held: the records are made without it.
+    // A page read from a stream is filled with the lock held: the units are taken without it.
     if (file_) {
       take_ready(*pass_, goal - out.size(), out);
     } else {
@@ -137,14 +137,19 @@ void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
       feed_chunk();
     } catch (...) {
       // The units taken so far are handed out first; the page ends with its error.
-      out.push_back({{}, {}, std::current_exception()});
+      out.push_back({{}, std::current_exception()});
       return;
     }
   }
 }
 
 void PageUnitStream::publish_languages_seen() {
-  if (pass_->languages_known()) publish_languages(pass_->languages());
+  publish_languages(languages_seen());
+}
+
+std::optional<PageLanguages> PageUnitStream::languages_seen() const {
+  if (!pass_ || !pass_->languages_known()) return std::nullopt;
+  return pass_->languages();
 }
 
 void PageUnitStream::publish_languages(const std::optional<PageLanguages>& languages) {

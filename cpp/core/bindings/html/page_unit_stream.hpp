@@ -37,13 +37,18 @@ class PageUnitStream {
 
   // The whole-page road (materialize_page): open() first, with the lock held. fill() appends
   // up to `most` units to `out`, a failure of the page in the place of the next unit ending
-  // it; the units are records as read, not projected. Without the lock when reads_file(), on
+  // it; the units are as the pass gave them (their records not made). Without the lock when
+  // reads_file(), on
   // any one thread at a time; with it otherwise (the page's stream is read through the
   // interpreter). The languages are published, with the lock, by publish_languages_seen().
   void open();
   bool reads_file() const { return file_ != nullptr; }
-  void fill(std::size_t most, std::vector<FinishedUnit>& out);
+  void fill(std::size_t most, std::vector<ReadyUnit>& out);
   void publish_languages_seen();
+  // The languages the pass has seen so far (none before the root element), taken by the
+  // thread that fills; published later, with the lock, by publish_languages().
+  std::optional<PageLanguages> languages_seen() const;
+  void publish_languages(const std::optional<PageLanguages>& languages);
 
   // Taken by the bound next() and close(): they read without the interpreter lock, so a
   // call from another thread meanwhile is refused ("Already borrowed").
@@ -57,7 +62,6 @@ class PageUnitStream {
   bool pull();
   // Projects the units in `finished_` (up to a failure among them) when a projection is given.
   void project_new();
-  void publish_languages(const std::optional<PageLanguages>& languages);
 
   nanobind::object extractor_;
   std::optional<nativeformat::RecordProjection> projection_;

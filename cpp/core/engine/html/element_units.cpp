@@ -51,23 +51,13 @@ bool contains(const std::array<std::string_view, N>& set, std::string_view tag) 
   return std::find(set.begin(), set.end(), tag) != set.end();
 }
 
-bool is_text(const xmlNode* node) {
-  return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
-}
-
-void append_content(std::string& out, const xmlNode* text_node) {
-  if (text_node->content) out += reinterpret_cast<const char*>(text_node->content);
-}
-
 // Every attribute of the element as (name, value), in document order.
-std::vector<std::pair<std::string, std::string>> attributes_of(const xmlNode* element) {
+std::vector<std::pair<std::string, std::string>> attributes_of(const PageNode* element) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
-    std::string value;
-    for (const xmlNode* child = attr->children; child; child = child->next) {
-      append_content(value, child);
-    }
-    out.emplace_back(reinterpret_cast<const char*>(attr->name), std::move(value));
+  out.reserve(element->attribute_count);
+  for (std::size_t i = 0; i < element->attribute_count; ++i) {
+    const PageAttribute& attribute = element->attributes[i];
+    out.emplace_back(std::string(attribute.name), std::string(attribute.value));
   }
   return out;
 }
@@ -103,16 +93,16 @@ struct Walk {
 
   // The content of `element`: its text, its inline children as codes and their tails. The
   // text after a child that is not inline belongs to that child and is passed over.
-  void children(const xmlNode* element) {
+  void children(const PageNode* element) {
     bool skipping_tail = false;
-    for (const xmlNode* child = element->children; child; child = child->next) {
-      if (is_text(child)) {
-        if (!skipping_tail && child->content) text(reinterpret_cast<const char*>(child->content));
+    for (const PageNode* child = element->first; child; child = child->next) {
+      if (child->is_text()) {
+        if (!skipping_tail) text(child->text);
         continue;
       }
       skipping_tail = false;
-      if (child->type != XML_ELEMENT_NODE) continue;  // comments, instructions: text goes on
-      const std::string name = tag_name(child);
+      if (!child->is_element()) continue;  // comments, instructions: text goes on
+      const std::string_view name = child->name;
       if (!is_inline_tag(name)) {
         skipping_tail = true;
         continue;
@@ -121,7 +111,7 @@ struct Walk {
       if (is_standalone_tag(name)) {
         auto& standalone = add_code(open_kind, name);
         standalone.attributes = attributes_of(child);
-        const std::int64_t ordinal = name == "img" ? remembered_element_ordinal(child) : 0;
+        const std::int64_t ordinal = name == "img" ? child->element_ordinal : 0;
         if (ordinal != 0 && extract_image(child)) images.push_back({standalone.id, ordinal});
         continue;
       }
@@ -174,54 +164,41 @@ std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {
   return {inline_codes::kCustomOpen, inline_codes::kCustomClose};
 }
 
-void remember_element_ordinal(xmlNode* image, std::int64_t ordinal) {
-  // The node's slot for its user's data: the tree builder leaves it alone.
-  image->_private = reinterpret_cast<void*>(static_cast<std::intptr_t>(ordinal));
-}
-
-std::int64_t remembered_element_ordinal(const xmlNode* image) {
-  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(image->_private));
-}
-
-std::string tag_name(const xmlNode* node) {
-  if (node->type != XML_ELEMENT_NODE || !node->name) return {};
-  const std::string_view name = reinterpret_cast<const char*>(node->name);
+std::string_view lowered_tag_name(std::string_view name, PageArena& arena) {
   // The parser lower-cases the names of HTML elements already: only other names need the
   // full case mapping.
   const bool lower_ascii = std::all_of(name.begin(), name.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
   });
-  return lower_ascii ? std::string(name) : text::lower_text(name);
+  return lower_ascii ? name : arena.copy(text::lower_text(name));
 }
 
-bool has_inline_children(const xmlNode* element) {
-  for (const xmlNode* child = element->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE && is_inline_tag(tag_name(child))) return true;
+bool has_inline_children(const PageNode* element) {
+  for (const PageNode* child = element->first; child; child = child->next) {
+    if (child->is_element() && is_inline_tag(child->name)) return true;
   }
   return false;
 }
 
-std::string direct_text(const xmlNode* element) {
+std::string direct_text(const PageNode* element) {
+  // One text child, the common case, is trimmed straight from the tree.
+  const PageNode* only = element->first;
+  if (only && only == element->last && only->is_text()) return std::string(trim(only->text));
   std::string joined;
-  for (const xmlNode* child = element->children; child; child = child->next) {
-    if (is_text(child)) append_content(joined, child);
+  for (const PageNode* child = element->first; child; child = child->next) {
+    if (child->is_text()) joined += child->text;
   }
   return std::string(trim(joined));
 }
 
-std::optional<std::string> attribute(const xmlNode* element, const char* name) {
-  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
-    if (xmlStrcmp(attr->name, reinterpret_cast<const xmlChar*>(name)) != 0) continue;
-    std::string value;
-    for (const xmlNode* child = attr->children; child; child = child->next) {
-      append_content(value, child);
-    }
-    return value;
+std::optional<std::string_view> attribute(const PageNode* element, std::string_view name) {
+  for (std::size_t i = 0; i < element->attribute_count; ++i) {
+    if (element->attributes[i].name == name) return element->attributes[i].value;
   }
   return std::nullopt;
 }
 
-std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_view tag) {
+std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_view tag) {
   PageUnit unit;
   unit.key = "html:" + std::string(tag);
   unit.content.structured = true;
@@ -236,7 +213,7 @@ std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_vi
   return unit;
 }
 
-std::optional<PageUnit> extract_block(const xmlNode* element, std::string_view tag) {
+std::optional<PageUnit> extract_block(const PageNode* element, std::string_view tag) {
   if (has_inline_children(element)) return extract_with_tags(element, tag);
   std::string text = direct_text(element);
   if (text.empty()) return std::nullopt;
@@ -246,9 +223,9 @@ std::optional<PageUnit> extract_block(const xmlNode* element, std::string_view t
   return unit;
 }
 
-std::optional<PageUnit> extract_meta_element(const xmlNode* element) {
+std::optional<PageUnit> extract_meta_element(const PageNode* element) {
   const std::string name = text::lower_text(attribute(element, "name").value_or(""));
-  const std::string content = attribute(element, "content").value_or("");
+  const std::string_view content = attribute(element, "content").value_or("");
   if (name != "description" && name != "keywords") return std::nullopt;
   const std::string_view trimmed = trim(content);
   if (trimmed.empty()) return std::nullopt;
@@ -259,7 +236,7 @@ std::optional<PageUnit> extract_meta_element(const xmlNode* element) {
   return unit;
 }
 
-std::optional<PageUnit> extract_image(const xmlNode* element) {
+std::optional<PageUnit> extract_image(const PageNode* element) {
   const auto alt = attribute(element, "alt");
   if (!alt) return std::nullopt;
   const std::string_view trimmed = trim(*alt);
@@ -271,7 +248,7 @@ std::optional<PageUnit> extract_image(const xmlNode* element) {
 }
 
 std::string_view trim(std::string_view text) {
-  return trim_end(trim_start(text));
+  return text::strip_interpreter_space(text);
 }
 
 std::string_view trim_start(std::string_view text) {
@@ -281,19 +258,10 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim_end(std::string_view text) {
-  std::size_t at = 0, end = 0;
-  while (at < text.size()) {
-    if (std::size_t length = text::interpreter_space_length_at(text, at)) {
-      at += length;
-      continue;
-    }
-    // Step over one whole UTF-8 character.
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    at = std::min(text.size(), at + length);
-    end = at;
-  }
-  return text.substr(0, end);
+  // Scanned from the end: only the white space there is looked at.
+  const std::string_view stripped = text::strip_interpreter_space(text);
+  if (stripped.empty()) return text.substr(0, 0);
+  return text.substr(0, static_cast<std::size_t>(stripped.data() - text.data()) + stripped.size());
 }
 
 }  // namespace pavix::html

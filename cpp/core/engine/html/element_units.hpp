@@ -1,6 +1,6 @@
-// The element operations of the HTML reader over libxml2's HTML tree, shared by the reader's
-// pass and by the HTML exporter, which walks the source page with the same operations so
-// that its mapping ids equal the reader's unit ids.
+// The element operations of the HTML reader over the page tree of its pass (page_tree.hpp),
+// shared by the reader and by the HTML exporter, which indexes the source page with the same
+// pass so that its mapping ids equal the reader's unit ids.
 //
 // Tree model: an element's "text" is the run of text nodes before its first non-text child,
 // a node's "tail" the run of text nodes after it up to the next non-text sibling. Comments and
@@ -8,14 +8,13 @@
 // after them counts like the text after an inline element.
 #pragma once
 
-#include <libxml/tree.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "html/page_tree.hpp"
 #include "inline_codes/segment_codes.hpp"
 
 namespace pavix::html {
@@ -61,29 +60,25 @@ bool is_standalone_tag(std::string_view tag);
 // tag without its own row.
 std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag);
 
-// A pass numbers the images it meets: the ordinal of an img element (the count of element
-// starts up to and including it) is kept on the node until the node is freed, so a block's
-// segmentation can name it (`ImageCode`). 0 for an image never numbered.
-void remember_element_ordinal(xmlNode* image, std::int64_t ordinal);
-std::int64_t remembered_element_ordinal(const xmlNode* image);
+// The tag name as the tree keeps it: lower-cased (the parser lower-cases ASCII letters
+// already; other names take the full case mapping, copied into `arena`).
+std::string_view lowered_tag_name(std::string_view name, PageArena& arena);
 
-// The element's tag name lower-cased (empty for nodes that are not elements).
-std::string tag_name(const xmlNode* node);
 // At least one direct child element is an inline tag.
-bool has_inline_children(const xmlNode* element);
+bool has_inline_children(const PageNode* element);
 // The element's text and the tails of its direct children, joined and trimmed.
-std::string direct_text(const xmlNode* element);
+std::string direct_text(const PageNode* element);
 // The attribute's value, or none when absent.
-std::optional<std::string> attribute(const xmlNode* element, const char* name);
+std::optional<std::string_view> attribute(const PageNode* element, std::string_view name);
 
 // The unit of a block element, or none (no text).
-std::optional<PageUnit> extract_block(const xmlNode* element, std::string_view tag);
+std::optional<PageUnit> extract_block(const PageNode* element, std::string_view tag);
 // A block with inline children, segmented into text runs and codes; none when it has no text.
-std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_view tag);
+std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_view tag);
 // A head meta element named description or keywords with content, else none.
-std::optional<PageUnit> extract_meta_element(const xmlNode* element);
+std::optional<PageUnit> extract_meta_element(const PageNode* element);
 // An image with a non-blank alt text, else none.
-std::optional<PageUnit> extract_image(const xmlNode* element);
+std::optional<PageUnit> extract_image(const PageNode* element);
 
 // White space of the reader (the interpreter's str.strip() set) trimmed at both ends.
 std::string_view trim(std::string_view text);

@@ -5,6 +5,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
+#include "pavix/text/utf8_validation.hpp"
 #include "xml/encoding.hpp"
 
 namespace pavix::html {
@@ -15,7 +16,12 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-PageDecoder::PageDecoder(const std::string& encoding) : units_(kUnitBufferSize) {
+PageDecoder::PageDecoder(const std::string& encoding) {
+  if (encoding == "UTF-8") {
+    utf8_ = true;
+    return;
+  }
+  units_.resize(kUnitBufferSize);
   const char* icu_name = xml::icu_converter_name(encoding);
   UErrorCode status = U_ZERO_ERROR;
   converter_ = ucnv_open(icu_name ? icu_name : encoding.c_str(), &status);
@@ -27,7 +33,39 @@ PageDecoder::~PageDecoder() {
   if (converter_) ucnv_close(converter_);
 }
 
+std::string PageDecoder::decode_utf8(std::string_view bytes, bool last) {
+  std::string joined;
+  if (!cut_.empty()) {
+    joined = std::move(cut_) + std::string(bytes);
+    cut_.clear();
+    bytes = joined;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (;;) {
+    const std::optional<text::Utf8Fault> fault = text::find_utf8_fault(bytes);
+    if (!fault) {
+      out.append(bytes);
+      return out;
+    }
+    out.append(bytes.substr(0, fault->valid_up_to));
+    bytes.remove_prefix(fault->valid_up_to);
+    if (fault->invalid_length == 0) {
+      // Cut by the end of these bytes: the rest of it comes next, or it was the page's end.
+      if (last) {
+        text::append_utf8(out, kReplacement);
+      } else {
+        cut_.assign(bytes);
+      }
+      return out;
+    }
+    text::append_utf8(out, kReplacement);
+    bytes.remove_prefix(fault->invalid_length);
+  }
+}
+
 std::string PageDecoder::decode(std::string_view bytes, bool last) {
+  if (utf8_) return decode_utf8(bytes, last);
   std::string out;
   out.reserve(bytes.size());
   const char* source = bytes.data();

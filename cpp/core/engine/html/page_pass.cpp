@@ -1,8 +1,10 @@
 #include "html/page_pass.hpp"
 
+#include <libxml/HTMLtree.h>
 #include <libxml/SAX2.h>
 
 #include <algorithm>
+#include <new>
 
 #include "html/limits.hpp"
 #include "pavix/common/errors.hpp"
@@ -16,14 +18,15 @@ std::string base_language(std::string locale) {
   return text::lower_text(locale.substr(0, locale.find('-')));
 }
 
-// Frees `node` after taking it out of the tree.
-void drop(xmlNode* node) {
-  xmlUnlinkNode(node);
-  xmlFreeNode(node);
+std::string_view view(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-void drop_children(xmlNode* element) {
-  while (element->children) drop(element->children);
+bool has_child_element(const PageNode* element) {
+  for (const PageNode* child = element->first; child; child = child->next) {
+    if (child->is_element()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -35,10 +38,15 @@ PagePass::PagePass(std::string source_locale, std::optional<std::string> target_
   languages_.source_locale = std::move(source_locale);
   feed_.on_restart([this] { restart(); });
   xmlSAX2InitHtmlDefaultSAXHandler(&sax_);
+  // The pass builds its own tree: none of libxml2's nodes are made.
   sax_.startElement = &PagePass::on_start;
   sax_.endElement = &PagePass::on_end;
-  // Blank runs are text like any other.
-  sax_.ignorableWhitespace = sax_.characters;
+  // Blank runs are text like any other, and so is the raw text of scripts and styles.
+  sax_.characters = &PagePass::on_text;
+  sax_.ignorableWhitespace = &PagePass::on_text;
+  sax_.cdataBlock = &PagePass::on_text;
+  sax_.comment = &PagePass::on_comment;
+  sax_.processingInstruction = &PagePass::on_other;
   sax_.error = nullptr;
   sax_.warning = nullptr;
   sax_.serror = nullptr;
@@ -55,9 +63,8 @@ void PagePass::restart() {
   element_count_ = 0;
   in_head_ = head_emitted_ = false;
   open_blocks_.clear();
-  ordinals_.clear();
-  released_children_.clear();
-  implied_.clear();
+  open_.clear();
+  arena_.rewind({});
   languages_ = PageLanguages{};
   languages_.source_locale = given_source_locale_;
   languages_known_ = false;
@@ -130,68 +137,127 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
     return;
   }
   const bool implied = implied_paragraph(parser, name, attributes);
-  xmlSAX2StartElement(context, name, attributes);
   ++self->element_count_;
-  if (self->feed_.failed() || !parser->node) return;
   try {
-    if (implied) {
-      self->implied_.insert(parser->node);
-      return;
-    }
-    self->started(parser->node);
+    self->started(view(name), attributes, implied);
   } catch (...) {
     self->feed_.fail(std::current_exception());
   }
 }
 
-void PagePass::on_end(void* context, const xmlChar* name) {
+void PagePass::on_end(void* context, const xmlChar*) {
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
-  xmlNode* element = parser->node;
-  xmlSAX2EndElement(context, name);
   auto* self = static_cast<PagePass*>(parser->_private);
-  if (self->feed_.failed() || !element || element->type != XML_ELEMENT_NODE) return;
+  if (self->feed_.failed() || self->open_.empty()) return;
+  const OpenElement open = self->open_.back();
+  self->open_.pop_back();
   try {
-    self->ended(element);
+    self->ended(open);
   } catch (...) {
     self->feed_.fail(std::current_exception());
   }
-  // Releasing may leave a text node last in its parent: text that follows must be appended
-  // to it through the parser's plain concatenation, not its cached length of an older node.
-  parser->nodemem = 0;
 }
 
-void PagePass::started(xmlNode* element) {
-  const std::string tag = tag_name(element);
+void PagePass::on_text(void* context, const xmlChar* text, int length) {
+  auto* parser = static_cast<htmlParserCtxtPtr>(context);
+  auto* self = static_cast<PagePass*>(parser->_private);
+  if (self->feed_.failed() || length <= 0) return;
+  try {
+    self->add_text(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+  } catch (...) {
+    self->feed_.fail(std::current_exception());
+  }
+}
+
+void PagePass::on_comment(void* context, const xmlChar*) {
+  on_other(context, nullptr, nullptr);
+}
+
+void PagePass::on_other(void* context, const xmlChar*, const xmlChar*) {
+  auto* parser = static_cast<htmlParserCtxtPtr>(context);
+  auto* self = static_cast<PagePass*>(parser->_private);
+  if (self->feed_.failed()) return;
+  try {
+    self->add_other();
+  } catch (...) {
+    self->feed_.fail(std::current_exception());
+  }
+}
+
+void PagePass::add_text(std::string_view text) {
+  // Text outside the blocks never becomes a unit: it is not kept.
+  if (open_.empty() || !open_.back().node) return;
+  PageNode* parent = open_.back().node;
+  PageNode* last = parent->last;
+  if (last && last->is_text() && arena_.extend(last->text, text)) {
+    last->text = std::string_view(last->text.data(), last->text.size() + text.size());
+    return;
+  }
+  PageNode* node = arena_.make<PageNode>();
+  node->kind = PageNode::Kind::text;
+  node->text = arena_.copy(text);
+  parent->append(node);
+}
+
+void PagePass::add_other() {
+  if (open_.empty() || !open_.back().node) return;
+  PageNode* node = arena_.make<PageNode>();
+  node->kind = PageNode::Kind::other;
+  open_.back().node->append(node);
+}
+
+PageNode* PagePass::make_element(std::string_view tag, const xmlChar** attributes) {
+  PageNode* node = arena_.make<PageNode>();
+  node->name = tag;  // the parser's own name, or a lowered copy made after the mark
+  std::size_t count = 0;
+  for (const xmlChar** at = attributes; at && at[0]; at += 2) ++count;
+  if (count > 0) {
+    auto* list = static_cast<PageAttribute*>(arena_.allocate(sizeof(PageAttribute) * count));
+    for (std::size_t i = 0; i < count; ++i) {
+      const xmlChar* name = attributes[2 * i];
+      // libxml2's tree gives a boolean attribute written without a value its own name as value.
+      const xmlChar* value = attributes[2 * i + 1];
+      if (!value && htmlIsBooleanAttr(name)) value = name;
+      new (&list[i]) PageAttribute{arena_.copy(view(name)), arena_.copy(view(value))};
+    }
+    node->attributes = list;
+    node->attribute_count = count;
+  }
+  if (!open_.empty() && open_.back().node) open_.back().node->append(node);
+  return node;
+}
+
+void PagePass::started(std::string_view name, const xmlChar** attributes, bool implied) {
+  OpenElement open;
+  open.mark = arena_.mark();
+  open.implied = implied;
+  open.tag = lowered_tag_name(name, arena_);
+  const std::string_view tag = open.tag;
+  const bool block = !implied && is_block_tag(tag);
   if (tag == "html") {
-    initialize_languages(element);
+    initialize_languages(attributes);
   } else if (tag == "head") {
     in_head_ = true;
   } else if (tag == "body" && !head_emitted_) {
     head_emitted_ = true;
     ready_.push_back(RangePop{true, 0, 0});
   }
-  if (is_block_tag(tag)) {
-    ordinals_[element] = {event_ordinal_++, element_count_};
-    open_blocks_.push_back(element);
-  } else if (tag == "img" || (tag == "meta" && in_head_)) {
-    ordinals_[element] = {event_ordinal_++, element_count_};
-    if (tag == "img") remember_element_ordinal(element, element_count_);
+  const bool numbered = block || (!implied && (tag == "img" || (tag == "meta" && in_head_)));
+  // Inside a block every element is kept; outside, only what gives a unit of its own.
+  if (!open_blocks_.empty() || numbered) open.node = make_element(tag, attributes);
+  if (numbered) {
+    open.numbered = true;
+    open.event_ordinal = event_ordinal_++;
+    open.element_ordinal = element_count_;
+    if (tag == "img") open.node->element_ordinal = element_count_;
   }
+  if (block) open_blocks_.push_back(open.node);
+  open_.push_back(open);
 }
 
-namespace {
-
-bool has_child_element(const xmlNode* element) {
-  for (const xmlNode* child = element->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-ContentKind PagePass::block_kind(const xmlNode* element) const {
-  if (!released_children_.contains(element) && !has_child_element(element)) {
+ContentKind PagePass::block_kind(const PageNode* element) const {
+  if (!element->lost_children && !has_child_element(element)) {
     return ContentKind::block_text;
   }
   return has_inline_children(element) ? ContentKind::block_inline : ContentKind::block_direct;
@@ -208,11 +274,12 @@ void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional
   if (unit) spool_->add(ordinal, category, std::move(*unit));
 }
 
-void PagePass::ended(xmlNode* element) {
-  const std::string tag = tag_name(element);
-  const bool is_block = implied_.erase(element) == 0 && is_block_tag(tag);
+void PagePass::ended(const OpenElement& open) {
+  const std::string_view tag = open.tag;
+  PageNode* element = open.node;
+  const bool is_block = !open.implied && is_block_tag(tag);
   const bool block_on_top = is_block && !open_blocks_.empty() && open_blocks_.back() == element;
-  const xmlNode* block_ancestor = nullptr;
+  const PageNode* block_ancestor = nullptr;
   if (block_on_top) {
     if (open_blocks_.size() > 1) block_ancestor = open_blocks_[open_blocks_.size() - 2];
   } else if (!open_blocks_.empty()) {
@@ -221,17 +288,17 @@ void PagePass::ended(xmlNode* element) {
 
   std::optional<PageUnit> direct;
   std::optional<Ready> ready;
-  const auto ordinal = ordinals_.find(element);
+  const bool numbered = open.numbered && element;
   if (tag == "meta" && in_head_) {
-    if (ordinal != ordinals_.end()) {
+    if (numbered) {
       std::optional<PageUnit> unit = extract_meta_element(element);
-      locate(ordinal->second.element, ContentKind::meta, unit);
-      spool(ordinal->second.event, SpoolCategory::head_metadata, std::move(unit));
+      locate(open.element_ordinal, ContentKind::meta, unit);
+      spool(open.event_ordinal, SpoolCategory::head_metadata, std::move(unit));
     }
-  } else if (is_block && ordinal != ordinals_.end()) {
-    const std::int64_t own = ordinal->second.event;
+  } else if (is_block && numbered) {
+    const std::int64_t own = open.event_ordinal;
     std::optional<PageUnit> unit = extract_block(element, tag);
-    locate(ordinal->second.element, block_kind(element), unit);
+    locate(open.element_ordinal, block_kind(element), unit);
     if (!block_ancestor && !in_head_) {
       // An outermost body block: it and everything that started inside it, in order. With
       // nothing nested waiting, its own unit needs no trip through the spool.
@@ -244,22 +311,21 @@ void PagePass::ended(xmlNode* element) {
     } else {
       spool(own, in_head_ ? SpoolCategory::head_item : SpoolCategory::body, std::move(unit));
     }
-  } else if (tag == "img" && ordinal != ordinals_.end()) {
+  } else if (tag == "img" && numbered) {
     std::optional<PageUnit> unit = extract_image(element);
-    locate(ordinal->second.element, ContentKind::image, unit);
+    locate(open.element_ordinal, ContentKind::image, unit);
     if (block_ancestor) {
-      spool(ordinal->second.event, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
+      spool(open.event_ordinal, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
             std::move(unit));
     } else if (in_head_) {
-      spool(ordinal->second.event, SpoolCategory::head_item, std::move(unit));
+      spool(open.event_ordinal, SpoolCategory::head_item, std::move(unit));
     } else {
       direct = std::move(unit);
     }
   }
-  if (ordinal != ordinals_.end()) ordinals_.erase(ordinal);
-  released_children_.erase(element);
-  if (block_ancestor && element->parent == block_ancestor && !is_inline_tag(tag)) {
-    released_children_.insert(block_ancestor);
+  if (element && block_ancestor && element->parent == block_ancestor && !is_inline_tag(tag)) {
+    // The block's text no longer runs on past this child.
+    const_cast<PageNode*>(block_ancestor)->lost_children = true;
   }
 
   if (tag == "head") {
@@ -269,28 +335,28 @@ void PagePass::ended(xmlNode* element) {
       ready = RangePop{true, 0, 0};
     }
   }
-  release(element, tag, block_ancestor);
   if (block_on_top) open_blocks_.pop_back();
+  release(open, block_ancestor);
   if (direct) ready_.push_back(std::move(*direct));
   if (ready) ready_.push_back(std::move(*ready));
 }
 
-void PagePass::release(xmlNode* element, const std::string& tag, const xmlNode* block_ancestor) {
-  if (block_ancestor && is_inline_tag(tag)) return;  // its block reads it later
-  xmlNode* parent = element->parent;
-  if (!parent) return;
-  if (block_ancestor) {
-    // Gone with everything inside; the text that follows joins the text before it.
-    drop(element);
-    return;
-  }
-  drop_children(element);
-  if (parent->type != XML_ELEMENT_NODE) return;  // the document keeps its own nodes
-  while (element->prev) drop(element->prev);
+void PagePass::release(const OpenElement& open, const PageNode* block_ancestor) {
+  if (block_ancestor && is_inline_tag(open.tag)) return;  // its block reads it later
+  // Gone with everything inside it (inside a block, the text that follows joins the text
+  // before it), and so is everything allocated for it and below it.
+  if (open.node) open.node->detach();
+  arena_.rewind(open.mark);
 }
 
-void PagePass::initialize_languages(const xmlNode* root) {
-  const std::optional<std::string> lang = attribute(root, "lang");
+void PagePass::initialize_languages(const xmlChar** attributes) {
+  std::optional<std::string> lang;
+  for (const xmlChar** at = attributes; at && at[0]; at += 2) {
+    if (view(at[0]) == "lang") {
+      lang = std::string(view(at[1]));
+      break;
+    }
+  }
   if (lang && !lang->empty() && languages_.source_locale.empty()) {
     languages_.source_locale = *lang;
     languages_.source_language = base_language(*lang);

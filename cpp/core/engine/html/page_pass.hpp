@@ -1,10 +1,10 @@
 // One pass of the HTML reader over one page: libxml2's HTML push parser (recovering, no
-// network) builds the tree as bytes are fed; start and end events number the blocks, images
-// and head metadata, finished units wait in the pending spool until their place in the
-// output comes, and finished elements are released so that the tree stays as small as the
-// path to the current element. Units come out numbered "key:index" in output order: the
-// head's metadata, the head's other units, then the body in document order of start tags.
-// The result does not depend on how the bytes are cut into chunks.
+// network) reports the page's elements and texts as bytes are fed, and the pass keeps its own
+// small tree of them (page_tree.hpp) only inside the open blocks; start and end events number
+// the blocks, images and head metadata, finished units wait in the pending spool until their
+// place in the output comes, and finished elements are released at once. Units come out numbered
+// "key:index" in output order: the head's metadata, the head's other units, then the body in
+// document order of start tags. The result does not depend on how the bytes are cut into chunks.
 #pragma once
 
 #include <libxml/HTMLparser.h>
@@ -14,12 +14,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "html/element_units.hpp"
+#include "html/page_tree.hpp"
 #include "html/pending_spool.hpp"
 #include "html/push_feed.hpp"
 
@@ -70,13 +70,31 @@ class PagePass {
   };
   using Ready = std::variant<PageUnit, RangePop>;
 
+  // Per open element: its node (only inside a block, and for blocks, images and head meta
+  // elements), the arena's mark before it, and for an element that may give a unit its place
+  // among the numbered events and among all element starts.
+  struct OpenElement {
+    std::string_view tag;
+    PageNode* node = nullptr;
+    ArenaMark mark;
+    bool implied = false;  // a paragraph libxml2 implied for text outside any element: no block
+    bool numbered = false;
+    std::int64_t event_ordinal = 0, element_ordinal = 0;
+  };
+
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
-  void started(xmlNode* element);
-  void ended(xmlNode* element);
-  void release(xmlNode* element, const std::string& tag, const xmlNode* block_ancestor);
-  void initialize_languages(const xmlNode* root);
-  ContentKind block_kind(const xmlNode* element) const;
+  static void on_text(void* context, const xmlChar* text, int length);
+  static void on_other(void* context, const xmlChar*, const xmlChar*);
+  static void on_comment(void* context, const xmlChar*);
+  void started(std::string_view name, const xmlChar** attributes, bool implied);
+  void ended(const OpenElement& open);
+  void add_text(std::string_view text);
+  void add_other();
+  PageNode* make_element(std::string_view tag, const xmlChar** attributes);
+  void release(const OpenElement& open, const PageNode* block_ancestor);
+  void initialize_languages(const xmlChar** attributes);
+  ContentKind block_kind(const PageNode* element) const;
   void locate(std::int64_t element_ordinal, ContentKind kind, std::optional<PageUnit>& unit);
   void spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit);
   // Forgets the page read so far: it is read again from its start in another encoding.
@@ -96,17 +114,9 @@ class PagePass {
   std::int64_t event_ordinal_ = 0;
   bool in_head_ = false;
   bool head_emitted_ = false;
-  std::vector<xmlNode*> open_blocks_;
-  // Per open element that may give a unit: its place among the numbered events, and among
-  // all element starts.
-  struct Ordinals {
-    std::int64_t event, element;
-  };
-  std::unordered_map<const xmlNode*, Ordinals> ordinals_;
-  // Open paragraphs libxml2 implied for text outside any element: no blocks.
-  std::unordered_set<const xmlNode*> implied_;
-  // Open blocks that lost a direct child that is not inline.
-  std::unordered_set<const xmlNode*> released_children_;
+  std::vector<OpenElement> open_;
+  std::vector<PageNode*> open_blocks_;
+  PageArena arena_;
   std::int64_t element_count_ = 0;
   std::deque<Ready> ready_;
   std::optional<PendingSpool::Pop> active_pop_;
