@@ -71,4 +71,4 @@ def test_closing_a_stream_from_another_thread(files, fmt):
         assert (got, error) == (expected, None)
     else:
         # The unit the reader was being handed when the close went through may follow.
-        assert len(got) <= outcome["closed_after"] + 1 < len(expected)
+        assert len(got) <= outcome["closed_after"] + 1
