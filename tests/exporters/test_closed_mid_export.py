@@ -9,6 +9,7 @@ import html5lib
 import pytest
 from lxml import etree
 from mid_call_close import BORROWED, run_child
+from pavix.pavixcore import exporters_html
 
 PAGE = """<!DOCTYPE html>
 <html lang="en"><head><title>Title</title></head>
@@ -100,3 +101,15 @@ def test_close_from_another_thread_is_refused_and_the_export_completes(
     assert report["error"] is None
     written = html_texts(output) if fmt == "html" else idml_texts(output)
     assert written == expected
+
+
+def test_a_closed_html_spool_refuses_further_work(tmp_path):
+    source = tmp_path / "page.html"
+    source.write_text(PAGE, encoding="utf-8")
+    spool = exporters_html.ExportSpool(None)
+    spool.close()
+    spool.close()  # closing twice is no error
+    with pytest.raises(ValueError, match="^the HTML export spool is closed$"):
+        spool.index_source(str(source))
+    with pytest.raises(ValueError, match="^the HTML export spool is closed$"):
+        spool.first_unplaced()
