@@ -1,6 +1,8 @@
 """A stream's units closed by another thread while the reading thread is inside the stream
-(reading a batch without the interpreter lock): the close is refused or takes effect between
-two units, and the reader gets a prefix of the units or a clean error, never a crash."""
+(reading a batch without the interpreter lock) or between two units. A close that is refused
+changes nothing: the reader gets every unit. A close that goes through ends the stream at
+once: the reader gets at most the unit it had in hand, then the end or a clean error. Either
+way no crash."""
 
 import os
 import threading
@@ -39,29 +41,34 @@ def test_closing_a_stream_from_another_thread(files, fmt):
     items = stream.items
     expected = [unit_id for unit_id, _ in FORMATS[fmt][1](str(files[fmt])).items]
     started = threading.Event()
-    done = threading.Event()
-    refusals = set()
+    outcome = {}
+    got = []
 
     def closer():
         started.wait()
-        while not done.is_set():
-            try:
-                items.close()
-            except (ValueError, RuntimeError) as error:
-                refusals.add(type(error))
-            os.sched_yield()  # lets the reading thread take the lock back at once
+        os.sched_yield()  # lets the reading thread take the lock back and go on reading
+        try:
+            items.close()
+        except (ValueError, RuntimeError) as error:
+            outcome["refused"] = str(error)
+        else:
+            outcome["closed_after"] = len(got)
 
     other = threading.Thread(target=closer)
     other.start()
-    got = []
+    error = None
     try:
         for unit_id, _ in items:
             got.append(unit_id)
             started.set()
-    except (ValueError, RuntimeError):
-        pass
+    except (ValueError, RuntimeError) as raised:
+        error = raised  # the reader may learn of a close that went through by a clean error
     finally:
         started.set()
-        done.set()
         other.join()
     assert got == expected[: len(got)]
+    if "refused" in outcome:
+        assert (got, error) == (expected, None)
+    else:
+        # The unit the reader was being handed when the close went through may follow.
+        assert len(got) <= outcome["closed_after"] + 1

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import pytest
 from lxml import etree
+from mid_call_close import run_child
 from office_packages import docx_package, word_body, word_paragraph
 
 from pavix.office import stream_docx
@@ -51,3 +52,35 @@ def test_reading_to_the_end_closes_the_items():
     assert len(list(document.items)) == 2
     assert document.items._closed
     assert next(document.items, None) is None
+
+
+CLOSED_MID_STEP = """
+import sys
+from mid_call_close import close_while_inside, pause
+from pavix.office import stream_docx
+
+with open(sys.argv[1], "rb") as handle:
+    document = stream_docx(handle.read(), "en", "de")
+items = document.items
+inner = items._items
+
+def paused():
+    for n, pair in enumerate(inner):
+        if n == 1:
+            pause()
+        yield pair
+
+items._items = paused()
+close_while_inside(lambda: items, lambda: [unit_id for unit_id, _ in items])
+"""
+
+
+def test_a_close_refused_mid_step_leaves_the_items_open(tmp_path):
+    # Another thread's close while a step is inside the units is refused by them: the items
+    # stay open and the reader gets every unit, in a child judged by its exit status.
+    source = tmp_path / "three.docx"
+    source.write_bytes(docx_package(word_body("".join(map(word_paragraph, "ABC")))))
+    report = run_child(CLOSED_MID_STEP, str(source))
+    assert report["close"] == "ValueError: generator already executing"
+    assert report["error"] is None
+    assert report["result"] == ["docx:body:p/0", "docx:body:p/1", "docx:body:p/2"]

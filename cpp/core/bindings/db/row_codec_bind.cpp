@@ -22,6 +22,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -296,8 +297,12 @@ class RowSetWalk {
   RowSetWalk(nb::object document, nb::object project, nb::object domain)
       : document_(std::move(document)), project_(std::move(project)), domain_(std::move(domain)) {}
 
+  // The document's iterator runs interpreter code and may let the lock go (a streamed
+  // document reads its file so): a close() from another thread meanwhile is refused ("Already
+  // borrowed") and changes nothing, so the load never stops early as if the document ended.
   nb::object next() {
     if (finished_) throw nb::stop_iteration();
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
     nb::object out;
     try {
       if (!items_) start();
@@ -306,7 +311,7 @@ class RowSetWalk {
         PyObject* item = PyIter_Next(items_.ptr());
         if (!item) {
           if (PyErr_Occurred()) pavix::py::throw_pending();
-          close();
+          finish();
           throw nb::stop_iteration();
         }
         nb::object unit = nb::steal(item);
@@ -338,13 +343,20 @@ class RowSetWalk {
   }
 
   // The placeholder syntaxes projected in the sources of the units walked so far, sorted.
-  nb::list projected_syntaxes() const {
+  nb::list projected_syntaxes() {
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
     nb::list out;
     for (const std::string& syntax : projected_syntaxes_) out.append(nb::str(syntax.c_str()));
     return out;
   }
 
   void close() {
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    finish();
+  }
+
+ private:
+  void finish() {
     finished_ = true;
     pending_ = nb::list();
     unit_targets_ = nb::object();
@@ -355,7 +367,6 @@ class RowSetWalk {
     if (PyObject_HasAttrString(items.ptr(), "close")) items.attr("close")();
   }
 
- private:
   void start() {
     source_locale_ = document_.attr("source_locale");
     nb::object target = document_.attr("target_locale");
@@ -402,7 +413,7 @@ class RowSetWalk {
   void finish_after_failure() {
     nb::error_scope keep;
     try {
-      close();
+      finish();
     } catch (nb::python_error&) {
     }
   }
@@ -417,6 +428,7 @@ class RowSetWalk {
   std::set<std::string> projected_syntaxes_;
   bool finished_ = false;
   bool items_closed_ = false;
+  pavix::py::BorrowFlag borrow_;
 };
 
 // ---- reading ------------------------------------------------------------------------------

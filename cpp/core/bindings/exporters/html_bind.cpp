@@ -17,6 +17,7 @@
 #include "exporters/html_export.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 #include "types/markup_rendering.hpp"
@@ -127,14 +128,24 @@ void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
   page.write(descriptor, py::utf8_view(language));
 }
 
+// The spool of one source-preserving export. Its methods run interpreter code in the middle
+// (the document's iterator, the cancellation test), which lets other threads in: every method
+// and close() borrow the spool, so a close() from another thread while the export is inside
+// it is refused ("Already borrowed") instead of taking the SQLite handle from under it.
 class ExportSpool {
  public:
   explicit ExportSpool(nb::object cancellation)
       : check_(cancellation_check(std::move(cancellation))), spool_(check_) {}
 
-  bool index_source(const std::string& source) { return spool_.index_source(source); }
+  bool index_source(const std::string& source) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
+    return spool_.index_source(source);
+  }
 
   void add_units(nb::handle items, nb::handle target_locale) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     for_each_unit(items, check_, [&](std::string_view unit_id, nb::handle unit) {
       const py::SelectedTarget target =
           py::selected_target(unit.ptr(), target_locale.ptr(), unit_id);
@@ -160,16 +171,32 @@ class ExportSpool {
     });
   }
 
-  std::optional<std::string> first_unplaced() { return spool_.first_unplaced(); }
+  std::optional<std::string> first_unplaced() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
+    return spool_.first_unplaced();
+  }
 
   void write_document(const std::string& source, int descriptor,
                       std::optional<std::string> target_locale) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     spool_.write_document(source, descriptor, target_locale);
   }
 
-  void close() { spool_.close(); }
+  void close() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    closed_ = true;
+    spool_.close();
+  }
 
  private:
+  void expect_open() const {
+    if (closed_) pavix::throw_error(pavix::ErrorCode::html_export_spool_closed);
+  }
+
+  py::BorrowFlag borrow_;
+  bool closed_ = false;
   CancellationCheck check_;
   pavix::exporters::HtmlExportSpool spool_;
 };

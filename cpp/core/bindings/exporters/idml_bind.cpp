@@ -18,6 +18,7 @@
 #include "idml/preflight.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/selected_target.hpp"
@@ -102,10 +103,15 @@ struct Candidate {
   nb::object text, parts, tag_map;
 };
 
+// The translations of one IDML export. Its methods run interpreter code in the middle (the
+// document's iterator, the cancellation test), which lets other threads in: every method and
+// close() borrow the spool, so a close() from another thread while the export is inside it is
+// refused ("Already borrowed") instead of closing the store under it.
 class ReplacementSpool {
  public:
   void spool_units(nb::handle items, const std::vector<std::string>& keys,
                    std::optional<std::string> document_locale, nb::object cancellation) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     const CancellationCheck check = cancellation_check(std::move(cancellation));
     const bool multi = !(keys.size() == 1 && keys.front().empty());
     std::uint64_t count = 0;
@@ -147,26 +153,38 @@ class ReplacementSpool {
 
   void write_package(const SourcePackage& source, int descriptor, const std::string& locale,
                      nb::object cancellation) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     const CancellationCheck check = cancellation_check(std::move(cancellation));
     pavix::exporters::write_idml_package(source.archive(), source.entries(), descriptor, store_,
                                          locale, check);
   }
 
   // The first translated unit that names no Story paragraph: known before any writing.
-  std::optional<std::string> first_placeless() const { return placeless_; }
+  std::optional<std::string> first_placeless() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    return placeless_;
+  }
   // The first pair (earlier unit, later unit) whose different translations aim at one
   // paragraph: known before any writing.
-  std::optional<std::pair<std::string, std::string>> first_clash() const { return clash_; }
+  std::optional<std::pair<std::string, std::string>> first_clash() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    return clash_;
+  }
   // Once the package of `locale` is written: the first translated unit whose paragraph the
   // package lacks.
   std::optional<std::string> first_unplaced(const std::string& locale) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     return store_.first_untaken(locale);
   }
 
   bool has_story(const std::string& locale, const std::string& story) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     return store_.has_story(locale, story);
   }
-  void close() { store_.close(); }
+  void close() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    store_.close();
+  }
 
  private:
   // The unit's translation for `key` by the writers' one rule: in a single output the
@@ -192,6 +210,7 @@ class ReplacementSpool {
     return Candidate{own, tags.attr("target_parts"), tags.attr("target_tag_map")};
   }
 
+  py::BorrowFlag borrow_;
   pavix::exporters::ReplacementStore store_;
   std::optional<std::string> placeless_;
   std::optional<std::pair<std::string, std::string>> clash_;

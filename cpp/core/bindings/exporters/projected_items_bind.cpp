@@ -8,6 +8,7 @@
 
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/iterator_protocol.hpp"
@@ -29,15 +30,19 @@ class ProjectedItems {
     if (!iterator_) return;
     // Dropped half-way: the source is closed as the pass would close it.
     try {
-      close();
+      finish();
     } catch (nb::python_error& error) {
       error.discard_as_unraisable("closing the source of an export projection");
     } catch (...) {
     }
   }
 
+  // The source runs interpreter code and may let the lock go: a close() from another thread
+  // meanwhile is refused ("Already borrowed") and changes nothing, so the source is neither
+  // released under the running step nor the pass ended early.
   nb::object next() {
     if (done_) throw nb::stop_iteration();
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
     Ref pair;
     try {
       pair = next_pair();
@@ -45,26 +50,31 @@ class ProjectedItems {
       // A failing pass closes its source before the error reaches the writer.
       done_ = true;
       try {
-        close();
+        finish();
       } catch (...) {
       }
       throw;
     }
     if (!pair) {
-      close();
+      finish();
       throw nb::stop_iteration();
     }
     return nb::steal(pair.release());
   }
 
   void close() {
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    finish();
+  }
+
+ private:
+  void finish() {
     done_ = true;
     Ref iterator = std::move(iterator_);
     if (!iterator) return;
     pavix::py::close_if_closable(iterator.get());
   }
 
- private:
   // The next projected pair, or null at the end of the source.
   Ref next_pair() {
     if (!iterator_) {
@@ -88,6 +98,7 @@ class ProjectedItems {
   Ref iterator_;
   bool resolve_;
   bool done_ = false;
+  pavix::py::BorrowFlag borrow_;
 };
 
 }  // namespace

@@ -151,7 +151,7 @@ DumpUnitIterator::DumpUnitIterator(nb::object reader)
 
 DumpUnitIterator::~DumpUnitIterator() {
   try {
-    close();
+    release();
   } catch (...) {
     PyErr_Clear();
   }
@@ -162,6 +162,11 @@ StreamReader& DumpUnitIterator::reader() {
 }
 
 void DumpUnitIterator::close() {
+  const py::BorrowFlag::Exclusive busy(borrow_);
+  release();
+}
+
+void DumpUnitIterator::release() {
   phase_ = Phase::done;
   nb::object file = std::move(file_);
   file_ = nb::object();
@@ -170,7 +175,7 @@ void DumpUnitIterator::close() {
 
 void DumpUnitIterator::finish() {
   reader().ensure_finished();
-  close();
+  release();
 }
 
 void DumpUnitIterator::open() {
@@ -193,6 +198,7 @@ void DumpUnitIterator::open() {
 
 nb::object DumpUnitIterator::next() {
   if (phase_ == Phase::done) return nb::none();
+  const py::BorrowFlag::Exclusive busy(borrow_);
   try {
     if (phase_ == Phase::created) open();
     while (phase_ != Phase::done) {
@@ -204,7 +210,7 @@ nb::object DumpUnitIterator::next() {
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     try {
-      close();
+      release();
     } catch (nb::python_error&) {
     }
     PyErr_Restore(type, value, traceback);

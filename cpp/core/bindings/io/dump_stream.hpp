@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bindings/io/json_stream_reader.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::io::binding {
 
@@ -16,7 +17,9 @@ namespace pavix::io::binding {
 nanobind::tuple read_dump_metadata(nanobind::handle path);
 
 // The item iterator of the second pass: pairs (unit id, Data) in document order. Opens its
-// file at the first request and closes it at the end, on an error and on close().
+// file at the first request and closes it at the end, on an error and on close(). It reads
+// through a Python file object, which lets other threads run: next() and close() borrow the
+// iterator, so a close() from another thread meanwhile is refused and changes nothing.
 class DumpUnitIterator {
  public:
   // Over the dump at `path`, delivering the data member with that ordinal (none: nothing).
@@ -37,6 +40,7 @@ class DumpUnitIterator {
   void open();
   nanobind::object step();
   void finish();
+  void release();  // ends the walk and closes the file
 
   nanobind::object path_;
   std::optional<size_t> selected_;
@@ -45,6 +49,7 @@ class DumpUnitIterator {
   bool object_only_ = false;
   size_t data_seen_ = 0;
   Phase phase_ = Phase::created;
+  pavix::py::BorrowFlag borrow_;
 };
 
 }  // namespace pavix::io::binding

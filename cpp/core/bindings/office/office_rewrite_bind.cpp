@@ -10,6 +10,7 @@
 #include "office/package_rewrite.hpp"
 #include "office/translation_spool.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -65,7 +66,10 @@ void close_iterator(nb::handle iterator) {
 }
 
 // The spool of one export. Loading reads the translations once, in order, and closes their
-// iterator whether it succeeds or fails; a failed load leaves nothing on disk.
+// iterator whether it succeeds or fails; a failed load leaves nothing on disk. The rewrite
+// reads it without the interpreter lock: it borrows the spool for its whole run, and every
+// method and close() borrow it too, so another thread's close() meanwhile is refused
+// ("Already borrowed") instead of closing the store under the rewrite.
 class Spool {
  public:
   Spool(nb::handle translations, nb::handle target_locale, nb::handle options,
@@ -75,7 +79,7 @@ class Spool {
       spool_.emplace(limits_of(options));
       load(iterator, target_locale, poll_of(cancellation));
     } catch (...) {
-      close();
+      discard();
       try {
         close_iterator(iterator);
       } catch (...) {
@@ -86,25 +90,34 @@ class Spool {
   }
 
   nb::object lookup(nb::handle unit_id) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     const auto text = engine().lookup(py::utf8_view(unit_id));
     return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
   }
 
   nb::object consume(nb::handle unit_id) {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     const auto text = engine().consume(py::utf8_view(unit_id));
     return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
   }
 
-  std::int64_t extra_count() { return engine().extra_count(); }
+  std::int64_t extra_count() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    return engine().extra_count();
+  }
 
   nb::object first_extra() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     const auto unit_id = engine().first_extra();
     return unit_id ? nb::object(py::to_str_keeping_surrogates(*unit_id)) : nb::none();
   }
 
   void close() {
-    if (spool_) spool_->close();
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    discard();
   }
+
+  py::BorrowFlag& borrow() { return borrow_; }
 
   TranslationSpool& engine() {
     if (!spool_ || !spool_->is_open())
@@ -138,6 +151,11 @@ class Spool {
     poll();
   }
 
+  void discard() {
+    if (spool_) spool_->close();
+  }
+
+  py::BorrowFlag borrow_;
   std::optional<TranslationSpool> spool_;
 };
 
@@ -163,6 +181,7 @@ nb::tuple rewrite_package_call(nb::handle source_path, nb::handle output_path,
   const std::string source = py::utf8_copy(source_path);
   const std::string output = py::utf8_copy(output_path);
   const std::string format = py::utf8_copy(file_format);
+  const py::BorrowFlag::Exclusive busy(spool.borrow());
   TranslationSpool& translations = spool.engine();
   const CancellationPoll poll = poll_of(cancellation);
   const PackageRewriteResult result = py::run_released(

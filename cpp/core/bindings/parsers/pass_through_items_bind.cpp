@@ -10,6 +10,7 @@
 #include "bindings/parsers/unit_projection.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pending_error.hpp"
@@ -24,6 +25,9 @@ using pavix::py::checked;
 // States: fresh (not started, not closed), started (an item was asked for), exporting (set
 // by the wrapper's export while the native conversion runs), closed. Closing happens once:
 // at the end of the items, on an error of the iterator or of an item's shape, or by close().
+// The underlying iterator runs interpreter code and may let the lock go, so another thread
+// can reach the wrapper meanwhile: next() and close() borrow it, and a close() refused while
+// a step runs leaves the items open, so the step's consumer reads on to the end.
 class PassThroughItems {
  public:
   PassThroughItems(nb::object items, nb::object close_source)
@@ -34,6 +38,7 @@ class PassThroughItems {
 
   nb::object next() {
     if (closed_) throw nb::stop_iteration();
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
     started_ = true;
     nb::object item;
     bool exhausted = false;
@@ -47,10 +52,10 @@ class PassThroughItems {
         exhausted = true;
       }
     } catch (...) {
-      pavix::py::raise_after_cleanup([this] { close(); });
+      pavix::py::raise_after_cleanup([this] { finish(); });
     }
     if (exhausted) {
-      close();
+      finish();
       throw nb::stop_iteration();
     }
     return item;
@@ -64,9 +69,14 @@ class PassThroughItems {
     return self;
   }
 
+  void close() {
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    finish();
+  }
+
   // Closes the underlying iterator (when it has close()) and then the source reader; the
   // source is closed even when closing the iterator fails, and that failure goes on.
-  void close() {
+  void finish() {
     if (closed_) return;
     closed_ = true;
     const nb::object items = items_;
@@ -104,6 +114,7 @@ class PassThroughItems {
   bool exporting_ = false;
 
  private:
+  pavix::py::BorrowFlag borrow_;
   static void check_pair(nb::handle item) {
     static const char* const kPair = "tuple[str, pavix.data.structure.Data]";
     if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)

@@ -13,13 +13,27 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/csv_rewrite.hpp"
 
 namespace nb = nanobind;
-using pavix::regen::CsvRegeneration;
+
+namespace {
+
+// Its methods run without the interpreter lock, so another thread may call one meanwhile:
+// each borrows the regeneration ("Already borrowed") rather than share its reader.
+class CsvRegeneration : public pavix::regen::CsvRegeneration {
+ public:
+  using pavix::regen::CsvRegeneration::CsvRegeneration;
+  pavix::py::BorrowFlag borrow;
+};
+
+using Busy = pavix::py::BorrowFlag::Exclusive;
+
+}  // namespace
 
 PAVIX_BINDINGS(csv_regen) {
   nb::module_ sub = m.def_submodule("csv_regen", "Regeneration of CSV sheets");
@@ -33,6 +47,7 @@ PAVIX_BINDINGS(csv_regen) {
           nb::arg("original"))
       .def("first_row",
            [](CsvRegeneration& self) {
+             const Busy busy(self.borrow);
              return pavix::py::run_released([&] { return self.first_row(); });
            })
       .def(
@@ -42,6 +57,8 @@ PAVIX_BINDINGS(csv_regen) {
              nb::tuple locales, nb::handle cancellation) {
             if (locales.size() != columns.size())
               pavix::throw_error(pavix::ErrorCode::one_locale_per_target_column);
+            const Busy busy(self.borrow);
+            const Busy walking(units.borrow());
             const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));

@@ -13,13 +13,25 @@
 #include "bindings/regen/po_identity_aliases.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/limits.hpp"
 #include "regen/po_rewrite.hpp"
 
 namespace nb = nanobind;
-using pavix::regen::PoRegeneration;
+
+namespace {
+
+// Its writing runs without the interpreter lock, so another thread may call it meanwhile:
+// the call borrows the regeneration ("Already borrowed") rather than share its reader.
+class PoRegeneration : public pavix::regen::PoRegeneration {
+ public:
+  using pavix::regen::PoRegeneration::PoRegeneration;
+  pavix::py::BorrowFlag borrow;
+};
+
+}  // namespace
 
 PAVIX_BINDINGS(regen_po_rewrite) {
   nb::module_ sub = m.attr("regen");
@@ -35,6 +47,8 @@ PAVIX_BINDINGS(regen_po_rewrite) {
           "write_units",
           [](PoRegeneration& self, int output, pavix::regen::UnitReplacements& units,
              nb::handle locale, nb::handle cancellation) {
+            const pavix::py::BorrowFlag::Exclusive busy(self.borrow);
+            const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             // In an in-memory document the unit is chosen by the entry's PO identity too (a

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::regen {
@@ -49,6 +50,11 @@ class UnitReplacements {
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 
+  // Held by every bound method and by each regeneration for its whole run: the walk over a
+  // streaming document runs interpreter code, so another thread may get in meanwhile, and
+  // its close() must not take the stream from under the walk ("Already borrowed").
+  pavix::py::BorrowFlag& borrow() { return borrow_; }
+
   // The document's target locale (borrowed), or None.
   PyObject* document_locale() const { return document_locale_.get(); }
 
@@ -66,6 +72,7 @@ class UnitReplacements {
   bool translated_for_watched(PyObject* unit, PyObject* unit_id);
   void note_placed(PyObject* unit_id);
 
+  pavix::py::BorrowFlag borrow_;
   pavix::py::Ref units_;  // the dict of an in-memory document
   pavix::py::Ref items_;  // the open item iterator of a streaming document
   bool streaming_ = false;

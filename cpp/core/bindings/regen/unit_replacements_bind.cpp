@@ -4,8 +4,10 @@
 
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace nb = nanobind;
+using pavix::py::BorrowFlag;
 using pavix::regen::UnitReplacements;
 
 namespace {
@@ -26,31 +28,48 @@ PAVIX_BINDINGS(regen_units) {
           },
           nb::arg("document"), nb::arg("resolve_placeholders"))
       .def("__enter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__exit__", [](UnitReplacements& self, nb::args) { self.close(); })
+      .def("__exit__",
+           [](UnitReplacements& self, nb::args) {
+             const BorrowFlag::Exclusive busy(self.borrow());
+             self.close();
+           })
       .def(
           "get",
           [](UnitReplacements& self, nb::str unit_id, nb::handle) {
+            const BorrowFlag::Exclusive busy(self.borrow());
             return returned(self.unit(unit_id.ptr()));
           },
           nb::arg("unit_id"), nb::arg("locale").none() = nb::none())
       .def(
           "replacement",
           [](UnitReplacements& self, nb::str unit_id, nb::handle locale) {
+            const BorrowFlag::Exclusive busy(self.borrow());
             return returned(self.replacement(unit_id.ptr(), locale.ptr()));
           },
           nb::arg("unit_id"), nb::arg("locale").none())
       .def(
           "first_translated",
           [](UnitReplacements& self, nb::handle locale) {
+            const BorrowFlag::Exclusive busy(self.borrow());
             return returned(self.first_translated(locale.ptr()));
           },
           nb::arg("locale").none())
       .def(
           "watch_placement",
-          [](UnitReplacements& self, nb::handle locales) { self.watch_placement(locales.ptr()); },
+          [](UnitReplacements& self, nb::handle locales) {
+            const BorrowFlag::Exclusive busy(self.borrow());
+            self.watch_placement(locales.ptr());
+          },
           nb::arg("locales"))
-      .def("first_unplaced", [](UnitReplacements& self) { return returned(self.first_unplaced()); })
+      .def("first_unplaced",
+           [](UnitReplacements& self) {
+             const BorrowFlag::Exclusive busy(self.borrow());
+             return returned(self.first_unplaced());
+           })
       .def_prop_ro("applied", &UnitReplacements::applied)
       .def_prop_ro("missed", &UnitReplacements::missed)
-      .def("close", &UnitReplacements::close);
+      .def("close", [](UnitReplacements& self) {
+        const BorrowFlag::Exclusive busy(self.borrow());
+        self.close();
+      });
 }

@@ -15,6 +15,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
@@ -35,6 +36,18 @@ std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
   return made;
 }
 
+// The regeneration of one workbook. Its writing asks interpreter code for the texts and
+// for cancellation, which lets other threads in: every method and close() borrow it, so a
+// close() from another thread meanwhile is refused ("Already borrowed") instead of closing
+// the shared-string store under the writing.
+class Regeneration : public xlsx::XlsxRegeneration {
+ public:
+  using xlsx::XlsxRegeneration::XlsxRegeneration;
+  pavix::py::BorrowFlag borrow;
+};
+
+using Busy = pavix::py::BorrowFlag::Exclusive;
+
 }  // namespace
 
 PAVIX_BINDINGS(xlsx_regen) {
@@ -43,23 +56,31 @@ PAVIX_BINDINGS(xlsx_regen) {
       "validate_member_name",
       [](nb::handle name) { xlsx::validate_member_name(pavix::py::utf8_view(name)); },
       nb::arg("name"));
-  nb::class_<xlsx::XlsxRegeneration>(sub, "XlsxRegeneration")
+  nb::class_<Regeneration>(sub, "XlsxRegeneration")
       .def(
           "__init__",
-          [](xlsx::XlsxRegeneration* self, const std::string& original, nb::handle sheet_name,
+          [](Regeneration* self, const std::string& original, nb::handle sheet_name,
              long long sheet_index, nb::handle cancellation) {
-            new (self) xlsx::XlsxRegeneration(
+            new (self) Regeneration(
                 original, pavix::py::utf8_view(sheet_name), sheet_index,
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation)));
           },
           nb::arg("original"), nb::arg("sheet_name"), nb::arg("sheet_index"),
           nb::arg("cancellation").none())
       .def_prop_ro("worksheet_name",
-                   [](const xlsx::XlsxRegeneration& self) { return self.worksheet().name; })
-      .def("first_row", &xlsx::XlsxRegeneration::first_row)
+                   [](Regeneration& self) {
+                     const pavix::py::BorrowFlag::Shared reading(self.borrow);
+                     return self.worksheet().name;
+                   })
+      .def("first_row",
+           [](Regeneration& self) {
+             const Busy busy(self.borrow);
+             return self.first_row();
+           })
       .def(
           "write",
-          [](xlsx::XlsxRegeneration& self, int output, nb::handle plan, nb::handle targets) {
+          [](Regeneration& self, int output, nb::handle plan, nb::handle targets) {
+            const Busy busy(self.borrow);
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
                 [&targets](const std::string& unit_id,
@@ -77,8 +98,10 @@ PAVIX_BINDINGS(xlsx_regen) {
           nb::arg("output"), nb::arg("plan").none(), nb::arg("targets"))
       .def(
           "write_units",
-          [](xlsx::XlsxRegeneration& self, int output, nb::handle plan,
-             pavix::regen::UnitReplacements& units, nb::tuple locales) {
+          [](Regeneration& self, int output, nb::handle plan, pavix::regen::UnitReplacements& units,
+             nb::tuple locales) {
+            const Busy busy(self.borrow);
+            const Busy walking(units.borrow());
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
                 [&units, &locales](const std::string& unit_id,
@@ -96,5 +119,8 @@ PAVIX_BINDINGS(xlsx_regen) {
             return self.write(output, row_plan, row_targets);
           },
           nb::arg("output"), nb::arg("plan").none(), nb::arg("units"), nb::arg("locales"))
-      .def("close", &xlsx::XlsxRegeneration::close);
+      .def("close", [](Regeneration& self) {
+        const Busy busy(self.borrow);
+        self.close();
+      });
 }

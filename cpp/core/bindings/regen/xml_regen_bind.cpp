@@ -14,6 +14,7 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
@@ -211,6 +212,7 @@ PAVIX_BINDINGS(xml_regen) {
       "rewrite_xliff",
       [](const std::string& original, int output, UnitReplacements& units, nb::handle target_locale,
          nb::handle document_target_locale, nb::tuple limits, nb::object cancellation) {
+        const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
         xml::XliffRecords handler(optional_text(target_locale),
                                   optional_text(document_target_locale), xliff_lookup(units),
                                   original);
@@ -223,6 +225,7 @@ PAVIX_BINDINGS(xml_regen) {
       [](const std::string& original, int output, UnitReplacements& units, nb::handle source_locale,
          nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
          nb::object cancellation) {
+        const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
                                 optional_text(document_target_locale), tmx_lookup(units), original);
         rewrite(original, output, "tu", handler, limits, std::move(cancellation));

@@ -258,13 +258,27 @@ struct SheetBatch {
 // projected on the caller's thread (its projection is prepared there, at the first unit), so
 // a sheet of one batch starts no thread. A failure of a unit's projection or rendering, or of
 // the reader, is raised after the units before it.
-nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle format_label,
-                             nb::handle target_locale, nb::handle first_row, nb::handle options,
+//
+// The reader is borrowed before its first row is read and kept until the end, so no other
+// thread can read or close it between the header and the data rows: `start` is handed the
+// first row (None for a sheet without rows) and gives back the layout, the format label, the
+// target locale and the first row unless it is a header, or None for an empty map.
+nb::object materialize_units(nb::object reader, nb::handle start, nb::handle options,
                              nb::handle native_syntax, nb::handle bar) {
-  const UnitBuilder builder(layout, format_label, target_locale);
   RowReader& rows = nb::cast<RowReader&>(reader);
-  // Held until the worker has stopped: the bar's update runs interpreter code meanwhile.
+  // Held until the worker has stopped: `start` and the bar's update run interpreter code.
   const py::BorrowFlag::Exclusive reading(rows.borrow());
+  nb::object first = nb::none();
+  {
+    Row row;
+    if (py::run_released([&] { return rows.next(row); })) first = row_list(row);
+  }
+  const nb::object settled = start(first);
+  if (settled.is_none()) return nb::dict();
+  const nb::tuple layout_start = nb::cast<nb::tuple>(settled);
+  if (layout_start.size() != 4) throw_error(ErrorCode::sheet_start_shape);
+  const UnitBuilder builder(layout_start[0], layout_start[1], layout_start[2]);
+  nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
   RowBatches batches(rows, first_row);
@@ -369,8 +383,7 @@ PAVIX_BINDINGS(tabular_rows) {
                nb::arg("target_locale").none(), nb::arg("first_row").none(), nb::arg("per_locale"));
   pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
   unit_stream_class.def("close", &UnitStream::close);
-  sub.def("materialize_units", &materialize_units, nb::arg("reader"), nb::arg("layout"),
-          nb::arg("format_label"), nb::arg("target_locale").none(), nb::arg("first_row").none(),
+  sub.def("materialize_units", &materialize_units, nb::arg("reader"), nb::arg("start"),
           nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
   sub.def(
       "make_tabular_data",

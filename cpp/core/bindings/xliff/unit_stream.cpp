@@ -123,6 +123,7 @@ std::exception_ptr UnitStream::note_unit_failure(nb::handle unit_id) {
 
 nb::object UnitStream::next() {
   if (finished_) return nb::object();
+  const py::BorrowFlag::Exclusive busy(borrow_);
   try {
     if (!started_) start();
     while (position_ >= pending_.size()) {
@@ -143,6 +144,7 @@ nb::object UnitStream::next() {
 }
 
 void UnitStream::close() {
+  const py::BorrowFlag::Exclusive busy(borrow_);
   if (!started_) {
     finished_ = true;
     return;

@@ -9,6 +9,10 @@
 // out its first pair (rendering inline codes is left to the pass over the stream, which works
 // in place). A plural root replaced by its projected unit is completed there, so the unit the
 // consumer holds learns its plural msgid whichever later batch holds the next form.
+//
+// A batch is read with the interpreter lock released: next() and close() borrow the stream,
+// so a close() from another thread meanwhile is refused ("Already borrowed") and the stream
+// does not end after that batch as if the file ended there.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -21,6 +25,7 @@
 
 #include "bindings/parsers/unit_projection.hpp"
 #include "bindings/xliff/record_mapping.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::xliff::binding {
 
@@ -62,6 +67,7 @@ class UnitStream {
   std::exception_ptr failure_;
   bool started_ = false;
   bool finished_ = false;
+  pavix::py::BorrowFlag borrow_;
 };
 
 }  // namespace pavix::xliff::binding

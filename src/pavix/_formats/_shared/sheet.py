@@ -110,7 +110,7 @@ class SheetExtractor(ProjectingExtractor):
     def _read(self, *, per_locale: bool):
         reader = self._row_reader()
         try:
-            start = self._start(reader, per_locale=per_locale)
+            start = self._start(reader.next_row(), per_locale=per_locale)
             if start is None:
                 return
             units = _rows.UnitStream(reader, *start, per_locale)
@@ -127,19 +127,23 @@ class SheetExtractor(ProjectingExtractor):
         collecting ``extract`` with ``projection`` gives it; ``bar`` is advanced by each."""
         reader = self._row_reader()
         try:
-            start = self._start(reader, per_locale=False)
-            if start is None:
-                return {}
-            data = _rows.materialize_units(reader, *start, projection, self.native_syntax, bar)
+            # The native import holds the reader from its first row on and hands that row
+            # to ``_start``: nobody reads or closes it between the header and the data.
+            data = _rows.materialize_units(
+                reader,
+                lambda first: self._start(first, per_locale=False),
+                projection,
+                self.native_syntax,
+                bar,
+            )
             _report_unread_formulas(reader)
             return data
         finally:
             reader.close()
 
-    def _start(self, reader, *, per_locale: bool):
-        """Reads the first row and settles the layout by it: (layout, format label, target
+    def _start(self, first: list[str] | None, *, per_locale: bool):
+        """Settles the layout by the sheet's first row: (layout, format label, target
         locale, first row unless it is a header); None for a sheet without rows."""
-        first = reader.next_row()
         if first is None:
             return None
         layout = resolve_tabular_layout(

@@ -127,6 +127,7 @@ namespace pavix {
   /* cpp/core/bindings/tabular */ \
   X(unknown_tabular_column_part, "ValueError", "unknown part of a tabular export column") \
   X(row_reader_closed, "ValueError", "I/O operation on a closed row reader") \
+  X(sheet_start_shape, "TypeError", "a sheet's start must be None or (layout, format label, target locale, first row)") \
   X(xlsx_sheet_index_unresolved, "ValueError", "XLSX sheet index {} does not resolve") \
   /* cpp/core/bindings/matching, types, logic */ \
   /* cpp/core/bindings/messages */ \
@@ -188,6 +189,7 @@ namespace pavix {
   X(signed_method_parameters_invalid, "RuntimeError", "bad parameter list of a signed method") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
+  X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
   X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
   X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \

@@ -62,10 +62,12 @@ class NativeOfficeItems:
     def close(self) -> None:
         if self._closed:
             return
-        self._closed = True
         close = getattr(self._items, "close", None)
         if close is not None:
+            # Refused while another thread is inside the items: the wrapper stays open then,
+            # so that thread's loop reads on instead of ending early without a word.
             close()
+        self._closed = True
 
     def export(self, document: Any, target_path: Any, output_format: str) -> int | None:
         if output_format != "xliff" or self._started or self._closed or self._exporting:
