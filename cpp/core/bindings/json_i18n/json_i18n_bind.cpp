@@ -77,7 +77,7 @@ void expect_root(nb::object reader_object) {
 }
 
 // Leaves made into records a batch at a time before they are projected and built.
-constexpr std::size_t kBatchUnits = 1024;
+constexpr std::size_t kBatchUnits = 8192;
 
 // A batch of leaf units as a worker made them.
 struct LeafBatch {

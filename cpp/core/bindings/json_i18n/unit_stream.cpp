@@ -109,8 +109,17 @@ void UnitStream::make_record(LeafUnit& out) {
       if (found_locale == locale) return &text;
     return nullptr;
   };
+  // The record of an earlier leaf is refilled: its texts keep their storage.
   unit::UnitRecord& record = out.record;
-  record = unit::UnitRecord{};
+  record.target.reset();
+  record.target_edited = {};
+  record.targets.clear();
+  record.plural = std::nullopt;
+  record.tags = std::nullopt;
+  record.meta = {};
+  record.comments.clear();
+  record.previous_context = std::nullopt;
+  record.next_context = std::nullopt;
   for (const std::string& locale : target_files_) {
     const std::string* text = found_text(locale);
     if (target_locale_) {
@@ -130,9 +139,13 @@ void UnitStream::make_record(LeafUnit& out) {
   }
   const bool has_target = record.target && !record.target->empty();
   record.status = has_target ? unit::NativeStatus::Translated : unit::NativeStatus::New;
-  record.extensions.emplace_back("input_format", "json_i18n");
-  record.extensions.emplace_back("json_path", json_path_text(leaves_->path()));
-  record.source = std::move(leaves_->text());
+  record.extensions.resize(2);
+  record.extensions[0].first.assign("input_format");
+  record.extensions[0].second.assign("json_i18n");
+  record.extensions[1].first.assign("json_path");
+  record.extensions[1].second.clear();
+  append_json_path(record.extensions[1].second, leaves_->path());
+  record.source.assign(leaves_->text());
 }
 
 }  // namespace pavix::json_i18n::binding

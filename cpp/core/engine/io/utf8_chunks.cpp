@@ -1,5 +1,8 @@
 #include "io/utf8_chunks.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "pavix/text/utf8.hpp"
@@ -15,20 +18,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // by what follows ("invalid continuation byte") only when it sees what follows.
 constexpr std::size_t kFollowingBytes = 4;
 
-// Appends the code points of valid UTF-8 `bytes` to `out`.
-void decode_valid(std::string_view bytes, std::u32string& out) {
+// Length of the run of ASCII bytes that `bytes` starts with, `length` at most.
+std::size_t ascii_run(const char* bytes, std::size_t length) {
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++at;
-      continue;
-    }
-    const text::DecodedCodePoint decoded = text::decode_utf8(bytes, at);
-    out.push_back(decoded.code_point);
-    at += decoded.length;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    if (word & 0x8080808080808080ULL) break;
   }
+  while (at < length && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
 }
 
 }  // namespace
@@ -87,22 +86,42 @@ void Utf8Chunks::decode_strict() {
       throw Utf8DecodeError(pending_.substr(0, fault_end_ + kFollowingBytes));
     return;
   }
-  std::size_t end = validated_;
-  const std::size_t limit = options_.chunk_chars;
-  if (limit != 0) {
-    // At most `limit` characters: count lead bytes up to there.
-    std::size_t characters = 0;
-    for (end = start_; end < validated_; ++end) {
-      if ((static_cast<unsigned char>(pending_[end]) & 0xC0) == 0x80) continue;
-      if (characters++ == limit) break;
-    }
+  const std::size_t limit = options_.chunk_chars == 0 ? validated_ - start_ : options_.chunk_chars;
+  const char* bytes = pending_.data();
+  // Text that is ASCII up to the chunk's end is handed out where it lies, one byte a character.
+  const std::size_t ascii = ascii_run(bytes + start_, std::min(validated_ - start_, limit));
+  if (ascii == std::min(validated_ - start_, limit)) {
+    view_ = {bytes + start_, ascii, 1};
+    start_ += ascii;
+    return;
   }
-  decode_valid(std::string_view(pending_.data() + start_, end - start_), decoded_);
-  start_ = end;
+  // Otherwise decoded in one pass, at most `limit` characters.
+  decoded_.resize(limit < validated_ - start_ ? limit : validated_ - start_);
+  char32_t* out = decoded_.data();
+  char32_t widest = 0x7F;
+  std::size_t at = start_;
+  std::size_t count = 0;
+  while (at < validated_ && count < decoded_.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      out[count++] = lead;
+      ++at;
+      continue;
+    }
+    const text::DecodedCodePoint decoded = text::decode_utf8(pending_, at);
+    out[count++] = decoded.code_point;
+    widest = decoded.code_point > widest ? decoded.code_point : widest;
+    at += decoded.length;
+  }
+  decoded_.resize(count);
+  start_ = at;
+  widest_ = widest;
 }
 
 bool Utf8Chunks::next_chunk(TextChunk& chunk) {
   decoded_.clear();
+  view_ = {};
+  widest_ = 0x10FFFF;
   for (;;) {
     if (options_.drop_bom && !bom_checked_) {
       const std::string_view head(pending_.data() + start_, pending_.size() - start_);
@@ -116,6 +135,10 @@ bool Utf8Chunks::next_chunk(TextChunk& chunk) {
         decode_strict();
       else
         decode_lenient();
+      if (view_.length != 0) {
+        chunk = view_;
+        return true;
+      }
       if (!decoded_.empty()) break;
     }
     if (!read_more() && start_ == pending_.size()) return false;
@@ -127,14 +150,12 @@ bool Utf8Chunks::next_chunk(TextChunk& chunk) {
 void Utf8Chunks::narrow(TextChunk& chunk) {
   // In the narrowest width that holds the chunk, as the interpreter stores its strings: the
   // reader's scans and captures then move fewer bytes.
-  char32_t widest = 0;
-  for (const char32_t c : decoded_) widest = c > widest ? c : widest;
   chunk.length = decoded_.size();
-  if (widest < 0x100) {
+  if (widest_ < 0x100) {
     narrow_.assign(decoded_.begin(), decoded_.end());
     chunk.data = narrow_.data();
     chunk.width = 1;
-  } else if (widest < 0x10000) {
+  } else if (widest_ < 0x10000) {
     middle_.assign(decoded_.begin(), decoded_.end());
     chunk.data = middle_.data();
     chunk.width = 2;
@@ -145,6 +166,7 @@ void Utf8Chunks::narrow(TextChunk& chunk) {
 }
 
 std::string Utf8Chunks::chunk_text() const {
+  if (view_.length != 0) return std::string(static_cast<const char*>(view_.data), view_.length);
   return text::encode_utf8_keeping_surrogates(decoded_);
 }
 

@@ -56,6 +56,8 @@ class Utf8Chunks final : public ChunkSource {
   std::string pending_;    // bytes read but not yet decoded
   std::size_t start_ = 0;  // first byte of pending_ not yet decoded
   std::u32string decoded_;
+  char32_t widest_ = 0x10FFFF;         // the widest character of decoded_ (lenient: unknown)
+  TextChunk view_;                     // an ASCII chunk handed out where it lies in pending_
   std::vector<std::uint8_t> narrow_;   // decoded_ when every character fits a byte
   std::vector<std::uint16_t> middle_;  // or two
   // Strict reading: bytes of pending_ before validated_ are known to be UTF-8; the fault
