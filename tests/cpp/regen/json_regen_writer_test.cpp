@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "io/utf8_chunks.hpp"
 #include "pavix/common/errors.hpp"
 #include "regen/json_regen_writer.hpp"
 #include "regen/json_replacement_index.hpp"
-#include "regen/json_utf8_chunks.hpp"
 
 using namespace pavix::regen::json;
 
@@ -52,7 +52,7 @@ struct Written {
 
 Written rewrite(const std::string& json, std::optional<std::size_t> indent,
                 ReplacementLookup* lookup = nullptr) {
-  Utf8Chunks chunks(std::make_unique<ByteByByte>(json));
+  pavix::io::Utf8Chunks chunks(std::make_unique<ByteByByte>(json));
   pavix::io::JsonPullReader reader(chunks);
   StringSink sink;
   Written written;

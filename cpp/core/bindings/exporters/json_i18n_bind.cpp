@@ -21,6 +21,7 @@
 #include "io/json_tree.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -39,6 +40,7 @@ using pavix::throw_error;
 using pavix::exporters::record_target;
 using pavix::exporters::record_text;
 using pavix::py::Ref;
+using Busy = pavix::py::BorrowFlag::Exclusive;
 namespace ex = pavix::exporters;
 
 const pavix::record::NativeFields kDataFields{"Data",
@@ -355,6 +357,9 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   pavix::py::run_released([&] { writer.finish(); });
 }
 
+// The key tree spool of one export. Adding and writing let the interpreter lock go between
+// batches, so each method takes the spool's busy mark: another thread's close() meanwhile
+// gets "Already borrowed" and the SQLite handle stays open under the running call.
 class Spool {
  public:
   Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
@@ -364,6 +369,7 @@ class Spool {
   // in UnitReader.
   void add_items(nb::handle items, nb::handle check, std::optional<bool> projection,
                  std::optional<std::string> document_locale) {
+    const Busy busy(borrow_);
     UnitReader batches(projection, std::nullopt, locales_, nested_, true,
                        std::move(document_locale));
     batches.run(items, check,
@@ -373,16 +379,24 @@ class Spool {
   }
 
   void write(int descriptor, bool nested, std::optional<std::string> locale, nb::handle check) {
+    const Busy busy(borrow_);
     ex::DescriptorSink sink(descriptor);
     ex::JsonObjectWriter writer(sink);
     spool_.write(writer, nested, locale, [&] { run_check(check); });
   }
 
-  void finish() { spool_.finish(); }
+  void finish() {
+    const Busy busy(borrow_);
+    spool_.finish();
+  }
 
-  void close() { spool_.close(); }
+  void close() {
+    const Busy busy(borrow_);
+    spool_.close();
+  }
 
  private:
+  pavix::py::BorrowFlag borrow_;
   bool nested_;
   std::vector<std::string> locales_;
   ex::JsonExportSpool spool_;

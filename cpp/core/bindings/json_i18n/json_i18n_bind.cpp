@@ -3,11 +3,13 @@
 // and .extraction forward to these names.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
+#include <nanobind/stl/unique_ptr.h>
 
 #include <exception>
-#include <future>
+#include <optional>
 #include <vector>
 
+#include "bindings/importers/batches_ahead.hpp"
 #include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
@@ -15,6 +17,7 @@
 #include "bindings/json_i18n/unit_stream.hpp"
 #include "json_i18n/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -25,15 +28,29 @@ namespace nb = nanobind;
 using namespace pavix::json_i18n;
 using namespace pavix::json_i18n::binding;
 namespace py = pavix::py;
+using Busy = py::BorrowFlag::Exclusive;
 
 namespace {
 
 const py::ModuleAttribute kLocaleRoot{"pavix.parsers.json_i18n.streaming", "LocaleRoot"};
 
-PyLeafIterator make_iterator(std::unique_ptr<LeafIterator> cursor, LeafShape shape) {
-  PyLeafIterator it;
-  it.cursor = std::move(cursor);
-  it.shape = shape;
+// A leaf iterator and the index its leaves are keyed with (if any), held by one call.
+class IteratorBorrowed {
+ public:
+  explicit IteratorBorrowed(PyLeafIterator& self) : iterator_(self.borrow) {
+    if (IndexObject* index = self.cursor->index()) index_.emplace(index->borrow());
+  }
+
+ private:
+  Busy iterator_;
+  std::optional<Busy> index_;
+};
+
+std::unique_ptr<PyLeafIterator> make_iterator(std::unique_ptr<LeafIterator> cursor,
+                                              LeafShape shape) {
+  auto it = std::make_unique<PyLeafIterator>();
+  it->cursor = std::move(cursor);
+  it->shape = shape;
   return it;
 }
 
@@ -41,8 +58,10 @@ nb::tuple inspect_roots(nb::object filepath) {
   expect_path(filepath);
   OpenedFile file(filepath);
   ReaderLimits limits = current_limits();
-  std::vector<LocaleRoot> roots =
-      file.run([&] { return inspect_locale_roots(file.reader(), limits); });
+  // The whole file is scanned without the lock.
+  std::vector<LocaleRoot> roots = file.run([&] {
+    return py::run_released([&] { return inspect_locale_roots(file.reader(), limits); });
+  });
   file.close();
   nb::object cls = py::current_value(kLocaleRoot);
   nb::list result;
@@ -54,81 +73,64 @@ nb::tuple inspect_roots(nb::object filepath) {
 
 void expect_root(nb::object reader_object) {
   auto& reader = nb::cast<pavix::io::binding::StreamReader&>(reader_object);
-  translated(&reader.source(), &reader.engine(), [&] { expect_object_root(reader.engine()); });
+  translated([&] { expect_object_root(reader.engine()); }, &reader.source(), &reader.engine());
 }
 
 // Leaves made into records a batch at a time before they are projected and built.
-constexpr std::size_t kBatchUnits = 1024;
+constexpr std::size_t kBatchUnits = 8192;
 
-// A batch of leaf units as the reader made them.
+// A batch of leaf units as a worker made them.
 struct LeafBatch {
   std::vector<LeafUnit> units;
-  std::exception_ptr read_failure;  // after the units read before it
+  std::exception_ptr projection_failure;  // units stop before the unit that failed
+  std::exception_ptr read_failure;        // after the units read before it
   bool last = false;
 };
 
-// The next batch from `stream` into `spare`'s storage (the lock held: the file is read
-// through the interpreter's text stream).
-LeafBatch read_leaf_batch(UnitStream& stream, std::vector<LeafUnit> spare) {
-  LeafBatch batch;
-  batch.units = std::move(spare);
-  batch.units.resize(kBatchUnits);
-  std::size_t filled = 0;
-  try {
-    while (filled < kBatchUnits && stream.next_record(batch.units[filled])) ++filled;
-    batch.last = filled < kBatchUnits;
-  } catch (...) {
-    batch.read_failure = std::current_exception();
-    batch.last = true;
-  }
-  batch.units.resize(filled);
-  return batch;
-}
-
 // The unit map of a UnitStream's units (same arguments), as collecting its projected pairs
-// makes it: the records of each batch of leaves are projected, built and merged by the
-// importers' UnitMapBuilder. The leaves are read with the lock held, so a worker thread
-// projects each batch while the caller builds the batch before it and reads the one after;
-// the first batch is projected on the caller's thread (its projection is prepared there, at
-// the first unit). A failure of the reader is raised after the units before it; the stream
-// (and with it the index) is closed however the call ends. Returns (the unit map, the
-// non-string leaves of the source skipped).
+// makes it: each batch of leaves is read, keyed, made into records and projected without the
+// interpreter lock, on a worker while the caller builds and merges the batch before it
+// (importers add_batches_ahead, UnitMapBuilder); the caller's thread only builds the Data.
+// A failure of the reader is raised after the units before it; the stream (and with it the
+// index) is closed however the call ends. Returns (the unit map, the non-string leaves of
+// the source skipped).
 nb::object materialize_units(nb::object index, nb::object filepath, nb::object root,
                              nb::list target_files, nb::object target_locale, nb::handle options,
                              nb::handle native_syntax, nb::handle bar) {
+  // Held until the workers have stopped: the bar's update runs interpreter code meanwhile.
+  const Busy reading(nb::cast<IndexObject&>(index).borrow());
   UnitStream stream(std::move(index), std::move(filepath), std::move(root), std::move(target_files),
                     std::move(target_locale));
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   units.classes().keep_surrogates();
   pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
-  // Declared before the worker that projects `next`, so that they outlive it.
-  LeafBatch current, next;
-  std::future<std::exception_ptr> projecting;
-  try {
-    current = read_leaf_batch(stream, {});
-    std::exception_ptr failure =
-        pavix::nativeformat::project_unit_batch(placeholders, current.units);
-    std::vector<LeafUnit> spare;
-    for (;;) {
-      const bool more = !current.last && !failure;
-      if (more) {
-        next = read_leaf_batch(stream, std::move(spare));
-        if (placeholders.active()) {
-          projecting = std::async(std::launch::async, [&placeholders, &next] {
-            return pavix::nativeformat::project_unit_records(placeholders, next.units);
-          });
-        }
-      }
-      units.add_projected(current.units, failure);
-      if (current.read_failure) std::rethrow_exception(current.read_failure);
-      if (!more) break;
-      failure =
-          projecting.valid() ? pavix::py::run_released([&] { return projecting.get(); }) : nullptr;
-      spare = std::move(current.units);
-      current = std::move(next);
+  // Without the lock: the next batch into `spare`'s storage, projected when `project`.
+  auto read_batch = [&](std::vector<LeafUnit> spare, bool project) {
+    LeafBatch batch;
+    batch.units = std::move(spare);
+    batch.units.resize(kBatchUnits);
+    std::size_t filled = 0;
+    try {
+      while (filled < kBatchUnits && stream.read_record(batch.units[filled])) ++filled;
+    } catch (...) {
+      batch.read_failure = std::current_exception();
     }
+    batch.units.resize(filled);
+    if (project && placeholders.active())
+      batch.projection_failure =
+          pavix::nativeformat::project_unit_records(placeholders, batch.units);
+    batch.last = filled < kBatchUnits || batch.read_failure || batch.projection_failure;
+    return batch;
+  };
+  try {
+    translated([&] {
+      pavix::importers::bindings::add_batches_ahead<LeafBatch>(units, true, read_batch, [] {});
+    });
   } catch (...) {
-    if (projecting.valid()) pavix::py::run_released([&] { projecting.wait(); });
+    try {
+      stream.close();
+    } catch (nb::python_error&) {
+    }
     throw;
   }
   stream.close();
@@ -142,9 +144,14 @@ PAVIX_BINDINGS(json_i18n) {
   sub.attr("MAX_JSON_DEPTH") = kMaxJsonDepth;
 
   nb::class_<PyLeafIterator> py_leaf_iterator_class(sub, "LeafIterator");
-  pavix::py::bind_iterator(py_leaf_iterator_class,
-                           [](PyLeafIterator& self) { return self.cursor->next_item(self.shape); });
-  py_leaf_iterator_class.def("close", [](PyLeafIterator& self) { self.cursor->close(); });
+  pavix::py::bind_iterator(py_leaf_iterator_class, [](PyLeafIterator& self) {
+    const IteratorBorrowed busy(self);
+    return self.cursor->next_item(self.shape);
+  });
+  py_leaf_iterator_class.def("close", [](PyLeafIterator& self) {
+    const IteratorBorrowed busy(self);
+    self.cursor->close();
+  });
 
   sub.def(
       "iter_string_leaves",
@@ -175,15 +182,30 @@ PAVIX_BINDINGS(json_i18n) {
       .def(
           "__exit__",
           [](IndexObject& self, nb::handle, nb::handle, nb::handle) {
+            const Busy busy(self.borrow());
             self.close();
             return false;
           },
           nb::arg("exc_type").none(), nb::arg("exc_value").none(), nb::arg("traceback").none())
-      .def("close", &IndexObject::close)
-      .def("add_target_file", &IndexObject::add_target_file, nb::arg("locale").none(),
-           nb::arg("filepath").none())
-      .def("add_multilingual_targets", &IndexObject::add_multilingual_targets,
-           nb::arg("filepath").none(), nb::arg("roots"))
+      .def("close",
+           [](IndexObject& self) {
+             const Busy busy(self.borrow());
+             self.close();
+           })
+      .def(
+          "add_target_file",
+          [](IndexObject& self, nb::handle locale, nb::handle filepath) {
+            const Busy busy(self.borrow());
+            return self.add_target_file(locale, filepath);
+          },
+          nb::arg("locale").none(), nb::arg("filepath").none())
+      .def(
+          "add_multilingual_targets",
+          [](IndexObject& self, nb::handle filepath, nb::handle roots) {
+            const Busy busy(self.borrow());
+            return self.add_multilingual_targets(filepath, roots);
+          },
+          nb::arg("filepath").none(), nb::arg("roots"))
       .def(
           "iter_source_file",
           [](nb::handle self, nb::object filepath) {
@@ -205,10 +227,17 @@ PAVIX_BINDINGS(json_i18n) {
             return make_iterator(std::move(cursor), LeafShape::keyed);
           },
           nb::arg("filepath").none(), nb::arg("root"))
-      .def("targets_for", &IndexObject::targets_for, nb::arg("flat_key").none())
+      .def(
+          "targets_for",
+          [](IndexObject& self, nb::handle flat_key) {
+            const Busy busy(self.borrow());
+            return self.targets_for(flat_key);
+          },
+          nb::arg("flat_key").none())
       .def(
           "_unique_key",
           [](IndexObject& self, nb::handle scope, nb::handle flat_key) {
+            const Busy busy(self.borrow());
             py::TextReader texts;
             return py::to_str_keeping_surrogates(
                 self.unique_key(texts.text(scope), texts.text(flat_key)));
@@ -217,6 +246,7 @@ PAVIX_BINDINGS(json_i18n) {
       .def(
           "_next_suffix",
           [](IndexObject& self, nb::handle scope, nb::handle flat_key) {
+            const Busy busy(self.borrow());
             py::TextReader texts;
             return self.next_suffix(texts.text(scope), texts.text(flat_key));
           },
@@ -227,8 +257,14 @@ PAVIX_BINDINGS(json_i18n) {
           .def(nb::init<nb::object, nb::object, nb::object, nb::list, nb::object>(),
                nb::arg("index"), nb::arg("filepath").none(), nb::arg("root").none(),
                nb::arg("target_files"), nb::arg("target_locale").none());
-  pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
-  unit_stream_class.def("close", &UnitStream::close);
+  pavix::py::bind_iterator(unit_stream_class, [](UnitStream& self) {
+    const UnitStream::Borrowed busy(self);
+    return self.next();
+  });
+  unit_stream_class.def("close", [](UnitStream& self) {
+    const UnitStream::Borrowed busy(self);
+    self.close();
+  });
   unit_stream_class.def_prop_ro("skipped_leaves", &UnitStream::skipped_leaves);
   sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
           nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),

@@ -48,6 +48,18 @@ std::map<RootKey, std::string> read_selections(nb::handle selections) {
   return result;
 }
 
+std::unique_ptr<LeafCursor> source_cursor(nb::handle filepath, nb::handle root) {
+  std::optional<std::map<RootKey, std::string>> selections;
+  if (!root.is_none()) {
+    nb::dict selected;
+    selected[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] =
+        root.attr("locale");
+    selections = read_selections(selected);
+  }
+  return std::make_unique<LeafCursor>(file_opener(filepath), current_reading(),
+                                      std::move(selections));
+}
+
 std::unique_ptr<LeafIterator> LeafIterator::whole_file(nb::object filepath) {
   expect_path(filepath);
   std::unique_ptr<LeafIterator> it(new LeafIterator());
@@ -90,20 +102,8 @@ void LeafIterator::key_with(nb::object index_object, IndexObject* index, std::st
   scope_ = std::move(scope);
 }
 
-void LeafIterator::record_accepted_keys() {
-  std::unique_ptr<LeafIterator> again =
-      kind_ == Kind::file ? whole_file(filepath_) : selected_roots(filepath_, selections_object_);
-  for (size_t i = 0; i < accepted_; ++i) {
-    if (!again->advance()) throw_error(ErrorCode::json_file_changed_while_read);
-    index_->unique_key(scope_, flat_key(again->path()));
-  }
-  again->close();
-  accepted_ = 0;
-}
-
 std::uint64_t LeafIterator::skipped() const {
-  if (file_leaves_) return file_leaves_->skipped();
-  if (root_leaves_) return root_leaves_->skipped();
+  if (cursor_) return cursor_->skipped();
   if (object_walk_) return object_walk_->skipped();
   return skipped_at_close_;
 }
@@ -111,39 +111,27 @@ std::uint64_t LeafIterator::skipped() const {
 void LeafIterator::close() {
   skipped_at_close_ = skipped();
   finished_ = true;
-  file_leaves_.reset();
-  root_leaves_.reset();
   object_walk_.reset();
-  std::unique_ptr<OpenedFile> file = std::move(file_);
-  if (file) file->close();
+  if (cursor_) cursor_->close();
 }
 
 void LeafIterator::open() {
   started_ = true;
-  ReaderLimits limits = current_limits();
   switch (kind_) {
     case Kind::file:
-      file_ = std::make_unique<OpenedFile>(filepath_);
-      file_leaves_.emplace(file_->reader(), limits);
-      break;
     case Kind::roots: {
-      std::map<RootKey, std::string> selections = read_selections(selections_object_);
-      file_ = std::make_unique<OpenedFile>(filepath_);
-      root_leaves_.emplace(file_->reader(), limits, std::move(selections));
+      std::optional<std::map<RootKey, std::string>> selections;
+      if (kind_ == Kind::roots) selections = read_selections(selections_object_);
+      cursor_.emplace(file_opener(filepath_), current_reading(), std::move(selections));
+      if (index_) cursor_->key_with(index_->index(), scope_);
       break;
     }
     case Kind::object: {
       auto& reader = nb::cast<io::binding::StreamReader&>(reader_object_);
-      object_walk_.emplace(reader.engine(), limits, depth_);
+      object_walk_.emplace(reader.engine(), current_limits(), depth_);
       break;
     }
   }
-}
-
-bool LeafIterator::step() {
-  if (file_leaves_) return file_leaves_->next();
-  if (root_leaves_) return root_leaves_->next();
-  return object_walk_->next();
 }
 
 bool LeafIterator::advance() {
@@ -153,18 +141,9 @@ bool LeafIterator::advance() {
     bool more;
     if (kind_ == Kind::object) {
       auto& reader = nb::cast<io::binding::StreamReader&>(reader_object_);
-      more = translated(&reader.source(), &reader.engine(), [&] { return step(); });
+      more = translated([&] { return object_walk_->next(); }, &reader.source(), &reader.engine());
     } else {
-      more = file_->run([&] { return step(); });
-    }
-    if (more && index_) {
-      if (spine_.accept(path())) {
-        key_ = flat_key(path());
-        ++accepted_;
-      } else {
-        if (accepted_ > 0) record_accepted_keys();
-        key_ = index_->unique_key(scope_, flat_key(path()));
-      }
+      more = translated([&] { return cursor_->advance(); });
     }
     if (!more) close();
     return more;
@@ -178,19 +157,15 @@ bool LeafIterator::advance() {
 }
 
 const std::vector<std::string>& LeafIterator::path() const {
-  if (file_leaves_) return file_leaves_->path();
-  if (root_leaves_) return root_leaves_->path();
-  return object_walk_->path();
+  return cursor_ ? cursor_->path() : object_walk_->path();
 }
 
 std::string& LeafIterator::text() {
-  if (file_leaves_) return file_leaves_->text();
-  if (root_leaves_) return root_leaves_->text();
-  return object_walk_->text();
+  return cursor_ ? cursor_->text() : object_walk_->text();
 }
 
 const std::string& LeafIterator::selection() const {
-  return root_leaves_->selection();
+  return cursor_->selection();
 }
 
 nb::object LeafIterator::next_item(LeafShape shape) {
@@ -203,7 +178,7 @@ nb::object LeafIterator::next_item(LeafShape shape) {
     case LeafShape::selected:
       return nb::make_tuple(py::to_str_keeping_surrogates(selection()), path_value, text_value);
     case LeafShape::keyed:
-      return nb::make_tuple(py::to_str_keeping_surrogates(key_), path_value, text_value);
+      return nb::make_tuple(py::to_str_keeping_surrogates(key()), path_value, text_value);
   }
   return nb::object();
 }

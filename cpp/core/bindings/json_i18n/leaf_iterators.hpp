@@ -1,7 +1,8 @@
 // The lazy leaf iterators of pavix.parsers.json_i18n.streaming and of the target index: one
-// native iterator type whose cursor walks a whole file, chosen top-level roots, or one object
-// of a reader that Python code created. Nothing is opened before the first request; the file
-// is closed on exhaustion, on failure, on close() and at the latest when the iterator goes.
+// native iterator type whose cursor walks a whole file, chosen top-level roots (both read
+// natively, json_i18n/leaf_cursor.hpp), or one object of a reader that Python code created.
+// Nothing is opened before the first request; the file is closed on exhaustion, on failure,
+// on close() and at the latest when the iterator goes.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -11,12 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "bindings/json_i18n/leaf_source.hpp"
+#include "json_i18n/leaf_cursor.hpp"
 #include "json_i18n/leaf_walk.hpp"
-#include "json_i18n/spine_keys.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::json_i18n::binding {
 
@@ -43,20 +44,18 @@ class LeafIterator {
 
   ~LeafIterator();
 
-  // Keys every leaf in `scope` of `index` (held alive by `index_object`). While no key can
-  // repeat (spine_keys.hpp) the keys are the flat keys themselves and the index is not
-  // touched; from the first leaf that cannot be told new on, the keys accepted so far are
-  // recorded in the index (by reading that part of the file again) and every key is
-  // numbered there.
+  // Keys every leaf in `scope` of `index` (held alive by `index_object`), as LeafCursor does.
   void key_with(nanobind::object index_object, IndexObject* index, std::string scope);
+  // The index the leaves are keyed with, or null.
+  IndexObject* index() const { return index_; }
 
-  // Advances the cursor in C++; false when exhausted (the file is then closed). On failure
-  // the file is closed and the error raised.
+  // Advances with the interpreter lock held (the file's reads let it go); false when
+  // exhausted (the file is then closed). On failure the file is closed and the error raised.
   bool advance();
   const std::vector<std::string>& path() const;
   std::string& text();
   const std::string& selection() const;
-  const std::string& key() const { return key_; }
+  const std::string& key() const { return cursor_->key(); }
   // Non-string leaves skipped so far (json_i18n::ObjectWalk::skipped), kept once closed.
   std::uint64_t skipped() const;
 
@@ -66,8 +65,6 @@ class LeafIterator {
  private:
   LeafIterator() = default;
   void open();
-  bool step();
-  void record_accepted_keys();
 
   nanobind::object filepath_;
   nanobind::object selections_object_;
@@ -77,27 +74,28 @@ class LeafIterator {
   enum class Kind { file, roots, object } kind_ = Kind::file;
   bool started_ = false;
   bool finished_ = false;
-  std::unique_ptr<OpenedFile> file_;
-  std::optional<FileLeaves> file_leaves_;
-  std::optional<SelectedRootLeaves> root_leaves_;
+  std::optional<LeafCursor> cursor_;
   std::optional<ObjectWalk> object_walk_;
   nanobind::object index_object_;
   IndexObject* index_ = nullptr;
   std::string scope_;
-  SpineKeys spine_;
-  size_t accepted_ = 0;  // leaves keyed by the spine alone, not yet in the index
-  std::string key_;
   std::uint64_t skipped_at_close_ = 0;
 };
 
-// The Python iterator object around a LeafIterator.
+// The Python iterator object around a LeafIterator. Its calls read the file with the lock
+// free, so next() and close() borrow it (and the index its leaves are keyed with).
 struct PyLeafIterator {
   std::unique_ptr<LeafIterator> cursor;
   LeafShape shape = LeafShape::leaf;
+  pavix::py::BorrowFlag borrow;
 };
 
 // Reads a selections mapping: keys (str, int) pairs, values str or None (None selects
 // nothing). The package's TypeError for anything else.
 std::map<RootKey, std::string> read_selections(nanobind::handle selections);
+
+// The cursor of a whole file (`root` None) or of the one locale root `root` (a LocaleRoot),
+// opened at its first advance.
+std::unique_ptr<LeafCursor> source_cursor(nanobind::handle filepath, nanobind::handle root);
 
 }  // namespace pavix::json_i18n::binding

@@ -6,20 +6,14 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/json_decode_error.hpp"
-#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/lock_free_file.hpp"
+#include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
 namespace pavix::json_i18n::binding {
 namespace {
-
-const py::ModuleAttribute kOpen{"io", "open"};
-
-nb::object open_text(nb::handle path) {
-  return py::current_value(kOpen)(path, "r", nb::arg("encoding") = "utf-8-sig",
-                                  nb::arg("newline") = "");
-}
 
 // The error of the sqlite3 module's class for a result code, as its own connections would
 // raise it.
@@ -44,6 +38,10 @@ ReaderLimits current_limits() {
   return ReaderLimits{io::binding::max_json_depth(), io::binding::max_capture_bytes()};
 }
 
+FileReading current_reading() {
+  return FileReading{current_limits(), io::binding::read_chunk_chars()};
+}
+
 void raise_translated(const io::binding::StreamChunkSource* source,
                       const io::JsonPullReader* reader) {
   try {
@@ -57,6 +55,12 @@ void raise_translated(const io::binding::StreamChunkSource* source,
     // The interpreter's decoder refuses the literal with its own message and position.
     io::binding::json_loads(py::to_str_keeping_surrogates(error.raw));
     throw_error(ErrorCode::invalid_json_string);
+  } catch (const io::Utf8DecodeError& error) {
+    // The interpreter's decoder refuses the bytes with its own UnicodeDecodeError.
+    py::Ref decoded(PyUnicode_DecodeUTF8(error.bytes.data(),
+                                         static_cast<Py_ssize_t>(error.bytes.size()), "strict"));
+    if (!decoded) py::throw_pending();
+    throw_error(ErrorCode::json_file_not_utf8);
   } catch (const io::SqliteError& error) {
     std::string message = error.what();
     constexpr std::string_view kPrefix = "SQLite error: ";
@@ -69,20 +73,20 @@ void expect_path(nb::handle filepath) {
   if (!PyUnicode_Check(filepath.ptr())) py::throw_expected("str", filepath.ptr());
 }
 
-OpenedFile::OpenedFile(nb::handle filepath)
-    : file_(open_text(filepath)), source_(file_), reader_(source_) {}
-
-OpenedFile::~OpenedFile() {
-  try {
-    close();
-  } catch (nb::python_error&) {
-  }
+OpenBytes file_opener(nb::handle filepath) {
+  expect_path(filepath);
+  // The name as the interpreter's open() encodes it for the file system.
+  const py::Ref encoded(PyUnicode_EncodeFSDefault(filepath.ptr()));
+  if (!encoded) py::throw_pending();
+  std::string path(PyBytes_AS_STRING(encoded.get()),
+                   static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
+  return [path = std::move(path)] { return py::open_lock_free(path); };
 }
 
-void OpenedFile::close() {
-  nb::object file = std::move(file_);
-  file_ = nb::object();
-  if (file.is_valid()) file.attr("close")();
+OpenedFile::OpenedFile(nb::handle filepath) {
+  OpenBytes open = file_opener(filepath);
+  const std::size_t chunk_chars = io::binding::read_chunk_chars();
+  file_ = std::make_unique<JsonFile>(open(), chunk_chars);
 }
 
 }  // namespace pavix::json_i18n::binding

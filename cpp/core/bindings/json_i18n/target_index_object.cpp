@@ -4,6 +4,7 @@
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -13,7 +14,7 @@ namespace {
 
 template <class Step>
 decltype(auto) database(Step&& step) {
-  return translated(nullptr, nullptr, std::forward<Step>(step));
+  return translated(std::forward<Step>(step));
 }
 
 }  // namespace
@@ -52,15 +53,19 @@ int64_t IndexObject::next_suffix(std::string_view scope, std::string_view flat_k
 
 std::uint64_t IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
   py::TextReader texts;
-  std::string locale_text(texts.text(locale));
-  std::string scope = target_scope(locale_text);
+  const std::string locale_text(texts.text(locale));
+  const std::string scope = target_scope(locale_text);
   TargetIndex& target = index();
-  std::unique_ptr<LeafIterator> leaves = LeafIterator::whole_file(nb::borrow(filepath));
-  leaves->key_with(nb::object(), this, scope);
-  while (leaves->advance())
-    database([&] { target.store_target(leaves->key(), locale_text, leaves->text()); });
-  database([&] { target.drop_scope(scope); });
-  return leaves->skipped();
+  LeafCursor leaves(file_opener(filepath), current_reading());
+  leaves.key_with(target, scope);
+  // Reading and storing touch no interpreter object: the whole file goes without the lock.
+  database([&] {
+    py::run_released([&] {
+      while (leaves.advance()) target.store_target(leaves.key(), locale_text, leaves.text());
+      target.drop_scope(scope);
+    });
+  });
+  return leaves.skipped();
 }
 
 std::uint64_t IndexObject::add_multilingual_targets(nb::handle filepath, nb::handle roots) {
@@ -73,17 +78,18 @@ std::uint64_t IndexObject::add_multilingual_targets(nb::handle filepath, nb::han
     locales.emplace_back(texts.text(locale));
   }
   TargetIndex& target = index();
-  std::unique_ptr<LeafIterator> leaves =
-      LeafIterator::selected_roots(nb::borrow(filepath), selections);
-  while (leaves->advance()) {
-    const std::string& locale = leaves->selection();
-    std::string key =
-        database([&] { return target.unique_key(target_scope(locale), flat_key(leaves->path())); });
-    database([&] { target.store_target(key, locale, leaves->text()); });
-  }
-  for (const std::string& locale : locales)
-    database([&] { target.drop_scope(target_scope(locale)); });
-  return leaves->skipped();
+  LeafCursor leaves(file_opener(filepath), current_reading(), read_selections(selections));
+  database([&] {
+    py::run_released([&] {
+      while (leaves.advance()) {
+        const std::string& locale = leaves.selection();
+        const std::string key = target.unique_key(target_scope(locale), flat_key(leaves.path()));
+        target.store_target(key, locale, leaves.text());
+      }
+      for (const std::string& locale : locales) target.drop_scope(target_scope(locale));
+    });
+  });
+  return leaves.skipped();
 }
 
 nb::dict IndexObject::targets_for(nb::handle flat_key) {

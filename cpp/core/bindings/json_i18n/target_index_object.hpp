@@ -1,5 +1,9 @@
 // The target index of one extraction run as an interpreter object (`_JsonI18nIndex`): a
-// context manager whose exit closes the database.
+// context manager whose exit closes the database. A call that reads files works on the
+// database while the interpreter lock is free, so every bound method, and whatever keys its
+// leaves with the index (a unit stream, a keyed leaf iterator, the whole-file import), borrows
+// it for the call: another thread's close() meanwhile gets "Already borrowed" and changes
+// nothing.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "json_i18n/target_index.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::json_i18n::binding {
 
@@ -29,7 +34,10 @@ class IndexObject {
   // Closes the database; a second call does nothing.
   void close();
 
+  pavix::py::BorrowFlag& borrow() { return borrow_; }
+
  private:
+  pavix::py::BorrowFlag borrow_;
   std::unique_ptr<TargetIndex> index_;
 };
 

@@ -2,13 +2,24 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <utility>
 
+#include "bindings/json_i18n/leaf_iterators.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/record_building.hpp"
 
 namespace nb = nanobind;
 
 namespace pavix::json_i18n::binding {
+namespace {
+
+// Leaves read ahead by each of a stream's reads without the lock.
+constexpr std::size_t kStreamBatch = 256;
+
+}  // namespace
 
 UnitStream::UnitStream(nb::object index, nb::object filepath, nb::object root,
                        nb::list target_files, nb::object target_locale)
@@ -16,19 +27,21 @@ UnitStream::UnitStream(nb::object index, nb::object filepath, nb::object root,
   py::TextReader texts;
   for (nb::handle locale : target_files) target_files_.emplace_back(texts.text(locale));
   if (!target_locale.is_none()) target_locale_ = std::string(texts.text(target_locale));
-  if (root.is_none()) {
-    leaves_ = LeafIterator::whole_file(std::move(filepath));
-  } else {
-    nb::dict selections;
-    selections[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] =
-        root.attr("locale");
-    leaves_ = LeafIterator::selected_roots(std::move(filepath), selections);
-  }
-  leaves_->key_with(index_object_, index_, std::string(kSourceScope));
+  leaves_ = source_cursor(filepath, root);
+  leaves_->key_with(index_->index(), std::string(kSourceScope));
 }
 
 UnitStream::~UnitStream() {
   try {
+    std::optional<pavix::py::BorrowFlag::Exclusive> idle;
+    try {
+      idle.emplace(index_->borrow());
+    } catch (const pavix::Error&) {
+      // A call elsewhere is in the index: it stays open, and its own end removes it.
+      closed_ = true;
+      leaves_->close();
+      return;
+    }
     close();
   } catch (nb::python_error&) {
   }
@@ -37,62 +50,76 @@ UnitStream::~UnitStream() {
 void UnitStream::close() {
   if (closed_) return;
   closed_ = true;
-  // The file first, then the index; an error of either comes after both are released.
-  std::exception_ptr failure;
-  try {
-    leaves_->close();
-  } catch (nb::python_error&) {
-    failure = std::current_exception();
-  }
-  try {
-    index_->close();
-  } catch (nb::python_error&) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  batch_.clear();
+  filled_ = position_ = 0;
+  pending_ = nullptr;
+  // The file first, then the index.
+  leaves_->close();
+  index_->close();
 }
 
-bool UnitStream::next_record(LeafUnit& out) {
-  if (closed_) return false;
-  try {
-    if (!leaves_->advance()) {
-      close();
-      return false;
-    }
-    make_record(out);
-    return true;
-  } catch (...) {
+bool UnitStream::read_record(LeafUnit& out) {
+  if (closed_ || !leaves_->advance()) return false;
+  make_record(out);
+  return true;
+}
+
+void UnitStream::fill() {
+  if (batch_.size() < kStreamBatch) batch_.resize(kStreamBatch);
+  filled_ = position_ = 0;
+  py::run_released([&] {
     try {
-      close();
-    } catch (nb::python_error&) {
+      while (filled_ < kStreamBatch && read_record(batch_[filled_])) ++filled_;
+    } catch (...) {
+      pending_ = std::current_exception();
     }
-    throw;
-  }
+  });
 }
 
 nb::object UnitStream::next() {
-  if (!next_record(unit_)) return nb::object();
+  if (position_ == filled_) {
+    if (closed_) return nb::object();
+    if (!pending_) fill();
+    if (position_ == filled_) {
+      // Nothing more: the end, or the failure after the units read before it.
+      std::exception_ptr failure = std::exchange(pending_, nullptr);
+      try {
+        close();
+      } catch (nb::python_error&) {
+        if (!failure) throw;
+      }
+      if (failure) translated([&] { std::rethrow_exception(failure); });
+      return nb::object();
+    }
+  }
+  LeafUnit& unit = batch_[position_++];
   nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
   classes.keep_surrogates();
   const nativeformat::IdentifiedData built =
-      nativeformat::build_identified_data(classes, unit_.id, unit_.record);
+      nativeformat::build_identified_data(classes, unit.id, unit.record);
   return nb::make_tuple(nb::borrow(built.id.get()), nb::borrow(built.data.get()));
 }
 
 void UnitStream::make_record(LeafUnit& out) {
   out.id = leaves_->key();
   found_.clear();
-  if (!target_files_.empty()) {
-    TargetIndex& target = index_->index();
-    translated(nullptr, nullptr, [&] { target.targets_for(out.id, found_); });
-  }
+  if (!target_files_.empty()) index_->index().targets_for(out.id, found_);
   auto found_text = [&](const std::string& locale) -> const std::string* {
     for (const auto& [found_locale, text] : found_)
       if (found_locale == locale) return &text;
     return nullptr;
   };
+  // The record of an earlier leaf is refilled: its texts keep their storage.
   unit::UnitRecord& record = out.record;
-  record = unit::UnitRecord{};
+  record.target.reset();
+  record.target_edited = {};
+  record.targets.clear();
+  record.plural = std::nullopt;
+  record.tags = std::nullopt;
+  record.meta = {};
+  record.comments.clear();
+  record.previous_context = std::nullopt;
+  record.next_context = std::nullopt;
   for (const std::string& locale : target_files_) {
     const std::string* text = found_text(locale);
     if (target_locale_) {
@@ -112,9 +139,13 @@ void UnitStream::make_record(LeafUnit& out) {
   }
   const bool has_target = record.target && !record.target->empty();
   record.status = has_target ? unit::NativeStatus::Translated : unit::NativeStatus::New;
-  record.extensions.emplace_back("input_format", "json_i18n");
-  record.extensions.emplace_back("json_path", json_path_text(leaves_->path()));
-  record.source = std::move(leaves_->text());
+  record.extensions.resize(2);
+  record.extensions[0].first.assign("input_format");
+  record.extensions[0].second.assign("json_i18n");
+  record.extensions[1].first.assign("json_path");
+  record.extensions[1].second.clear();
+  append_json_path(record.extensions[1].second, leaves_->path());
+  record.source.assign(leaves_->text());
 }
 
 }  // namespace pavix::json_i18n::binding

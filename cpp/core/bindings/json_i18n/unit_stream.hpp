@@ -2,18 +2,25 @@
 // the run's target index, each made into a unit record with its targets and built by the
 // shared record builder. The stream owns the index: exhaustion, a failure, close() and
 // destruction close the file and remove the index.
+//
+// Leaves are read and made into records by plain C++ (`read_record`), which the whole-file
+// import runs on its workers and `next` a batch at a time, without the interpreter lock. A
+// call from interpreter code borrows the stream and its index (`Borrowed`) meanwhile.
 #pragma once
 
 #include <nanobind/nanobind.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/target_index_object.hpp"
+#include "json_i18n/leaf_cursor.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::json_i18n::binding {
@@ -35,22 +42,43 @@ class UnitStream {
 
   // The next (unit id, Data) pair; an invalid object at the end.
   nanobind::object next();
-  // The next leaf's unit into `out`; false at the end. The interpreter lock is held.
-  bool next_record(LeafUnit& out);
+  // The next leaf's unit into `out`; false at the end, when the file has been closed.
+  // Touches no interpreter object; its failures are the engine's (leaf_cursor.hpp), the file
+  // closed. Call with the stream borrowed.
+  bool read_record(LeafUnit& out);
+  // Closes the file and removes the index.
   void close();
-  // Non-string leaves of the source skipped so far (LeafIterator::skipped).
+  // Non-string leaves of the source skipped so far (LeafCursor::skipped).
   std::uint64_t skipped_leaves() const { return leaves_->skipped(); }
+
+  // The stream and its index held by one call from interpreter code: "Already borrowed"
+  // while another call is in either.
+  class Borrowed {
+   public:
+    explicit Borrowed(UnitStream& stream)
+        : stream_(stream.borrow_), index_(stream.index_->borrow()) {}
+
+   private:
+    pavix::py::BorrowFlag::Exclusive stream_;
+    pavix::py::BorrowFlag::Exclusive index_;
+  };
 
  private:
   void make_record(LeafUnit& out);
+  // Reads the next batch into `batch_` without the lock.
+  void fill();
 
+  pavix::py::BorrowFlag borrow_;
   nanobind::object index_object_;
   IndexObject* index_;
-  std::unique_ptr<LeafIterator> leaves_;
+  std::unique_ptr<LeafCursor> leaves_;
   std::vector<std::string> target_files_;
   std::optional<std::string> target_locale_;
   std::vector<std::pair<std::string, std::string>> found_;
-  LeafUnit unit_;
+  std::vector<LeafUnit> batch_;  // read ahead by next(): [position_, filled_) still to build
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  std::exception_ptr pending_;  // the failure after the batch's units
   bool closed_ = false;
 };
 

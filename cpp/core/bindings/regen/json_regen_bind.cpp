@@ -23,6 +23,7 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/data_model_classes.hpp"
@@ -38,6 +39,7 @@ namespace nb = nanobind;
 namespace json = pavix::regen::json;
 using pavix::json_i18n::binding::OpenedFile;
 using pavix::py::Ref;
+using Busy = pavix::py::BorrowFlag::Exclusive;
 
 namespace {
 
@@ -147,11 +149,15 @@ std::vector<std::string> unit_components(PyObject* unit_id, PyObject* unit) {
   return components;
 }
 
+// A run's methods read the original and the document while the interpreter lock can change
+// hands (file reads, the cancellation poll), so each takes the run's busy mark: a close()
+// from another thread meanwhile gets "Already borrowed" and leaves the run as it was.
 class JsonRegeneration {
  public:
   JsonRegeneration(nb::handle document, nb::handle original, nb::handle target_locale,
                    nb::handle indent, nb::handle cancellation)
       : original_(nb::borrow(original)) {
+    const Busy busy(borrow_);
     try {
       prepare(document, target_locale, indent, cancellation);
     } catch (...) {
@@ -175,6 +181,7 @@ class JsonRegeneration {
   // document whose path no value of the original had, the id of the first of those that has
   // a translation, or None, non-string leaves left as they were).
   nb::tuple write(int output) {
+    const Busy busy(borrow_);
     if (!index_) pavix::throw_error(pavix::ErrorCode::json_regeneration_closed);
     OpenedFile file(original_);
     const json::WrittenValues written = file.run([&] {
@@ -185,16 +192,16 @@ class JsonRegeneration {
       return values;
     });
     file.close();
-    const size_t unmet =
-        pavix::json_i18n::binding::translated(nullptr, nullptr, [&] { return index_->unmet(); });
-    const std::optional<std::string> unplaced = pavix::json_i18n::binding::translated(
-        nullptr, nullptr, [&] { return index_->first_unplaced(); });
+    const size_t unmet = pavix::json_i18n::binding::translated([&] { return index_->unmet(); });
+    const std::optional<std::string> unplaced =
+        pavix::json_i18n::binding::translated([&] { return index_->first_unplaced(); });
     nb::object first = nb::none();
     if (unplaced) first = nb::str(unplaced->data(), unplaced->size());
     return nb::make_tuple(written.applied, unmet, first, written.skipped);
   }
 
   void close() {
+    const Busy busy(borrow_);
     std::unique_ptr<json::ReplacementIndex> index = std::move(index_);
     if (index) index->close();
   }
@@ -266,7 +273,7 @@ class JsonRegeneration {
       slots.append(requested);
     }
     index_ = pavix::json_i18n::binding::translated(
-        nullptr, nullptr, [&] { return std::make_unique<json::ReplacementIndex>(slots.size()); });
+        [&] { return std::make_unique<json::ReplacementIndex>(slots.size()); });
     fill_index(document, slots);
 
     // The source member that missing locales are cloned from.
@@ -347,8 +354,7 @@ class JsonRegeneration {
           texts[slot] = optional_text(text.get(), "str or None");
         }
         const std::string id(pavix::py::utf8_view(unit_id));
-        pavix::json_i18n::binding::translated(nullptr, nullptr,
-                                              [&] { index_->add(path, texts, id); });
+        pavix::json_i18n::binding::translated([&] { index_->add(path, texts, id); });
       }
     } catch (...) {
       try {
@@ -360,6 +366,7 @@ class JsonRegeneration {
     pavix::py::close_if_closable(items.get());
   }
 
+  pavix::py::BorrowFlag borrow_;
   nb::object original_;
   bool items_taken_ = false;
   json::Poll poll_;

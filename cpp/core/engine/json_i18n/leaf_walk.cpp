@@ -243,13 +243,18 @@ std::string flat_key(const std::vector<std::string>& path) {
 }
 
 std::string json_path_text(const std::vector<std::string>& path) {
-  std::string out = "[";
+  std::string out;
+  append_json_path(out, path);
+  return out;
+}
+
+void append_json_path(std::string& out, const std::vector<std::string>& path) {
+  out.push_back('[');
   for (size_t i = 0; i < path.size(); ++i) {
     if (i) out += ", ";
     text::append_json_string(out, path[i]);
   }
   out.push_back(']');
-  return out;
 }
 
 }  // namespace pavix::json_i18n

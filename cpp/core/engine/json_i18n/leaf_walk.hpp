@@ -146,5 +146,7 @@ std::string flat_key(const std::vector<std::string>& path);
 // elements, `"`, `\` and control characters escaped, everything else (non-ASCII included)
 // written as itself.
 std::string json_path_text(const std::vector<std::string>& path);
+// The same appended to `out`.
+void append_json_path(std::string& out, const std::vector<std::string>& path);
 
 }  // namespace pavix::json_i18n

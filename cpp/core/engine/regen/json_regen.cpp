@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "regen/json_utf8_chunks.hpp"
+#include "io/utf8_chunks.hpp"
 
 namespace pavix::regen::json {
 
@@ -16,7 +16,7 @@ void poll_now(const Poll* poll) {
 // Writes the spooled source member with the replacements of `slot`, read afresh.
 WrittenValues write_cloned_root(ByteSink& output, ReplacementIndex& index, std::size_t slot,
                                 std::size_t depth, const WriterOptions& options) {
-  Utf8Chunks chunks(io::open_file_source(index.source_root_path()));
+  io::Utf8Chunks chunks(io::open_file_source(index.source_root_path()));
   io::JsonPullReader spooled(chunks);
   ValueWriter writer(spooled, output, options);
   std::vector<std::string> path;

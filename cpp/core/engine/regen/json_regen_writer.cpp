@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "io/utf8_chunks.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "pavix/text/json_string.hpp"
-#include "regen/json_utf8_chunks.hpp"
 #include "regen/limits.hpp"
 
 namespace pavix::regen::json {
@@ -62,7 +62,7 @@ void DescriptorSink::flush() {
 
 bool is_json_value(std::string_view token) {
   if (token == "true" || token == "false" || token == "null" || is_json_number(token)) return true;
-  Utf8Chunks chunks(io::memory_source(token));
+  io::Utf8Chunks chunks(io::memory_source(token));
   io::JsonPullReader reader(chunks);
   try {
     reader.skip_value(0, std::numeric_limits<std::size_t>::max());

@@ -150,6 +150,7 @@ namespace pavix {
   X(html_inline_code_kind_unknown, "RuntimeError", "HTML reader made an inline code of an unknown kind: {}") \
   X(json_file_changed_while_read, "RuntimeError", "JSON file changed while it was being read") \
   X(json_i18n_index_closed, "ValueError", "JSON i18n index is closed") \
+  X(json_file_not_utf8, "ValueError", "JSON file is not UTF-8") \
   X(sqlite_integrity_error, "sqlite3.IntegrityError", "{}") \
   X(sqlite_internal_error, "sqlite3.InternalError", "{}") \
   X(sqlite_database_error, "sqlite3.DatabaseError", "{}") \
