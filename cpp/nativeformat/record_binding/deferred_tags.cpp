@@ -117,6 +117,18 @@ std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* valu
   return unit::unpack_target_tags(codes->packed());
 }
 
+std::optional<std::string_view> deferred_tags_bytes(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_tags);
+  if (!codes) return std::nullopt;
+  return codes->packed();
+}
+
+std::optional<std::string_view> deferred_target_tags_bytes(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_target_tags);
+  if (!codes) return std::nullopt;
+  return codes->packed();
+}
+
 namespace {
 
 // The packed form of the codes being made on this thread: one buffer reused unit after unit
