@@ -16,9 +16,14 @@ fresh interpreter, the ways alternating, PAVIX_BENCH_RUNS runs (default 3), medi
   CSV (a map by id), python-calamine for XLSX (openpyxl, read-only, without it), and
   lxml.html for HTML (each block's text).
 
-Printed per way: import + walk seconds, the first full `gc.collect()` after the walk (the
+- pavix-gc-paused: the same import and walk with the cycle collector paused (gc.disable()
+  around both): what the walk costs when no collection runs while its objects are made.
+
+The ways of a format alternate, in reversed order every other round. Printed per way:
+import + walk seconds, the first full `gc.collect()` after the walk (the
 document still alive), and RSS after the walk. Targets: every import + walk at least 1x its
-peer + walk (ratio = peer / pavix), the collection after the walk under 0.1 s, and for the
+peer + walk (ratio = peer / pavix), pavix within 1.5x of pavix-gc-paused, the collection
+after the walk under 0.1 s, and for the
 100 MB PO catalogue RSS after the walk within 1.5x polib's.
 
 Inputs are those of importers.py (PO of PAVIX_BENCH_IMPORT_MB, default 100; TMX and XLIFF of
@@ -106,11 +111,17 @@ def pavix_walk(document, targets: bool) -> int:
     return read
 
 
-def pavix_way(fmt: str, path: Path):
+def pavix_way(fmt: str, path: Path, paused: bool = False):
     from pavix import importers
 
-    document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
-    pavix_walk(document, fmt in ("tmx", "xliff") or WALK_TARGETS == "all")
+    if paused:
+        gc.disable()
+    try:
+        document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
+        pavix_walk(document, fmt in ("tmx", "xliff") or WALK_TARGETS == "all")
+    finally:
+        if paused:
+            gc.enable()
     return document, len(document.data)
 
 
@@ -232,7 +243,10 @@ def rss_mb() -> float:
 
 def measure(fmt: str, way: str, path: Path) -> None:
     start = time.perf_counter()
-    kept, units = pavix_way(fmt, path) if way == "pavix" else peer_way(fmt, way, path)
+    if way.startswith("pavix"):
+        kept, units = pavix_way(fmt, path, paused=way == "pavix-gc-paused")
+    else:
+        kept, units = peer_way(fmt, way, path)
     walked = time.perf_counter() - start
     rss = rss_mb()
     start = time.perf_counter()
@@ -258,10 +272,10 @@ def spread(values: list[float], unit: str, digits: int = 2) -> str:
 
 def report(fmt: str) -> None:
     path = input_path(fmt)
-    ways = ["pavix", *PEERS[fmt]]
+    ways = ["pavix", "pavix-gc-paused", *PEERS[fmt]]
     results = {way: [] for way in ways}
-    for _ in range(RUNS):
-        for way in ways:
+    for round_number in range(RUNS):
+        for way in ways if round_number % 2 == 0 else reversed(ways):
             results[way].append(run(fmt, way, path))
     size = path.stat().st_size / 1e6
     print(f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range]:", flush=True)
@@ -274,7 +288,10 @@ def report(fmt: str) -> None:
             f"gc.collect() after {spread([r['collect'] for r in runs], 's', 3)} (target < 0.1 s), "
             f"RSS after walk {spread([r['rss_mb'] for r in runs], 'MB', 0)}"
         )
-        if way != "pavix":
+        if way == "pavix-gc-paused":
+            ratio = median_seconds["pavix"] / median_seconds[way]
+            line += f"; pavix takes {ratio:.2f}x this (target <= 1.5x)"
+        elif way != "pavix":
             ratio = median_seconds[way] / median_seconds["pavix"]
             line += f"; pavix is {ratio:.2f}x {way} + walk (target >= 1x)"
             if fmt == "po":

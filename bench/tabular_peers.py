@@ -1,7 +1,8 @@
 """JSON i18n, CSV, XLSX, HTML, XLIFF and TMX: the default public calls beside the fastest peer
 a user would reach for, on files made from the real texts of the shared corpus.
 
-Rows (each way in a fresh interpreter, the ways of a row alternating; the median of
+Rows (each way in a fresh interpreter, the ways of a row alternating, in reversed order every
+other round; the median of
 PAVIX_BENCH_REPEATS runs, 5 by default, with the range [fastest-slowest] beside it; ratio =
 the peer's median seconds / pavix's, above 1 means pavix is faster; the load average is
 printed beside each row, since the machine is shared):
@@ -426,8 +427,9 @@ def run_row(label, path, kind, peers, suffix=""):
     ways = [f"pavix{suffix}", f"pavix-off{suffix}", *(f"{peer}{suffix}" for peer in peers)]
     seconds = {way: [] for way in ways}
     units = {}
-    for _ in range(REPEATS):
-        for way in ways:
+    for round_number in range(REPEATS):
+        # In reversed order every other round, so that neither way always runs first.
+        for way in ways if round_number % 2 == 0 else reversed(ways):
             who = PEER_WAYS.get(way.removesuffix(suffix), way)
             result = run_measured(__file__, f"{kind}:{who}", path)
             seconds[way].append(result["seconds"])

@@ -8,11 +8,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "record_binding/record_building.hpp"
 #include "unit/packed_tags.hpp"
+#include "unit/packed_tags_view.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -39,16 +41,19 @@ PyTypeObject g_packed_codes_type = [] {
   return type;
 }();
 
-// Runs `build` on the unpacked record with the classes of the moment; null with an exception
-// set on failure, as DeferredValue::make returns.
-template <class Unpack, class Build>
-PyObject* make_from(PyObject* self, Unpack unpack, Build build) {
+// Runs `build` on the packed codes, read in place, with the classes of the moment; null with
+// an exception set on failure, as DeferredValue::make returns.
+template <class View>
+PyObject* make_from(PyObject* self) {
   try {
     const auto* codes = reinterpret_cast<PackedCodes*>(self);
-    const auto record = unpack(codes->packed());
+    const View view(codes->packed());
     DataModelClasses classes = load_data_classes();
     if (codes->keeps_surrogates) classes.keep_surrogates();
-    return build(classes, record);
+    if constexpr (std::is_same_v<View, unit::PackedTagsView>)
+      return build_tags_object(classes, view);
+    else
+      return build_target_tags_object(classes, view);
   } catch (nanobind::python_error& error) {
     error.restore();
   } catch (const std::exception& error) {
@@ -59,11 +64,11 @@ PyObject* make_from(PyObject* self, Unpack unpack, Build build) {
 }
 
 PyObject* make_tags(PyObject* self) {
-  return make_from(self, unit::unpack_tags, build_tags_object);
+  return make_from<unit::PackedTagsView>(self);
 }
 
 PyObject* make_target_tags(PyObject* self) {
-  return make_from(self, unit::unpack_target_tags, build_target_tags_object);
+  return make_from<unit::PackedTargetTagsView>(self);
 }
 
 PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
@@ -115,6 +120,18 @@ std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* valu
   const PackedCodes* codes = packed_codes(value, make_target_tags);
   if (!codes) return std::nullopt;
   return unit::unpack_target_tags(codes->packed());
+}
+
+std::optional<std::string_view> deferred_tags_bytes(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_tags);
+  if (!codes) return std::nullopt;
+  return codes->packed();
+}
+
+std::optional<std::string_view> deferred_target_tags_bytes(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_target_tags);
+  if (!codes) return std::nullopt;
+  return codes->packed();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <Python.h>
 
 #include <optional>
+#include <string_view>
 
 #include "record_binding/data_model.hpp"
 #include "unit/unit_record.hpp"
@@ -23,5 +24,10 @@ PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::Targ
 // codes that keep lone surrogates, which only the made objects carry as they were read.
 std::optional<unit::TagsRecord> deferred_tags_record(PyObject* value);
 std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* value);
+
+// The same left packed: a view of the bytes `value` holds (valid while it lives), for readers
+// that read the codes in place (unit/packed_tags_view.hpp).
+std::optional<std::string_view> deferred_tags_bytes(PyObject* value);
+std::optional<std::string_view> deferred_target_tags_bytes(PyObject* value);
 
 }  // namespace pavix::nativeformat

@@ -58,7 +58,7 @@ struct MadeTexts {
 
 // A short ASCII text that units repeat (a context, a flag line, a small index, a text
 // between two codes), as a shared `str` where the process-wide cache holds it.
-PyObject* short_text(const DataModelClasses& classes, const std::string& text) {
+PyObject* short_text(const DataModelClasses& classes, std::string_view text) {
   constexpr std::size_t kShortest = 8;  // what the cache holds
   return text.size() <= kShortest && !classes.keeps_surrogates() ? checked(py::short_str(text))
                                                                  : classes.text(text);
@@ -187,7 +187,7 @@ class FieldCall {
     set(index, owned);
     deferred_ |= 1u << index;
   }
-  void text(std::size_t index, const std::string& value) { set(index, classes_.text(value)); }
+  void text(std::size_t index, std::string_view value) { set(index, classes_.text(value)); }
 
   // Field `index` of the record is marked as a caller's edit, as it was in the record copied.
   void edited(std::size_t index, bool edited) {
@@ -199,7 +199,7 @@ class FieldCall {
     return (mask_ & (1u << index)) ? values_[index] : nullptr;
   }
 
-  void text_unless_empty(std::size_t index, const std::string& value) {
+  void text_unless_empty(std::size_t index, std::string_view value) {
     if (!value.empty()) text(index, value);
   }
 
@@ -289,28 +289,55 @@ PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecor
 
 }  // namespace
 
-PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
+namespace {
+
+// Tags and TargetTags from their codes, held in records or read in place from packed bytes.
+template <class Map, class Parts>
+PyObject* target_tags_object(const DataModelClasses& classes, const Map& tag_map,
+                             const Parts& parts) {
   FieldCall call(kTargetTagsFields, classes);
-  if (!tags.tag_map.empty())
-    call.set(0, out_of_collector_with_items(build_tag_map(classes, tags.tag_map)));
-  if (!tags.parts.empty())
-    call.set(1, out_of_collector_with_items(build_parts_list(classes, tags.parts)));
+  if (!tag_map.empty()) call.set(0, out_of_collector_with_items(build_tag_map(classes, tag_map)));
+  if (!parts.empty()) call.set(1, out_of_collector_with_items(build_parts_list(classes, parts)));
   return call.call(classes.get(ModelClass::target_tags));
 }
 
-PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags) {
+template <class Map, class Parts>
+PyObject* tags_object(const DataModelClasses& classes, const Map& source_tag_map,
+                      const Map& target_tag_map, const Parts& source_parts,
+                      const Parts& target_parts) {
   FieldCall call(kTagsFields, classes);
-  auto map = [&](const TagMap& tag_map) {
+  auto map = [&](const Map& tag_map) {
     return out_of_collector_with_items(build_tag_map(classes, tag_map));
   };
-  auto parts = [&](const SegmentParts& list) {
+  auto parts = [&](const Parts& list) {
     return out_of_collector_with_items(build_parts_list(classes, list));
   };
-  if (!tags.source_tag_map.empty()) call.set(0, map(tags.source_tag_map));
-  if (!tags.target_tag_map.empty()) call.set(1, map(tags.target_tag_map));
-  if (!tags.source_parts.empty()) call.set(2, parts(tags.source_parts));
-  if (!tags.target_parts.empty()) call.set(3, parts(tags.target_parts));
+  if (!source_tag_map.empty()) call.set(0, map(source_tag_map));
+  if (!target_tag_map.empty()) call.set(1, map(target_tag_map));
+  if (!source_parts.empty()) call.set(2, parts(source_parts));
+  if (!target_parts.empty()) call.set(3, parts(target_parts));
   return call.call(classes.get(ModelClass::tags));
+}
+
+}  // namespace
+
+PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
+  return target_tags_object(classes, tags.tag_map, tags.parts);
+}
+
+PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags) {
+  return tags_object(classes, tags.source_tag_map, tags.target_tag_map, tags.source_parts,
+                     tags.target_parts);
+}
+
+PyObject* build_target_tags_object(const DataModelClasses& classes,
+                                   const unit::PackedTargetTagsView& tags) {
+  return target_tags_object(classes, tags.tag_map, tags.parts);
+}
+
+PyObject* build_tags_object(const DataModelClasses& classes, const unit::PackedTagsView& tags) {
+  return tags_object(classes, tags.source_tag_map, tags.target_tag_map, tags.source_parts,
+                     tags.target_parts);
 }
 
 namespace {
@@ -449,18 +476,76 @@ AttributeSets& attribute_sets() {
 
 }  // namespace
 
-PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
+namespace {
+
+// One code's fields as the builder reads them, from a record or from packed bytes.
+struct CodeFields {
+  std::string_view key;
+  std::string_view id;
+  TagKind kind;
+  const StringPairs* attributes;
+  std::string_view attribute_data;
+  std::int64_t position;
+  std::int64_t order;
+  std::optional<std::string_view> pair_id;
+  std::optional<std::string_view> original_name;
+  std::optional<std::string_view> original_text;
+};
+
+std::optional<std::string_view> view_of(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+CodeFields fields_of(const std::pair<std::string, TagMapEntry>& item, StringPairs&) {
+  const auto& [key, entry] = item;
+  return {key,
+          entry.id,
+          entry.kind,
+          &entry.attributes,
+          entry.attribute_data,
+          entry.position,
+          entry.order,
+          view_of(entry.pair_id),
+          view_of(entry.original_name),
+          view_of(entry.original_text)};
+}
+
+// A set of the process-wide table is read where it lies; a set packed whole is made into
+// `scratch`.
+CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
+  const StringPairs* attributes = code.shared_attributes;
+  if (!attributes) {
+    scratch.clear();
+    code.for_each_attribute(
+        [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
+    attributes = &scratch;
+  }
+  return {code.key,      code.id,    code.kind,    attributes,         code.attribute_data,
+          code.position, code.order, code.pair_id, code.original_name, code.original_text};
+}
+
+bool is_code(const SegmentPart& part) {
+  return part.code;
+}
+bool is_code(const unit::PackedPart& part) {
+  return part.code;
+}
+
+template <class Map>
+PyObject* tag_map_object(const DataModelClasses& classes, const Map& tag_map) {
   Ref out(checked(PyDict_New()));
   auto shared_text = [&](FieldCall<9>& call, std::size_t index,
-                         const std::optional<std::string>& value) {
+                         const std::optional<std::string_view>& value) {
     if (value) call.set(index, classes.tie_text(*value));
   };
-  for (const auto& [key, entry] : tag_map) {
+  StringPairs scratch;
+  for (const auto& item : tag_map) {
+    const CodeFields entry = fields_of(item, scratch);
     FieldCall call(kTieDataFields, classes);
     call.set(0, classes.tie_text(entry.id));
     call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
-    if (!entry.attributes.empty()) {
-      call.set_shared(2, attribute_sets().get(classes, entry.attributes));
+    if (!entry.attributes->empty()) {
+      call.set_shared(2, attribute_sets().get(classes, *entry.attributes));
     }
     call.text_unless_empty(3, entry.attribute_data);
     call.integer_unless_zero(4, entry.position);
@@ -469,7 +554,7 @@ PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) 
     shared_text(call, 7, entry.original_name);
     shared_text(call, 8, entry.original_text);
     Ref tie(call.call(classes.get(ModelClass::tie_data)));
-    Ref key_object(classes.key(key));
+    Ref key_object(classes.key(entry.key));
     if (PyDict_SetItem(out.get(), key_object.get(), tie.get()) < 0) {
       pavix::py::throw_pending();
     }
@@ -477,17 +562,37 @@ PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) 
   return out.release();
 }
 
-PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& parts) {
+template <class Parts>
+PyObject* parts_list_object(const DataModelClasses& classes, const Parts& parts) {
   Ref out(checked(PyList_New(static_cast<Py_ssize_t>(parts.size()))));
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool code = parts[i].code;
+  Py_ssize_t at = 0;
+  for (const auto& part : parts) {
+    const bool code = is_code(part);
     FieldCall call(code ? kCodePartFields : kTextPartFields, classes);
     // A code's reference is the id of its TieData, which shares its `str`.
-    call.set(0, code ? classes.tie_text(parts[i].value) : short_text(classes, parts[i].value));
+    call.set(0, code ? classes.tie_text(part.value) : short_text(classes, part.value));
     PyObject* cls = code ? classes.get(ModelClass::code_part) : classes.get(ModelClass::text_part);
-    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), call.call(cls));
+    PyList_SET_ITEM(out.get(), at++, call.call(cls));
   }
   return out.release();
+}
+
+}  // namespace
+
+PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
+  return tag_map_object(classes, tag_map);
+}
+
+PyObject* build_tag_map(const DataModelClasses& classes, const unit::PackedTagMap& tag_map) {
+  return tag_map_object(classes, tag_map);
+}
+
+PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& parts) {
+  return parts_list_object(classes, parts);
+}
+
+PyObject* build_parts_list(const DataModelClasses& classes, const unit::PackedParts& parts) {
+  return parts_list_object(classes, parts);
 }
 
 PyObject* build_plural_object(const DataModelClasses& classes, const PluralRecord& plural) {

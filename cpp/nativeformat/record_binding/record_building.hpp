@@ -25,6 +25,7 @@
 #include "pavix/py/pyref.hpp"
 #include "record_binding/data_model.hpp"
 #include "unit/document_header.hpp"
+#include "unit/packed_tags_view.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
@@ -53,13 +54,19 @@ PyObject* build_document_object(const DataModelClasses& classes, const DocumentH
 // leave them packed in the record, made on the field's first read (record_binding/deferred_tags).
 PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags);
 PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags);
+// The same from codes read in place from their packed form.
+PyObject* build_tags_object(const DataModelClasses& classes, const unit::PackedTagsView& tags);
+PyObject* build_target_tags_object(const DataModelClasses& classes,
+                                   const unit::PackedTargetTagsView& tags);
 
 // Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
 // original_name, original_text).
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map);
+PyObject* build_tag_map(const DataModelClasses& classes, const unit::PackedTagMap& tag_map);
 
 // List of TextPart(value) and CodePart(ref).
 PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& parts);
+PyObject* build_parts_list(const DataModelClasses& classes, const unit::PackedParts& parts);
 
 PyObject* build_plural_object(const DataModelClasses& classes, const PluralRecord& plural);
 PyObject* build_meta_object(const DataModelClasses& classes, const MetaRecord& meta);

@@ -302,7 +302,18 @@ CommentRecords comments_field(const FieldReader& fields, std::size_t index) {
   return comments ? extract_comment_list(comments.get()) : CommentRecords{};
 }
 
-void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record) {
+// The packed bytes of `tags` when `left` asks codes to stay packed and they are; the holder
+// is kept in `left`.
+template <class Bytes>
+std::optional<std::string_view> left_packed(PackedCodes* left, Ref& tags, Bytes bytes) {
+  if (!left || tags.get() == Py_None) return std::nullopt;
+  const std::optional<std::string_view> packed = bytes(tags.get());
+  if (packed) left->holders.push_back(tags);
+  return packed;
+}
+
+void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record,
+                       PackedCodes* left) {
   record.locale = text_of(locale);
   // The codes are read from their packed form where they have not been made: reading a
   // document does not make them.
@@ -311,9 +322,13 @@ void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record)
   record.text_edited.set = fields.set_by_caller(0);
   record.status = extract_status(fields.get(1).get());
   Ref tags = fields.get(2);
+  std::optional<std::string_view> left_bytes = left_packed(left, tags, deferred_target_tags_bytes);
+  if (left) left->target_tags.push_back(left_bytes);
   std::optional<TargetTagsRecord> packed;
-  if (tags.get() != Py_None) packed = deferred_target_tags_record(tags.get());
-  if (packed) {
+  if (!left_bytes && tags.get() != Py_None) packed = deferred_target_tags_record(tags.get());
+  if (left_bytes) {
+    // read in place by the caller
+  } else if (packed) {
     record.tags = std::move(*packed);
   } else if (tags.get() != Py_None) {
     tags = fields.made(2);
@@ -463,7 +478,9 @@ KeepingSurrogates::~KeepingSurrogates() {
   t_keeping = outer_;
 }
 
-UnitRecord extract_data_record(PyObject* data) {
+namespace {
+
+UnitRecord read_data_record(PyObject* data, PackedCodes* left) {
   const FieldReader fields(data, data_shape(), FieldReader::KeepingDeferred{});
   UnitRecord record;
   record.source = text_of(fields.get(0).get());
@@ -476,14 +493,17 @@ UnitRecord extract_data_record(PyObject* data) {
     const bool replaced = fields.set_by_caller(2);
     walk_dict(targets.get(), [&](PyObject* locale, PyObject* target) {
       TargetRecord& entry = record.targets.emplace_back();
-      read_target_entry(locale, target, entry);
+      read_target_entry(locale, target, entry, left);
       entry.text_edited.set = entry.text_edited.set || replaced;
     });
   }
   Ref plural = fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
   Ref tags = fields.get(4);
-  if (tags.get() != Py_None) {
+  if (left) left->tags = left_packed(left, tags, deferred_tags_bytes);
+  if (left && left->tags) {
+    // read in place by the caller
+  } else if (tags.get() != Py_None) {
     if (auto packed = deferred_tags_record(tags.get()))
       record.tags = std::move(*packed);
     else
@@ -498,6 +518,17 @@ UnitRecord extract_data_record(PyObject* data) {
   if (next.get() != Py_None) record.next_context = extract_adjacent_context(next.get());
   record.extensions = extensions_field(fields, 10);
   return record;
+}
+
+}  // namespace
+
+UnitRecord extract_data_record(PyObject* data) {
+  return read_data_record(data, nullptr);
+}
+
+UnitRecord extract_data_record(PyObject* data, PackedCodes& packed) {
+  packed.clear();
+  return read_data_record(data, &packed);
 }
 
 UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {

@@ -19,8 +19,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pavix/py/pyref.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
@@ -31,6 +33,28 @@ using namespace ::pavix::unit;
 // tags, meta (None fails on its first attribute), status, comments, previous_context,
 // next_context, extensions.
 UnitRecord extract_data_record(PyObject* data);
+
+// The codes a unit read by the overload below left packed: views of the packed bytes of its
+// Tags and of each entry of its targets (in the record's order), none where a field holds
+// what it was read as; `holders` keep the objects that hold the bytes alive while the views
+// are read (a caller may replace a unit's fields meanwhile). Cleared (with the interpreter
+// lock held) and refilled for each unit, so that
+// one set of lists serves unit after unit.
+struct PackedCodes {
+  std::optional<std::string_view> tags;
+  std::vector<std::optional<std::string_view>> target_tags;
+  std::vector<pavix::py::Ref> holders;
+
+  void clear() {
+    tags.reset();
+    target_tags.clear();
+    holders.clear();
+  }
+};
+
+// The same, codes that are still packed left packed in `packed` (cleared first) instead of
+// unpacked into the record, for a reader of the record that reads them in place.
+UnitRecord extract_data_record(PyObject* data, PackedCodes& packed);
 
 // While one lives on this thread, the texts read by the functions here keep their lone
 // surrogates (encoded as they stand, "surrogatepass") instead of failing: for a unit that

@@ -31,6 +31,8 @@ struct PendingRow {
   std::string_view unit_id;
   RowParts parts;
   std::optional<pavix::unit::UnitRecord> record;
+  // Its codes that are still packed, read where they lie when it is projected.
+  pavix::nativeformat::PackedCodes packed;
 };
 
 // The header row of `fieldnames` (when the tabular export options `options` write one) and
@@ -52,14 +54,14 @@ void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::ha
       items,
       [&](PyObject* item, PendingRow& row) {
         const auto [unit_id, unit] = ex::expect_unit_pair(item);
-        row.record = ex::record_to_project(unit);
+        row.record = ex::record_to_project(unit, row.packed);
         check();
         row.unit_id = pavix::py::utf8_view(unit_id);
         if (!row.record) projection.read_parts(row.unit_id, unit, row.parts, batches.held());
       },
       [&](PendingRow& row) {
         if (row.record) {
-          ex::project_record(*row.record, resolve, row.unit_id);
+          ex::project_record(*row.record, row.packed, resolve, row.unit_id);
           projection.record_parts(row.unit_id, *row.record, row.parts);
         }
         writer.add_row(projection.cells(row.unit_id, row.parts));

@@ -206,6 +206,8 @@ struct PendingUnit {
   ex::SpooledUnit texts;
   // The unit's record when its placeholders are projected before it is written.
   std::optional<pavix::unit::UnitRecord> record;
+  // Its codes that are still packed, read where they lie when it is projected.
+  pavix::nativeformat::PackedCodes packed;
   // For a projected unit: whether a target entry (not the legacy target) is selected.
   bool entry_selected = false;
   // The components of its "json_path" extension, when that names its path.
@@ -255,7 +257,7 @@ class UnitReader {
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_) pending.record = ex::record_to_project(unit);
+    if (projection_) pending.record = ex::record_to_project(unit, pending.packed);
     if (pending.record) {
       pending.entry_selected = static_cast<bool>(
           pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
@@ -312,7 +314,7 @@ class UnitReader {
   // The texts of a unit with tag records, from its projected record.
   void project(PendingUnit& pending) {
     pavix::unit::UnitRecord& record = *pending.record;
-    ex::project_record(record, *projection_, pending.texts.key);
+    ex::project_record(record, pending.packed, *projection_, pending.texts.key);
     ex::SpooledUnit& texts = pending.texts;
     texts.source = record.source;
     texts.legacy_target = record_text(record.target);

@@ -9,6 +9,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/export_record.hpp"
+#include "placeholder/packed_export.hpp"
 #include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
@@ -111,8 +112,22 @@ std::optional<unit::UnitRecord> record_to_project(PyObject* data) {
   return nativeformat::read_unit(data).record;
 }
 
+std::optional<unit::UnitRecord> record_to_project(PyObject* data,
+                                                  nativeformat::PackedCodes& packed) {
+  expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
+  packed.clear();
+  if (!has_tag_records(data)) return std::nullopt;
+  return nativeformat::extract_data_record(data, packed);
+}
+
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {
   pavix::placeholder::prepare_export_record_in_place(record, resolve, unit_id);
+}
+
+void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& packed, bool resolve,
+                    std::string_view unit_id) {
+  pavix::placeholder::prepare_packed_export_record(record, {packed.tags, packed.target_tags},
+                                                   resolve, unit_id);
 }
 
 }  // namespace pavix::exporters

@@ -12,6 +12,7 @@
 
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/pyref.hpp"
+#include "record_binding/record_extraction.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::exporters {
@@ -36,9 +37,20 @@ std::pair<PyObject*, PyObject*> expect_unit_pair(PyObject* item);
 // lock; nothing when the unit is written as it stands.
 std::optional<unit::UnitRecord> record_to_project(PyObject* data);
 
+// The same for the writers that read texts only: the unit's codes that are still packed are
+// left in `packed` (cleared first), for the overload of project_record below.
+std::optional<unit::UnitRecord> record_to_project(PyObject* data,
+                                                  nativeformat::PackedCodes& packed);
+
 // `record` resolved or literalized in place; a text that cannot be resolved is refused
 // naming `unit_id` and the field. Touches no interpreter object.
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id);
+
+// The same for a record read with its codes left in `packed`: its texts come out as above,
+// written straight from the packed bytes where every code is a runtime placeholder; its codes
+// are not all filled in. Touches no interpreter object.
+void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& packed, bool resolve,
+                    std::string_view unit_id);
 
 // The projected record's target entry for `locale`, or null.
 inline const unit::TargetRecord* record_target(const unit::UnitRecord& record,

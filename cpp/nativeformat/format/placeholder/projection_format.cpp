@@ -41,35 +41,55 @@ bool has_placeholder_metadata(const unit::TagMap& tag_map) {
   return false;
 }
 
-std::optional<PlaceholderMetadata> read_placeholder_metadata(const unit::TagMapEntry& entry) {
+namespace {
+
+// The metadata of the code `id`, whose attributes `for_each_attribute(visit)` hands over as
+// (name, value) views.
+template <class ForEach>
+std::optional<PlaceholderMetadataView> read_metadata(std::string_view id,
+                                                     ForEach for_each_attribute) {
   bool seen = false;
-  const std::string* token = nullptr;
+  std::optional<std::string_view> token;
   std::optional<std::uint64_t> sequence;
   std::optional<ProjectedKind> kind;
-  for (const auto& [name, value] : entry.attributes) {
-    if (!is_placeholder_attribute_key(name)) continue;
+  for_each_attribute([&](std::string_view name, std::string_view value) {
+    if (!is_placeholder_attribute_key(name)) return;
     seen = true;
     if (name == kAttrToken) {
-      if (token) fail_invalid_projection_metadata(entry.id);
-      token = &value;
+      if (token) fail_invalid_projection_metadata(id);
+      token = value;
     } else if (name == kAttrKind) {
-      if (kind) fail_invalid_projection_metadata(entry.id);
+      if (kind) fail_invalid_projection_metadata(id);
       if (value == "runtime") {
         kind = ProjectedKind::Runtime;
       } else if (value == "inline") {
         kind = ProjectedKind::Inline;
       } else {
-        fail_invalid_projection_metadata(entry.id);
+        fail_invalid_projection_metadata(id);
       }
     } else if (name == kAttrSequence) {
-      if (sequence) fail_invalid_projection_metadata(entry.id);
+      if (sequence) fail_invalid_projection_metadata(id);
       sequence = parse_unsigned(value);
-      if (!sequence) fail_invalid_projection_metadata(entry.id);
+      if (!sequence) fail_invalid_projection_metadata(id);
     }
-  }
+  });
   if (!seen) return std::nullopt;
-  if (!token || !sequence || !kind) fail_invalid_projection_metadata(entry.id);
-  return PlaceholderMetadata{*token, *sequence, *kind};
+  if (!token || !sequence || !kind) fail_invalid_projection_metadata(id);
+  return PlaceholderMetadataView{*token, *sequence, *kind};
+}
+
+}  // namespace
+
+std::optional<PlaceholderMetadata> read_placeholder_metadata(const unit::TagMapEntry& entry) {
+  const auto found = read_metadata(entry.id, [&](auto visit) {
+    for (const auto& [name, value] : entry.attributes) visit(name, value);
+  });
+  if (!found) return std::nullopt;
+  return PlaceholderMetadata{std::string(found->token), found->sequence, found->kind};
+}
+
+std::optional<PlaceholderMetadataView> read_placeholder_metadata(const unit::PackedCode& code) {
+  return read_metadata(code.id, [&](auto visit) { code.for_each_attribute(visit); });
 }
 
 ProjectedToken parse_projected_token(std::string_view token) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "unit/packed_tags_view.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::placeholder {
@@ -28,6 +29,13 @@ struct PlaceholderMetadata {
   ProjectedKind kind = ProjectedKind::Runtime;
 };
 
+// The same, its token viewing the attribute it was read from.
+struct PlaceholderMetadataView {
+  std::string_view token;
+  std::uint64_t sequence = 0;
+  ProjectedKind kind = ProjectedKind::Runtime;
+};
+
 struct ProjectedToken {
   std::string prefix;
   std::uint64_t number = 0;
@@ -42,6 +50,8 @@ bool has_placeholder_metadata(const unit::TagMap& tag_map);
 // The entry's (token, sequence, kind), none when it carries no placeholder attribute; throws
 // InvalidProjectionMetadata for incomplete, repeated or malformed attributes.
 std::optional<PlaceholderMetadata> read_placeholder_metadata(const unit::TagMapEntry& entry);
+// The same for a code read in place from its packed form.
+std::optional<PlaceholderMetadataView> read_placeholder_metadata(const unit::PackedCode& code);
 
 // Splits "{<prefix>_P<n>}" at its last "_P"; throws InvalidProjectedToken.
 ProjectedToken parse_projected_token(std::string_view token);

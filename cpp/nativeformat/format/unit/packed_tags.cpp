@@ -1,56 +1,19 @@
 #include "unit/packed_tags.hpp"
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
-#include "pavix/common/error_table.hpp"
+#include "unit/packed_attribute_sets.hpp"
+#include "unit/packed_tags_view.hpp"
 
 namespace pavix::unit {
 namespace {
 
-// Attribute sets by index, and the index of each set by its packed text.
-class AttributeSetTable {
- public:
-  // The index of `pairs`, or nullopt when the table is full and lacks them.
-  std::optional<std::size_t> index_of(const StringPairs& pairs, const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = index_.find(key); found != index_.end()) return found->second;
-    if (sets_.size() >= kMostAttributeSets) return std::nullopt;
-    sets_.push_back(pairs);
-    index_.emplace(key, sets_.size() - 1);
-    return sets_.size() - 1;
-  }
-
-  StringPairs at(std::size_t index) {
-    const std::lock_guard lock(mutex_);
-    if (index >= sets_.size()) throw_error(ErrorCode::packed_codes_without_attribute_set);
-    return sets_[index];
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<StringPairs> sets_;  // only ever appended to
-  std::unordered_map<std::string, std::size_t> index_;
-};
-
-AttributeSetTable& attribute_sets() {
-  static AttributeSetTable* const table = new AttributeSetTable;  // lives for the process
-  return *table;
-}
+using namespace packed_flags;
 
 // A scratch buffer kept for the next entry up to this size (a huge set does not stay).
 constexpr std::size_t kKeptScratchBytes = 64 * 1024;
-
-// Entry flags.
-constexpr std::uint8_t kIdIsKey = 1;
-constexpr std::uint8_t kHasPairId = 2;
-constexpr std::uint8_t kHasOriginalName = 4;
-constexpr std::uint8_t kHasOriginalText = 8;
-constexpr std::uint8_t kSharedAttributes = 16;
 
 class Writer {
  public:
@@ -85,7 +48,7 @@ class Writer {
       thread_local Writer sized;
       sized.out_.clear();
       sized.pairs(entry.attributes);
-      set = attribute_sets().index_of(entry.attributes, sized.out_);
+      set = packed_attribute_set_index(entry.attributes, sized.out_);
       if (sized.out_.capacity() > kKeptScratchBytes) std::string().swap(sized.own_);
     }
     std::uint8_t flags = 0;
@@ -142,102 +105,6 @@ class Writer {
   std::string& out_;
 };
 
-class Reader {
- public:
-  explicit Reader(std::string_view in) : in_(in) {}
-
-  std::uint64_t number() {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      const std::uint8_t next = byte();
-      value |= static_cast<std::uint64_t>(next & 0x7f) << shift;
-      if (!(next & 0x80)) return value;
-    }
-    fail();
-  }
-  std::int64_t signed_number() {
-    const std::uint64_t value = number();
-    return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1));
-  }
-  std::uint8_t byte() {
-    if (at_ >= in_.size()) fail();
-    return static_cast<std::uint8_t>(in_[at_++]);
-  }
-  std::string text() {
-    const std::uint64_t size = number();
-    if (size > in_.size() - at_) fail();
-    std::string value(in_.substr(at_, size));
-    at_ += size;
-    return value;
-  }
-  StringPairs pairs() {
-    StringPairs out(count());
-    for (auto& [name, value] : out) {
-      name = text();
-      value = text();
-    }
-    return out;
-  }
-
-  std::pair<std::string, TagMapEntry> entry() {
-    const std::uint8_t flags = byte();
-    std::pair<std::string, TagMapEntry> out;
-    auto& [key, entry] = out;
-    key = text();
-    entry.id = (flags & kIdIsKey) ? key : text();
-    entry.kind = byte();
-    entry.attributes = (flags & kSharedAttributes) ? attribute_sets().at(number()) : pairs();
-    entry.attribute_data = text();
-    entry.position = signed_number();
-    entry.order = signed_number();
-    if (flags & kHasPairId) entry.pair_id = text();
-    if (flags & kHasOriginalName) entry.original_name = text();
-    if (flags & kHasOriginalText) entry.original_text = text();
-    return out;
-  }
-
-  TagMap map(const TagMap* same = nullptr) {
-    const std::uint64_t head = number();
-    if (head == 1) {
-      if (!same) fail();
-      return *same;
-    }
-    if (head & 1) fail();
-    TagMap out;
-    const std::uint64_t size = head >> 1;
-    if (size > in_.size() - at_) fail();
-    out.reserve(size);
-    for (std::uint64_t i = 0; i < size; ++i) out.push_back(entry());
-    return out;
-  }
-
-  SegmentParts parts() {
-    SegmentParts out(count());
-    for (SegmentPart& part : out) {
-      part.code = byte() != 0;
-      part.value = text();
-    }
-    return out;
-  }
-
-  void finish() const {
-    if (at_ != in_.size()) fail();
-  }
-
- private:
-  // A count of items that each take at least one byte.
-  std::size_t count() {
-    const std::uint64_t size = number();
-    if (size > in_.size() - at_) fail();
-    return size;
-  }
-
-  [[noreturn]] static void fail() { throw_error(ErrorCode::packed_codes_damaged); }
-
-  std::string_view in_;
-  std::size_t at_ = 0;
-};
-
 }  // namespace
 
 void pack_tags_into(const TagsRecord& tags, std::string& packed) {
@@ -266,23 +133,39 @@ std::string pack_target_tags(const TargetTagsRecord& tags) {
   return packed;
 }
 
+namespace {
+
+TagMap made_map(const PackedTagMap& packed) {
+  TagMap out;
+  out.reserve(packed.size());
+  for (const PackedCode& code : packed) out.push_back(code.made());
+  return out;
+}
+
+SegmentParts made_parts(const PackedParts& packed) {
+  SegmentParts out;
+  out.reserve(packed.size());
+  for (const PackedPart& part : packed) out.push_back({part.code, std::string(part.value)});
+  return out;
+}
+
+}  // namespace
+
 TagsRecord unpack_tags(std::string_view packed) {
-  Reader in(packed);
+  const PackedTagsView view(packed);
   TagsRecord tags;
-  tags.source_tag_map = in.map();
-  tags.target_tag_map = in.map(&tags.source_tag_map);
-  tags.source_parts = in.parts();
-  tags.target_parts = in.parts();
-  in.finish();
+  tags.source_tag_map = made_map(view.source_tag_map);
+  tags.target_tag_map = made_map(view.target_tag_map);
+  tags.source_parts = made_parts(view.source_parts);
+  tags.target_parts = made_parts(view.target_parts);
   return tags;
 }
 
 TargetTagsRecord unpack_target_tags(std::string_view packed) {
-  Reader in(packed);
+  const PackedTargetTagsView view(packed);
   TargetTagsRecord tags;
-  tags.tag_map = in.map();
-  tags.parts = in.parts();
-  in.finish();
+  tags.tag_map = made_map(view.tag_map);
+  tags.parts = made_parts(view.parts);
   return tags;
 }
 

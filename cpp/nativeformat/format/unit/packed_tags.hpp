@@ -4,20 +4,20 @@
 //
 // Unpacking gives back a record equal to the packed one. Attribute sets (the few sets that
 // placeholders repeat in unit after unit) are packed as an index into a process-wide table of
-// the sets met so far, bounded at kMostAttributeSets; a set met past that is packed whole.
-// A target tag map equal to the source tag map is packed once. The table is guarded by a lock,
-// so packing and unpacking may run on any thread.
+// the sets met so far, bounded at kMostAttributeSets (packed_attribute_sets.hpp); a set met past
+// that is packed whole. A target tag map equal to the source tag map is packed once. Packing and
+// unpacking may run on any thread. Readers that only need texts read the packed bytes in place
+// (packed_tags_view.hpp).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "unit/packed_attribute_sets.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::unit {
-
-inline constexpr std::size_t kMostAttributeSets = 4096;
 
 std::string pack_tags(const TagsRecord& tags);
 std::string pack_target_tags(const TargetTagsRecord& tags);
