@@ -136,7 +136,7 @@ std::size_t XmlRecordReader::estimate_size(const NativeXmlRecord& record) {
 RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
   RecordBatch batch;
   if (failed_) {
-    batch.error = std::make_exception_ptr(RuntimeError("the reader stopped at an earlier error"));
+    batch.error = std::make_exception_ptr(table_error<RuntimeError>(ErrorCode::xml_reader_stopped));
     return batch;
   }
   batch.records.reserve(std::min(batch_size, kBatchReserve));
@@ -429,7 +429,7 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   if (complex) {
     if (unit_end < unit_start_) throw_error(ErrorCode::complex_unit_range_invalid);
     if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
-      throw_error(ErrorCode::complex_unit_too_long);
+      throw_error(ErrorCode::complex_unit_too_long, kMaxComplexUnitBytes);
     }
     constexpr std::string_view kTail = "</pavix-fragment>";
     const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/utf8.hpp"
@@ -70,12 +71,10 @@ std::string hex_code(char32_t c) {
   return digits;
 }
 
-void check(std::string_view text, std::string_view label, std::string_view middle) {
+void check(std::string_view text, std::string_view label, ErrorCode refusal) {
   char32_t c = 0;
   if (first_refused(text, c) == std::string_view::npos) return;
-  std::string message(label);
-  message.append(middle).append(hex_code(c)).append(", which is not permitted in XML 1.0");
-  throw ValueError(message);
+  throw_error(refusal, label, hex_code(c));
 }
 
 // The replacements, and for every byte the number of its replacement in element content
@@ -147,11 +146,11 @@ bool is_xml10_text(std::string_view text) {
 }
 
 void check_xml10_chars(std::string_view text, std::string_view label) {
-  check(text, label, " contains U+");
+  check(text, label, ErrorCode::xml_output_forbidden_character);
 }
 
 void check_xml10_text(std::string_view text, std::string_view label) {
-  check(text, label, " contains character U+");
+  check(text, label, ErrorCode::xml_forbidden_character);
 }
 
 void append_escaped_text(std::string& out, std::string_view text) {
