@@ -7,6 +7,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "pavix/text/xml_escape.hpp"
 #include "tmx_xliff/limits.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "xml/byte_source.hpp"
@@ -35,21 +36,7 @@ bool is_xml_space_only(std::string_view text) {
 // A namespace value inside the double quotes of the wrapper: the characters that would end or
 // break the attribute are written as references.
 void append_attribute_escaped(std::string& out, std::string_view value) {
-  for (const char c : value) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
+  text::append_xml_escaped<text::kEscapeDoubleQuote>(out, value);
 }
 
 [[noreturn]] void throw_text_fault(const xml::TextFault& fault, std::string_view raw,
