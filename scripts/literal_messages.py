@@ -1,7 +1,7 @@
 """Engine and binding code takes every message it raises from the error table
 (``pavix/common/error_table.hpp``): ``throw_error(ErrorCode::name, arguments...)``. This check
 fails on a ``throw`` whose statement writes a text in place (a string literal between ``throw``
-and the ``;`` that ends it).
+and the ``;`` that ends it, outside any text: a message may hold a ``;`` of its own).
 
     python scripts/literal_messages.py [PATH ...]   (all of cpp/ by default)
 
