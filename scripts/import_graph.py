@@ -391,12 +391,30 @@ def rooms_picture(repo: Path = REPO) -> str:
     return "\n".join(python + [""] + cpp) + "\n"
 
 
+# The line that stands above the drawn map in ARCHITECTURE.md, and the map's fences.
+MAP_MARK = "<!-- drawn by: python scripts/import_graph.py --picture -->"
+_DRAWN_MAP = re.compile(re.escape(MAP_MARK) + r"\n```text\n.*?```\n", re.S)
+
+
+def redraw(document: str, drawn: str) -> str:
+    """``document`` with the map below its mark replaced by ``drawn``."""
+    if not _DRAWN_MAP.search(document):
+        raise ValueError(f"no drawn map below {MAP_MARK!r}")
+    return _DRAWN_MAP.sub(lambda _: f"{MAP_MARK}\n```text\n{drawn}```\n", document, count=1)
+
+
 def main(arguments: list[str]) -> int:
-    if arguments != ["--picture"]:
-        print("usage: python scripts/import_graph.py --picture", file=sys.stderr)
-        return 2
-    sys.stdout.write(rooms_picture())
-    return 0
+    """``--picture`` prints the map; ``--write`` redraws it in ARCHITECTURE.md."""
+    if arguments == ["--picture"]:
+        sys.stdout.write(rooms_picture())
+        return 0
+    if arguments == ["--write"]:
+        architecture = REPO / "ARCHITECTURE.md"
+        text = architecture.read_text(encoding="utf-8")
+        architecture.write_text(redraw(text, rooms_picture()), encoding="utf-8")
+        return 0
+    print("usage: python scripts/import_graph.py --picture | --write", file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ from pathlib import Path
 import pytest
 
 _REPO = Path(__file__).resolve().parents[2]
-_MARK = "<!-- drawn by: python scripts/import_graph.py --picture -->"
 
 
 def _load_import_graph():
@@ -29,7 +28,7 @@ import_graph = _load_import_graph()
 
 
 def _embedded(text: str) -> str:
-    found = re.search(re.escape(_MARK) + r"\n```text\n(.*?)```\n", text, re.S)
+    found = re.search(re.escape(import_graph.MAP_MARK) + r"\n```text\n(.*?)```\n", text, re.S)
     assert found, "ARCHITECTURE.md holds no drawn map"
     return found.group(1)
 
@@ -37,7 +36,16 @@ def _embedded(text: str) -> str:
 def test_the_map_in_architecture_is_the_tree_as_it_stands():
     drawn = import_graph.rooms_picture(_REPO)
     written = _embedded((_REPO / "ARCHITECTURE.md").read_text(encoding="utf-8"))
-    assert written == drawn, "run: python scripts/import_graph.py --picture, and paste it"
+    assert written == drawn, "run: python scripts/import_graph.py --write"
+
+
+def test_redrawing_replaces_the_map_below_the_mark_and_nothing_else():
+    document = f"# Title\n\n{import_graph.MAP_MARK}\n```text\nold map\n```\n\n```text\nkept\n```\n"
+    redrawn = import_graph.redraw(document, "new map\n")
+    assert redrawn == document.replace("old map", "new map")
+    assert _embedded(redrawn) == "new map\n"
+    with pytest.raises(ValueError, match="no drawn map"):
+        import_graph.redraw("# Title\n", "new map\n")
 
 
 def _tree(tmp_path: Path) -> Path:
