@@ -49,16 +49,16 @@ struct Case {
   std::string expected;
 };
 
-class Escaping : public testing::TestWithParam<Case> {};
+class XmlEscapeSets : public testing::TestWithParam<Case> {};
 
-TEST_P(Escaping, ReplacesTheCharactersOfItsSetOnly) {
+TEST_P(XmlEscapeSets, ReplacesTheCharactersOfItsSetOnly) {
   EXPECT_EQ(escaped(GetParam().set, GetParam().text), GetParam().expected);
 }
 
 const std::string kAll = "a&b<c>d\"e'f\rg\th\ni";
 
 INSTANTIATE_TEST_SUITE_P(
-    Sets, Escaping,
+    Sets, XmlEscapeSets,
     testing::Values(Case{kNone, kAll, "a&amp;b&lt;c>d\"e'f\rg\th\ni"},
                     Case{kEscapeGreaterThan, kAll, "a&amp;b&lt;c&gt;d\"e'f\rg\th\ni"},
                     Case{kEscapeDoubleQuote, kAll, "a&amp;b&lt;c>d&quot;e'f\rg\th\ni"},
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A character is found wherever it stands in a long text, inside a block of 16 bytes or in
 // the tail, with the result it has alone.
-TEST(LongTexts, EveryOffsetGivesTheShortTextResult) {
+TEST(XmlEscapeLongTexts, EveryOffsetGivesTheShortTextResult) {
   const std::string plain = "The quick brown fox jumps over the lazy dog \x7f~ \xc3\xa9 again";
   for (const unsigned set : {kNone, kXmlText, kXmlAttribute, kHtmlQuoted, kEverything}) {
     for (const char probe : kAll) {
@@ -89,7 +89,7 @@ TEST(LongTexts, EveryOffsetGivesTheShortTextResult) {
 }
 
 // A writer that sends its output elsewhere gets the same pieces, without empty ones.
-TEST(Pieces, JoinToTheEscapedTextWithoutEmptyPieces) {
+TEST(XmlEscapePieces, JoinToTheEscapedTextWithoutEmptyPieces) {
   const std::string text = std::string(40, 'x') + "<" + std::string(3, 'y') + "&";
   std::string joined;
   bool empty_piece = false;
