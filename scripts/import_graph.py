@@ -11,6 +11,8 @@ extensions look up by name in the package at run time is not read here.
 from __future__ import annotations
 
 import ast
+import re
+import sys
 from collections.abc import Iterator
 from dataclasses import dataclass
 from pathlib import Path
@@ -217,3 +219,203 @@ def circles(edges: list[Import]) -> list[frozenset[str]]:
         if node not in index:
             connect(node)
     return found
+
+
+# The map of rooms: folders of the package and of cpp/, and the arrows between them.
+
+REPO = Path(__file__).resolve().parents[1]
+PACKAGE = "pavix"
+# The C++ include path of the build (cpp/*/CMakeLists.txt), searched after the including
+# file's own folder.
+INCLUDE_ROOTS = (
+    "cpp/common/include",
+    "cpp/common/src/py",
+    "cpp/core/engine",
+    "cpp/core",
+    "cpp/nativeformat/format",
+    "cpp/nativeformat",
+    "cpp/units",
+    "cpp/xml/include",
+)
+# The C++ rooms, each a list of folders; a file belongs to the first room holding it. The
+# binding toolkit is a room of its own, so an engine that reached it would show an arrow.
+CPP_ROOMS = (
+    ("common/py/", ("cpp/common/include/pavix/py", "cpp/common/src/py")),
+    ("common/", ("cpp/common",)),
+    ("core/engine/", ("cpp/core/engine",)),
+    ("core/bindings/", ("cpp/core/bindings",)),
+    ("nativeformat/format/", ("cpp/nativeformat/format",)),
+    ("nativeformat/extension/", ("cpp/nativeformat/extension",)),
+    ("nativeformat/record_binding/", ("cpp/nativeformat/record_binding",)),
+    ("units/", ("cpp/units",)),
+    ("xml/", ("cpp/xml",)),
+)
+CPP_SUFFIXES = (".cpp", ".hpp", ".h")
+_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def python_room(module: str, modules: dict[str, Path]) -> str:
+    """The room of a module: the folder below the package root that holds it, or its own
+    file at the root (the compiled extensions are rooms of their own)."""
+    if module in EXTENSIONS:
+        return module.rsplit(".", 1)[1] + " (C++)"
+    parts = module.split(".")[1:]
+    if not parts:
+        return "__init__.py"
+    is_folder = len(parts) > 1 or modules[module].name == "__init__.py"
+    return parts[0] + ("/" if is_folder else ".py")
+
+
+def python_arrows(package_dir: Path) -> tuple[set[str], set[tuple[str, str]]]:
+    """The rooms of the package and the arrows between them (every import counts)."""
+    modules = module_names(package_dir)
+    rooms = {python_room(name, modules) for name in [*modules, *EXTENSIONS]}
+    arrows = set()
+    for edge in imports(package_dir):
+        source = python_room(edge.source, modules)
+        target = python_room(edge.target, modules)
+        if source != target:
+            arrows.add((source, target))
+    return rooms, arrows
+
+
+def _cpp_room(path: str) -> str | None:
+    for room, folders in CPP_ROOMS:
+        if any(path == folder or path.startswith(folder + "/") for folder in folders):
+            return room
+    return None
+
+
+def cpp_arrows(repo: Path) -> tuple[set[str], set[tuple[str, str]]]:
+    """The C++ rooms and the arrows between them: A -> B when a file of A includes one of B
+    (resolved as the compiler does: the file's own folder, then the include path)."""
+    sources = sorted(
+        p for p in (repo / "cpp").rglob("*") if p.suffix in CPP_SUFFIXES and p.is_file()
+    )
+    rooms = {room for room, _ in CPP_ROOMS}
+    arrows = set()
+    for path in sources:
+        source = _cpp_room(path.relative_to(repo).as_posix())
+        if source is None:
+            continue
+        for written in _INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            found = next(
+                (
+                    candidate
+                    for candidate in [path.parent / written]
+                    + [repo / root / written for root in INCLUDE_ROOTS]
+                    if candidate.is_file()
+                ),
+                None,
+            )
+            if found is None:
+                continue
+            target = _cpp_room(found.resolve().relative_to(repo.resolve()).as_posix())
+            if target is not None and target != source:
+                arrows.add((source, target))
+    return rooms, arrows
+
+
+def floors(rooms: set[str], arrows: set[tuple[str, str]]) -> tuple[dict[str, int], list]:
+    """Each room's floor (1: it imports no room; else one above the highest room it imports,
+    the rooms of one circle sharing a floor) and the circles of rooms."""
+    edges = [Import(source, target, 0, False) for source, target in arrows]
+    found = circles(edges)
+    circle_of = {room: circle for circle in found for room in circle}
+    floor: dict[str, int] = {}
+
+    def settle(room: str, seen: frozenset[str]) -> int:
+        if room in floor:
+            return floor[room]
+        group = circle_of.get(room, frozenset({room}))
+        below = [
+            target
+            for source, target in arrows
+            if source in group and target not in group and target not in seen
+        ]
+        height = 1 + max((settle(target, seen | group) for target in below), default=0)
+        for member in group:
+            floor[member] = height
+        return height
+
+    for room in sorted(rooms):
+        settle(room, frozenset())
+    return floor, found
+
+
+# Lines of the picture wrap before this column.
+PICTURE_WIDTH = 96
+
+
+def _wrapped(head: str, words: list[str], indent: int) -> list[str]:
+    lines = [head]
+    for word in words:
+        if len(lines[-1]) + 1 + len(word) > PICTURE_WIDTH and lines[-1].strip():
+            lines.append(" " * indent + word)
+        else:
+            lines[-1] += " " + word
+    return lines
+
+
+def picture(title: str, rooms: set[str], arrows: set[tuple[str, str]]) -> list[str]:
+    """The rooms floor by floor, the top one first, each with the rooms it imports: "->" the
+    rooms below it, "<->" those of its own circle (rooms that import each other)."""
+    floor, found = floors(rooms, arrows)
+    circle_of = {room: circle for circle in found for room in circle}
+    width = max(len(room) for room in rooms)
+    lines = [title]
+    for level in sorted(set(floor.values()), reverse=True):
+        lines.append(f"-- floor {level} " + "-" * (PICTURE_WIDTH - 10 - len(str(level))))
+        for room in sorted(r for r in rooms if floor[r] == level):
+            targets = sorted(target for source, target in arrows if source == room)
+            circle = circle_of.get(room, frozenset())
+            words = []
+            for mark, chosen in (
+                ("->", [t for t in targets if t not in circle]),
+                ("<->", [t for t in targets if t in circle]),
+            ):
+                if chosen:
+                    words += [mark] + [f"{t}," for t in chosen[:-1]] + [chosen[-1]]
+            head = f"  {room.ljust(width)}"
+            lines += [line.rstrip() for line in _wrapped(head, words, len(head) + 4)]
+    return lines
+
+
+def rooms_picture(repo: Path = REPO) -> str:
+    """The text map of ARCHITECTURE.md: the Python rooms, then the C++ rooms."""
+    python = picture(
+        "Python: src/pavix/ (a folder is one room, a module at the root another)",
+        *python_arrows(repo / "src" / PACKAGE),
+    )
+    cpp = picture("C++: cpp/ (includes)", *cpp_arrows(repo))
+    return "\n".join(python + [""] + cpp) + "\n"
+
+
+# The line that stands above the drawn map in ARCHITECTURE.md, and the map's fences.
+MAP_MARK = "<!-- drawn by: python scripts/import_graph.py --picture -->"
+_DRAWN_MAP = re.compile(re.escape(MAP_MARK) + r"\n```text\n.*?```\n", re.S)
+
+
+def redraw(document: str, drawn: str) -> str:
+    """``document`` with the map below its mark replaced by ``drawn``."""
+    if not _DRAWN_MAP.search(document):
+        raise ValueError(f"no drawn map below {MAP_MARK!r}")
+    return _DRAWN_MAP.sub(lambda _: f"{MAP_MARK}\n```text\n{drawn}```\n", document, count=1)
+
+
+def main(arguments: list[str]) -> int:
+    """``--picture`` prints the map; ``--write`` redraws it in ARCHITECTURE.md."""
+    if arguments == ["--picture"]:
+        sys.stdout.write(rooms_picture())
+        return 0
+    if arguments == ["--write"]:
+        architecture = REPO / "ARCHITECTURE.md"
+        text = architecture.read_text(encoding="utf-8")
+        architecture.write_text(redraw(text, rooms_picture()), encoding="utf-8")
+        return 0
+    print("usage: python scripts/import_graph.py --picture | --write", file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,7 +1,7 @@
 """Engine and binding code takes every message it raises from the error table
 (``pavix/common/error_table.hpp``): ``throw_error(ErrorCode::name, arguments...)``. This check
 fails on a ``throw`` whose statement writes a text in place (a string literal between ``throw``
-and the ``;`` that ends it).
+and the ``;`` that ends it, outside any text: a message may hold a ``;`` of its own).
 
     python scripts/literal_messages.py [PATH ...]   (all of cpp/ by default)
 
@@ -39,6 +39,20 @@ def _code(text: str) -> str:
     return re.sub(r"//[^\n]*", "", text)
 
 
+def _statement_end(code: str, start: int, texts: list[tuple[int, int]]) -> int:
+    """Where the statement starting at ``start`` ends: the first ``;`` outside a text (a
+    message such as "a; b" holds one that ends nothing)."""
+    position = start
+    while True:
+        end = code.find(";", position)
+        if end < 0:
+            return len(code)
+        inside = next((stop for first, stop in texts if first < end < stop), None)
+        if inside is None:
+            return end
+        position = inside
+
+
 def offences(path: Path) -> list[tuple[int, str]]:
     """(line number, statement) of each ``throw`` that writes its message in place."""
     code = _code(path.read_text(encoding="utf-8"))
@@ -48,8 +62,7 @@ def offences(path: Path) -> list[tuple[int, str]]:
     for match in _THROW.finditer(code):
         if any(start < match.start() < end for start, end in texts):
             continue
-        end = code.find(";", match.start())
-        statement = code[match.start() : end if end >= 0 else len(code)]
+        statement = code[match.start() : _statement_end(code, match.start(), texts)]
         if _EXEMPT.match(statement) or not _LITERAL.search(statement):
             continue
         line = code.count("\n", 0, match.start()) + 1

@@ -5,6 +5,7 @@ rows and the forms without a text pass, and the folders already moved over stay 
 from __future__ import annotations
 
 import importlib.util
+import shutil
 import sys
 from pathlib import Path
 
@@ -35,6 +36,8 @@ check = _load_check()
         'throw NamedError("pavix.office.errors", "OfficePackageError", text);',
         'throw std::runtime_error("bad");',
         'if (c == \'"\') throw ValueError("a quote");',
+        'throw ValueError(name + ": cannot be read; only the first is");',
+        'throw TypeError("a; b; " + std::string("c"));',
     ],
 )
 def test_a_message_written_in_place_fails_the_check(tmp_path, capsys, code):
@@ -68,3 +71,17 @@ def test_rows_and_forms_without_a_text_pass(tmp_path, capsys, code):
 
 def test_the_folders_on_the_table_hold_no_message_in_place(capsys):
     assert check.main([]) == 0, capsys.readouterr().out
+
+
+def test_a_message_planted_in_a_copy_of_the_tree_is_found(tmp_path, capsys):
+    tree = tmp_path / "cpp"
+    shutil.copytree(_REPO / "cpp", tree)
+    assert check.main([str(tree)]) == 0, capsys.readouterr().out
+    planted = tree / "core" / "engine" / "regen" / "xml_xliff_records.cpp"
+    code = planted.read_text(encoding="utf-8")
+    planted.write_text(
+        code + '\nvoid planted() { throw ValueError("no; not here"); }\n', encoding="utf-8"
+    )
+    assert check.main([str(tree)]) == 1
+    line = code.count("\n") + 2
+    assert f"{planted}:{line}: throw ValueError(" in capsys.readouterr().out

@@ -47,8 +47,7 @@ bool cancelled(nb::handle cancellation) {
   if (cancellation.is_none()) return false;
   nb::object flag = cancellation.attr("is_set")();
   if (!PyBool_Check(flag.ptr())) {
-    throw pavix::TypeError("bool object expected; got " +
-                           std::string(Py_TYPE(flag.ptr())->tp_name));
+    pavix::throw_error(pavix::ErrorCode::object_expected, "bool", Py_TYPE(flag.ptr())->tp_name);
   }
   return flag.ptr() == Py_True;
 }
@@ -86,8 +85,8 @@ bool next_pair(PyObject* items, Ref& item, std::string& unit_id) {
     return false;
   }
   if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2) {
-    throw pavix::TypeError("tuple[str, pavix.data.structure.Data] object expected; got " +
-                           std::string(Py_TYPE(item.get())->tp_name));
+    pavix::throw_error(pavix::ErrorCode::object_expected, "tuple[str, pavix.data.structure.Data]",
+                       Py_TYPE(item.get())->tp_name);
   }
   unit_id = std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(item.get(), 0), "str"));
   return true;

@@ -295,8 +295,8 @@ TEST_P(PackageRulesTable, EachBoundIsForwarded) {
   }
   std::vector<pavix::zip::PackageRules::MemberBound> member_bounds;
   if (c.member_bound)
-    member_bounds.push_back(
-        {[](std::string_view name) { return name == "b.txt"; }, 99, "Probe b.txt is large", false});
+    member_bounds.push_back({[](std::string_view name) { return name == "b.txt"; }, 99,
+                             pavix::ErrorCode::idml_story_inflates_too_much});
   const pavix::zip::PackageRules rules =
       pavix::zip::package_rules("Probe", c.bounds, std::move(member_bounds));
   const Archive archive = Archive::open_file(file.path());
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "suspicious compression ratio in Probe ZIP entry: a.txt"},
         BoundCase{"name", {.max_name_bytes = 4}, false, "unsafe Probe ZIP entry: 'a.txt'"},
-        BoundCase{"member_bound", {}, true, "Probe b.txt is large"}),
+        BoundCase{"member_bound", {}, true, "IDML Story exceeds its decompression limit: b.txt"}),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

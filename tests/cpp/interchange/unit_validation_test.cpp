@@ -255,7 +255,7 @@ TEST(Interchange, WriterErrorMessages) {
       pavix::failure::format_writer_error(WriterError{pavix::failure::IoError::from_errno(28)}),
       "failed to write Pavix document: No space left on device (os error 28)");
   EXPECT_EQ(pavix::failure::format_writer_error(
-                WriterError{unit_ids::registry_error("unit ID registry table has no vacant slot")}),
+                WriterError{unit_ids::registry_error(pavix::ErrorCode::unit_id_no_vacant_slot)}),
             "failed to write Pavix document: unit ID registry table has no vacant slot");
   EXPECT_EQ(pavix::failure::format_writer_error(DuplicateKey{"\t", "unit \"u\".extensions"}),
             "duplicate key \"\\t\" in unit \"u\".extensions");

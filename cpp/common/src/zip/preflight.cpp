@@ -52,10 +52,20 @@ class Refuser {
  public:
   explicit Refuser(const PackageRules& rules) : rules_(rules) {}
 
-  [[noreturn]] void operator()(Refusal refusal, const std::string& name,
-                               const std::string& message) const {
-    if (rules_.refuse) rules_.refuse(refusal, name, message);
-    throw ValueError(message);
+  // The refusal with the message of the row `code`: the format's own error when it throws
+  // one, else the row's ValueError.
+  template <class... Arguments>
+  [[noreturn]] void operator()(Refusal refusal, const std::string& name, ErrorCode code,
+                               const Arguments&... arguments) const {
+    if (rules_.refuse)
+      rules_.refuse(refusal, name, error_text(code, {ErrorArgument(arguments)...}));
+    throw_error(code, arguments...);
+  }
+
+  // The refusal of an error already thrown: the format's own error, else `error` again.
+  [[noreturn]] void passing(Refusal refusal, const ValueError& error) const {
+    if (rules_.refuse) rules_.refuse(refusal, "", error.what());
+    throw;
   }
 
  private:
@@ -70,10 +80,10 @@ void check_ranges(const std::string& path, const PackageDirectory& directory,
   try {
     layout = read_archive_layout(path);
   } catch (const ValueError& error) {
-    refuse(Refusal::kLayout, "", error.what());
+    refuse.passing(Refusal::kLayout, error);
   }
   if (layout.entries.size() != directory.entries.size())
-    refuse(Refusal::kLayout, "", "ZIP directory records cannot be laid out: entry count differs");
+    refuse(Refusal::kLayout, "", ErrorCode::zip_layout_refused, "entry count differs");
   // The ZIP library hands names out as C strings, cut or altered at a NUL byte, so the name
   // rules see the stored bytes here.
   for (const EntryRange& range : layout.entries) {
@@ -90,8 +100,7 @@ void check_ranges(const std::string& path, const PackageDirectory& directory,
                           ranges[i].end > layout.directory_start;
     if (overlaps) {
       const std::string& name = directory.entries[static_cast<std::size_t>(ranges[i].index)].name;
-      refuse(Refusal::kOverlap, name,
-             rules.label + " package has overlapping ZIP entries: " + name);
+      refuse(Refusal::kOverlap, name, ErrorCode::zip_entries_overlap, rules.label, name);
     }
   }
 }
@@ -114,11 +123,11 @@ PackageDirectory preflight(const std::string& path, const Archive& archive,
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > rules.max_compressed_bytes)
-    refuse(Refusal::kFileSize, "", label + " package exceeds its compressed size limit");
+    refuse(Refusal::kFileSize, "", ErrorCode::zip_package_compressed_too_large, label);
   const std::uint64_t count = archive.size();
   if (count > rules.max_entries)
-    refuse(Refusal::kEntryCount, "",
-           label + " package has more than " + std::to_string(rules.max_entries) + " ZIP entries");
+    refuse(Refusal::kEntryCount, "", ErrorCode::zip_package_too_many_entries, label,
+           rules.max_entries);
   PackageDirectory directory;
   directory.entries.reserve(static_cast<std::size_t>(count));
   // Both totals stay far below 2^64: each term is at most 2^64 - 1 only in theory, so they
@@ -133,37 +142,35 @@ PackageDirectory preflight(const std::string& path, const Archive& archive,
       validate_member_name(name, label + " ZIP entry", rules.max_name_bytes);
     }
     if (!directory.positions.emplace(name, directory.entries.size()).second)
-      refuse(Refusal::kDuplicate, name, "duplicate " + label + " ZIP entry: " + name);
+      refuse(Refusal::kDuplicate, name, ErrorCode::zip_entry_duplicate, label, name);
     if (entry.encrypted && !rules.encryption_last)
-      refuse(Refusal::kEncrypted, name, "encrypted " + label + " ZIP entries are not supported");
+      refuse(Refusal::kEncrypted, name, ErrorCode::zip_entry_encrypted, label);
     if (entry.is_special_file())
-      refuse(Refusal::kSpecialFile, name,
-             (entry.is_symlink() ? "symbolic-link " : "special-file ") + label +
-                 " ZIP entry is not supported: " + name);
+      refuse(Refusal::kSpecialFile, name, ErrorCode::zip_entry_special,
+             entry.is_symlink() ? "symbolic-link" : "special-file", label, name);
     if (rules.refuse_directory_data && entry.is_directory() &&
         (entry.size != 0 || entry.compressed_size != 0))
-      refuse(Refusal::kDirectoryData, name, label + " directory entry contains data: " + name);
+      refuse(Refusal::kDirectoryData, name, ErrorCode::zip_directory_entry_data, label, name);
     if (entry.size > rules.max_member_bytes)
-      refuse(Refusal::kMemberSize, name, label + " ZIP entry exceeds its size limit: " + name);
+      refuse(Refusal::kMemberSize, name, ErrorCode::zip_entry_too_large, label, name);
     for (const PackageRules::MemberBound& bound : rules.bounds) {
       if (entry.size > bound.limit && bound.applies(name))
-        refuse(Refusal::kMemberBound, name,
-               bound.name_in_message ? bound.message + name : bound.message);
+        refuse(Refusal::kMemberBound, name, bound.message, name);
     }
     if (entry.compressed_size > rules.max_compressed_bytes - compressed)
-      refuse(Refusal::kCompressedTotal, name, label + " package exceeds its compressed size limit");
+      refuse(Refusal::kCompressedTotal, name, ErrorCode::zip_package_compressed_too_large, label);
     compressed += entry.compressed_size;
     if (entry.size > rules.max_uncompressed_bytes - uncompressed)
-      refuse(Refusal::kUncompressedTotal, name, label + " package exceeds its decompression limit");
+      refuse(Refusal::kUncompressedTotal, name, ErrorCode::zip_package_uncompressed_too_large,
+             label);
     uncompressed += entry.size;
     if (entry.size != 0 &&
         (entry.compressed_size == 0 ||
          static_cast<double>(entry.size) / static_cast<double>(entry.compressed_size) >
              rules.max_compression_ratio))
-      refuse(Refusal::kRatio, name,
-             "suspicious compression ratio in " + label + " ZIP entry: " + name);
+      refuse(Refusal::kRatio, name, ErrorCode::zip_compression_ratio_suspicious, label, name);
     if (entry.encrypted && rules.encryption_last)
-      refuse(Refusal::kEncrypted, name, "encrypted " + label + " ZIP entries are not supported");
+      refuse(Refusal::kEncrypted, name, ErrorCode::zip_entry_encrypted, label);
     directory.entries.push_back(std::move(entry));
   }
   check_ranges(path, directory, rules, refuse);

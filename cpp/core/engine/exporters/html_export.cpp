@@ -11,32 +11,14 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/text/xml_escape.hpp"
 
 namespace pavix::exporters {
 namespace {
 
 std::string escape(std::string_view text, bool quotes) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += quotes ? "&quot;" : "\"";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return quotes ? text::xml_escaped<text::kEscapeGreaterThan | text::kEscapeDoubleQuote>(text)
+                : text::xml_escaped<text::kEscapeGreaterThan>(text);
 }
 
 // Most pages a spool may take so that its file stays below `bytes`.

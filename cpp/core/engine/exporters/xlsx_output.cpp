@@ -12,6 +12,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
+#include "pavix/text/xml_escape.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace pavix::exporters {
@@ -66,16 +67,7 @@ void append_spreadsheet_text(std::string& out, std::string_view text) {
 void append_cell_text(std::string& out, std::string_view text) {
   std::string escaped;
   append_spreadsheet_text(escaped, text);
-  for (const char byte : escaped) {
-    if (byte == '&')
-      out += "&amp;";
-    else if (byte == '<')
-      out += "&lt;";
-    else if (byte == '>')
-      out += "&gt;";
-    else
-      out += byte;
-  }
+  text::append_xml_escaped<text::kEscapeGreaterThan>(out, escaped);
 }
 
 constexpr std::string_view kDeclaration =

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "html/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_case.hpp"
 
@@ -128,9 +129,8 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
   auto* self = static_cast<PagePass*>(parser->_private);
   if (parser->nameNr > kMaxElementDepth && !self->feed_.failed()) {
-    self->feed_.fail(std::make_exception_ptr(
-        ValueError("HTML elements nested deeper than " + std::to_string(kMaxElementDepth) +
-                   " levels at line " + std::to_string(xmlSAX2GetLineNumber(context)))));
+    self->feed_.fail(std::make_exception_ptr(table_error<ValueError>(
+        ErrorCode::html_nesting_too_deep, kMaxElementDepth, xmlSAX2GetLineNumber(context))));
   }
   if (self->feed_.failed()) return;
   if (xmlStrcasecmp(name, BAD_CAST "meta") == 0 && self->feed_.meta_changes_encoding(attributes)) {

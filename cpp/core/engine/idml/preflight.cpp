@@ -30,9 +30,9 @@ void check_package_file_size(const std::string& path) {
 }
 
 std::vector<zip::Entry> preflight_package(const std::string& path, const zip::Archive& archive) {
-  static const zip::PackageRules rules = zip::package_rules(
-      "IDML", kPackageBounds,
-      {{is_story, kMaxStoryBytes, "IDML Story exceeds its decompression limit: ", true}});
+  static const zip::PackageRules rules =
+      zip::package_rules("IDML", kPackageBounds,
+                         {{is_story, kMaxStoryBytes, ErrorCode::idml_story_inflates_too_much}});
   zip::PackageDirectory directory = zip::preflight(path, archive, rules);
   std::vector<zip::Entry> stories;
   for (zip::Entry& entry : directory.entries) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "io/json_pull_reader.hpp"
+#include "io/limits.hpp"
 
 namespace pavix::json_i18n {
 
@@ -32,8 +33,8 @@ struct InvalidJsonString : std::runtime_error {
 
 // The reader's limits on values that are skipped or captured, as the caller reads them.
 struct ReaderLimits {
-  size_t skip_max_depth = 256;
-  uint64_t max_capture_bytes = 67108864;
+  size_t skip_max_depth = io::kMaxJsonDepth;
+  uint64_t max_capture_bytes = io::kMaxCaptureBytes;
 };
 
 // Skips white space and fails with pavix::TypeError "Expected JSON object at translation

@@ -8,7 +8,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "office/office_errors.hpp"
 #include "office/office_package.hpp"
 #include "office/part_selection.hpp"
 #include "office/xml_output.hpp"
@@ -135,10 +134,10 @@ PackageRewriteResult rewrite_package(const std::string& source_path, const std::
   poll();
   const std::int64_t extra = translations.extra_count();
   if (extra != 0) {
-    const std::string message =
-        std::to_string(extra) + " supplied translation unit(s) did not match source document";
-    if (options.extra_is_error) throw reinsertion_error(message);
-    result.warnings.push_back({"office.extra_translation", message, std::nullopt, std::nullopt});
+    if (options.extra_is_error) throw_error(ErrorCode::office_translations_unmatched, extra);
+    result.warnings.push_back({"office.extra_translation",
+                               error_text(ErrorCode::office_translations_unmatched, {extra}),
+                               std::nullopt, std::nullopt});
   }
   return result;
 }

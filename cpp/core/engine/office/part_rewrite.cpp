@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "office/office_errors.hpp"
 #include "office/part_selection.hpp"
 #include "office/unit_walks.hpp"
 #include "office/xml_output.hpp"
@@ -28,12 +27,13 @@ void report_missing(PartRewrite& rewrite, const std::string& unit_id, std::strin
                     bool keep_white_space) {
   if (source.empty()) return;
   if (!keep_white_space && is_blank(source)) return;
-  const std::string message = "Missing translation for " + unit_id;
   switch (rewrite.options.missing) {
     case MissingTranslationPolicy::kError:
-      throw reinsertion_error(message);
+      throw_error(ErrorCode::office_translation_missing, unit_id);
     case MissingTranslationPolicy::kWarn:
-      rewrite.warnings.push_back({"office.missing_translation", message, unit_id, rewrite.part});
+      rewrite.warnings.push_back({"office.missing_translation",
+                                  error_text(ErrorCode::office_translation_missing, {unit_id}),
+                                  unit_id, rewrite.part});
       break;
     case MissingTranslationPolicy::kPreserve:
       break;

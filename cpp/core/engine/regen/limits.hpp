@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/limits.hpp"
 #include "pavix/zip/limits.hpp"
 #include "po/limits.hpp"
 #include "tabular/limits.hpp"
@@ -40,10 +41,25 @@ inline constexpr long long kMaxIndent = 32;
 // Levels of nesting the writer follows (one frame and one path component each); depth 256
 // itself is written.
 inline constexpr std::size_t kMaxJsonDepth = 256;
-// Characters of one path component, of one encoded path and of a unit's recorded path.
-inline constexpr std::size_t kMaxCaptureChars = 67108864;
+// Characters of one path component, of one encoded path and of a unit's recorded path: as
+// many as the JSON reader captures bytes of one value, so every name it reads has a place.
+inline constexpr std::size_t kMaxCaptureChars = io::kMaxCaptureBytes;
 
 }  // namespace pavix::regen::json
+
+// TMX and XLIFF. The original is copied one record (translation unit) at a time; the caller
+// may pass tighter bounds.
+
+namespace pavix::regen::xml {
+
+// Nodes of one record, the record element included: bounds the tree held while it is edited.
+inline constexpr std::size_t kMaxRecordElements = 250000;
+// Code points of a record's names, values and text.
+inline constexpr std::size_t kMaxRecordCharacters = 67108864;
+// Bytes of the comments and processing instructions after the root, held until it has ended.
+inline constexpr std::size_t kMaxEpilogBytes = 16777216;
+
+}  // namespace pavix::regen::xml
 
 // XLSX: the shared package bounds, tighter ones for the parts read or rewritten, and the
 // format's own row and cell limits.

@@ -21,11 +21,10 @@ constexpr std::size_t kCopyBufferBytes = 1048576;
 
 const zip::PackageRules& package_rules() {
   static const zip::PackageRules rules = [] {
-    zip::PackageRules made =
-        zip::package_rules("XLSX", kPackageBounds,
-                           {{[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
-                             kMaxSharedStringsXmlBytes,
-                             "XLSX sharedStrings.xml exceeds its decompression limit", false}});
+    zip::PackageRules made = zip::package_rules(
+        "XLSX", kPackageBounds,
+        {{[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
+          kMaxSharedStringsXmlBytes, ErrorCode::xlsx_shared_strings_xml_too_large}});
     made.refuse_directory_data = true;
     return made;
   }();

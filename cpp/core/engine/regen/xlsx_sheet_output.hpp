@@ -11,6 +11,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/descriptor_write.hpp"
+#include "pavix/text/xml_escape.hpp"
 #include "regen/xlsx_package.hpp"
 
 namespace pavix::regen::xlsx {
@@ -45,40 +46,11 @@ class SheetOutput {
 
  private:
   void escaped(std::string_view value, bool attribute) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      std::string_view entity;
-      switch (value[i]) {
-        case '&':
-          entity = "&amp;";
-          break;
-        case '<':
-          entity = "&lt;";
-          break;
-        case '>':
-          entity = "&gt;";
-          break;
-        case '\r':
-          entity = "&#13;";
-          break;
-        case '"':
-          entity = attribute ? "&quot;" : "";
-          break;
-        case '\t':
-          entity = attribute ? "&#9;" : "";
-          break;
-        case '\n':
-          entity = attribute ? "&#10;" : "";
-          break;
-        default:
-          break;
-      }
-      if (entity.empty()) continue;
-      put(value.substr(plain, i - plain));
-      put(entity);
-      plain = i + 1;
-    }
-    put(value.substr(plain));
+    auto put_piece = [this](std::string_view piece) { put(piece); };
+    if (attribute)
+      text::put_xml_escaped<text::kXmlAttribute>(value, put_piece);
+    else
+      text::put_xml_escaped<text::kXmlText>(value, put_piece);
   }
 
   int descriptor_;

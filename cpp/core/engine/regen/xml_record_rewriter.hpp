@@ -22,14 +22,15 @@
 #include <string_view>
 
 #include "pavix/io/byte_source.hpp"
+#include "regen/limits.hpp"
 #include "regen/xml_record_tree.hpp"
 
 namespace pavix::regen::xml {
 
 struct RecordLimits {
-  std::size_t elements = 250000;      // nodes of one record, the record element included
-  std::size_t characters = 67108864;  // code points of its names, values and text
-  std::size_t epilog_bytes = 16777216;
+  std::size_t elements = kMaxRecordElements;
+  std::size_t characters = kMaxRecordCharacters;
+  std::size_t epilog_bytes = kMaxEpilogBytes;
 };
 
 // Polled before every record and regularly between other nodes; throws to stop the run.

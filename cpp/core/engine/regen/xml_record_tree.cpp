@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pavix/text/xml_escape.hpp"
+
 namespace pavix::regen::xml {
 
 std::unique_ptr<Node> Node::element(QName name) {
@@ -88,40 +90,10 @@ void bind_namespace(Node& element, std::string_view href, const NamespaceScope& 
 namespace {
 
 void append_escaped(std::string_view text, std::string& out, bool attribute) {
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char* replacement = nullptr;
-    switch (text[at]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '\r':
-        replacement = "&#13;";
-        break;
-      case '"':
-        replacement = attribute ? "&quot;" : nullptr;
-        break;
-      case '\n':
-        replacement = attribute ? "&#10;" : nullptr;
-        break;
-      case '\t':
-        replacement = attribute ? "&#9;" : nullptr;
-        break;
-      default:
-        break;
-    }
-    if (replacement == nullptr) continue;
-    out.append(text.substr(start, at - start));
-    out += replacement;
-    start = at + 1;
-  }
-  out.append(text.substr(start));
+  if (attribute)
+    text::append_xml_escaped<text::kXmlAttribute>(out, text);
+  else
+    text::append_xml_escaped<text::kXmlText>(out, text);
 }
 
 void append_declaration(const NamespaceDeclaration& declaration, std::string& out) {

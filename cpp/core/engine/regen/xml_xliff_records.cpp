@@ -172,9 +172,7 @@ void XliffRecords::element_started(const Node& element) {
     const bool xliff2 =
         element.name.href == "urn:oasis:names:tc:xliff:document:2.0" ||
         (element.name.href != kXliffNamespace && version != nullptr && version->starts_with("2"));
-    if (xliff2)
-      throw ValueError(original_ +
-                       ": XLIFF 2.0 originals cannot be regenerated; only XLIFF 1.2 is rewritten");
+    if (xliff2) throw_error(ErrorCode::xliff_regen_version_2, original_);
   }
   if (element.name.local != "file") return;
   const std::string* language = element.attribute("target-language");

@@ -20,10 +20,9 @@ zip::Archive preflight_workbook(const std::string& path) {
   static const zip::PackageRules rules = zip::package_rules(
       "XLSX", kXlsxPackageBounds,
       {{[](std::string_view name) { return name.starts_with("xl/worksheets/"); },
-        kMaxXlsxWorksheetBytes, "XLSX worksheet exceeds its decompression limit: ", true},
+        kMaxXlsxWorksheetBytes, ErrorCode::xlsx_worksheet_inflates_too_much},
        {[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
-        kMaxXlsxSharedStringsBytes, "XLSX shared strings exceed their decompression limit",
-        false}});
+        kMaxXlsxSharedStringsBytes, ErrorCode::xlsx_shared_strings_inflate_too_much}});
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxXlsxCompressedBytes)

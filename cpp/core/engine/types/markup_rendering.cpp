@@ -2,6 +2,7 @@
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "pavix/text/xml_escape.hpp"
 #include "types/html_rendering.hpp"
 
 namespace pavix::types {
@@ -75,34 +76,11 @@ void append_idml(std::string& out, const InlineCode& code) {
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view value, bool quotes) {
-  size_t run = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char* replacement = nullptr;
-    switch (value[i]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        if (quotes) replacement = "&quot;";
-        break;
-      case '\'':
-        if (quotes) replacement = "&#x27;";
-        break;
-      default:
-        break;
-    }
-    if (!replacement) continue;
-    out.append(value.substr(run, i - run));
-    out += replacement;
-    run = i + 1;
-  }
-  out.append(value.substr(run));
+  if (quotes)
+    text::append_xml_escaped<text::kEscapeGreaterThan | text::kEscapeDoubleQuote |
+                             text::kEscapeApostropheHtml>(out, value);
+  else
+    text::append_xml_escaped<text::kEscapeGreaterThan>(out, value);
 }
 
 std::string escape_markup(std::string_view value, bool quotes) {

@@ -1,6 +1,7 @@
 #include "failure/writer_error.hpp"
 
 #include "interchange/display_form.hpp"
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::failure {
 namespace {
@@ -17,17 +18,18 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 std::string format_writer_error(const WriterError& error) {
   return std::visit(
       Overloaded{
-          [](const IoError& io) { return "failed to write Pavix document: " + io.text(); },
+          [](const IoError& io) {
+            return error_text(ErrorCode::interchange_write_failed, {io.text()});
+          },
           [](const DuplicateKey& duplicate) {
-            return "duplicate key " + interchange::quoted_display_form(duplicate.key) + " in " +
-                   duplicate.path;
+            return error_text(ErrorCode::interchange_duplicate_key,
+                              {interchange::quoted_display_form(duplicate.key), duplicate.path});
           },
           [](const LineTooLong& line) {
-            return "canonical line is " + std::to_string(line.length) + " bytes; maximum is " +
-                   std::to_string(line.maximum) + " bytes";
+            return error_text(ErrorCode::interchange_line_too_long, {line.length, line.maximum});
           },
           [](const InvalidState& state) {
-            return std::string("cannot ") + state.operation + " while writer is " + state.state;
+            return error_text(ErrorCode::interchange_writer_state, {state.operation, state.state});
           },
       },
       error);

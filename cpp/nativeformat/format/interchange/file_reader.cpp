@@ -10,6 +10,7 @@
 #include "interchange/record_decoding.hpp"
 #include "interchange/statement.hpp"
 #include "interchange/statement_checks.hpp"
+#include "pavix/common/error_table.hpp"
 
 namespace pavix::interchange {
 namespace {
@@ -68,9 +69,9 @@ InterchangeFileReader::~InterchangeFileReader() {
 
 ReaderOpenResult InterchangeFileReader::open(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
-    return OpenFailure{failure::IoError::own(failure::IoErrorKind::other,
-                                             "file name contained an unexpected NUL byte"),
-                       path};
+    return OpenFailure{
+        failure::IoError::own(failure::IoErrorKind::other, ErrorCode::file_name_contains_nul),
+        path};
   }
   int descriptor;
   do {

@@ -6,6 +6,7 @@
 #include "interchange/display_form.hpp"
 #include "interchange/text_writer.hpp"
 #include "interchange/unit_validation.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::interchange {
@@ -32,8 +33,7 @@ WriterOpenResult InterchangeFileWriter::open(const std::string& path,
   OutputBuffer rendered;
   if (auto refused = render_header(header, rendered)) return std::move(*refused);
   if (path.find('\0') != std::string::npos) {
-    return failure::IoError::own(failure::IoErrorKind::other,
-                                 "file name contained an unexpected NUL byte");
+    return failure::IoError::own(failure::IoErrorKind::other, ErrorCode::file_name_contains_nul);
   }
   try {
     // Interchange files are documents users share: new ones are created as any program

@@ -25,18 +25,14 @@ bool ends_with_line_feed(std::string_view text) {
 void check_line_feeds(std::string_view msgid, std::string_view other, std::string_view name,
                       std::string_view unit_id) {
   if (begins_with_line_feed(other) != begins_with_line_feed(msgid))
-    refuse(unit_id, "its msgid and " + std::string(name) +
-                        " do not both begin with a line feed, which msgfmt refuses");
+    refuse(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_start, {name}));
   if (ends_with_line_feed(other) != ends_with_line_feed(msgid))
-    refuse(unit_id, "its msgid and " + std::string(name) +
-                        " do not both end with a line feed, which msgfmt refuses");
+    refuse(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_end, {name}));
 }
 
 }  // namespace
 
 void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
-  constexpr std::string_view kSeparatorMessage =
-      "a text holds U+0004, which gettext reserves to separate msgctxt from msgid";
   auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
   if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
       separator(entry.msgid_plural) || separator(entry.msgstr) ||
@@ -45,7 +41,7 @@ void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
                   [&](const auto& form) { return separator(form.second); }) ||
       std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
                   [&](const PoFormRow& row) { return separator(row.target); }))
-    refuse(unit_id, kSeparatorMessage);
+    refuse(unit_id, error_text(ErrorCode::po_msgfmt_context_separator, {}));
   // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
   // untranslated entry.
   if (entry.obsolete || entry.msgid.empty() ||

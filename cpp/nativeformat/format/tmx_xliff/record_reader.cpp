@@ -7,6 +7,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "pavix/text/xml_escape.hpp"
 #include "tmx_xliff/limits.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "xml/byte_source.hpp"
@@ -35,21 +36,7 @@ bool is_xml_space_only(std::string_view text) {
 // A namespace value inside the double quotes of the wrapper: the characters that would end or
 // break the attribute are written as references.
 void append_attribute_escaped(std::string& out, std::string_view value) {
-  for (const char c : value) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
+  text::append_xml_escaped<text::kEscapeDoubleQuote>(out, value);
 }
 
 [[noreturn]] void throw_text_fault(const xml::TextFault& fault, std::string_view raw,
@@ -136,7 +123,7 @@ std::size_t XmlRecordReader::estimate_size(const NativeXmlRecord& record) {
 RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
   RecordBatch batch;
   if (failed_) {
-    batch.error = std::make_exception_ptr(RuntimeError("the reader stopped at an earlier error"));
+    batch.error = std::make_exception_ptr(table_error<RuntimeError>(ErrorCode::xml_reader_stopped));
     return batch;
   }
   batch.records.reserve(std::min(batch_size, kBatchReserve));
@@ -429,7 +416,7 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   if (complex) {
     if (unit_end < unit_start_) throw_error(ErrorCode::complex_unit_range_invalid);
     if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
-      throw_error(ErrorCode::complex_unit_too_long);
+      throw_error(ErrorCode::complex_unit_too_long, kMaxComplexUnitBytes);
     }
     constexpr std::string_view kTail = "</pavix-fragment>";
     const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);

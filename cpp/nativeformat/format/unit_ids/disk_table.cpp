@@ -17,7 +17,7 @@ constexpr int kCacheIndexBits = 11;
 static_assert((std::uint64_t{1} << kCacheIndexBits) == kSlotCachePages);
 
 IoError size_overflow() {
-  return registry_error(kSizeOverflowMessage);
+  return registry_error(ErrorCode::unit_id_registry_size_overflow);
 }
 
 // Capacity at 70 % load.
@@ -112,7 +112,7 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
 DiskTable::~DiskTable() = default;
 
 std::optional<IoError> DiskTable::usable() const {
-  if (failed_) return registry_error(kDiskUnavailableMessage);
+  if (failed_) return registry_error(ErrorCode::unit_id_disk_table_unavailable);
   return std::nullopt;
 }
 
@@ -231,7 +231,7 @@ IoResult<bool> DiskTable::stored_key_equals(std::uint64_t offset, std::string_vi
   if (done < key.size()) {
     const std::uint64_t in_buffer = offset + done - flushed_bytes_;
     if (in_buffer + (key.size() - done) > buffered_) {
-      return registry_error("failed to fill whole buffer");
+      return registry_error(ErrorCode::unit_id_short_read);
     }
     if (std::memcmp(write_buffer_.get() + in_buffer, key.data() + done, key.size() - done) != 0) {
       return false;
@@ -421,7 +421,7 @@ IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t
     }
     index = (index + 1) & mask;
   }
-  return registry_error(kNoVacantSlotMessage);
+  return registry_error(ErrorCode::unit_id_no_vacant_slot);
 }
 
 IoResult<std::uint64_t> DiskTable::find_vacant(std::uint64_t hash) {
@@ -433,7 +433,7 @@ IoResult<std::uint64_t> DiskTable::find_vacant(std::uint64_t hash) {
     if (slot.value().length_plus_one == 0) return index;
     index = (index + 1) & mask;
   }
-  return registry_error(kNoVacantSlotMessage);
+  return registry_error(ErrorCode::unit_id_no_vacant_slot);
 }
 
 std::optional<IoError> DiskTable::grow() {
@@ -563,9 +563,9 @@ IoResult<std::uint64_t> DiskTable::next_suffix(std::string_view key) {
   if (auto error = usable()) return *error;
   auto probe = record_failure(lookup(key, hasher_(hash_key_, key)));
   if (!probe.ok()) return probe.error();
-  if (!probe.value().found) return registry_error(kNotRegisteredMessage);
+  if (!probe.value().found) return registry_error(ErrorCode::unit_id_not_registered);
   Slot slot = probe.value().slot;
-  if (slot.value >= kMaxSuffixCounter) return registry_error(kSuffixOverflowMessage);
+  if (slot.value >= kMaxSuffixCounter) return registry_error(ErrorCode::unit_id_suffix_overflow);
   const std::uint64_t current = slot.value;
   slot.value = current + 1;
   if (probe.value().pending) {

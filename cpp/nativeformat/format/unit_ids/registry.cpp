@@ -61,7 +61,7 @@ IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, st
 
 IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value,
                                                         const PreparedKey& prepared) {
-  if (unavailable_) return registry_error(kUnavailableMessage);
+  if (unavailable_) return registry_error(ErrorCode::unit_id_registry_unavailable);
   if (!disk_) {
     const std::uint64_t hash = prepared.table == &memory_ ? prepared.hash : memory_.hash(key);
     if (const std::uint64_t* stored = memory_.find(key, hash)) return Registration{true, *stored};
@@ -78,17 +78,17 @@ IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, st
 }
 
 IoResult<bool> UnitIdRegistry::unit_id_is_registered(std::string_view key) {
-  if (unavailable_) return registry_error(kUnavailableMessage);
+  if (unavailable_) return registry_error(ErrorCode::unit_id_registry_unavailable);
   if (disk_) return disk_->contains(key);
   return memory_.find(key, memory_.hash(key)) != nullptr;
 }
 
 IoResult<std::uint64_t> UnitIdRegistry::next_unit_id_suffix(std::string_view key) {
-  if (unavailable_) return registry_error(kUnavailableMessage);
+  if (unavailable_) return registry_error(ErrorCode::unit_id_registry_unavailable);
   if (disk_) return disk_->next_suffix(key);
   std::uint64_t* stored = memory_.find(key, memory_.hash(key));
-  if (stored == nullptr) return registry_error(kNotRegisteredMessage);
-  if (*stored >= kMaxSuffixCounter) return registry_error(kSuffixOverflowMessage);
+  if (stored == nullptr) return registry_error(ErrorCode::unit_id_not_registered);
+  if (*stored >= kMaxSuffixCounter) return registry_error(ErrorCode::unit_id_suffix_overflow);
   return (*stored)++;
 }
 

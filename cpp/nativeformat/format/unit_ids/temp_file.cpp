@@ -49,7 +49,7 @@ std::optional<IoError> read_exact_at(int fd, void* buffer, std::size_t size, std
       if (errno == EINTR) continue;
       return IoError::from_errno(errno);
     }
-    if (got == 0) return registry_error("failed to fill whole buffer");
+    if (got == 0) return registry_error(ErrorCode::unit_id_short_read);
     out += got;
     size -= static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
@@ -76,7 +76,7 @@ std::optional<IoError> write_all_at(int fd, const void* buffer, std::size_t size
 
 std::optional<IoError> extend_file(int fd, std::uint64_t size) {
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-    return registry_error("file size does not fit a file offset");
+    return registry_error(ErrorCode::unit_id_file_size_unrepresentable);
   }
   while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) return IoError::from_errno(errno);

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/utf8.hpp"
+#include "pavix/text/xml_escape.hpp"
 
 namespace pavix::xml_output {
 namespace {
@@ -70,73 +68,10 @@ std::string hex_code(char32_t c) {
   return digits;
 }
 
-void check(std::string_view text, std::string_view label, std::string_view middle) {
+void check(std::string_view text, std::string_view label, ErrorCode refusal) {
   char32_t c = 0;
   if (first_refused(text, c) == std::string_view::npos) return;
-  std::string message(label);
-  message.append(middle).append(hex_code(c)).append(", which is not permitted in XML 1.0");
-  throw ValueError(message);
-}
-
-// The replacements, and for every byte the number of its replacement in element content
-// (text) and in an attribute value (attribute): 0 for the bytes copied as they are.
-constexpr std::string_view kReplacements[] = {"",       "&amp;", "&lt;", "&gt;", "&quot;",
-                                              "&apos;", "&#13;", "&#9;", "&#10;"};
-
-struct EscapeTable {
-  std::uint8_t text[256] = {};
-  std::uint8_t attribute[256] = {};
-  constexpr EscapeTable() {
-    const unsigned char shared[] = {'&', '<', '>', '"', '\'', '\r'};
-    for (std::uint8_t n = 0; n < 6; ++n) text[shared[n]] = attribute[shared[n]] = n + 1;
-    attribute['\t'] = 7;
-    attribute['\n'] = 8;
-  }
-};
-
-constexpr EscapeTable kEscapes;
-
-#if defined(__SSE2__)
-// True when none of the 16 bytes at `at` needs a replacement.
-template <bool kAttribute>
-bool plain_block(const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  __m128i hit = _mm_or_si128(_mm_or_si128(equal('&'), equal('<')), equal('>'));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(equal('"'), equal('\'')), equal('\r')));
-  if constexpr (kAttribute) hit = _mm_or_si128(hit, _mm_or_si128(equal('\t'), equal('\n')));
-  return _mm_movemask_epi8(hit) == 0;
-}
-#endif
-
-// Clean runs are appended whole; only the few bytes that need a replacement stop the scan,
-// and blocks of 16 bytes without one are passed over at once.
-template <bool kAttribute>
-void append_escaped(std::string& out, std::string_view text) {
-  const std::uint8_t* table = kAttribute ? kEscapes.attribute : kEscapes.text;
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  std::size_t plain = 0;
-  std::size_t i = 0;
-  while (i < size) {
-    std::size_t end = size;
-#if defined(__SSE2__)
-    if (size - i >= 16) {
-      if (plain_block<kAttribute>(data + i)) {
-        i += 16;
-        continue;
-      }
-      end = i + 16;
-    }
-#endif
-    for (; i < end; ++i) {
-      const std::uint8_t replacement = table[static_cast<unsigned char>(data[i])];
-      if (replacement == 0) continue;
-      out.append(data + plain, i - plain).append(kReplacements[replacement]);
-      plain = i + 1;
-    }
-  }
-  out.append(data + plain, size - plain);
+  throw_error(refusal, label, hex_code(c));
 }
 
 }  // namespace
@@ -147,19 +82,24 @@ bool is_xml10_text(std::string_view text) {
 }
 
 void check_xml10_chars(std::string_view text, std::string_view label) {
-  check(text, label, " contains U+");
+  check(text, label, ErrorCode::xml_output_forbidden_character);
 }
 
 void check_xml10_text(std::string_view text, std::string_view label) {
-  check(text, label, " contains character U+");
+  check(text, label, ErrorCode::xml_forbidden_character);
 }
 
+// Both quotes are written as entities everywhere, so a text reads the same in any place.
+constexpr unsigned kTextEscapes =
+    text::kXmlText | text::kEscapeDoubleQuote | text::kEscapeApostrophe;
+constexpr unsigned kAttributeEscapes = text::kXmlAttribute | text::kEscapeApostrophe;
+
 void append_escaped_text(std::string& out, std::string_view text) {
-  append_escaped<false>(out, text);
+  text::append_xml_escaped<kTextEscapes>(out, text);
 }
 
 void append_escaped_attribute(std::string& out, std::string_view text) {
-  append_escaped<true>(out, text);
+  text::append_xml_escaped<kAttributeEscapes>(out, text);
 }
 
 std::string normalize_locale_code(std::string_view code) {

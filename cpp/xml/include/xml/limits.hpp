@@ -39,6 +39,9 @@ inline constexpr std::size_t kReadBufferBytes = 64u * 1024;
 // A read buffer that grew past this for one large token goes back to kReadBufferBytes once
 // that token is consumed, so one huge node does not keep its memory for the rest of the file.
 inline constexpr std::size_t kShrinkBufferAboveBytes = 1024 * 1024;
+static_assert(kShrinkBufferAboveBytes > kReadBufferBytes,
+              "a buffer at its usual size is never shrunk, only one a large token grew");
+static_assert(kTextChunkBytes <= kMaxTextBytes, "a piece of text is within the text bound");
 
 // Bytes read from the start of a document to find its XML declaration's encoding label.
 inline constexpr std::size_t kDeclarationSniffBytes = 4096;

@@ -266,6 +266,8 @@ namespace pavix {
   X(doctype_unwritable, "ValueError", "the document type declaration cannot be written") \
   X(tmx_regen_no_place, "ValueError", "TMX regeneration of {}: the original has no place for the translation of unit {}") \
   X(tmx_regen_no_place_for_locale, "ValueError", "TMX regeneration of {}: the original has no place for the {} translation of unit {}") \
+  X(xlsx_shared_strings_xml_too_large, "ValueError", "XLSX sharedStrings.xml exceeds its decompression limit") \
+  X(xliff_regen_version_2, "ValueError", "{}: XLIFF 2.0 originals cannot be regenerated; only XLIFF 1.2 is rewritten") \
   X(xliff_regen_segments_unnamed, "ValueError", "{} names none of the {} segments (<mrk mtype=\"seg\">) of the target it replaces: keep their markers in the new text") \
   X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
@@ -287,6 +289,8 @@ namespace pavix {
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
   X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
+  X(xlsx_worksheet_inflates_too_much, "ValueError", "XLSX worksheet exceeds its decompression limit: {}") \
+  X(xlsx_shared_strings_inflate_too_much, "ValueError", "XLSX shared strings exceed their decompression limit") \
   X(csv_not_utf8, "ValueError", "CSV input is not valid UTF-8 at byte {} on line {}: {}") \
   X(csv_cell_too_long, "ValueError", "CSV cell starting on line {} is longer than the {}-character limit") \
   X(compressed_size_limit_exceeded, "ValueError", "{} package exceeds its compressed size limit") \
@@ -302,6 +306,8 @@ namespace pavix {
   X(xlsx_shared_string_unresolved, "ValueError", "XLSX shared string index {} does not resolve") \
   X(worksheet_not_found, "ValueError", "Worksheet {} does not exist.") \
   /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
+  X(idml_story_inflates_too_much, "ValueError", "IDML Story exceeds its decompression limit: {}") \
+  X(html_nesting_too_deep, "ValueError", "HTML elements nested deeper than {} levels at line {}") \
   X(html_too_many_attributes, "ValueError", "HTML page has an element with more than {} attributes: {}") \
   X(html_decoding_failed, "RuntimeError", "HTML page decoding failed: {}") \
   X(html_pending_ordinal_twice, "RuntimeError", "HTML pending spool was given an ordinal twice") \
@@ -369,6 +375,8 @@ namespace pavix {
   X(office_rewritten_part_too_large, "pavix.office.errors.OfficeReinsertionError", "Office rewritten XML part exceeds max_unit_bytes: {}") \
   X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
   X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
+  X(office_translation_missing, "pavix.office.errors.OfficeReinsertionError", "Missing translation for {}") \
+  X(office_translations_unmatched, "pavix.office.errors.OfficeReinsertionError", "{} supplied translation unit(s) did not match source document") \
   X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
   X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
   X(office_text_unit_too_long, "pavix.office.errors.OfficePackageError", "{} text unit exceeds max_text_unit_chars") \
@@ -421,6 +429,9 @@ namespace pavix {
   X(gettext_plural_index_range, "ValueError", "Gettext plural index must be between 0 and {}, got {}") \
   X(gettext_plural_index_too_large, "ValueError", "Gettext plural index must not exceed {}, got {}") \
   X(po_unit_not_writable, "ValueError", "translation unit {} cannot be written as PO: {}") \
+  X(po_msgfmt_line_feed_start, "ValueError", "its msgid and {} do not both begin with a line feed, which msgfmt refuses") \
+  X(po_msgfmt_line_feed_end, "ValueError", "its msgid and {} do not both end with a line feed, which msgfmt refuses") \
+  X(po_msgfmt_context_separator, "ValueError", "a text holds U+0004, which gettext reserves to separate msgctxt from msgid") \
   X(po_extension_entry_not_obsolete, "ValueError", "{} extension holds an entry that is not obsolete") \
   X(po_header_field_line_break, "ValueError", "PO header field {} contains a line break") \
   X(previous_literal_invalid, "ValueError", "Invalid previous PO string literal: {}") \
@@ -437,7 +448,7 @@ namespace pavix {
   X(xml_ended_inside_unit, "ValueError", "XML document ended inside a translation unit") \
   X(xml_ended_inside_root, "ValueError", "XML document ended before the root element was closed") \
   X(complex_unit_range_invalid, "ValueError", "invalid complex-unit byte range") \
-  X(complex_unit_too_long, "ValueError", "complex translation unit exceeds the 67108864-byte limit") \
+  X(complex_unit_too_long, "ValueError", "complex translation unit exceeds the {}-byte limit") \
   X(xml_root_unexpected, "ValueError", "expected {} XML root, found {}") \
   X(xliff_export_without_source_locale, "ValueError", "XLIFF export requires a source locale") \
   X(unit_duplicate_targets, "ValueError", "translation unit {} has duplicate targets for {}") \
@@ -450,13 +461,61 @@ namespace pavix {
   X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
   X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
   X(packed_codes_without_attribute_set, "RuntimeError", "packed inline codes name no attribute set") \
+  X(placeholder_input_too_large, "ValueError", "placeholder input is {} bytes; limit is {}") \
+  X(placeholder_occurrence_limit, "ValueError", "placeholder occurrence limit {} exceeded") \
+  X(placeholder_too_large, "ValueError", "placeholder at byte {} exceeds the {}-byte limit") \
+  X(placeholder_nesting_too_deep, "ValueError", "placeholder at byte {} exceeds the nesting limit {}") \
+  X(placeholder_syntax_unknown, "ValueError", "unknown placeholder syntax {}") \
+  X(tag_map_key_duplicate, "ValueError", "duplicate tag-map key {}") \
+  X(code_part_reference_duplicate, "ValueError", "duplicate code-part reference {}") \
+  X(code_part_without_entry, "ValueError", "code-part reference {} has no tag-map entry") \
+  X(tag_map_entry_unreferenced, "ValueError", "tag-map entry {} has no code-part reference") \
+  X(text_parts_mismatch, "ValueError", "text parts do not reproduce the associated plain text") \
+  X(projection_metadata_present, "ValueError", "tag-map entry {} already contains Pavix placeholder projection metadata") \
+  X(projected_token_invalid, "ValueError", "invalid projected placeholder token {}") \
+  X(projected_sequence_mismatch, "ValueError", "projected placeholder sequence expected {}, got {}") \
+  X(runtime_placeholder_without_text, "ValueError", "runtime placeholder {} has no exact original text") \
+  X(token_namespace_exhausted, "ValueError", "could not allocate a collision-free placeholder token namespace") \
+  X(placeholder_signature_incompatible, "ValueError", "candidate placeholder signature {} is incompatible with query signature {}") \
+  X(target_placeholder_unmapped, "ValueError", "target placeholder {} ({}) does not map to the candidate source") \
+  X(target_placeholder_incompatible, "ValueError", "target placeholder {} ({}) has an incompatible role or value type") \
+  X(reform_output_too_large, "ValueError", "reformed placeholder output exceeds the {}-byte limit at {} bytes") \
+  X(projected_token_unknown, "ValueError", "translated target contains unknown projected placeholder token {}") \
+  X(projected_token_repeated, "ValueError", "translated target repeats projected placeholder token {}") \
+  X(projected_token_missing, "ValueError", "translated target is missing projected placeholder token {}") \
+  X(unnumbered_argument_moved, "ValueError", "translated target moves projected placeholder token {}, whose placeholder takes its argument from its place and cannot name it") \
+  X(inline_token_order, "ValueError", "translated target places projected inline token {} in an invalid order") \
+  X(interchange_write_failed, "OSError", "failed to write Pavix document: {}") \
+  X(interchange_duplicate_key, "ValueError", "duplicate key {} in {}") \
+  X(interchange_line_too_long, "ValueError", "canonical line is {} bytes; maximum is {} bytes") \
+  X(interchange_writer_state, "RuntimeError", "cannot {} while writer is {}") \
+  X(xml_output_forbidden_character, "ValueError", "{} contains U+{}, which is not permitted in XML 1.0") \
+  X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
+  X(unit_id_registry_unavailable, "OSError", "unit ID registry is unavailable after an I/O failure") \
+  X(unit_id_disk_table_unavailable, "OSError", "unit ID registry disk table is unavailable after an I/O failure") \
+  X(unit_id_registry_size_overflow, "OSError", "unit ID registry size overflow") \
+  X(unit_id_no_vacant_slot, "OSError", "unit ID registry table has no vacant slot") \
+  X(unit_id_not_registered, "OSError", "unit ID is not registered") \
+  X(unit_id_suffix_overflow, "OSError", "unit ID suffix counter overflow") \
+  X(unit_id_short_read, "OSError", "failed to fill whole buffer") \
+  X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
   X(text_not_utf8, "ValueError", "cannot decode text as UTF-8") \
   X(text_not_encodable, "ValueError", "cannot encode text as UTF-8") \
   X(case_change_failed, "ValueError", "cannot change the case of text") \
+  X(zip_package_compressed_too_large, "ValueError", "{} package exceeds its compressed size limit") \
+  X(zip_package_too_many_entries, "ValueError", "{} package has more than {} ZIP entries") \
+  X(zip_entry_duplicate, "ValueError", "duplicate {} ZIP entry: {}") \
+  X(zip_entry_encrypted, "ValueError", "encrypted {} ZIP entries are not supported") \
+  X(zip_entry_special, "ValueError", "{} {} ZIP entry is not supported: {}") \
+  X(zip_directory_entry_data, "ValueError", "{} directory entry contains data: {}") \
+  X(zip_entry_too_large, "ValueError", "{} ZIP entry exceeds its size limit: {}") \
+  X(zip_package_uncompressed_too_large, "ValueError", "{} package exceeds its decompression limit") \
+  X(zip_compression_ratio_suspicious, "ValueError", "suspicious compression ratio in {} ZIP entry: {}") \
+  X(zip_entries_overlap, "ValueError", "{} package has overlapping ZIP entries: {}") \
   X(zip_layout_refused, "ValueError", "ZIP directory records cannot be laid out: {}") \
   X(zip_member_name_unsafe, "ValueError", "unsafe {}: {!r}") \
   /* cpp/common/src/io */ \

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/zip/archive.hpp"
 #include "pavix/zip/limits.hpp"
 
@@ -46,8 +47,7 @@ struct PackageRules : PackageBounds {
   struct MemberBound {
     std::function<bool(std::string_view name)> applies;
     std::uint64_t limit = 0;
-    std::string message;
-    bool name_in_message = false;  // the member name follows the message
+    ErrorCode message;  // its row, handed the member name (a row without a slot leaves it)
   };
   std::vector<MemberBound> bounds;
 

@@ -1,0 +1,124 @@
+"""The map of rooms in ARCHITECTURE.md is what scripts/import_graph.py draws of the tree as it
+stands, and the drawing follows the imports and includes it reads."""
+
+from __future__ import annotations
+
+import importlib.util
+import re
+import shutil
+import sys
+from pathlib import Path
+
+import pytest
+
+_REPO = Path(__file__).resolve().parents[2]
+
+
+def _load_import_graph():
+    spec = importlib.util.spec_from_file_location(
+        "_pavix_import_graph_map", _REPO / "scripts" / "import_graph.py"
+    )
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[spec.name] = module  # dataclasses look their module up while being built
+    spec.loader.exec_module(module)
+    return module
+
+
+import_graph = _load_import_graph()
+
+
+def _embedded(text: str) -> str:
+    found = re.search(re.escape(import_graph.MAP_MARK) + r"\n```text\n(.*?)```\n", text, re.S)
+    assert found, "ARCHITECTURE.md holds no drawn map"
+    return found.group(1)
+
+
+def test_the_map_in_architecture_is_the_tree_as_it_stands():
+    drawn = import_graph.rooms_picture(_REPO)
+    written = _embedded((_REPO / "ARCHITECTURE.md").read_text(encoding="utf-8"))
+    assert written == drawn, "run: python scripts/import_graph.py --write"
+
+
+def test_redrawing_replaces_the_map_below_the_mark_and_nothing_else():
+    document = f"# Title\n\n{import_graph.MAP_MARK}\n```text\nold map\n```\n\n```text\nkept\n```\n"
+    redrawn = import_graph.redraw(document, "new map\n")
+    assert redrawn == document.replace("old map", "new map")
+    assert _embedded(redrawn) == "new map\n"
+    with pytest.raises(ValueError, match="no drawn map"):
+        import_graph.redraw("# Title\n", "new map\n")
+
+
+def _tree(tmp_path: Path) -> Path:
+    """A copy of the sources the map is drawn from."""
+    shutil.copytree(_REPO / "src", tmp_path / "src")
+    shutil.copytree(_REPO / "cpp", tmp_path / "cpp")
+    return tmp_path
+
+
+def _line_of(picture: str, room: str) -> str:
+    """The line of `room` with its continuation lines joined."""
+    lines = picture.splitlines()
+    at = next(i for i, line in enumerate(lines) if f"{line} ".startswith(f"  {room} "))
+    joined = lines[at]
+    for line in lines[at + 1 :]:
+        if not line.startswith("    ") or not line.strip():
+            break
+        joined += " " + line.strip()
+    return " ".join(joined.split())
+
+
+@pytest.mark.parametrize(
+    ("path", "added", "room", "arrow"),
+    [
+        pytest.param(
+            "src/pavix/_closing.py",
+            "\ndef _late():\n    from pavix import _own_loop  # noqa: F401\n",
+            "_closing.py",
+            "-> _own_loop.py",
+            id="python-import-inside-a-function",
+        ),
+        pytest.param(
+            "cpp/xml/src/markup.cpp",
+            '\n#include "pavix/py/pyref.hpp"\n',
+            "xml/",
+            "common/py/",
+            id="cpp-include-through-the-include-path",
+        ),
+        pytest.param(
+            "cpp/units/tmx/unit.cpp",
+            '\n#include "placeholder/limits.hpp"\n',
+            "units/",
+            "nativeformat/format/",
+            id="cpp-include-of-another-library",
+        ),
+    ],
+)
+def test_a_new_import_draws_a_new_arrow(tmp_path, path, added, room, arrow):
+    tree = _tree(tmp_path)
+    before = _line_of(import_graph.rooms_picture(tree), room)
+    assert arrow not in before
+    with (tree / path).open("a", encoding="utf-8") as file:
+        file.write(added)
+    assert arrow in _line_of(import_graph.rooms_picture(tree), room)
+
+
+def test_rooms_that_import_each_other_share_a_floor_and_a_two_way_arrow():
+    rooms = {"a/", "b/", "c/"}
+    lines = import_graph.picture("t", rooms, {("a/", "b/"), ("b/", "a/"), ("b/", "c/")})
+    assert lines == [
+        "t",
+        "-- floor 2 " + "-" * 85,
+        "  a/ <-> b/",
+        "  b/ -> c/ <-> a/",
+        "-- floor 1 " + "-" * 85,
+        "  c/",
+    ]
+
+
+def test_a_long_list_of_arrows_wraps_under_its_room():
+    targets = {f"room_{n:02}/" for n in range(20)}
+    lines = import_graph.picture("t", targets | {"top/"}, {("top/", t) for t in targets})
+    mine = [line for line in lines if line.startswith("  top/") or line.startswith("      ")]
+    assert len(mine) > 1
+    assert all(len(line) <= import_graph.PICTURE_WIDTH for line in lines)
+    assert " ".join(" ".join(mine).split()).endswith("room_19/")
