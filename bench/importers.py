@@ -24,8 +24,8 @@ default import under 0.1 s, the default import within 1.5x the floor. The load a
 (1 minute) is printed before and after each input's runs: on a shared machine the figures
 move with it.
 Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating with the order reversed
-every other round, each run a fresh
-interpreter; the rows print the median run and the range of the runs.
+every other round, each run a fresh interpreter; the rows print the median run and the range
+of the runs.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
 written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
 (default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).

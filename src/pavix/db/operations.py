@@ -31,7 +31,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import bulk_indexes, projection_record, queries, schema
+from pavix.db import bulk_indexes, fresh_rows, projection_record, queries, schema
 from pavix.db._arguments import (
     MAX_LABEL_BYTES,
     MAX_LOCALE_BYTES,
@@ -753,6 +753,10 @@ class TranslationMemory(_MatcherMixin):
         empty = await bulk_indexes.memory_is_empty(conn)
         rebuilding = False
         bulk_possible = True
+        # Rows of a locale the memory holds nothing of meet only the load's own rows.
+        identities = (
+            _db.LoadIdentities() if await fresh_rows.holds_no_rows(conn, source_locale) else None
+        )
         for batch in _iter_load_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         ):
@@ -764,6 +768,12 @@ class TranslationMemory(_MatcherMixin):
                 rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
                 if rebuilding:
                     logger.debug("Bulk load: the indexes it does not read are built after it")
+            if identities is not None and identities.admit(deduped):
+                logger.debug("Copying batch of %d new units", len(deduped))
+                if await fresh_rows.copy_fresh_batch(conn, deduped):
+                    units_written += len(deduped)
+                    continue
+                identities = None  # another load stores this locale too: merged from here on
             logger.debug("Flushing batch of %d units", len(deduped))
             units_written += await self._flush_batch(conn, deduped)
         if rebuilding:
