@@ -754,8 +754,8 @@ class TranslationMemory(_MatcherMixin):
         rebuilding = False
         bulk_possible = True
         # Rows of a locale the memory holds nothing of meet only the load's own rows.
-        identities = (
-            _db.LoadIdentities() if await fresh_rows.holds_no_rows(conn, source_locale) else None
+        fresh = (
+            fresh_rows.FreshRows() if await fresh_rows.holds_no_rows(conn, source_locale) else None
         )
         for batch in _iter_load_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
@@ -768,14 +768,8 @@ class TranslationMemory(_MatcherMixin):
                 rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
                 if rebuilding:
                     logger.debug("Bulk load: the indexes it does not read are built after it")
-            if identities is not None and identities.admit(deduped):
-                logger.debug("Copying batch of %d new units", len(deduped))
-                if await fresh_rows.copy_fresh_batch(conn, deduped):
-                    units_written += len(deduped)
-                    continue
-                identities = None  # another load stores this locale too: merged from here on
             logger.debug("Flushing batch of %d units", len(deduped))
-            units_written += await self._flush_batch(conn, deduped)
+            units_written += await self._flush_batch(conn, deduped, fresh)
         if rebuilding:
             await bulk_indexes.rebuild_merge_unused_indexes(conn)
         if recording:
@@ -794,7 +788,14 @@ class TranslationMemory(_MatcherMixin):
             await bulk_indexes.analyse_loaded_tables(conn, table)
         return units_read, units_written
 
-    async def _flush_batch(self, conn: Connection, batch: list[SerializedUnit]) -> int:
+    async def _flush_batch(
+        self, conn: Connection, batch: list[SerializedUnit], fresh: Any = None
+    ) -> int:
+        """Writes a de-duplicated batch and returns the number of its units: copied straight
+        into the stored tables when ``fresh`` (the load's ``fresh_rows.FreshRows``, or None)
+        finds that no row can meet a stored one, else staged and merged."""
+        if fresh is not None and await fresh.copied(conn, batch):
+            return len(batch)
         # The whole batch becomes COPY text in one native pass before anything is sent.
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
