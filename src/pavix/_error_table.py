@@ -3,7 +3,8 @@ the exception class it raises and its text. A raise site writes
 ``raise make_error(ErrorCode.name, arguments...)``; the engines' messages are the rows of their
 own table (``pavix/common/error_table.hpp``), read the same way.
 
-The class is a builtin name ("ValueError") or a dotted name of the system's own families
+The rows are the class ``Rows`` of ``pavix._error_rows``, read when the first row is asked
+for. The class is a builtin name ("ValueError") or a dotted name of the system's own families
 ("pavix.types.content.TagIntegrityError": module, then class), imported only when the
 row is raised so this module imports nothing of the package. In the text, "{}" is the next
 argument as ``str()`` shows it, "{!r}" as ``repr()`` shows it, "{:spec}" formatted with
@@ -15,48 +16,82 @@ from __future__ import annotations
 import builtins
 import importlib
 
-TYPE_CHECKING = False
-if TYPE_CHECKING:
-    from pavix._error_rows import ErrorCode as _Rows
 
+class _Row:
+    """One row of the table, read as ``ErrorCode.name``: its ``name`` and its ``value``, the
+    pair (exception class, text)."""
 
-def _rows() -> type[_Rows]:
-    from pavix._error_rows import ErrorCode as rows
+    __slots__ = ("name", "value")
 
-    return rows
+    def __init__(self, name: str, value: tuple[str, str]) -> None:
+        self.name = name
+        self.value = value
+
+    def __repr__(self) -> str:
+        return f"<ErrorCode.{self.name}: {self.value!r}>"
 
 
 class _Table:
-    """Stands for the enumeration of the rows (``pavix._error_rows.ErrorCode``): the 160-odd
-    members cost more to build than the rest of a public module's import, and most programs
-    raise none of them, so they are built when the first row is read."""
+    """The rows (``pavix._error_rows``), read when the first one is asked for: a public module
+    imports this module, and most programs raise none of the rows. Iterating gives the first
+    row of each value, so a row that repeats another's class and text shows (the listing of
+    every name, ``__members__``, is longer then)."""
 
-    __slots__ = ()
+    __slots__ = ("_read",)
 
-    def __getattr__(self, name: str) -> object:
-        return getattr(_rows(), name)
+    def __init__(self) -> None:
+        self._read: dict[str, _Row] = {}
+
+    def __getattr__(self, name: str) -> _Row:
+        row = self._read.get(name)
+        if row is None:
+            from pavix._error_rows import Rows
+
+            value = vars(Rows).get(name)
+            if not isinstance(value, tuple):
+                raise AttributeError(name)
+            row = self._read[name] = _Row(name, value)
+        return row
+
+    @property
+    def __members__(self) -> dict[str, _Row]:
+        from pavix._error_rows import Rows
+
+        names = [name for name, value in vars(Rows).items() if isinstance(value, tuple)]
+        return {name: getattr(self, name) for name in names}
 
     def __iter__(self):
-        return iter(_rows())
-
-    def __len__(self) -> int:
-        return len(_rows())
+        seen = set()
+        for row in self.__members__.values():
+            if row.value not in seen:
+                seen.add(row.value)
+                yield row
 
 
 ErrorCode = _Table()
 
 
-def error_text(code: _Rows, *arguments: object) -> str:
+def error_text(code: _Row, *arguments: object) -> str:
     """The text of ``code`` with its slots filled, for a message that is part of another."""
     return code.value[1].format(*arguments)
 
 
-def make_error(code: _Rows, *arguments: object) -> BaseException:
+def make_error(code: _Row, *arguments: object) -> BaseException:
     """The exception ``code`` raises, its text filled with ``arguments`` (for ``raise``)."""
     return exception_class(code)(error_text(code, *arguments))
 
 
-def exception_class(code: _Rows) -> type[BaseException]:
+def exception_class(code: _Row) -> type[BaseException]:
     name = code.value[0]
     module, _, class_name = name.rpartition(".")
     return getattr(importlib.import_module(module) if module else builtins, class_name)
+
+
+def missing_attribute(module_name: str, name: str) -> BaseException:
+    """The error of a module's ``__getattr__`` for a name it does not serve. The import system
+    asks a module for ``__path__`` at each ``from`` import of it and drops the error: a name
+    of the interpreter's own (``__name__``) is answered with the name alone, without reading
+    the table."""
+    if name.startswith("__") and name.endswith("__"):
+        return AttributeError(name)
+    return make_error(ErrorCode.module_has_no_attribute, module_name, name)

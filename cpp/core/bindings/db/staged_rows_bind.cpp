@@ -112,9 +112,9 @@ constexpr std::array<Column, 9> kCommentColumns{{
 
 // Fields of SerializedUnit and UnitInsertRow read here by position.
 constexpr std::size_t kUnitField = 0, kTagsField = 1, kPartsField = 2, kCommentsField = 3;
-constexpr std::size_t kUnitId = 1, kUnitKey = 2, kSourceText = 3, kTargetText = 4, kSourceLocale = 5,
-                      kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9, kPluralVariant = 13,
-                      kPluralCategory = 15, kUnitExtensions = 16;
+constexpr std::size_t kUnitId = 1, kUnitKey = 2, kSourceText = 3, kTargetText = 4,
+                      kSourceLocale = 5, kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9,
+                      kPluralVariant = 13, kPluralCategory = 15, kUnitExtensions = 16;
 // Fields of TagInsertRow read by the de-duplication.
 constexpr std::size_t kTagId = 2, kTagType = 3, kTagOrder = 5, kTagOriginalText = 9,
                       kTagIsSource = 11;
@@ -262,7 +262,8 @@ std::size_t walk_row(PyObject* row, const std::array<Column, N>& columns, const 
   for (const Column& column : columns) {
     if (walk.copy && !first) walk.copy->push_back('\t');
     first = false;
-    Ref value = column.field == 0 && walk.owner ? Ref::borrow(walk.owner) : field(row, column.field);
+    Ref value =
+        column.field == 0 && walk.owner ? Ref::borrow(walk.owner) : field(row, column.field);
     PyObject* v = value.get();
     const bool absent = v == Py_None;
     if (absent && (column.kind == Kind::optional_text || column.kind == Kind::optional_integer)) {
