@@ -67,8 +67,12 @@ struct Writer::Sink {
         return static_cast<zip_int64_t>(length);
       }
       case ZIP_SOURCE_SEEK_WRITE: {
-        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
-        if (args == nullptr) return -1;
+        // What ZIP_SOURCE_GET_ARGS does, through the table (the macro names libzip directly).
+        if (length < sizeof(zip_source_args_seek_t)) {
+          libzip().zip_error_set(&sink->error, ZIP_ER_INVAL, 0);
+          return -1;
+        }
+        auto* args = static_cast<zip_source_args_seek_t*>(data);
         if (::lseek(sink->descriptor, args->offset, args->whence) < 0)
           return sink->fail(ZIP_ER_SEEK);
         return 0;
