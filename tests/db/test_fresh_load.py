@@ -128,8 +128,8 @@ def test_a_load_into_an_empty_memory_stores_what_the_merge_stores(
 ):
     load_all(memory, [repeating_document()], batch_size)
     straight = stored_memory(sql)
-    # Batches whose rows repeat an earlier batch's are merged, the others copied; none of the
-    # copies meets a stored row, so none falls back to the merge.
+    # Rows that repeat an earlier batch's are merged, the others copied; none of the copies
+    # meets a stored row, so none falls back to the merge.
     assert copies and all(copies)
     assert len(straight["translation_units"]) == 5
 

@@ -79,7 +79,8 @@ async def copy_fresh_batch(conn: Any, batch: list[Any]) -> bool:
 
 class FreshRows:
     """The straight road of one load into a source locale the memory held nothing of: the
-    identities the load has brought, and whether the road is still open."""
+    identities the load has brought, and whether the road is still open. A row that repeats
+    an identity of an earlier batch is merged into the row that batch stored."""
 
     __slots__ = ("_identities", "_open")
 
@@ -87,16 +88,17 @@ class FreshRows:
         self._identities = _db.LoadIdentities()
         self._open = True
 
-    async def copied(self, conn: Any, batch: list[Any]) -> bool:
-        """Copies ``batch`` straight into the stored tables when none of its rows repeats an
-        identity the load brought before; False, with nothing written, when it must be
-        merged. A batch that met a row another load stored meanwhile closes the road: the
-        rest of the load is merged."""
+    async def copy_new_rows(self, conn: Any, batch: list[Any]) -> tuple[list[Any], int]:
+        """Copies the rows of ``batch`` whose identity no earlier batch of the load brought
+        straight into the stored tables; returns the rows left to merge (the repeats) and the
+        number copied. A copy that met a row another load stored meanwhile writes nothing and
+        closes the road: that batch and the rest of the load are merged."""
         if not self._open:
-            return False
-        if not self._identities.admit(batch):
-            return False
-        if await copy_fresh_batch(conn, batch):
-            return True
+            return batch, 0
+        new, repeated = self._identities.split(batch)
+        if not new:
+            return batch, 0
+        if await copy_fresh_batch(conn, new):
+            return repeated, len(new)
         self._open = False
-        return False
+        return batch, 0

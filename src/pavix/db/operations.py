@@ -791,11 +791,14 @@ class TranslationMemory(_MatcherMixin):
     async def _flush_batch(
         self, conn: Connection, batch: list[SerializedUnit], fresh: Any = None
     ) -> int:
-        """Writes a de-duplicated batch and returns the number of its units: copied straight
-        into the stored tables when ``fresh`` (the load's ``fresh_rows.FreshRows``, or None)
-        finds that no row can meet a stored one, else staged and merged."""
-        if fresh is not None and await fresh.copied(conn, batch):
-            return len(batch)
+        """Writes a de-duplicated batch and returns the number of its units: the rows that
+        ``fresh`` (the load's ``fresh_rows.FreshRows``, or None) finds can meet no stored row
+        copied straight into the stored tables, the others staged and merged."""
+        copied = 0
+        if fresh is not None:
+            batch, copied = await fresh.copy_new_rows(conn, batch)
+            if not batch:
+                return copied
         # The whole batch becomes COPY text in one native pass before anything is sent.
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
@@ -823,7 +826,7 @@ class TranslationMemory(_MatcherMixin):
                 await cur.execute(statement)
             await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
             row = await cur.fetchone()
-        return 0 if row is None else int(str(row[0]))
+        return copied + (0 if row is None else int(str(row[0])))
 
     async def _create_temp_tables(self, conn: Connection) -> None:
         async with conn.cursor() as cur:

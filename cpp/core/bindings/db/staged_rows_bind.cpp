@@ -512,21 +512,24 @@ nb::list deduplicate_batch(nb::handle batch) {
   return kept;
 }
 
-// The identities one load has brought so far, by a hash of each: a batch none of whose rows
-// repeats an earlier batch's cannot meet a row of this load in the stored table. Two identities
-// that share a hash only send a batch through the merge, so the hash need not be exact.
+// The identities one load has brought so far, by a hash of each: a row whose identity no earlier
+// batch brought cannot meet a row of this load in the stored table. Two identities that share a
+// hash only send a row through the merge, so the hash need not be exact.
 class LoadIdentities {
  public:
-  // Takes the identities of a de-duplicated batch; whether none was taken before.
-  bool admit(nb::handle batch) {
+  // Takes the identities of a de-duplicated batch; returns (new, repeated): its rows whose
+  // identity none of the batches before brought, and the others, each in batch order.
+  nb::tuple split(nb::handle batch) {
     nb::object items = pavix::py::fast_sequence(batch, "batch: list");
-    bool fresh = true;
+    nb::list fresh, repeated;
     std::string key;
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
-      identity_key(PySequence_Fast_GET_ITEM(items.ptr(), i), key);
-      if (!seen_.insert(std::hash<std::string>{}(key)).second) fresh = false;
+      PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+      identity_key(item, key);
+      (seen_.insert(std::hash<std::string>{}(key)).second ? fresh : repeated)
+          .append(nb::handle(item));
     }
-    return fresh;
+    return nb::make_tuple(fresh, repeated);
   }
 
  private:
@@ -575,5 +578,5 @@ PAVIX_BINDINGS(db_staged_rows) {
   db.def("encode_stored_batch", &encode_stored_batch, nb::arg("batch"));
   nb::class_<LoadIdentities>(db, "LoadIdentities")
       .def(nb::init<>())
-      .def("admit", &LoadIdentities::admit, nb::arg("batch"));
+      .def("split", &LoadIdentities::split, nb::arg("batch"));
 }
