@@ -17,11 +17,13 @@ import builtins
 import importlib
 
 
-class _Row:
+class ErrorRow:
     """One row of the table, read as ``ErrorCode.name``: its ``name`` and its ``value``, the
     pair (exception class, text)."""
 
     __slots__ = ("name", "value")
+    name: str
+    value: tuple[str, str]
 
     def __init__(self, name: str, value: tuple[str, str]) -> None:
         self.name = name
@@ -31,7 +33,7 @@ class _Row:
         return f"<ErrorCode.{self.name}: {self.value!r}>"
 
 
-class _Table:
+class ErrorTable:
     """The rows (``pavix._error_rows``), read when the first one is asked for: a public module
     imports this module, and most programs raise none of the rows. Iterating gives the first
     row of each value, so a row that repeats another's class and text shows (the listing of
@@ -40,9 +42,9 @@ class _Table:
     __slots__ = ("_read",)
 
     def __init__(self) -> None:
-        self._read: dict[str, _Row] = {}
+        self._read: dict[str, ErrorRow] = {}
 
-    def __getattr__(self, name: str) -> _Row:
+    def __getattr__(self, name: str) -> ErrorRow:
         row = self._read.get(name)
         if row is None:
             from pavix._error_rows import Rows
@@ -50,11 +52,11 @@ class _Table:
             value = vars(Rows).get(name)
             if not isinstance(value, tuple):
                 raise AttributeError(name)
-            row = self._read[name] = _Row(name, value)
+            row = self._read[name] = ErrorRow(name, value)
         return row
 
     @property
-    def __members__(self) -> dict[str, _Row]:
+    def __members__(self) -> dict[str, ErrorRow]:
         from pavix._error_rows import Rows
 
         names = [name for name, value in vars(Rows).items() if isinstance(value, tuple)]
@@ -68,20 +70,20 @@ class _Table:
                 yield row
 
 
-ErrorCode = _Table()
+ErrorCode = ErrorTable()
 
 
-def error_text(code: _Row, *arguments: object) -> str:
+def error_text(code: ErrorRow, *arguments: object) -> str:
     """The text of ``code`` with its slots filled, for a message that is part of another."""
     return code.value[1].format(*arguments)
 
 
-def make_error(code: _Row, *arguments: object) -> BaseException:
+def make_error(code: ErrorRow, *arguments: object) -> BaseException:
     """The exception ``code`` raises, its text filled with ``arguments`` (for ``raise``)."""
     return exception_class(code)(error_text(code, *arguments))
 
 
-def exception_class(code: _Row) -> type[BaseException]:
+def exception_class(code: ErrorRow) -> type[BaseException]:
     name = code.value[0]
     module, _, class_name = name.rpartition(".")
     return getattr(importlib.import_module(module) if module else builtins, class_name)

@@ -1,11 +1,11 @@
 """Rows a load copies straight into the stored tables.
 
 The staged merge exists for rows that may meet a stored row of the same identity. A row of a
-source locale of which the memory holds nothing, in a batch none of whose rows repeats an
-identity that the load brought before, can meet none: its unit, tag, part and comment rows go
-by COPY into the stored tables as they are, which is what the merge would have inserted. The
-copy runs in a savepoint: a row that another load has stored meanwhile under the same identity
-fails the unique constraint, and the batch then goes through the merge after all.
+source locale of which the memory holds nothing, whose identity no earlier batch of the load
+brought, can meet none: its unit, tag, part and comment rows go by COPY into the stored tables
+as they are, which is what the merge would have inserted. The copy runs in a savepoint: a row
+that another load has stored meanwhile under the same identity fails the unique constraint,
+and the batch then goes through the merge after all.
 """
 
 from __future__ import annotations

@@ -29,7 +29,7 @@ class DeferredLibrary {
 
 // Declares a table `Name` with one member per function of `FUNCTIONS(X)`, typed as the
 // function's own declaration, and `const Name& accessor()`, which fills it on first use.
-#define PAVIX_DEFERRED_TABLE_MEMBER(function) decltype(&::function) function;
+#define PAVIX_DEFERRED_TABLE_MEMBER(name) decltype(&::name) name;
 #define PAVIX_DEFERRED_TABLE(Name, accessor, FUNCTIONS) \
   struct Name {                                         \
     FUNCTIONS(PAVIX_DEFERRED_TABLE_MEMBER)              \
@@ -37,8 +37,8 @@ class DeferredLibrary {
   const Name& accessor();
 
 // Defines the accessor of a table declared with PAVIX_DEFERRED_TABLE, opening `soname`.
-#define PAVIX_DEFERRED_TABLE_LOOKUP(function) \
-  table.function = library.function<decltype(table.function)>(#function);
+#define PAVIX_DEFERRED_TABLE_LOOKUP(name) \
+  table.name = library.function<decltype(table.name)>(#name);
 #define PAVIX_DEFINE_DEFERRED_TABLE(Name, accessor, FUNCTIONS, soname) \
   const Name& accessor() {                                             \
     static const Name filled = [] {                                    \
