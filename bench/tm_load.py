@@ -19,8 +19,10 @@ same closing ANALYZE:
 
 - default load: into a memory that already holds rows (a small seed document), which keeps
   every index; its floor copies into the same seeded, fully indexed schema;
-- first load of an empty memory: the indexes the merge never reads are dropped and built after
-  the rows; its floor drops the same indexes, copies, and builds them again.
+- first load of an empty memory: its rows go by COPY straight into the stored tables (only
+  the rows that repeat an earlier batch's identity are merged), the indexes the merge never
+  reads are dropped and built after the rows; its floor drops the same indexes, copies, and
+  builds them again.
 
 The four ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
 (default 3), each on a fresh database;
