@@ -49,7 +49,7 @@ THRESHOLD = 0.5
 def corpus_rows(rows: int) -> list[tuple[str, str, str, str]]:
     """(unit key, source, target, previous source) of ``rows`` stored units made of the PO
     corpus's texts: each text as it stands, then its variants with one word left out (the
-    target marked with the round, so that no two rows share an identity); one in ten has
+    target marked with the row's number, so that no two rows share an identity); one in ten has
     the text before it as its previous source."""
     pairs = [(source, target) for source, target in corpus_pairs() if target]
     out = []
@@ -57,7 +57,8 @@ def corpus_rows(rows: int) -> list[tuple[str, str, str, str]]:
         round_, index = divmod(number, len(pairs))
         source, target = pairs[index]
         if round_:
-            source, target = variant(source, round_), f"{target} [{round_}]"
+            # Two texts may lose a word to the same variant: the row's number keeps them apart.
+            source, target = variant(source, round_), f"{target} [{number}]"
         previous = pairs[index - 1][0] if number % 10 == 0 else ""
         out.append((f"corpus:{number}", source, target, previous))
     return out
