@@ -26,3 +26,26 @@ def corpus_dir(start: Path | None = None) -> Path:
     raise FileNotFoundError(
         f"no shared/corpus folder above {here}; set {ENVIRONMENT_VARIABLE} to the corpus"
     )
+
+
+def corpus_pairs() -> list[tuple[str, str | None]]:
+    """(source, target) of every msgid and msgstr of the PO corpus, distinct sources."""
+    import polib
+
+    pairs: dict[str, str | None] = {}
+    for path in sorted((corpus_dir() / "po").glob("*.po")):
+        for entry in polib.pofile(str(path)):
+            if entry.msgid:
+                pairs.setdefault(entry.msgid, entry.msgstr or None)
+            if entry.msgstr:
+                pairs.setdefault(entry.msgstr, entry.msgid)
+    return list(pairs.items())
+
+
+def variant(text: str, number: int) -> str:
+    """The text with one word left out (the word chosen by `number`)."""
+    words = text.split(" ")
+    if len(words) < 2:
+        return f"{text} ({number})"
+    del words[number % len(words)]
+    return " ".join(words)

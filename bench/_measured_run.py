@@ -77,3 +77,38 @@ def walk_document(document) -> int:
         for target in unit.targets.values():
             total += len(target.text or "")
     return total
+
+
+def alternating_rounds(ways, rounds: int) -> dict[str, list[float]]:
+    """Each of ``ways`` (label to a callable returning seconds) once per round, in turn; every
+    other round runs them in reversed order, so neither side always goes first (a warm cache,
+    a CPU that just sped up). The seconds of every way, by label."""
+    labels = list(ways)
+    seconds = {label: [] for label in labels}
+    for round_index in range(rounds):
+        for label in labels if round_index % 2 == 0 else reversed(labels):
+            seconds[label].append(ways[label]())
+    return seconds
+
+
+def comparison_line(
+    label: str,
+    ours: list[float],
+    peer: list[float],
+    peer_label: str,
+    target: str = "",
+    scale: float = 1.0,
+    unit: str = "s",
+) -> str:
+    """One bench row: pavix's and the peer's median with their range, and the ratio of the
+    medians (peer ÷ pavix: above 1 is pavix faster) beside the target."""
+
+    def shown(values):
+        return (
+            f"{statistics.median(values) * scale:.2f} {unit} "
+            f"[{min(values) * scale:.2f}-{max(values) * scale:.2f}]"
+        )
+
+    ratio = statistics.median(peer) / statistics.median(ours)
+    text = f"{label}: pavix {shown(ours)}, {peer_label} {shown(peer)}, ratio {ratio:.2f}x"
+    return f"{text} (target {target})" if target else text

@@ -3,11 +3,14 @@
 A caller that imports a file then reads every unit (its own writer, a QA pass, a search)
 meets two costs beyond the import: the walk itself, and every later full `gc.collect()`,
 which walks whatever the import and the walk left tracked. Rows, per format, each way in a
-fresh interpreter, the ways alternating, PAVIX_BENCH_RUNS runs (default 3), median and range:
+fresh interpreter, the ways alternating with the order reversed every other round,
+PAVIX_BENCH_RUNS rounds (default 3), median and range:
 
-- pavix: the default import (`progress=False`), then each unit's source and target, every
-  inline code of the unit (each tag-map entry's id and type, each part of the part lists),
-  and for TMX and XLIFF each target's text and codes. Reading `unit.targets` of a unit that
+- pavix, two rows: the default import (`progress=False`), then each unit's source and target
+  (and for TMX and XLIFF each target's text): "pavix texts"; the same walk reading every
+  inline code of the unit as well (each tag-map entry's id and type, each part of the part
+  lists, the targets' codes too): "pavix texts+tags"; and that walk with the collector paused,
+  the bound of building the tag objects. Reading `unit.targets` of a unit that
   has none makes its empty dict, which returns the unit to the collector (a caller could
   make a cycle through it): PAVIX_BENCH_WALK_TARGETS=all reads the targets of every format;
 - the peer a user would pick, reading every unit's texts the same way: polib for PO, lxml
@@ -16,14 +19,9 @@ fresh interpreter, the ways alternating, PAVIX_BENCH_RUNS runs (default 3), medi
   CSV (a map by id), python-calamine for XLSX (openpyxl, read-only, without it), and
   lxml.html for HTML (each block's text).
 
-- pavix-gc-paused: the same import and walk with the cycle collector paused (gc.disable()
-  around both): what the walk costs when no collection runs while its objects are made.
-
-The ways of a format alternate, in reversed order every other round. Printed per way:
-import + walk seconds, the first full `gc.collect()` after the walk (the
+Printed per way: import + walk seconds, the first full `gc.collect()` after the walk (the
 document still alive), and RSS after the walk. Targets: every import + walk at least 1x its
-peer + walk (ratio = peer / pavix), pavix within 1.5x of pavix-gc-paused, the collection
-after the walk under 0.1 s, and for the
+peer + walk (ratio = peer / pavix), the collection after the walk under 0.1 s, and for the
 100 MB PO catalogue RSS after the walk within 1.5x polib's.
 
 Inputs are those of importers.py (PO of PAVIX_BENCH_IMPORT_MB, default 100; TMX and XLIFF of
@@ -41,6 +39,10 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from _measured_run import alternating_rounds  # noqa: E402
 
 RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "3"))
 PO_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
@@ -96,32 +98,39 @@ def walk_tags(maps, part_lists) -> int:
     return read
 
 
-def pavix_walk(document, targets: bool) -> int:
+def pavix_walk(document, targets: bool, tags_read: bool) -> int:
     read = 0
     for unit in document.data.values():
         _ = unit.source, unit.target
         for target in unit.targets.values() if targets else ():
             _ = target.text
-            if target.tags is not None:
+            if tags_read and target.tags is not None:
                 read += walk_tags([target.tags.tag_map], [target.tags.parts])
-        tags = unit.tags
+        tags = unit.tags if tags_read else None
         if tags is not None:
             maps = [tags.source_tag_map, tags.target_tag_map]
             read += walk_tags(maps, [tags.source_parts, tags.target_parts])
     return read
 
 
-def pavix_way(fmt: str, path: Path, paused: bool = False):
+# The pavix ways: the walk of the texts, the walk that reads every tag as well, and the same
+# with the collector paused (what building the tag objects costs without the collections
+# they set off).
+PAVIX_WAYS = ("pavix texts", "pavix texts+tags", "pavix texts+tags, gc paused")
+
+
+def pavix_way(fmt: str, way: str, path: Path):
     from pavix import importers
 
+    paused = way.endswith("gc paused")
     if paused:
         gc.disable()
     try:
         document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
-        pavix_walk(document, fmt in ("tmx", "xliff") or WALK_TARGETS == "all")
+        targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
+        pavix_walk(document, targets, tags_read=way != "pavix texts")
     finally:
-        if paused:
-            gc.enable()
+        gc.enable()
     return document, len(document.data)
 
 
@@ -243,8 +252,8 @@ def rss_mb() -> float:
 
 def measure(fmt: str, way: str, path: Path) -> None:
     start = time.perf_counter()
-    if way.startswith("pavix"):
-        kept, units = pavix_way(fmt, path, paused=way == "pavix-gc-paused")
+    if way in PAVIX_WAYS:
+        kept, units = pavix_way(fmt, way, path)
     else:
         kept, units = peer_way(fmt, way, path)
     walked = time.perf_counter() - start
@@ -272,11 +281,8 @@ def spread(values: list[float], unit: str, digits: int = 2) -> str:
 
 def report(fmt: str) -> None:
     path = input_path(fmt)
-    ways = ["pavix", "pavix-gc-paused", *PEERS[fmt]]
-    results = {way: [] for way in ways}
-    for round_number in range(RUNS):
-        for way in ways if round_number % 2 == 0 else reversed(ways):
-            results[way].append(run(fmt, way, path))
+    ways = [*PAVIX_WAYS, *PEERS[fmt]]
+    results = alternating_rounds({way: lambda way=way: run(fmt, way, path) for way in ways}, RUNS)
     size = path.stat().st_size / 1e6
     print(f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range]:", flush=True)
     median_seconds = {way: statistics.median(r["seconds"] for r in results[way]) for way in ways}
@@ -288,21 +294,21 @@ def report(fmt: str) -> None:
             f"gc.collect() after {spread([r['collect'] for r in runs], 's', 3)} (target < 0.1 s), "
             f"RSS after walk {spread([r['rss_mb'] for r in runs], 'MB', 0)}"
         )
-        if way == "pavix-gc-paused":
-            ratio = median_seconds["pavix"] / median_seconds[way]
-            line += f"; pavix takes {ratio:.2f}x this (target <= 1.5x)"
-        elif way != "pavix":
-            ratio = median_seconds[way] / median_seconds["pavix"]
-            line += f"; pavix is {ratio:.2f}x {way} + walk (target >= 1x)"
+        if way == PAVIX_WAYS[1]:
+            paused = median_seconds[way] / median_seconds[PAVIX_WAYS[2]]
+            line += f"; {paused:.2f}x the time with gc paused (target <= 1.5x)"
+        if way not in PAVIX_WAYS:
+            for ours in PAVIX_WAYS[:2]:
+                ratio = median_seconds[way] / median_seconds[ours]
+                line += f"; {ours} is {ratio:.2f}x {way} + walk (target >= 1x)"
             if fmt == "po":
-                rss = statistics.median(r["rss_mb"] for r in results["pavix"])
+                rss = statistics.median(r["rss_mb"] for r in results[PAVIX_WAYS[0]])
                 peer_rss = statistics.median(r["rss_mb"] for r in runs)
                 line += f"; RSS {rss / peer_rss:.2f}x {way}'s (target <= 1.5x)"
         print(line, flush=True)
 
 
 def main() -> None:
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
     for fmt in FORMATS:
         report(fmt)
 

@@ -23,8 +23,9 @@ polib's, TMX and XLIFF no slower than lxml's pass, the first full collection aft
 default import under 0.1 s, the default import within 1.5x the floor. The load average
 (1 minute) is printed before and after each input's runs: on a shared machine the figures
 move with it.
-Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating, each run a fresh
-interpreter; the rows print the median run and the range of the runs.
+Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating with the order reversed
+every other round, each run a fresh interpreter; the rows print the median run and the range
+of the runs.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
 written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
 (default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).
@@ -42,7 +43,7 @@ import sys
 import time
 from pathlib import Path
 
-from _measured_run import walk_document
+from _measured_run import alternating_rounds, walk_document
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
 INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
@@ -237,11 +238,16 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     )
     if WAYS:
         ways = tuple(way for way in ways if way == "bar" or way in WAYS.split(","))
-    runs: dict[str, list[dict]] = {way: [] for way in ways}
     load_before = load_average()
-    for _ in range(RUNS):
-        for way in ways:
-            runs[way].append(run(fmt, way, paths))
+    # The ways take turns, the order reversed every other round; each keeps its whole result.
+    kept: dict[str, list[dict]] = {way: [] for way in ways}
+
+    def measured(way: str) -> float:
+        kept[way].append(run(fmt, way, paths))
+        return kept[way][-1]["seconds"]
+
+    alternating_rounds({way: lambda way=way: measured(way) for way in ways}, RUNS)
+    runs = kept
     results = {way: _median_run(measured) for way, measured in runs.items()}
     print(
         f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units, median of {RUNS}, "
@@ -261,7 +267,9 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     for way, result in results.items():
         ratio = f"  {peer / result['seconds']:6.1f}x the peer" if peer else ""
         times = [each["seconds"] for each in runs[way]]
-        ratio += f"  range {min(times):.3f}-{max(times):.3f} s"
+        ratio += (
+            f"  median {statistics.median(times):.3f} s range {min(times):.3f}-{max(times):.3f} s"
+        )
         collect = result.get("collect_seconds")
         collected = ""
         if collect is not None:

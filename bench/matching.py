@@ -13,17 +13,18 @@ Measured in one run:
    texts computed beforehand, as an index would), best 10 by ratio. A few queries only, as it
    takes seconds per query. Target: fuzzy_find at least 50x faster.
 4. rapidfuzz `process.extract(query, sources, scorer=fuzz.ratio, limit=10)`: a different
-   metric (Indel distance on raw texts), the fast peer a user would reach for; p50 and p99 of
-   both. Target: fuzzy_find p99 within 1x rapidfuzz's.
+   metric (Indel distance on raw texts), the fast peer a user would reach for, asked each
+   query in turn with fuzzy_find (the order reversed every other query); p50 and p99 of both,
+   and the median, range and ratio. Target: fuzzy_find p99 within 1x rapidfuzz's.
 """
 
 import difflib
 import heapq
 import statistics
 import time
-from pathlib import Path
 
-import polib
+from _corpus import corpus_pairs, variant
+from _measured_run import comparison_line
 from rapidfuzz import fuzz, process
 
 from pavix._matching import _canonical_match_text
@@ -32,14 +33,6 @@ from pavix.data.structure import BaseStructure, Data
 UNITS = 100_000
 QUERIES = 100
 DIFFLIB_QUERIES = 3
-
-
-def corpus_folder() -> Path:
-    for folder in Path(__file__).resolve().parents:
-        candidate = folder / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    raise SystemExit("no shared/corpus folder beside the repository")
 
 
 def document_class():
@@ -58,27 +51,6 @@ def document_class():
                 self._reset_match_indexes()
 
         return Document
-
-
-def corpus_pairs() -> list[tuple[str, str | None]]:
-    """(source, target) of every msgid and msgstr of the PO corpus, distinct sources."""
-    pairs: dict[str, str | None] = {}
-    for path in sorted((corpus_folder() / "po").glob("*.po")):
-        for entry in polib.pofile(str(path)):
-            if entry.msgid:
-                pairs.setdefault(entry.msgid, entry.msgstr or None)
-            if entry.msgstr:
-                pairs.setdefault(entry.msgstr, entry.msgid)
-    return list(pairs.items())
-
-
-def variant(text: str, number: int) -> str:
-    """The text with one word left out (the word chosen by `number`)."""
-    words = text.split(" ")
-    if len(words) < 2:
-        return f"{text} ({number})"
-    del words[number % len(words)]
-    return " ".join(words)
 
 
 def build_units(pairs) -> dict[str, Data]:
@@ -122,11 +94,20 @@ def main() -> None:
     build = time.perf_counter() - start
     print(f"index build: {build:.3f} s (target < 1 s)")
 
-    latencies = []
-    for query in asked:
-        start = time.perf_counter()
-        document.fuzzy_find(query)
-        latencies.append(time.perf_counter() - start)
+    # pavix and rapidfuzz answer each query in turn, the order reversed every other query,
+    # so neither always meets the caches the other has just warmed.
+    sources = [unit.source for unit in data.values()]
+    ways = {
+        "pavix": lambda query: document.fuzzy_find(query),
+        "rapidfuzz": lambda query: process.extract(query, sources, scorer=fuzz.ratio, limit=10),
+    }
+    timed = {label: [] for label in ways}
+    for index, query in enumerate(asked):
+        for label in list(ways) if index % 2 == 0 else list(reversed(ways)):
+            start = time.perf_counter()
+            ways[label](query)
+            timed[label].append(time.perf_counter() - start)
+    latencies, rapid_times = timed["pavix"], timed["rapidfuzz"]
     p50 = statistics.median(latencies) * 1e3
     p90 = statistics.quantiles(latencies, n=10)[-1] * 1e3
     print(f"fuzzy_find: p50 {p50:.2f} ms, p90 {p90:.2f} ms per query (target p50 < 20 ms)")
@@ -145,12 +126,6 @@ def main() -> None:
         f"{difflib_per_query / ours_same:.0f}x (target >= 50x)"
     )
 
-    sources = [unit.source for unit in data.values()]
-    rapid_times = []
-    for query in asked:
-        start = time.perf_counter()
-        process.extract(query, sources, scorer=fuzz.ratio, limit=10)
-        rapid_times.append(time.perf_counter() - start)
     rapid_p50 = statistics.median(rapid_times) * 1e3
     print(
         f"rapidfuzz process.extract (fuzz.ratio, raw texts): p50 {rapid_p50:.2f} ms per query; "
@@ -163,6 +138,17 @@ def main() -> None:
         f"p99: fuzzy_find {p99:.2f} ms, rapidfuzz {rapid_p99:.2f} ms, ratio {p99 / rapid_p99:.2f}"
         f" (target <= 1.0); slowest {max(latencies) * 1e3:.2f} ms vs"
         f" {max(rapid_times) * 1e3:.2f} ms"
+    )
+    print(
+        comparison_line(
+            "fuzzy_find per query",
+            latencies,
+            rapid_times,
+            "rapidfuzz",
+            ">= 1.00x at p99",
+            1e3,
+            "ms",
+        )
     )
 
 

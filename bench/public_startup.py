@@ -1,37 +1,39 @@
-"""What a new user's first script costs: start-up of the public modules and one small
-catalogue read through `pavix.parse.po`, each beside `polib` in the same run.
+"""What a new user's first script costs: start-up of the public modules and a catalogue read
+through `pavix.parse.po`, each beside `polib` in the same run.
 
-Rows, every figure from fresh interpreters, pavix and its peer alternating, the median of
-PAVIX_BENCH_STARTUP_RUNS runs (default 21):
-1. `import pavix.parse` (and `pavix.stream`, `pavix.convert`, `pavix.logic`), timed inside
-   the interpreter (target: `pavix.parse` under 25 ms), beside `import polib`.
+Every figure is the CPU time (user + system) of fresh interpreters, pavix and polib taking
+turns, the order reversed every other round, PAVIX_BENCH_STARTUP_RUNS rounds (default 21);
+each row prints the median and range of both and the ratio polib ÷ pavix:
+1. `import pavix.parse` (and `pavix.stream`, `pavix.convert`, `pavix.logic`), the CPU the
+   import takes inside the interpreter, beside `import polib` (target: `pavix.parse` under
+   25 ms).
 2. The whole command `python -c "import pavix; pavix.parse.po(p)"` against
-   `python -c "import polib; polib.pofile(p)"` on the corpus's smallest catalogue, wall time
-   of the process (target: ratio polib ÷ pavix at least 1.0).
+   `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, the
+   CPU of the whole process (target: ratio at least 1.0).
 3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
-   libraries) and `python -c "pass"`.
-Prints milliseconds, ratios and the load average.
+   libraries) beside `python -c "pass"`.
 """
 
 import os
-import statistics
+import resource
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
+from _measured_run import alternating_rounds, comparison_line  # noqa: E402
 
 RUNS = int(os.environ.get("PAVIX_BENCH_STARTUP_RUNS", "21"))
 IMPORT_TIMER = (
-    "import time; started = time.perf_counter(); import {module}; "
-    "print(time.perf_counter() - started)"
+    "import time; started = time.process_time(); import {module}; "
+    "print(time.process_time() - started)"
 )
+CATALOGUES = ("glib20.ga.po", "glib20.fr.po")  # 14 KB and 147 KB
 
 
-def import_seconds(module):
+def import_cpu(module):
     done = subprocess.run(
         [sys.executable, "-c", IMPORT_TIMER.format(module=module)],
         capture_output=True,
@@ -41,40 +43,37 @@ def import_seconds(module):
     return float(done.stdout.strip())
 
 
-def process_seconds(code):
-    started = time.perf_counter()
-    subprocess.run([sys.executable, "-c", code], check=True)
-    return time.perf_counter() - started
+def process_cpu(code):
+    """User + system CPU seconds of a child interpreter running ``code``."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run([sys.executable, "-c", code], check=True, capture_output=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
-def alternating(measure, pavix_arg, peer_arg):
-    """Medians of ``measure`` over the two arguments, run in turn."""
-    ours, theirs = [], []
-    for _ in range(RUNS):
-        ours.append(measure(pavix_arg))
-        theirs.append(measure(peer_arg))
-    return statistics.median(ours), statistics.median(theirs)
+def row(label, measure, ours, peer, peer_label, target=""):
+    seconds = alternating_rounds(
+        {"pavix": lambda: measure(ours), "peer": lambda: measure(peer)}, RUNS
+    )
+    print(comparison_line(label, seconds["pavix"], seconds["peer"], peer_label, target, 1e3, "ms"))
 
 
 def main():
-    print(f"load average {os.getloadavg()[0]:.2f}, {RUNS} runs each")
+    print(f"load average {os.getloadavg()[0]:.2f}, {RUNS} rounds, CPU time")
     for module in ("pavix.parse", "pavix.stream", "pavix.convert", "pavix.logic"):
-        ours, polib = alternating(import_seconds, module, "polib")
-        print(f"import {module:<14} {ours * 1e3:7.1f} ms   import polib {polib * 1e3:6.1f} ms")
-    catalogue = min((corpus_dir() / "po").glob("*.po"), key=lambda path: path.stat().st_size)
-    ours, polib = alternating(
-        process_seconds,
-        f"import pavix; pavix.parse.po({str(catalogue)!r})",
-        f"import polib; polib.pofile({str(catalogue)!r})",
-    )
-    print(
-        f"{catalogue.name} ({catalogue.stat().st_size // 1024} KB), whole process: "
-        f"pavix {ours * 1e3:.1f} ms, polib {polib * 1e3:.1f} ms, ratio {polib / ours:.2f}x"
-    )
-    core, bare = alternating(process_seconds, "import pavix.pavixcore", "pass")
-    print(
-        f"floor: import pavix.pavixcore {core * 1e3:.1f} ms, empty interpreter {bare * 1e3:.1f} ms"
-    )
+        target = "pavix under 25 ms" if module == "pavix.parse" else ""
+        row(f"import {module}", import_cpu, module, "polib", "import polib", target)
+    for name in CATALOGUES:
+        catalogue = corpus_dir() / "po" / name
+        row(
+            f"whole process, {name} ({catalogue.stat().st_size // 1024} KB)",
+            process_cpu,
+            f"import pavix; pavix.parse.po({str(catalogue)!r})",
+            f"import polib; polib.pofile({str(catalogue)!r})",
+            "polib",
+            ">= 1.00x",
+        )
+    row("floor: import pavix.pavixcore", process_cpu, "import pavix.pavixcore", "pass", "empty")
     print(f"load average {os.getloadavg()[0]:.2f}")
 
 

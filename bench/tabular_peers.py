@@ -1,11 +1,11 @@
 """JSON i18n, CSV, XLSX, HTML, XLIFF and TMX: the default public calls beside the fastest peer
 a user would reach for, on files made from the real texts of the shared corpus.
 
-Rows (each way in a fresh interpreter, the ways of a row alternating, in reversed order every
-other round; the median of
+Rows (each way in a fresh interpreter, the ways of a row alternating; the median of
 PAVIX_BENCH_REPEATS runs, 5 by default, with the range [fastest-slowest] beside it; ratio =
 the peer's median seconds / pavix's, above 1 means pavix is faster; the load average is
-printed beside each row, since the machine is shared):
+printed beside each row, since the machine is shared; the ways of a row take turns, the order
+reversed every other round):
 
 - import_json_i18n on a nested catalogue of about 20 MB: json.load plus a plain walk keeping
   each string leaf under its dotted key;
@@ -43,6 +43,7 @@ from pathlib import Path
 
 from _corpus import corpus_dir
 from _measured_run import (
+    alternating_rounds,
     ensure_generated,
     print_measurement,
     run_measured,
@@ -425,15 +426,15 @@ PEER_WAYS = {"calamine": "calamine", "openpyxl": "openpyxl"}
 def run_row(label, path, kind, peers, suffix=""):
     """Runs the ways of one row, alternating, and prints medians, ranges and ratios."""
     ways = [f"pavix{suffix}", f"pavix-off{suffix}", *(f"{peer}{suffix}" for peer in peers)]
-    seconds = {way: [] for way in ways}
     units = {}
-    for round_number in range(REPEATS):
-        # In reversed order every other round, so that neither way always runs first.
-        for way in ways if round_number % 2 == 0 else reversed(ways):
-            who = PEER_WAYS.get(way.removesuffix(suffix), way)
-            result = run_measured(__file__, f"{kind}:{who}", path)
-            seconds[way].append(result["seconds"])
-            units[way] = result["units"]
+
+    def measured(way):
+        who = PEER_WAYS.get(way.removesuffix(suffix), way)
+        result = run_measured(__file__, f"{kind}:{who}", path)
+        units[way] = result["units"]
+        return result["seconds"]
+
+    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
     median = {way: statistics.median(values) for way, values in seconds.items()}
     load = " ".join(f"{value:.1f}" for value in os.getloadavg())
     pavix, off = ways[0], ways[1]

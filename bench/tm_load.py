@@ -19,10 +19,13 @@ same closing ANALYZE:
 
 - default load: into a memory that already holds rows (a small seed document), which keeps
   every index; its floor copies into the same seeded, fully indexed schema;
-- first load of an empty memory: the indexes the merge never reads are dropped and built after
-  the rows; its floor drops the same indexes, copies, and builds them again.
+- first load of an empty memory: its rows go by COPY straight into the stored tables (only
+  the rows that repeat an earlier batch's identity are merged), the indexes the merge never
+  reads are dropped and built after the rows; its floor drops the same indexes, copies, and
+  builds them again.
 
-The four ways alternate, PAVIX_BENCH_TM_ROUNDS rounds (default 3), each on a fresh database;
+The four ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
+(default 3), each on a fresh database;
 the range (min, median, max) of each way is printed, and the ratio of the medians beside its
 target. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
@@ -36,6 +39,7 @@ import uuid
 
 import psycopg
 from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
@@ -296,13 +300,9 @@ def main():
         "first load (empty memory)": lambda db: timed_load(db, document, seeded=False),
         "COPY, drop and rebuild": lambda db: copy_floor(db, stored, seeded=False),
     }
-    timings = {label: [] for label in ways}
-    for round_index in range(rounds):
-        # The ways take turns, and each round starts with another one.
-        labels = list(ways)
-        labels = labels[round_index % len(labels) :] + labels[: round_index % len(labels)]
-        for label in labels:
-            timings[label].append(on_fresh_database(dsn, ways[label]))
+    timings = alternating_rounds(
+        {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}, rounds
+    )
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
         print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
@@ -330,6 +330,10 @@ def main():
     ):
         load, floor = spread(timings[load_label])[1], spread(timings[floor_label])[1]
         print(f"  {load_label} / {floor_label}: {load / floor:.2f} (target <= 1.30)")
+        print(
+            "  "
+            + comparison_line(load_label, timings[load_label], timings[floor_label], floor_label)
+        )
     print(f"  load average {load_average}")
 
 

@@ -1,11 +1,12 @@
 """Translation memory matching as a user meets it, beside the psycopg loop a user would write
 with the same statements and the bare pg_trgm query that bounds what the server can do.
 
-A memory of --rows stored units (default 1,000,000; en to de, sentences of vocabulary words,
-one in ten with a previous source) is built once per database. 1,000 queries: 40% stored
-sources (exact), 20% stored sources with their previous source (in context), 30% stored
-sources with one word changed (near-miss fuzzy), 10% sentences of unknown words (none).
-Limit 5, threshold 0.5.
+A memory of --rows stored units (default 1,000,000) is built once per database from the real
+texts of the PO corpus (/work/shared/corpus: every msgid and msgstr, then their variants with
+one word left out; one in ten with the text before it as its previous source). 1,000 queries:
+40% stored sources (exact), 20% stored sources with their previous source (in context), 30%
+stored sources with one word replaced by a corpus word (near-miss fuzzy), 10% messages of the
+peers' Django catalogues (mostly none). Limit 5, threshold 0.5.
 
 Measured in one run, each way over the same queries:
 
@@ -31,6 +32,8 @@ import statistics
 import time
 
 import psycopg
+from _corpus import corpus_dir, corpus_pairs, variant
+from _measured_run import comparison_line
 from psycopg.rows import class_row
 
 from pavix.db import queries
@@ -41,54 +44,57 @@ from pavix.placeholders import reform
 
 LIMIT = 5
 THRESHOLD = 0.5
-WORDS = 4000
 
 
-def vocabulary(seed: int) -> list[str]:
-    rng = random.Random(seed)
-    letters = "abcdefghijklmnoprstuvwy"
-    return ["".join(rng.choice(letters) for _ in range(rng.randint(3, 9))) for _ in range(WORDS)]
+def corpus_rows(rows: int) -> list[tuple[str, str, str, str]]:
+    """(unit key, source, target, previous source) of ``rows`` stored units made of the PO
+    corpus's texts: each text as it stands, then its variants with one word left out (the
+    target marked with the row's number, so that no two rows share an identity); one in ten has
+    the text before it as its previous source."""
+    pairs = [(source, target) for source, target in corpus_pairs() if target]
+    out = []
+    for number in range(rows):
+        round_, index = divmod(number, len(pairs))
+        source, target = pairs[index]
+        if round_:
+            # Two texts may lose a word to the same variant: the row's number keeps them apart.
+            source, target = variant(source, round_), f"{target} [{number}]"
+        previous = pairs[index - 1][0] if number % 10 == 0 else ""
+        out.append((f"corpus:{number}", source, target, previous))
+    return out
 
 
 def build_memory(dsn: str, rows: int) -> None:
-    """Rows keyed as the loader keys them (no placeholders in these sentences)."""
-    signature = canonical_match_text("x").signature
+    """Rows keyed as the loader keys them: each source's canonical match text and signature."""
     with psycopg.connect(dsn) as conn:
         present = conn.execute(
-            "SELECT count(*) FROM translation_units WHERE source_locale = 'en'"
+            "SELECT count(*) FROM translation_units"
+            " WHERE source_locale = 'en' AND unit_key LIKE 'corpus:%%'"
         ).fetchone()[0]
         if present == rows:
             return
-        print(f"building a memory of {rows:,} rows ...", flush=True)
+        print(f"building a memory of {rows:,} rows of corpus texts ...", flush=True)
         conn.execute("TRUNCATE translation_units CASCADE")
-        conn.execute("SELECT setseed(0.42)")
-        conn.execute(
-            """CREATE TEMP TABLE words AS
-            SELECT row_number() OVER () AS n, w FROM unnest(%s::text[]) AS w""",
-            (vocabulary(1),),
-        )
-        conn.execute(
-            """INSERT INTO translation_units (unit_key, source_text, source_match_text,
-                placeholder_signature, target_text, source_locale, target_locale,
-                previous_source, usage_count)
-            SELECT 'k' || n, s, lower(s), %s, 'Ziel ' || s, 'en', 'de',
-                CASE WHEN n %% 10 = 0 THEN 'Before ' || n ELSE '' END, n %% 7
-            FROM (
-                SELECT g AS n, (
-                    SELECT string_agg(w, ' ') FROM words
-                    WHERE words.n IN (SELECT 1 + floor(random() * %s)::int
-                                      FROM generate_series(1, 6 + g %% 5) WHERE g > 0)
-                ) AS s
-                FROM generate_series(1, %s) AS g
-            ) AS sentences""",
-            (signature, WORDS, rows),
-        )
+        with conn.cursor().copy(
+            "COPY translation_units (unit_key, source_text, source_match_text,"
+            " placeholder_signature, target_text, source_locale, target_locale,"
+            " previous_source, usage_count) FROM STDIN"
+        ) as copy:
+            for number, (key, source, target, previous) in enumerate(corpus_rows(rows)):
+                match = canonical_match_text(source)
+                copy.write_row(
+                    (key, source, match.text, match.signature, target, "en", "de", previous,
+                     number % 7)
+                )  # fmt: skip
         conn.commit()
         conn.execute("ANALYZE translation_units")
         conn.commit()
 
 
 def make_queries(dsn: str, count: int) -> list[dict]:
+    """40% stored sources (exact), 20% stored sources with their previous source (in
+    context), 30% stored sources with one word replaced by a word of another corpus text
+    (near-miss fuzzy), 10% messages of the peers' Django catalogues (mostly none)."""
     with psycopg.connect(dsn) as conn:
         stored = conn.execute(
             """SELECT source_text, previous_source FROM translation_units
@@ -96,7 +102,8 @@ def make_queries(dsn: str, count: int) -> list[dict]:
             (count * 2,),
         ).fetchall()
     rng = random.Random(3)
-    unknown = vocabulary(99)
+    words = [word for source, _ in stored for word in source.split()]
+    others = unknown_texts()
     with_context = [row for row in stored if row[1]]
     out = []
     for index in range(count):
@@ -106,13 +113,23 @@ def make_queries(dsn: str, count: int) -> list[dict]:
         if 4 <= share < 6 and with_context:
             item["source"], item["previous_source"] = with_context[index % len(with_context)]
         elif 6 <= share < 9:
-            words = source.split()
-            words[rng.randrange(len(words))] = rng.choice(unknown)
-            item["source"] = " ".join(words)
+            changed = source.split()
+            changed[rng.randrange(len(changed))] = rng.choice(words)
+            item["source"] = " ".join(changed)
         elif share == 9:
-            item["source"] = " ".join(rng.choice(unknown) for _ in range(7))
+            item["source"] = others[index % len(others)]
         out.append(item)
     return out
+
+
+def unknown_texts() -> list[str]:
+    """Real texts the memory does not hold: the messages of the peers' Django catalogues."""
+    import polib
+
+    texts = []
+    for path in sorted((corpus_dir() / "peers" / "po" / "django").glob("*.po"))[:20]:
+        texts += [entry.msgid for entry in polib.pofile(str(path)) if entry.msgid]
+    return sorted(set(texts))
 
 
 def percentiles(samples: list[float]) -> tuple[float, float, float]:
@@ -264,6 +281,16 @@ def main() -> None:
     p99 = statistics.median(p[2] for p in ours) / statistics.median(p[2] for p in floor)
     print(f"  match p50 / bare p50 (medians of the rounds): {p50:5.2f}x   (target: within 1.5x)")
     print(f"  match p99 / bare p99 (medians of the rounds): {p99:5.2f}x   (target: within 1.0x)")
+    print(
+        comparison_line(
+            "  match per query, every round",
+            [seconds for latencies, _ in rounds for seconds in latencies],
+            [seconds for _, bare in rounds for seconds in bare],
+            "bare pg_trgm query",
+            scale=1e3,
+            unit="ms",
+        )
+    )
     print(f"match_batch (pipeline): {count / batch:8.1f} queries/s")
     print(f"psycopg reference     : {count / reference:8.1f} queries/s")
     print(f"  batch / reference   : {reference / batch:5.2f}x   (target: at least 2x)")

@@ -84,9 +84,9 @@ def lazy_attributes(module_name, names):
         entry = names.get(name)
         if entry is None:
             # Imported here: importing the package loads this module and nothing else.
-            from pavix._error_table import ErrorCode, make_error
+            from pavix._error_table import missing_attribute
 
-            raise make_error(ErrorCode.module_has_no_attribute, module_name, name)
+            raise missing_attribute(module_name, name)
         module_path, _, attribute = entry.partition(":")
         value = importlib.import_module(module_path)
         if attribute:
@@ -288,7 +288,10 @@ def forwarder_functions(module_name, rows):
     import sys
     import typing
 
-    namespace = vars(sys.modules[module_name])
+    # Names the module imports for checkers only serve its annotations too (they stay strings
+    # there, so the module need not load them).
+    module = sys.modules[module_name]
+    namespace = {**_checker_names(module), **vars(module)}
     functions = []
     for row in rows:
         name, target_module, target_name, parameters = row[:4]
@@ -444,10 +447,14 @@ def _annotation_text(annotation, namespace, *, outermost=False):
 def _checked_annotation_text(code, accepted, namespace):
     """The annotation text of the type a parameter's check accepts, or None where the check
     says nothing. A class read only when checked is named in quotes: the public module does
-    not load its module (it names it for checkers alone)."""
+    not load its module (it names it for checkers alone); a module whose annotations all stay
+    strings (``from __future__ import annotations``) names it as it stands."""
     if isinstance(accepted, str) and ":" in accepted:
+        import __future__
+
         name = accepted.partition(":")[2]
-        return repr(name if code == 1 else f"{name} | None")
+        text = name if code == 1 else f"{name} | None"
+        return text if namespace.get("annotations") is __future__.annotations else repr(text)
     annotation = _checked_annotation(code, accepted)
     return None if annotation is None else _annotation_text(annotation, namespace)
 

@@ -4,7 +4,7 @@ The engine runs in the native module; this module holds the vocabularies and the
 records, and binds the native functions under their public names.
 """
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._error_table import missing_attribute
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
@@ -149,7 +149,7 @@ _FUNCTIONS = frozenset(
 
 def __getattr__(name):
     if name not in _FUNCTIONS:
-        raise make_error(ErrorCode.module_has_no_attribute, __name__, name)
+        raise missing_attribute(__name__, name)
     from pavix._nativeformat import placeholder_functions
 
     function = getattr(placeholder_functions, name)

@@ -16,6 +16,7 @@ import pavix.convert
 import pavix.parse
 import pavix.parse.write.regen
 import pavix.stream
+from pavix import _api
 from pavix.data.structure import BaseStructure, ExportProxy, RegenProxy, StreamingStructure
 from pavix.office.models import OfficeExportResult
 from pavix.placeholders import PlaceholderSyntax
@@ -83,6 +84,12 @@ def test_mypy_strict_reports_each_mistake_of_a_user_script_and_nothing_else(tmp_
     assert reported == expected, output
 
 
+def resolved(function):
+    """The annotations of ``function`` as a type checker reads them: evaluated in its module,
+    with the names the module imports for checkers only."""
+    return _api._type_hints(function)
+
+
 @pytest.mark.parametrize(
     ("function", "parameter", "annotation"),
     [
@@ -97,7 +104,7 @@ def test_mypy_strict_reports_each_mistake_of_a_user_script_and_nothing_else(tmp_
     ],
 )
 def test_signatures_carry_the_checked_types(function, parameter, annotation):
-    assert inspect.signature(function).parameters[parameter].annotation == annotation
+    assert resolved(function)[parameter] == annotation
 
 
 @pytest.mark.parametrize(
@@ -112,13 +119,13 @@ def test_signatures_carry_the_checked_types(function, parameter, annotation):
     ],
 )
 def test_results_carry_their_types(function, result):
-    assert inspect.signature(function).return_annotation == result
+    assert resolved(function)["return"] == result
 
 
 def test_help_shows_the_parameters_and_the_returned_document():
     signature = inspect.signature(pavix.parse.po)
     assert list(signature.parameters)[:3] == ["filepath", "source_locale", "target_locale"]
-    assert signature.return_annotation is BaseStructure
+    assert resolved(pavix.parse.po)["return"] is BaseStructure
     rendered = subprocess.run(
         [
             sys.executable,
@@ -129,8 +136,10 @@ def test_help_shows_the_parameters_and_the_returned_document():
         text=True,
         check=True,
     ).stdout
-    assert "filepath: str | os.PathLike[str]" in textwrap.dedent(rendered)
-    assert "-> pavix.data.structure.BaseStructure" in rendered
+    # The public modules keep their annotations as written (they import no typing to
+    # evaluate them): help shows the text.
+    assert "filepath: 'str | os.PathLike[str]'" in textwrap.dedent(rendered)
+    assert "-> 'BaseStructure'" in rendered
 
 
 def test_a_path_object_reads_like_its_text(corpus):

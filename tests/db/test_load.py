@@ -229,11 +229,11 @@ def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, mon
     flushes = []
     original = operations.TranslationMemory._flush_batch
 
-    async def failing_third(self, conn, batch):
+    async def failing_third(self, conn, batch, *road):
         flushes.append(len(batch))
         if len(flushes) == 3:
             raise RuntimeError("injected")
-        return await original(self, conn, batch)
+        return await original(self, conn, batch, *road)
 
     monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
     doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)], "fr", "de")
@@ -265,9 +265,9 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
             original = operations.TranslationMemory._flush_batch
             count = 0
 
-            async def announcing(self, conn, batch):
+            async def announcing(self, conn, batch, *road):
                 global count
-                written = await original(self, conn, batch)
+                written = await original(self, conn, batch, *road)
                 count += 1
                 if count == 3:
                     print("flushed", flush=True)
@@ -318,9 +318,9 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
             original = operations.TranslationMemory._flush_batch
             count = 0
 
-            async def slow(self, conn, batch):
+            async def slow(self, conn, batch, *road):
                 global count
-                written = await original(self, conn, batch)
+                written = await original(self, conn, batch, *road)
                 count += 1
                 if count == 3:
                     print("flushed", flush=True)
@@ -481,8 +481,8 @@ def test_a_unit_whose_targets_grow_during_the_load_fails_it_and_stores_nothing(
     grown = unit("Hello", targets={"de": target("Hallo"), "fr": target("Bonjour")})
     original = operations.TranslationMemory._flush_batch
 
-    async def growing_after_the_first_flush(self, conn, batch):
-        written = await original(self, conn, batch)
+    async def growing_after_the_first_flush(self, conn, batch, *road):
+        written = await original(self, conn, batch, *road)
         grown.targets["pl"] = target("Cześć")  # another task of the loop, while the load waits
         return written
 
@@ -622,11 +622,11 @@ def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_w
     original = operations.TranslationMemory._flush_batch
     lock_timeouts = set()
 
-    async def flush_noting_the_lock_timeout(self, conn, batch):
+    async def flush_noting_the_lock_timeout(self, conn, batch, *road):
         async with conn.cursor() as cur:
             await cur.execute("SHOW lock_timeout")
             lock_timeouts.add((await cur.fetchone())[0])
-        return await original(self, conn, batch)
+        return await original(self, conn, batch, *road)
 
     monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_noting_the_lock_timeout)
     log_lines.clear()
@@ -658,11 +658,11 @@ def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
     original = operations.TranslationMemory._flush_batch
     flushes = []
 
-    async def failing_third(self, conn, batch):
+    async def failing_third(self, conn, batch, *road):
         flushes.append(len(batch))
         if len(flushes) == 3:
             raise RuntimeError("injected")
-        return await original(self, conn, batch)
+        return await original(self, conn, batch, *road)
 
     monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
     doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)])

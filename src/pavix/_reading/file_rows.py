@@ -5,25 +5,28 @@ modules, so that none of them imports another for it."""
 
 from __future__ import annotations
 
+import collections
 import importlib
 import os
-from collections.abc import Collection, Iterator
-from typing import Any, NamedTuple
 
 from pavix._operations import form_name
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from collections.abc import Iterator
+    from typing import Any
+
     from pavix.data.interchange_types import DictField, StringMode, TranslationRow
     from pavix.data.structure import StreamingStructure
 
 __all__ = ["file_rows", "rows_of_file"]
 
 
-class _ProjectionOptions(NamedTuple):
-    runtime_placeholders: bool
-    inline_placeholders: bool
-    placeholder_syntaxes: Collection[Any] | None
+# The placeholder options of a projection, passed on as the stream's keywords. A plain named
+# tuple: the typing module's form of it would load that module with every public module.
+_ProjectionOptions = collections.namedtuple(
+    "_ProjectionOptions", ("runtime_placeholders", "inline_placeholders", "placeholder_syntaxes")
+)
 
 
 def file_rows(filepath, source_language, target_language, domain, *, fields, strings, **options):

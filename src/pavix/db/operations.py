@@ -31,7 +31,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import bulk_indexes, projection_record, queries, schema
+from pavix.db import bulk_indexes, fresh_rows, projection_record, queries, schema
 from pavix.db._arguments import (
     MAX_LABEL_BYTES,
     MAX_LOCALE_BYTES,
@@ -753,6 +753,10 @@ class TranslationMemory(_MatcherMixin):
         empty = await bulk_indexes.memory_is_empty(conn)
         rebuilding = False
         bulk_possible = True
+        # Rows of a locale the memory holds nothing of meet only the load's own rows.
+        fresh = (
+            fresh_rows.FreshRows() if await fresh_rows.holds_no_rows(conn, source_locale) else None
+        )
         for batch in _iter_load_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         ):
@@ -765,7 +769,7 @@ class TranslationMemory(_MatcherMixin):
                 if rebuilding:
                     logger.debug("Bulk load: the indexes it does not read are built after it")
             logger.debug("Flushing batch of %d units", len(deduped))
-            units_written += await self._flush_batch(conn, deduped)
+            units_written += await self._flush_batch(conn, deduped, fresh)
         if rebuilding:
             await bulk_indexes.rebuild_merge_unused_indexes(conn)
         if recording:
@@ -784,7 +788,17 @@ class TranslationMemory(_MatcherMixin):
             await bulk_indexes.analyse_loaded_tables(conn, table)
         return units_read, units_written
 
-    async def _flush_batch(self, conn: Connection, batch: list[SerializedUnit]) -> int:
+    async def _flush_batch(
+        self, conn: Connection, batch: list[SerializedUnit], fresh: Any = None
+    ) -> int:
+        """Writes a de-duplicated batch and returns the number of its units: the rows that
+        ``fresh`` (the load's ``fresh_rows.FreshRows``, or None) finds can meet no stored row
+        copied straight into the stored tables, the others staged and merged."""
+        copied = 0
+        if fresh is not None:
+            batch, copied = await fresh.copy_new_rows(conn, batch)
+            if not batch:
+                return copied
         # The whole batch becomes COPY text in one native pass before anything is sent.
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
@@ -812,7 +826,7 @@ class TranslationMemory(_MatcherMixin):
                 await cur.execute(statement)
             await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
             row = await cur.fetchone()
-        return 0 if row is None else int(str(row[0]))
+        return copied + (0 if row is None else int(str(row[0])))
 
     async def _create_temp_tables(self, conn: Connection) -> None:
         async with conn.cursor() as cur:

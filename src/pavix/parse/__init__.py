@@ -6,9 +6,9 @@ format, ``files`` reads several paths in turn and ``to_dict`` reads a file strai
 flat rows. Every function checks its arguments' types before anything is read.
 """
 
+from __future__ import annotations
+
 import os
-from collections.abc import Iterable, Mapping, Sequence
-from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._api import positional
@@ -26,6 +26,9 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from collections.abc import Iterable, Mapping, Sequence
+    from typing import Any, BinaryIO
+
     # Named in the signatures only: their modules load the readers (this module serves the
     # TMX options when they are first asked for).
     from pavix.office import OfficeImportOptions
@@ -255,7 +258,7 @@ def tmx_parallel(
     target_language: str | None = None,
     domain: str | None = None,
     mode: _tmx_modes.TmxParseMode | str = _tmx_modes.TmxParseMode.FULL,
-    options: "TmxParallelOptions | None" = None,
+    options: TmxParallelOptions | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
@@ -650,7 +653,7 @@ def docx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: "OfficeImportOptions | None" = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = True,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -680,7 +683,7 @@ def pptx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: "OfficeImportOptions | None" = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = True,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,

@@ -6,13 +6,18 @@ TMX and XLIFF writers), whose module is loaded on the first call. ``async_`` hol
 awaitable twins.
 """
 
+from __future__ import annotations
+
 import os
-from types import NoneType
-from typing import Any
 
 from pavix import _api
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from types import NoneType
+    from typing import Any
 
 # The awaitable twins need the event loop: loaded when first asked for.
 __getattr__ = _api.lazy_attributes(__name__, {"async_": "pavix.quick_parse.async_"})

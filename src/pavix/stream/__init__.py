@@ -5,9 +5,9 @@ format in ``pavix.importers`` (loaded on the first call). ``to_dict`` reads a fi
 lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit stream.
 """
 
+from __future__ import annotations
+
 import os
-from collections.abc import Mapping, Sequence
-from typing import BinaryIO
 
 from pavix import _api
 from pavix._api import (
@@ -28,6 +28,9 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from collections.abc import Mapping, Sequence
+    from typing import BinaryIO
+
     # Named in the signatures only: their modules load the readers.
     from pavix.office.options import OfficeImportOptions
     from pavix.parsers.tmx.parallel import TmxParallelOptions
@@ -213,7 +216,7 @@ def tmx_parallel(
     target_language: str | None = None,
     domain: str | None = None,
     mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: "TmxParallelOptions | None" = None,
+    options: TmxParallelOptions | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -472,7 +475,7 @@ def docx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: "OfficeImportOptions | None" = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = False,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -502,7 +505,7 @@ def pptx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: "OfficeImportOptions | None" = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = False,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,

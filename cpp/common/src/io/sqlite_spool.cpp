@@ -16,14 +16,14 @@ SqliteError database_error(int code, const char* message) {
 }
 
 [[noreturn]] void throw_database(sqlite3* db, int code) {
-  throw database_error(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+  throw database_error(code, db ? sqlite().sqlite3_errmsg(db) : sqlite().sqlite3_errstr(code));
 }
 
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+  int code = sqlite().sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                         SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
   if (code != SQLITE_OK) throw_database(db, code);
 }
 
@@ -32,7 +32,7 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(statement_);
+    sqlite().sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
     db_ = other.db_;
   }
@@ -40,7 +40,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement::~Statement() {
-  sqlite3_finalize(statement_);
+  sqlite().sqlite3_finalize(statement_);
 }
 
 void Statement::fail(int code) const {
@@ -48,53 +48,53 @@ void Statement::fail(int code) const {
 }
 
 void Statement::bind_text(int index, std::string_view text) {
-  int code = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                               SQLITE_STATIC);
+  int code = sqlite().sqlite3_bind_text(statement_, index, text.data(),
+                                        static_cast<int>(text.size()), SQLITE_STATIC);
   if (code != SQLITE_OK) fail(code);
 }
 
 void Statement::bind_int(int index, int64_t value) {
-  int code = sqlite3_bind_int64(statement_, index, value);
+  int code = sqlite().sqlite3_bind_int64(statement_, index, value);
   if (code != SQLITE_OK) fail(code);
 }
 
 void Statement::bind_null(int index) {
-  int code = sqlite3_bind_null(statement_, index);
+  int code = sqlite().sqlite3_bind_null(statement_, index);
   if (code != SQLITE_OK) fail(code);
 }
 
 bool Statement::step() {
-  int code = sqlite3_step(statement_);
+  int code = sqlite().sqlite3_step(statement_);
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
-  sqlite3_reset(statement_);
+  sqlite().sqlite3_reset(statement_);
   fail(code);
 }
 
 bool Statement::step_unless_constraint() {
-  int code = sqlite3_step(statement_);
+  int code = sqlite().sqlite3_step(statement_);
   if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
-  sqlite3_reset(statement_);
+  sqlite().sqlite3_reset(statement_);
   if ((code & 0xFF) == SQLITE_CONSTRAINT) return false;
   fail(code);
 }
 
 void Statement::reset() {
-  sqlite3_reset(statement_);
+  sqlite().sqlite3_reset(statement_);
 }
 
 std::string_view Statement::column_text(int index) const {
-  const unsigned char* text = sqlite3_column_text(statement_, index);
-  int size = sqlite3_column_bytes(statement_, index);
+  const unsigned char* text = sqlite().sqlite3_column_text(statement_, index);
+  int size = sqlite().sqlite3_column_bytes(statement_, index);
   return text ? std::string_view(reinterpret_cast<const char*>(text), size) : std::string_view();
 }
 
 int Statement::column_type(int index) const {
-  return sqlite3_column_type(statement_, index);
+  return sqlite().sqlite3_column_type(statement_, index);
 }
 
 int64_t Statement::column_int(int index) const {
-  return sqlite3_column_int64(statement_, index);
+  return sqlite().sqlite3_column_int64(statement_, index);
 }
 
 SqliteSpool::SqliteSpool() {
@@ -102,10 +102,11 @@ SqliteSpool::SqliteSpool() {
     int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     // The empty name asks for the private temporary database.
-    int code = sqlite3_open_v2("", &db_, flags, nullptr);
+    int code = sqlite().sqlite3_open_v2("", &db_, flags, nullptr);
     if (code != SQLITE_OK) {
-      SqliteError error = database_error(code, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
-      sqlite3_close_v2(db_);
+      SqliteError error =
+          database_error(code, db_ ? sqlite().sqlite3_errmsg(db_) : sqlite().sqlite3_errstr(code));
+      sqlite().sqlite3_close_v2(db_);
       db_ = nullptr;
       throw error;
     }
@@ -132,10 +133,11 @@ SqliteSpool::~SqliteSpool() {
 void SqliteSpool::execute(std::string_view sql) {
   std::string text(sql);
   char* message = nullptr;
-  int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  int code = sqlite().sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
   // SQLite's message is freed however the error is made.
-  std::unique_ptr<char, void (*)(void*)> held(message, sqlite3_free);
-  if (code != SQLITE_OK) throw database_error(code, message ? message : sqlite3_errstr(code));
+  std::unique_ptr<char, void (*)(void*)> held(message, sqlite().sqlite3_free);
+  if (code != SQLITE_OK)
+    throw database_error(code, message ? message : sqlite().sqlite3_errstr(code));
 }
 
 Statement SqliteSpool::prepare(std::string_view sql) {
@@ -145,10 +147,10 @@ Statement SqliteSpool::prepare(std::string_view sql) {
 void SqliteSpool::close() {
   int code = SQLITE_OK;
   if (db_) {
-    code = sqlite3_close_v2(db_);
+    code = sqlite().sqlite3_close_v2(db_);
     db_ = nullptr;
   }
-  if (code != SQLITE_OK) throw database_error(code, sqlite3_errstr(code));
+  if (code != SQLITE_OK) throw database_error(code, sqlite().sqlite3_errstr(code));
 }
 
 }  // namespace pavix::io

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pavix/zip/libzip_api.hpp"
+
 namespace pavix::zip {
 namespace {
 
 // Maps a libzip error to the layer's exceptions: system failures of opening or reading the
 // file become OSError with their errno, everything else a ZipError of the matching kind.
 [[noreturn]] void throw_libzip_error(zip_error_t* error, ErrorKind fallback) {
-  const int code = zip_error_code_zip(error);
-  const int system = zip_error_code_system(error);
-  const std::string text = zip_error_strerror(error);
+  const int code = libzip().zip_error_code_zip(error);
+  const int system = libzip().zip_error_code_system(error);
+  const std::string text = libzip().zip_error_strerror(error);
   switch (code) {
     case ZIP_ER_NOENT:
       throw OSError(ENOENT, io::os_error_text(ENOENT));
@@ -22,7 +24,7 @@ namespace {
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
     case ZIP_ER_TELL:
-      if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+      if (libzip().zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
         throw OSError(system, io::os_error_text(system));
       throw_zip_error(ErrorKind::kNotZip, ErrorCode::zip_not_a_zip_file, text);
     case ZIP_ER_NOZIP:
@@ -47,9 +49,9 @@ namespace {
 }
 
 Archive open_from_source(zip_source_t* source, zip_error_t* error) {
-  ::zip* archive = zip_open_from_source(source, ZIP_RDONLY, error);
+  ::zip* archive = libzip().zip_open_from_source(source, ZIP_RDONLY, error);
   if (archive == nullptr) {
-    zip_source_free(source);
+    libzip().zip_source_free(source);
     throw_libzip_error(error, ErrorKind::kNotZip);
   }
   return Archive::adopt(archive);
@@ -57,8 +59,8 @@ Archive open_from_source(zip_source_t* source, zip_error_t* error) {
 
 struct ErrorGuard {
   zip_error_t error;
-  ErrorGuard() { zip_error_init(&error); }
-  ~ErrorGuard() { zip_error_fini(&error); }
+  ErrorGuard() { libzip().zip_error_init(&error); }
+  ~ErrorGuard() { libzip().zip_error_fini(&error); }
 };
 
 }  // namespace
@@ -71,7 +73,7 @@ Archive Archive::open_file(const std::string& path) {
   if (path.find('\0') != std::string::npos) io::throw_nul_in_file_name();
   ErrorGuard guard;
   try {
-    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
+    zip_source_t* source = libzip().zip_source_file_create(path.c_str(), 0, -1, &guard.error);
     if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
     return open_from_source(source, &guard.error);
   } catch (const ZipError& error) {
@@ -92,7 +94,7 @@ Archive Archive::open_memory(std::string_view bytes) {
   // libzip refuses a null buffer even for zero bytes.
   static const char kEmpty = 0;
   const char* data = bytes.empty() ? &kEmpty : bytes.data();
-  zip_source_t* source = zip_source_buffer_create(data, bytes.size(), 0, &guard.error);
+  zip_source_t* source = libzip().zip_source_buffer_create(data, bytes.size(), 0, &guard.error);
   if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
   return open_from_source(source, &guard.error);
 }
@@ -102,7 +104,7 @@ Archive::Archive(Archive&& other) noexcept
 
 Archive& Archive::operator=(Archive&& other) noexcept {
   if (this != &other) {
-    if (archive_ != nullptr) zip_discard(archive_);
+    if (archive_ != nullptr) libzip().zip_discard(archive_);
     archive_ = std::exchange(other.archive_, nullptr);
     budget_ = std::move(other.budget_);
   }
@@ -110,19 +112,19 @@ Archive& Archive::operator=(Archive&& other) noexcept {
 }
 
 Archive::~Archive() {
-  if (archive_ != nullptr) zip_discard(archive_);
+  if (archive_ != nullptr) libzip().zip_discard(archive_);
 }
 
 std::uint64_t Archive::size() const {
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(archive_, 0);
   return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
 Entry Archive::entry(std::uint64_t index) const {
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, ZIP_FL_ENC_STRICT, &stat) != 0)
-    throw_libzip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+  libzip().zip_stat_init(&stat);
+  if (libzip().zip_stat_index(archive_, index, ZIP_FL_ENC_STRICT, &stat) != 0)
+    throw_libzip_error(libzip().zip_get_error(archive_), ErrorKind::kNotZip);
   Entry entry;
   entry.index = index;
   if ((stat.valid & ZIP_STAT_NAME) != 0 && stat.name != nullptr) entry.name = stat.name;
@@ -134,7 +136,7 @@ Entry Archive::entry(std::uint64_t index) const {
       (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive_, index, 0, &opsys, &attributes) == 0) {
+  if (libzip().zip_file_get_external_attributes(archive_, index, 0, &opsys, &attributes) == 0) {
     entry.opsys = opsys;
     entry.external_attributes = attributes;
   }
@@ -143,20 +145,20 @@ Entry Archive::entry(std::uint64_t index) const {
 
 std::string Archive::comment() const {
   int length = 0;
-  const char* text = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
+  const char* text = libzip().zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
   return text == nullptr || length <= 0 ? std::string() : std::string(text, length);
 }
 
 std::string Archive::entry_comment(std::uint64_t index) const {
   zip_uint32_t length = 0;
-  const char* text = zip_file_get_comment(archive_, index, &length, ZIP_FL_ENC_RAW);
+  const char* text = libzip().zip_file_get_comment(archive_, index, &length, ZIP_FL_ENC_RAW);
   return text == nullptr ? std::string() : std::string(text, length);
 }
 
 std::optional<std::uint64_t> Archive::find(std::string_view name) const {
   const std::uint64_t count = size();
   for (std::uint64_t index = 0; index < count; ++index) {
-    const char* stored = zip_get_name(archive_, index, ZIP_FL_ENC_STRICT);
+    const char* stored = libzip().zip_get_name(archive_, index, ZIP_FL_ENC_STRICT);
     if (stored != nullptr && name == stored) return index;
   }
   return std::nullopt;
@@ -165,11 +167,11 @@ std::optional<std::uint64_t> Archive::find(std::string_view name) const {
 std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
   Entry described = entry(index);
   if (described.encrypted) throw_zip_error(ErrorKind::kEncrypted, ErrorCode::zip_member_encrypted);
-  if (zip_compression_method_supported(described.method, 0) == 0)
+  if (libzip().zip_compression_method_supported(described.method, 0) == 0)
     throw_zip_error(ErrorKind::kUnsupportedMethod,
                     ErrorCode::zip_compression_method_number_unsupported, described.method);
-  zip_file_t* file = zip_fopen_index(archive_, index, 0);
-  if (file == nullptr) throw_libzip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+  zip_file_t* file = libzip().zip_fopen_index(archive_, index, 0);
+  if (file == nullptr) throw_libzip_error(libzip().zip_get_error(archive_), ErrorKind::kNotZip);
   return std::make_unique<MemberReader>(file, std::move(described), budget_);
 }
 
@@ -194,7 +196,7 @@ MemberReader::MemberReader(::zip_file* file, Entry entry, std::shared_ptr<Inflat
     : file_(file), entry_(std::move(entry)), budget_(std::move(budget)) {}
 
 MemberReader::~MemberReader() {
-  if (file_ != nullptr) zip_fclose(file_);
+  if (file_ != nullptr) libzip().zip_fclose(file_);
 }
 
 std::size_t MemberReader::read(char* destination, std::size_t capacity) {
@@ -203,10 +205,10 @@ std::size_t MemberReader::read(char* destination, std::size_t capacity) {
   // One byte beyond the declared size is asked for, so that an overlong member shows itself.
   const std::size_t asked =
       static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining + 1));
-  const zip_int64_t got = zip_fread(file_, destination, asked);
+  const zip_int64_t got = libzip().zip_fread(file_, destination, asked);
   if (got < 0) {
-    zip_error_t* error = zip_file_get_error(file_);
-    if (zip_error_code_zip(error) == ZIP_ER_INCONS && produced_ < entry_.size)
+    zip_error_t* error = libzip().zip_file_get_error(file_);
+    if (libzip().zip_error_code_zip(error) == ZIP_ER_INCONS && produced_ < entry_.size)
       throw_zip_error(ErrorKind::kSizeMismatch, ErrorCode::zip_member_ends_early, entry_.name);
     throw_libzip_error(error, ErrorKind::kDamagedData);
   }

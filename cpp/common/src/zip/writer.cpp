@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pavix/zip/libzip_api.hpp"
+
 namespace pavix::zip {
 
 // The write side of a libzip source over the caller's descriptor. libzip asks a new archive's
@@ -18,12 +20,12 @@ struct Writer::Sink {
   zip_error_t error;
   int failed_errno = 0;
 
-  explicit Sink(int fd) : descriptor(fd) { zip_error_init(&error); }
-  ~Sink() { zip_error_fini(&error); }
+  explicit Sink(int fd) : descriptor(fd) { libzip().zip_error_init(&error); }
+  ~Sink() { libzip().zip_error_fini(&error); }
 
   zip_int64_t fail(int code) {
     failed_errno = errno;
-    zip_error_set(&error, code, failed_errno);
+    libzip().zip_error_set(&error, code, failed_errno);
     return -1;
   }
 
@@ -33,10 +35,10 @@ struct Writer::Sink {
       case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_WRITABLE;
       case ZIP_SOURCE_STAT:
-        zip_error_set(&sink->error, ZIP_ER_READ, ENOENT);
+        libzip().zip_error_set(&sink->error, ZIP_ER_READ, ENOENT);
         return -1;
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&sink->error, data, length);
+        return libzip().zip_error_to_data(&sink->error, data, length);
       case ZIP_SOURCE_OPEN:
       case ZIP_SOURCE_READ:
       case ZIP_SOURCE_CLOSE:
@@ -65,8 +67,12 @@ struct Writer::Sink {
         return static_cast<zip_int64_t>(length);
       }
       case ZIP_SOURCE_SEEK_WRITE: {
-        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
-        if (args == nullptr) return -1;
+        // What ZIP_SOURCE_GET_ARGS does, through the table (the macro names libzip directly).
+        if (length < sizeof(zip_source_args_seek_t)) {
+          libzip().zip_error_set(&sink->error, ZIP_ER_INVAL, 0);
+          return -1;
+        }
+        auto* args = static_cast<zip_source_args_seek_t*>(data);
         if (::lseek(sink->descriptor, args->offset, args->whence) < 0)
           return sink->fail(ZIP_ER_SEEK);
         return 0;
@@ -77,7 +83,7 @@ struct Writer::Sink {
         return position;
       }
       default:
-        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        libzip().zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
   }
@@ -86,10 +92,11 @@ struct Writer::Sink {
 namespace {
 
 [[noreturn]] void throw_write_error(zip_error_t* error) {
-  const int system = zip_error_code_system(error);
-  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+  const int system = libzip().zip_error_code_system(error);
+  if (libzip().zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
     throw OSError(system, io::os_error_text(system));
-  throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_archive_not_written, zip_error_strerror(error));
+  throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_archive_not_written,
+                  libzip().zip_error_strerror(error));
 }
 
 // The same for an error held in a local zip_error_t, which is released first.
@@ -97,7 +104,7 @@ namespace {
   try {
     throw_write_error(&error);
   } catch (...) {
-    zip_error_fini(&error);
+    libzip().zip_error_fini(&error);
     throw;
   }
 }
@@ -106,32 +113,33 @@ namespace {
 
 Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_function_create(&Sink::callback, sink_, &error);
+  libzip().zip_error_init(&error);
+  zip_source_t* source = libzip().zip_source_function_create(&Sink::callback, sink_, &error);
   if (source != nullptr) {
-    archive_ = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive_ == nullptr) zip_source_free(source);
+    archive_ = libzip().zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive_ == nullptr) libzip().zip_source_free(source);
   }
   if (archive_ == nullptr) {
     delete sink_;
     sink_ = nullptr;
     throw_local_write_error(error);
   }
-  zip_error_fini(&error);
+  libzip().zip_error_fini(&error);
 }
 
 Writer::~Writer() {
-  if (archive_ != nullptr) zip_discard(archive_);
+  if (archive_ != nullptr) libzip().zip_discard(archive_);
   delete sink_;
 }
 
 std::uint64_t Writer::add_source(std::string_view name, zip_source* source) {
   const std::string terminated(name);
-  const zip_int64_t index = zip_file_add(archive_, terminated.c_str(), source, ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index =
+      libzip().zip_file_add(archive_, terminated.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
-    zip_source_free(source);
+    libzip().zip_source_free(source);
     throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_member_not_added, terminated,
-                    zip_error_strerror(zip_get_error(archive_)));
+                    libzip().zip_error_strerror(libzip().zip_get_error(archive_)));
   }
   return static_cast<std::uint64_t>(index);
 }
@@ -140,14 +148,14 @@ std::uint64_t Writer::add(std::string_view name, std::string_view data, Compress
   void* copy = std::malloc(data.empty() ? 1 : data.size());
   if (copy == nullptr) throw std::bad_alloc();
   if (!data.empty()) std::memcpy(copy, data.data(), data.size());
-  zip_source_t* source = zip_source_buffer(archive_, copy, data.size(), 1);
+  zip_source_t* source = libzip().zip_source_buffer(archive_, copy, data.size(), 1);
   if (source == nullptr) {
     std::free(copy);
     throw std::bad_alloc();
   }
   const std::uint64_t index = add_source(name, source);
-  zip_set_file_compression(archive_, index,
-                           compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  libzip().zip_set_file_compression(
+      archive_, index, compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   return index;
 }
 
@@ -173,17 +181,17 @@ std::uint32_t safe_external_attributes(const Entry& entry) {
 // out of both lists and writes them itself where they are needed).
 void copy_extra_fields(::zip* source, std::uint64_t index, ::zip* target, std::uint64_t added) {
   for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
-    const zip_int16_t count = zip_file_extra_fields_count(source, index, where);
+    const zip_int16_t count = libzip().zip_file_extra_fields_count(source, index, where);
     for (zip_int16_t field = 0; field < count; ++field) {
       zip_uint16_t id = 0;
       zip_uint16_t length = 0;
-      const zip_uint8_t* data = zip_file_extra_field_get(
+      const zip_uint8_t* data = libzip().zip_file_extra_field_get(
           source, index, static_cast<zip_uint16_t>(field), &id, &length, where);
       if (data == nullptr) continue;
-      if (zip_file_extra_field_set(target, added, id, ZIP_EXTRA_FIELD_NEW, data, length, where) !=
-          0)
+      if (libzip().zip_file_extra_field_set(target, added, id, ZIP_EXTRA_FIELD_NEW, data, length,
+                                            where) != 0)
         throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_extra_field_not_copied,
-                        zip_error_strerror(zip_get_error(target)));
+                        libzip().zip_error_strerror(libzip().zip_get_error(target)));
     }
   }
 }
@@ -192,33 +200,33 @@ void copy_extra_fields(::zip* source, std::uint64_t index, ::zip* target, std::u
 
 void Writer::copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added) {
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(source.native(), entry.index, 0, &stat) == 0 &&
+  libzip().zip_stat_init(&stat);
+  if (libzip().zip_stat_index(source.native(), entry.index, 0, &stat) == 0 &&
       (stat.valid & ZIP_STAT_MTIME) != 0)
-    zip_file_set_mtime(archive_, added, stat.mtime, 0);
-  zip_file_set_external_attributes(archive_, added, 0, entry.opsys,
-                                   safe_external_attributes(entry));
+    libzip().zip_file_set_mtime(archive_, added, stat.mtime, 0);
+  libzip().zip_file_set_external_attributes(archive_, added, 0, entry.opsys,
+                                            safe_external_attributes(entry));
   copy_extra_fields(source.native(), entry.index, archive_, added);
   const std::string comment = source.entry_comment(entry.index);
   if (!comment.empty())
-    zip_file_set_comment(archive_, added, comment.data(), static_cast<zip_uint16_t>(comment.size()),
-                         0);
+    libzip().zip_file_set_comment(archive_, added, comment.data(),
+                                  static_cast<zip_uint16_t>(comment.size()), 0);
 }
 
 void Writer::compress_like(const Entry& entry, std::uint64_t added, int level) {
   // Level 6 by default, zlib's own, as most ZIP writers use: libzip's default (the best
   // compression) costs about three times the time for a few per cent of size.
   if (entry.method == ZIP_CM_STORE)
-    zip_set_file_compression(archive_, added, ZIP_CM_STORE, 0);
+    libzip().zip_set_file_compression(archive_, added, ZIP_CM_STORE, 0);
   else
-    zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, level);
+    libzip().zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, level);
 }
 
 void Writer::replace_from_file(const Archive& source, std::uint64_t index,
                                const std::string& path) {
   const Entry original = source.entry(index);
-  zip_source_t* data = zip_source_file(archive_, path.c_str(), 0, -1);
-  if (data == nullptr) throw_write_error(zip_get_error(archive_));
+  zip_source_t* data = libzip().zip_source_file(archive_, path.c_str(), 0, -1);
+  if (data == nullptr) throw_write_error(libzip().zip_get_error(archive_));
   const std::uint64_t added = add_source(original.name, data);
   compress_like(original, added);
   copy_metadata(source, original, added);
@@ -228,10 +236,11 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
                       std::optional<std::string_view> name) {
   const Entry original = source.entry(index);
   if (original.encrypted) throw_zip_error(ErrorKind::kEncrypted, ErrorCode::zip_member_encrypted);
-  zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
-  if (data == nullptr) throw_write_error(zip_get_error(archive_));
+  zip_source_t* data =
+      libzip().zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
+  if (data == nullptr) throw_write_error(libzip().zip_get_error(archive_));
   const std::uint64_t added = add_source(name.value_or(original.name), data);
-  zip_set_file_compression(archive_, added, original.method, 0);
+  libzip().zip_set_file_compression(archive_, added, original.method, 0);
   copy_metadata(source, original, added);
 }
 
@@ -255,37 +264,38 @@ void Writer::add_file_like(const Archive& source, std::uint64_t index, int descr
     throw OSError(failure, io::os_error_text(failure));
   }
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* data = zip_source_filep_create(file, 0, -1, &error);
+  libzip().zip_error_init(&error);
+  zip_source_t* data = libzip().zip_source_filep_create(file, 0, -1, &error);
   if (data == nullptr) {
     std::fclose(file);
     throw_local_write_error(error);
   }
-  zip_error_fini(&error);
+  libzip().zip_error_fini(&error);
   const std::uint64_t added = add_source(original.name, data);
   compress_like(original, added, level);
   copy_metadata(source, original, added);
 }
 
 void Writer::set_comment(std::string_view comment) {
-  if (zip_set_archive_comment(archive_, comment.data(),
-                              static_cast<zip_uint16_t>(comment.size())) != 0)
-    throw_write_error(zip_get_error(archive_));
+  if (libzip().zip_set_archive_comment(archive_, comment.data(),
+                                       static_cast<zip_uint16_t>(comment.size())) != 0)
+    throw_write_error(libzip().zip_get_error(archive_));
 }
 
 void Writer::finish() {
   ::zip* archive = std::exchange(archive_, nullptr);
-  if (zip_close(archive) == 0) return;
+  if (libzip().zip_close(archive) == 0) return;
   zip_error_t error;
-  zip_error_init(&error);
-  zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)),
-                sink_->failed_errno != 0 ? sink_->failed_errno
-                                         : zip_error_code_system(zip_get_error(archive)));
-  zip_discard(archive);
+  libzip().zip_error_init(&error);
+  libzip().zip_error_set(&error, libzip().zip_error_code_zip(libzip().zip_get_error(archive)),
+                         sink_->failed_errno != 0
+                             ? sink_->failed_errno
+                             : libzip().zip_error_code_system(libzip().zip_get_error(archive)));
+  libzip().zip_discard(archive);
   try {
     throw_write_error(&error);
   } catch (...) {
-    zip_error_fini(&error);
+    libzip().zip_error_fini(&error);
     throw;
   }
 }

@@ -69,6 +69,13 @@ constexpr std::array<Column, 20> kUnitColumns{{
     {15, Kind::text, "plural_category"},
     {16, Kind::json, "extensions"},
 }};
+// A unit row copied straight into translation_units: the staged columns without load_id (the
+// source's code identity follows them, written from the unit's tags).
+constexpr std::array<Column, 19> kStoredUnitColumns = [] {
+  std::array<Column, 19> columns{};
+  for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = kUnitColumns[i + 1];
+  return columns;
+}();
 constexpr std::array<Column, 12> kTagColumns{{
     {0, Kind::text, "load_id"},
     {1, Kind::text, "source_locale"},
@@ -105,9 +112,9 @@ constexpr std::array<Column, 9> kCommentColumns{{
 
 // Fields of SerializedUnit and UnitInsertRow read here by position.
 constexpr std::size_t kUnitField = 0, kTagsField = 1, kPartsField = 2, kCommentsField = 3;
-constexpr std::size_t kUnitKey = 2, kSourceText = 3, kTargetText = 4, kSourceLocale = 5,
-                      kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9, kPluralVariant = 13,
-                      kPluralCategory = 15, kUnitExtensions = 16;
+constexpr std::size_t kUnitId = 1, kUnitKey = 2, kSourceText = 3, kTargetText = 4,
+                      kSourceLocale = 5, kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9,
+                      kPluralVariant = 13, kPluralCategory = 15, kUnitExtensions = 16;
 // Fields of TagInsertRow read by the de-duplication.
 constexpr std::size_t kTagId = 2, kTagType = 3, kTagOrder = 5, kTagOriginalText = 9,
                       kTagIsSource = 11;
@@ -149,6 +156,7 @@ struct Walk {
   bool check = false;    // refuse U+0000 and non-finite numbers
   std::string* copy{};   // COPY text being written, or null
   PyObject* unit_key{};  // names the unit in a refusal
+  PyObject* owner{};     // written in place of a child row's load_id (its unit's id), or null
 };
 
 [[noreturn]] void refuse(const Walk& walk, const char* what, const char* column) {
@@ -254,7 +262,8 @@ std::size_t walk_row(PyObject* row, const std::array<Column, N>& columns, const 
   for (const Column& column : columns) {
     if (walk.copy && !first) walk.copy->push_back('\t');
     first = false;
-    Ref value = field(row, column.field);
+    Ref value =
+        column.field == 0 && walk.owner ? Ref::borrow(walk.owner) : field(row, column.field);
     PyObject* v = value.get();
     const bool absent = v == Py_None;
     if (absent && (column.kind == Kind::optional_text || column.kind == Kind::optional_integer)) {
@@ -341,6 +350,13 @@ std::size_t storable_unit_bytes(nb::handle item) {
   return unit_bytes(item.ptr(), true);
 }
 
+nb::tuple copy_texts(const std::array<std::string, 4>& out) {
+  auto bytes = [](const std::string& text) {
+    return nb::steal(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  };
+  return nb::make_tuple(bytes(out[0]), bytes(out[1]), bytes(out[2]), bytes(out[3]));
+}
+
 // The COPY text of a batch: one buffer per staging table, in batch order.
 nb::tuple encode_copy_batch(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
@@ -358,10 +374,7 @@ nb::tuple encode_copy_batch(nb::handle batch) {
     walk_children(children.comments, kCommentColumns, kCommentRow, "comment: CommentInsertRow",
                   Walk{true, &out[3], key.get()});
   }
-  auto bytes = [](const std::string& text) {
-    return nb::steal(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-  };
-  return nb::make_tuple(bytes(out[0]), bytes(out[1]), bytes(out[2]), bytes(out[3]));
+  return copy_texts(out);
 }
 
 // The next batch of a load: row sets taken from `units` (an iterator) while the batch holds
@@ -456,11 +469,36 @@ void append_extension_text(std::string& key, PyObject* extensions, const char* n
   }
 }
 
-// The rows of a batch without the repeats of an earlier row's key, which is the stored
-// identity: the source as it stands, the target (absent apart from every text), both locales,
-// the neighbouring sources, the message context, the plural form and its index and the source's
-// inline codes; an untranslated unit also keys on its unit key, as the merge matches such units by
-// it.
+// A row set's stored identity: the source as it stands, the target (absent apart from every
+// text), both locales, the neighbouring sources, the message context, the plural form and its
+// index and the source's inline codes; an untranslated unit also keys on its unit key, as the
+// merge matches such units by it.
+void identity_key(PyObject* item, std::string& key) {
+  expect_type(item, kSerializedUnit, "item: SerializedUnit");
+  Ref unit = field(item, kUnitField);
+  key.clear();
+  append_key_part(key, text_of(field(unit.get(), kSourceText).get(), "source_text"));
+  Ref target = field(unit.get(), kTargetText);
+  if (target.get() == Py_None) {
+    key.append("-|");
+    append_key_part(key, text_of(field(unit.get(), kUnitKey).get(), "unit_key"));
+  } else {
+    key.append("+");
+    append_key_part(key, text_of(target.get(), "target_text"));
+  }
+  append_key_part(key, text_of(field(unit.get(), kSourceLocale).get(), "source_locale"));
+  append_key_part(key, text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
+  for (std::size_t index : {kPreviousSource, kNextSource})
+    append_key_part(key, text_of(field(unit.get(), index).get(), "context source"));
+  Ref extensions = field(unit.get(), kUnitExtensions);
+  for (const char* name : {"po_msgctxt", "gettext_index"})
+    append_extension_text(key, extensions.get(), name);
+  for (std::size_t index : {kPluralVariant, kPluralCategory})
+    append_key_part(key, text_of(field(unit.get(), index).get(), "plural form"));
+  append_source_codes(key, pavix::py::fast_sequence(field(item, kTagsField).get(), "tags: list"));
+}
+
+// The rows of a batch without the repeats of an earlier row's stored identity.
 nb::list deduplicate_batch(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::unordered_set<std::string> seen;
@@ -468,31 +506,63 @@ nb::list deduplicate_batch(nb::handle batch) {
   std::string key;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
     PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
-    expect_type(item, kSerializedUnit, "item: SerializedUnit");
-    Ref unit = field(item, kUnitField);
-    key.clear();
-    append_key_part(key, text_of(field(unit.get(), kSourceText).get(), "source_text"));
-    Ref target = field(unit.get(), kTargetText);
-    if (target.get() == Py_None) {
-      key.append("-|");
-      append_key_part(key, text_of(field(unit.get(), kUnitKey).get(), "unit_key"));
-    } else {
-      key.append("+");
-      append_key_part(key, text_of(target.get(), "target_text"));
-    }
-    append_key_part(key, text_of(field(unit.get(), kSourceLocale).get(), "source_locale"));
-    append_key_part(key, text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
-    for (std::size_t index : {kPreviousSource, kNextSource})
-      append_key_part(key, text_of(field(unit.get(), index).get(), "context source"));
-    Ref extensions = field(unit.get(), kUnitExtensions);
-    for (const char* name : {"po_msgctxt", "gettext_index"})
-      append_extension_text(key, extensions.get(), name);
-    for (std::size_t index : {kPluralVariant, kPluralCategory})
-      append_key_part(key, text_of(field(unit.get(), index).get(), "plural form"));
-    append_source_codes(key, pavix::py::fast_sequence(field(item, kTagsField).get(), "tags: list"));
+    identity_key(item, key);
     if (seen.insert(key).second) kept.append(nb::handle(item));
   }
   return kept;
+}
+
+// The identities one load has brought so far, by a hash of each: a row whose identity no earlier
+// batch brought cannot meet a row of this load in the stored table. Two identities that share a
+// hash only send a row through the merge, so the hash need not be exact.
+class LoadIdentities {
+ public:
+  // Takes the identities of a de-duplicated batch; returns (new, repeated): its rows whose
+  // identity none of the batches before brought, and the others, each in batch order.
+  nb::tuple split(nb::handle batch) {
+    nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+    nb::list fresh, repeated;
+    std::string key;
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+      PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+      identity_key(item, key);
+      (seen_.insert(std::hash<std::string>{}(key)).second ? fresh : repeated)
+          .append(nb::handle(item));
+    }
+    return nb::make_tuple(fresh, repeated);
+  }
+
+ private:
+  std::unordered_set<std::size_t> seen_;
+};
+
+// The COPY text of a batch that goes straight into the stored tables: unit rows with their
+// source's code identity last, child rows under their unit's id.
+nb::tuple encode_stored_batch(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  std::array<std::string, 4> out;
+  std::string identity;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    Children children = children_of(item);
+    Ref unit = field(item, kUnitField);
+    Ref key = field(unit.get(), kUnitKey);
+    Ref id = field(unit.get(), kUnitId);
+    const Walk walk{true, &out[0], key.get()};
+    walk_row(unit.get(), kStoredUnitColumns, walk);
+    identity.clear();
+    append_source_codes(identity, children.tags);
+    out[0].back() = '\t';  // the row's line goes on with its last column
+    if (!pavix::db::append_copy_value(out[0], identity)) refuse(walk, "U+0000", "tags");
+    out[0].push_back('\n');
+    walk_children(children.tags, kTagColumns, kTagRow, "tag: TagInsertRow",
+                  Walk{true, &out[1], key.get(), id.get()});
+    walk_children(children.parts, kPartColumns, kPartRow, "part: PartInsertRow",
+                  Walk{true, &out[2], key.get(), id.get()});
+    walk_children(children.comments, kCommentColumns, kCommentRow, "comment: CommentInsertRow",
+                  Walk{true, &out[3], key.get(), id.get()});
+  }
+  return copy_texts(out);
 }
 
 }  // namespace
@@ -505,4 +575,8 @@ PAVIX_BINDINGS(db_staged_rows) {
   db.def("take_load_batch", &take_load_batch, nb::arg("units"), nb::arg("carried").none(),
          nb::arg("batch_size"), nb::arg("max_batch_bytes"));
   db.def("deduplicate_batch", &deduplicate_batch, nb::arg("batch"));
+  db.def("encode_stored_batch", &encode_stored_batch, nb::arg("batch"));
+  nb::class_<LoadIdentities>(db, "LoadIdentities")
+      .def(nb::init<>())
+      .def("split", &LoadIdentities::split, nb::arg("batch"));
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "exporters/limits.hpp"
+#include "exporters/xlsxwriter_api.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
@@ -164,7 +165,7 @@ struct XlsxRowWriter::State {
       std::fclose(sheet->optimize_tmpfile);
       sheet->optimize_tmpfile = nullptr;
     }
-    lxw_workbook_free(workbook);
+    xlsxwriter().lxw_workbook_free(workbook);
   }
 };
 
@@ -173,9 +174,9 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
   options.constant_memory = LXW_TRUE;
   options.tmpdir = state_->tmpdir.data();
   options.use_zip64 = LXW_TRUE;
-  state_->workbook = workbook_new_opt(state_->file.path().c_str(), &options);
+  state_->workbook = xlsxwriter().workbook_new_opt(state_->file.path().c_str(), &options);
   if (state_->workbook == nullptr) throw_error(ErrorCode::xlsx_writer_not_started);
-  state_->sheet = workbook_add_worksheet(state_->workbook, "Sheet1");
+  state_->sheet = xlsxwriter().workbook_add_worksheet(state_->workbook, "Sheet1");
   if (state_->sheet == nullptr) throw_error(ErrorCode::xlsx_writer_sheet_not_added);
 }
 
@@ -191,12 +192,12 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
     // escape alone: both are escaped here, so every text comes back as it was.
     state.cell.clear();
     append_spreadsheet_text(state.cell, cells[column]);
-    const lxw_error error = worksheet_write_string(
+    const lxw_error error = xlsxwriter().worksheet_write_string(
         state.sheet, state.next_row, static_cast<lxw_col_t>(column), state.cell.c_str(), nullptr);
     if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
       throw_error(ErrorCode::xlsx_cell_character_limit,
                   column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
-    if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
+    if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
   }
   ++state.next_row;
 }
@@ -205,8 +206,8 @@ void XlsxRowWriter::finish_into(int descriptor) {
   State& state = *state_;
   lxw_workbook* workbook = state.workbook;
   state.workbook = nullptr;
-  const lxw_error error = workbook_close(workbook);
-  if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
+  const lxw_error error = xlsxwriter().workbook_close(workbook);
+  if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
   std::vector<char> buffer(1 << 16);

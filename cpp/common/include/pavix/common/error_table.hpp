@@ -36,6 +36,7 @@ namespace pavix {
   X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
   X(dictionary_changed_size, "RuntimeError", "dictionary changed size during iteration") \
   X(sqlite_page_size_unknown, "RuntimeError", "could not determine SQLite page size") \
+  X(deferred_library_unavailable, "ImportError", "{} cannot be loaded: {}") \
   X(unknown_plural_operand_name, "ValueError", "Unknown CLDR plural operand") \
   X(interchange_format_unknown, "ValueError", "format_name must be 'tmx' or 'xliff', got {}") \
   X(reading_mode_unknown, "ValueError", "mode must be 'full', 'text', or 'text_status', got {}") \

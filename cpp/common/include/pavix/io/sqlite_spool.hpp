@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/io/sqlite_api.hpp"
 
 namespace pavix::io {
 
@@ -83,7 +84,7 @@ class SqliteSpool {
   void execute(std::string_view sql);
   Statement prepare(std::string_view sql);
   // The row id of the last successful insert on this connection.
-  int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
+  int64_t last_insert_id() const { return sqlite().sqlite3_last_insert_rowid(db_); }
 
   // Closes the connection, which frees the file. Statements prepared on this spool must be
   // destroyed first. A second call does nothing.

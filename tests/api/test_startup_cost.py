@@ -1,0 +1,92 @@
+"""What importing a public module loads, seen from a fresh interpreter: not the typing module,
+not the message table, and none of the shared libraries that only some formats need, which
+are mapped into the process at their first use."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+# Shared libraries by the start of their file names, as /proc/self/maps lists them.
+DEFERRED_LIBRARIES = ("libsqlite3", "libzip", "libxlsxwriter")
+
+_REPORT = """
+import json, os, sys
+{code}
+with open("/proc/self/maps") as maps:
+    mapped = {{os.path.basename(line.split()[-1]) for line in maps if "/" in line}}
+print(json.dumps({{
+    "modules": sorted(sys.modules),
+    "libraries": sorted(
+        name for name in mapped if name.startswith({libraries!r})
+    ),
+}}))
+"""
+
+
+def loaded_after(code):
+    """The modules and deferred libraries a fresh interpreter holds after running ``code``."""
+    done = subprocess.run(
+        [sys.executable, "-c", _REPORT.format(code=code, libraries=DEFERRED_LIBRARIES)],
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+@pytest.mark.parametrize(
+    ("code", "module"),
+    [
+        ("import pavix.parse", "pavix.parse"),
+        ("import pavix; pavix.parse", "pavix.parse"),
+        ("import pavix.stream", "pavix.stream"),
+        ("import pavix.types", "pavix.types"),
+    ],
+)
+def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_deferred_library(
+    code, module
+):
+    loaded = loaded_after(code)
+    assert module in loaded["modules"]
+    assert "typing" not in loaded["modules"]
+    assert "pavix._error_rows" not in loaded["modules"]
+    assert loaded["libraries"] == []
+
+
+def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
+    catalogue = tmp_path / "small.po"
+    catalogue.write_text('msgid "Open"\nmsgstr "Ouvrir"\n', encoding="utf-8")
+    loaded = loaded_after(f"import pavix; pavix.parse.po({str(catalogue)!r}, progress=False)")
+    assert loaded["libraries"] == []
+
+
+def test_a_missing_attribute_still_reads_its_message_from_the_table():
+    loaded = loaded_after(
+        "import pavix.parse\ntry:\n    pavix.parse.no_such_function\n"
+        "except AttributeError as error:\n    assert str(error) == "
+        "\"module 'pavix.parse' has no attribute 'no_such_function'\", error"
+    )
+    assert "pavix._error_rows" in loaded["modules"]
+
+
+def test_the_xlsx_writer_and_the_zip_reader_open_their_libraries_at_first_use(tmp_path):
+    import openpyxl
+
+    out = tmp_path / "out.xlsx"
+    write = (
+        "import pavix\n"
+        "from pavix.data.structure import BaseStructure, Data\n"
+        "document = BaseStructure(source_locale='en', target_locale='de',"
+        " data={'k': Data(source='Open', target='Öffnen')})\n"
+        f"pavix.write.xlsx(document, {str(out)!r})\n"
+    )
+    written = {name.split(".so")[0] for name in loaded_after(write)["libraries"]}
+    assert "libxlsxwriter" in written and "libsqlite3" not in written
+    sheet = openpyxl.load_workbook(out).active
+    assert [row[:3] for row in sheet.values][1:] == [("k", "Open", "Öffnen")]
+
+    read = f"import pavix\nunits = pavix.parse.xlsx({str(out)!r}, progress=False).data"
+    read_libraries = {name.split(".so")[0] for name in loaded_after(read)["libraries"]}
+    assert "libzip" in read_libraries and "libxlsxwriter" not in read_libraries

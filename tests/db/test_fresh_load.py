@@ -1,0 +1,203 @@
+"""Loads whose rows cannot meet a stored row go straight into the stored tables by COPY; what
+they store is what the staged merge stores, and a memory in use is still merged."""
+
+import psycopg
+import pytest
+from tm_documents import commented, document, unit
+
+from pavix.data.structure import BaseStructure
+from pavix.db import fresh_rows
+from pavix.importers import import_tmx, import_xliff
+
+# Every stored row, its children joined to it by the unit's identity rather than by its random
+# id, as sorted texts: equal when two memories hold the same units, tags, parts and comments.
+_UNIT_COLUMNS = (
+    "unit_key, source_text, source_match_text, placeholder_signature, placeholder_index_version,"
+    " target_text, source_locale, target_locale, status, previous_source, next_source,"
+    " source_code_identity, project, domain, usage_count, plural_variant, plural_count,"
+    " plural_category, extensions, source_hash, context_hash, target_hash"
+)
+_CHILD_COLUMNS = {
+    "unit_tags": "tag_id, tag_type, position, tag_order, attribute_data, pair_id, original_name,"
+    " original_text, attributes, is_source",
+    "segment_parts": "is_source, position, part_type, value",
+    "unit_comments": "context, timestamp, context_key, system, project, creator_id, extensions",
+}
+
+
+def stored_memory(sql):
+    """The memory's rows without ids and times, children under their unit's key and texts."""
+    rows = {
+        "translation_units": sorted(map(str, sql(f"SELECT {_UNIT_COLUMNS} FROM translation_units")))
+    }
+    for table, columns in _CHILD_COLUMNS.items():
+        rows[table] = sorted(
+            map(
+                str,
+                sql(
+                    f"SELECT unit.unit_key, unit.source_text, unit.target_text, unit.target_locale,"
+                    f" {', '.join(f'child.{c.strip()}' for c in columns.split(','))}"
+                    f" FROM {table} AS child JOIN translation_units AS unit"
+                    " ON unit.id = child.unit_id AND unit.source_locale = child.source_locale"
+                ),
+            )
+        )
+    return rows
+
+
+@pytest.fixture
+def copies(monkeypatch):
+    """What each straight copy of a batch gave (True: copied, False: sent to the merge)."""
+    results = []
+    original = fresh_rows.copy_fresh_batch
+
+    async def noted(conn, batch):
+        results.append(await original(conn, batch))
+        return results[-1]
+
+    monkeypatch.setattr(fresh_rows, "copy_fresh_batch", noted)
+    return results
+
+
+def merged_only(monkeypatch):
+    """Every later load takes the staged merge, as a load into a memory in use does."""
+
+    async def never_empty(conn, source_locale):
+        return False
+
+    monkeypatch.setattr(fresh_rows, "holds_no_rows", never_empty)
+
+
+def repeating_document():
+    """Translated repeats in later batches (other keys, same identity), an untranslated unit,
+    comments, and a source differing only in letter case."""
+    return document(
+        [
+            ("a", unit("Open the file", "Datei öffnen", comments=[commented("menu")])),
+            ("b", "Close", "Schließen"),
+            ("c", "Save as", None),
+            ("d", "open the file", "Datei öffnen"),
+            (
+                "e",
+                "Open the file",
+                "Datei öffnen",
+            ),
+            ("f", unit("Close", "Schließen", comments=[commented("again")])),
+            ("g", "Quit", "Beenden"),
+        ]
+    )
+
+
+def corpus_documents(corpus):
+    # Inline codes (tags and parts), notes and several hundred units in each.
+    return [
+        import_tmx(str(corpus / "tmx" / "glib20.pl.tmx")),
+        import_xliff(str(corpus / "xliff" / "glib20.pl.xlf")),
+    ]
+
+
+def load_all(memory, documents, batch_size):
+    memory.setup_sync()
+    for doc in documents:
+        memory.load_sync(doc, progress=False, batch_size=batch_size)
+
+
+def stored_by_the_merge(new_database, monkeypatch, documents, batch_size):
+    """What the staged merge stores of ``documents`` in a new memory of its own."""
+    from pavix.db.connection import connect_sync
+
+    merged_only(monkeypatch)
+    dsn = new_database()
+    handle = connect_sync(dsn, min_size=1)
+    try:
+        load_all(handle, documents, batch_size)
+    finally:
+        handle.close_sync()
+
+    def sql(statement, params=None):
+        with psycopg.connect(dsn) as conn:
+            cur = conn.execute(statement, params)
+            return cur.fetchall() if cur.description else []
+
+    return stored_memory(sql)
+
+
+@pytest.mark.parametrize("batch_size", [1, 2, 5000])
+def test_a_load_into_an_empty_memory_stores_what_the_merge_stores(
+    memory, sql, new_database, copies, monkeypatch, batch_size
+):
+    load_all(memory, [repeating_document()], batch_size)
+    straight = stored_memory(sql)
+    # Rows that repeat an earlier batch's are merged, the others copied; none of the copies
+    # meets a stored row, so none falls back to the merge.
+    assert copies and all(copies)
+    assert len(straight["translation_units"]) == 5
+
+    copies.clear()
+    assert stored_by_the_merge(new_database, monkeypatch, [repeating_document()], batch_size) == (
+        straight
+    )
+    assert copies == []
+
+
+def test_corpus_documents_with_codes_store_what_the_merge_stores(
+    memory, sql, new_database, copies, monkeypatch, corpus
+):
+    documents = corpus_documents(corpus)
+    load_all(memory, documents, 300)
+    straight = stored_memory(sql)
+    assert any(copies) and straight["unit_tags"] and straight["segment_parts"]
+
+    merged = stored_by_the_merge(new_database, monkeypatch, corpus_documents(corpus), 300)
+    assert merged == straight
+
+
+def test_a_memory_in_use_is_merged_and_still_deduplicates(memory, sql, copies):
+    memory.setup_sync()
+    memory.load_sync(repeating_document(), progress=False)
+    rows = sql("SELECT count(*), sum(usage_count) FROM translation_units")[0]
+    copies.clear()
+    memory.load_sync(repeating_document(), progress=False, batch_size=2)
+    assert copies == []  # the locale holds rows: every batch is merged
+    assert sql("SELECT count(*) FROM translation_units")[0][0] == rows[0]
+    assert sql("SELECT sum(usage_count) FROM translation_units")[0][0] > rows[1]
+
+
+def test_another_locale_in_the_memory_leaves_the_road_open(memory, sql, copies):
+    memory.setup_sync()
+    memory.load_sync(document([("x", "Stored", "Gespeichert")], source_locale="fr"), progress=False)
+    copies.clear()
+    memory.load_sync(repeating_document(), progress=False)
+    assert copies == [True]
+
+
+def test_a_row_stored_meanwhile_sends_the_batch_to_the_merge(memory, sql, copies, monkeypatch):
+    memory.setup_sync()
+    # The memory looks empty to the load, as when another load stores the same unit after
+    # the load has looked: the copy meets the unique identity, the batch is merged instead,
+    # and so is the rest of the load.
+    memory.load_sync(document([("b", "Close", "Schließen")]), progress=False)
+    before = sql("SELECT id::text, usage_count FROM translation_units")
+
+    async def looks_empty(conn, source_locale):
+        return True
+
+    monkeypatch.setattr(fresh_rows, "holds_no_rows", looks_empty)
+    copies.clear()
+    stats = memory.load_sync(
+        document([("b", "Close", "Schließen"), ("z", "Zoom", "Zoomen")]),
+        progress=False,
+        batch_size=1,
+    )
+    assert copies == [False]
+    assert stats.units_written == 2
+    after = dict(sql("SELECT id::text, usage_count FROM translation_units"))
+    ((stored_id, usage),) = before
+    assert after[stored_id] == usage + 1 and len(after) == 2
+
+
+def test_an_empty_document_copies_nothing(memory, sql, copies):
+    memory.setup_sync()
+    memory.load_sync(BaseStructure(source_locale="en", target_locale="de", data={}), progress=False)
+    assert copies == []
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
