@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +234,9 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
   const std::uint64_t added = add_source(name.value_or(original.name), data);
   zip_set_file_compression(archive_, added, original.method, 0);
   copy_metadata(source, original, added);
+  const std::shared_ptr<const SourceFile>& file = source.source_file();
+  if (file && std::find(copied_from_.begin(), copied_from_.end(), file) == copied_from_.end())
+    copied_from_.push_back(file);
 }
 
 void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data) {
@@ -283,6 +287,7 @@ void Writer::finish() {
                                          : zip_error_code_system(zip_get_error(archive)));
   zip_discard(archive);
   try {
+    for (const std::shared_ptr<const SourceFile>& file : copied_from_) file->throw_if_changed();
     throw_write_error(&error);
   } catch (...) {
     zip_error_fini(&error);
