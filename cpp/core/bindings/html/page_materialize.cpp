@@ -1,6 +1,7 @@
 #include "bindings/html/page_materialize.hpp"
 
 #include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ constexpr std::size_t kBatchUnits = 2048;
 struct PageBatch {
   std::vector<FinishedUnit> units;
   std::exception_ptr projection_failure;  // the units stop before the one that failed
+  std::string failed_unit;                // the id of that unit
   std::exception_ptr read_failure;        // after the units read before it
   bool last = false;
 };
@@ -40,7 +42,8 @@ PageBatch read_batch(PageUnitStream& page, std::vector<FinishedUnit> spare,
   // A short batch is the page's end: fill() stops early only there or at a failure.
   const bool short_batch = batch.units.size() < kBatchUnits;
   if (projection)
-    batch.projection_failure = nativeformat::project_unit_records(*projection, batch.units);
+    batch.projection_failure =
+        nativeformat::project_unit_records(*projection, batch.units, &batch.failed_unit);
   batch.last = short_batch || batch.read_failure || batch.projection_failure;
   return batch;
 }
@@ -60,7 +63,7 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
           return read_batch(page, std::move(spare),
                             project && placeholders.active() ? &placeholders : nullptr);
         },
-        [&] { page.publish_languages_seen(); });
+        [&] { page.publish_languages_seen(); }, page.source_label());
   } catch (...) {
     page.close();
     throw;
