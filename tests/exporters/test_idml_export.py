@@ -3,6 +3,7 @@ member with zipfile, tested with unzip and xmllint; per-locale packages and refu
 
 import asyncio
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -602,7 +603,13 @@ def rewritten(path):
 
 
 @pytest.mark.parametrize("change", [cut, rewritten])
-def test_a_source_changed_during_the_export_is_named_as_changed(tmp_path, package, change):
+def test_a_source_changed_during_the_export_is_named_as_changed(tmp_path, change):
+    # A member past what any read buffer holds, copied raw after the stories.
+    package = write_package(
+        tmp_path / "source.idml",
+        {"Stories/Story_u1.xml": story(BODY)},
+        {"Links/image.bin": random.Random(7).randbytes(1 << 20)},
+    )
     doc = translate(import_idml(str(package), "en", progress=False), GERMAN)
 
     def items():

@@ -279,7 +279,13 @@ void Writer::set_comment(std::string_view comment) {
 
 void Writer::finish() {
   ::zip* archive = std::exchange(archive_, nullptr);
-  if (zip_close(archive) == 0) return;
+  if (zip_close(archive) == 0) {
+    // Raw copies are not checked against their CRC-32: a member rewritten in place meanwhile
+    // would be copied damaged, and a package read partly before and partly after a change
+    // is neither; such a package is refused rather than published.
+    for (const std::shared_ptr<const SourceFile>& file : copied_from_) file->throw_if_changed();
+    return;
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)),

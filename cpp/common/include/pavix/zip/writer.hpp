@@ -59,9 +59,9 @@ class Writer {
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
-  // Throws pavix::OSError for a failed write, ZipError for any other failure (kSourceChanged
-  // when the file of an archive copied from changed since it was opened); the writer is
-  // finished either way.
+  // Throws pavix::OSError for a failed write, ZipError for any other failure, and
+  // ZipError(kSourceChanged) when the file of an archive copied from changed since it was
+  // opened, even if the copy went through; the writer is finished either way.
   void finish();
 
  private:
