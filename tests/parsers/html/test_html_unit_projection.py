@@ -107,9 +107,9 @@ def test_a_page_file_closed_early_leaves_nothing_behind(tmp_path):
 def crowded_page(occurrences):
     """A page whose second paragraph holds `occurrences` placeholders; the others hold none."""
     return (
-        "<html><body><p>Before</p><pre>"
-        + " ".join("%s" for _ in range(occurrences))
-        + "</pre><p>After</p><p>Last</p></body></html>"
+        "<html><body><p>Before</p><p>"
+        + " ".join("word %s" for _ in range(occurrences))
+        + "</p><p>After</p><p>Last</p></body></html>"
     )
 
 
@@ -121,12 +121,13 @@ def test_a_unit_past_the_placeholder_limit_is_refused_naming_the_page_and_the_un
     page.write_text(crowded_page(4097), encoding="utf-8")
     # The unit as the page's own ids name it, read without placeholders.
     plain = import_html(str(page), "en", runtime_placeholders=False, progress=False)
-    (unit_id,) = [key for key, unit in plain.data.items() if unit.source.startswith("%s")]
-    with pytest.raises(ValueError, match="^placeholder occurrence limit 4096 exceeded$") as caught:
+    (unit_id,) = [key for key, unit in plain.data.items() if unit.source.startswith("word")]
+    with pytest.raises(ValueError) as caught:
         if road == "import":
             import_html(str(page), "en", progress=False)
         else:
             list(stream_html(str(page), "en").items)
+    assert str(caught.value) == "placeholder occurrence limit 4096 exceeded"
     assert caught.value.__notes__ == [f'{page}: in translation unit "{unit_id}"']
 
 
