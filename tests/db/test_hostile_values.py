@@ -282,7 +282,9 @@ def test_a_unit_text_with_a_lone_surrogate_is_refused_naming_the_unit_and_the_fi
         " cannot encode; PostgreSQL cannot store it"
     )
     assert caught.value.__cause__ is None
-    assert stored_state(sql) == before
+    # The load's transaction is rolled back: no unit is stored, the one sent before neither
+    # (a first load's partition is made before it, and stays).
+    assert stored_state(sql)[1] == before[1] == [(0,)]
 
 
 @pytest.mark.parametrize("streamed", [False, True], ids=["document", "stream"])
