@@ -20,8 +20,13 @@ import traceback
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
+# Examples a property runs in one turn. Properties take turns until the time is up, so a
+# short run reaches every one of them, the last in alphabetical order too, rather than
+# spending its minutes on the first few.
+EXAMPLES_PER_TURN = 10
+
 _SETTINGS = settings(
-    max_examples=200,
+    max_examples=EXAMPLES_PER_TURN,
     deadline=None,
     database=None,
     derandomize=False,
@@ -48,6 +53,10 @@ class _LastInput:
         os.pwrite(self._fd, data, 0)
 
 
+def _now():
+    return time.monotonic()
+
+
 def run(
     properties,
     *,
@@ -55,7 +64,8 @@ def run(
     description="",
     between_examples=None,
 ):
-    """Runs ``properties`` (name -> (strategies tuple, function)) for ``--minutes``.
+    """Runs ``properties`` (name -> (strategies tuple, function)) for ``--minutes``, each
+    in turn for ``EXAMPLES_PER_TURN`` examples, round after round.
 
     A hostile input may make any call raise; only the ``unexpected`` types (a broken
     internal state, a failed invariant) are findings. ``between_examples``, when given, runs
@@ -91,9 +101,9 @@ def run(
         return property_test
 
     tests = {name: wrap(name, *spec) for name, spec in properties.items()}
-    started = time.monotonic()
+    started = _now()
     deadline = started + options.minutes * 60
-    while time.monotonic() < deadline:
+    while _now() < deadline:
         for name, test in tests.items():
             try:
                 test()
@@ -103,9 +113,9 @@ def run(
                 traceback.print_exc()
             # A crash ends the process without the summary; fuzz.sh reads the last progress.
             print(f"progress: {sum(counts.values())}", flush=True)
-            if time.monotonic() >= deadline:
+            if _now() >= deadline:
                 break
-    elapsed = time.monotonic() - started
+    elapsed = _now() - started
     total = sum(counts.values())
     per_property = ", ".join(f"{name}={count}" for name, count in counts.items())
     print(f"executions: {total} in {elapsed:.0f} s ({per_property})")

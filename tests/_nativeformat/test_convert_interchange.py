@@ -280,7 +280,8 @@ def test_control_character_in_the_header_is_refused_before_output(tmp_path):
 
 def test_control_character_in_an_entry_leaves_no_output(tmp_path):
     po = write(tmp_path / "c.po", 'msgid "a"\nmsgstr "b"\n\nmsgid "x\\ay"\nmsgstr "z"\n')
-    with pytest.raises(ValueError, match="PO msgid contains U\\+0007"):
+    refused = r'PO msgid of unit "x\\u\{7\}y" in ".*c\.po" contains U\+0007'
+    with pytest.raises(ValueError, match=refused):
         native.convert_interchange(str(po), str(tmp_path / "c.xlf"), "po", "xliff", mode="gettext")
     assert leftovers(tmp_path, "c.po") == []
 
@@ -826,3 +827,34 @@ def test_output_that_cannot_be_created_is_a_plain_os_error(tmp_path, target):
     with pytest.raises(OSError) as caught:
         native.convert_interchange(str(source), str(tmp_path / target), "tmx", "po")
     assert type(caught.value) is OSError
+
+
+@pytest.mark.parametrize("output_format", ["tmx", "xliff"])
+@pytest.mark.parametrize(
+    ("entry", "field", "character"),
+    [
+        ('msgid "Open"\nmsgstr "Auf\\vmachen"\n', "PO msgstr", "000B"),
+        ('#, fuzzy\nmsgid "Open\\a"\nmsgstr "Auf"\n', "PO msgid", "0007"),
+        ('#: a\x01.c:1\nmsgid "Open"\nmsgstr "Auf"\n', "PO reference path", "0001"),
+    ],
+)
+def test_a_character_xml_cannot_carry_is_refused_naming_the_unit_and_the_file(
+    tmp_path, output_format, entry, field, character
+):
+    po = write(
+        tmp_path / "c.po",
+        'msgid ""\nmsgstr "Language: de\\n"\n\nmsgid "fine"\nmsgstr "gut"\n\n' + entry,
+    )
+    # The unit as polib reads it (the catalogue's second entry; polib keeps the escape of a
+    # bell as written), its bell shown escaped.
+    (bad,) = [e for e in polib.pofile(str(po)) if e.msgid != "fine"]
+    unit = bad.msgid.replace("\\a", "\\u{7}")
+    with pytest.raises(ValueError) as caught:
+        native.convert_interchange(
+            str(po), str(tmp_path / "c.out"), "po", output_format, mode="gettext"
+        )
+    assert str(caught.value) == (
+        f'{field} of unit "{unit}" in "{po}" contains U+{character}, which is not permitted in'
+        " XML 1.0"
+    )
+    assert leftovers(tmp_path, "c.po") == []

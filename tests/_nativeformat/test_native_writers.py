@@ -504,7 +504,7 @@ ERRORS = [
             document({"u": Data("s", target="a\x0bb")}, extensions={"input_format": "po"}), p, "tmx"
         ),
         ValueError,
-        "PO msgstr contains U+000B, which is not permitted in XML 1.0",
+        'PO msgstr of unit "u" contains U+000B, which is not permitted in XML 1.0',
     ),
     (
         "xml_header_comment",

@@ -20,13 +20,19 @@ class DecimalSubclass(Decimal):
         # exactly(...): the named class itself, no subclass.
         (
             lambda: DecimalQuantity(DecimalSubclass(1), 1, 0, 0, 0, 0),
-            r"^decimal\.Decimal object expected; got [\w.]*DecimalSubclass$",
+            r"^DecimalQuantity\.value: decimal\.Decimal object expected; got [\w.]*DecimalSubclass$",
         ),
         # A field without or_none(...) refuses None.
-        (lambda: Data(None), "^str object expected; got None$"),
-        (lambda: Data("x", meta=None), "^pavix.data.structure.Meta object expected; got None$"),
+        (lambda: Data(None), "^Data.source: str object expected; got None$"),
+        (
+            lambda: Data("x", meta=None),
+            "^Data.meta: pavix.data.structure.Meta object expected; got None$",
+        ),
         # kFloat takes an int but no text.
-        (lambda: ConversionStats(1, 1, 1, 1, "1"), "^float object expected; got str$"),
+        (
+            lambda: ConversionStats(1, 1, 1, 1, "1"),
+            "^ConversionStats.seconds: float object expected; got str$",
+        ),
     ],
 )
 def test_refused_values(make, message):

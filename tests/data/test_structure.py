@@ -76,36 +76,45 @@ def test_defaults_are_fresh_per_record():
 @pytest.mark.parametrize(
     ("make", "message"),
     [
-        (lambda: Data(source=1), "str object expected; got int"),
-        (lambda: Data(None), "str object expected; got None"),
+        (lambda: Data(source=1), "Data.source: str object expected; got int"),
+        (lambda: Data(None), "Data.source: str object expected; got None"),
         (
             lambda: Data("x", status=b"new"),
-            "pavix.data.structure.TranslationStatus object expected; got bytes",
+            "Data.status: pavix.data.structure.TranslationStatus object expected; got bytes",
         ),
         (
             lambda: TargetData(status=PluralCategory.OTHER),
-            "pavix.data.structure.TranslationStatus object expected; "
+            "TargetData.status: pavix.data.structure.TranslationStatus object expected; "
             "got pavix.data.structure.PluralCategory",
         ),
         (
             lambda: Data("x", tags=TargetTags()),
-            "pavix.data.structure.Tags or None object expected; "
+            "Data.tags: pavix.data.structure.Tags or None object expected; "
             "got pavix.data.structure.TargetTags",
         ),
-        (lambda: Data("x", targets=[]), "dict object expected; got list"),
-        (lambda: Tags(source_parts=()), "list object expected; got tuple"),
-        (lambda: Meta(usage_count="3"), "int or None object expected; got str"),
+        (lambda: Data("x", targets=[]), "Data.targets: dict object expected; got list"),
+        (lambda: Tags(source_parts=()), "Tags.source_parts: list object expected; got tuple"),
+        (lambda: Meta(usage_count="3"), "Meta.usage_count: int or None object expected; got str"),
         (
             lambda: Plural("one", category=1),
-            "pavix.data.structure.PluralCategory or None object expected; got int",
+            "Plural.category: pavix.data.structure.PluralCategory or None object expected; got int",
         ),
-        (lambda: BaseStructure(None, None, {}), "str object expected; got None"),
-        (lambda: BaseStructure("en", None, []), "dict object expected; got list"),
+        (
+            lambda: BaseStructure(None, None, {}),
+            "BaseStructure.source_locale: str object expected; got None",
+        ),
+        (
+            lambda: BaseStructure("en", None, []),
+            "BaseStructure.data: dict object expected; got list",
+        ),
         (
             lambda: BaseStructure("en", None, {}, target_locales=["fr"]),
-            "tuple object expected; got list",
+            "BaseStructure.target_locales: tuple object expected; got list",
         ),
-        (lambda: ConversionStats(1, 2, 3, 4, "1.5"), "float object expected; got str"),
+        (
+            lambda: ConversionStats(1, 2, 3, 4, "1.5"),
+            "ConversionStats.seconds: float object expected; got str",
+        ),
     ],
 )
 def test_field_types_are_checked_on_construction(make, message):
@@ -126,7 +135,7 @@ def test_accepted_values_follow_the_declared_types():
 
 def test_rejected_assignment_keeps_the_old_value():
     unit = Data("x", target="y")
-    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+    with pytest.raises(TypeError, match="^Data.target: str or None object expected; got int$"):
         unit.target = 5
     assert unit.target == "y"
     unit.target = None

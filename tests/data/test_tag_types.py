@@ -45,10 +45,10 @@ def test_entry_defaults_and_checks():
     assert (first.attribute_data, first.position, first.order) == ("", 0, 0)
     assert first.pair_id is first.original_name is first.original_text is None
     with pytest.raises(
-        TypeError, match="^pavix.data.tag_types.TieType object expected; got bytes$"
+        TypeError, match="^TieData.type: pavix.data.tag_types.TieType object expected; got bytes$"
     ):
         TieData("1", b"b.open")
-    with pytest.raises(TypeError, match="^int object expected; got str$"):
+    with pytest.raises(TypeError, match="^TieData.position: int object expected; got str$"):
         first.position = "3"
     second.order = 2
     assert first != second

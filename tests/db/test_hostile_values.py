@@ -7,7 +7,13 @@ import re
 import pytest
 from tm_documents import document, unit
 
-from pavix.data.structure import AdjacentContext
+from pavix.data.structure import (
+    AdjacentContext,
+    BaseStructure,
+    StreamingStructure,
+    TargetData,
+    TranslationStatus,
+)
 from pavix.db._arguments import MAX_LABEL_BYTES, MAX_LOCALE_BYTES
 
 HOSTILE = ["", "'--", "it's", "%s", "%%", "\\", "\\x00", "$1", "{0}", "'); DROP TABLE x; --"]
@@ -236,3 +242,70 @@ def test_hostile_project_and_domain_are_stored_exactly(memory, sql, mark):
         document([("k", "Open", "Öffnen")]), project=f"p{mark}", domain=f"d{mark}", progress=False
     )
     assert sql("SELECT project, domain FROM translation_units") == [(f"p{mark}", f"d{mark}")]
+
+
+# A unit holding a text the server cannot take, where it holds it, and the unit's key.
+def _targets(locale, text):
+    return {locale: TargetData(text=text, status=TranslationStatus.TRANSLATED)}
+
+
+UNIT_TEXTS = {
+    "id": lambda bad: (f"k{bad}", unit("Open", "Öffnen")),
+    "source": lambda bad: ("k", unit(f"Open{bad}", "Öffnen")),
+    "target": lambda bad: ("k", unit("Open", f"Öffnen{bad}")),
+    "targets key": lambda bad: ("k", unit("Open", targets=_targets(f"de{bad}", "Öffnen"))),
+    "target text for 'de'": lambda bad: ("k", unit("Open", targets=_targets("de", f"Ö{bad}"))),
+}
+
+
+def loaded(pairs, streamed):
+    doc = BaseStructure("en", "de", dict(pairs))
+    if not streamed:
+        return doc
+    return StreamingStructure("en", "de", iter(list(doc.data.items())))
+
+
+@pytest.mark.parametrize("streamed", [False, True], ids=["document", "stream"])
+@pytest.mark.parametrize("field", UNIT_TEXTS)
+def test_a_unit_text_with_a_lone_surrogate_is_refused_naming_the_unit_and_the_field(
+    memory, sql, field, streamed
+):
+    memory.setup_sync()
+    before = stored_state(sql)
+    key, bad = UNIT_TEXTS[field]("\udc80")
+    # The good unit goes first, in a batch of its own, so it is sent before the refusal.
+    doc = loaded([("good", unit("Close", "Schließen")), (key, bad)], streamed)
+    with pytest.raises(ValueError) as caught:
+        memory.load_sync(doc, batch_size=1, progress=False)
+    assert str(caught.value) == (
+        f"translation-memory unit {key!r} holds a lone surrogate in its {field}, which UTF-8"
+        " cannot encode; PostgreSQL cannot store it"
+    )
+    assert caught.value.__cause__ is None
+    # The load's transaction is rolled back: no unit is stored, the one sent before neither
+    # (a first load's partition is made before it, and stays).
+    assert stored_state(sql)[1] == before[1] == [(0,)]
+
+
+@pytest.mark.parametrize("streamed", [False, True], ids=["document", "stream"])
+def test_a_targets_key_past_the_locale_limit_is_refused_naming_the_unit(
+    memory, sql, log_lines, streamed
+):
+    memory.setup_sync()
+    before = stored_state(sql)
+    longest = unit("Open", targets=_targets("d" + LONGEST_LOCALE[1:], "Öffnen"))
+    too_long = unit("Open", targets=_targets(LONGEST_LOCALE + "é", "Öffnen"))
+    memory.load_sync(loaded([("k", longest)], streamed), progress=False)  # at the limit: stored
+    stored = stored_state(sql)
+    assert stored != before
+    log_lines.clear()
+    doc = loaded([("good", unit("Close", "Schließen")), ("long", too_long)], streamed)
+    with pytest.raises(ValueError) as caught:
+        memory.load_sync(doc, batch_size=1, progress=False)
+    assert str(caught.value) == (
+        f"translation-memory unit 'long' has a targets key of {MAX_LOCALE_BYTES + 2} bytes in"
+        f" UTF-8; the translation memory stores locales of at most {MAX_LOCALE_BYTES} bytes"
+    )
+    assert stored_state(sql) == stored
+    if not streamed:
+        assert log_lines == []  # an in-memory document is refused before its load starts

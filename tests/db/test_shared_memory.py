@@ -305,8 +305,13 @@ class SocketProxy:
         self.directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
         self.path = os.path.join(self.directory, ".s.PGSQL.5432")
         self._listener = socket.socket(socket.AF_UNIX)
-        self._listener.bind(self.path)
-        self._listener.listen()
+        try:
+            self._listener.bind(self.path)
+            self._listener.listen()
+        except BaseException:
+            self._listener.close()
+            shutil.rmtree(self.directory, ignore_errors=True)
+            raise
         self._open = []
         self._lock = threading.Lock()
         threading.Thread(target=self._accept, daemon=True).start()
@@ -368,8 +373,10 @@ def proxy(server_dsn):
     try:
         yield made
     finally:
-        made.stop()
-        shutil.rmtree(made.directory, ignore_errors=True)
+        try:
+            made.stop()
+        finally:
+            shutil.rmtree(made.directory, ignore_errors=True)
 
 
 def stream_first(memory):
@@ -493,14 +500,14 @@ def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn,
 def silent_server():
     """A socket that takes connections and never answers: a server that hangs."""
     directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
-    path = os.path.join(directory, ".s.PGSQL.5432")
     listener = socket.socket(socket.AF_UNIX)
-    listener.bind(path)
-    listener.listen(16)
-    yield directory
-    listener.close()
-    os.unlink(path)
-    os.rmdir(directory)
+    try:
+        listener.bind(os.path.join(directory, ".s.PGSQL.5432"))
+        listener.listen(16)
+        yield directory
+    finally:
+        listener.close()
+        shutil.rmtree(directory, ignore_errors=True)
 
 
 def test_a_server_that_never_answers_fails_within_the_callers_limit(server_dsn, silent_server):

@@ -3,6 +3,7 @@ member with zipfile, tested with unzip and xmllint; per-locale packages and refu
 
 import asyncio
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -586,3 +587,41 @@ def test_a_failed_package_publishes_none_of_the_set(tmp_path, package, monkeypat
     assert len(calls) == 2
     assert sorted(p.name for p in out.iterdir()) == ["de.idml"]
     assert (out / "de.idml").read_bytes() == b"old"
+
+
+def cut(path):
+    with open(path, "r+b") as source:
+        source.truncate(os.path.getsize(path) // 2)
+
+
+def rewritten(path):
+    """The same size, its member data overwritten where it stands."""
+    data = bytearray(path.read_bytes())
+    data[40:-200] = bytes(len(data) - 240)
+    with open(path, "r+b") as source:
+        source.write(data)
+
+
+@pytest.mark.parametrize("change", [cut, rewritten])
+def test_a_source_changed_during_the_export_is_named_as_changed(tmp_path, change):
+    # A member past what any read buffer holds, copied raw after the stories.
+    package = write_package(
+        tmp_path / "source.idml",
+        {"Stories/Story_u1.xml": story(BODY)},
+        {"Links/image.bin": random.Random(7).randbytes(1 << 20)},
+    )
+    doc = translate(import_idml(str(package), "en", progress=False), GERMAN)
+
+    def items():
+        # The package was opened before the first unit is taken; it changes after that.
+        change(package)
+        yield from doc.data.items()
+
+    stream = StreamingStructure(source_locale="en", target_locale="de", items=items())
+    with pytest.raises(ValueError) as caught:
+        export_idml(stream, tmp_path / "out.idml", package)
+    assert str(caught.value) == (
+        f"the source file {package} changed during the run (cut, rewritten or replaced);"
+        " run again once it stays unchanged"
+    )
+    assert sorted(os.listdir(tmp_path)) == ["source.idml"]

@@ -39,13 +39,15 @@ def test_immutable_records_are_frozen_and_hashable(code):
 def test_record_fields_are_typed(code):
     with pytest.raises(
         TypeError,
-        match=r"^pavix\.types\.content\.TagSyntax object expected; "
+        match=r"^NativeCode\.syntax: pavix\.types\.content\.TagSyntax object expected; "
         r"got bytes$",
     ):
         NativeCode(b"html", "b")
-    with pytest.raises(TypeError, match=r"^tuple object expected; got list$"):
+    with pytest.raises(
+        TypeError, match=r"^NativeCode\.attributes: tuple object expected; got list$"
+    ):
         NativeCode(TagSyntax.HTML, "b", attributes=[])
-    with pytest.raises(TypeError, match=r"^list object expected; got tuple$"):
+    with pytest.raises(TypeError, match=r"^Segment\.parts: list object expected; got tuple$"):
         Segment(parts=())
 
 

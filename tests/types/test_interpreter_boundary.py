@@ -157,7 +157,11 @@ class NameLies(type):
 )
 @pytest.mark.parametrize(
     ("call", "expected"),
-    [(classify_status, "str"), (Data, "str"), (lambda v: Segment(v), "list")],
+    [
+        (classify_status, "str"),
+        (Data, "Data.source: str"),
+        (lambda v: Segment(v), "Segment.parts: list"),
+    ],
     ids=["classify_status", "Data", "Segment"],
 )
 def test_type_errors_name_classes_that_lie_about_their_name(shown_name, call, expected):

@@ -27,6 +27,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
@@ -204,6 +205,9 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) pavix::py::throw_pending();
   for (;;) {
+    // A native stream runs no interpreter code that would notice Ctrl-C; it is looked for
+    // before each unit is taken.
+    pavix::py::handle_signals();
     Ref item(PyIter_Next(iterator.get()));
     if (!item) {
       if (PyErr_Occurred()) pavix::py::throw_pending();

@@ -3,6 +3,7 @@
 // the file replaces its target only when every unit was written. A set cancellation event
 // stops the run between units, after the last one or before the commit, and the call
 // returns None with the target untouched; otherwise it returns the number of units written.
+// Ctrl-C raises KeyboardInterrupt before the next unit is taken, the target untouched too.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 
@@ -18,6 +19,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -77,8 +79,10 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
   }
 }
 
-// The next (unit id, Data) pair of `items`, or false at the end.
+// The next (unit id, Data) pair of `items`, or false at the end. A native stream hands its
+// units out without running interpreter code, so Ctrl-C is looked for here, before each unit.
 bool next_pair(PyObject* items, Ref& item, std::string& unit_id) {
+  pavix::py::handle_signals();
   item = Ref(PyIter_Next(items));
   if (!item) {
     if (PyErr_Occurred()) pavix::py::throw_pending();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "pavix/py/release.hpp"
@@ -20,9 +21,10 @@ namespace pavix::nativeformat {
 // Projects the units in order, running no interpreter code (so on any thread, the lock not
 // held; prepare() the projection first, and never project on two threads at once). When a
 // unit cannot be projected, it and the units after it are dropped and its failure is
-// returned; nullptr when all were projected.
+// returned, its id in `failed_id` when given; nullptr when all were projected.
 template <class Unit>
-std::exception_ptr project_unit_records(RecordProjection& projection, std::vector<Unit>& units) {
+std::exception_ptr project_unit_records(RecordProjection& projection, std::vector<Unit>& units,
+                                        std::string* failed_id = nullptr) {
   std::size_t projected = 0;
   std::exception_ptr failure;
   for (; projected < units.size(); ++projected) {
@@ -33,7 +35,10 @@ std::exception_ptr project_unit_records(RecordProjection& projection, std::vecto
       break;
     }
   }
-  if (failure) units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
+  if (failure) {
+    if (failed_id) *failed_id = units[projected].id;
+    units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
+  }
   return failure;
 }
 
@@ -41,10 +46,12 @@ std::exception_ptr project_unit_records(RecordProjection& projection, std::vecto
 // out the units before a failing one first. A bad syntaxes argument of `projection` is
 // thrown at once, as every road throws it at the first unit.
 template <class Unit>
-std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units) {
+std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units,
+                                      std::string* failed_id = nullptr) {
   if (!projection.active() || units.empty()) return nullptr;
   projection.prepare();
-  return pavix::py::run_released([&] { return project_unit_records(projection, units); });
+  return pavix::py::run_released(
+      [&] { return project_unit_records(projection, units, failed_id); });
 }
 
 // Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once

@@ -14,6 +14,7 @@ as that is seldom what the caller meant, it says so in a warning.
 
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
+from pavix.pavixcore import db as _db
 
 __all__ = [
     "MAX_LABEL_BYTES",
@@ -23,8 +24,9 @@ __all__ = [
 ]
 
 # A locale is stored with each unit row and indexed beside the other locale, three digests
-# and the placeholder signature; real language tags stay far below.
-MAX_LOCALE_BYTES = 255
+# and the placeholder signature; real language tags stay far below. The row codec refuses a
+# unit's targets key past the same bound.
+MAX_LOCALE_BYTES: int = _db.MAX_LOCALE_BYTES
 # A project or domain is indexed alone: the bound leaves the index entry's own overhead room
 # under the server's 2704 bytes.
 MAX_LABEL_BYTES = 2048

@@ -353,8 +353,9 @@ def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
 
 def _refuse_unstorable_load_arguments(document: Structure, project: str, domain: str) -> None:
     """What a load would store of its arguments, checked before anything is sent: the
-    document's locales and the project and domain (the units' own texts are checked as they
-    are encoded)."""
+    document's locales, the project and domain, and an in-memory document's targets keys
+    (the units' own texts, and a stream's keys, are checked as each unit is encoded, before
+    any of it is sent)."""
     _records.expect(document.source_locale, str, "document source_locale: str")
     refuse_unstorable(document.source_locale, "document source_locale", MAX_LOCALE_BYTES)
     if document.target_locale is not None:
@@ -365,6 +366,8 @@ def _refuse_unstorable_load_arguments(document: Structure, project: str, domain:
         refuse_unstorable(locale, "document target_locales", MAX_LOCALE_BYTES)
     refuse_unstorable(project, "project", MAX_LABEL_BYTES)
     refuse_unstorable(domain, "domain", MAX_LABEL_BYTES)
+    if type(document) is BaseStructure:
+        _db.refuse_unstorable_target_keys(document.data)
 
 
 async def _create_partition(conn: Any, name: str, source_locale: str) -> None:

@@ -102,3 +102,39 @@ def test_a_page_file_closed_early_leaves_nothing_behind(tmp_path):
     assert set(unnamed_file_sizes()) - before == set()
     assert os.listdir(tmp_path) == ["page.html"]
     assert list(stream) == []
+
+
+def crowded_page(occurrences):
+    """A page whose second paragraph holds `occurrences` placeholders; the others hold none."""
+    return (
+        "<html><body><p>Before</p><p>"
+        + " ".join("word %s" for _ in range(occurrences))
+        + "</p><p>After</p><p>Last</p></body></html>"
+    )
+
+
+@pytest.mark.parametrize("road", ["import", "stream"])
+def test_a_unit_past_the_placeholder_limit_is_refused_naming_the_page_and_the_unit(tmp_path, road):
+    from pavix.importers import import_html, stream_html
+
+    page = tmp_path / "crowded.html"
+    page.write_text(crowded_page(4097), encoding="utf-8")
+    # The unit as the page's own ids name it, read without placeholders.
+    plain = import_html(str(page), "en", runtime_placeholders=False, progress=False)
+    (unit_id,) = [key for key, unit in plain.data.items() if unit.source.startswith("word")]
+    with pytest.raises(ValueError) as caught:
+        if road == "import":
+            import_html(str(page), "en", progress=False)
+        else:
+            list(stream_html(str(page), "en").items)
+    assert str(caught.value) == "placeholder occurrence limit 4096 exceeded"
+    assert caught.value.__notes__ == [f'{page}: in translation unit "{unit_id}"']
+
+
+def test_a_unit_at_the_placeholder_limit_is_read(tmp_path):
+    from pavix.importers import import_html
+
+    page = tmp_path / "full.html"
+    page.write_text(crowded_page(4096), encoding="utf-8")
+    units = import_html(str(page), "en", progress=False).data
+    assert [unit.source.count("{") for unit in units.values()] == [0, 4096, 0, 0]

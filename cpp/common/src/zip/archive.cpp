@@ -69,13 +69,36 @@ Archive Archive::adopt(::zip* archive) {
   return Archive(archive);
 }
 
+std::optional<SourceFile> SourceFile::observe(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return SourceFile{
+      path, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool SourceFile::changed() const {
+  const std::optional<SourceFile> now = observe(path);
+  return !now || now->device != device || now->inode != inode || now->size != size ||
+         now->modified_ns != modified_ns;
+}
+
+void SourceFile::throw_if_changed() const {
+  if (changed()) throw_zip_error(ErrorKind::kSourceChanged, ErrorCode::zip_source_changed, path);
+}
+
 Archive Archive::open_file(const std::string& path) {
   if (path.find('\0') != std::string::npos) io::throw_nul_in_file_name();
   ErrorGuard guard;
   try {
+    // Looked at before libzip reads it: a change during the opening shows later too.
+    std::optional<SourceFile> observed = SourceFile::observe(path);
     zip_source_t* source = libzip().zip_source_file_create(path.c_str(), 0, -1, &guard.error);
     if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
-    return open_from_source(source, &guard.error);
+    Archive archive = open_from_source(source, &guard.error);
+    if (observed) archive.file_ = std::make_shared<const SourceFile>(std::move(*observed));
+    return archive;
   } catch (const ZipError& error) {
     // The archive's own messages do not know which file they speak of.
     throw_zip_error(error.kind, ErrorCode::zip_file_failed, path, error.what());
@@ -100,13 +123,16 @@ Archive Archive::open_memory(std::string_view bytes) {
 }
 
 Archive::Archive(Archive&& other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)), budget_(std::move(other.budget_)) {}
+    : archive_(std::exchange(other.archive_, nullptr)),
+      budget_(std::move(other.budget_)),
+      file_(std::move(other.file_)) {}
 
 Archive& Archive::operator=(Archive&& other) noexcept {
   if (this != &other) {
     if (archive_ != nullptr) libzip().zip_discard(archive_);
     archive_ = std::exchange(other.archive_, nullptr);
     budget_ = std::move(other.budget_);
+    file_ = std::move(other.file_);
   }
   return *this;
 }
@@ -172,7 +198,7 @@ std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
                     ErrorCode::zip_compression_method_number_unsupported, described.method);
   zip_file_t* file = libzip().zip_fopen_index(archive_, index, 0);
   if (file == nullptr) throw_libzip_error(libzip().zip_get_error(archive_), ErrorKind::kNotZip);
-  return std::make_unique<MemberReader>(file, std::move(described), budget_);
+  return std::make_unique<MemberReader>(file, std::move(described), budget_, file_);
 }
 
 std::string Archive::read_prefix(std::uint64_t index, std::uint64_t limit) const {
@@ -192,14 +218,30 @@ std::string Archive::read_prefix(std::uint64_t index, std::uint64_t limit) const
   return bytes;
 }
 
-MemberReader::MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget)
-    : file_(file), entry_(std::move(entry)), budget_(std::move(budget)) {}
+MemberReader::MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget,
+                           std::shared_ptr<const SourceFile> source)
+    : file_(file),
+      entry_(std::move(entry)),
+      budget_(std::move(budget)),
+      source_(std::move(source)) {}
 
 MemberReader::~MemberReader() {
   if (file_ != nullptr) libzip().zip_fclose(file_);
 }
 
 std::size_t MemberReader::read(char* destination, std::size_t capacity) {
+  try {
+    return read_member(destination, capacity);
+  } catch (const ZipError& error) {
+    if (source_ && error.kind != ErrorKind::kInflatedTotal) source_->throw_if_changed();
+    throw;
+  } catch (const OSError&) {
+    if (source_) source_->throw_if_changed();
+    throw;
+  }
+}
+
+std::size_t MemberReader::read_member(char* destination, std::size_t capacity) {
   if (finished_ || capacity == 0) return 0;
   const std::uint64_t remaining = entry_.size - produced_;
   // One byte beyond the declared size is asked for, so that an overlong member shows itself.

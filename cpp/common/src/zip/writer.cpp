@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -242,6 +243,9 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
   const std::uint64_t added = add_source(name.value_or(original.name), data);
   libzip().zip_set_file_compression(archive_, added, original.method, 0);
   copy_metadata(source, original, added);
+  const std::shared_ptr<const SourceFile>& file = source.source_file();
+  if (file && std::find(copied_from_.begin(), copied_from_.end(), file) == copied_from_.end())
+    copied_from_.push_back(file);
 }
 
 void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data) {
@@ -284,7 +288,13 @@ void Writer::set_comment(std::string_view comment) {
 
 void Writer::finish() {
   ::zip* archive = std::exchange(archive_, nullptr);
-  if (libzip().zip_close(archive) == 0) return;
+  if (libzip().zip_close(archive) == 0) {
+    // Raw copies are not checked against their CRC-32: a member rewritten in place meanwhile
+    // would be copied damaged, and a package read partly before and partly after a change
+    // is neither; such a package is refused rather than published.
+    for (const std::shared_ptr<const SourceFile>& file : copied_from_) file->throw_if_changed();
+    return;
+  }
   zip_error_t error;
   libzip().zip_error_init(&error);
   libzip().zip_error_set(&error, libzip().zip_error_code_zip(libzip().zip_get_error(archive)),
@@ -293,6 +303,7 @@ void Writer::finish() {
                              : libzip().zip_error_code_system(libzip().zip_get_error(archive)));
   libzip().zip_discard(archive);
   try {
+    for (const std::shared_ptr<const SourceFile>& file : copied_from_) file->throw_if_changed();
     throw_write_error(&error);
   } catch (...) {
     libzip().zip_error_fini(&error);

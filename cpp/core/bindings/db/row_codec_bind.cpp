@@ -17,6 +17,7 @@
 
 #include "bindings/db/model_row_class.hpp"
 #include "bindings/db/stored_json.hpp"
+#include "db/limits.hpp"
 #include "db/row_codec.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -249,6 +250,70 @@ void add_projected_syntaxes(const pavix::unit::UnitRecord& record, std::set<std:
       if (name == "pavix.placeholder.syntax") out.insert(value);
 }
 
+// The unit's key as a refusal shows it: its printable quoted form, which shows a lone
+// surrogate as an escape.
+std::string shown_key(nb::handle unit_key) {
+  Ref shown(PyObject_Repr(unit_key.ptr()));
+  if (!shown) pavix::py::throw_pending();
+  return std::string(pavix::py::utf8_view(shown.get()));
+}
+
+bool has_lone_surrogate(PyObject* text) {
+  if (!PyUnicode_Check(text)) return false;
+  if (PyUnicode_AsUTF8AndSize(text, nullptr)) return false;
+  PyErr_Clear();
+  return true;
+}
+
+// Where a unit holds a text UTF-8 cannot encode, as a refusal names it: its id, source,
+// target, a targets key or a target's text; "texts" for any other field.
+std::string field_with_lone_surrogate(nb::handle unit_key, nb::handle data) {
+  if (has_lone_surrogate(unit_key.ptr())) return "id";
+  for (const char* name : {"source", "target"}) {
+    nb::object value = data.attr(name);
+    if (has_lone_surrogate(value.ptr())) return name;
+  }
+  nb::object targets = data.attr("targets");
+  if (PyDict_Check(targets.ptr())) {
+    for (nb::handle member : pavix::py::dict_items_snapshot(targets)) {
+      nb::handle locale = PyTuple_GET_ITEM(member.ptr(), 0);
+      if (has_lone_surrogate(locale.ptr())) return "targets key";
+      nb::object text = nb::handle(PyTuple_GET_ITEM(member.ptr(), 1)).attr("text");
+      if (has_lone_surrogate(text.ptr())) return "target text for " + shown_key(locale);
+    }
+  }
+  return "texts";
+}
+
+// Refuses, naming the unit, a targets key the memory cannot store: one UTF-8 cannot encode,
+// or one longer than a stored locale may be.
+void refuse_unstorable_locale(nb::handle unit_key, nb::handle locale) {
+  Py_ssize_t size = 0;
+  if (!PyUnicode_AsUTF8AndSize(locale.ptr(), &size)) {
+    PyErr_Clear();
+    pavix::throw_error(pavix::ErrorCode::tm_unit_lone_surrogate, shown_key(unit_key),
+                       "targets key");
+  }
+  if (static_cast<std::size_t>(size) > pavix::db::kMaxLocaleBytes)
+    pavix::throw_error(pavix::ErrorCode::tm_unit_locale_too_long, shown_key(unit_key), size,
+                       pavix::db::kMaxLocaleBytes);
+}
+
+// Refuses a targets key of an in-memory document that the memory cannot store before its
+// load starts: a stream's are refused as its units come, before any of the unit is sent.
+void refuse_unstorable_target_keys(nb::handle data) {
+  if (!PyDict_Check(data.ptr())) return;
+  for (nb::handle member : pavix::py::dict_items_snapshot(data)) {
+    nb::handle unit_key = PyTuple_GET_ITEM(member.ptr(), 0);
+    nb::object targets = nb::handle(PyTuple_GET_ITEM(member.ptr(), 1)).attr("targets");
+    if (!PyDict_Check(targets.ptr())) continue;
+    Py_ssize_t position = 0;
+    PyObject *locale = nullptr, *target = nullptr;
+    while (PyDict_Next(targets.ptr(), &position, &locale, &target))
+      if (PyUnicode_Check(locale)) refuse_unstorable_locale(unit_key, locale);
+  }
+}
+
 nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
                                  nb::handle target_locale, nb::handle project, nb::handle domain,
                                  std::set<std::string>* projected_syntaxes = nullptr) {
@@ -266,14 +331,24 @@ nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
         pavix::py::throw_expected("targets entry: tuple[str, TargetData]", locale.ptr());
       expect_instance(PyTuple_GET_ITEM(member.ptr(), 1), kTargetData,
                       "targets entry: tuple[str, TargetData]");
+      refuse_unstorable_locale(unit_key, locale);
     }
   }
-  const std::string key = pavix::py::utf8_copy(unit_key);
   const std::string source = pavix::py::utf8_copy(source_locale, "source_locale: str");
   const std::string target = pavix::py::utf8_copy(target_locale, "target_locale: str");
   const std::string project_text = pavix::py::utf8_copy(project, "project: str");
   const std::string domain_text = pavix::py::utf8_copy(domain, "domain: str");
-  const pavix::unit::UnitRecord record = pavix::nativeformat::extract_data_record(data.ptr());
+  std::string key;
+  pavix::unit::UnitRecord record;
+  try {
+    key = pavix::py::utf8_copy(unit_key);
+    record = pavix::nativeformat::extract_data_record(data.ptr());
+  } catch (nb::python_error& error) {
+    // Named before anything of the unit is sent, rather than as the codec's bare error.
+    if (!error.matches(PyExc_UnicodeEncodeError)) throw;
+    pavix::throw_error(pavix::ErrorCode::tm_unit_lone_surrogate, shown_key(unit_key),
+                       field_with_lone_surrogate(unit_key, data));
+  }
   if (projected_syntaxes) add_projected_syntaxes(record, *projected_syntaxes);
   nb::list out;
   if (record.targets.empty()) {
@@ -697,6 +772,8 @@ PAVIX_BINDINGS(db_row_codec) {
   pavix::py::bind_iterator(row_set_walk_class, &RowSetWalk::next);
   row_set_walk_class.def("close", &RowSetWalk::close)
       .def("projected_syntaxes", &RowSetWalk::projected_syntaxes);
+  db.def("refuse_unstorable_target_keys", &refuse_unstorable_target_keys, nb::arg("data"));
+  db.attr("MAX_LOCALE_BYTES") = pavix::db::kMaxLocaleBytes;
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
   db.def("multilingual_units", &multilingual_units, nb::arg("batch"));

@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ constexpr std::size_t kBatchUnits = 2048;
 struct PageBatch {
   std::vector<FinishedUnit> units;
   std::exception_ptr projection_failure;  // the units stop before the one that failed
+  std::string failed_unit;                // the id of that unit
   std::exception_ptr read_failure;        // after the units read before it
   bool last = false;
   std::optional<PageLanguages> languages;  // as the pass knew them after this batch
@@ -82,7 +84,8 @@ class PipelinedPage {
     batch.languages = std::move(parsed.languages);
     built_ = std::move(spare);
     if (projection) {
-      batch.projection_failure = nativeformat::project_unit_records(*projection, batch.units);
+      batch.projection_failure =
+          nativeformat::project_unit_records(*projection, batch.units, &batch.failed_unit);
       if (batch.projection_failure) batch.last = true;
     }
     if (batch.languages) languages_ = batch.languages;
@@ -136,7 +139,8 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
         [&] {
           py::run_released([&] { batches->free_built(); });
           page.publish_languages(batches->languages());
-        });
+        },
+        page.source_label());
   } catch (...) {
     stop();
     throw;

@@ -2,6 +2,7 @@
 
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/exception_note.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/record_building.hpp"
@@ -57,7 +58,10 @@ void PageUnitStream::open() {
     stream_ = filepath;
   }
   pass_ = std::make_unique<PagePass>(std::move(source_locale), std::move(target_locale));
-  if (nb::isinstance<nb::str>(filepath)) pass_->set_label(py::utf8_copy(filepath));
+  if (nb::isinstance<nb::str>(filepath)) {
+    label_ = py::utf8_copy(filepath);
+    pass_->set_label(label_);
+  }
   buffer_.resize(kChunkBytes);
 }
 
@@ -70,9 +74,11 @@ void PageUnitStream::project_new() {
       try {
         projection_->project_one(finished_[i].record);
       } catch (...) {
-        // The units before the failing one are handed out first; the pass ends with its error.
+        // The units before the failing one are handed out first; the pass ends with its
+        // error, which keeps the unit's id to be raised with (a failure of the page has none).
+        std::string failed = std::move(finished_[i].id);
         finished_.resize(i);
-        finished_.push_back({{}, {}, std::current_exception()});
+        finished_.push_back({std::move(failed), {}, std::current_exception()});
         break;
       }
     }
@@ -171,7 +177,14 @@ nb::object PageUnitStream::next() {
       }
     }
     FinishedUnit& unit = finished_[next_index_++];
-    if (unit.error) std::rethrow_exception(unit.error);
+    if (unit.error && unit.id.empty()) std::rethrow_exception(unit.error);
+    if (unit.error) {
+      try {
+        std::rethrow_exception(unit.error);
+      } catch (...) {
+        py::rethrow_with_note(py::unit_location_note(label_, unit.id));
+      }
+    }
     const nativeformat::IdentifiedData built =
         nativeformat::build_identified_data(*classes_, unit.id, unit.record);
     return py::checked(PyTuple_Pack(2, built.id.get(), built.data.get()));

@@ -43,6 +43,8 @@ class PageUnitStream {
   // interpreter). The languages are published, with the lock, by publish_languages_seen().
   void open();
   bool reads_file() const { return file_ != nullptr; }
+  // The page's path, which errors are noted with; empty for a page read from a stream.
+  const std::string& source_label() const { return label_; }
   void fill(std::size_t most, std::vector<ReadyUnit>& out);
   void publish_languages_seen();
   // The languages the pass has seen so far (none before the root element), taken by the
@@ -69,6 +71,7 @@ class PageUnitStream {
   std::unique_ptr<io::ByteSource> file_;
   std::unique_ptr<PagePass> pass_;
   std::string buffer_;
+  std::string label_;
   std::vector<FinishedUnit> finished_;
   // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
   std::optional<nativeformat::DataModelClasses> classes_;

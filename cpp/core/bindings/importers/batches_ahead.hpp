@@ -6,27 +6,54 @@
 
 #include <exception>
 #include <future>
+#include <string_view>
 #include <utility>
 
 #include "bindings/importers/unit_map_builder.hpp"
+#include "pavix/py/exception_note.hpp"
 #include "pavix/py/release.hpp"
 #include "record_binding/unit_batch.hpp"
 
 namespace pavix::importers::bindings {
 
 // `read(spare, project)` gives the next Batch (`units`, `projection_failure`, `read_failure`,
-// `last`) in `spare`'s storage, its units projected with units.placeholders() when `project`;
+// `last`, and optionally `failed_unit`, the id of the unit whose projection failed, which the
+// failure is then raised with, noted beside `source`, the file read, when that is given) in
+// `spare`'s storage, its units projected with units.placeholders() when `project`;
 // it runs without the interpreter lock when `ahead`, with it otherwise (then no worker is
 // started and every batch is read on the caller's thread). `between()` runs with the lock
 // before each batch is added. A failure is raised after the units before it; the worker has
 // stopped however the call ends.
 template <class Batch, class Read, class Between>
-void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&& between) {
+void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&& between,
+                       std::string_view source = {}) {
   using Units = decltype(Batch::units);
+  constexpr bool names_unit = requires(Batch batch) {
+    batch.failed_unit;
+  };
   nativeformat::RecordProjection& placeholders = units.placeholders();
   const auto project_here = [&](Batch& batch) {
-    batch.projection_failure = nativeformat::project_unit_batch(placeholders, batch.units);
+    if constexpr (names_unit) {
+      batch.projection_failure =
+          nativeformat::project_unit_batch(placeholders, batch.units, &batch.failed_unit);
+    } else {
+      batch.projection_failure = nativeformat::project_unit_batch(placeholders, batch.units);
+    }
     if (batch.projection_failure) batch.last = true;
+  };
+  // The units before a failed one are added first; the failure is then raised naming it.
+  const auto add = [&](Batch& batch) {
+    if constexpr (names_unit) {
+      units.add_projected(batch.units, nullptr);
+      if (!batch.projection_failure) return;
+      try {
+        std::rethrow_exception(batch.projection_failure);
+      } catch (...) {
+        py::rethrow_with_note(py::unit_location_note(source, batch.failed_unit));
+      }
+    } else {
+      units.add_projected(batch.units, batch.projection_failure);
+    }
   };
   std::future<Batch> next;
   try {
@@ -41,7 +68,7 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
           return read(std::move(batch), true);
         });
       }
-      units.add_projected(current.units, current.projection_failure);
+      add(current);
       if (current.read_failure) std::rethrow_exception(current.read_failure);
       if (current.last) break;
       spare = std::move(current.units);

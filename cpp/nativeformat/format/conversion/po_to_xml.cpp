@@ -82,7 +82,7 @@ std::uint64_t convert_po_to_xml(const PoToXmlRequest& request) {
   while (std::optional<po::NativePoEntry> read = source->next_entry()) {
     if (!read->is_message()) continue;
     const po_output::PoEntry entry = entry_for_output(std::move(*read));
-    po_output::check_po_entry_xml_chars(entry);
+    po_output::check_po_entry_xml_chars(entry, request.source_path);
     if (!xliff) po_output::check_tmx_translations_have_locale(entry, locales, source->mode);
     units += xliff ? po_output::write_xliff_unit(xml, entry, entry_number, source->mode)
                    : po_output::write_tmx_unit(xml, entry, entry_number, locales, source->mode);

@@ -3,16 +3,19 @@
 // readers refuse.
 #pragma once
 
+#include <string_view>
+
 #include "po_output/entry.hpp"
 
 namespace pavix::po_output {
 
-// Throws pavix::ValueError "<label> contains U+XXXX, which is not permitted in XML 1.0" for
-// the first refused character, testing in order: msgid ("PO msgid"), msgid_plural ("PO
+// Throws pavix::ValueError "<label> of unit "<id>" contains U+XXXX, which is not permitted in
+// XML 1.0" for the first refused character, with ' in "<file>"' after the unit when `file`
+// (the catalogue read) is given, testing in order: msgid ("PO msgid"), msgid_plural ("PO
 // msgid_plural"), msgstr ("PO msgstr"), msgctxt ("PO msgctxt"), plural forms, flags,
 // extracted and translator comments and previous lines ("PO entry field"), then each
 // reference's path ("PO reference path") and line ("PO reference line").
-void check_po_entry_xml_chars(const PoEntry& entry);
+void check_po_entry_xml_chars(const PoEntry& entry, std::string_view file = {});
 
 // Keys ("PO metadata key") and values ("PO metadata value") of the header fields, then its
 // comments, flags and previous lines ("PO entry field").

@@ -91,6 +91,7 @@ namespace pavix {
   X(record_required_after_default, "ValueError", "record {}: required field {} follows a default") \
   X(no_record_table, "LookupError", "no record table for {}.{}") \
   X(record_class_not_built, "LookupError", "record class {}.{} is not built by its module") \
+  X(record_field_object_expected, "TypeError", "{}: {} object expected; got {}") \
   X(record_enumeration_value, "ValueError", "{}: {} is not a valid {}; expected one of {}") \
   X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
   X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
@@ -114,6 +115,8 @@ namespace pavix {
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
   X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
   X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
+  X(tm_unit_lone_surrogate, "ValueError", "translation-memory unit {} holds a lone surrogate in its {}, which UTF-8 cannot encode; PostgreSQL cannot store it") \
+  X(tm_unit_locale_too_long, "ValueError", "translation-memory unit {} has a targets key of {} bytes in UTF-8; the translation memory stores locales of at most {} bytes") \
   X(tm_unit_value_not_storable, "ValueError", "translation-memory unit {!r} holds {} in {}; PostgreSQL cannot store it") \
   X(tm_unit_too_large, "ValueError", "translation-memory unit {!r} requires {} serialized bytes; max_batch_bytes is {}") \
   /* cpp/core/bindings/office, office_worker */ \
@@ -551,6 +554,7 @@ namespace pavix {
   X(zip_member_too_long, "ValueError", "ZIP member {} is longer than its declared size") \
   X(zip_members_inflate_too_much, "ValueError", "ZIP members read from one package exceed {} uncompressed bytes: {}") \
   X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
+  X(zip_source_changed, "ValueError", "the source file {} changed during the run (cut, rewritten or replaced); run again once it stays unchanged") \
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \

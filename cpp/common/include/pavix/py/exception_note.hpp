@@ -4,11 +4,21 @@
 
 #include <nanobind/nanobind.h>
 
+#include <string>
 #include <string_view>
 
 #include "pavix/py/error_translation.hpp"
+#include "pavix/text/display_quoted.hpp"
 
 namespace pavix::py {
+
+// The note that places an error at a unit: "<file>: in translation unit "<id>"", or without
+// the file when `source` is empty (a page read from a stream).
+inline std::string unit_location_note(std::string_view source, std::string_view unit_id) {
+  std::string note(source);
+  if (!note.empty()) note += ": ";
+  return note + "in translation unit " + text::display_quoted(unit_id);
+}
 
 // Adds `note` to the interpreter exception `error`.
 inline void add_exception_note(nanobind::handle error, std::string_view note) {

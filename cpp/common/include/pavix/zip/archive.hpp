@@ -36,6 +36,7 @@ enum class ErrorKind {
   kDamagedData,        // compressed data that does not decompress
   kInflatedTotal,      // the members read from one archive yield more than its bound together
   kWrite,              // writing an archive failed (see writer.hpp)
+  kSourceChanged,      // the archive's file changed or was cut while it was being read
 };
 
 // A ZIP failure: a value error whose message says what went wrong; `kind` classifies it.
@@ -84,6 +85,24 @@ struct Entry {
 };
 
 class MemberReader;
+
+// The file an archive was opened from, as it was then: a read that fails later is blamed on
+// the file when it is no longer that file (cut, rewritten or replaced meanwhile), since a
+// damaged package and one changed under the run need different remedies.
+struct SourceFile {
+  std::string path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  // Records the file at `path` as it is now; std::nullopt when it cannot be looked at.
+  static std::optional<SourceFile> observe(const std::string& path);
+  // The file at `path` is missing or differs from what was recorded.
+  bool changed() const;
+  // Throws ZipError(kSourceChanged) naming the file when changed().
+  void throw_if_changed() const;
+};
 
 // The uncompressed bytes every reader of one archive has handed out, against their bound.
 struct InflatedBudget {
@@ -137,12 +156,15 @@ class Archive {
 
   // The libzip handle, for the writer's raw copies; not for readers.
   ::zip* native() const { return archive_; }
+  // The file the archive was opened from; null for an archive in memory.
+  const std::shared_ptr<const SourceFile>& source_file() const { return file_; }
 
  private:
   explicit Archive(::zip* archive)
       : archive_(archive), budget_(std::make_shared<InflatedBudget>()) {}
   ::zip* archive_ = nullptr;
   std::shared_ptr<InflatedBudget> budget_;
+  std::shared_ptr<const SourceFile> file_;
 };
 
 // The uncompressed bytes of one member, read front to back. It never hands out more than the
@@ -152,13 +174,15 @@ class Archive {
 // a throw the reader must not be used again.
 class MemberReader final : public io::ByteSource {
  public:
-  MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget);
+  MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget,
+               std::shared_ptr<const SourceFile> source = nullptr);
   ~MemberReader() override;
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
 
   // Copies up to `capacity` bytes; 0 only at the end of a member that matched its size and
-  // CRC. Throws ZipError (kSizeMismatch, kChecksum, kDamagedData).
+  // CRC. Throws ZipError (kSizeMismatch, kChecksum, kDamagedData), or kSourceChanged when a
+  // read fails because the archive's file changed since it was opened.
   std::size_t read(char* destination, std::size_t capacity) override;
 
   const Entry& entry() const { return entry_; }
@@ -167,9 +191,12 @@ class MemberReader final : public io::ByteSource {
   std::uint64_t bytes_read() const { return produced_; }
 
  private:
+  std::size_t read_member(char* destination, std::size_t capacity);
+
   ::zip_file* file_;
   Entry entry_;
   std::shared_ptr<InflatedBudget> budget_;
+  std::shared_ptr<const SourceFile> source_;
   std::uint64_t produced_ = 0;
   bool finished_ = false;
 };

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pavix/zip/archive.hpp"
 
@@ -57,8 +59,9 @@ class Writer {
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
-  // Throws pavix::OSError for a failed write, ZipError for any other failure; the writer is
-  // finished either way.
+  // Throws pavix::OSError for a failed write, ZipError for any other failure, and
+  // ZipError(kSourceChanged) when the file of an archive copied from changed since it was
+  // opened, even if the copy went through; the writer is finished either way.
   void finish();
 
  private:
@@ -69,6 +72,8 @@ class Writer {
   struct Sink;
   Sink* sink_ = nullptr;
   ::zip* archive_ = nullptr;
+  // The files of the archives raw copies are read from when the archive is finished.
+  std::vector<std::shared_ptr<const SourceFile>> copied_from_;
 };
 
 }  // namespace pavix::zip

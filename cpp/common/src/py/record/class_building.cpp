@@ -45,6 +45,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   for (const FieldDecl& fd : decl.fields) {
     Field field;
     field.name = fd.name;
+    field.label = std::string(decl.name) + "." + fd.name;
     field.interned = PyUnicode_InternFromString(fd.name);
     field.deferrable = fd.deferrable;
     if (!field.interned || !resolve_type(field, fd.type, ns) ||

@@ -59,12 +59,21 @@ PyObject* enumeration_member(const Field& field, PyObject* cls, PyObject* value)
   return nullptr;
 }
 
+// The package's TypeError for a value a field does not take, led by the field's name:
+// "Data.target: str or None object expected; got int".
+void raise_field_expected(const Field& field, PyObject* value) {
+  Ref name(py::type_display_name(value));
+  if (!name) return;
+  set_error(ErrorCode::record_field_object_expected, field.label, field.expected,
+            message_text(name.get()));
+}
+
 // Returns a new reference to the value to store, or null with TypeError set.
 PyObject* checked_value(const Field& field, PyObject* value) {
   if (field.any) return Py_NewRef(value);
   if (value == Py_None) {
     if (field.nullable) return Py_NewRef(value);
-    py::raise_expected(field.expected.c_str(), value);
+    raise_field_expected(field, value);
     return nullptr;
   }
   for (const Alternative& alt : field.accepts) {
@@ -115,7 +124,7 @@ PyObject* checked_value(const Field& field, PyObject* value) {
       }
     }
   }
-  py::raise_expected(field.expected.c_str(), value);
+  raise_field_expected(field, value);
   return nullptr;
 }
 

@@ -28,6 +28,7 @@ enum class DefaultKind { Required, Value, FreshDict, FreshList, FreshInstance };
 
 struct Field {
   std::string name;
+  std::string label;  // "<class>.<field>", as a refused value's error names the field
   PyObject* interned = nullptr;
   std::vector<Alternative> accepts;
   bool any = false;
