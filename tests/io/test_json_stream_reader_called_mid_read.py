@@ -17,17 +17,19 @@ import sys
 from mid_call_close import close_while_inside, frame_local, pause
 from pavix.io import legacy_json_stream
 from pavix.io.legacy_json_stream import _JsonStreamReader, _iter_data_object
-from pavix.parsers.json_i18n.streaming import _iter_object
+from pavix.parsers.json_i18n.streaming import _expect_object_root, _iter_object
 
 legacy_json_stream._READ_CHUNK_CHARS = 16
 
+# The check of the root reads one chunk; the others have scanned into the text by the third.
+PAUSING_READ = 1 if sys.argv[1] == "object root" else 3
+
 class PausingStream(io.StringIO):
-    # The third chunk is read after pausing: the read has scanned into the text by then.
     reads = 0
 
     def read(self, size=-1):
         self.reads += 1
-        if self.reads == 3:
+        if self.reads == PAUSING_READ:
             pause()
         return super().read(size)
 
@@ -35,6 +37,7 @@ CALLS = {{
     "read_value": lambda reader: reader.read_value(),
     "dump units": lambda reader: [(key, data.source) for key, data in _iter_data_object(reader)],
     "leaf walk": lambda reader: [(path, text) for path, text in _iter_object(reader, (), 0)],
+    "object root": _expect_object_root,
 }}
 
 def consume():
@@ -50,6 +53,7 @@ EXPECTED = {
     "leaf walk": [
         ((key, field), text) for key, data in DOCUMENT.items() for field, text in data.items()
     ],
+    "object root": None,
 }
 
 

@@ -185,8 +185,7 @@ void DumpUnitIterator::open() {
   }
   file_ = open_dump(path_);
   reader_ = new_reader(file_);
-  StreamReader& r = reader();
-  const py::BorrowFlag::Exclusive reading(r.borrow());
+  StreamReader& r = reader();  // a reader of its own: nobody else can reach it
   r.expect(U'{');
   r.skip_whitespace();
   if (r.peek_code_point() == U'}') {
