@@ -185,7 +185,7 @@ void DumpUnitIterator::open() {
   }
   file_ = open_dump(path_);
   reader_ = new_reader(file_);
-  StreamReader& r = reader();
+  StreamReader& r = reader();  // a reader of its own: nobody else can reach it
   r.expect(U'{');
   r.skip_whitespace();
   if (r.peek_code_point() == U'}') {
@@ -221,6 +221,7 @@ nb::object DumpUnitIterator::next() {
 // One move of the walk; returns a pair when a unit was read, an invalid object otherwise.
 nb::object DumpUnitIterator::step() {
   StreamReader& r = reader();
+  const py::BorrowFlag::Exclusive reading(r.borrow());
   switch (phase_) {
     case Phase::root_member: {
       nb::object name = r.read_member_name();

@@ -19,7 +19,8 @@ nanobind::tuple read_dump_metadata(nanobind::handle path);
 // The item iterator of the second pass: pairs (unit id, Data) in document order. Opens its
 // file at the first request and closes it at the end, on an error and on close(). It reads
 // through a Python file object, which lets other threads run: next() and close() borrow the
-// iterator, so a close() from another thread meanwhile is refused and changes nothing.
+// iterator, so a close() from another thread meanwhile is refused and changes nothing, and
+// each step borrows the reader, which may be the caller's.
 class DumpUnitIterator {
  public:
   // Over the dump at `path`, delivering the data member with that ordinal (none: nothing).

@@ -76,6 +76,14 @@ nb::object load_dump_text(nb::handle text) {
   return parse_checked<pavix::io::dump::parse_base>(document);
 }
 
+// A bound method of the reader, run while it is borrowed: the stream's read() lets other
+// threads call the reader between two chunks.
+template <auto Method, class... Args>
+decltype(auto) borrowed(StreamReader& reader, Args... args) {
+  const pavix::py::BorrowFlag::Exclusive busy(reader.borrow());
+  return (reader.*Method)(std::move(args)...);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(io_json) {
@@ -112,16 +120,16 @@ PAVIX_BINDINGS(io_json) {
   nb::class_<StreamReader>(io, "_JsonStreamReader",
                            "Pull reader for one JSON text read from a text stream in chunks")
       .def(nb::init<nb::object>(), nb::arg("stream"))
-      .def("skip_whitespace", &StreamReader::skip_whitespace)
-      .def("peek", &StreamReader::peek)
-      .def("take", &StreamReader::take)
-      .def("expect", &StreamReader::expect_text, nb::arg("expected"))
-      .def("read_member_name", &StreamReader::read_member_name)
-      .def("read_value", &StreamReader::read_value)
-      .def("read_raw_value", &StreamReader::read_raw_value)
-      .def("skip_value", &StreamReader::skip_value, nb::arg("depth") = 0)
-      .def("ensure_finished", &StreamReader::ensure_finished)
-      .def("fail", &StreamReader::fail, nb::arg("message"))
+      .def("skip_whitespace", &borrowed<&StreamReader::skip_whitespace>)
+      .def("peek", &borrowed<&StreamReader::peek>)
+      .def("take", &borrowed<&StreamReader::take>)
+      .def("expect", &borrowed<&StreamReader::expect_text, nb::handle>, nb::arg("expected"))
+      .def("read_member_name", &borrowed<&StreamReader::read_member_name>)
+      .def("read_value", &borrowed<&StreamReader::read_value>)
+      .def("read_raw_value", &borrowed<&StreamReader::read_raw_value>)
+      .def("skip_value", &borrowed<&StreamReader::skip_value, size_t>, nb::arg("depth") = 0)
+      .def("ensure_finished", &borrowed<&StreamReader::ensure_finished>)
+      .def("fail", &borrowed<&StreamReader::fail, std::string>, nb::arg("message"))
       .def_prop_ro("_stream", [](const StreamReader& r) { return r.source().stream(); })
       .def_prop_ro("_buffer", [](const StreamReader& r) { return r.source().buffer(); })
       .def_prop_ro("_position", [](const StreamReader& r) { return r.engine().position(); })

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/json_pull_reader.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::io::binding {
 
@@ -57,6 +58,10 @@ class StreamReader {
   const JsonPullReader& engine() const { return reader_; }
   // For walks in C++ over a reader that Python code created (the JSON i18n leaf walk).
   JsonPullReader& engine() { return reader_; }
+  // Reading a chunk runs the stream's read(), which lets other threads in: whoever reads
+  // (a bound method, or a walk in C++ over the engine) holds this for the whole read, so a
+  // second reader meanwhile is refused instead of replacing the chunk being scanned.
+  pavix::py::BorrowFlag& borrow() { return borrow_; }
 
  private:
   template <class Step>
@@ -64,6 +69,7 @@ class StreamReader {
 
   StreamChunkSource source_;
   JsonPullReader reader_;
+  pavix::py::BorrowFlag borrow_;
 };
 
 // json.loads(text), the interpreter's decoder with its default settings.

@@ -73,6 +73,7 @@ nb::tuple inspect_roots(nb::object filepath) {
 
 void expect_root(nb::object reader_object) {
   auto& reader = nb::cast<pavix::io::binding::StreamReader&>(reader_object);
+  const Busy reading(reader.borrow());
   translated([&] { expect_object_root(reader.engine()); }, &reader.source(), &reader.engine());
 }
 

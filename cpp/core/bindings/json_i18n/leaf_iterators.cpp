@@ -136,6 +136,10 @@ void LeafIterator::open() {
 
 bool LeafIterator::advance() {
   if (finished_) return false;
+  // The walk over a caller's reader reads through its stream: the reader is ours meanwhile.
+  std::optional<py::BorrowFlag::Exclusive> reading;
+  if (kind_ == Kind::object)
+    reading.emplace(nb::cast<io::binding::StreamReader&>(reader_object_).borrow());
   try {
     if (!started_) open();
     bool more;
