@@ -20,7 +20,8 @@ class DecimalSubclass(Decimal):
         # exactly(...): the named class itself, no subclass.
         (
             lambda: DecimalQuantity(DecimalSubclass(1), 1, 0, 0, 0, 0),
-            r"^DecimalQuantity\.value: decimal\.Decimal object expected; got [\w.]*DecimalSubclass$",
+            r"^DecimalQuantity\.value: decimal\.Decimal object expected; "
+            r"got [\w.]*DecimalSubclass$",
         ),
         # A field without or_none(...) refuses None.
         (lambda: Data(None), "^Data.source: str object expected; got None$"),
