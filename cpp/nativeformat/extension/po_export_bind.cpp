@@ -11,6 +11,7 @@
 #include <nanobind/stl/vector.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -231,6 +232,16 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   if (!batch.empty()) spool_batch();
 }
 
+// The batch check of a spool's write-out, which runs without the interpreter lock: it takes
+// the lock back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run).
+std::function<void()> write_out_check(nb::handle check) {
+  return [check] {
+    nb::gil_scoped_acquire held;
+    pavix::py::handle_signals();
+    if (!check.is_none()) check();
+  };
+}
+
 // The obsolete entries of a streamed catalogue reach its extensions only once it has been
 // read to its end, after the request took the extensions.
 void keep_obsolete_entries(PyObject* document, po::PoExportRequest& request) {
@@ -275,6 +286,7 @@ nb::object export_po_stream(
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
+  entries.check_between_batches(write_out_check(check));
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
@@ -370,6 +382,7 @@ nb::object export_po_interchange_stream(nb::handle document, nb::handle items, n
                                 po::RepeatedMessages::kept);
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries, false);
+  entries.check_between_batches(write_out_check(check));
   const auto count = nf::run_export_released(
       [&] { return po::export_po_interchange_streamed(request, entries, format); });
   return nb::int_(count);

@@ -211,6 +211,8 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
   }
   if (cancelled(cancellation)) return nb::none();
   write_step([&] { writer->finish(); });
+  // Ctrl-C that came with the last unit stops the run before the file replaces its target.
+  pavix::py::handle_signals();
   if (cancelled(cancellation)) return nb::none();
   nf::run_export_released([&] { file->commit(); });
   return nb::int_(count);
@@ -288,6 +290,8 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
   }
   if (cancelled(cancellation)) return nb::none();
   write_step([&] { writer->finish(); });
+  // Ctrl-C that came with the last unit stops the run before the file replaces its target.
+  pavix::py::handle_signals();
   if (cancelled(cancellation)) return nb::none();
   nf::run_export_released([&] { file->commit(); });
   return nb::int_(count);

@@ -10,6 +10,7 @@
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_unit_id.hpp"
+#include "po_output/limits.hpp"
 #include "po_output/unique_messages.hpp"
 
 namespace pavix::po_output {
@@ -210,7 +211,9 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
                                  const PluralCategoryIndexes& category_indexes,
                                  const std::function<void(PoEntry&)>& visit, bool complete) {
   flush_pending();
+  std::size_t given = 0;
   spool_.for_each([&](PoEntry& entry) {
+    if (batch_check_ && given++ % kWriteOutBatchEntries == 0) batch_check_();
     resolve_po_plural_forms(entry, plural_count, category_indexes);
     if (complete) {
       complete_po_entry(entry, plural_count);

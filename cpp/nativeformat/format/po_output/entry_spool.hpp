@@ -102,6 +102,11 @@ class StreamedPoEntries {
                 const PluralCategoryIndexes& category_indexes,
                 const std::function<void(PoEntry&)>& visit, bool complete = true);
 
+  // `check` runs before the first entry `for_each` gives and after every kWriteOutBatchEntries
+  // more; it ends the walk by throwing (Ctrl-C, a cancelled run). The write-out runs without
+  // the interpreter lock, so this is where it learns that it should stop.
+  void check_between_batches(std::function<void()> check) { batch_check_ = std::move(check); }
+
   void close() { spool_.close(); }
 
  private:
@@ -118,6 +123,7 @@ class StreamedPoEntries {
   std::string pending_key_;
   std::int64_t pending_sequence_ = 0;
   bool pending_changed_ = false;
+  std::function<void()> batch_check_;
 };
 
 }  // namespace pavix::po_output

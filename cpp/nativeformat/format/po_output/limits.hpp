@@ -21,6 +21,10 @@ inline constexpr std::string_view kUnitIdMarkerPrefix = "pavix-unit-id-v1:";
 inline constexpr std::size_t kMaxMarkedUnitIdBytes =
     (kMaxPoEntryBytes - kUnitIdMarkerPrefix.size()) / 2;
 
+// Entries a spool's write-out gives between two calls of its batch check: how many may
+// still be written after Ctrl-C or a cancellation.
+inline constexpr std::size_t kWriteOutBatchEntries = 512;
+
 static_assert(kMaxMetadataBytes <= kMaxPoEntryBytes, "the header is one entry");
 
 }  // namespace pavix::po_output
