@@ -226,7 +226,7 @@ class write:
     """The blocking exporters by format name."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('write')
+    # made_exporters.namespace_entries('write')
     @staticmethod
     def csv(
         document: Structure,
@@ -366,7 +366,7 @@ class async_:
     """The awaitable exporters by format name; arguments are checked at the call."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('async_')
+    # made_exporters.namespace_entries('async_')
     @staticmethod
     @_mark_coroutine
     def csv(
@@ -519,7 +519,7 @@ class from_json:
     """Exports that read a JSON document dump instead of taking a document."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('from_json')
+    # made_exporters.namespace_entries('from_json')
     @staticmethod
     def tmx(source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True) -> None:
         _call(export_tmx_from_json, locals())

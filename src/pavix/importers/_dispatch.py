@@ -68,7 +68,7 @@ def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
 
 # import_file, stream_file and import_file_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "file"],
 #     "return _dispatch({form!r}, locals())",
 #     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},

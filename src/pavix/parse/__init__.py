@@ -124,7 +124,7 @@ _forward = _api.forwarders(_ROWS)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS)
 def file(
     filepath: str | os.PathLike[str],
     *,

@@ -60,7 +60,7 @@ def _export(
 
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_csv')
+# made_exporters.exporter_entries('export_csv')
 def export_csv(
     document: Structure,
     filepath: Any,

@@ -178,7 +178,7 @@ def _check(
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_html')
+# made_exporters.exporter_entries('export_html')
 def export_html(
     document: Structure,
     filepath: str | os.PathLike[str],

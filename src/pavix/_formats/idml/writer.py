@@ -205,7 +205,7 @@ def _check(
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_idml')
+# made_exporters.exporter_entries('export_idml')
 def export_idml(
     document: Structure,
     filepath: str | os.PathLike[str],

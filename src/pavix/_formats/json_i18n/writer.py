@@ -147,7 +147,7 @@ def _export(
 
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_json_i18n')
+# made_exporters.exporter_entries('export_json_i18n')
 def export_json_i18n(
     document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:

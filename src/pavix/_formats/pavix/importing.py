@@ -149,7 +149,7 @@ _ENTRIES = {
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
 #     "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
 #     _operations.FORM_RETURNS,

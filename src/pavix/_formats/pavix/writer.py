@@ -114,7 +114,7 @@ def _export(
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_pavix')
+# made_exporters.exporter_entries('export_pavix')
 def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as an interchange text file, atomically."""
     run_export(_check, _export, locals())

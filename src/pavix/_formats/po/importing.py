@@ -182,7 +182,7 @@ _ENTRIES = {
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "po"],
 #     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
 #     _operations.FORM_RETURNS,

@@ -176,7 +176,7 @@ def _export(
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_po')
+# made_exporters.exporter_entries('export_po')
 def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""

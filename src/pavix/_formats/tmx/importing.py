@@ -354,7 +354,7 @@ _BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}
 
 # import_tmx, stream_tmx and import_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx"],
 #     _BODY,
 #     _operations.FORM_RETURNS,
@@ -423,7 +423,7 @@ def import_tmx_async(
 # End of the functions made from the rows.
 # import_tmx_parallel and stream_tmx_parallel.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
 #     _BODY,
 #     _operations.FORM_RETURNS,

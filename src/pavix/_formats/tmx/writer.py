@@ -99,7 +99,7 @@ def _export_from_json(
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
 # pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_tmx', 'export_tmx_from_json')
+# made_exporters.exporter_entries('export_tmx', 'export_tmx_from_json')
 def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
     run_export(_check, _export, locals())

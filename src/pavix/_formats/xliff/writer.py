@@ -205,7 +205,7 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
+# made_exporters.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
 def export_xliff(
     document: Structure,
     filepath: Any,

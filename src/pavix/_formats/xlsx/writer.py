@@ -60,7 +60,7 @@ def _export(
 
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_xlsx')
+# made_exporters.exporter_entries('export_xlsx')
 def export_xlsx(
     document: Structure,
     filepath: Any,

@@ -39,7 +39,7 @@ _EXPORTERS = "pavix.exporters"
 
 # One function per row of pavix._operations.WRITERS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.writer_functions(
+# made.writer_functions(
 #     _operations.WRITERS, awaitable=True, office_annotations=_OFFICE_ANNOTATIONS
 # )
 @coroutine_function

@@ -55,7 +55,7 @@ def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
 # One blocking and one awaitable forwarder per row of pavix._operations.REGENERATORS, and the
 # second names of REGENERATOR_ALIASES.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.regeneration_forwarders(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
+# made.regeneration_forwarders(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
 def po(
     document: Structure,
     original_filepath: _Path,

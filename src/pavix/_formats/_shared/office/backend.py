@@ -622,7 +622,7 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["office"]],
 #     "return _read({name!r}, {form!r}, locals())",
 #     {
@@ -809,7 +809,7 @@ async def _reinsert_async(
 
 # export_docx, export_docx_async and the same of PPTX.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.office_export_functions(
+# made.office_export_functions(
 #     _operations.OFFICE_WRITERS,
 #     "return {await}_export{form}({name!r}, locals())",
 #     facade=True,
