@@ -54,12 +54,22 @@ def _import_po_targets_with(
     # Once for every catalogue, after the projection options.
     _options._expect_progress(progress)
     document = _po._import_po_with(
-        source_filepath, source_locale, None, PoImportMode.SOURCE, progress, projection
+        filepath=source_filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        mode=PoImportMode.SOURCE,
+        progress=progress,
+        projection=projection,
     )
     locales = []
     for locale, path in target_filepaths.items():
         translated = _po._import_po_with(
-            path, document.source_locale, locale, PoImportMode.GETTEXT, progress, projection
+            filepath=path,
+            source_locale=document.source_locale,
+            target_locale=locale,
+            mode=PoImportMode.GETTEXT,
+            progress=progress,
+            projection=projection,
         )
         locales.append(locale)
         _native.add_targets(document.data, translated.data, locale)
