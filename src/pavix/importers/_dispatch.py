@@ -8,12 +8,12 @@ import sys
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._reading.options import _expect_path
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     _check_projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._options import _expect_path
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False

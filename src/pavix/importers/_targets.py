@@ -9,15 +9,15 @@ from pavix._formats._shared import reading
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
+from pavix._reading import options as _options
+from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
+from pavix._reading.options import _with_projection
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.importers import _options
-from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _with_projection
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

@@ -6,12 +6,12 @@ from __future__ import annotations
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix._formats._shared import reading
+from pavix._reading.assembly import _build_idml_structure
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._assembly import _build_idml_structure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False

@@ -19,12 +19,12 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_json_i18n as _native
 from pavix.pavixcore import records as _records
 

@@ -17,10 +17,10 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_export_document
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]

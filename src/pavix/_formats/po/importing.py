@@ -13,18 +13,18 @@ import importlib
 from collections.abc import Iterator
 from functools import partial
 
+from pavix._reading import options as _options
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
+from pavix._reading.options import (
+    _expect_path,
+    _with_projection,
+)
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._options import (
-    _expect_path,
-    _with_projection,
-)
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records

@@ -18,24 +18,24 @@ from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
+from pavix._reading import options as _options
+from pavix._reading.assembly import (
+    _close_iterator,
+    _collect_items,
+    _iter_batches,
+    _prime_items,
+)
+from pavix._reading.options import (
+    TmxBatch,
+    _expect_path,
+    _with_projection,
+)
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._assembly import (
-    _close_iterator,
-    _collect_items,
-    _iter_batches,
-    _prime_items,
-)
-from pavix.importers._options import (
-    TmxBatch,
-    _expect_path,
-    _with_projection,
-)
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

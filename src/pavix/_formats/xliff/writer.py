@@ -19,13 +19,13 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = [

@@ -4,11 +4,11 @@ the awaitable loads the exporter package and awaits the exporter's asynchronous 
 import os
 from typing import Any
 
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import (
+from pavix._writing.awaitables import (
     coroutine_function,
     deferred,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 # Read by scripts/generate_operations.py, which writes the Office rows' annotations.
 from pavix.parse.write._office_types import ANNOTATIONS as _OFFICE_ANNOTATIONS  # noqa: F401

@@ -10,11 +10,11 @@ import os
 from typing import Any
 
 from pavix._writing.arguments import checked_call as _checked_call
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import (
+from pavix._writing.awaitables import (
     coroutine_function,
     deferred,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
 
 __all__ = [

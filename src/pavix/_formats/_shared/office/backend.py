@@ -34,6 +34,7 @@ from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- Off
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.options import _progress_bar as _console_progress_bar
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -48,7 +49,6 @@ from pavix.data.structure import (
 )
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_export_document
-from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
