@@ -11,12 +11,12 @@ entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operat
 "annotations" and "asynchronous"), and the line END closes the functions. The expression is
 parsed, never run as code: it may name the builders beside this script (``made``,
 ``made_exporters``), ``_operations`` and the module's own names, call them, and combine
-their results with literals, operators, conditions and comprehensions (``_Reader``). A
-parameter's annotation text of None (its row's or the entry's replacement) writes none; a
-default named by ``Named`` is written as that name, any other by its ``repr``. A docstring
-that must stay one line as the function holds it may be longer than a line (pyproject.toml
-lets the modules of such functions have it). The functions take the indentation of the
-mark, so a class body can hold them.
+their results with literals, operators, conditions and comprehensions
+(scripts/expression_reader.py). A parameter's annotation text of None (its row's or the
+entry's replacement) writes none; a default named by ``Named`` is written as that name, any
+other by its ``repr``. A docstring that must stay one line as the function holds it may be
+longer than a line (pyproject.toml lets the modules of such functions have it). The
+functions take the indentation of the mark, so a class body can hold them.
 
 The rows and the modules are read from this tree's src/ (the compiled extensions, which the
 tree holds only as C++ sources, from the installed package: build first with
