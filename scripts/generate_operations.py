@@ -7,11 +7,11 @@ modules that hold them, as plain source.
 A module marks where its functions go with a comment block: its first line is MARK, the
 lines after it (each "# " and a line of Python) one expression that gives the functions'
 entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
-"returns", "doc", "body", and optionally "decorator" (a name or a tuple of names),
-"annotations" and "asynchronous"), and the line END closes the functions. The expression is
-parsed, never run as code: it may name the builders beside this script (``made``,
-``made_exporters``), ``_operations`` and the module's own names, call them, and combine
-their results with literals, operators, conditions and comprehensions
+"returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
+name or a tuple of names), "annotations" and "asynchronous"), and the line END closes the
+functions. The expression is parsed, never run as code: it may name the builders beside
+this script (``made``, ``made_exporters``), ``_operations`` and the module's own names, call
+them, and combine their results with literals, operators, conditions and comprehensions
 (scripts/expression_reader.py). A parameter's annotation text of None (its row's or the
 entry's replacement) writes none; a default named by ``Named`` is written as that name, any
 other by its ``repr``. A docstring that must stay one line as the function holds it may be
@@ -86,7 +86,9 @@ def function_text(functions, indent, table):
         lines.append(f"{indent}{keyword} {function['name']}({', '.join(texts)}){returns}:")
         if function["doc"] is not None:
             lines.append(f"{indent}    {_doc_text(function['doc'], indent)}")
-        lines.append(f"{indent}    {function['body']}")
+        body = function["body"]
+        for statement in (body,) if isinstance(body, str) else body:
+            lines.append(f"{indent}    {statement}")
         lines.append("")
     return "\n".join(lines)
 

@@ -10,7 +10,7 @@ from pavix import _operations
 from pavix._api import REQUIRED
 
 
-def forwarder_functions(module_name, rows):
+def forwarder_functions(module_name, rows, inner=None):
     """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
     made from its forwarder rows: the names, kinds and defaults of each row's parameters, each
     type the one its check accepts where it accepts more than the target declares (paths,
@@ -60,11 +60,26 @@ def forwarder_functions(module_name, rows):
                 if returns is inspect.Parameter.empty
                 else _annotation_text(returns, namespace, outermost=True),
                 "doc": doc,
-                "body": f"return _forward.{name}({arguments})",
+                "body": f"return _forward.{name}({arguments})"
+                if name not in (inner or {})
+                else inner_call(name, [p_name for p_name, *_ in parameters], inner[name]),
                 "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
             }
         )
     return functions
+
+
+def inner_call(name, arguments, function):
+    """The statements of a written function that checks its ``arguments`` once, through the
+    module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
+    calls ``function`` with them by name, the projection options as one record."""
+    projected = [argument for argument in arguments if argument in _operations.PROJECTION_FIELDS]
+    named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
+    if projected:
+        options = ", ".join(f"{argument}={argument}" for argument in projected)
+        named.append(f"projection=ProjectionOptions({options})")
+    values = ", ".join(arguments)
+    return [f"({values},) = _checks.{name}({values})", f"return {function}({', '.join(named)})"]
 
 
 def _type_hints(function):

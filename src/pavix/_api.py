@@ -231,6 +231,12 @@ def row_keywords():
     return _forwarded_signature(ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS, names)
 
 
+def _native_checks(parameters):
+    """A row's parameters as the native side checks them: (name, keyword_only, code,
+    expected, accepted)."""
+    return tuple((name, keyword_only, *check) for name, keyword_only, _, check in parameters)
+
+
 def forwarders(rows):
     """The native forwarders of a public module, one per row (name, target module, target
     name, parameters[, awaitable]), as attributes named after the rows: each checks the
@@ -245,10 +251,24 @@ def forwarders(rows):
                 row[0],
                 row[1],
                 row[2],
-                tuple((name, keyword_only, *check) for name, keyword_only, _, check in row[3]),
+                _native_checks(row[3]),
             )
             for row in rows
         }
+    )
+
+
+def checkers(rows):
+    """The native checkers of a public module's rows whose written functions call the function
+    doing the work themselves, as attributes named after the rows: each checks the arguments
+    by the row's parameters, exactly as a forwarder does, and returns them (as they would be
+    passed on) in order."""
+    from types import SimpleNamespace
+
+    from pavix.pavixcore import api as _native
+
+    return SimpleNamespace(
+        **{row[0]: _native.checker(row[0], _native_checks(row[3])) for row in rows}
     )
 
 

@@ -34,7 +34,8 @@ _RECORDED_CIRCLES = [
     # The document model's dispatchers and file rows reach the writers and the import
     # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
     # build documents of the model; every exporter module is in it, as pavix.exporters
-    # imports each by name, and the table of public names closes the rest of it.
+    # imports each by name, and the table of public names closes the rest of it. The PO
+    # reading functions are in it since the public reading modules call them by name.
     frozenset(
         {
             "pavix._api",
@@ -57,6 +58,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.json_i18n.writer",
             "pavix._formats.pavix.writer",
             "pavix._formats.po.catalogue",
+            "pavix._formats.po.importing",
             "pavix._formats.po.regen",
             "pavix._formats.po.writer",
             "pavix._formats.pptx.writer",

@@ -53,7 +53,7 @@ def _import_po_targets_with(
     """``import_po_targets`` with the projection options as one record."""
     # Once for every catalogue, after the projection options.
     _options._expect_progress(progress)
-    document = _po._import_po_with(
+    document = _po._import_po_checked(
         filepath=source_filepath,
         source_locale=source_locale,
         target_locale=None,
@@ -63,7 +63,7 @@ def _import_po_targets_with(
     )
     locales = []
     for locale, path in target_filepaths.items():
-        translated = _po._import_po_with(
+        translated = _po._import_po_checked(
             filepath=path,
             source_locale=document.source_locale,
             target_locale=locale,
