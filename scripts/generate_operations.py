@@ -2,32 +2,38 @@
 modules that hold them, as plain source.
 
     python scripts/generate_operations.py           # rewrite the made functions in src/pavix
-    python scripts/generate_operations.py --check   # fail when a module's functions are stale
+    python scripts/generate_operations.py --check   # fail, naming each stale module
 
 A module marks where its functions go with a comment block: its first line is MARK, the
-lines after it (each "# " and a line of Python) an expression evaluated in the module's
-namespace (with ``_api``, ``_export_forms`` and ``_operations``) that gives the functions'
+lines after it (each "# " and a line of Python) one expression that gives the functions'
 entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
-"returns", "doc", "body", and optionally "decorator" (a name or a tuple of names),
-"annotations" and "asynchronous"), and the line END closes the functions. A parameter's
-annotation text of None (its row's or the entry's replacement) writes none; a default named
-by ``Named`` is written as that name, any other by its ``repr``. A docstring that must stay
-one line as the function holds it may be longer than a line (pyproject.toml lets the modules
-of such functions have it). The functions take the indentation of the mark, so a class body
-can hold them.
+"returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
+name or a tuple of names), "annotations" and "asynchronous"), and the line END closes the
+functions. The expression is parsed, never run as code: it may name the builders beside
+this script (``made``, ``made_exporters``), ``_operations`` and the module's own names, call
+them, and combine their results with literals, operators, conditions and comprehensions
+(scripts/expression_reader.py). A parameter's annotation text of None (its row's or the
+entry's replacement) writes none; a default named by ``Named`` is written as that name, any
+other by its ``repr``. A docstring that must stay one line as the function holds it may be
+longer than a line (pyproject.toml lets the modules of such functions have it). The
+functions take the indentation of the mark, so a class body can hold them.
 
-The modules are imported from the installed package (build first with
-``bash scripts/bootstrap.sh``), so an expression may use any name of its module; the
-written files are formatted by ruff as the rest of the tree is.
+The rows and the modules are read from this tree's src/ (the compiled extensions, which the
+tree holds only as C++ sources, from the installed package: build first with
+``bash scripts/bootstrap.sh``), so an edited row is seen at once; the written files are
+formatted by ruff as the rest of the tree is.
 """
 
 import argparse
 import difflib
 import importlib
+import importlib.util
 import re
 import subprocess
 import sys
 from pathlib import Path
+
+from expression_reader import read_expression
 
 REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
@@ -80,7 +86,9 @@ def function_text(functions, indent, table):
         lines.append(f"{indent}{keyword} {function['name']}({', '.join(texts)}){returns}:")
         if function["doc"] is not None:
             lines.append(f"{indent}    {_doc_text(function['doc'], indent)}")
-        lines.append(f"{indent}    {function['body']}")
+        body = function["body"]
+        for statement in (body,) if isinstance(body, str) else body:
+            lines.append(f"{indent}    {statement}")
         lines.append("")
     return "\n".join(lines)
 
@@ -122,10 +130,37 @@ def _blocks(text):
         index += 1
 
 
+def use_source_tree():
+    """Makes ``import pavix`` read this tree's src/: its modules and rows are what the written
+    functions are made from. The compiled extensions are found in the installed package."""
+    installed = importlib.util.find_spec("pavix")
+    if installed is None:
+        raise SystemExit("pavix is not installed: run bash scripts/bootstrap.sh first")
+    loaded = sys.modules.get("pavix")
+    if loaded is not None and Path(loaded.__file__).parent != PACKAGE:
+        raise SystemExit(f"pavix was imported from {loaded.__file__}, not from {PACKAGE}")
+    sys.path.insert(0, str(REPO / "src"))
+    import pavix
+
+    if Path(pavix.__file__).parent != PACKAGE:
+        raise SystemExit(f"pavix is read from {pavix.__file__}, not from {PACKAGE}")
+    for extensions in installed.submodule_search_locations or ():
+        if Path(extensions) != PACKAGE and extensions not in pavix.__path__:
+            pavix.__path__.append(extensions)
+
+
+def _builders():
+    """The names every block may use besides its module's own."""
+    import made_exporters
+    import made_functions
+
+    from pavix import _operations
+
+    return {"made": made_functions, "made_exporters": made_exporters, "_operations": _operations}
+
+
 def made(path, text):
     """``text`` of the module at ``path`` with its made functions written afresh."""
-    from pavix import _api, _export_forms, _operations
-
     blocks = list(_blocks(text))
     if not blocks:
         return text
@@ -135,21 +170,19 @@ def made(path, text):
         # A module whose later lines use functions not yet written: its calls must then
         # make do with the tables.
         namespace = {}
-    # The tables and their builders are at hand without the module importing them.
-    names = {"_api": _api, "_export_forms": _export_forms, "_operations": _operations, **namespace}
+    names = {**_builders(), **namespace}
     pieces, last = [], 0
     for start, end, indent, expression in blocks:
-        functions = eval(f"(\n{expression})", names)  # noqa: S307 -- the repository's own text
-        pieces += [text[last:start], function_text(functions, indent, _operations), "\n"]
+        functions = read_expression(expression, names, where=_module_name(path))
+        pieces += [text[last:start], function_text(functions, indent, names["_operations"]), "\n"]
         last = end
     pieces.append(text[last:])
     return _formatted(path, "".join(pieces))
 
 
 def _formatted(path, text):
-    ruff = REPO / ".venv" / "bin" / "ruff"
     done = subprocess.run(
-        [str(ruff), "format", "--quiet", "--stdin-filename", str(path), "-"],
+        [sys.executable, "-m", "ruff", "format", "--quiet", "--stdin-filename", str(path), "-"],
         input=text,
         capture_output=True,
         text=True,
@@ -163,6 +196,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true")
     arguments = parser.parse_args()
+    use_source_tree()
     stale = []
     for path in sorted(PACKAGE.rglob("*.py")):
         text = path.read_text(encoding="utf-8")
@@ -181,6 +215,8 @@ def main():
         else:
             path.write_text(fresh, encoding="utf-8")
     if arguments.check and stale:
+        for path in stale:
+            print(f"out of date: {_module_name(path)} ({path.relative_to(REPO)})")
         print(f"{len(stale)} module(s) out of date: run python scripts/generate_operations.py")
         return 1
     return 0

@@ -1,5 +1,7 @@
 """The written functions of the public reading and conversion modules hand every argument to
-their forwarder, which checks each one and passes it on to the target under its own name."""
+their forwarder, which checks each one and passes it on to the target under its own name; the
+functions of the rows a module checks itself (through its ``_checks``) call the reading
+function by name after the same checks."""
 
 import ast
 import asyncio
@@ -19,6 +21,7 @@ import pavix.quick_parse
 import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
+from pavix._operations import PROJECTION_FIELDS
 
 MODULES = (
     pavix.parse,
@@ -33,13 +36,25 @@ MODULES = (
 ANY, INSTANCE, INSTANCE_OR_NONE, INTEGER, NOT_TEXT, PATH, MEMBER = range(7)
 
 
+def _checked_here(module, name):
+    return hasattr(getattr(module, "_checks", None), name)
+
+
 def _functions():
     return [
         pytest.param(module, name, id=f"{module.__name__}.{name}")
         for module in MODULES
         for name in module.__all__
-        if hasattr(module._forward, name)
+        if hasattr(module._forward, name) or _checked_here(module, name)
     ]
+
+
+def _called_by_name(function):
+    """The name of the function the written ``function`` returns the call of."""
+    [definition] = ast.parse(inspect.getsource(function)).body
+    returned = definition.body[-1]
+    assert isinstance(returned, ast.Return) and isinstance(returned.value, ast.Call)
+    return returned.value.func.id
 
 
 def _accepted(accepted):
@@ -84,7 +99,6 @@ def _table_rows(module, name):
 @pytest.fixture
 def target(monkeypatch):
     def install(module, name):
-        target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
         rows = _table_rows(module, name)
         calls = []
 
@@ -92,7 +106,23 @@ def target(monkeypatch):
             calls.append((args, kwargs))
             return "result"
 
-        monkeypatch.setattr(importlib.import_module(target_module), target_name, recorder)
+        def named_recorder(**kwargs):
+            # Called by name, the projection options as one record: recorded as a forwarder
+            # passes them on, so that the same expectations hold.
+            projection = kwargs.pop("projection", None)
+            if projection is not None:
+                kwargs.update({field: getattr(projection, field) for field in PROJECTION_FIELDS})
+            positional = [p_name for p_name, keyword_only, *_ in rows if not keyword_only]
+            args = tuple(kwargs.pop(p_name) for p_name in positional)
+            keywords = [p_name for p_name, keyword_only, *_ in rows if keyword_only]
+            assert sorted(kwargs) == sorted(keywords)
+            return recorder(*args, **{p_name: kwargs[p_name] for p_name in keywords})
+
+        if _checked_here(module, name):
+            monkeypatch.setattr(module, _called_by_name(getattr(module, name)), named_recorder)
+        else:
+            target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
+            monkeypatch.setattr(importlib.import_module(target_module), target_name, recorder)
         return rows, calls
 
     return install
@@ -215,7 +245,7 @@ def test_a_written_function_declares_the_types_its_target_declares(module, name)
     """What a checker sees of a public function is what its target declares: the same return
     type and, for each parameter the target annotates, the same type, or more where the
     forwarder accepts more (paths, enumeration values) or where the target says only Any."""
-    target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
+    [(_name, target_module, target_name, *_rest)] = [row for row in module._ROWS if row[0] == name]
     target = getattr(importlib.import_module(target_module), target_name)
     declared, written = _resolved_hints(target), _resolved_hints(getattr(module, name))
     missing = object()

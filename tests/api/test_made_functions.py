@@ -8,10 +8,13 @@ import sys
 from pathlib import Path
 
 import pytest
+from tree_copy import copy_tree, edit
 
 _REPO = Path(__file__).resolve().parents[2]
 _PACKAGE = _REPO / "src" / "pavix"
 _GENERATOR = _REPO / "scripts" / "generate_operations.py"
+# The builders the generator imports live beside it.
+sys.path.insert(0, str(_GENERATOR.parent))
 
 
 def test_the_written_functions_are_what_the_rows_give():
@@ -19,6 +22,78 @@ def test_the_written_functions_are_what_the_rows_give():
         [sys.executable, str(_GENERATOR), "--check"], capture_output=True, text=True
     )
     assert done.returncode == 0, done.stdout[-20000:] + done.stderr[-5000:]
+
+
+def _check_copy(tree):
+    return subprocess.run(
+        [sys.executable, str(tree / "scripts" / "generate_operations.py"), "--check"],
+        capture_output=True,
+        text=True,
+        cwd=tree,
+    )
+
+
+@pytest.mark.parametrize(
+    ("file", "old", "new", "module"),
+    [
+        # A written function edited by hand.
+        ("src/pavix/parse/__init__.py", "\ndef po(\n", "\ndef po_by_hand(\n", "pavix.parse"),
+        # A row edited: the modules made from it are stale before any install.
+        (
+            "src/pavix/_operations.py",
+            '"The catalogue at ``filepath`` as a document.',
+            '"The catalogue read from ``filepath`` as a document.',
+            "pavix._formats.po.importing",
+        ),
+    ],
+)
+def test_check_fails_naming_the_module_one_edit_put_out_of_step(tmp_path, file, old, new, module):
+    tree = copy_tree(tmp_path)
+    edit(tree / file, old, new)
+    done = _check_copy(tree)
+    assert done.returncode == 1, done.stdout[-5000:] + done.stderr[-5000:]
+    stale = [line for line in done.stdout.splitlines() if line.startswith("out of date: ")]
+    assert any(line.startswith(f"out of date: {module} (") for line in stale), done.stdout[-3000:]
+
+
+def test_the_copied_tree_passes_the_check_unedited(tmp_path):
+    done = _check_copy(copy_tree(tmp_path))
+    assert done.returncode == 0, done.stdout[-5000:] + done.stderr[-5000:]
+
+
+import expression_reader  # noqa: E402 -- found beside the generator
+
+
+@pytest.mark.parametrize(
+    ("text", "value"),
+    [
+        ("[{**row, 'n': n} for n, row in zip((1, 2), ROWS) if n != 2]", [{"a": 1, "n": 1}]),
+        ("(*ROWS, {'a': 3})[2]['a'] + 1", 4),
+        ("f\"return {NAME!r}\" if 'x' in NAME else None", "return 'xy'"),
+        ("_operations.form_name('po', 'stream')", "stream_po"),
+    ],
+)
+def test_a_block_expression_is_read_from_its_tree(text, value):
+    from pavix import _operations
+
+    names = {"ROWS": ({"a": 1}, {"a": 2}), "NAME": "xy", "_operations": _operations}
+    assert expression_reader.read_expression(text, names, where="m") == value
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "__import__('os').getcwd()",
+        "open('f')",
+        "(lambda: 1)()",
+        "ROWS.__class__",
+        "ROWS.count(1)",
+        "[x := 1]",
+    ],
+)
+def test_a_block_expression_runs_nothing_but_functions_of_the_package(text):
+    with pytest.raises(SystemExit, match="^m: line 1 of its block: "):
+        expression_reader.read_expression(text, {"ROWS": (1,)}, where="m")
 
 
 def _load_generator():

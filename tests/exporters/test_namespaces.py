@@ -5,6 +5,7 @@ whether or not its exporter module is part of this build.
 """
 
 import asyncio
+import importlib
 import inspect
 import subprocess
 import sys
@@ -294,27 +295,24 @@ def test_write_facades_load_no_exporter():
     assert out.stdout.strip() == "[]", out.stderr
 
 
-def test_a_missing_exporter_module_names_its_format(monkeypatch):
-    monkeypatch.setattr(
-        pavix.exporters,
-        "_EXPORTER_MODULES",
-        (("nosuchformat", ("export_nosuchformat", "export_nosuchformat_async")),),
-    )
-    bound = pavix.exporters._load_exporters()
-    with pytest.raises(NotImplementedError, match="nosuchformat exporter is not available"):
-        bound["export_nosuchformat"](DOC, "p")
-    with pytest.raises(NotImplementedError, match="pavix.exporters.nosuchformat"):
-        asyncio.run(bound["export_nosuchformat_async"](DOC, "p"))
-
-
-def test_a_broken_exporter_module_fails_the_package_load(monkeypatch, fake_module):
-    module = fake_module("pavix.exporters.brokenformat")
-    del module  # present, but without the names it must bind
-    monkeypatch.setattr(
-        pavix.exporters, "_EXPORTER_MODULES", (("brokenformat", ("export_brokenformat",)),)
-    )
-    with pytest.raises(AttributeError):
-        pavix.exporters._load_exporters()
+@pytest.mark.parametrize(
+    ("stand_in", "error"),
+    [
+        (None, ModuleNotFoundError),  # not in this build
+        ("empty", ImportError),  # present, but without the names it must bind
+    ],
+)
+def test_an_exporter_module_that_cannot_be_imported_fails_the_package_load(
+    monkeypatch, fake_module, stand_in, error
+):
+    monkeypatch.delitem(sys.modules, "pavix.exporters")
+    if stand_in is None:
+        monkeypatch.setitem(sys.modules, "pavix.exporters.tmx", None)
+    else:
+        fake_module("pavix.exporters.tmx")
+    with pytest.raises(error) as raised:
+        importlib.import_module("pavix.exporters")
+    assert "pavix.exporters.tmx" in str(raised.value)
 
 
 def test_interchange_export_through_every_face(tmp_path):

@@ -20,7 +20,7 @@ def bars(monkeypatch):
         opened.append(bar)
         return bar
 
-    monkeypatch.setattr("pavix.importers._options._progress_bar", open_bar)
+    monkeypatch.setattr("pavix._reading.options._progress_bar", open_bar)
     return opened
 
 

@@ -223,7 +223,7 @@ def test_without_progress_no_bar_is_opened(bars):
 def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
     capsys, monkeypatch
 ):
-    from pavix.importers import _options
+    from pavix._reading import options as _options
 
     monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
     importers._collect_items([(f"u{i}", unit(str(i))) for i in range(7)], "Parsing Z", True)
@@ -233,7 +233,7 @@ def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
 
 
 def test_a_restarted_bar_counts_from_zero_and_closes_once(capsys, monkeypatch):
-    from pavix.importers import _options
+    from pavix._reading import options as _options
 
     monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
     bar = _options._progress_bar("Parsing R")
@@ -271,7 +271,8 @@ def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path, f
     path.write_text(text, encoding="utf-8")
     script = (
         "import sys\n"
-        f"from pavix.importers import _options, {function}\n"
+        "from pavix._reading import options as _options\n"
+        f"from pavix.importers import {function}\n"
         "_options._BAR_DELAY = 3600.0\n"
         f"assert len({function}({str(path)!r}).data) == 1\n"
         "print('tqdm' in sys.modules)\n"

@@ -95,9 +95,10 @@ def test_the_pipeline_publishes_exactly_what_its_modules_list():
     import pavix._formats as formats
     import pavix.importers as pipeline
 
-    # The pipeline's own modules, the import glue of every format package that has its own,
-    # and the XML root check.
+    # The pipeline's own modules, the reading machinery every format shares, the import glue
+    # of every format package that has its own, and the XML root check.
     homes = [f"pavix.importers.{module.name}" for module in pkgutil.iter_modules(pipeline.__path__)]
+    homes += ["pavix._reading.options", "pavix._reading.assembly"]
     homes += [
         f"pavix._formats.{package.name}.importing"
         for package in pkgutil.iter_modules(formats.__path__)

@@ -12,6 +12,7 @@ import polib
 import pytest
 from peer_files import peer_files
 
+from pavix._reading.assembly import _collect_items
 from pavix.importers import (
     import_csv,
     import_json_i18n,
@@ -20,7 +21,6 @@ from pavix.importers import (
     stream_json_i18n,
     stream_xlsx,
 )
-from pavix.importers._assembly import _collect_items
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

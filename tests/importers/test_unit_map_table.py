@@ -13,7 +13,7 @@ import sys
 import pytest
 
 from pavix import importers
-from pavix.importers._assembly import _collect_items
+from pavix._reading.assembly import _collect_items
 from pavix.io.json import load_pavix_json_bytes
 
 UNITS = 200

@@ -1,5 +1,5 @@
 import pytest
-from _public_tables import Recorder
+from _public_tables import Recorder, record_pipeline
 
 
 @pytest.fixture
@@ -8,7 +8,7 @@ def record(monkeypatch):
 
     def install(module, name, result="result"):
         recorder = Recorder(result)
-        monkeypatch.setattr(module, name, recorder)
+        record_pipeline(monkeypatch, module, name, recorder)
         return recorder
 
     return install

@@ -80,14 +80,15 @@ def test_an_unknown_value_of_an_enumeration_is_refused_naming_the_argument():
 
 
 def test_paths_and_enumeration_values_are_forwarded_as_text_and_members(record):
-    po = record(pavix.importers, "import_po")
+    # PO is read by the reading function itself, called by name with the options as a record.
+    po = record(parse, "_import_po_with")
     tmx = record(pavix.importers, "import_tmx")
     parse.po(Path("a.po"), tag_syntax="html", unsupported_tags="drop", progress=False)
     parse.tmx(Path("a.tmx"), mode="text")
     ((args, kwargs),) = po.calls
-    assert args[0] == "a.po" and type(args[0]) is str
-    assert kwargs["tag_syntax"] is TagSyntax.HTML
-    assert kwargs["unsupported_tags"] is pavix.types.UnsupportedTagPolicy.DROP
+    assert kwargs["filepath"] == "a.po" and type(kwargs["filepath"]) is str
+    assert kwargs["projection"].tag_syntax is TagSyntax.HTML
+    assert kwargs["projection"].unsupported_tags is pavix.types.UnsupportedTagPolicy.DROP
     assert tmx.calls[0][0] == ("a.tmx", None, None, None, parse.TmxParseMode.TEXT)
 
 

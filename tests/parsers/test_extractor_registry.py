@@ -142,15 +142,12 @@ def test_reader_missing_a_dependency_fails_the_import(fresh_registry):
         fresh_registry(contents)
 
 
-def test_reader_not_in_this_build_is_left_out(fresh_registry):
+def test_a_reader_module_missing_from_the_build_fails_the_import(fresh_registry):
     contents = all_doubles([])
     del contents["pavix.parsers.xliff.extraction"]
-    finder, registry = fresh_registry(contents)
-    assert "XliffExtractor" not in registry.__all__
-    assert not hasattr(registry.extractors, "xliff")
-    assert [field.name for field in dataclasses.fields(registry.extractors)] == [
-        name for name in FIELDS if name != "xliff"
-    ]
+    with pytest.raises(ModuleNotFoundError) as raised:
+        fresh_registry(contents)
+    assert raised.value.name == "pavix.parsers.xliff.extraction"
 
 
 def test_the_installed_registry_holds_only_real_reader_classes():

@@ -11,7 +11,8 @@ import pytest
 
 from pavix._formats.csv.reader import CsvExtractor
 from pavix._formats.xlsx.reader import XlsxExtractor
-from pavix.importers import _options, import_csv, import_xlsx, stream_csv, stream_xlsx
+from pavix._reading import options as _options
+from pavix.importers import import_csv, import_xlsx, stream_csv, stream_xlsx
 
 ROWS = 3000  # several native batches of 512 rows
 HEADER = ("id", "source", "target")

@@ -10,7 +10,7 @@ from pavix._error_table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
-__all__ = ["PoImportMode", "normalize_po_import_mode"]
+__all__ = ["PoImportMode", "normalize_po_import_mode", "po_import_mode_of"]
 
 
 class PoImportMode(StrEnum):
@@ -34,6 +34,13 @@ def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode:
     """The member for `mode` (a member or its value), the aliases resolved."""
     value = mode.value if isinstance(mode, PoImportMode) else mode
     _records.expect(value, str, "str")
+    return po_import_mode_of(value)
+
+
+def po_import_mode_of(mode: PoImportMode | str) -> PoImportMode:
+    """``normalize_po_import_mode`` of a `mode` whose type the caller has checked: the value
+    alone is judged."""
+    value = mode.value if isinstance(mode, PoImportMode) else mode
     try:
         return _ALIASES.get(value) or PoImportMode(value)
     except ValueError:

@@ -583,7 +583,7 @@ class _MatcherMixin:
         return _db.group_tag_signatures(id_list, fetched)
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _api.memory_methods(
+    # made.memory_methods(
     #     _operations.MEMORY_MATCHES,
     #     "return _served(self, self.{entry}(*_{name}_arguments(locals())))",
     #     blocking_twins=True,

@@ -840,7 +840,7 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _api.memory_methods(
+    # made.memory_methods(
     #     (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
     #     "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
     #     blocking_twins=True,
@@ -970,7 +970,7 @@ class TranslationMemory(_MatcherMixin):
     # End of the functions made from the rows.
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _api.memory_methods(
+    # made.memory_methods(
     #     (_operations.MEMORY_STREAM,),
     #     "return _stream(locals())",
     #     blocking_twins=False,

@@ -6,15 +6,60 @@ this build is bound to a stand-in that raises ``NotImplementedError`` naming the
 the formats that exist keep working.
 """
 
-import importlib
 import os
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
 from pavix._writing.arguments import checked_call as _checked_call
+from pavix._writing.awaitables import awaiting as _awaiting
+from pavix._writing.awaitables import coroutine_function as _mark_coroutine
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import awaiting as _awaiting
-from pavix.parse.write._awaitables import coroutine_function as _mark_coroutine
+from pavix.exporters.csv import export_csv, export_csv_async
+from pavix.exporters.docx import export_docx, export_docx_async
+from pavix.exporters.html import export_html, export_html_async
+from pavix.exporters.idml import export_idml, export_idml_async
+from pavix.exporters.json_i18n import export_json_i18n, export_json_i18n_async
+from pavix.exporters.pavix import export_pavix, export_pavix_async
+from pavix.exporters.po import export_po, export_po_async
+from pavix.exporters.pptx import export_pptx, export_pptx_async
+from pavix.exporters.regen import (
+    regen_csv,
+    regen_csv_async,
+    regen_docx,
+    regen_docx_async,
+    regen_html,
+    regen_html_async,
+    regen_idml,
+    regen_idml_async,
+    regen_json_i18n,
+    regen_json_i18n_async,
+    regen_po,
+    regen_po_async,
+    regen_pptx,
+    regen_pptx_async,
+    regen_tmx,
+    regen_tmx_async,
+    regen_xliff,
+    regen_xliff_async,
+    regen_xlsx,
+    regen_xlsx_async,
+)
+from pavix.exporters.tmx import (
+    export_tmx,
+    export_tmx_async,
+    export_tmx_from_json,
+)
+from pavix.exporters.xliff import (
+    export_xliff,
+    export_xliff_async,
+    export_xliff_from_json,
+    export_xliff_from_json_async,
+    export_xliff_targets,
+    export_xliff_targets_async,
+)
+from pavix.exporters.xlsx import export_xlsx, export_xlsx_async
+from pavix.office.models import DocumentSource as DocumentSource
+from pavix.office.models import OfficeExportResult as OfficeExportResult
+from pavix.office.options import OfficeExportOptions as OfficeExportOptions
 
 __all__ = [
     "async_",
@@ -69,144 +114,6 @@ __all__ = [
     "write",
 ]
 
-_REGEN_FORMATS = ("csv", "docx", "html", "idml", "json_i18n", "po", "pptx", "tmx", "xliff", "xlsx")
-
-# Exporter modules and the names each binds, in load order.
-_EXPORTER_MODULES = (
-    ("csv", ("export_csv", "export_csv_async")),
-    ("docx", ("export_docx", "export_docx_async")),
-    ("html", ("export_html", "export_html_async")),
-    ("idml", ("export_idml", "export_idml_async")),
-    ("json_i18n", ("export_json_i18n", "export_json_i18n_async")),
-    ("pavix", ("export_pavix", "export_pavix_async")),
-    ("po", ("export_po", "export_po_async")),
-    ("pptx", ("export_pptx", "export_pptx_async")),
-    (
-        "regen",
-        tuple(f"regen_{name}{tail}" for name in _REGEN_FORMATS for tail in ("", "_async")),
-    ),
-    ("tmx", ("export_tmx", "export_tmx_async", "export_tmx_from_json")),
-    (
-        "xliff",
-        (
-            "export_xliff",
-            "export_xliff_async",
-            "export_xliff_from_json",
-            "export_xliff_from_json_async",
-            "export_xliff_targets",
-            "export_xliff_targets_async",
-        ),
-    ),
-    ("xlsx", ("export_xlsx", "export_xlsx_async")),
-)
-
-
-def _unavailable(module: str, name: str) -> Any:
-    """A stand-in for an exporter whose module is not part of this build."""
-    shown = name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
-
-    if name.endswith("_async"):
-
-        async def missing_async(*args: Any, **kwargs: Any) -> Any:
-            raise make_error(ErrorCode.exporter_not_built, shown, module)
-
-        missing = missing_async
-    else:
-
-        def missing(*args: Any, **kwargs: Any) -> Any:
-            raise make_error(ErrorCode.exporter_not_built, shown, module)
-
-    missing.__name__ = missing.__qualname__ = name
-    return missing
-
-
-def _load_exporters() -> dict[str, Any]:
-    bound: dict[str, Any] = {}
-    for module, names in _EXPORTER_MODULES:
-        qualified = f"{__name__}.{module}"
-        try:
-            loaded = importlib.import_module(qualified)
-        except ModuleNotFoundError as error:
-            if error.name != qualified:
-                raise
-            bound.update((name, _unavailable(module, name)) for name in names)
-            continue
-        bound.update((name, getattr(loaded, name)) for name in names)
-    return bound
-
-
-_bound = _load_exporters()
-export_csv = _bound["export_csv"]
-export_csv_async = _bound["export_csv_async"]
-export_docx = _bound["export_docx"]
-export_docx_async = _bound["export_docx_async"]
-export_html = _bound["export_html"]
-export_html_async = _bound["export_html_async"]
-export_idml = _bound["export_idml"]
-export_idml_async = _bound["export_idml_async"]
-export_json_i18n = _bound["export_json_i18n"]
-export_json_i18n_async = _bound["export_json_i18n_async"]
-export_pavix = _bound["export_pavix"]
-export_pavix_async = _bound["export_pavix_async"]
-export_po = _bound["export_po"]
-export_po_async = _bound["export_po_async"]
-export_pptx = _bound["export_pptx"]
-export_pptx_async = _bound["export_pptx_async"]
-export_tmx = _bound["export_tmx"]
-export_tmx_async = _bound["export_tmx_async"]
-export_tmx_from_json = _bound["export_tmx_from_json"]
-export_xliff = _bound["export_xliff"]
-export_xliff_async = _bound["export_xliff_async"]
-export_xliff_from_json = _bound["export_xliff_from_json"]
-export_xliff_from_json_async = _bound["export_xliff_from_json_async"]
-export_xliff_targets = _bound["export_xliff_targets"]
-export_xliff_targets_async = _bound["export_xliff_targets_async"]
-export_xlsx = _bound["export_xlsx"]
-export_xlsx_async = _bound["export_xlsx_async"]
-regen_csv = _bound["regen_csv"]
-regen_csv_async = _bound["regen_csv_async"]
-regen_docx = _bound["regen_docx"]
-regen_docx_async = _bound["regen_docx_async"]
-regen_html = _bound["regen_html"]
-regen_html_async = _bound["regen_html_async"]
-regen_idml = _bound["regen_idml"]
-regen_idml_async = _bound["regen_idml_async"]
-regen_json_i18n = _bound["regen_json_i18n"]
-regen_json_i18n_async = _bound["regen_json_i18n_async"]
-regen_po = _bound["regen_po"]
-regen_po_async = _bound["regen_po_async"]
-regen_pptx = _bound["regen_pptx"]
-regen_pptx_async = _bound["regen_pptx_async"]
-regen_tmx = _bound["regen_tmx"]
-regen_tmx_async = _bound["regen_tmx_async"]
-regen_xliff = _bound["regen_xliff"]
-regen_xliff_async = _bound["regen_xliff_async"]
-regen_xlsx = _bound["regen_xlsx"]
-regen_xlsx_async = _bound["regen_xlsx_async"]
-
-
-def _office_names() -> dict[str, Any]:
-    names: dict[str, Any] = {}
-    for module, attributes in (
-        ("pavix.office.models", ("DocumentSource", "OfficeExportResult")),
-        ("pavix.office.options", ("OfficeExportOptions",)),
-    ):
-        try:
-            loaded = importlib.import_module(module)
-        except ModuleNotFoundError as error:
-            if error.name not in (module, "pavix.office"):
-                raise
-            names.update(dict.fromkeys(attributes))
-            continue
-        names.update((name, getattr(loaded, name)) for name in attributes)
-    return names
-
-
-_office = _office_names()
-DocumentSource = _office["DocumentSource"]
-OfficeExportResult = _office["OfficeExportResult"]
-OfficeExportOptions = _office["OfficeExportOptions"]
-
 Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
 
@@ -226,7 +133,7 @@ class write:
     """The blocking exporters by format name."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('write')
+    # made_exporters.namespace_entries('write')
     @staticmethod
     def csv(
         document: Structure,
@@ -366,7 +273,7 @@ class async_:
     """The awaitable exporters by format name; arguments are checked at the call."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('async_')
+    # made_exporters.namespace_entries('async_')
     @staticmethod
     @_mark_coroutine
     def csv(
@@ -519,7 +426,7 @@ class from_json:
     """Exports that read a JSON document dump instead of taking a document."""
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # _export_forms.namespace_entries('from_json')
+    # made_exporters.namespace_entries('from_json')
     @staticmethod
     def tmx(source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True) -> None:
         _call(export_tmx_from_json, locals())

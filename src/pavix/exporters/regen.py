@@ -108,7 +108,7 @@ async def _reinserted_async(file_format: str, arguments: dict[str, Any]) -> Any:
 
 # regen_po, regen_po_async, ... one pair per row of pavix._operations.REGENERATORS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.regeneration_entries(_operations.REGENERATORS)
+# made.regeneration_entries(_operations.REGENERATORS)
 def regen_po(
     document: Structure,
     original_filepath: Any,

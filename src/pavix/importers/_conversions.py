@@ -17,8 +17,8 @@ from pavix._formats.csv.importing import import_csv
 from pavix._formats.tmx.importing import stream_tmx
 from pavix._formats.xlsx.importing import import_xlsx
 from pavix._reading import native_gateway as _interchange
+from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix.data.structure import ConversionStats
-from pavix.importers._assembly import _close_iterator, _CountingItems
 from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False

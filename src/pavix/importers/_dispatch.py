@@ -8,12 +8,12 @@ import sys
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._reading.options import _expect_path
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     _check_projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._options import _expect_path
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -68,7 +68,7 @@ def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
 
 # import_file, stream_file and import_file_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "file"],
 #     "return _dispatch({form!r}, locals())",
 #     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},

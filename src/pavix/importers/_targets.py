@@ -9,15 +9,15 @@ from pavix._formats._shared import reading
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
+from pavix._reading import options as _options
+from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
+from pavix._reading.options import _with_projection
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.importers import _options
-from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _with_projection
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -53,13 +53,23 @@ def _import_po_targets_with(
     """``import_po_targets`` with the projection options as one record."""
     # Once for every catalogue, after the projection options.
     _options._expect_progress(progress)
-    document = _po._import_po_with(
-        source_filepath, source_locale, None, PoImportMode.SOURCE, progress, projection
+    document = _po._import_po_checked(
+        filepath=source_filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        mode=PoImportMode.SOURCE,
+        progress=progress,
+        projection=projection,
     )
     locales = []
     for locale, path in target_filepaths.items():
-        translated = _po._import_po_with(
-            path, document.source_locale, locale, PoImportMode.GETTEXT, progress, projection
+        translated = _po._import_po_checked(
+            filepath=path,
+            source_locale=document.source_locale,
+            target_locale=locale,
+            mode=PoImportMode.GETTEXT,
+            progress=progress,
+            projection=projection,
         )
         locales.append(locale)
         _native.add_targets(document.data, translated.data, locale)

@@ -11,11 +11,12 @@ from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._coroutine_function import coroutine_function
+from pavix._formats.po.importing import _import_po_async_with
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix._reading.projection import PlaceholderSyntaxes
+from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import Data as Data
 from pavix.pavixcore import records as _records
 from pavix.stream.async_ import to_dict as _stream_rows
@@ -75,12 +76,14 @@ _ROWS = [
     _api.reading_row("async", "pptx"),
     ("to_dict", __name__, "_collect_rows", _api.row_keywords(), True),
 ]
-# One native forwarder per row, the one call of each function written below.
-_forward = _api.forwarders(_ROWS)
+# One native forwarder per row but PO's, the one call of each function written below.
+_forward = _api.forwarders(row for row in _ROWS if row[0] != "po")
+# The PO rows' functions check through these and call the reading function by name.
+_checks = _api.checkers(row for row in _ROWS if row[0] == "po")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS, inner={"po": "_import_po_async_with"})
 def file(
     filepath: str | os.PathLike[str],
     *,
@@ -335,7 +338,7 @@ def po(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""
-    return _forward.po(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -346,6 +349,31 @@ def po(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_po_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

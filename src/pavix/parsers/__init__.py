@@ -7,63 +7,50 @@ a reader makes the import of the package fail.
 """
 
 import dataclasses
-import importlib
 
-# (module, exported class, registry keys), in import order.
-_READERS = (
-    ("pavix.parsers.csv.extraction", "CsvExtractor", ("csv",)),
-    ("pavix.parsers.html.extraction", "HtmlExtractor", ("html",)),
-    ("pavix.parsers.idml.extraction", "IdmlExtractor", ("idml",)),
-    ("pavix.parsers.json_i18n.extraction", "JsonI18nExtractor", ("json", "json_i18n")),
-    ("pavix.parsers.pavix.extraction", "PavixExtractor", ("pavix",)),
-    ("pavix.parsers.po.extraction", "PoExtractor", ("po",)),
-    ("pavix.parsers.tmx.extraction", "TmxExtractor", ("tmx",)),
-    ("pavix.parsers.tmx.models", "TmxParseMode", ()),
-    ("pavix.parsers.tmx.parallel", "TmxParallelOptions", ()),
-    ("pavix.parsers.xliff.extraction", "XliffExtractor", ("xliff",)),
-    ("pavix.parsers.xlsx.extraction", "XlsxExtractor", ("xlsx",)),
-)
+from pavix.parsers.csv.extraction import CsvExtractor
+from pavix.parsers.html.extraction import HtmlExtractor
+from pavix.parsers.idml.extraction import IdmlExtractor
+from pavix.parsers.json_i18n.extraction import JsonI18nExtractor
+from pavix.parsers.pavix.extraction import PavixExtractor
+from pavix.parsers.po.extraction import PoExtractor
+from pavix.parsers.tmx.extraction import TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.parsers.tmx.parallel import TmxParallelOptions
+from pavix.parsers.xliff.extraction import XliffExtractor
+from pavix.parsers.xlsx.extraction import XlsxExtractor
 
-
-def _import_reader(module_name):
-    """The reader module, or None when it (or its package) is not in this build."""
-    try:
-        return importlib.import_module(module_name)
-    except ModuleNotFoundError as error:
-        missing = error.name or ""
-        if missing.startswith(__name__ + ".") and (
-            module_name == missing or module_name.startswith(missing + ".")
-        ):
-            return None
-        raise
-
-
-def _load_readers():
-    exported = {}
-    keyed = []
-    for module_name, class_name, keys in _READERS:
-        module = _import_reader(module_name)
-        if module is None:
-            continue
-        cls = getattr(module, class_name)
-        exported[class_name] = cls
-        keyed.extend((key, cls) for key in keys)
-    return exported, sorted(keyed, key=lambda entry: entry[0])
-
-
-_exported, _keyed = _load_readers()
-globals().update(_exported)
-
-ExtractorNamespace = dataclasses.make_dataclass(
+__all__ = [
+    "CsvExtractor",
     "ExtractorNamespace",
-    [(key, type, dataclasses.field(default=cls)) for key, cls in _keyed],
-    frozen=True,
-)
-ExtractorNamespace.__module__ = __name__
-ExtractorNamespace.__doc__ = "The reader class of each format, by the format's short name."
+    "HtmlExtractor",
+    "IdmlExtractor",
+    "JsonI18nExtractor",
+    "PavixExtractor",
+    "PoExtractor",
+    "TmxExtractor",
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "XliffExtractor",
+    "XlsxExtractor",
+    "extractors",
+]
+
+
+@dataclasses.dataclass(frozen=True)
+class ExtractorNamespace:
+    """The reader class of each format, by the format's short name."""
+
+    csv: type = CsvExtractor
+    html: type = HtmlExtractor
+    idml: type = IdmlExtractor
+    json: type = JsonI18nExtractor
+    json_i18n: type = JsonI18nExtractor
+    pavix: type = PavixExtractor
+    po: type = PoExtractor
+    tmx: type = TmxExtractor
+    xliff: type = XliffExtractor
+    xlsx: type = XlsxExtractor
+
 
 extractors = ExtractorNamespace()
-
-__all__ = sorted([*_exported, "ExtractorNamespace", "extractors"])
-
-del _exported, _keyed

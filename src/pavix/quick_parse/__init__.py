@@ -53,7 +53,7 @@ _forward = _api.forwarders(_ROWS)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS)
 def tmx_to_json(
     source,
     output,

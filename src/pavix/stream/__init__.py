@@ -14,9 +14,11 @@ from pavix._api import (
     ANY,
     positional,
 )
+from pavix._formats.po.importing import _stream_po_with
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
 from pavix._reading.modes import PoImportMode
+from pavix._reading.projection import ProjectionOptions
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -108,12 +110,14 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
-# One native forwarder per row, the one call of each function written below.
-_forward = _api.forwarders(_ROWS)
+# One native forwarder per row but PO's, the one call of each function written below.
+_forward = _api.forwarders(row for row in _ROWS if row[0] != "po")
+# The PO rows' functions check through these and call the reading function by name.
+_checks = _api.checkers(row for row in _ROWS if row[0] == "po")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS, inner={"po": "_stream_po_with"})
 def pavix(
     filepath: str | os.PathLike[str],
     *,
@@ -456,7 +460,7 @@ def po(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_po`` with every argument as given and returns its result."""
-    return _forward.po(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -467,6 +471,31 @@ def po(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _stream_po_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -98,7 +98,7 @@ def bars(monkeypatch):
         def close(self):
             self.closed = True
 
-    monkeypatch.setattr("pavix.importers._options._progress_bar", Bar)
+    monkeypatch.setattr("pavix._reading.options._progress_bar", Bar)
     return opened
 
 

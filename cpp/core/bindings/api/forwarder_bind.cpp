@@ -9,6 +9,10 @@
 //
 // The target is looked up in its module on every call, so a module attribute replaced at run
 // time (a test's recording double) is the one called.
+//
+// A checker is a forwarder without a target: it checks the values the same way and returns
+// them (each as it would be passed on) as a tuple, for a written function that then calls the
+// function doing the work itself, by name.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
@@ -53,9 +57,9 @@ struct Parameter {
 
 struct Forwarder {
   PyObject_HEAD vectorcallfunc vectorcall;
-  PyObject* name;  // the public function's name, which a refused argument is named with
-  PyObject* target_module;
-  PyObject* target_name;
+  PyObject* name;           // the public function's name, which a refused argument is named with
+  PyObject* target_module;  // null in a checker
+  PyObject* target_name;    // null in a checker
   PyObject* keyword_names;  // tuple of the keyword-only names, or null when there are none
   PyObject* rows;           // the parameter rows as the table gave them
   std::vector<Parameter>* parameters;
@@ -133,6 +137,14 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
   return {};
 }
 
+// A checker's result: the checked values, each a new reference in the tuple.
+PyObject* checked_tuple(PyObject* const* values, Py_ssize_t count) {
+  PyObject* tuple = PyTuple_New(count);
+  if (!tuple) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) PyTuple_SET_ITEM(tuple, i, Py_NewRef(values[i]));
+  return tuple;
+}
+
 Ref target_of(Forwarder* self) {
   Ref module(PyImport_GetModule(self->target_module));
   if (!module) {
@@ -170,6 +182,7 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     values[i] = checked.get();
     if (checked.get() != args[i]) converted.push_back(std::move(checked));
   }
+  if (!self->target_module) return checked_tuple(values, count);
   Ref target = target_of(self);
   if (!target) return nullptr;
   return PyObject_Vectorcall(target.get(), values,
@@ -192,6 +205,7 @@ void dealloc(PyObject* object) {
 
 PyObject* repr(PyObject* object) {
   auto* self = reinterpret_cast<Forwarder*>(object);
+  if (!self->target_module) return PyUnicode_FromFormat("<checker of %U()>", self->name);
   return PyUnicode_FromFormat("<forwarder of %U() to %U.%U>", self->name, self->target_module,
                               self->target_name);
 }
@@ -199,6 +213,7 @@ PyObject* repr(PyObject* object) {
 // (target module, target name, parameter rows): what the forwarder calls and checks.
 PyObject* get_forwards_to(PyObject* object, void*) {
   auto* self = reinterpret_cast<Forwarder*>(object);
+  if (!self->target_module) return PyTuple_Pack(3, Py_None, Py_None, self->rows);
   return PyTuple_Pack(3, self->target_module, self->target_name, self->rows);
 }
 
@@ -221,8 +236,8 @@ PyType_Spec kSpec = {"pavix.pavixcore.api.Forwarder", sizeof(Forwarder), 0,
                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL, kSlots};
 
 // Builds one forwarder from a row: the parameter rows are tuples
-// (name, keyword_only, check, expected, accepted).
-nb::object make_forwarder(nb::str name, nb::str target_module, nb::str target_name,
+// (name, keyword_only, check, expected, accepted). A checker has no target.
+nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle target_name,
                           nb::tuple parameters) {
   auto owned = std::make_unique<std::vector<Parameter>>();
   Ref keyword_names(PyList_New(0));
@@ -260,8 +275,8 @@ nb::object make_forwarder(nb::str name, nb::str target_module, nb::str target_na
   if (!self) pavix::py::throw_pending();
   self->vectorcall = &call;
   self->name = Py_NewRef(name.ptr());
-  self->target_module = Py_NewRef(target_module.ptr());
-  self->target_name = Py_NewRef(target_name.ptr());
+  self->target_module = Py_XNewRef(target_module.ptr());
+  self->target_name = Py_XNewRef(target_name.ptr());
   self->keyword_names =
       PyList_GET_SIZE(keyword_names.get()) == 0 ? nullptr : PyList_AsTuple(keyword_names.get());
   self->rows = Py_NewRef(parameters.ptr());
@@ -281,4 +296,11 @@ PAVIX_BINDINGS(api_forwarder) {
   api.def("forwarder", &make_forwarder, nb::arg("name"), nb::arg("target_module"),
           nb::arg("target_name"), nb::arg("parameters"),
           "The checking forwarder of one row of a public module's table.");
+  api.def(
+      "checker",
+      [](nb::str name, nb::tuple parameters) {
+        return make_forwarder(name, nb::handle(), nb::handle(), parameters);
+      },
+      nb::arg("name"), nb::arg("parameters"),
+      "The checks of one row of a public module's table: returns the checked values as a tuple.");
 }

@@ -14,11 +14,11 @@ import importlib
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._reading import options as _options
+from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
+from pavix._reading.options import _checked_projection
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._assembly import _collect_items, _prime_items, _streaming_structure
-from pavix.importers._options import _checked_projection
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

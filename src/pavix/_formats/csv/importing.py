@@ -6,12 +6,12 @@ from __future__ import annotations
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix._formats._shared import reading
+from pavix._reading.assembly import _build_csv_structure
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._assembly import _build_csv_structure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -32,7 +32,7 @@ def _read(form: str, arguments: dict[str, Any]) -> Any:
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "csv"],
 #     "return _read({form!r}, locals())",
 #     _operations.FORM_RETURNS,

@@ -12,9 +12,9 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import atomic_output_from_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_csv as _native
 from pavix.tabular import TabularExportOptions
 
@@ -60,7 +60,7 @@ def _export(
 
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_csv')
+# made_exporters.exporter_entries('export_csv')
 def export_csv(
     document: Structure,
     filepath: Any,

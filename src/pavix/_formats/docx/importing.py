@@ -28,7 +28,7 @@ def _read(form: str, arguments: dict[str, Any]) -> Any:
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "docx"],
 #     "return _read({form!r}, locals())",
 #     _operations.FORM_RETURNS,

@@ -25,6 +25,7 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -33,7 +34,6 @@ from pavix.io.atomic import raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_html as _native
 from pavix.pavixcore import records as _records
 
@@ -178,7 +178,7 @@ def _check(
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_html')
+# made_exporters.exporter_entries('export_html')
 def export_html(
     document: Structure,
     filepath: str | os.PathLike[str],

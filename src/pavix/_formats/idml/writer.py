@@ -26,13 +26,13 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import page_readers as _idml_package
 from pavix.pavixcore import records as _records
@@ -205,7 +205,7 @@ def _check(
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_idml')
+# made_exporters.exporter_entries('export_idml')
 def export_idml(
     document: Structure,
     filepath: str | os.PathLike[str],

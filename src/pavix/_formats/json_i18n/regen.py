@@ -105,7 +105,7 @@ def _regen_json_i18n(
 
 # regenerate_json_i18n and regenerate_json_i18n_async, from their row.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.regeneration_entries((_operations.JSON_I18N_REWRITE,), prefix="regenerate_")
+# made.regeneration_entries((_operations.JSON_I18N_REWRITE,), prefix="regenerate_")
 def regenerate_json_i18n(
     document: Structure,
     original_filepath: Any,

@@ -19,12 +19,12 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_json_i18n as _native
 from pavix.pavixcore import records as _records
 
@@ -147,7 +147,7 @@ def _export(
 
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_json_i18n')
+# made_exporters.exporter_entries('export_json_i18n')
 def export_json_i18n(
     document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:

@@ -11,6 +11,13 @@ from collections.abc import Iterator
 
 from pavix._formats.pavix.reader import PavixExtractor
 from pavix._reading import async_bridge as _bridge
+from pavix._reading.assembly import (
+    _build_pavix_structure,
+    _collect_items,
+    _native_syntax_for_extensions,
+    _streaming_structure,
+)
+from pavix._reading.options import _expect_path, _with_projection
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -19,13 +26,6 @@ from pavix._reading.projection import (
     _project_items_with,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._assembly import (
-    _build_pavix_structure,
-    _collect_items,
-    _native_syntax_for_extensions,
-    _streaming_structure,
-)
-from pavix.importers._options import _expect_path, _with_projection
 from pavix.io import legacy_json_stream
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -149,7 +149,7 @@ _ENTRIES = {
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
 #     "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
 #     _operations.FORM_RETURNS,

@@ -17,10 +17,10 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_export_document
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -114,7 +114,7 @@ def _export(
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_pavix')
+# made_exporters.exporter_entries('export_pavix')
 def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as an interchange text file, atomically."""
     run_export(_check, _export, locals())

@@ -13,18 +13,18 @@ import importlib
 from collections.abc import Iterator
 from functools import partial
 
-from pavix._reading.modes import PoImportMode, normalize_po_import_mode
+from pavix._reading import options as _options
+from pavix._reading.modes import PoImportMode, normalize_po_import_mode, po_import_mode_of
+from pavix._reading.options import (
+    _expect_path,
+    _with_projection,
+)
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._options import (
-    _expect_path,
-    _with_projection,
-)
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
@@ -60,11 +60,11 @@ def _native_format() -> Any:
     return importlib.import_module("pavix._nativeformat")
 
 
-def _po_arguments(filepath, source_locale, target_locale, mode):
+def _po_arguments(filepath, source_locale, target_locale, mode) -> PoImportMode:
     _expect_path(filepath)
     _records.expect(source_locale, str, "str")
     _records.expect(target_locale, (str, type(None)), "str or None")
-    return normalize_po_import_mode(mode).value
+    return normalize_po_import_mode(mode)
 
 
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
@@ -96,9 +96,9 @@ def _import_po_with(
     progress: bool,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_po`` with the projection options as one record (checked when it was made)
-    and the progress switch checked by the caller."""
-    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    """``import_po`` with every argument checked by the caller, the projection options as one
+    record."""
+    mode_text = po_import_mode_of(mode).value
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
     native = _native_format()
@@ -117,8 +117,9 @@ def _stream_po_with(
     mode: PoImportMode | str,
     projection: ProjectionOptions,
 ) -> StreamingStructure:
-    """``stream_po`` with the projection options as one record."""
-    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    """``stream_po`` with every argument checked by the caller, the projection options as one
+    record."""
+    mode_text = po_import_mode_of(mode).value
     interchange = _interchange()
     reader = _open_reader(filepath, source_locale, target_locale, mode_text)
     items = _parsers.projected_reader_pass(
@@ -154,8 +155,9 @@ def _import_po_async_with(
     mode: PoImportMode | str,
     projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """``import_po_async`` with the projection options as one record."""
-    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    """``import_po_async`` with every argument checked by the caller, the projection options
+    as one record."""
+    mode_text = po_import_mode_of(mode).value
 
     def open_reader() -> Any:
         return _open_reader(filepath, source_locale, target_locale, mode_text)
@@ -172,17 +174,34 @@ def _import_po_async_with(
     return AsyncExtractionBridge.from_batches(batches)
 
 
+def _import_po_checked(filepath, source_locale, target_locale, mode, progress, projection):
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _import_po_with(filepath, source_locale, target_locale, mode, progress, projection)
+
+
+def _stream_po_checked(filepath, source_locale, target_locale, mode, projection):
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _stream_po_with(filepath, source_locale, target_locale, mode, projection)
+
+
+def _import_po_async_checked(filepath, source_locale, target_locale, mode, projection):
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _import_po_async_with(filepath, source_locale, target_locale, mode, projection)
+
+
 # import_po, stream_po and import_po_async: each checks its arguments (the progress switch,
-# then the projection options as one record) and calls the entry of its form.
+# then the projection options as one record, then the catalogue's) and calls the entry of
+# its form. The public reading functions check with their own rules and call the unchecked
+# functions above by name.
 _ENTRIES = {
-    "import": _import_po_with,
-    "stream": _stream_po_with,
-    "async": _import_po_async_with,
+    "import": _import_po_checked,
+    "stream": _stream_po_checked,
+    "async": _import_po_async_checked,
 }
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "po"],
 #     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
 #     _operations.FORM_RETURNS,

@@ -20,6 +20,7 @@ from pavix._formats._shared.exporting import (
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -37,7 +38,6 @@ from pavix.io.filenames import (
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
@@ -176,7 +176,7 @@ def _export(
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_po')
+# made_exporters.exporter_entries('export_po')
 def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""

@@ -19,7 +19,7 @@ __all__ = ["export_pptx", "export_pptx_async"]
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.office_export_functions(
+# made.office_export_functions(
 #     [row for row in _operations.OFFICE_WRITERS if row["name"] == "pptx"],
 #     "return {await}_forward_export({exporter!r}, locals())",
 #     facade=False,

@@ -18,24 +18,24 @@ from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
+from pavix._reading import options as _options
+from pavix._reading.assembly import (
+    _close_iterator,
+    _collect_items,
+    _iter_batches,
+    _prime_items,
+)
+from pavix._reading.options import (
+    TmxBatch,
+    _expect_path,
+    _with_projection,
+)
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._assembly import (
-    _close_iterator,
-    _collect_items,
-    _iter_batches,
-    _prime_items,
-)
-from pavix.importers._options import (
-    TmxBatch,
-    _expect_path,
-    _with_projection,
-)
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -354,7 +354,7 @@ _BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}
 
 # import_tmx, stream_tmx and import_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx"],
 #     _BODY,
 #     _operations.FORM_RETURNS,
@@ -423,7 +423,7 @@ def import_tmx_async(
 # End of the functions made from the rows.
 # import_tmx_parallel and stream_tmx_parallel.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
 #     _BODY,
 #     _operations.FORM_RETURNS,

@@ -15,10 +15,10 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -99,7 +99,7 @@ def _export_from_json(
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
 # pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_tmx', 'export_tmx_from_json')
+# made_exporters.exporter_entries('export_tmx', 'export_tmx_from_json')
 def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
     run_export(_check, _export, locals())

@@ -12,18 +12,18 @@ import importlib
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
+from pavix._reading import options as _options
+from pavix._reading.assembly import _collect_items, _xliff_native_syntax
+from pavix._reading.options import (
+    _expect_path,
+    _with_projection,
+)
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import (
-    _expect_path,
-    _with_projection,
-)
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -169,7 +169,7 @@ _ENTRIES = {
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "xliff"],
 #     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
 #     _operations.FORM_RETURNS,

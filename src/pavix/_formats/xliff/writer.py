@@ -19,13 +19,13 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -205,7 +205,7 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
+# made_exporters.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
 def export_xliff(
     document: Structure,
     filepath: Any,

@@ -14,10 +14,10 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
+from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
 
@@ -60,7 +60,7 @@ def _export(
 
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _export_forms.exporter_entries('export_xlsx')
+# made_exporters.exporter_entries('export_xlsx')
 def export_xlsx(
     document: Structure,
     filepath: Any,

@@ -49,7 +49,7 @@ def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
 
 # One function per row of pavix._operations.WRITERS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.writer_functions(
+# made.writer_functions(
 #     _operations.WRITERS, awaitable=False, office_annotations=_OFFICE_ANNOTATIONS
 # )
 def csv(

@@ -4,11 +4,11 @@ the awaitable loads the exporter package and awaits the exporter's asynchronous 
 import os
 from typing import Any
 
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import (
+from pavix._writing.awaitables import (
     coroutine_function,
     deferred,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 # Read by scripts/generate_operations.py, which writes the Office rows' annotations.
 from pavix.parse.write._office_types import ANNOTATIONS as _OFFICE_ANNOTATIONS  # noqa: F401
@@ -39,7 +39,7 @@ _EXPORTERS = "pavix.exporters"
 
 # One function per row of pavix._operations.WRITERS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.writer_functions(
+# made.writer_functions(
 #     _operations.WRITERS, awaitable=True, office_annotations=_OFFICE_ANNOTATIONS
 # )
 @coroutine_function

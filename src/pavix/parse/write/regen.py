@@ -10,11 +10,11 @@ import os
 from typing import Any
 
 from pavix._writing.arguments import checked_call as _checked_call
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import (
+from pavix._writing.awaitables import (
     coroutine_function,
     deferred,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
 
 __all__ = [
@@ -55,7 +55,7 @@ def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
 # One blocking and one awaitable forwarder per row of pavix._operations.REGENERATORS, and the
 # second names of REGENERATOR_ALIASES.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.regeneration_forwarders(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
+# made.regeneration_forwarders(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
 def po(
     document: Structure,
     original_filepath: _Path,

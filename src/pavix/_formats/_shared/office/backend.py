@@ -34,6 +34,7 @@ from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- Off
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.options import _progress_bar as _console_progress_bar
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -48,7 +49,6 @@ from pavix.data.structure import (
 )
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_export_document
-from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
@@ -622,7 +622,7 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.reader_functions(
+# made.reader_functions(
 #     [row for row in _operations.READERS if row["office"]],
 #     "return _read({name!r}, {form!r}, locals())",
 #     {
@@ -809,7 +809,7 @@ async def _reinsert_async(
 
 # export_docx, export_docx_async and the same of PPTX.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# _api.office_export_functions(
+# made.office_export_functions(
 #     _operations.OFFICE_WRITERS,
 #     "return {await}_export{form}({name!r}, locals())",
 #     facade=True,

@@ -12,10 +12,10 @@ from collections.abc import Iterable, Iterator
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._error_table import ErrorCode, make_error
+from pavix._reading import options as _options
+from pavix._reading.options import TmxBatch
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._options import TmxBatch
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records

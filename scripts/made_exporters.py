@@ -1,6 +1,7 @@
-"""The exporters made from the writer rows of ``pavix._operations``: each writer module's
-``export_<format>`` and its asynchronous twin, and the namespaces ``write``, ``async_`` and
-``from_json`` of ``pavix.exporters``. A parameter is written once, in its row."""
+"""Builders of the exporters scripts/generate_operations.py writes from the writer rows of
+``pavix._operations``: each writer module's ``export_<format>`` and its asynchronous twin,
+and the namespaces ``write``, ``async_`` and ``from_json`` of ``pavix.exporters``. A
+parameter is written once, in its row; the package never imports this module."""
 
 from pavix import _operations
 

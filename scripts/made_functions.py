@@ -1,0 +1,490 @@
+"""Builders of the functions scripts/generate_operations.py writes from the parameter rows of
+``pavix._operations``: each gives the entries (name, parameters, keywords, returns, doc,
+body and, where needed, decorator, annotations and asynchronous) of one kind of made
+function. Only the generator uses them; the package never imports this module.
+"""
+
+import importlib
+
+from pavix import _operations
+from pavix._api import REQUIRED
+
+
+def forwarder_functions(module_name, rows, inner=None):
+    """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
+    made from its forwarder rows: the names, kinds and defaults of each row's parameters, each
+    type the one its check accepts where it accepts more than the target declares (paths,
+    enumeration values), or where the target declares none or ``Any`` and the check says more,
+    else the target's annotation, and the target's return type (the target's annotations
+    resolved with the names its module imports for checkers only); the body is one call of
+    the row's forwarder (the module's ``_forward``) with every argument by position. An
+    awaitable row's function is marked with the module's ``coroutine_function``: it checks its
+    arguments at the call and returns the target's coroutine."""
+    import inspect
+    import sys
+    import typing
+
+    # Names the module imports for checkers only serve its annotations too (they stay strings
+    # there, so the module need not load them).
+    module = sys.modules[module_name]
+    namespace = {**_checker_names(module), **vars(module)}
+    functions = []
+    for row in rows:
+        name, target_module, target_name, parameters = row[:4]
+        target = getattr(importlib.import_module(target_module), target_name)
+        hints = _type_hints(target)
+        written = {False: [], True: []}
+        for p_name, keyword_only, default, (code, _expected, accepted) in parameters:
+            checked = _checked_annotation_text(code, accepted, namespace)
+            declared = hints.get(p_name, typing.Any)
+            if code in (5, 6) or (declared is typing.Any and checked is not None):
+                annotation = checked
+            elif p_name in hints:
+                annotation = _annotation_text(declared, namespace)
+            else:
+                annotation = None
+            written[keyword_only].append((p_name, annotation, _default_entry(default, namespace)))
+        if target_name.startswith("_"):
+            # A body of the module itself, which says what the function does.
+            doc = inspect.cleandoc(target.__doc__)
+        else:
+            doc = (
+                f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
+                "with every argument as given and returns its result."
+            )
+        returns = hints.get("return", inspect.Parameter.empty)
+        arguments = ", ".join(p_name for p_name, *_ in parameters)
+        functions.append(
+            {
+                "name": name,
+                "parameters": tuple(written[False]),
+                "keywords": tuple(written[True]),
+                "returns": None
+                if returns is inspect.Parameter.empty
+                else _annotation_text(returns, namespace, outermost=True),
+                "doc": doc,
+                "body": f"return _forward.{name}({arguments})"
+                if name not in (inner or {})
+                else inner_call(name, [p_name for p_name, *_ in parameters], inner[name]),
+                "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
+            }
+        )
+    return functions
+
+
+def inner_call(name, arguments, function):
+    """The statements of a written function that checks its ``arguments`` once, through the
+    module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
+    calls ``function`` with them by name, the projection options as one record."""
+    projected = [argument for argument in arguments if argument in _operations.PROJECTION_FIELDS]
+    named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
+    if projected:
+        options = ", ".join(f"{argument}={argument}" for argument in projected)
+        named.append(f"projection=ProjectionOptions({options})")
+    values = ", ".join(arguments)
+    return [f"({values},) = _checks.{name}({values})", f"return {function}({', '.join(named)})"]
+
+
+def _type_hints(function):
+    """``typing.get_type_hints`` of ``function``, its annotations resolved also with the names
+    its module imports for checkers only (under ``if TYPE_CHECKING:``), which are imported
+    here: meant for the generator, never for a call."""
+    import inspect
+    import sys
+    import typing
+
+    written = inspect.unwrap(function)
+    module = sys.modules[written.__module__]
+    return typing.get_type_hints(
+        function, globalns={**_checker_names(module), **written.__globals__}
+    )
+
+
+def _checker_names(module):
+    """The names ``module`` imports under ``if TYPE_CHECKING:``, imported now."""
+    import ast
+    import importlib.util
+    import inspect
+
+    names = {}
+    for node in ast.parse(inspect.getsource(module)).body:
+        if not isinstance(node, ast.If) or ast.unparse(node.test) not in (
+            "TYPE_CHECKING",
+            "typing.TYPE_CHECKING",
+        ):
+            continue
+        for statement in node.body:
+            if isinstance(statement, ast.Import):
+                for alias in statement.names:
+                    # "import a.b" binds the package a; "import a.b as c" the module a.b.
+                    imported = importlib.import_module(alias.name)
+                    top = alias.name.partition(".")[0]
+                    names[alias.asname or top] = (
+                        imported if alias.asname else importlib.import_module(top)
+                    )
+            elif isinstance(statement, ast.ImportFrom):
+                relative = "." * statement.level + (statement.module or "")
+                source = importlib.util.resolve_name(relative, module.__package__)
+                for alias in statement.names:
+                    names[alias.asname or alias.name] = _imported_name(source, alias.name)
+    return names
+
+
+def _imported_name(module_name, name):
+    """What ``from module_name import name`` binds."""
+    module = importlib.import_module(module_name)
+    if hasattr(module, name):
+        return getattr(module, name)
+    return importlib.import_module(f"{module_name}.{name}")
+
+
+def _ordered_names(namespace):
+    """The names a module's ``namespace`` binds, public ones first, each part alphabetical;
+    names the module serves lazily are bound once first asked for: never relied on here."""
+    lazy = getattr(namespace.get("__getattr__"), "lazy_names", frozenset())
+    return sorted(
+        (key for key in namespace if key not in lazy), key=lambda key: (key.startswith("_"), key)
+    )
+
+
+def _bound_name(value, namespace):
+    """The public name, else the private one, that ``namespace`` binds to ``value``, or None."""
+    return next((key for key in _ordered_names(namespace) if namespace[key] is value), None)
+
+
+def _name_in(value, namespace):
+    """The source text that names ``value`` in a module's ``namespace``: a builtin, a name
+    bound to it, or an attribute of a module bound there."""
+    import builtins
+    import types
+
+    if getattr(builtins, getattr(value, "__name__", ""), None) is value:
+        return value.__name__
+    bound = _bound_name(value, namespace)
+    if bound is not None:
+        return bound
+    for key in _ordered_names(namespace):
+        module = namespace[key]
+        if isinstance(module, types.ModuleType) and getattr(module, value.__name__, None) is value:
+            return f"{key}.{value.__name__}"
+    from pavix._error_table import ErrorCode, make_error
+
+    raise make_error(ErrorCode.annotation_without_name, namespace["__name__"], repr(value))
+
+
+def _annotation_text(annotation, namespace, *, outermost=False):
+    """Source text that evaluates to ``annotation`` in the module of ``namespace``."""
+    import types
+    import typing
+
+    if annotation is type(None) and not outermost:
+        return "None"
+    origin = typing.get_origin(annotation)
+    if origin is None:
+        return _name_in(annotation, namespace)
+    # An alias the module binds keeps its name.
+    alias = _bound_name(annotation, namespace)
+    if alias is not None:
+        return alias
+    if isinstance(annotation, types.UnionType) or origin is typing.Union:
+        return " | ".join(_annotation_text(part, namespace) for part in annotation.__args__)
+    parts = ", ".join(
+        "..." if part is Ellipsis else _annotation_text(part, namespace)
+        for part in typing.get_args(annotation)
+    )
+    return f"{_name_in(origin, namespace)}[{parts}]"
+
+
+def _checked_annotation_text(code, accepted, namespace):
+    """The annotation text of the type a parameter's check accepts, or None where the check
+    says nothing. A class read only when checked is named in quotes: the public module does
+    not load its module (it names it for checkers alone); a module whose annotations all stay
+    strings (``from __future__ import annotations``) names it as it stands."""
+    if isinstance(accepted, str) and ":" in accepted:
+        import __future__
+
+        name = accepted.partition(":")[2]
+        text = name if code == 1 else f"{name} | None"
+        return text if namespace.get("annotations") is __future__.annotations else repr(text)
+    annotation = _checked_annotation(code, accepted)
+    return None if annotation is None else _annotation_text(annotation, namespace)
+
+
+def _checked_annotation(code, accepted):
+    """The type a parameter's check accepts, or None where the check says nothing."""
+    import os
+
+    if code == 1:
+        return accepted
+    if code == 2:
+        return accepted | None
+    if code == 3:
+        return int
+    if code == 5:
+        return str | os.PathLike[str]
+    if code == 6:
+        return accepted | str
+    return None
+
+
+def _default_entry(default, namespace):
+    """A forwarder row's default as a parameter default of ``pavix._operations``: a plain
+    value as it is, an enumeration member or another object by the name the module binds."""
+    import enum
+
+    if default is REQUIRED:
+        return _operations.REQUIRED
+    if default is None or type(default) in (bool, int, float, str):
+        return default
+    if isinstance(default, enum.Enum):
+        return _operations.Named(f"{_name_in(type(default), namespace)}.{default.name}")
+    return _operations.Named(_name_in(default, namespace))
+
+
+def writer_functions(rows, *, awaitable, office_annotations=None):
+    """The entries of the write functions of ``rows`` (``pavix._operations.WRITERS``), which
+    scripts/generate_operations.py writes into a module: the blocking form calls
+    ``_call(exporter, locals(), call)``, the awaitable form (``awaitable``) returns
+    ``deferred(_EXPORTERS, exporter + "_async", locals(), call=call)``; both names are the
+    module's own, and ``call`` is the public name ("write.po") a refused argument is named with.
+    ``office_annotations`` replace the annotation texts of the Office rows by parameter name
+    ("return" that of the blocking form's result)."""
+    functions = []
+    for row in rows:
+        office = row["office"]
+        if awaitable:
+            office_flag = ", office=True" if office else ""
+            exporter = row["exporter"] + "_async"
+            call = f"write.async_.{row['name']}"
+            body = (
+                f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag}, call={call!r})"
+            )
+        else:
+            call = f"write.{row['name']}"
+            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals(), {call!r})"
+        annotations = dict(office_annotations or {}) if office else {}
+        returns = annotations.pop("return", "Any")
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["options"],
+                "returns": "Any" if awaitable else returns if office else "None",
+                "doc": None if awaitable else row["doc"],
+                "body": body,
+                "decorator": "coroutine_function" if awaitable else None,
+                "annotations": {
+                    name.format(format=row["name"]): text for name, text in annotations.items()
+                },
+            }
+        )
+    return functions
+
+
+def reader_functions(
+    rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
+):
+    """The entries of the forms of each reading operation of ``rows``
+    (``pavix._operations.READERS``), as scripts/generate_operations.py writes them. ``body`` is
+    the statement of each, formatted with the row's "name" and the "form"; ``returns`` maps a
+    form to its annotation text; ``docs`` (a form's text, formatted with the upper-case
+    "FORMAT") replaces the rows' own; ``first`` replaces the first parameter, ``annotations``
+    the annotation texts by name, and ``decorators`` maps a form to the name of the decorator of
+    its function."""
+    from pavix._operations import form_keywords, form_name
+
+    functions = []
+    for row in rows:
+        parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
+        for form in row["forms"]:
+            doc = row["docs"][form] if docs is None else docs[form]
+            functions.append(
+                {
+                    "name": form_name(row["name"], form),
+                    "parameters": parameters,
+                    "keywords": form_keywords(row, form),
+                    "returns": returns[form],
+                    "doc": doc.format(FORMAT=row["name"].upper()),
+                    "body": body.format(name=row["name"], form=form),
+                    "annotations": annotations,
+                    "decorator": (decorators or {}).get(form),
+                }
+            )
+    return functions
+
+
+# ---- regeneration --------------------------------------------------------------------------
+
+
+def regeneration_entries(rows, *, prefix="regen_"):
+    """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
+    of each row of ``rows`` (``pavix._operations.REGENERATORS``), as entries of
+    scripts/generate_operations.py.
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``
+    (with the entry's name), which make the options of each of the row's records into that
+    record; an Office row returns ``_reinserted`` (awaits ``_reinserted_async``) of its
+    format; a row with an exporter calls (awaits) ``_exporter_call`` of the exporter's name
+    (with "_async" for the twin) and its source keyword, and returns None."""
+    functions = []
+    for row in rows:
+        for awaitable in (False, True):
+            if row["body"] is not None:
+                runner = "_regenerate_async" if awaitable else "_regenerate"
+                records = "".join(
+                    f", {keyword}=({builder}, {fields!r})"
+                    for keyword, (builder, fields) in row["records"].items()
+                )
+                call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
+            elif row["office"]:
+                runner = "_reinserted_async" if awaitable else "_reinserted"
+                call = f"{runner}({row['name']!r}, locals())"
+            else:
+                exporter, source = row["exporter"]
+                if awaitable:
+                    exporter += "_async"
+                call = f"_exporter_call({exporter!r}, {source!r}, locals())"
+            functions.append(
+                {
+                    "name": prefix + row["name"] + ("_async" if awaitable else ""),
+                    "parameters": row["parameters"],
+                    "keywords": row["options"],
+                    "returns": "Any" if row["office"] else "None",
+                    "doc": None,
+                    "body": ("return " if row["office"] else "")
+                    + ("await " if awaitable else "")
+                    + call,
+                    "annotations": row["annotations"],
+                    "asynchronous": awaitable,
+                }
+            )
+    return functions
+
+
+def regeneration_forwarders(rows, aliases):
+    """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
+    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of the
+    blocking form), as entries of scripts/generate_operations.py: the blocking form returns
+    ``_call`` of the entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both
+    with the public name ("write.regen.po") a refused argument is named with; the paths are
+    annotated ``_Path``, and an Office regeneration takes the module's ``OfficeExportOptions``
+    and returns its ``OfficeExportResult``."""
+    by_name = {row["name"]: row for row in rows}
+    named = [(row["name"], row, None) for row in rows]
+    named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
+    paths = {"original_filepath": "_Path", "output_path": "_Path"}
+    functions = []
+    for name, row, doc in named:
+        entry = "regen_" + row["name"]
+        office = row["office"]
+        office_flag = ", office=True" if office else ""
+        office_types = {"options": "OfficeExportOptions | None"} if office else {}
+        annotations = {**row["annotations"], **paths, **office_types}
+        common = {"parameters": row["parameters"], "keywords": row["options"]}
+        functions.append(
+            {
+                **common,
+                "name": name,
+                "returns": "OfficeExportResult" if office else "None",
+                "doc": doc,
+                "body": ("return " if office else "")
+                + f"_call({entry!r}, locals(), {'write.regen.' + name!r})",
+                "annotations": annotations,
+            }
+        )
+        functions.append(
+            {
+                **common,
+                "name": name + "_async",
+                "returns": "Any",
+                "doc": None,
+                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag},"
+                f" call={'write.regen.' + name + '_async'!r})",
+                "annotations": annotations,
+                "decorator": "coroutine_function",
+            }
+        )
+    return functions
+
+
+# ---- Office operations -------------------------------------------------------------------
+
+
+def office_export_functions(rows, body, *, facade, returns, annotations=None):
+    """The export function of each Office row of ``rows`` (rows of
+    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``), as
+    entries of scripts/generate_operations.py. With ``facade`` they take the output as
+    ``output`` and the source package by keyword (``pavix.office``); otherwise the parameters of
+    the write functions (``pavix.exporters``). ``body`` is the statement of each, formatted with
+    the row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
+    "await " in the twin, empty in the blocking form); ``returns`` is the annotation text,
+    ``annotations`` replace the rows' by parameter name."""
+    functions = []
+    for row in rows:
+        document, _path, source = row["parameters"]
+        if facade:
+            parameters, keywords = (document, _operations.OFFICE_OUTPUT), (source, *row["options"])
+        else:
+            parameters, keywords = row["parameters"], row["options"]
+        for coroutine in (False, True):
+            exporter = row["exporter"] + ("_async" if coroutine else "")
+            doc = _operations.OFFICE_EXPORT_DOCS["async" if coroutine else "blocking"]
+            functions.append(
+                {
+                    "name": exporter,
+                    "parameters": parameters,
+                    "keywords": keywords,
+                    "returns": returns,
+                    "doc": doc.format(FORMAT=row["name"].upper(), blocking=row["exporter"]),
+                    "body": body.format(
+                        name=row["name"],
+                        exporter=exporter,
+                        form="_async" * coroutine,
+                        **{"await": "await " * coroutine},
+                    ),
+                    "annotations": annotations,
+                    "asynchronous": coroutine,
+                }
+            )
+    return functions
+
+
+# ---- methods of the translation memory ----------------------------------------------------
+
+
+def memory_methods(rows, body, *, blocking_twins):
+    """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as entries
+    of methods (scripts/generate_operations.py writes them into the class). ``body`` is the
+    statement of each (formatted with the row's "name" and "entry"); with ``blocking_twins`` it
+    returns an awaitable of the row's "returns", and a twin ``<name>_sync`` runs it to its end
+    through the module's ``_run_blocking``, which makes the awaitable only once the call may
+    block, passing every argument on by name (positional parameters by position). The row's
+    "docs" are the two forms' documentation."""
+    functions = []
+    for row in rows:
+        returns = row["returns"]
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
+                "doc": row["docs"][0],
+                "body": body.format(name=row["name"], entry=row["entry"]),
+            }
+        )
+        if not blocking_twins:
+            continue
+        passed = [name for name, *_ in row["parameters"] if name != "self"]
+        passed += [f"{name}={name}" for name, *_ in row["keywords"]]
+        arguments = ", ".join(passed)
+        functions.append(
+            {
+                "name": row["name"] + "_sync",
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": returns,
+                "doc": row["docs"][1],
+                "body": f"return _run_blocking(self, lambda: self.{row['name']}({arguments}))",
+            }
+        )
+    return functions
