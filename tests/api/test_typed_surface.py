@@ -1,6 +1,7 @@
 """The public functions as a type checker and `help` see them: real signatures, from the
 same table rows the native forwarders check their arguments with."""
 
+import importlib.util
 import inspect
 import os
 import subprocess
@@ -16,7 +17,6 @@ import pavix.convert
 import pavix.parse
 import pavix.parse.write.regen
 import pavix.stream
-from pavix import _api
 from pavix.data.structure import BaseStructure, ExportProxy, RegenProxy, StreamingStructure
 from pavix.office.models import OfficeExportResult
 from pavix.placeholders import PlaceholderSyntax
@@ -84,10 +84,22 @@ def test_mypy_strict_reports_each_mistake_of_a_user_script_and_nothing_else(tmp_
     assert reported == expected, output
 
 
+def _load_made_functions():
+    # The generator's own reading of annotations, which lives beside it in scripts/.
+    path = Path(__file__).resolve().parents[2] / "scripts" / "made_functions.py"
+    spec = importlib.util.spec_from_file_location("_pavix_made_functions", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+_made_functions = _load_made_functions()
+
+
 def resolved(function):
     """The annotations of ``function`` as a type checker reads them: evaluated in its module,
     with the names the module imports for checkers only."""
-    return _api._type_hints(function)
+    return _made_functions._type_hints(function)
 
 
 @pytest.mark.parametrize(
