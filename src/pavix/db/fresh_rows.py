@@ -27,23 +27,26 @@ COPY translation_units (
 ) FROM STDIN
 """
 
-_COPY_STORED_TAGS = """
-COPY unit_tags (
-    unit_id, source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id,
-    original_name, original_text, attributes, is_source
-) FROM STDIN
-"""
+# The columns after a child row's key, the same in the stored table and in its staging twin
+# (whose key is the load's id instead of the unit's).
+TAG_COLUMNS = (
+    "source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id, "
+    "original_name, original_text, attributes, is_source"
+)
+PART_COLUMNS = "source_locale, is_source, position, part_type, value"
+COMMENT_COLUMNS = (
+    "source_locale, context, timestamp, context_key, system, project, creator_id, extensions"
+)
 
-_COPY_STORED_PARTS = """
-COPY segment_parts (unit_id, source_locale, is_source, position, part_type, value) FROM STDIN
-"""
 
-_COPY_STORED_COMMENTS = """
-COPY unit_comments (
-    unit_id, source_locale, context, timestamp, context_key, system, project, creator_id,
-    extensions
-) FROM STDIN
-"""
+def child_copy(table: str, key: str, columns: str) -> str:
+    """The COPY statement of a child table's rows: ``key`` first, then ``columns``."""
+    return f"COPY {table} ({key}, {columns}) FROM STDIN"
+
+
+_COPY_STORED_TAGS = child_copy("unit_tags", "unit_id", TAG_COLUMNS)
+_COPY_STORED_PARTS = child_copy("segment_parts", "unit_id", PART_COLUMNS)
+_COPY_STORED_COMMENTS = child_copy("unit_comments", "unit_id", COMMENT_COLUMNS)
 
 # Read through the locale index (or the locale's partition alone).
 _HOLDS_NO_ROWS = "SELECT NOT EXISTS (SELECT 1 FROM translation_units WHERE source_locale = %s)"

@@ -122,23 +122,9 @@ _DEFAULT_LOAD_BATCH_BYTES = 16 * 1024 * 1024
 
 _COMPACT_JSON_ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
 
-_COPY_TAGS = """
-COPY tmp_pavix_tags (
-    load_id, source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id,
-    original_name, original_text, attributes, is_source
-) FROM STDIN
-"""
-
-_COPY_PARTS = """
-COPY tmp_pavix_parts (load_id, source_locale, is_source, position, part_type, value) FROM STDIN
-"""
-
-_COPY_COMMENTS = """
-COPY tmp_pavix_comments (
-    load_id, source_locale, context, timestamp, context_key, system, project, creator_id,
-    extensions
-) FROM STDIN
-"""
+_COPY_TAGS = fresh_rows.child_copy("tmp_pavix_tags", "load_id", fresh_rows.TAG_COLUMNS)
+_COPY_PARTS = fresh_rows.child_copy("tmp_pavix_parts", "load_id", fresh_rows.PART_COLUMNS)
+_COPY_COMMENTS = fresh_rows.child_copy("tmp_pavix_comments", "load_id", fresh_rows.COMMENT_COLUMNS)
 
 
 class _LoopThread:
