@@ -1,15 +1,21 @@
-"""Running one way of reading in a fresh interpreter, so each way's peak RSS is its own.
+"""The measuring every benchmark shares: ways that take turns, and the rows they print.
 
-A benchmark script calls itself as ``python <script> <way> <path>``; that child measures
-the way and prints one JSON line, which the parent reads back.
+Ways alternate with the order reversed every other round (``alternating_rounds``); a row
+prints pavix's median and range beside the fastest peer's and the ratio of the medians
+(``comparison_line``, ``compare_ways``), or, for a call with no peer, its median and range
+(``median_line``). A way runs in this interpreter (``timed``) or in a fresh one, so its peak
+RSS is its own: a benchmark script calls itself as ``python <script> <way> <path>``; that
+child measures the way and prints one JSON line, which the parent reads back.
 """
 
 import json
+import os
 import resource
 import statistics
 import subprocess
 import sys
 import time
+from collections.abc import Callable
 from pathlib import Path
 
 
@@ -38,7 +44,7 @@ def run_measured(script: str, way: str, path: Path) -> dict:
 
 def spread(values: list[float]) -> str:
     """Median and range of a way's seconds, as one short text."""
-    return f"{statistics.median(values):.2f} s [{min(values):.2f}-{max(values):.2f}]"
+    return shown(values)
 
 
 def throughput_line(label: str, path: Path, result: dict) -> str:
@@ -91,6 +97,14 @@ def alternating_rounds(ways, rounds: int) -> dict[str, list[float]]:
     return seconds
 
 
+def shown(values: list[float], scale: float = 1.0, unit: str = "s") -> str:
+    """The median and range [fastest-slowest] of ``values``, scaled into ``unit``."""
+    return (
+        f"{statistics.median(values) * scale:.2f} {unit} "
+        f"[{min(values) * scale:.2f}-{max(values) * scale:.2f}]"
+    )
+
+
 def comparison_line(
     label: str,
     ours: list[float],
@@ -102,13 +116,68 @@ def comparison_line(
 ) -> str:
     """One bench row: pavix's and the peer's median with their range, and the ratio of the
     medians (peer ÷ pavix: above 1 is pavix faster) beside the target."""
-
-    def shown(values):
-        return (
-            f"{statistics.median(values) * scale:.2f} {unit} "
-            f"[{min(values) * scale:.2f}-{max(values) * scale:.2f}]"
-        )
-
     ratio = statistics.median(peer) / statistics.median(ours)
-    text = f"{label}: pavix {shown(ours)}, {peer_label} {shown(peer)}, ratio {ratio:.2f}x"
+    text = (
+        f"{label}: pavix {shown(ours, scale, unit)}, {peer_label} {shown(peer, scale, unit)}, "
+        f"ratio {ratio:.2f}x"
+    )
     return f"{text} (target {target})" if target else text
+
+
+def machine_load() -> str:
+    """The load averages (1, 5, 15 minutes): the machine is shared, and figures move with it."""
+    return "load " + " ".join(f"{value:.1f}" for value in os.getloadavg())
+
+
+def timed(call: Callable[[], object]) -> Callable[[], float]:
+    """A way for ``alternating_rounds`` that runs ``call`` once in this interpreter and
+    returns its seconds."""
+
+    def way() -> float:
+        start = time.perf_counter()
+        call()
+        return time.perf_counter() - start
+
+    return way
+
+
+def median_line(label: str, values: list[float], scale: float = 1.0, unit: str = "s") -> str:
+    """One row of a call that has no peer: its median and range."""
+    return f"{label}: median {shown(values, scale, unit)} over {len(values)} rounds"
+
+
+def compare_ways(
+    label: str,
+    ways: dict[str, Callable[[], float]],
+    rounds: int,
+    target: str = "",
+    scale: float = 1.0,
+    unit: str = "s",
+) -> dict[str, list[float]]:
+    """Runs ``ways`` (pavix's first, then its peers) alternating for ``rounds`` rounds and
+    prints one row: pavix beside the fastest peer (the lowest median), the ratio beside the
+    target, then every other way's median and range. The seconds of every way, by label."""
+    seconds = alternating_rounds(ways, rounds)
+    ours, *peers = ways
+    line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
+    print(f"{line}; {machine_load()}", flush=True)
+    return seconds
+
+
+def comparison_line_fastest(
+    label: str,
+    seconds: dict[str, list[float]],
+    ours: str,
+    peers: list[str],
+    target: str = "",
+    scale: float = 1.0,
+    unit: str = "s",
+) -> str:
+    """``comparison_line`` of ``ours`` beside the fastest of ``peers`` (the lowest median),
+    followed by the median and range of every other way in ``seconds``."""
+    fastest = min(peers, key=lambda peer: statistics.median(seconds[peer]))
+    line = comparison_line(label, seconds[ours], seconds[fastest], fastest, target, scale, unit)
+    others = [way for way in seconds if way not in (ours, fastest)]
+    for way in others:
+        line += f"; {way} {shown(seconds[way], scale, unit)}"
+    return line
