@@ -8,6 +8,7 @@ RSS is its own: a benchmark script calls itself as ``python <script> <way> <path
 child measures the way and prints one JSON line, which the parent reads back.
 """
 
+import gc
 import json
 import os
 import resource
@@ -60,8 +61,6 @@ def rebuild_seconds(units: list) -> tuple[float, int]:
     """The floor of a reading way: seconds to build ``units``' Data objects again, natively,
     from their records already decoded (the readers' own builder, in batches of 2048, with
     the collector paused), and how many were built. Empties ``units``."""
-    import gc
-
     from pavix import _nativeformat as native
 
     records = native._RecordBatch.from_units(units)
@@ -85,15 +84,29 @@ def walk_document(document) -> int:
     return total
 
 
+def round_order(labels: list[str], round_index: int) -> list[str]:
+    """The order of the ways in one round: as given, reversed every other round."""
+    return labels if round_index % 2 == 0 else labels[::-1]
+
+
 def alternating_rounds(ways, rounds: int) -> dict[str, list[float]]:
     """Each of ``ways`` (label to a callable returning seconds) once per round, in turn; every
     other round runs them in reversed order, so neither side always goes first (a warm cache,
     a CPU that just sped up). The seconds of every way, by label."""
-    labels = list(ways)
-    seconds = {label: [] for label in labels}
+    seconds = {label: [] for label in ways}
     for round_index in range(rounds):
-        for label in labels if round_index % 2 == 0 else reversed(labels):
+        for label in round_order(list(ways), round_index):
             seconds[label].append(ways[label]())
+    return seconds
+
+
+async def alternating_rounds_async(ways, rounds: int) -> dict[str, list[float]]:
+    """``alternating_rounds`` for ways that are coroutine functions returning seconds, awaited
+    one at a time on the running loop."""
+    seconds = {label: [] for label in ways}
+    for round_index in range(rounds):
+        for label in round_order(list(ways), round_index):
+            seconds[label].append(await ways[label]())
     return seconds
 
 
@@ -129,14 +142,22 @@ def machine_load() -> str:
     return "load " + " ".join(f"{value:.1f}" for value in os.getloadavg())
 
 
-def timed(call: Callable[[], object]) -> Callable[[], float]:
+def timed(call: Callable[[], object], collector_paused: bool = False) -> Callable[[], float]:
     """A way for ``alternating_rounds`` that runs ``call`` once in this interpreter and
-    returns its seconds."""
+    returns its seconds; with ``collector_paused``, after a full collection and with the
+    collector off while it runs (the objects the other ways left are not this way's cost)."""
 
     def way() -> float:
-        start = time.perf_counter()
-        call()
-        return time.perf_counter() - start
+        if collector_paused:
+            gc.collect()
+            gc.disable()
+        try:
+            start = time.perf_counter()
+            call()
+            return time.perf_counter() - start
+        finally:
+            if collector_paused:
+                gc.enable()
 
     return way
 
