@@ -202,3 +202,26 @@ def comparison_line_fastest(
     for way in others:
         line += f"; {way} {shown(seconds[way], scale, unit)}"
     return line
+
+
+def child_rounds(script: str, ways: dict[str, tuple[str, Path]], rounds: int) -> dict:
+    """Each of ``ways`` (label to the script's way and its input) run in a fresh interpreter
+    once per round, alternating as ``alternating_rounds`` does; every run's result, by label."""
+    results = {label: [] for label in ways}
+
+    def run(label: str) -> float:
+        results[label].append(run_measured(script, *ways[label]))
+        return results[label][-1]["seconds"]
+
+    alternating_rounds({label: lambda label=label: run(label) for label in ways}, rounds)
+    return results
+
+
+def seconds_of(results: dict) -> dict[str, list[float]]:
+    """The seconds of every run of ``child_rounds``' results, by label."""
+    return {label: [run["seconds"] for run in runs] for label, runs in results.items()}
+
+
+def peak_of(runs: list[dict]) -> float:
+    """The highest peak RSS (MB) among the runs of one way."""
+    return max(run["peak_mb"] for run in runs)
