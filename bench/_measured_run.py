@@ -225,3 +225,23 @@ def seconds_of(results: dict) -> dict[str, list[float]]:
 def peak_of(runs: list[dict]) -> float:
     """The highest peak RSS (MB) among the runs of one way."""
     return max(run["peak_mb"] for run in runs)
+
+
+def compare_children(
+    script: str, label: str, path: Path, ways: dict[str, str], rounds: int, target: str = ""
+) -> dict:
+    """The ways (label to the script's way; pavix's first, then its peers) on ``path``, each
+    in a fresh interpreter, alternating for ``rounds`` rounds; prints one row: pavix beside
+    the fastest peer, the other ways, the input's size and each way's highest peak RSS.
+    Every run's result, by label."""
+    results = child_rounds(script, {name: (way, path) for name, way in ways.items()}, rounds)
+    seconds = seconds_of(results)
+    ours, *peers = ways
+    # Milliseconds for the short runs, so that their medians keep three figures.
+    fastest = min(statistics.median(values) for values in seconds.values())
+    scale, unit = (1e3, "ms") if fastest < 1 else (1.0, "s")
+    line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
+    peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
+    size = path.stat().st_size / 1e6
+    print(f"{line}; {size:.2f} MB input; peak RSS MB: {peaks}; {machine_load()}", flush=True)
+    return results
