@@ -126,13 +126,15 @@ def comparison_line(
     target: str = "",
     scale: float = 1.0,
     unit: str = "s",
+    ours_label: str = "pavix",
 ) -> str:
     """One bench row: pavix's and the peer's median with their range, and the ratio of the
-    medians (peer ÷ pavix: above 1 is pavix faster) beside the target."""
+    medians (peer ÷ pavix: above 1 is pavix faster) beside the target. ``ours_label`` names
+    pavix's way where the row compares two of pavix's roads."""
     ratio = statistics.median(peer) / statistics.median(ours)
     text = (
-        f"{label}: pavix {shown(ours, scale, unit)}, {peer_label} {shown(peer, scale, unit)}, "
-        f"ratio {ratio:.2f}x"
+        f"{label}: {ours_label} {shown(ours, scale, unit)}, "
+        f"{peer_label} {shown(peer, scale, unit)}, ratio {ratio:.2f}x"
     )
     return f"{text} (target {target})" if target else text
 

@@ -26,11 +26,11 @@ median and range beside the fastest peer's, the ratio of the medians, and the ot
 
 import json
 import os
-import sys
 import tempfile
 from pathlib import Path
 
 import polib
+from _corpus import corpus_dir
 from _measured_run import compare_ways, timed
 from translate.misc.multistring import multistring
 from translate.storage import po as ttk_po
@@ -42,14 +42,6 @@ from pavix.data.structure import BaseStructure, Comment, Data, Plural, Translati
 
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
 ROUNDS = 3
-
-
-def corpus_dir():
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    sys.exit("the shared corpus was not found beside the repository")
 
 
 def catalogue_document(entries):

@@ -151,8 +151,18 @@ def main():
     )
     print(f"{units} units, {ROUNDS} rounds; {machine_load()}")
     worker_road, built_in_road = seconds["through the worker"], seconds["built-in reader"]
-    line = comparison_line("import_docx", worker_road, built_in_road, "built-in", "", 1e3, "ms")
-    print(line.replace(": pavix ", ": through the worker ", 1))
+    print(
+        comparison_line(
+            "import_docx",
+            worker_road,
+            built_in_road,
+            "built-in",
+            "",
+            1e3,
+            "ms",
+            "through the worker",
+        )
+    )
     ratio = statistics.median(worker_road) / statistics.median(built_in_road)
     print(f"ratio worker/built-in (medians): {ratio:.2f}x (target: at most 2x)")
 
