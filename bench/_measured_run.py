@@ -169,6 +169,13 @@ def median_line(label: str, values: list[float], scale: float = 1.0, unit: str =
     return f"{label}: median {shown(values, scale, unit)} over {len(values)} rounds"
 
 
+def readable_scale(seconds: dict[str, list[float]]) -> tuple[float, str]:
+    """Milliseconds when the fastest way's median is under a second, so that the short runs
+    keep three figures; seconds otherwise."""
+    fastest = min(statistics.median(values) for values in seconds.values())
+    return (1e3, "ms") if fastest < 1 else (1.0, "s")
+
+
 def compare_ways(
     label: str,
     ways: dict[str, Callable[[], float]],
@@ -182,6 +189,8 @@ def compare_ways(
     target, then every other way's median and range. The seconds of every way, by label."""
     seconds = alternating_rounds(ways, rounds)
     ours, *peers = ways
+    if (scale, unit) == (1.0, "s"):
+        scale, unit = readable_scale(seconds)
     line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
     print(f"{line}; {machine_load()}", flush=True)
     return seconds
@@ -239,9 +248,7 @@ def compare_children(
     results = child_rounds(script, {name: (way, path) for name, way in ways.items()}, rounds)
     seconds = seconds_of(results)
     ours, *peers = ways
-    # Milliseconds for the short runs, so that their medians keep three figures.
-    fastest = min(statistics.median(values) for values in seconds.values())
-    scale, unit = (1e3, "ms") if fastest < 1 else (1.0, "s")
+    scale, unit = readable_scale(seconds)
     line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
     peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
     size = path.stat().st_size / 1e6
