@@ -239,18 +239,29 @@ def peak_of(runs: list[dict]) -> float:
 
 
 def compare_children(
-    script: str, label: str, path: Path, ways: dict[str, str], rounds: int, target: str = ""
+    script: str,
+    label: str,
+    path: Path,
+    ours: dict[str, str],
+    peers: dict[str, str],
+    rounds: int,
+    targets: dict[str, str] | None = None,
 ) -> dict:
-    """The ways (label to the script's way; pavix's first, then its peers) on ``path``, each
-    in a fresh interpreter, alternating for ``rounds`` rounds; prints one row: pavix beside
-    the fastest peer, the other ways, the input's size and each way's highest peak RSS.
-    Every run's result, by label."""
-    results = child_rounds(script, {name: (way, path) for name, way in ways.items()}, rounds)
+    """pavix's ways and the peers' (label to the script's way) on ``path``, each run in a
+    fresh interpreter, all alternating for ``rounds`` rounds; prints a row per pavix way
+    beside the fastest peer (with its target from ``targets``), then each way's highest
+    peak RSS. Every run's result, by label."""
+    ways = {name: (way, path) for name, way in {**ours, **peers}.items()}
+    results = child_rounds(script, ways, rounds)
     seconds = seconds_of(results)
-    ours, *peers = ways
     scale, unit = readable_scale(seconds)
-    line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
-    peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
     size = path.stat().st_size / 1e6
-    print(f"{line}; {size:.2f} MB input; peak RSS MB: {peaks}; {machine_load()}", flush=True)
+    print(f"{label} ({size:.2f} MB input, {rounds} rounds; {machine_load()})", flush=True)
+    for name in ours:
+        row = {name: seconds[name], **{peer: seconds[peer] for peer in peers}}
+        target = (targets or {}).get(name, "")
+        line = comparison_line_fastest(name, row, name, list(peers), target, scale, unit)
+        print(f"  {line}", flush=True)
+    peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
+    print(f"  peak RSS MB: {peaks}", flush=True)
     return results

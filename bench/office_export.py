@@ -90,9 +90,10 @@ def main():
         __file__,
         f"export_docx, {PAGES} pages",
         document,
-        {"export_docx": "pavix", "python-docx": "python-docx"},
+        {"export_docx": "pavix"},
+        {"python-docx": "python-docx"},
         ROUNDS,
-        ">= 5x",
+        {"export_docx": ">= 5x"},
     )
 
 

@@ -160,17 +160,19 @@ def main():
         __file__,
         f"import_docx, {PAGES} pages",
         docx_path(),
-        {"import_docx": "docx-pavix", "python-docx": "docx-python-docx"},
+        {"import_docx": "docx-pavix"},
+        {"python-docx": "docx-python-docx"},
         ROUNDS,
-        ">= 5x",
+        {"import_docx": ">= 5x"},
     )
     compare_children(
         __file__,
         f"import_pptx, {SLIDES} slides",
         pptx_path(),
-        {"import_pptx": "pptx-pavix", "python-pptx": "pptx-python-pptx"},
+        {"import_pptx": "pptx-pavix"},
+        {"python-pptx": "pptx-python-pptx"},
         ROUNDS,
-        ">= 5x",
+        {"import_pptx": ">= 5x"},
     )
 
 

@@ -28,9 +28,8 @@ from pathlib import Path
 
 from _measured_run import (
     child_rounds,
-    comparison_line_fastest,
+    compare_children,
     ensure_generated,
-    machine_load,
     median_line,
     peak_of,
     print_measurement,
@@ -163,38 +162,23 @@ def measure(way, path):
     print_measurement(units, start)
 
 
-def rows(label, path, ours, peers, targets):
-    """pavix's ways and the peers' (label to way) on ``path``, alternating ROUNDS rounds in
-    fresh interpreters; one row per pavix way, beside the fastest peer."""
-    results = child_rounds(
-        __file__, {name: (way, path) for name, way in {**ours, **peers}.items()}, ROUNDS
-    )
-    seconds = seconds_of(results)
-    size = path.stat().st_size / 1e6
-    print(f"{label} ({size:.0f} MB), {ROUNDS} rounds; {machine_load()}", flush=True)
-    for name in ours:
-        shown_ways = {name: seconds[name], **{peer: seconds[peer] for peer in peers}}
-        line = comparison_line_fastest(
-            f"  {name}", shown_ways, name, list(peers), targets.get(name, "")
-        )
-        print(line, flush=True)
-    peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
-    print(f"  peak RSS MB: {peaks}", flush=True)
-
-
 def main():
-    rows(
+    compare_children(
+        __file__,
         "CSV",
         csv_path(),
         {"import_csv, no projection": "csv-pavix-raw", "import_csv": "csv-pavix"},
         {"csv.reader": "csv-reader", "csv.reader building Data": "csv-reader-units"},
+        ROUNDS,
         {"import_csv, no projection": ">= 2x csv.reader building Data"},
     )
-    rows(
+    compare_children(
+        __file__,
         f"XLSX, {XLSX_ROWS} rows",
         xlsx_path(XLSX_ROWS),
         {"import_xlsx, no projection": "xlsx-pavix-raw", "import_xlsx": "xlsx-pavix"},
         {"openpyxl read-only": "xlsx-openpyxl", "python-calamine": "xlsx-calamine"},
+        ROUNDS,
         {"import_xlsx, no projection": ">= 5x openpyxl"},
     )
     # The stream's peak RSS should not follow the sheet: the whole sheet and a quarter of it.
