@@ -37,6 +37,7 @@ from _measured_run import (  # noqa: E402
     comparison_line_fastest,
     machine_load,
     print_measurement,
+    readable_scale,
     run_measured,
 )
 
@@ -160,11 +161,10 @@ def main() -> None:
             f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex, "
             f"{rounds} rounds; {machine_load()})"
         )
+        peers = [way for way in ways if way != "pavix Reader"]
+        scale, unit = readable_scale(seconds)
         line = comparison_line_fastest(
-            "  pavix Reader",
-            seconds,
-            "pavix Reader",
-            [way for way in ways if way != "pavix Reader"],
+            "  pavix Reader", seconds, "pavix Reader", peers, "", scale, unit
         )
         print(line)
         reader_s = statistics.median(seconds["pavix Reader"])
