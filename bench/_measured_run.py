@@ -1,15 +1,22 @@
-"""Running one way of reading in a fresh interpreter, so each way's peak RSS is its own.
+"""The measuring every benchmark shares: ways that take turns, and the rows they print.
 
-A benchmark script calls itself as ``python <script> <way> <path>``; that child measures
-the way and prints one JSON line, which the parent reads back.
+Ways alternate with the order reversed every other round (``alternating_rounds``); a row
+prints pavix's median and range beside the fastest peer's and the ratio of the medians
+(``comparison_line``, ``compare_ways``), or, for a call with no peer, its median and range
+(``median_line``). A way runs in this interpreter (``timed``) or in a fresh one, so its peak
+RSS is its own: a benchmark script calls itself as ``python <script> <way> <path>``; that
+child measures the way and prints one JSON line, which the parent reads back.
 """
 
+import gc
 import json
+import os
 import resource
 import statistics
 import subprocess
 import sys
 import time
+from collections.abc import Callable
 from pathlib import Path
 
 
@@ -38,7 +45,7 @@ def run_measured(script: str, way: str, path: Path) -> dict:
 
 def spread(values: list[float]) -> str:
     """Median and range of a way's seconds, as one short text."""
-    return f"{statistics.median(values):.2f} s [{min(values):.2f}-{max(values):.2f}]"
+    return shown(values)
 
 
 def throughput_line(label: str, path: Path, result: dict) -> str:
@@ -54,8 +61,6 @@ def rebuild_seconds(units: list) -> tuple[float, int]:
     """The floor of a reading way: seconds to build ``units``' Data objects again, natively,
     from their records already decoded (the readers' own builder, in batches of 2048, with
     the collector paused), and how many were built. Empties ``units``."""
-    import gc
-
     from pavix import _nativeformat as native
 
     records = native._RecordBatch.from_units(units)
@@ -79,16 +84,38 @@ def walk_document(document) -> int:
     return total
 
 
+def round_order(labels: list[str], round_index: int) -> list[str]:
+    """The order of the ways in one round: as given, reversed every other round."""
+    return labels if round_index % 2 == 0 else labels[::-1]
+
+
 def alternating_rounds(ways, rounds: int) -> dict[str, list[float]]:
     """Each of ``ways`` (label to a callable returning seconds) once per round, in turn; every
     other round runs them in reversed order, so neither side always goes first (a warm cache,
     a CPU that just sped up). The seconds of every way, by label."""
-    labels = list(ways)
-    seconds = {label: [] for label in labels}
+    seconds = {label: [] for label in ways}
     for round_index in range(rounds):
-        for label in labels if round_index % 2 == 0 else reversed(labels):
+        for label in round_order(list(ways), round_index):
             seconds[label].append(ways[label]())
     return seconds
+
+
+async def alternating_rounds_async(ways, rounds: int) -> dict[str, list[float]]:
+    """``alternating_rounds`` for ways that are coroutine functions returning seconds, awaited
+    one at a time on the running loop."""
+    seconds = {label: [] for label in ways}
+    for round_index in range(rounds):
+        for label in round_order(list(ways), round_index):
+            seconds[label].append(await ways[label]())
+    return seconds
+
+
+def shown(values: list[float], scale: float = 1.0, unit: str = "s") -> str:
+    """The median and range [fastest-slowest] of ``values``, scaled into ``unit``."""
+    return (
+        f"{statistics.median(values) * scale:.2f} {unit} "
+        f"[{min(values) * scale:.2f}-{max(values) * scale:.2f}]"
+    )
 
 
 def comparison_line(
@@ -99,16 +126,142 @@ def comparison_line(
     target: str = "",
     scale: float = 1.0,
     unit: str = "s",
+    ours_label: str = "pavix",
 ) -> str:
     """One bench row: pavix's and the peer's median with their range, and the ratio of the
-    medians (peer ÷ pavix: above 1 is pavix faster) beside the target."""
-
-    def shown(values):
-        return (
-            f"{statistics.median(values) * scale:.2f} {unit} "
-            f"[{min(values) * scale:.2f}-{max(values) * scale:.2f}]"
-        )
-
+    medians (peer ÷ pavix: above 1 is pavix faster) beside the target. ``ours_label`` names
+    pavix's way where the row compares two of pavix's roads."""
     ratio = statistics.median(peer) / statistics.median(ours)
-    text = f"{label}: pavix {shown(ours)}, {peer_label} {shown(peer)}, ratio {ratio:.2f}x"
+    text = (
+        f"{label}: {ours_label} {shown(ours, scale, unit)}, "
+        f"{peer_label} {shown(peer, scale, unit)}, ratio {ratio:.2f}x"
+    )
     return f"{text} (target {target})" if target else text
+
+
+def machine_load() -> str:
+    """The load averages (1, 5, 15 minutes): the machine is shared, and figures move with it."""
+    return "load " + " ".join(f"{value:.1f}" for value in os.getloadavg())
+
+
+def timed(call: Callable[[], object], collector_paused: bool = False) -> Callable[[], float]:
+    """A way for ``alternating_rounds`` that runs ``call`` once in this interpreter and
+    returns its seconds; with ``collector_paused``, after a full collection and with the
+    collector off while it runs (the objects the other ways left are not this way's cost)."""
+
+    def way() -> float:
+        if collector_paused:
+            gc.collect()
+            gc.disable()
+        try:
+            start = time.perf_counter()
+            call()
+            return time.perf_counter() - start
+        finally:
+            if collector_paused:
+                gc.enable()
+
+    return way
+
+
+def median_line(label: str, values: list[float], scale: float = 1.0, unit: str = "s") -> str:
+    """One row of a call that has no peer: its median and range."""
+    return f"{label}: median {shown(values, scale, unit)} over {len(values)} rounds"
+
+
+def readable_scale(seconds: dict[str, list[float]]) -> tuple[float, str]:
+    """Milliseconds when the fastest way's median is under a second, so that the short runs
+    keep three figures; seconds otherwise."""
+    fastest = min(statistics.median(values) for values in seconds.values())
+    return (1e3, "ms") if fastest < 1 else (1.0, "s")
+
+
+def compare_ways(
+    label: str,
+    ways: dict[str, Callable[[], float]],
+    rounds: int,
+    target: str = "",
+    scale: float = 1.0,
+    unit: str = "s",
+) -> dict[str, list[float]]:
+    """Runs ``ways`` (pavix's first, then its peers) alternating for ``rounds`` rounds and
+    prints one row: pavix beside the fastest peer (the lowest median), the ratio beside the
+    target, then every other way's median and range. The seconds of every way, by label."""
+    seconds = alternating_rounds(ways, rounds)
+    ours, *peers = ways
+    if (scale, unit) == (1.0, "s"):
+        scale, unit = readable_scale(seconds)
+    line = comparison_line_fastest(label, seconds, ours, peers, target, scale, unit)
+    print(f"{line}; {machine_load()}", flush=True)
+    return seconds
+
+
+def comparison_line_fastest(
+    label: str,
+    seconds: dict[str, list[float]],
+    ours: str,
+    peers: list[str],
+    target: str = "",
+    scale: float = 1.0,
+    unit: str = "s",
+) -> str:
+    """``comparison_line`` of ``ours`` beside the fastest of ``peers`` (the lowest median),
+    followed by the median and range of every other way in ``seconds``."""
+    fastest = min(peers, key=lambda peer: statistics.median(seconds[peer]))
+    line = comparison_line(label, seconds[ours], seconds[fastest], fastest, target, scale, unit)
+    others = [way for way in seconds if way not in (ours, fastest)]
+    for way in others:
+        line += f"; {way} {shown(seconds[way], scale, unit)}"
+    return line
+
+
+def child_rounds(script: str, ways: dict[str, tuple[str, Path]], rounds: int) -> dict:
+    """Each of ``ways`` (label to the script's way and its input) run in a fresh interpreter
+    once per round, alternating as ``alternating_rounds`` does; every run's result, by label."""
+    results = {label: [] for label in ways}
+
+    def run(label: str) -> float:
+        results[label].append(run_measured(script, *ways[label]))
+        return results[label][-1]["seconds"]
+
+    alternating_rounds({label: lambda label=label: run(label) for label in ways}, rounds)
+    return results
+
+
+def seconds_of(results: dict) -> dict[str, list[float]]:
+    """The seconds of every run of ``child_rounds``' results, by label."""
+    return {label: [run["seconds"] for run in runs] for label, runs in results.items()}
+
+
+def peak_of(runs: list[dict]) -> float:
+    """The highest peak RSS (MB) among the runs of one way."""
+    return max(run["peak_mb"] for run in runs)
+
+
+def compare_children(
+    script: str,
+    label: str,
+    path: Path,
+    ours: dict[str, str],
+    peers: dict[str, str],
+    rounds: int,
+    targets: dict[str, str] | None = None,
+) -> dict:
+    """pavix's ways and the peers' (label to the script's way) on ``path``, each run in a
+    fresh interpreter, all alternating for ``rounds`` rounds; prints a row per pavix way
+    beside the fastest peer (with its target from ``targets``), then each way's highest
+    peak RSS. Every run's result, by label."""
+    ways = {name: (way, path) for name, way in {**ours, **peers}.items()}
+    results = child_rounds(script, ways, rounds)
+    seconds = seconds_of(results)
+    scale, unit = readable_scale(seconds)
+    size = path.stat().st_size / 1e6
+    print(f"{label} ({size:.2f} MB input, {rounds} rounds; {machine_load()})", flush=True)
+    for name in ours:
+        row = {name: seconds[name], **{peer: seconds[peer] for peer in peers}}
+        target = (targets or {}).get(name, "")
+        line = comparison_line_fastest(name, row, name, list(peers), target, scale, unit)
+        print(f"  {line}", flush=True)
+    peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
+    print(f"  peak RSS MB: {peaks}", flush=True)
+    return results

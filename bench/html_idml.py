@@ -27,7 +27,6 @@ Inputs go to PAVIX_BENCH_TMP (the system temporary directory) and are reused by 
 
 import json
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -35,7 +34,15 @@ import time
 import zipfile
 from pathlib import Path
 
-from _measured_run import ensure_generated, print_measurement, run_measured, spread
+from _measured_run import (
+    alternating_rounds,
+    comparison_line,
+    ensure_generated,
+    machine_load,
+    print_measurement,
+    run_measured,
+    spread,
+)
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
@@ -193,23 +200,25 @@ def run_way(way: str, path: Path) -> dict:
 
 def run_row(label: str, path: Path, ways: list[str]) -> dict[str, list[float]]:
     """Every way of the row REPEATS times, alternating, the order reversed every other round."""
-    seconds = {way: [] for way in ways}
     units = {}
-    for round_number in range(REPEATS):
-        for way in ways if round_number % 2 == 0 else reversed(ways):
-            result = run_way(way, path)
-            seconds[way].append(result["seconds"])
-            units[way] = result["units"]
-    load = " ".join(f"{value:.1f}" for value in os.getloadavg())
-    print(f"{label} ({path.name}, {path.stat().st_size / 1e6:.0f} MB); load {load}", flush=True)
+
+    def measured(way: str) -> float:
+        result = run_way(way, path)
+        units[way] = result["units"]
+        return result["seconds"]
+
+    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
+    print(
+        f"{label} ({path.name}, {path.stat().st_size / 1e6:.0f} MB); {machine_load()}",
+        flush=True,
+    )
     for way in ways:
         print(f"  {way}: {spread(seconds[way])} ({units[way]} units)", flush=True)
     return seconds
 
 
 def print_ratio(seconds: dict[str, list[float]], peer: str, ours: str) -> None:
-    ratio = statistics.median(seconds[peer]) / statistics.median(seconds[ours])
-    print(f"  ratio {peer} / {ours}: {ratio:.2f}x", flush=True)
+    print(f"  {comparison_line(ours, seconds[ours], seconds[peer], peer)}", flush=True)
 
 
 def main() -> None:

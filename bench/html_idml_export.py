@@ -13,6 +13,8 @@ grows; a package of PAVIX_BENCH_IDML_MB megabytes of Story XML (default 20).
 Target: the HTML export's peak RSS grows by less than 10 % from the small page to the large
 one (the peer holds the whole tree). Time ratios peer / pavix are printed beside it; pavix's
 time includes reading the units (`stream_html`, `stream_idml`) and their projection.
+The ways of a row alternate, the order reversed every other round, three rounds; printed:
+the median and range of each, the ratio of the medians and the highest peak RSS of each.
 """
 
 import os
@@ -23,12 +25,20 @@ from pathlib import Path
 
 import lxml.etree
 import lxml.html
-from _measured_run import print_measurement, run_measured
+from _measured_run import (
+    child_rounds,
+    comparison_line,
+    machine_load,
+    peak_of,
+    print_measurement,
+    seconds_of,
+)
 from html_idml import BLOCKS, make_package, make_page
 
 HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
 IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "20"))
 TMP = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
+ROUNDS = 3
 
 
 def translated_stream(stream):
@@ -102,6 +112,10 @@ def child(way: str, path: str) -> None:
         out.unlink(missing_ok=True)
 
 
+def peaks_line(ours: list[dict], theirs: list[dict]) -> str:
+    return f"  peak RSS: pavix {peak_of(ours):.0f} MB, lxml {peak_of(theirs):.0f} MB"
+
+
 def main() -> None:
     script = str(Path(__file__).resolve())
     small, large = TMP / "pavix-export-small.html", TMP / "pavix-export-large.html"
@@ -110,29 +124,37 @@ def main() -> None:
     make_page(large, HTML_MB)
     make_package(package, IDML_MB)
     try:
-        results = {}
-        for label, path in (("small", small), ("large", large)):
-            for way in ("pavix-html", "lxml-html"):
-                results[label, way] = result = run_measured(script, way, path)
-                size = path.stat().st_size / 1e6
-                print(
-                    f"HTML {size:.0f} MB {way}: {result['seconds']:.2f} s, "
-                    f"peak RSS {result['peak_mb']:.0f} MB"
-                )
-        ours, theirs = results["large", "pavix-html"], results["large", "lxml-html"]
-        growth = ours["peak_mb"] / results["small", "pavix-html"]["peak_mb"]
-        print(
-            f"HTML export: time ratio lxml / pavix {theirs['seconds'] / ours['seconds']:.2f}, "
-            f"peak RSS lxml / pavix {theirs['peak_mb'] / ours['peak_mb']:.1f}, "
-            f"pavix peak RSS large / small {growth:.2f} (target < 1.10)"
+        html = child_rounds(
+            script,
+            {
+                "pavix small": ("pavix-html", small),
+                "lxml small": ("lxml-html", small),
+                "pavix large": ("pavix-html", large),
+                "lxml large": ("lxml-html", large),
+            },
+            ROUNDS,
         )
-        idml = {way: run_measured(script, way, package) for way in ("pavix-idml", "lxml-idml")}
-        print(
-            f"IDML {IDML_MB} MB: pavix {idml['pavix-idml']['seconds']:.2f} s "
-            f"({idml['pavix-idml']['peak_mb']:.0f} MB), lxml {idml['lxml-idml']['seconds']:.2f} s "
-            f"({idml['lxml-idml']['peak_mb']:.0f} MB), time ratio lxml / pavix "
-            f"{idml['lxml-idml']['seconds'] / idml['pavix-idml']['seconds']:.2f}"
+        seconds = seconds_of(html)
+        for size, path in (("small", small), ("large", large)):
+            ours, theirs = f"pavix {size}", f"lxml {size}"
+            label = f"HTML export, {path.stat().st_size / 1e6:.0f} MB page"
+            print(
+                comparison_line(label, seconds[ours], seconds[theirs], "lxml")
+                + f"; {machine_load()}"
+            )
+            print(peaks_line(html[ours], html[theirs]))
+        growth = peak_of(html["pavix large"]) / peak_of(html["pavix small"])
+        print(f"  pavix peak RSS large / small {growth:.2f} (target < 1.10)")
+        idml = child_rounds(
+            script, {"pavix": ("pavix-idml", package), "lxml": ("lxml-idml", package)}, ROUNDS
         )
+        seconds = seconds_of(idml)
+        label = f"IDML export, {IDML_MB} MB of stories"
+        print(
+            comparison_line(label, seconds["pavix"], seconds["lxml"], "lxml")
+            + f"; {machine_load()}"
+        )
+        print(peaks_line(idml["pavix"], idml["lxml"]))
     finally:
         for path in (small, large, package):
             path.unlink(missing_ok=True)

@@ -1,7 +1,8 @@
 """Start-up, memory and the unit attributes common tools write, each beside its peer.
 
 Every figure comes from a fresh interpreter, as a user's script meets it; pavix and its peer
-alternate, and the median of the runs is printed. Rows:
+alternate with the order reversed every other round, and the median and range of the runs
+are printed with the ratio of the medians (peer / pavix, above 1: pavix faster). Rows:
 - start-up: `import pavix.importers` against `import polib`, the cumulative time of
   `python -X importtime` (target: under 25 ms);
 - one small catalogue: the library import plus the default `import_po` of the corpus's
@@ -33,6 +34,13 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
+from _measured_run import (  # noqa: E402
+    alternating_rounds,
+    comparison_line,
+    machine_load,
+    shown,
+    spread,
+)
 
 CATALOGUE_MB = int(os.environ.get("PAVIX_BENCH_CATALOGUE_MB", "100"))
 INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
@@ -215,58 +223,85 @@ def import_time_ms(module: str) -> float:
 # ---- the rows ---------------------------------------------------------------------------------
 
 
-def alternating(first, second, runs: int) -> tuple[float, float]:
-    """Medians of ``first()`` and ``second()`` run in turns."""
-    a, b = [], []
-    for _ in range(runs):
-        a.append(first())
-        b.append(second())
-    return statistics.median(a), statistics.median(b)
+def kept_runs(ways: dict[str, tuple[str, Path]], runs: int) -> dict[str, list[dict]]:
+    """Each way (label to the child's way and its input) ``runs`` times, alternating with the
+    order reversed every other round; every run's result, by label."""
+    kept = {label: [] for label in ways}
+
+    def measured(label: str) -> float:
+        kept[label].append(run(*ways[label]))
+        return kept[label][-1]["seconds"]
+
+    alternating_rounds({label: lambda label=label: measured(label) for label in ways}, runs)
+    return kept
 
 
 def startup_rows() -> None:
-    ours, peer = alternating(
-        lambda: import_time_ms("pavix.importers"), lambda: import_time_ms("polib"), RUNS
+    times = alternating_rounds(
+        {
+            "pavix": lambda: import_time_ms("pavix.importers"),
+            "polib": lambda: import_time_ms("polib"),
+        },
+        RUNS,
     )
-    print(f"start-up (python -X importtime, median of {RUNS})")
-    print(
-        f"  import pavix.importers {ours:7.1f} ms   import polib {peer:6.1f} ms"
-        f"   target: under 25 ms ({'met' if ours < 25 else 'missed'})"
+    print(f"start-up (python -X importtime, {RUNS} alternating runs; {machine_load()})")
+    line = comparison_line(
+        "  import pavix.importers", times["pavix"], times["polib"], "polib", unit="ms"
     )
+    ours = statistics.median(times["pavix"])
+    print(f"{line}; target: under 25 ms ({'met' if ours < 25 else 'missed'})")
     small = corpus_dir() / "po" / SMALL_CATALOGUE
-    ours, peer = alternating(
-        lambda: run_wall("pavix-po", small), lambda: run_wall("polib-po", small), RUNS
+    times = alternating_rounds(
+        {
+            "import_po": lambda: run_wall("pavix-po", small),
+            "polib.pofile": lambda: run_wall("polib-po", small),
+        },
+        RUNS,
     )
     size_kb = small.stat().st_size / 1024
-    print(f"one {size_kb:.0f} KB catalogue, fresh interpreter, import and call (median of {RUNS})")
-    print(
-        f"  import_po {ours * 1000:7.1f} ms   polib.pofile {peer * 1000:7.1f} ms"
-        f"   {peer / ours:.2f}x polib (target >= 1.0x)"
+    print(f"one {size_kb:.0f} KB catalogue, fresh interpreter, import and call ({RUNS} runs)")
+    line = comparison_line(
+        "  import_po",
+        times["import_po"],
+        times["polib.pofile"],
+        "polib.pofile",
+        ">= 1.0x",
+        1e3,
+        "ms",
     )
+    print(line)
 
 
 def catalogue_rows(path: Path) -> None:
     mb = path.stat().st_size / 1e6
-    ours, peer = run("pavix-po", path), run("polib-po", path)
-    print(f"{path.name} ({mb:.0f} MB, {ours['units']} units)")
-    print(f"  import_po     {ours['seconds']:7.2f} s  peak RSS {ours['peak_mb']:6.0f} MB")
-    print(f"  polib.pofile  {peer['seconds']:7.2f} s  peak RSS {peer['peak_mb']:6.0f} MB")
+    kept = kept_runs(
+        {"import_po": ("pavix-po", path), "polib.pofile": ("polib-po", path)}, LARGE_RUNS
+    )
+    ours, peer = median_run(kept["import_po"]), median_run(kept["polib.pofile"])
+    print(f"{path.name} ({mb:.0f} MB, {ours['units']} units, {LARGE_RUNS} runs; {machine_load()})")
+    seconds = {label: [result["seconds"] for result in runs] for label, runs in kept.items()}
+    print(comparison_line("  import_po", seconds["import_po"], seconds["polib.pofile"], "polib"))
     print(
-        f"  time {peer['seconds'] / ours['seconds']:.1f}x polib; peak RSS "
-        f"{ours['peak_mb'] / peer['peak_mb']:.2f}x polib's (target <= 2.0x)"
+        f"  peak RSS of the median runs: import_po {ours['peak_mb']:.0f} MB, polib.pofile "
+        f"{peer['peak_mb']:.0f} MB, {ours['peak_mb'] / peer['peak_mb']:.2f}x polib's "
+        "(target <= 2.0x)"
     )
-    ours, xliff, peer = (
-        run("pavix-write", path),
-        run("pavix-write-xliff", path),
-        run("polib-write", path),
-    )
-    print("  writer, peak RSS while writing over RSS of the document read:")
-    for label, result in (("export_po", ours), ("export.xliff", xliff), ("polib save", peer)):
+    writers = {
+        "export_po": ("pavix-write", path),
+        "export.xliff": ("pavix-write-xliff", path),
+        "polib save": ("polib-write", path),
+    }
+    kept = kept_runs(writers, LARGE_RUNS)
+    print("  writer, peak RSS while writing over RSS of the document read (median runs):")
+    for label, runs in kept.items():
+        result = median_run(runs)
+        times = [each["seconds"] for each in runs]
         print(
-            f"    {label:12} {result['seconds']:7.2f} s  read {result['read_mb']:6.0f} MB"
+            f"    {label:12} {spread(times)}  read {result['read_mb']:6.0f} MB"
             f"  peak {result['peak_mb']:6.0f} MB  {result['peak_mb'] / result['read_mb']:.2f}x"
         )
-    for label, result in (("export_po", ours), ("export.xliff", xliff)):
+    for label in ("export_po", "export.xliff"):
+        result = median_run(kept[label])
         print(
             f"    target: {label} holds no second copy"
             f" ({result['peak_mb'] / result['read_mb']:.2f}x, target about 1.0x)"
@@ -284,34 +319,36 @@ def median_run(results: list[dict]) -> dict:
 
 def attribute_rows(kind: str, attribute: str, without: Path, with_: Path) -> None:
     # The two files hold the same units but not the same number of copies (the attribute
-    # makes each copy longer): they are compared per unit, the runs alternating.
+    # makes each copy longer): they are compared per unit, every way alternating.
     print(
         f"{kind.upper()} {INTERCHANGE_MB} MB, without and with {attribute} on every unit"
-        f" (median of {LARGE_RUNS} alternating runs)"
+        f" ({LARGE_RUNS} alternating runs, microseconds per unit; {machine_load()})"
     )
-    marked = {}
+    ways = {}
     for way in (f"pavix-{kind}", f"pavix-{kind}-nobar"):
-        runs = {"without": [], "with": []}
-        for _ in range(LARGE_RUNS):
-            runs["without"].append(run(way, without))
-            runs["with"].append(run(way, with_))
-        plain = median_run(runs["without"])
-        marked[way] = median_run(runs["with"])
-        for label, result in (("without", plain), ("with", marked[way])):
-            print(
-                f"  {way:18} {label:7} {result['seconds']:7.2f} s"
-                f" {per_unit_us(result):6.1f} us/unit  peak RSS {result['peak_mb']:6.0f} MB"
-                f"  {result['units']} units"
-            )
-        ratio = per_unit_us(marked[way]) / per_unit_us(plain)
-        print(f"    with/without per unit {ratio:.2f}x (target about 1.0x)")
-    peer = run(f"toolkit-{kind}", with_)
-    print(
-        f"  translate-toolkit  with    {peer['seconds']:7.2f} s {per_unit_us(peer):6.1f} us/unit"
-        f"  peak RSS {peer['peak_mb']:6.0f} MB"
-    )
-    for way, result in marked.items():
-        print(f"  {way}: {per_unit_us(peer) / per_unit_us(result):.1f}x translate-toolkit (with)")
+        ways[f"{way} without"] = (way, without)
+        ways[f"{way} with"] = (way, with_)
+    ways["translate-toolkit with"] = (f"toolkit-{kind}", with_)
+    kept = kept_runs(ways, LARGE_RUNS)
+    per_unit = {label: [per_unit_us(result) for result in runs] for label, runs in kept.items()}
+    for label, runs in kept.items():
+        result = median_run(runs)
+        print(
+            f"  {label:24} {shown(per_unit[label], unit='us')}/unit"
+            f"  peak RSS {result['peak_mb']:6.0f} MB  {result['units']} units"
+        )
+    for way in (f"pavix-{kind}", f"pavix-{kind}-nobar"):
+        plain, marked = per_unit[f"{way} without"], per_unit[f"{way} with"]
+        ratio = statistics.median(marked) / statistics.median(plain)
+        print(f"    {way} with/without per unit {ratio:.2f}x (target about 1.0x)")
+        line = comparison_line(
+            f"    {way} with",
+            marked,
+            per_unit["translate-toolkit with"],
+            "translate-toolkit",
+            unit="us/unit",
+        )
+        print(line)
 
 
 def main() -> None:

@@ -12,10 +12,11 @@ than the sync path.
 
 The file holds N units of about 200 bytes (N = PAVIX_BENCH_UNITS, default 1000000), written
 once into the system temporary directory with PavixWriter and kept for later runs. The two
-paths alternate ROUNDS times in one interpreter (PAVIX_BENCH_ROUNDS, default 5); the table
-shows the median and the best round of each, with the CPU time of the whole process, and the
-ratio of the medians. The machine's load shows in the async figure first (it hands work
-between two threads), so compare figures taken in one run only.
+paths alternate ROUNDS times in one interpreter (PAVIX_BENCH_ROUNDS, default 5), the order
+reversed every other round; the table shows the median and the range of each, with the CPU
+time of the whole process, and the ratio of the medians. The machine's load shows in the
+async figure first (it hands work between two threads), so compare figures taken in one run
+only.
 
 Two more rows run both paths with the process held to one CPU (``os.sched_setaffinity``,
 the threads the run starts inherit it). They show where the async path's extra time goes:
@@ -29,6 +30,8 @@ import statistics
 import tempfile
 import time
 from pathlib import Path
+
+from _measured_run import alternating_rounds, machine_load, shown
 
 from pavix import _nativeformat as native
 from pavix.data.structure import Data, TranslationStatus
@@ -107,29 +110,32 @@ def measured(read, path: Path) -> tuple[float, float]:
 def main() -> None:
     path = interchange_file(UNITS)
     size_mb = path.stat().st_size / 1e6
-    print(f"{path.name}: {UNITS} units, {size_mb:.0f} MB; {ROUNDS} rounds, paths alternating")
+    print(
+        f"{path.name}: {UNITS} units, {size_mb:.0f} MB; {ROUNDS} rounds, paths alternating,"
+        " the order reversed every other round"
+    )
     ways = {
         "sync": sync_read,
         "async": async_read,
         "sync, one core": on_one_core(sync_read),
         "async, one core": on_one_core(async_read),
     }
-    rounds: dict[str, list[tuple[float, float]]] = {name: [] for name in ways}
-    for _ in range(ROUNDS):
-        for name, read in ways.items():
-            rounds[name].append(measured(read, path))
-    print(f"{'path':16} {'median s':>9} {'best s':>8} {'units/s':>11} {'CPU s':>7}")
+    cpus: dict[str, list[float]] = {name: [] for name in ways}
+
+    def wall_of(name: str) -> float:
+        wall, cpu = measured(ways[name], path)
+        cpus[name].append(cpu)
+        return wall
+
+    walls = alternating_rounds({name: lambda name=name: wall_of(name) for name in ways}, ROUNDS)
+    print(f"{'path':16} {'median s [range]':>22} {'units/s':>11} {'CPU s':>7}  {machine_load()}")
     medians = {}
-    for name, results in rounds.items():
-        walls = [wall for wall, _ in results]
-        medians[name] = statistics.median(walls)
-        cpu = statistics.median(cpu for _, cpu in results)
-        print(
-            f"{name:16} {medians[name]:9.2f} {min(walls):8.2f} "
-            f"{UNITS / medians[name]:11,.0f} {cpu:7.2f}"
-        )
+    for name, values in walls.items():
+        medians[name] = statistics.median(values)
+        cpu = statistics.median(cpus[name])
+        print(f"{name:16} {shown(values):>22} {UNITS / medians[name]:11,.0f} {cpu:7.2f}")
     ratio = medians["async"] / medians["sync"]
-    best = min(w for w, _ in rounds["async"]) / min(w for w, _ in rounds["sync"])
+    best = min(walls["async"]) / min(walls["sync"])
     print(
         f"async/sync wall time: median {ratio:.3f}, best rounds {best:.3f} "
         f"(target <= {TARGET_RATIO:.2f}); on one core: median "

@@ -11,18 +11,24 @@ An extra row reads the N units through read_target_batch for a locale no unit ha
 include_missing=False: the whole file is decoded but no Python object is made, so the
 difference to the read_batch row is what building the (id, Data) pairs costs.
 
+The writes, then the reads, alternate (the order reversed every other round), three rounds;
+printed: the median and range of each, and the ratio of the reader's median to json.load's.
 Files go to the system temporary directory. PAVIX_BENCH_UNITS changes N (default 1000000).
 """
 
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown
+
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
 TMP = Path(tempfile.gettempdir())
+ROUNDS = 3
 
 COMMON = """
 import resource, sys, time
@@ -128,39 +134,77 @@ def main():
     quarter = TMP / "pavix-bench-quarter.pavix"
     full = TMP / "pavix-bench-full.pavix"
     dump = TMP / "pavix-bench-full.json"
-    rows = []
-    write = run(WRITE, full, UNITS)
-    size = full.stat().st_size / 1e6
-    rows.append(("PavixWriter.write", UNITS, size, write))
+    kept = {}
+
+    def way(label, script, *args):
+        kept[label] = []
+
+        def measured():
+            kept[label].append(run(script, *args))
+            return kept[label][-1]["seconds"]
+
+        return measured
+
+    writes = alternating_rounds({"write": way("write", WRITE, full, UNITS)}, ROUNDS)["write"]
     run(WRITE, quarter, UNITS // 4)
-    quarter_read = run(READ, quarter)
-    rows.append(("PavixReader.read_batch", UNITS // 4, quarter.stat().st_size / 1e6, quarter_read))
-    read = run(READ, full)
-    assert read["units"] == UNITS
-    rows.append(("PavixReader.read_batch", UNITS, size, read))
-    decoded = run(DECODE_ONLY, full)
-    assert decoded["units"] == 0
-    rows.append(("  decoding only, no objects", UNITS, size, decoded))
     json_dump(dump, UNITS)
-    loaded = run(JSON_LOAD, dump)
-    assert loaded["units"] == UNITS
-    rows.append(("json.load (JSON dump)", UNITS, dump.stat().st_size / 1e6, loaded))
-    print(f"{'operation':28} {'units':>9} {'file MB':>9} {'seconds':>8} {'MB/s':>8} {'RSS MB':>8}")
-    for name, count, megabytes, result in rows:
+    reads = alternating_rounds(
+        {
+            "read_batch": way("read_batch", READ, full),
+            "json.load": way("json.load", JSON_LOAD, dump),
+            "decoding only": way("decoding only", DECODE_ONLY, full),
+            "read_batch, quarter": way("read_batch, quarter", READ, quarter),
+        },
+        ROUNDS,
+    )
+    assert all(result["units"] == UNITS for result in kept["read_batch"] + kept["json.load"])
+    assert all(result["units"] == 0 for result in kept["decoding only"])
+    size = full.stat().st_size / 1e6
+    rows = [
+        ("PavixWriter.write", UNITS, size, writes, "write"),
+        (
+            "PavixReader.read_batch",
+            UNITS // 4,
+            quarter.stat().st_size / 1e6,
+            reads["read_batch, quarter"],
+            "read_batch, quarter",
+        ),
+        ("PavixReader.read_batch", UNITS, size, reads["read_batch"], "read_batch"),
+        ("  decoding only, no objects", UNITS, size, reads["decoding only"], "decoding only"),
+        (
+            "json.load (JSON dump)",
+            UNITS,
+            dump.stat().st_size / 1e6,
+            reads["json.load"],
+            "json.load",
+        ),
+    ]
+    print(f"{ROUNDS} rounds, the ways alternating; {machine_load()}")
+    print(
+        f"{'operation':28} {'units':>9} {'file MB':>9} {'seconds [range]':>20} {'MB/s':>8} "
+        f"{'RSS MB':>8}"
+    )
+    for name, count, megabytes, seconds, label in rows:
+        rss = max(result["rss_mb"] for result in kept[label])
         print(
-            f"{name:28} {count:9d} {megabytes:9.1f} {result['seconds']:8.2f} "
-            f"{megabytes / result['seconds']:8.1f} {result['rss_mb']:8.1f}"
+            f"{name:28} {count:9d} {megabytes:9.1f} {shown(seconds):>20} "
+            f"{megabytes / statistics.median(seconds):8.1f} {rss:8.1f}"
         )
     print(
-        f"reading: {loaded['seconds'] / read['seconds']:.1f}x faster than json.load "
-        "(the reader also builds every Data object; json.load only builds dicts)"
+        comparison_line("reading", reads["read_batch"], reads["json.load"], "json.load")
+        + " (the reader also builds every Data object; json.load only builds dicts)"
     )
     per_unit = 1e6 / UNITS
+    read, decoded = (
+        statistics.median(reads["read_batch"]),
+        statistics.median(reads["decoding only"]),
+    )
+    loaded = statistics.median(reads["json.load"])
     print(
-        f"per unit: read_batch {read['seconds'] * per_unit:.2f} us "
-        f"(decoding {decoded['seconds'] * per_unit:.2f} us, building the pairs "
-        f"{(read['seconds'] - decoded['seconds']) * per_unit:.2f} us), "
-        f"json.load {loaded['seconds'] * per_unit:.2f} us"
+        f"per unit (medians): read_batch {read * per_unit:.2f} us "
+        f"(decoding {decoded * per_unit:.2f} us, building the pairs "
+        f"{(read - decoded) * per_unit:.2f} us), "
+        f"json.load {loaded * per_unit:.2f} us"
     )
     for path in (quarter, full, dump):
         path.unlink()

@@ -8,20 +8,33 @@
 
 Generated dumps go to the system temporary directory and are reused by later runs. Each
 measurement runs in a fresh interpreter, so peak RSS belongs to that measurement alone.
-Set PAVIX_BENCH_DUMP_MB to change the size of the large dump.
+The ways of a row alternate, the order reversed every other round, three rounds; printed: the
+median and range of each, and the ratio of the medians. Set PAVIX_BENCH_DUMP_MB to change the
+size of the large dump.
 """
 
 import json
 import os
+import statistics
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
+from _measured_run import (
+    child_rounds,
+    comparison_line,
+    ensure_generated,
+    machine_load,
+    median_line,
+    peak_of,
+    print_measurement,
+    seconds_of,
+)
 
 LARGE_MB = int(os.environ.get("PAVIX_BENCH_DUMP_MB", "1024"))
 MEDIUM_MB = 100
+ROUNDS = 3
 
 UNIT = {
     "source": "Open the file {name} in the editor and save it as a new copy",
@@ -145,25 +158,29 @@ def measure(way, path):
     print_measurement(units, start)
 
 
-def run(way, path):
-    return run_measured(__file__, way, path)
-
-
-def report(label, path, result, baseline=None):
-    line = throughput_line(label, path, result)
-    if baseline:
-        line += f", {baseline['seconds'] / result['seconds']:.1f}x json.load + records"
-    print(line, flush=True)
+def rows(path, ways):
+    """The ways on ``path``, alternating ROUNDS rounds in fresh interpreters; per way its
+    median and range, MB/s of the median and highest peak RSS. Every way's seconds."""
+    results = child_rounds(__file__, {label: (way, path) for label, way in ways.items()}, ROUNDS)
+    seconds = seconds_of(results)
+    size_mb = path.stat().st_size / 1e6
+    print(f"{path.name} ({size_mb:.0f} MB), {ROUNDS} rounds; {machine_load()}", flush=True)
+    for label, values in seconds.items():
+        rate = size_mb / statistics.median(values)
+        peak = peak_of(results[label])
+        print(f"  {median_line(label, values)}, {rate:.0f} MB/s, peak RSS {peak:.0f} MB")
+    return seconds
 
 
 def main():
-    large = ensure_dump(LARGE_MB)
-    report(f"stream_pavix_json, {large.stat().st_size / 1e9:.2f} GB", large, run("stream", large))
-    medium = ensure_dump(MEDIUM_MB)
-    peer = run("peer", medium)
-    report("json.load + records in Python, 100 MB", medium, peer)
-    report("stream_pavix_json, 100 MB", medium, run("stream", medium), peer)
-    report("load_pavix_json, 100 MB", medium, run("load", medium), peer)
+    rows(ensure_dump(LARGE_MB), {"stream_pavix_json": "stream"})
+    seconds = rows(
+        ensure_dump(MEDIUM_MB),
+        {"stream_pavix_json": "stream", "load_pavix_json": "load", "json.load + records": "peer"},
+    )
+    for ours in ("stream_pavix_json", "load_pavix_json"):
+        peer = seconds["json.load + records"]
+        print("  " + comparison_line(ours, seconds[ours], peer, "json.load + records", ">= 3x"))
 
 
 if __name__ == "__main__":

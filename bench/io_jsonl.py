@@ -9,24 +9,28 @@ Rows, all in one run over the same 200,000 units:
    asyncio loop that writes json.dumps lines to a file. The readers that feed it in the
    product (format detection, import pipeline) are replaced by an in-memory unit stream
    here, so the row measures the writer alone.
+Each row's ways alternate, the order reversed every other round, three rounds, the collector
+paused; printed: the median and range of each and the ratio of the medians.
 """
 
 import asyncio
 import dataclasses
 import enum
-import gc
 import json
+import statistics
 import sys
 import tempfile
-import time
 import types
 from pathlib import Path
+
+from _measured_run import alternating_rounds, comparison_line, machine_load, timed
 
 from pavix.data.structure import Comment, Data, Meta, Plural, PluralCategory, TranslationStatus
 from pavix.io import stream_json
 from pavix.io.stream_json import DEFAULT_JSON_CONTEXT, PavixJsonContext, write_pavix_json_stream
 
 COUNT = 200_000
+ROUNDS = 3
 
 
 def make_units():
@@ -69,34 +73,27 @@ def dumps_line(unit_id, data, keys):
     return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
 
 
-def best_of(function, rounds=3):
-    # The collector is paused while timing: the 200,000 units held by the benchmark would
-    # otherwise be walked again and again, for either side, and drown the encoding itself.
-    best = float("inf")
-    for _ in range(rounds):
-        gc.collect()
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            function()
-            best = min(best, time.perf_counter() - start)
-        finally:
-            gc.enable()
-    return best
-
-
 def row(label, ours, theirs):
-    """``ours``: a callable, or a dict of labelled callables measured one after another."""
+    """``ours``: a callable, or a dict of labelled callables, alternating with ``theirs``
+    (the order reversed every other round). The collector is paused while timing: the
+    200,000 units held by the benchmark would otherwise be walked again and again, for either
+    side, and drown the encoding itself."""
     variants = ours if isinstance(ours, dict) else {"": ours}
-    theirs_time = best_of(theirs)
-    for name, function in variants.items():
-        ours_time = best_of(function)
-        print(
-            f"{label}{name}: pavix {COUNT / ours_time / 1e3:.0f}k units/s, json.dumps "
-            f"{COUNT / theirs_time / 1e3:.0f}k units/s, pavix is "
-            f"{theirs_time / ours_time:.1f}x faster",
-            flush=True,
+    ways = {f"pavix{name}": timed(function, True) for name, function in variants.items()}
+    ways["json.dumps"] = timed(theirs, True)
+    seconds = alternating_rounds(ways, ROUNDS)
+    for name in variants:
+        ours_seconds = seconds[f"pavix{name}"]
+        rate = COUNT / statistics.median(ours_seconds) / 1e3
+        line = comparison_line(
+            f"{label}{name}",
+            ours_seconds,
+            seconds["json.dumps"],
+            "json.dumps",
+            scale=1e3,
+            unit="ms",
         )
+        print(f"{line}; {rate:.0f}k units/s; {machine_load()}", flush=True)
 
 
 def batches(units, size=stream_json._WRITE_BATCH_SIZE):

@@ -22,27 +22,22 @@ import statistics
 import sys
 
 import tabular_peers
-from _measured_run import run_measured, spread
+from _measured_run import alternating_rounds, machine_load, run_measured, spread
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 WAYS = {"pavix": "pavix", "placeholders off": "pavix-off", "json.load + walk": "peer"}
 
 
-def rounds(ways):
-    """The order of each round: as given, then reversed, in turn."""
-    for number in range(REPEATS):
-        yield ways if number % 2 == 0 else ways[::-1]
-
-
 def run_row(label, path, suffix=""):
-    seconds = {way: [] for way in WAYS}
     peaks, units = {}, {}
-    for order in rounds(list(WAYS)):
-        for way in order:
-            result = run_measured(tabular_peers.__file__, f"json_i18n:{WAYS[way]}{suffix}", path)
-            seconds[way].append(result["seconds"])
-            peaks[way] = max(peaks.get(way, 0), result["peak_mb"])
-            units[way] = result["units"]
+
+    def measured(way):
+        result = run_measured(tabular_peers.__file__, f"json_i18n:{WAYS[way]}{suffix}", path)
+        peaks[way] = max(peaks.get(way, 0), result["peak_mb"])
+        units[way] = result["units"]
+        return result["seconds"]
+
+    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in WAYS}, REPEATS)
     peer = statistics.median(seconds["json.load + walk"])
     parts = []
     for way, values in seconds.items():
@@ -50,8 +45,7 @@ def run_row(label, path, suffix=""):
         if way != "json.load + walk":
             part += f", ratio {peer / statistics.median(values):.2f}x"
         parts.append(part)
-    load = " ".join(f"{value:.1f}" for value in os.getloadavg())
-    print(f"{label} ({path.name}): " + "; ".join(parts) + f"; load {load}", flush=True)
+    print(f"{label} ({path.name}): " + "; ".join(parts) + f"; {machine_load()}", flush=True)
 
 
 def main():

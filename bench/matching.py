@@ -24,7 +24,7 @@ import statistics
 import time
 
 from _corpus import corpus_pairs, variant
-from _measured_run import comparison_line
+from _measured_run import alternating_rounds, comparison_line, timed
 from rapidfuzz import fuzz, process
 
 from pavix._matching import _canonical_match_text
@@ -72,6 +72,13 @@ def queries(pairs) -> list[str]:
     return [" ".join(["changed", *text.split(" ")[1:]]) for text in picked]
 
 
+def asked_in_turn(find, asked: list[str]):
+    """A way for alternating_rounds: each call times ``find`` on the next of ``asked``, so
+    both ways meet the same query in the same round."""
+    pending = iter(asked)
+    return lambda: timed(lambda: find(next(pending)))()
+
+
 def difflib_find(query: str, texts: list[tuple[str, str]], limit: int = 10):
     matcher = difflib.SequenceMatcher(None)
     matcher.set_seq1(_canonical_match_text(query).text)
@@ -94,20 +101,17 @@ def main() -> None:
     build = time.perf_counter() - start
     print(f"index build: {build:.3f} s (target < 1 s)")
 
-    # pavix and rapidfuzz answer each query in turn, the order reversed every other query,
-    # so neither always meets the caches the other has just warmed.
+    # pavix and rapidfuzz answer each query in turn (a round per query), the order reversed
+    # every other query, so neither always meets the caches the other has just warmed.
     sources = [unit.source for unit in data.values()]
     ways = {
-        "pavix": lambda query: document.fuzzy_find(query),
-        "rapidfuzz": lambda query: process.extract(query, sources, scorer=fuzz.ratio, limit=10),
+        "pavix": asked_in_turn(document.fuzzy_find, asked),
+        "rapidfuzz": asked_in_turn(
+            lambda query: process.extract(query, sources, scorer=fuzz.ratio, limit=10), asked
+        ),
     }
-    timed = {label: [] for label in ways}
-    for index, query in enumerate(asked):
-        for label in list(ways) if index % 2 == 0 else list(reversed(ways)):
-            start = time.perf_counter()
-            ways[label](query)
-            timed[label].append(time.perf_counter() - start)
-    latencies, rapid_times = timed["pavix"], timed["rapidfuzz"]
+    seconds = alternating_rounds(ways, len(asked))
+    latencies, rapid_times = seconds["pavix"], seconds["rapidfuzz"]
     p50 = statistics.median(latencies) * 1e3
     p90 = statistics.quantiles(latencies, n=10)[-1] * 1e3
     print(f"fuzzy_find: p50 {p50:.2f} ms, p90 {p90:.2f} ms per query (target p50 < 20 ms)")

@@ -6,26 +6,21 @@
    MB should stay flat, as the work is linear in the argument's size.
 3. Peak resident memory of 100 calls with distinct 10 MB arguments, one fresh process per
    entry point (caches must not keep the arguments).
+The ways of 1 and the sizes of 2 take turns, the order reversed every other round; printed:
+medians (with the range and the ratio of the medians in 1).
 """
 
+import statistics
 import subprocess
 import sys
-import time
+
+from _measured_run import alternating_rounds, comparison_line, timed
 
 from pavix.messages import format_message, parse_message
 
 ROUNDS = 5
 PATTERN = "{n, plural, one {# file} other {# files}}"
 COUNTS = list(range(1000))
-
-
-def best_of(function, rounds=ROUNDS):
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def per_call_rows():
@@ -50,16 +45,19 @@ def per_call_rows():
         for n in COUNTS:
             compiled.format(names, [icu.Formattable(n)])
 
-    times = {
-        "pavix format_message, memoised pattern": best_of(ours_pattern),
-        "pavix format_message, parsed Message": best_of(ours_parsed),
-        "PyICU MessageFormat.format, precompiled": best_of(pyicu),
-    }
-    reference = times["PyICU MessageFormat.format, precompiled"]
-    print(f"one-plural message, {len(COUNTS)} counts, best of {ROUNDS}:")
-    for label, seconds in times.items():
-        ratio = reference / seconds
-        print(f"  {label:42s} {seconds / len(COUNTS) * 1e9:7.0f} ns/call  ({ratio:.2f}x PyICU)")
+    peer = "PyICU MessageFormat.format, precompiled"
+    times = alternating_rounds(
+        {
+            "pavix format_message, memoised pattern": timed(ours_pattern),
+            "pavix format_message, parsed Message": timed(ours_parsed),
+            peer: timed(pyicu),
+        },
+        ROUNDS,
+    )
+    print(f"one-plural message, {len(COUNTS)} counts, {ROUNDS} alternating rounds, per call:")
+    for label in list(times)[:2]:
+        scale = 1e9 / len(COUNTS)
+        print("  " + comparison_line(label, times[label], times[peer], "PyICU", "", scale, "ns"))
 
 
 # Each entry point with an argument of about `size` bytes built from its text piece.
@@ -108,19 +106,22 @@ def scaling_rows():
     for label, (setup, call) in SCALING.items():
         namespace = {}
         exec(setup, namespace)
-        cells = []
+        sizes = {}
         for megabytes in (1, 2, 4, 8):
-            namespace["size"] = megabytes * 1_000_000
             code = compile(call, label, "eval")
 
-            def run(code=code, namespace=namespace):
+            def run(code=code, namespace=namespace, size=megabytes * 1_000_000):
+                namespace["size"] = size
                 try:
                     eval(code, namespace)
                 except (ValueError, OverflowError):
                     pass  # a refusal is timed like a result
 
-            cells.append(f"{best_of(run, 3) / megabytes * 1e3:7.2f}")
-        print(f"  {label:34s} ms/MB at 1, 2, 4, 8 MB: {' '.join(cells)}")
+            sizes[megabytes] = timed(run)
+        # The sizes take turns, so a change of the machine's load falls on every size alike.
+        seconds = alternating_rounds(sizes, 3)
+        cells = [f"{statistics.median(seconds[mb]) / mb * 1e3:7.2f}" for mb in sizes]
+        print(f"  {label:34s} ms/MB at 1, 2, 4, 8 MB (medians of 3): {' '.join(cells)}")
 
 
 # The high-water mark of this process image (VmHWM): ru_maxrss would include the parent's,

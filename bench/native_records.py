@@ -11,12 +11,16 @@ and an extension, as a translation memory import produces them. Rows:
   Data -> records             the native reader of objects (every attribute, by name)
   read fields from Python     a Python loop touching the same attributes into tuples
 
+Every way takes its turn in each of three rounds, the order reversed every other round, the
+collector paused; printed: the median and range of each, and the ratios of the medians.
+
 Run: python bench/native_records.py [count]
 """
 
-import gc
+import statistics
 import sys
-import time
+
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
 
 from pavix import _nativeformat as native
 from pavix.data.structure import Data, Meta, TargetData, TranslationStatus
@@ -85,19 +89,7 @@ def read_fields(units):
     return out
 
 
-def timed(count, fn):
-    """Best of three runs, in ns per unit; the result of the last run is dropped."""
-    best = float("inf")
-    for _ in range(3):
-        gc.collect()
-        gc.disable()
-        start = time.perf_counter()
-        result = fn()
-        elapsed = time.perf_counter() - start
-        gc.enable()
-        del result
-        best = min(best, elapsed)
-    return best / count * 1e9
+ROUNDS = 3
 
 
 def main():
@@ -106,31 +98,32 @@ def main():
     records = native._RecordBatch.from_units(units)
     assert records.to_units(256) == units
 
-    rows = [
-        ("build Data from Python", timed(count, lambda: make_units(count))),
-        ("records -> Data, 256/batch", timed(count, lambda: records.to_units(256))),
-        ("records -> Data, one batch", timed(count, lambda: records.to_units(count))),
-        ("records -> Data, 1/batch", timed(count, lambda: records.to_units(1))),
-        ("Data -> records", timed(count, lambda: native._RecordBatch.from_units(units))),
-        ("read fields from Python", timed(count, lambda: read_fields(units))),
-    ]
-    print(f"{count:,} units with one target and metadata each")
-    for label, ns in rows:
-        print(f"  {label:28} {ns:8.1f} ns/unit")
-    by_label = dict(rows)
-    print(
-        f"  native build speed-up over Python:  "
-        f"{by_label['build Data from Python'] / by_label['records -> Data, 256/batch']:5.2f}x"
+    ways = {
+        "build Data from Python": lambda: make_units(count),
+        "records -> Data, 256/batch": lambda: records.to_units(256),
+        "records -> Data, one batch": lambda: records.to_units(count),
+        "records -> Data, 1/batch": lambda: records.to_units(1),
+        "Data -> records": lambda: native._RecordBatch.from_units(units),
+        "read fields from Python": lambda: read_fields(units),
+    }
+    # Every way takes its turn each round, the collector paused while it runs.
+    seconds = alternating_rounds({label: timed(way, True) for label, way in ways.items()}, ROUNDS)
+    per_unit = 1e9 / count
+    print(f"{count:,} units with one target and metadata each, {ROUNDS} rounds; {machine_load()}")
+    for label, values in seconds.items():
+        print(f"  {label:28} {shown(values, per_unit, 'ns/unit')}")
+    for ours, peer in (
+        ("records -> Data, 256/batch", "build Data from Python"),
+        ("Data -> records", "read fields from Python"),
+    ):
+        print(
+            "  "
+            + comparison_line(ours, seconds[ours], seconds[peer], peer, "", per_unit, "ns/unit")
+        )
+    lookup = statistics.median(seconds["records -> Data, 256/batch"]) - statistics.median(
+        seconds["records -> Data, one batch"]
     )
-    print(
-        f"  class lookup per 256-unit batch:    "
-        f"{by_label['records -> Data, 256/batch'] - by_label['records -> Data, one batch']:+5.1f}"
-        " ns/unit"
-    )
-    print(
-        f"  native read speed-up over Python:   "
-        f"{by_label['read fields from Python'] / by_label['Data -> records']:5.2f}x"
-    )
+    print(f"  class lookup per 256-unit batch:    {lookup * per_unit:+5.1f} ns/unit")
 
 
 if __name__ == "__main__":

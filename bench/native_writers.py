@@ -19,19 +19,19 @@ escapes while serialising, so they too are built before the clock starts. Its PO
 escapes and wraps every text when it is assigned and keeps the quoted lines, so its
 serialisation alone escapes nothing: the translate-toolkit PO column times building the
 store from the texts plus serialising it, and the column "ttk prequoted" beside it gives the
-serialisation of an already built store alone. Best of three rounds, the collector paused
-while timing.
+serialisation of an already built store alone. The ways of a row alternate, the order
+reversed every other round, three rounds, the collector paused while timing; printed: pavix's
+median and range beside the fastest peer's, the ratio of the medians, and the other peers.
 """
 
-import gc
 import json
 import os
-import sys
 import tempfile
-import time
 from pathlib import Path
 
 import polib
+from _corpus import corpus_dir
+from _measured_run import compare_ways, timed
 from translate.misc.multistring import multistring
 from translate.storage import po as ttk_po
 from translate.storage import tmx as ttk_tmx
@@ -41,28 +41,7 @@ from pavix import _nativeformat as native
 from pavix.data.structure import BaseStructure, Comment, Data, Plural, TranslationStatus
 
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
-
-
-def corpus_dir():
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    sys.exit("the shared corpus was not found beside the repository")
-
-
-def best_of(function, rounds=3):
-    best = float("inf")
-    for _ in range(rounds):
-        gc.collect()
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            function()
-            best = min(best, time.perf_counter() - start)
-        finally:
-            gc.enable()
-    return best
+ROUNDS = 3
 
 
 def catalogue_document(entries):
@@ -166,10 +145,10 @@ def write_bytes(path, store):
 
 
 def row(label, ours, peers):
-    parts = [f"{label:<20} pavix {ours:7.3f}s"]
-    for name, seconds in peers:
-        parts.append(f"{name} {seconds:7.3f}s ({seconds / ours:5.1f}x)")
-    print("  ".join(parts), flush=True)
+    """pavix's call and its peers' (name to callable) alternating, the collector paused."""
+    ways = {"pavix": timed(ours, True)}
+    ways.update({name: timed(peer, True) for name, peer in peers.items()})
+    compare_ways(label, ways, ROUNDS, scale=1e3, unit="ms")
 
 
 def corpus_rows(directory, out):
@@ -206,18 +185,16 @@ def corpus_rows(directory, out):
 
     row(
         "corpus PO",
-        best_of(ours_po),
-        [
-            ("polib", best_of(polib_po)),
-            ("translate-toolkit", best_of(ttk_po_build_save)),
-            ("ttk prequoted", best_of(ttk_po_save)),
-        ],
+        ours_po,
+        {"polib": polib_po, "translate-toolkit": ttk_po_build_save, "ttk prequoted": ttk_po_save},
     )
     for name, store_class, suffix in FORMATS:
         stores = [ttk_interchange(store_class, f, "xx") for f in forms]
-        ours = best_of(lambda suffix=suffix: write_corpus_interchange(documents, out, suffix))
-        peer = best_of(lambda suffix=suffix, stores=stores: write_stores(stores, out, suffix))
-        row(f"corpus {name}", ours, [("translate-toolkit", peer)])
+        row(
+            f"corpus {name}",
+            lambda suffix=suffix: write_corpus_interchange(documents, out, suffix),
+            {"translate-toolkit": lambda s=suffix, t=stores: write_stores(t, out, s)},
+        )
 
 
 FORMATS = (("TMX", ttk_tmx.tmxfile, "tmx"), ("XLIFF", ttk_xliff.xlifffile, "xliff"))
@@ -256,31 +233,31 @@ def large_rows(out):
     for i, (s, t) in enumerate(texts):
         catalogue.append(polib.POEntry(msgid=s, msgstr=t, comment=f"unit.{i}"))
 
-    ours_po = best_of(lambda: native.export_base_po(doc, str(out / "big.po")))
-    peers = [("polib", best_of(lambda: catalogue.save(str(out / "big-polib.po"))))]
-    catalogue = None
-    peers.append(
-        (
-            "translate-toolkit",
-            best_of(lambda: write_bytes(out / "big-ttk.po", ttk_po_texts(texts))),
-        )
-    )
     po_store = ttk_po_texts(texts)
-    peers.append(("ttk prequoted", best_of(lambda: write_bytes(out / "big-ttk.po", po_store))))
-    po_store = None
-    row("1M document PO", ours_po, peers)
+    row(
+        "1M document PO",
+        lambda: native.export_base_po(doc, str(out / "big.po")),
+        {
+            "polib": lambda: catalogue.save(str(out / "big-polib.po")),
+            "translate-toolkit": lambda: write_bytes(out / "big-ttk.po", ttk_po_texts(texts)),
+            "ttk prequoted": lambda: write_bytes(out / "big-ttk.po", po_store),
+        },
+    )
+    catalogue = po_store = None
     for name, store_class, suffix in FORMATS:
-        ours = best_of(
+        store = ttk_interchange(store_class, texts, "fr")
+        row(
+            f"1M document {name}",
             lambda suffix=suffix: native.export_base_interchange(
                 doc, str(out / f"big.{suffix}"), suffix
-            )
-        )
-        store = ttk_interchange(store_class, texts, "fr")
-        peer = best_of(
-            lambda suffix=suffix, store=store: write_bytes(out / f"big-ttk.{suffix}", store)
+            ),
+            {
+                "translate-toolkit": lambda suffix=suffix, store=store: write_bytes(
+                    out / f"big-ttk.{suffix}", store
+                )
+            },
         )
         store = None
-        row(f"1M document {name}", ours, [("translate-toolkit", peer)])
 
 
 def main():

@@ -9,23 +9,26 @@ quadratic. Shapes, for a Word document, a worksheet and an IDML Story:
   through: read.
 Ways: the public import call on the package, lxml.etree.fromstring on the same part.
 Target: each eightfold input takes about eight times as long (a ratio near 8, far below the 64
-of a quadratic read), and the time stays within a small factor of lxml's.
+of a quadratic read), and the time stays within a small factor of lxml's. Both sizes and both
+ways take turns, the order reversed every other round, three rounds; printed: the median and
+range of each, the ratio of the medians, and the growth of the medians.
 """
 
 import io
 import os
-import sys
+import statistics
 import tempfile
-import time
 import zipfile
 
 import lxml.etree
+from _measured_run import alternating_rounds, comparison_line, machine_load, timed
 
 from pavix.importers import import_idml, import_xlsx
 from pavix.office import OfficeImportOptions, OfficePackageError, import_docx
 
 # The shapes are repetitive: their compression ratio is not what is measured here.
 OPTIONS = OfficeImportOptions(max_compression_ratio=1e9)
+ROUNDS = 3
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 TYPES = (
@@ -112,13 +115,16 @@ FORMATS = {
 }
 
 
-def timed(call) -> float:
-    started = time.perf_counter()
-    try:
-        call()
-    except (OfficePackageError, ValueError):
-        pass
-    return time.perf_counter() - started
+def refusal_allowed(call):
+    """``call`` with a refusal of the package counted as its result."""
+
+    def run() -> None:
+        try:
+            call()
+        except (OfficePackageError, ValueError):
+            pass
+
+    return run
 
 
 def main() -> None:
@@ -127,21 +133,32 @@ def main() -> None:
         for name, (make, read) in FORMATS.items():
             for shape, sizes in shapes.items():
                 label = f"{name} {shape}"
-                rows = []
-                for elements, per_element in sizes:
+                ways = {}
+                for size, (elements, per_element) in zip(("N", "8N"), sizes, strict=True):
                     part = make(elements, per_element)
-                    pavix = min(timed(lambda p=part, r=read: r(p, folder)) for _ in range(3))
-                    lxml_time = min(
-                        timed(lambda p=part: lxml.etree.fromstring(p)) for _ in range(3)
+                    ways[f"pavix {size}"] = timed(
+                        refusal_allowed(lambda p=part, r=read: r(p, folder))
                     )
-                    rows.append((pavix, lxml_time))
-                    print(f"{label:20} {len(part):>10} bytes  pavix {pavix:8.4f} s", end="")
-                    print(f"  lxml {lxml_time:8.4f} s")
-                (small_pavix, small_lxml), (big_pavix, big_lxml) = rows
+                    ways[f"lxml {size}"] = timed(lambda p=part: lxml.etree.fromstring(p))
+                    print(f"{label:20} {size:>2}: {len(part):>10} bytes")
+                # Both sizes and both readers take turns, so a change of load falls on all.
+                seconds = alternating_rounds(ways, ROUNDS)
+                for size in ("N", "8N"):
+                    row = comparison_line(
+                        f"{label:20} {size:>2}",
+                        seconds[f"pavix {size}"],
+                        seconds[f"lxml {size}"],
+                        "lxml",
+                        "",
+                        1e3,
+                        "ms",
+                    )
+                    print(row)
+                median = {way: statistics.median(values) for way, values in seconds.items()}
                 print(
-                    f"{label:20} growth at 8x input: pavix {big_pavix / small_pavix:5.1f}x, "
-                    f"lxml {big_lxml / small_lxml:5.1f}x",
-                    file=sys.stdout,
+                    f"{label:20} growth at 8x input (medians): pavix "
+                    f"{median['pavix 8N'] / median['pavix N']:5.1f}x, "
+                    f"lxml {median['lxml 8N'] / median['lxml N']:5.1f}x; {machine_load()}"
                 )
 
 

@@ -10,7 +10,9 @@ the generated DOCX of about 500 pages of bench/office_import.py (made there and 
   starts, as a user's translated document already exists) into a copy of the package
   (target: at least 5x python-docx).
 
-Both sides import their library before the clock starts.
+Both sides import their library before the clock starts. The two alternate, the order reversed
+every other round, three rounds; printed: the median and range of each, the ratio of the
+medians and each one's peak RSS.
 """
 
 import os
@@ -20,8 +22,10 @@ import tempfile
 import time
 from pathlib import Path
 
-from _measured_run import print_measurement, run_measured, throughput_line
+from _measured_run import compare_children, print_measurement
 from office_import import PAGES, docx_path
+
+ROUNDS = 3
 
 
 def translated(text):
@@ -79,20 +83,18 @@ def measure(way, path):
         output.unlink(missing_ok=True)
 
 
-def report(label, path, result, peers=()):
-    line = throughput_line(label, path, result)
-    for name, peer in peers:
-        line += f", {peer['seconds'] / result['seconds']:.1f}x {name}"
-    print(line, flush=True)
-
-
 def main():
     document = docx_path()
     translated_document_path(document)
-    peer = run_measured(__file__, "python-docx", document)
-    report(f"python-docx set texts and save, {PAGES} pages", document, peer)
-    ours = run_measured(__file__, "pavix", document)
-    report(f"export_docx, {PAGES} pages (target 5x)", document, ours, [("python-docx", peer)])
+    compare_children(
+        __file__,
+        f"export_docx, {PAGES} pages",
+        document,
+        {"export_docx": "pavix"},
+        {"python-docx": "python-docx"},
+        ROUNDS,
+        {"export_docx": ">= 5x"},
+    )
 
 
 if __name__ == "__main__":

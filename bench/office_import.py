@@ -10,7 +10,9 @@ In one run, each way in a fresh interpreter so that peak RSS belongs to that mea
   python-pptx collecting the texts of every text frame, table cell and notes page;
   import_pptx (target: at least 5x python-pptx).
 
-Both sides import their library before the clock starts. Generated files go to the system
+Both sides import their library before the clock starts. The two ways of a row alternate, the
+order reversed every other round, three rounds; printed: the median and range of each, the
+ratio of the medians and each one's peak RSS. Generated files go to the system
 temporary directory and are reused by later runs.
 """
 
@@ -21,10 +23,11 @@ import tempfile
 import time
 from pathlib import Path
 
-from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
+from _measured_run import compare_children, ensure_generated, print_measurement
 
 PAGES = int(os.environ.get("PAVIX_BENCH_DOCX_PAGES", "500"))
 SLIDES = int(os.environ.get("PAVIX_BENCH_PPTX_SLIDES", "300"))
+ROUNDS = 3
 PARAGRAPHS_PER_PAGE = 8
 WORDS = (
     "open save file edit the a new copy settings account user profile password reset "
@@ -152,25 +155,25 @@ def measure(way, path):
     print_measurement(units, start)
 
 
-def report(label, path, result, peers=()):
-    line = throughput_line(label, path, result)
-    for name, peer in peers:
-        line += f", {peer['seconds'] / result['seconds']:.1f}x {name}"
-    print(line, flush=True)
-
-
 def main():
-    document = docx_path()
-    peer = run_measured(__file__, "docx-python-docx", document)
-    report(f"python-docx, {PAGES} pages", document, peer)
-    ours = run_measured(__file__, "docx-pavix", document)
-    report(f"import_docx, {PAGES} pages (target 5x)", document, ours, [("python-docx", peer)])
-
-    deck = pptx_path()
-    peer = run_measured(__file__, "pptx-python-pptx", deck)
-    report(f"python-pptx, {SLIDES} slides", deck, peer)
-    ours = run_measured(__file__, "pptx-pavix", deck)
-    report(f"import_pptx, {SLIDES} slides (target 5x)", deck, ours, [("python-pptx", peer)])
+    compare_children(
+        __file__,
+        f"import_docx, {PAGES} pages",
+        docx_path(),
+        {"import_docx": "docx-pavix"},
+        {"python-docx": "docx-python-docx"},
+        ROUNDS,
+        {"import_docx": ">= 5x"},
+    )
+    compare_children(
+        __file__,
+        f"import_pptx, {SLIDES} slides",
+        pptx_path(),
+        {"import_pptx": "pptx-pavix"},
+        {"python-pptx": "pptx-python-pptx"},
+        ROUNDS,
+        {"import_pptx": ">= 5x"},
+    )
 
 
 if __name__ == "__main__":

@@ -13,18 +13,24 @@ is), which is what an external worker that has read the package sends. In one ru
   frames being the only extra work;
 - a reinsertion to a worker that never answers, cancelled from another thread: seconds from
   setting the event to the export's AsyncExportCancelled (target: at most 0.1 s).
+The two roads alternate, the order reversed every other round, three rounds; printed: the
+median and range of each and the ratio of the medians.
 """
 
 import os
 import random
 import stat
+import statistics
 import sys
 import tempfile
 import threading
 import time
 from pathlib import Path
 
+from _measured_run import alternating_rounds, comparison_line, machine_load, timed
+
 PARAGRAPHS = int(os.environ.get("PAVIX_BENCH_WORKER_PARAGRAPHS", "50000"))
+ROUNDS = 3
 
 
 def write_worker(folder: Path) -> Path:
@@ -98,17 +104,25 @@ def generate_docx(path: Path) -> None:
     document.save(path)
 
 
-def timed(call):
-    start = time.perf_counter()
-    result = call()
-    return time.perf_counter() - start, result
+def on_backend(backend: str, call):
+    """``call`` with PAVIX_OFFICE_BACKEND set to ``backend`` ("" for the default road),
+    which every office call reads anew."""
+
+    def run():
+        os.environ["PAVIX_OFFICE_BACKEND"] = backend
+        try:
+            return call()
+        finally:
+            del os.environ["PAVIX_OFFICE_BACKEND"]
+
+    return run
 
 
 def main():
+    from pavix._formats._shared.office import process as worker  # keeps the persistent worker
     from pavix.data.structure import Data
     from pavix.io.atomic import AsyncExportCancelled
     from pavix.office import OfficeExportOptions, import_docx
-    from pavix.office import process as worker
 
     folder = Path(tempfile.gettempdir()) / "pavix-bench-office-worker"
     folder.mkdir(exist_ok=True)
@@ -119,17 +133,38 @@ def main():
     executable = write_worker(folder)
     os.environ["BENCH_DOCX"] = str(document)
 
-    os.environ["PAVIX_OFFICE_BACKEND"] = "python"
-    built_in_seconds, built_in = timed(lambda: import_docx(document, progress=False))
-    del os.environ["PAVIX_OFFICE_BACKEND"]
     os.environ["PAVIX_OFFICE_WORKER"] = str(executable)
-    import_docx(document, progress=False)  # the worker starts once; later imports reuse it
-    worker_seconds, through_worker = timed(lambda: import_docx(document, progress=False))
+    built_in = on_backend("python", lambda: import_docx(document, progress=False))()
+    through_worker = import_docx(document, progress=False)  # the worker starts once
     assert list(through_worker.data) == list(built_in.data)
     units = len(built_in.data)
-    print(f"built-in reader: {units} units, {built_in_seconds:.2f} s")
-    print(f"through the worker: {units} units, {worker_seconds:.2f} s")
-    print(f"ratio worker/built-in: {worker_seconds / built_in_seconds:.2f}x (target: at most 2x)")
+    seconds = alternating_rounds(
+        {
+            "through the worker": timed(
+                on_backend("", lambda: import_docx(document, progress=False))
+            ),
+            "built-in reader": timed(
+                on_backend("python", lambda: import_docx(document, progress=False))
+            ),
+        },
+        ROUNDS,
+    )
+    print(f"{units} units, {ROUNDS} rounds; {machine_load()}")
+    worker_road, built_in_road = seconds["through the worker"], seconds["built-in reader"]
+    print(
+        comparison_line(
+            "import_docx",
+            worker_road,
+            built_in_road,
+            "built-in",
+            "",
+            1e3,
+            "ms",
+            "through the worker",
+        )
+    )
+    ratio = statistics.median(worker_road) / statistics.median(built_in_road)
+    print(f"ratio worker/built-in (medians): {ratio:.2f}x (target: at most 2x)")
 
     os.environ["BENCH_MODE"] = "silent"
     worker._shutdown_worker()

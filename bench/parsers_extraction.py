@@ -16,16 +16,19 @@ pick), repeated up to the unit counts below. In one run:
    against iterating the same lists synchronously. Target: the asynchronous path costs at
    most 10% more than the sync one.
 
+The two ways of each row alternate, the order reversed every other round, three rounds;
+printed: the median and range of each and the ratio of the medians.
 Set PAVIX_BENCH_UNITS to change the unit counts (default 200000 projected, 1000000 handed
 through).
 """
 
 import asyncio
 import os
-import sys
+import statistics
 import time
-from pathlib import Path
 
+from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line, machine_load, timed
 from babel.messages.pofile import read_po
 
 from pavix import placeholders
@@ -42,18 +45,7 @@ from pavix.types.content import (
 
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "200000"))
 HANDED_THROUGH = 5 * UNITS
-
-
-def corpus_dir():
-    """The shared corpus beside the repository, from the main clone or a worktree."""
-    env = os.environ.get("PAVIX_CORPUS")
-    if env:
-        return Path(env)
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    sys.exit("corpus not found: set PAVIX_CORPUS")
+ROUNDS = 3
 
 
 def catalogue_texts():
@@ -116,13 +108,6 @@ class MemoryExtractor(ProjectingExtractor):
         return iter(self.pairs)
 
 
-def timed(call, *args, **keywords):
-    started = time.perf_counter()
-    result = call(*args, **keywords)
-    elapsed = time.perf_counter() - started
-    return elapsed, result
-
-
 def sync_pass(extractor, **keywords):
     count = 0
     for _ in extractor.extract(**keywords):
@@ -170,18 +155,62 @@ def async_batches(count, texts):
     return asyncio.run(consume())
 
 
+def async_against_sync(label, count, sync_way, async_way, target=""):
+    """The two roads alternating ROUNDS rounds; each must hand over ``count`` units."""
+
+    def counted(call):
+        def run():
+            assert call() == count
+
+        return timed(run)
+
+    seconds = alternating_rounds({"async": counted(async_way), "sync": counted(sync_way)}, ROUNDS)
+    print(
+        comparison_line(
+            label, seconds["async"], seconds["sync"], "sync", target, ours_label="async"
+        )
+        + f"; async/sync time {1 / ratio_of(seconds['async'], seconds['sync']):.3f}"
+    )
+
+
+def ratio_of(ours, peer):
+    return statistics.median(peer) / statistics.median(ours)
+
+
 def main():
     texts = catalogue_texts()
-    print(f"{len(texts)} catalogue entries from the corpus")
+    print(f"{len(texts)} catalogue entries from the corpus; {ROUNDS} rounds; {machine_load()}")
 
-    pairs = units(UNITS, texts)
-    ours, projected = timed(lambda: list(project_items(pairs, **KEYWORDS)))
-    pairs = units(UNITS, texts)
-    theirs, reference = timed(per_unit_in_python, pairs)
-    assert projected == reference
+    results = {}
+
+    def projected_by(label, call):
+        """Times ``call`` on fresh units (built outside the clock), keeping its result."""
+
+        def run():
+            pairs = units(UNITS, texts)
+            start = time.perf_counter()
+            results[label] = call(pairs)
+            return time.perf_counter() - start
+
+        return run
+
+    seconds = alternating_rounds(
+        {
+            "project_items": projected_by(
+                "project_items", lambda pairs: list(project_items(pairs, **KEYWORDS))
+            ),
+            "per-unit public calls": projected_by("per-unit public calls", per_unit_in_python),
+        },
+        ROUNDS,
+    )
+    assert results["project_items"] == results["per-unit public calls"]
     print(
-        f"projection of {UNITS} units: project_items {UNITS / ours:,.0f} units/s, "
-        f"per-unit public calls {UNITS / theirs:,.0f} units/s, ratio {theirs / ours:.2f}x"
+        comparison_line(
+            f"projection of {UNITS} units",
+            seconds["project_items"],
+            seconds["per-unit public calls"],
+            "per-unit public calls",
+        )
     )
 
     for label, count, keywords in [
@@ -193,23 +222,20 @@ def main():
         ),
     ]:
         extractor = MemoryExtractor(units(count, texts))
-        sync_time, sync_count = timed(sync_pass, extractor, **keywords)
-        async_time, async_count = timed(async_pass, extractor, **keywords)
-        assert sync_count == async_count == count
-        print(
-            f"{label}, {count} units: sync {count / sync_time:,.0f} units/s, "
-            f"async {count / async_time:,.0f} units/s, "
-            f"async/sync time {async_time / sync_time:.3f}"
+        async_against_sync(
+            f"{label}, {count} units",
+            count,
+            lambda extractor=extractor, keywords=keywords: sync_pass(extractor, **keywords),
+            lambda extractor=extractor, keywords=keywords: async_pass(extractor, **keywords),
         )
 
     count = HANDED_THROUGH
-    sync_time, sync_count = timed(sync_batches, count, texts)
-    async_time, async_count = timed(async_batches, count, texts)
-    assert sync_count == async_count == count
-    print(
-        f"batch source, {count} units in lists of 256: sync {count / sync_time:,.0f} units/s, "
-        f"async {count / async_time:,.0f} units/s, "
-        f"async/sync time {async_time / sync_time:.3f} (target <= 1.10)"
+    async_against_sync(
+        f"batch source, {count} units in lists of 256",
+        count,
+        lambda: sync_batches(count, texts),
+        lambda: async_batches(count, texts),
+        "async/sync <= 1.10",
     )
 
 

@@ -10,12 +10,17 @@ Three parts, measured in one run:
    alone. Targets: every targeted hostile pattern within 3x of the mix, the mix at 100 MB/s
    or more.
 3. Doubling sizes, 1 to 8 MB, of every public entry point: the time per MB stays flat.
+The ways of each part take turns, the order reversed every other round (7 rounds in 1, 3 in 2
+and 3); printed: medians, with the range and the ratio of the medians.
 """
 
 import ast
 import re
-import time
+import statistics
 from pathlib import Path
+
+from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
 
 from pavix import _nativeformat
 from pavix.data.structure import Data
@@ -30,21 +35,14 @@ from pavix.placeholders import (
 )
 
 SIZE = 64 * 1024 * 1024
+ROUNDS = 7
+ENGINE_ROUNDS = 3
 UNLIMITED = {"max_occurrences": 1 << 40, "max_placeholder_bytes": 1 << 40, "max_nesting": 1 << 40}
 # What a user writes for printf conversions (with "%%") and brace fields.
 PRINTF_AND_BRACE = re.compile(
     r"%(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t)?"
     r"[diouxXeEfFgGaAcspn%]|\{[^{}]*\}"
 )
-
-
-def corpus_folder() -> Path:
-    """`shared/corpus` beside the repository, found by walking up from this file."""
-    for folder in Path(__file__).resolve().parents:
-        candidate = folder / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    raise SystemExit("no shared/corpus folder beside the repository")
 
 
 def catalogue_strings(path: Path) -> list[str]:
@@ -67,63 +65,59 @@ def catalogue_strings(path: Path) -> list[str]:
     return [text for text in texts if text]
 
 
-def best_of(runs: int, body) -> float:
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        body()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
-def per_string(texts: list[str], call) -> float:
-    """Best nanoseconds per string of `call(text)` over all texts."""
+def looped(texts: list[str], call):
+    """A way calling ``call(text)`` for every text."""
 
     def loop():
         for text in texts:
             call(text)
 
-    return best_of(7, loop) / len(texts) * 1e9
+    return timed(loop)
 
 
-def engine_per_string(texts: list[str]) -> float:
-    return min(_nativeformat._time_detection(texts)[0] for _ in range(7)) / len(texts) * 1e9
+def engine_way(texts: list[str], syntaxes=(), limits=None):
+    """A way timing the detection engine alone on ``texts`` (the engine's own clock)."""
+    return lambda: _nativeformat._time_detection(texts, list(syntaxes), **(limits or {}))[0]
 
 
 def per_catalogue_string(strings: list[str]) -> None:
     plain = [text for text in strings if not detect(text)]
     print(f"{len(strings)} catalogue strings, {len(strings) - len(plain)} with placeholders")
-    print(f"{'per string':52} {'ns':>9} {'vs re':>7}")
-    regex = per_string(strings, PRINTF_AND_BRACE.findall)
-    public = per_string(strings, detect)
-    rows = [
-        ("re.findall, printf-and-brace pattern", regex),
-        ("pavix.placeholders.detect", public),
-        ("detection engine alone", engine_per_string(strings)),
-    ]
-    for label, ns in rows:
-        print(f"{label:52} {ns:9.0f} {regex / ns:7.2f}")
-    loop_only = per_string(plain, len)
-    public_plain = per_string(plain, detect) - loop_only
-    engine_plain = engine_per_string(plain)
-    print(f"{'detect, strings without placeholders (loop excluded)':52} {public_plain:9.0f}")
-    print(f"{'engine, strings without placeholders':52} {engine_plain:9.0f}")
-    print(f"detect is {regex / public:.2f}x re.findall per string (target >= 2); the public call")
-    print(f"adds {public_plain - engine_plain:.0f} ns over the engine (target < 150)")
+    seconds = alternating_rounds(
+        {
+            "re.findall, printf-and-brace pattern": looped(strings, PRINTF_AND_BRACE.findall),
+            "pavix.placeholders.detect": looped(strings, detect),
+            "detection engine alone": engine_way(strings),
+            "loop alone, strings without placeholders": looped(plain, len),
+            "detect, strings without placeholders": looped(plain, detect),
+            "engine, strings without placeholders": engine_way(plain),
+        },
+        ROUNDS,
+    )
+    print(f"{'per string, ' + str(ROUNDS) + ' alternating rounds':52} {'ns median [range]':>26}")
+    for label, values in seconds.items():
+        count = len(strings) if label in list(seconds)[:3] else len(plain)
+        print(f"{label:52} {shown(values, 1e9 / count, 'ns'):>26}")
+    regex = seconds["re.findall, printf-and-brace pattern"]
+    public = seconds["pavix.placeholders.detect"]
+    per_plain = 1e9 / len(plain)
+    public_plain = (
+        statistics.median(seconds["detect, strings without placeholders"])
+        - statistics.median(seconds["loop alone, strings without placeholders"])
+    ) * per_plain
+    engine_plain = statistics.median(seconds["engine, strings without placeholders"]) * per_plain
+    per_string = 1e9 / len(strings)
+    print(
+        comparison_line("detect per string", public, regex, "re.findall", ">= 2x", per_string, "ns")
+    )
+    print(f"the public call adds {public_plain - engine_plain:.0f} ns over the engine on strings")
+    print("without placeholders, loop excluded (target < 150)")
 
 
 def fill(unit: str, prefix: str = "", suffix: str = "", size: int = SIZE) -> str:
     """`unit` repeated to `size` bytes of UTF-8 between `prefix` and `suffix`."""
     room = size - len(prefix.encode()) - len(suffix.encode())
     return prefix + unit * (room // len(unit.encode())) + suffix
-
-
-def engine_rate(text: str, syntaxes: list[str]) -> tuple[float, int]:
-    """Best MB/s of three runs of the engine alone, and the number of occurrences found."""
-    seconds, count = min(
-        _nativeformat._time_detection([text], syntaxes, **UNLIMITED) for _ in range(3)
-    )
-    return len(text.encode()) / seconds / 1e6, count
 
 
 def hostile_texts(realistic: str) -> None:
@@ -148,21 +142,37 @@ def hostile_texts(realistic: str) -> None:
         ('"{\\{\\{...}" 32 KB fields repeated, automatic', fill(escaped_block), []),
         ('"%%" repeated, automatic', fill("%%"), []),
     ]
-    print(f"\n{'64 MiB text, engine alone':52} {'MB/s':>9} {'vs mix':>7} {'found':>9}")
-    mix, count = engine_rate(realistic, [])
-    print(f"{'realistic PO text mix, automatic':52} {mix:9.1f} {1:7.2f} {count:9d}")
-    rate, count = engine_rate(realistic, ["c-printf"])
-    print(f"{'realistic PO text mix, c-printf':52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
-    slowest = float("inf")
-    for is_targeted, (label, text, syntaxes) in [(True, case) for case in targeted] + [
-        (False, case) for case in further
-    ]:
-        rate, count = engine_rate(text, syntaxes)
-        if is_targeted:
-            slowest = min(slowest, rate)
-        print(f"{label:52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
+    cases = [
+        ("realistic PO text mix, automatic", realistic, []),
+        ("realistic PO text mix, c-printf", realistic, ["c-printf"]),
+    ]
+    cases += targeted + further
+    # Every text takes its turn each round, so a change of load falls on all of them.
+    seconds = alternating_rounds(
+        {label: engine_way([text], syntaxes, UNLIMITED) for label, text, syntaxes in cases},
+        ENGINE_ROUNDS,
+    )
+    rates = {
+        label: len(text.encode()) / statistics.median(seconds[label]) / 1e6
+        for label, text, _ in cases
+    }
+    found = {
+        label: _nativeformat._time_detection([text], syntaxes, **UNLIMITED)[1]
+        for label, text, syntaxes in cases
+    }
+    mix = rates["realistic PO text mix, automatic"]
+    print(
+        f"\n{'64 MiB text, engine alone, ' + str(ENGINE_ROUNDS) + ' rounds':52} "
+        f"{'MB/s':>9} {'vs mix':>7} {'found':>9}  seconds median [range]"
+    )
+    for label, _, _ in cases:
+        print(
+            f"{label:52} {rates[label]:9.1f} {rates[label] / mix:7.2f} {found[label]:9d}  "
+            f"{shown(seconds[label])}"
+        )
+    slowest = min(rates[label] for label, _, _ in targeted)
     print(f"mix {mix:.0f} MB/s (target >= 100); slowest targeted hostile text at")
-    print(f"{slowest / mix:.2f}x the mix (target >= 0.33)")
+    print(f"{slowest / mix:.2f}x the mix (target >= 0.33); {machine_load()}")
 
 
 def doubling_sizes(corpus_text: str) -> None:
@@ -187,7 +197,11 @@ def doubling_sizes(corpus_text: str) -> None:
     header = " ".join(f"{str(mb) + ' MB':>9}" for mb in sizes)
     print(f"\n{'ms per MB at':24} {header} {'8 MB / 1 MB':>12}")
     for label, call in calls:
-        per_mb = [best_of(3, lambda mb=mb, call=call: call(mb)) * 1e3 / mb for mb in sizes]
+        # The sizes take turns, so a change of load falls on every size alike.
+        seconds = alternating_rounds(
+            {mb: timed(lambda mb=mb, call=call: call(mb)) for mb in sizes}, ENGINE_ROUNDS
+        )
+        per_mb = [statistics.median(seconds[mb]) * 1e3 / mb for mb in sizes]
         cells = " ".join(f"{value:9.1f}" for value in per_mb)
         print(f"{label:24} {cells} {per_mb[-1] / per_mb[0]:12.2f}")
 
@@ -195,7 +209,7 @@ def doubling_sizes(corpus_text: str) -> None:
 def main() -> None:
     strings = [
         text
-        for path in sorted((corpus_folder() / "po").glob("*.po"))
+        for path in sorted((corpus_dir() / "po").glob("*.po"))
         for text in catalogue_strings(path)
     ]
     per_catalogue_string(strings)

@@ -1,8 +1,12 @@
-"""plural_category against Babel's compiled plural functions on the same inputs."""
+"""plural_category against Babel's compiled plural functions on the same inputs.
 
-import time
+The two alternate, the order reversed every other round, five rounds; printed: the median and
+range of each per call and the ratio of the medians (above 1: pavix faster).
+"""
+
 from decimal import Decimal
 
+from _measured_run import alternating_rounds, comparison_line, timed
 from babel import Locale
 from babel.plural import to_python
 
@@ -14,22 +18,10 @@ DECIMAL_TEXTS = [f"{k / 100:.2f}" for k in range(2000)]
 ROUNDS = 5
 
 
-def best_of(function):
-    best = float("inf")
-    for _ in range(ROUNDS):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def compare(label, ours, theirs, calls):
-    ours_time, theirs_time = best_of(ours), best_of(theirs)
-    print(
-        f"{label}: pavix {ours_time / calls * 1e9:.0f} ns/call, "
-        f"babel {theirs_time / calls * 1e9:.0f} ns/call, "
-        f"pavix is {theirs_time / ours_time:.1f}x faster"
-    )
+    seconds = alternating_rounds({"pavix": timed(ours), "babel": timed(theirs)}, ROUNDS)
+    per_call = 1e9 / calls
+    print(comparison_line(label, seconds["pavix"], seconds["babel"], "babel", "", per_call, "ns"))
 
 
 def main():

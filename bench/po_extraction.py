@@ -10,20 +10,33 @@ Inputs: the corpus catalogues (all of them, one after the other), and a generate
 of PAVIX_BENCH_PO_MB megabytes (default 100): the corpus entries repeated, every repetition
 under its own msgctxt (so every id is numbered and the id registry moves to its disk spool).
 A tenth of that catalogue is read too, to show that the extractor's peak RSS does not grow
-with the file. Generated files go to the system temporary directory and are reused.
+with the file. Generated files go to the system temporary directory and are reused. The ways
+of an input alternate, the order reversed every other round, three rounds; printed: the median
+and range of each, the ratio of the medians and each one's peak RSS.
 """
 
 import os
+import statistics
 import sys
 import tempfile
 import time
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import ensure_generated, print_measurement, run_measured
+from _measured_run import (
+    child_rounds,
+    comparison_line,
+    ensure_generated,
+    machine_load,
+    median_line,
+    peak_of,
+    print_measurement,
+    seconds_of,
+)
 from po_reader import generate_catalogue  # the PO benchmarks read the same catalogue
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
+ROUNDS = 3
 
 
 def corpus_catalogues() -> list[Path]:
@@ -69,29 +82,31 @@ def size_mb(target: str) -> float:
 def main() -> None:
     inputs = [("corpus", "corpus"), (f"{SIZE_MB} MB catalogue", str(generated(SIZE_MB)))]
     small = (f"{SIZE_MB // 10} MB catalogue", str(generated(SIZE_MB // 10)))
+    ways = {"no projection": "raw", "default projection": "projected", "polib": "polib"}
     for label, target in inputs:
         megabytes = size_mb(target)
-        peer = run_measured(__file__, "polib", target)
-        print(
-            f"{label} ({megabytes:.1f} MB), polib: {peer['units']} entries, "
-            f"{peer['seconds']:.2f} s, peak RSS {peer['peak_mb']:.0f} MB",
-            flush=True,
+        results = child_rounds(
+            __file__, {name: (way, target) for name, way in ways.items()}, ROUNDS
         )
-        for way, name in (("raw", "no projection"), ("projected", "default projection")):
-            ours = run_measured(__file__, way, target)
-            print(
-                f"{label}, PoExtractor, {name}: {ours['units']} units, {ours['seconds']:.2f} s, "
-                f"{megabytes / ours['seconds']:.0f} MB/s, peak RSS {ours['peak_mb']:.0f} MB, "
-                f"{peer['seconds'] / ours['seconds']:.1f}x polib",
-                flush=True,
+        seconds = seconds_of(results)
+        print(f"{label} ({megabytes:.1f} MB), {ROUNDS} rounds; {machine_load()}", flush=True)
+        for name in ("no projection", "default projection"):
+            line = comparison_line(
+                f"  PoExtractor, {name}",
+                seconds[name],
+                seconds["polib"],
+                "polib",
+                ">= 10x" if name == "no projection" else "",
             )
+            rate = megabytes / statistics.median(seconds[name])
+            print(f"{line}; {rate:.0f} MB/s", flush=True)
+        peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
+        units = {name: runs[-1]["units"] for name, runs in results.items()}
+        print(f"  units: {units}; peak RSS MB: {peaks}", flush=True)
     label, target = small
-    ours = run_measured(__file__, "raw", target)
-    print(
-        f"{label}, PoExtractor, no projection: {ours['units']} units, {ours['seconds']:.2f} s, "
-        f"peak RSS {ours['peak_mb']:.0f} MB",
-        flush=True,
-    )
+    results = child_rounds(__file__, {"raw": ("raw", target)}, ROUNDS)
+    row = median_line(f"{label}, PoExtractor, no projection", seconds_of(results)["raw"])
+    print(f"{row}, peak RSS {peak_of(results['raw']):.0f} MB", flush=True)
 
 
 if __name__ == "__main__":

@@ -9,27 +9,28 @@ Inputs: the corpus PO catalogues and a generated catalogue of PAVIX_BENCH_PO_MB 
 (default 100): the corpus entries repeated, each repetition under its own msgctxt, written
 to /tmp. The large catalogue is also read with batch sizes 256 and 16384, and a tenth of it
 with 2048, to show that the reader's memory follows the batch size, not the file size.
-Prints seconds, MB/s, peak RSS and the ratios.
+The readers alternate, the order reversed every other round (five rounds on the corpus, three
+on the generated catalogue), each run a fresh process; prints the median and range of each,
+PoReader beside the fastest peer with the ratio of the medians, MB/s and peak RSS.
 """
 
 import json
 import os
 import resource
+import statistics
 import subprocess
 import sys
 import time
 from pathlib import Path
 
+from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line_fastest, machine_load, shown
+
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
+ROUNDS = 3
+CORPUS_ROUNDS = 5
 CONTEXT_MARK = "@@pavix-bench-context@@"
-
-
-def find_corpus() -> Path:
-    for parent in Path(__file__).resolve().parents:
-        if (parent / "shared" / "corpus").is_dir():
-            return parent / "shared" / "corpus"
-    sys.exit("no shared corpus found")
 
 
 def generate_catalogue(path: Path, megabytes: int, sources: list[Path]) -> None:
@@ -107,22 +108,38 @@ def run(tool: str, paths: list[Path], batch_size: int = 2048, repeat: int = 1) -
     return json.loads(out)
 
 
-def report(name: str, paths: list[Path], repeat: int) -> None:
+def alternating_runs(ways: dict[str, tuple], rounds: int) -> dict[str, list[dict]]:
+    """Each way (label to the arguments of ``run``) once per round in a fresh process, the
+    order reversed every other round; every run's result, by label."""
+    kept = {label: [] for label in ways}
+
+    def measured(label: str) -> float:
+        kept[label].append(run(*ways[label]))
+        return kept[label][-1]["seconds"]
+
+    alternating_rounds({label: lambda label=label: measured(label) for label in ways}, rounds)
+    return kept
+
+
+def report(name: str, paths: list[Path], rounds: int) -> None:
     mb = sum(p.stat().st_size for p in paths) / 1e6
-    pavix = run("pavix", paths, repeat=repeat)
-    polib_run = run("polib", paths, repeat=repeat)
-    babel = run("babel", paths, repeat=repeat)
-    print(f"{name} ({mb:.1f} MB, {pavix['count']} units)")
-    for tool, result in (("pavix PoReader", pavix), ("polib", polib_run), ("Babel read_po", babel)):
-        ratio = result["seconds"] / pavix["seconds"]
-        print(
-            f"  {tool:15} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s  "
-            f"peak RSS {result['rss_mb']:7.0f} MB  {ratio:6.1f}x PoReader's time"
-        )
+    tools = {"pavix PoReader": "pavix", "polib": "polib", "Babel read_po": "babel"}
+    kept = alternating_runs({label: (tool, paths) for label, tool in tools.items()}, rounds)
+    seconds = {label: [result["seconds"] for result in runs] for label, runs in kept.items()}
+    count = kept["pavix PoReader"][0]["count"]
+    print(f"{name} ({mb:.1f} MB, {count} units, {rounds} rounds; {machine_load()})")
+    line = comparison_line_fastest(
+        "  PoReader", seconds, "pavix PoReader", ["polib", "Babel read_po"]
+    )
+    print(line)
+    for label, runs in kept.items():
+        rate = mb / statistics.median(seconds[label])
+        peak = max(result["rss_mb"] for result in runs)
+        print(f"  {label:15} {rate:8.1f} MB/s  peak RSS {peak:7.0f} MB")
 
 
 def main() -> None:
-    corpus = sorted((find_corpus() / "po").glob("*.po"))
+    corpus = sorted((corpus_dir() / "po").glob("*.po"))
     generated = GENERATED_DIR / f"pavix-bench-{SIZE_MB}mb.po"
     tenth = GENERATED_DIR / f"pavix-bench-{max(1, SIZE_MB // 10)}mb.po"
     for path, size in ((generated, SIZE_MB), (tenth, max(1, SIZE_MB // 10))):
@@ -130,16 +147,18 @@ def main() -> None:
             generate_catalogue(path, size, corpus)
     baseline = run("baseline", [])
     print(f"interpreter with the three readers imported: peak RSS {baseline['rss_mb']:.0f} MB")
-    report(f"corpus, {len(corpus)} catalogues", corpus, repeat=5)
-    report(generated.name, [generated], repeat=1)
+    report(f"corpus, {len(corpus)} catalogues", corpus, CORPUS_ROUNDS)
+    report(generated.name, [generated], ROUNDS)
     print("PoReader memory by batch size and file size:")
-    runs = ((tenth, 2048), (generated, 256), (generated, 2048), (generated, 16384))
-    for path, batch_size in runs:
-        result = run("pavix", [path], batch_size)
-        print(
-            f"  {path.name:24} batch {batch_size:5}  {result['seconds']:7.3f} s  "
-            f"peak RSS {result['rss_mb']:5.0f} MB"
-        )
+    sizes = ((tenth, 2048), (generated, 256), (generated, 2048), (generated, 16384))
+    kept = alternating_runs(
+        {f"{path.name:24} batch {size:5}": ("pavix", [path], size) for path, size in sizes},
+        ROUNDS,
+    )
+    for label, runs in kept.items():
+        peak = max(result["rss_mb"] for result in runs)
+        times = [result["seconds"] for result in runs]
+        print(f"  {label}  {shown(times)}  peak RSS {peak:5.0f} MB")
 
 
 if __name__ == "__main__":

@@ -7,21 +7,23 @@
    `polib.pofile(path)`, the peer a user would pick.
 3. The JSON document dump of the largest catalogue: `Pavix(document).output("x.json")` beside
    `json.dump` of the same tree built with `dataclasses.asdict`, as a user without pavix would.
-Prints milliseconds and ratios.
+The ways of each row alternate, the order reversed every other round (15 rounds for the
+imports, 3 for the calls); prints the median and range in milliseconds and the ratio of the
+medians (peer / pavix, above 1: pavix faster).
 """
 
 import dataclasses
 import json
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line, machine_load, median_line, timed
 
 RUNS = 15
+ROUNDS = 3
 IMPORT_TIMER = (
     "import sys, time; started = time.perf_counter(); import {module}; "
     "elapsed = time.perf_counter() - started; "
@@ -30,27 +32,18 @@ IMPORT_TIMER = (
 )
 
 
-def import_cost(module: str) -> tuple[float, int, bool]:
-    samples = []
-    for _ in range(RUNS):
-        done = subprocess.run(
-            [sys.executable, "-c", IMPORT_TIMER.format(module=module)],
-            capture_output=True,
-            text=True,
-            check=True,
-        )
-        seconds, count, native = done.stdout.split()
-        samples.append(float(seconds))
-    return statistics.median(samples) * 1000, int(count), native == "True"
-
-
-def best_of(step, runs: int = 3) -> float:
-    times = []
-    for _ in range(runs):
-        started = time.perf_counter()
-        step()
-        times.append(time.perf_counter() - started)
-    return min(times) * 1000
+def import_cost(module: str, details: dict) -> float:
+    """Seconds of ``import module`` in a fresh interpreter; its module count and whether the
+    extension was loaded go to ``details``."""
+    done = subprocess.run(
+        [sys.executable, "-c", IMPORT_TIMER.format(module=module)],
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    seconds, count, native = done.stdout.split()
+    details[module] = (int(count), native == "True")
+    return float(seconds)
 
 
 def main() -> None:
@@ -58,17 +51,32 @@ def main() -> None:
 
     import pavix
 
-    for module in ("pavix", "pavix.parse"):
-        ms, count, native = import_cost(module)
+    details = {}
+    modules = ("pavix", "pavix.parse")
+    costs = alternating_rounds(
+        {module: lambda module=module: import_cost(module, details) for module in modules}, RUNS
+    )
+    for module in modules:
+        count, native = details[module]
         target = " (target < 30 ms)" if module == "pavix" else ""
-        print(f"import {module:<12} {ms:7.1f} ms{target}  modules {count:3d}  extension {native}")
+        row = median_line(f"import {module:<12}", costs[module], 1e3, "ms")
+        print(f"{row}{target}  modules {count:3d}  extension {native}")
 
     catalogues = sorted((corpus_dir() / "po").glob("*.po"))
-    print(f"\n{'catalogue':<22} {'pavix.parse.po':>15} {'polib.pofile':>13} {'ratio':>7}")
+    print(f"\npavix.parse.po beside polib.pofile, {ROUNDS} alternating rounds; {machine_load()}")
     for path in catalogues:
-        ours = best_of(lambda path=path: pavix.parse.po(str(path), progress=False))
-        peer = best_of(lambda path=path: polib.pofile(str(path)))
-        print(f"{path.name:<22} {ours:12.1f} ms {peer:10.1f} ms {peer / ours:6.1f}x")
+        seconds = alternating_rounds(
+            {
+                "pavix": timed(lambda path=path: pavix.parse.po(str(path), progress=False)),
+                "polib": timed(lambda path=path: polib.pofile(str(path))),
+            },
+            ROUNDS,
+        )
+        print(
+            comparison_line(
+                f"{path.name:<22}", seconds["pavix"], seconds["polib"], "polib", "", 1e3, "ms"
+            )
+        )
 
     largest = max(catalogues, key=lambda path: path.stat().st_size)
     document = pavix.parse.po(str(largest), progress=False)
@@ -81,11 +89,24 @@ def main() -> None:
             with open(target, "w", encoding="utf-8") as out:
                 json.dump(tree, out, indent=2, ensure_ascii=False, default=str)
 
-        ours = best_of(lambda: pavix.Pavix(document).output(target))
-        peer = best_of(peer_dump)
+        seconds = alternating_rounds(
+            {
+                "Pavix.output": timed(lambda: pavix.Pavix(document).output(target)),
+                "asdict + json.dump": timed(peer_dump),
+            },
+            ROUNDS,
+        )
     print(
-        f"\ndocument dump of {largest.name}: Pavix.output {ours:.1f} ms, "
-        f"asdict + json.dump {peer:.1f} ms, ratio {peer / ours:.1f}x"
+        "\n"
+        + comparison_line(
+            f"document dump of {largest.name}",
+            seconds["Pavix.output"],
+            seconds["asdict + json.dump"],
+            "asdict + json.dump",
+            "",
+            1e3,
+            "ms",
+        )
     )
 
 

@@ -2,12 +2,14 @@
 
 Builds 1,000,000 units Data(source=...) (a) from Python, (b) from C++ through the public
 class (as the native readers do), and (c) a plain @dataclass(slots=True) with the same fields
-built from Python; then reads `source` of every object. Prints per-object times and ratios.
+built from Python; then reads `source` of every object. The builds, then the reads, alternate
+(the order reversed every other round, the collector paused); prints per-object medians and
+ranges and the ratios of the medians.
 """
 
 import dataclasses
-import gc
-import time
+
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
 
 from pavix import _nativeformat
 from pavix.data.structure import Data
@@ -42,20 +44,6 @@ class PlainData:
     extensions: dict = dataclasses.field(default_factory=dict)
 
 
-def best_of(runs, fn):
-    best = float("inf")
-    result = None
-    for _ in range(runs):
-        gc.collect()
-        gc.disable()
-        start = time.perf_counter()
-        result = fn()
-        best = min(best, time.perf_counter() - start)
-        gc.enable()
-        del result
-    return best / COUNT * 1e9
-
-
 def read_all(objects, name):
     namespace = {}
     exec("def run(objects):\n    for obj in objects:\n" + f"        obj.{name}\n" * 4, namespace)
@@ -64,30 +52,59 @@ def read_all(objects, name):
 
 def main():
     text = "Hello, world"
-    build_python = best_of(3, lambda: [Data(source=text) for _ in range(COUNT)])
     # Native records of the same units, built into Data the way the readers do.
     records = _nativeformat._RecordBatch.from_units([Data(source=text)] * COUNT)
-    build_native = best_of(3, lambda: records.to_units(256))
-    build_plain = best_of(3, lambda: [PlainData(source=text) for _ in range(COUNT)])
+    builds = alternating_rounds(
+        {
+            "build Data from Python": timed(
+                lambda: [Data(source=text) for _ in range(COUNT)], True
+            ),
+            "build Data from C++": timed(lambda: records.to_units(256), True),
+            "build slotted dataclass": timed(
+                lambda: [PlainData(source=text) for _ in range(COUNT)], True
+            ),
+        },
+        3,
+    )
     units = records.to_units(256)
     plain = [PlainData(source=text) for _ in range(COUNT)]
-    read_units = best_of(5, read_all(units, "source")) / 4
-    read_plain = best_of(5, read_all(plain, "source")) / 4
     # Containers with fresh defaults are made on first read; later reads are the same kind
     # of attribute access, through a getter instead of a slot.
-    read_units_targets = best_of(5, read_all(units, "targets")) / 4
-    read_plain_targets = best_of(5, read_all(plain, "targets")) / 4
-
-    print(f"build Data from Python      {build_python:8.1f} ns/object")
-    print(f"build Data from C++         {build_native:8.1f} ns/object")
-    print(f"build slotted dataclass     {build_plain:8.1f} ns/object")
-    print(f"read Data.source            {read_units:8.1f} ns/read")
-    print(f"read dataclass.source       {read_plain:8.1f} ns/read")
-    print(f"read Data.targets           {read_units_targets:8.1f} ns/read")
-    print(f"read dataclass.targets      {read_plain_targets:8.1f} ns/read")
-    print(f"C++ build speed-up over dataclass:    {build_plain / build_native:5.1f}x (target 5x)")
-    print(f"Python build speed-up over dataclass: {build_plain / build_python:5.1f}x")
-    print(f"read time Data / dataclass:           {read_units / read_plain:5.2f} (target <= 1)")
+    reads = alternating_rounds(
+        {
+            "read Data.source": timed(read_all(units, "source"), True),
+            "read dataclass.source": timed(read_all(plain, "source"), True),
+            "read Data.targets": timed(read_all(units, "targets"), True),
+            "read dataclass.targets": timed(read_all(plain, "targets"), True),
+        },
+        5,
+    )
+    per_object, per_read = 1e9 / COUNT, 1e9 / COUNT / 4
+    print(f"alternating rounds, the collector paused; {machine_load()}")
+    for label, values in builds.items():
+        print(f"{label:27} {shown(values, per_object, 'ns/object')}")
+    for label, values in reads.items():
+        print(f"{label:27} {shown(values, per_read, 'ns/read')}")
+    plain_build = builds["build slotted dataclass"]
+    print(
+        comparison_line(
+            "C++ build", builds["build Data from C++"], plain_build, "dataclass", ">= 5x"
+        )
+    )
+    print(
+        comparison_line("Python build", builds["build Data from Python"], plain_build, "dataclass")
+    )
+    print(
+        comparison_line(
+            "read source",
+            reads["read Data.source"],
+            reads["read dataclass.source"],
+            "dataclass",
+            ">= 1x",
+            per_read,
+            "ns/read",
+        )
+    )
 
 
 if __name__ == "__main__":

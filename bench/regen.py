@@ -18,10 +18,12 @@ file with every other string changed (pavix: `pavix.stream.json_i18n(original, "
 target_filepath=translations)` then `regen.json_i18n`) and the same translations as the PO
 catalogue `json2po` makes of the original (peer: `po2json -t original -i catalogue -o output`).
 Target for JSON i18n: faster than po2json, peak RSS flat in the file size.
-Each pass runs in a fresh process so its peak RSS is its own. Prints seconds, peak RSS and
-the ratios. pomerge holds the whole catalogue in memory, so it runs only on inputs up to
-PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100); larger rows show "-" in its columns.
-Target: pavix's peak RSS stays a small fraction of the input (the RSS/size column, the corpus
+Each pass runs in a fresh process so its peak RSS is its own; pavix and the peer alternate,
+the order reversed every other round, three rounds. Prints the median and range of each, the
+ratio of the medians and the highest peak RSS of each. pomerge holds the whole catalogue in
+memory, so it runs only on inputs up to PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100);
+larger rows say it was not run.
+Target: pavix's peak RSS stays a small fraction of the input (the RSS/size figure, the corpus
 copy and the generated file beside their sizes) and below pomerge's. What still grows with
 the file is the unit-id registries of the reader and of the rewrite (about 30 bytes per unit
 until each reaches its cap of about 72 MiB, near a million units), not the rewrite itself.
@@ -45,12 +47,14 @@ from pathlib import Path
 
 import po_reader  # the generated-catalogue maker of the PO reading benchmark
 from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20"))
 WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen"
 
 XLIFF_MB = int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50"))
 PEER_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PEER_MB", "100"))
+ROUNDS = 3
 
 PAVIX_XLIFF = """
 import sys
@@ -211,33 +215,48 @@ def json_catalogue(original: Path, translations: Path, catalogue: Path) -> None:
     po.save(str(catalogue))
 
 
-def po2json(original: Path, catalogue: Path, output: Path) -> tuple[float, float] | None:
+def po2json(original: Path, catalogue: Path, output: Path) -> list[str] | None:
+    """The po2json command, or None above PEER_MB (it holds the whole file in memory)."""
     if original.stat().st_size > PEER_MB * 1024 * 1024:
         return None
-    return measured(
-        [str(Path(sys.executable).parent / "po2json"), "-t", str(original), "-i", str(catalogue),
-         "-o", str(output)]
-    )  # fmt: skip
+    return [str(Path(sys.executable).parent / "po2json"), "-t", str(original), "-i",
+            str(catalogue), "-o", str(output)]  # fmt: skip
 
 
-def row(
-    name: str, size: Path, ours: tuple[float, float], theirs: tuple[float, float] | None
-) -> None:
+def compared(ours: list[str], peer: list[str] | None) -> dict[str, list[tuple[float, float]]]:
+    """pavix's command and the peer's (when it runs on this input), alternating ROUNDS rounds,
+    the order reversed every other round: every run's seconds and peak RSS, by way."""
+    commands = {"pavix": ours, **({"peer": peer} if peer else {})}
+    kept = {way: [] for way in commands}
+
+    def run(way: str) -> float:
+        kept[way].append(measured(commands[way]))
+        return kept[way][-1][0]
+
+    alternating_rounds({way: lambda way=way: run(way) for way in commands}, ROUNDS)
+    return kept
+
+
+def row(name: str, size: Path, runs: dict[str, list[tuple[float, float]]], peer: str) -> None:
     megabytes = size.stat().st_size / 1024 / 1024
-    if theirs is None:
-        peer = f"{'-':>10} {'-':>6} {ours[1]:9.0f} {'-':>11}"
+    ours = [seconds for seconds, _ in runs["pavix"]]
+    rss = max(peak for _, peak in runs["pavix"])
+    if "peer" in runs:
+        theirs = [seconds for seconds, _ in runs["peer"]]
+        line = comparison_line(f"{name} ({megabytes:.2f} MB)", ours, theirs, peer)
+        line += f"; peak RSS pavix {rss:.0f} MB, {peer} {max(p for _, p in runs['peer']):.0f} MB"
     else:
-        peer = f"{theirs[0]:10.2f} {theirs[0] / ours[0]:6.1f} {ours[1]:9.0f} {theirs[1]:11.0f}"
-    print(f"{name:28} {megabytes:8.1f} {ours[0]:8.2f} {peer} {ours[1] / max(megabytes, 1):8.2f}")
+        line = f"{name} ({megabytes:.2f} MB): pavix {shown(ours)}, {peer} not run"
+        line += f"; peak RSS pavix {rss:.0f} MB"
+    print(f"{line}, pavix RSS/size {rss / max(megabytes, 1):.2f}", flush=True)
 
 
-def pomerge(original: Path, translations: Path, output: Path) -> tuple[float, float] | None:
+def pomerge(original: Path, translations: Path, output: Path) -> list[str] | None:
+    """The pomerge command, or None above PEER_MB (it holds the whole file in memory)."""
     if original.stat().st_size > PEER_MB * 1024 * 1024:
         return None
-    return measured(
-        [str(Path(sys.executable).parent / "pomerge"), "-t", str(original), "-i",
-         str(translations), "-o", str(output)]
-    )  # fmt: skip
+    return [str(Path(sys.executable).parent / "pomerge"), "-t", str(original), "-i",
+            str(translations), "-o", str(output)]  # fmt: skip
 
 
 def main() -> None:
@@ -246,15 +265,13 @@ def main() -> None:
     generated = WORK / f"generated-{SIZE_MB}mb.po"
     if not generated.exists():
         po_reader.generate_catalogue(generated, SIZE_MB, originals)
-    print(f"{'input':28} {'size MB':>8} {'pavix s':>8} {'pomerge s':>10} {'ratio':>6} "
-          f"{'pavix MB':>9} {'pomerge MB':>11} {'RSS/size':>8}")  # fmt: skip
+    print(f"PO and XLIFF beside pomerge, {ROUNDS} rounds; {machine_load()}")
     for original in [*originals, generated]:
         translations = WORK / f"{original.stem}.translations.po"
         translations_of(original, translations)
-        ours = measured(
-            [sys.executable, "-c", PAVIX, str(translations), str(original), str(WORK / "a.po")]
-        )
-        row(original.name, original, ours, pomerge(original, translations, WORK / "b.po"))
+        ours = [sys.executable, "-c", PAVIX, str(translations), str(original), str(WORK / "a.po")]
+        peer = pomerge(original, translations, WORK / "b.po")
+        row(original.name, original, compared(ours, peer), "pomerge")
     corpus_xliff = corpus_dir() / "xliff" / "glib20.pl.xlf"
     generated_xliff = WORK / f"generated-{XLIFF_MB}mb.xlf"
     translations_xliff = WORK / f"generated-{XLIFF_MB}mb.translations.xlf"
@@ -266,13 +283,11 @@ def main() -> None:
         (WORK / "corpus-copy.xlf", small_translations),
         (generated_xliff, translations_xliff),
     ):
-        ours = measured(
-            [sys.executable, "-c", PAVIX_XLIFF, str(translations), str(original),
-             str(WORK / "a.xlf")]
-        )  # fmt: skip
-        row(original.name, original, ours, pomerge(original, translations, WORK / "b.xlf"))
-    print(f"{'JSON i18n input':28} {'size MB':>8} {'pavix s':>8} {'po2json s':>10} {'ratio':>6} "
-          f"{'pavix MB':>9} {'po2json MB':>11} {'RSS/size':>8}")  # fmt: skip
+        ours = [sys.executable, "-c", PAVIX_XLIFF, str(translations), str(original),
+                str(WORK / "a.xlf")]  # fmt: skip
+        peer = pomerge(original, translations, WORK / "b.xlf")
+        row(original.name, original, compared(ours, peer), "pomerge")
+    print(f"JSON i18n beside po2json, {ROUNDS} rounds; {machine_load()}")
     inputs = [([catalogue], 0, catalogue.stem) for catalogue in originals]
     inputs.append((originals, JSON_MB, f"generated-{JSON_MB}mb"))
     for catalogues, megabytes, stem in inputs:
@@ -281,11 +296,10 @@ def main() -> None:
         if not catalogue.exists():
             generate_json(catalogues, original, translations, megabytes)
             json_catalogue(original, translations, catalogue)
-        ours = measured(
-            [sys.executable, "-c", PAVIX_JSON, str(translations), str(original),
-             str(WORK / "a.json")]
-        )  # fmt: skip
-        row(original.name, original, ours, po2json(original, catalogue, WORK / "b.json"))
+        ours = [sys.executable, "-c", PAVIX_JSON, str(translations), str(original),
+                str(WORK / "a.json")]  # fmt: skip
+        peer = po2json(original, catalogue, WORK / "b.json")
+        row(original.name, original, compared(ours, peer), "po2json")
     csv_rows()
 
 
@@ -308,21 +322,14 @@ def csv_rows() -> None:
     translations = WORK / f"generated-{CSV_ROWS}-rows.translations.csv"
     if not translations.exists():
         generate_csv(original, translations)
-    ours = measured(
-        [sys.executable, "-c", PAVIX_CSV, str(translations), str(original), str(WORK / "a.csv")]
-    )
-    theirs = measured(
-        [sys.executable, "-c", CSV_MODULE, str(translations), str(original), str(WORK / "b.csv")]
+    runs = compared(
+        [sys.executable, "-c", PAVIX_CSV, str(translations), str(original), str(WORK / "a.csv")],
+        [sys.executable, "-c", CSV_MODULE, str(translations), str(original), str(WORK / "b.csv")],
     )
     if (WORK / "a.csv").read_bytes() != (WORK / "b.csv").read_bytes():
         sys.exit("the two merged sheets differ")
-    megabytes = original.stat().st_size / 1024 / 1024
-    ratio = theirs[0] / ours[0]
-    print(f"\n{'input':28} {'size MB':>8} {'pavix s':>8} {'csv s':>10} {'ratio':>6} "
-          f"{'pavix MB':>9} {'csv MB':>11} {'target':>8}")  # fmt: skip
-    print(f"{original.name:28} {megabytes:8.1f} {ours[0]:8.2f} {theirs[0]:10.2f} {ratio:6.1f} "
-          f"{ours[1]:9.0f} {theirs[1]:11.0f} {'>=' + str(CSV_TARGET_RATIO):>8}"
-          f"{'' if ratio >= CSV_TARGET_RATIO else '  BELOW TARGET'}")  # fmt: skip
+    print(f"CSV beside the csv module merge (target >= {CSV_TARGET_RATIO}); {machine_load()}")
+    row(original.name, original, runs, "csv")
 
 
 if __name__ == "__main__":

@@ -6,15 +6,18 @@ and a second sheet. Both tools put the same translation into every German cell:
 - pavix: `pavix.parse.write.regen.xlsx(document, original, output, id_column="key")` with a
   document of one unit per row;
 - openpyxl: `load_workbook`, set the cell of every row from the same mapping, `save`.
-Prints seconds of each, the ratio and the target (pavix at least 10 times as fast).
+The two alternate, the order reversed every other round, three rounds; prints the median and
+range of each, the ratio of the medians and the target (pavix at least 10 times as fast).
 """
 
 import os
+import statistics
 import time
 from pathlib import Path
 
 import openpyxl
 import xlsxwriter
+from _measured_run import alternating_rounds, comparison_line, machine_load
 
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data
@@ -22,6 +25,7 @@ from pavix.data.structure import BaseStructure, Data
 ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_XLSX_ROWS", "200000"))
 WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen-xlsx"
 TARGET_RATIO = 10.0
+ROUNDS = 3
 
 
 def make_workbook(path: Path) -> dict[str, tuple[str, str]]:
@@ -65,17 +69,21 @@ def main() -> None:
     WORK.mkdir(parents=True, exist_ok=True)
     original = WORK / "original.xlsx"
     texts = make_workbook(original)
-    pavix_seconds = run_pavix(original, WORK / "pavix.xlsx", texts)
-    openpyxl_seconds = run_openpyxl(original, WORK / "openpyxl.xlsx", texts)
+    seconds = alternating_rounds(
+        {
+            "pavix": lambda: run_pavix(original, WORK / "pavix.xlsx", texts),
+            "openpyxl": lambda: run_openpyxl(original, WORK / "openpyxl.xlsx", texts),
+        },
+        ROUNDS,
+    )
     check = openpyxl.load_workbook(WORK / "pavix.xlsx", read_only=True)["Strings"]
     last = list(check.iter_rows(min_row=ROWS + 1, max_row=ROWS + 1, values_only=True))[0]
     assert last[2] == texts[last[0]][1], last
-    ratio = openpyxl_seconds / pavix_seconds
-    print(f"XLSX regeneration, {ROWS} rows ({original.stat().st_size / 1e6:.1f} MB)")
-    print(f"  pavix    {pavix_seconds:8.2f} s")
-    print(f"  openpyxl {openpyxl_seconds:8.2f} s")
+    ratio = statistics.median(seconds["openpyxl"]) / statistics.median(seconds["pavix"])
+    label = f"XLSX regeneration, {ROWS} rows ({original.stat().st_size / 1e6:.1f} MB)"
+    print(comparison_line(label, seconds["pavix"], seconds["openpyxl"], "openpyxl"))
     verdict = "met" if ratio >= TARGET_RATIO else "NOT met"
-    print(f"  ratio    {ratio:8.1f}x  (target >= {TARGET_RATIO:.0f}x: {verdict})")
+    print(f"  target >= {TARGET_RATIO:.0f}x: {verdict}; {ROUNDS} rounds; {machine_load()}")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,10 @@ In one run, each way in a fresh interpreter so that peak RSS belongs to that mea
   5x openpyxl read-only) and with the default projection; stream_xlsx on the workbook and on
   one of a quarter of the rows, to show its peak RSS does not follow the sheet.
 
-Generated files go to the system temporary directory and are reused by later runs.
+The ways of a sheet alternate, the order reversed every other round, three rounds, each run
+in a fresh interpreter; printed: each pavix way beside the fastest peer (median, range and the
+ratio of the medians), the other peer, and each way's peak RSS. Generated files go to the
+system temporary directory and are reused by later runs.
 """
 
 import csv
@@ -23,10 +26,19 @@ import tempfile
 import time
 from pathlib import Path
 
-from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
+from _measured_run import (
+    child_rounds,
+    compare_children,
+    ensure_generated,
+    median_line,
+    peak_of,
+    print_measurement,
+    seconds_of,
+)
 
 CSV_MB = int(os.environ.get("PAVIX_BENCH_CSV_MB", "50"))
 XLSX_ROWS = int(os.environ.get("PAVIX_BENCH_XLSX_ROWS", "200000"))
+ROUNDS = 3
 HEADER = ["id", "en", "de", "fr", "status", "comment"]
 WORDS = (
     "open save file edit the a new copy settings account user profile password reset "
@@ -150,44 +162,30 @@ def measure(way, path):
     print_measurement(units, start)
 
 
-def report(label, path, result, peers=()):
-    line = throughput_line(label, path, result)
-    for name, peer in peers:
-        line += f", {peer['seconds'] / result['seconds']:.1f}x {name}"
-    print(line, flush=True)
-
-
 def main():
-    sheet = csv_path()
-    size = f"{sheet.stat().st_size / 1e6:.0f} MB CSV"
-    reader = run_measured(__file__, "csv-reader", sheet)
-    report(f"csv.reader, {size}", sheet, reader)
-    reader_units = run_measured(__file__, "csv-reader-units", sheet)
-    report(f"csv.reader building Data, {size}", sheet, reader_units)
-    peers = [("csv.reader", reader), ("csv.reader building Data", reader_units)]
-    raw = run_measured(__file__, "csv-pavix-raw", sheet)
-    report(f"import_csv, no projection, {size} (target 2x building Data)", sheet, raw, peers)
-    projected = run_measured(__file__, "csv-pavix", sheet)
-    report(f"import_csv, default projection, {size}", sheet, projected, peers)
-
-    book = xlsx_path(XLSX_ROWS)
-    rows = f"{XLSX_ROWS} rows XLSX"
-    openpyxl_result = run_measured(__file__, "xlsx-openpyxl", book)
-    report(f"openpyxl read-only, {rows}", book, openpyxl_result)
-    calamine = run_measured(__file__, "xlsx-calamine", book)
-    report(f"python-calamine, {rows}", book, calamine)
-    peers = [("openpyxl read-only", openpyxl_result), ("python-calamine", calamine)]
-    raw = run_measured(__file__, "xlsx-pavix-raw", book)
-    report(f"import_xlsx, no projection, {rows} (target 5x openpyxl)", book, raw, peers)
-    projected = run_measured(__file__, "xlsx-pavix", book)
-    report(f"import_xlsx, default projection, {rows}", book, projected, peers)
-    report(f"stream_xlsx, {rows}", book, run_measured(__file__, "xlsx-stream", book))
-    quarter = xlsx_path(XLSX_ROWS // 4)
-    report(
-        f"stream_xlsx, {XLSX_ROWS // 4} rows XLSX",
-        quarter,
-        run_measured(__file__, "xlsx-stream", quarter),
+    compare_children(
+        __file__,
+        "CSV",
+        csv_path(),
+        {"import_csv, no projection": "csv-pavix-raw", "import_csv": "csv-pavix"},
+        {"csv.reader": "csv-reader", "csv.reader building Data": "csv-reader-units"},
+        ROUNDS,
+        {"import_csv, no projection": ">= 2x csv.reader building Data"},
     )
+    compare_children(
+        __file__,
+        f"XLSX, {XLSX_ROWS} rows",
+        xlsx_path(XLSX_ROWS),
+        {"import_xlsx, no projection": "xlsx-pavix-raw", "import_xlsx": "xlsx-pavix"},
+        {"openpyxl read-only": "xlsx-openpyxl", "python-calamine": "xlsx-calamine"},
+        ROUNDS,
+        {"import_xlsx, no projection": ">= 5x openpyxl"},
+    )
+    # The stream's peak RSS should not follow the sheet: the whole sheet and a quarter of it.
+    for count in (XLSX_ROWS, XLSX_ROWS // 4):
+        results = child_rounds(__file__, {"stream": ("xlsx-stream", xlsx_path(count))}, ROUNDS)
+        row = median_line(f"stream_xlsx, {count} rows XLSX", seconds_of(results)["stream"])
+        print(f"{row}, peak RSS {peak_of(results['stream']):.0f} MB", flush=True)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,7 @@ import time
 
 import psycopg
 from _corpus import corpus_dir, corpus_pairs, variant
-from _measured_run import comparison_line
+from _measured_run import alternating_rounds, alternating_rounds_async, comparison_line
 from psycopg.rows import class_row
 
 from pavix.db import queries
@@ -147,27 +147,28 @@ async def alternating_ways(dsn: str, inputs: list[dict]) -> tuple[list[float], l
     bare_conn = await psycopg.AsyncConnection.connect(dsn, autocommit=True)
     try:
         await bare_conn.execute(f"SET pg_trgm.similarity_threshold = {THRESHOLD}")
-        pavix_latencies, bare_latencies = [], []
+        pending = {"pavix": iter(inputs), "bare": iter(inputs)}
 
-        async def pavix_one(item: dict) -> None:
+        async def pavix_one() -> float:
+            item = next(pending["pavix"])
             start = time.perf_counter()
             await memory.match(**item, limit=LIMIT, threshold=THRESHOLD)
-            pavix_latencies.append(time.perf_counter() - start)
+            return time.perf_counter() - start
 
-        async def bare_one(item: dict) -> None:
-            text = canonical_match_text(item["source"]).text
+        async def bare_one() -> float:
+            text = canonical_match_text(next(pending["bare"])["source"]).text
             start = time.perf_counter()
             await (await bare_conn.execute(_BARE, (text, text))).fetchall()
-            bare_latencies.append(time.perf_counter() - start)
+            return time.perf_counter() - start
 
-        for index, item in enumerate(inputs):
-            first, second = (pavix_one, bare_one) if index % 2 == 0 else (bare_one, pavix_one)
-            await first(item)
-            await second(item)
+        # A round per query: both ways answer it, which goes first alternating.
+        seconds = await alternating_rounds_async(
+            {"pavix": pavix_one, "bare": bare_one}, len(inputs)
+        )
     finally:
         await bare_conn.close()
         await memory.close()
-    return pavix_latencies, bare_latencies
+    return seconds["pavix"], seconds["bare"]
 
 
 async def batch_way(dsn: str, inputs: list[dict]) -> float:
@@ -264,8 +265,13 @@ def main() -> None:
     count = len(inputs)
 
     rounds = [asyncio.run(alternating_ways(options.dsn, inputs)) for _ in range(options.rounds)]
-    batch = asyncio.run(batch_way(options.dsn, inputs))
-    reference = reference_way(options.dsn, inputs)
+    throughput = alternating_rounds(
+        {
+            "match_batch": lambda: asyncio.run(batch_way(options.dsn, inputs)),
+            "psycopg reference": lambda: reference_way(options.dsn, inputs),
+        },
+        options.rounds,
+    )
 
     ours = [percentiles(latencies) for latencies, _ in rounds]
     floor = [percentiles(bare) for _, bare in rounds]
@@ -291,9 +297,19 @@ def main() -> None:
             unit="ms",
         )
     )
-    print(f"match_batch (pipeline): {count / batch:8.1f} queries/s")
+    batch = statistics.median(throughput["match_batch"])
+    reference = statistics.median(throughput["psycopg reference"])
+    print(f"match_batch (pipeline): {count / batch:8.1f} queries/s (median of the rounds)")
     print(f"psycopg reference     : {count / reference:8.1f} queries/s")
-    print(f"  batch / reference   : {reference / batch:5.2f}x   (target: at least 2x)")
+    print(
+        comparison_line(
+            "  match_batch, whole query list",
+            throughput["match_batch"],
+            throughput["psycopg reference"],
+            "psycopg reference",
+            ">= 2x",
+        )
+    )
 
 
 if __name__ == "__main__":

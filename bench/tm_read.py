@@ -11,6 +11,8 @@ A fresh memory is loaded with the corpus catalogues repeated with distinct keys 
 - the psycopg script's fetches alone, no record built: how much of the script's time is the
   server and the wire as that script asks them.
 
+The four ways alternate over the same memory, the order reversed every other round, three
+rounds; printed: the median and range of each and the ratio of the medians.
 Target: pavix at least 5x the psycopg script's throughput. Needs a server: PAVIX_TEST_DSN
 (scripts/bench.sh starts a throwaway one). PAVIX_BENCH_TM_UNITS sets the number of units
 (default 100000; the issue's figure is 1000000).
@@ -18,10 +20,11 @@ Target: pavix at least 5x the psycopg script's throughput. Needs a server: PAVIX
 
 import asyncio
 import os
+import statistics
 import sys
-import time
 
 import psycopg
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
 from tm_load import drop_database, fresh_database, units
 
 from pavix.data.structure import (
@@ -43,6 +46,7 @@ from pavix.db.connection import connect
 
 BATCH = 1000
 TARGET = 5.0
+ROUNDS = 3
 
 
 def text_dict(value):
@@ -216,10 +220,14 @@ async def pavix_document(dsn):
     return len(document.data)
 
 
-def timed(reader, dsn):
-    start = time.perf_counter()
-    count = asyncio.run(reader(dsn))
-    return count, time.perf_counter() - start
+def read_all(reader, dsn, expected):
+    """A way for alternating_rounds: one whole read, checked to bring every stored unit."""
+
+    def run():
+        read = asyncio.run(reader(dsn))
+        assert read == expected, (reader.__name__, read, expected)
+
+    return timed(run)
 
 
 def main():
@@ -243,28 +251,30 @@ def main():
         with psycopg.connect(database) as conn:
             # Repeated units of the corpus are merged into one row by the load.
             (stored,) = conn.execute("SELECT count(*) FROM translation_units").fetchone()
-        results = {}
-        for label, reader in (
-            ("pavix stream", pavix_stream),
-            ("pavix to_document", pavix_document),
-            ("psycopg script", psycopg_read),
-            ("script fetches only", fetch_floor),
-        ):
-            read, seconds = timed(reader, database)
-            assert read == stored, (label, read, stored)
-            results[label] = seconds
+        readers = {
+            "pavix stream": pavix_stream,
+            "pavix to_document": pavix_document,
+            "psycopg script": psycopg_read,
+            "script fetches only": fetch_floor,
+        }
+        seconds = alternating_rounds(
+            {label: read_all(reader, database, stored) for label, reader in readers.items()},
+            ROUNDS,
+        )
     finally:
         drop_database(dsn, name)
-    print(f"{stored} units read back ({count} loaded), batches of {BATCH}")
-    for label, seconds in results.items():
-        print(f"  {label:20} {seconds:8.2f} s  {stored / seconds:10.0f} units/s")
-    reference = results["psycopg script"]
-    print(f"  psycopg script / its fetches alone: {reference / results['script fetches only']:.2f}")
+    print(f"{stored} units read back ({count} loaded), batches of {BATCH}, {ROUNDS} rounds")
+    for label, values in seconds.items():
+        rate = stored / statistics.median(values)
+        print(f"  {label:20} {shown(values)}  {rate:10.0f} units/s")
+    reference = seconds["psycopg script"]
+    floor = statistics.median(reference) / statistics.median(seconds["script fetches only"])
+    print(f"  psycopg script / its fetches alone: {floor:.2f}")
     for label in ("pavix stream", "pavix to_document"):
-        print(
-            f"  {label} / psycopg script throughput: {reference / results[label]:.2f}"
-            f" (target >= {TARGET:.2f})"
+        line = comparison_line(
+            f"  {label}", seconds[label], reference, "psycopg script", f">= {TARGET:.2f}x"
         )
+        print(f"{line}; {machine_load()}")
 
 
 if __name__ == "__main__":

@@ -10,10 +10,13 @@ changes it) and the corpus TMX files. Ways, each in a fresh interpreter:
 - parallel-1 / parallel-4: `extract_tmx_parallel` with 1 and 4 workers, tags rendered;
 - parallel-4-noph: 4 workers with nothing to project (what the pool's batches cost the
   reading thread, beside pavix-noph).
-Targets: pavix at least 10x the toolkit; a visible speed-up with 4 workers.
+Targets: pavix at least 10x the toolkit; a visible speed-up with 4 workers. The ways alternate,
+the order reversed every other round, three rounds; printed: the median and range of each and
+the ratios of the medians.
 """
 
 import os
+import statistics
 import sys
 import tempfile
 import time
@@ -22,9 +25,19 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import ensure_generated, print_measurement, run_measured  # noqa: E402
+from _measured_run import (  # noqa: E402
+    child_rounds,
+    comparison_line,
+    ensure_generated,
+    machine_load,
+    peak_of,
+    print_measurement,
+    seconds_of,
+    shown,
+)
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
+ROUNDS = 3
 WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4", "parallel-4-noph"]
 WORDS = "the of translation memory unit file segment value number text open save".split()
 
@@ -103,24 +116,40 @@ def measure(way: str, path: Path) -> None:
 
 def report(path: Path, ways: list[str]) -> None:
     size_mb = path.stat().st_size / 1e6
-    print(f"{path.name} ({size_mb:.1f} MB)")
-    results = {way: run_measured(__file__, way, path) for way in ways}
-    for way, result in results.items():
+    results = child_rounds(__file__, {way: (way, path) for way in ways}, ROUNDS)
+    seconds = seconds_of(results)
+    print(f"{path.name} ({size_mb:.1f} MB), {ROUNDS} rounds; {machine_load()}")
+    for way, runs in results.items():
+        rate = size_mb / statistics.median(seconds[way])
         print(
-            f"  {way:15} {result['units']:>9} units {result['seconds']:8.2f} s "
-            f"{size_mb / result['seconds']:7.1f} MB/s  peak RSS {result['peak_mb']:.0f} MB"
+            f"  {way:15} {runs[-1]['units']:>9} units {shown(seconds[way]):>22} "
+            f"{rate:7.1f} MB/s  peak RSS {peak_of(runs):.0f} MB"
         )
     if "toolkit" in results:
-        ratio = results["toolkit"]["seconds"] / results["pavix"]["seconds"]
-        print(f"  pavix vs translate-toolkit: {ratio:.1f}x")
-        ratio = results["toolkit"]["seconds"] / results["pavix-noph"]["seconds"]
-        print(f"  pavix without placeholder projection vs translate-toolkit: {ratio:.1f}x")
+        for ours in ("pavix", "pavix-noph"):
+            target = ">= 10x" if ours == "pavix" else ""
+            line = comparison_line(
+                ours, seconds[ours], seconds["toolkit"], "translate-toolkit", target
+            )
+            print(f"  {line}")
     if "parallel-4" in results:
-        ratio = results["parallel-1"]["seconds"] / results["parallel-4"]["seconds"]
-        print(f"  parallel 4 workers vs 1: {ratio:.2f}x")
+        line = comparison_line(
+            "4 workers",
+            seconds["parallel-4"],
+            seconds["parallel-1"],
+            "1 worker",
+            ours_label="parallel-4",
+        )
+        print(f"  {line}")
     if "parallel-4-noph" in results:
-        ratio = results["pavix-noph"]["seconds"] / results["parallel-4-noph"]["seconds"]
-        print(f"  parallel 4 workers without projection vs pavix-noph: {ratio:.2f}x")
+        line = comparison_line(
+            "4 workers without projection",
+            seconds["parallel-4-noph"],
+            seconds["pavix-noph"],
+            "pavix-noph",
+            ours_label="parallel-4-noph",
+        )
+        print(f"  {line}")
 
 
 def main() -> None:

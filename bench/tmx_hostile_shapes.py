@@ -10,8 +10,11 @@ Ways, each in a fresh interpreter:
 - lxml: `lxml.etree.parse` of the file with every element visited (the peer a user would pick).
 Target: linear time, so each doubling of the input about doubles the time (a ratio near 2,
 far below the 4 of a quadratic read), and the time stays within a small factor of lxml's.
+Every size and way of a shape takes its turn, the order reversed every other round, three
+rounds; printed: the median and range of each, and the ratios of the medians.
 """
 
+import statistics
 import sys
 import tempfile
 import time
@@ -19,9 +22,17 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import ensure_generated, print_measurement, run_measured  # noqa: E402
+from _measured_run import (  # noqa: E402
+    child_rounds,
+    ensure_generated,
+    machine_load,
+    print_measurement,
+    seconds_of,
+    shown,
+)
 
 SIZES_MB = [1, 2, 4, 8]
+ROUNDS = 3
 WAYS = ["import_tmx", "reader", "lxml"]
 HEADER = (
     '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header creationtool="bench" '
@@ -98,21 +109,26 @@ def measure(way: str, path: Path) -> None:
 
 def main() -> None:
     for shape in SHAPES:
-        print(f"{shape}:")
-        previous = None
+        print(f"{shape} ({ROUNDS} rounds, every size and way taking turns; {machine_load()}):")
+        paths = {}
         for size in SIZES_MB:
             path = Path(tempfile.gettempdir()) / f"pavix-bench-hostile-{shape}-{size}mb.tmx"
-            ensure_generated(path, generator(shape), size)
-            seconds = {way: run_measured(__file__, way, path)["seconds"] for way in WAYS}
-            line = "  ".join(f"{way} {seconds[way]:7.3f} s" for way in WAYS)
-            vs_lxml = seconds["import_tmx"] / seconds["lxml"]
+            paths[size] = ensure_generated(path, generator(shape), size)
+        ways = {(size, way): (way, paths[size]) for size in SIZES_MB for way in WAYS}
+        seconds = seconds_of(child_rounds(__file__, ways, ROUNDS))
+        median = {key: statistics.median(values) for key, values in seconds.items()}
+        previous = None
+        for size in SIZES_MB:
+            line = "  ".join(f"{way} {shown(seconds[size, way])}" for way in WAYS)
+            vs_lxml = median[size, "import_tmx"] / median[size, "lxml"]
             growth = ""
             if previous:
                 growth = "  doubling: " + ", ".join(
-                    f"{way} x{seconds[way] / previous[way]:.2f}" for way in ("import_tmx", "reader")
+                    f"{way} x{median[size, way] / median[previous, way]:.2f}"
+                    for way in ("import_tmx", "reader")
                 )
             print(f"  {size} MB: {line}  import_tmx/lxml {vs_lxml:.1f}{growth}")
-            previous = seconds
+            previous = size
 
 
 if __name__ == "__main__":

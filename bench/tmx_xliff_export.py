@@ -13,16 +13,18 @@ called the way a user calls them. translate-toolkit is timed the same way, from 
 to its file: building its store from the units and serialising it. The lxml trees are built
 before the clock starts, so that column is the C serialiser alone (the floor). The
 row "sync" gives what the fsync of a file of the pavix output's size costs on this disk, so
-the ratio can be read with and without it. Best of three rounds, the collector paused.
+the ratio can be read with and without it. The ways alternate, the order reversed every
+other round, three rounds, the collector paused; printed: the median and range of each and
+the ratio of the medians.
 """
 
-import gc
 import os
-import sys
+import statistics
 import tempfile
-import time
 from pathlib import Path
 
+from _corpus import corpus_dir
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
 from lxml import etree
 from translate.storage import tmx as ttk_tmx
 from translate.storage import xliff as ttk_xliff
@@ -32,30 +34,9 @@ from pavix.exporters import export_tmx, export_xliff
 from pavix.importers import import_po, import_tmx, import_xliff
 
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
+ROUNDS = 3
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
-
-
-def corpus_dir():
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    sys.exit("the shared corpus was not found beside the repository")
-
-
-def best_of(function, rounds=3):
-    best = float("inf")
-    for _ in range(rounds):
-        gc.collect()
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            function()
-            best = min(best, time.perf_counter() - start)
-        finally:
-            gc.enable()
-    return best
 
 
 def corpus_documents():
@@ -150,7 +131,6 @@ def write_bytes(path, data, sync):
 
 def row(label, documents, folder):
     out = Path(folder)
-    results = {}
     for kind, export, store_of, tree_of in (
         ("TMX", export_tmx, ttk_tmx_store, lxml_tmx_tree),
         ("XLIFF", export_xliff, ttk_xliff_store, lxml_xliff_tree),
@@ -161,41 +141,50 @@ def row(label, documents, folder):
             for document in documents:
                 export(document, target)
 
+        def ttk_side(store_of=store_of):
+            for document in documents:
+                write_bytes(out / "ttk.out", bytes(store_of(document)), False)
+
         trees = [tree_of(d) for d in documents]
-        pavix = best_of(pavix_side)
-        ttk = best_of(
-            lambda store_of=store_of: (
-                [write_bytes(out / "ttk.out", bytes(store_of(d)), False) for d in documents]
-                and None
-            )
-        )
-        lx = best_of(
-            lambda trees=trees: (
-                [
-                    write_bytes(
-                        out / "lxml.out",
-                        etree.tostring(t, xml_declaration=True, encoding="UTF-8"),
-                        False,
-                    )
-                    for t in trees
-                ]
-                and None
-            )
+
+        def lxml_side(trees=trees):
+            for tree in trees:
+                data = etree.tostring(tree, xml_declaration=True, encoding="UTF-8")
+                write_bytes(out / "lxml.out", data, False)
+
+        seconds = alternating_rounds(
+            {
+                "pavix": timed(pavix_side, True),
+                "translate-toolkit": timed(ttk_side, True),
+                "lxml tostring": timed(lxml_side, True),
+            },
+            ROUNDS,
         )
         size = target.stat().st_size
-        data = target.read_bytes()
-        sync = best_of(lambda data=data: write_bytes(out / "sync.out", data, True)) - best_of(
-            lambda data=data: write_bytes(out / "sync.out", data, False)
+        # The lxml column is the C serialiser alone, the floor: pavix is compared with the
+        # peer a user would pick, and the floor is shown beside it.
+        line = comparison_line(
+            f"{label} {kind}", seconds["pavix"], seconds["translate-toolkit"], "translate-toolkit"
         )
-        results[kind] = (pavix, ttk, lx, sync, size)
+        floor = seconds["lxml tostring"]
         print(
-            f"{label} {kind}: pavix {pavix:.3f} s, translate-toolkit {ttk:.3f} s "
-            f"({ttk / pavix:.1f}x), lxml tostring {lx:.3f} s ({lx / pavix:.2f}x), "
-            f"last file {size / 1e6:.1f} MB",
+            f"{line}; lxml tostring {shown(floor)} "
+            f"({statistics.median(floor) / statistics.median(seconds['pavix']):.2f}x), "
+            f"last file {size / 1e6:.1f} MB; {machine_load()}",
             flush=True,
         )
+        data = target.read_bytes()
+        writes = alternating_rounds(
+            {
+                "synced": timed(lambda data=data: write_bytes(out / "sync.out", data, True), True),
+                "unsynced": timed(
+                    lambda data=data: write_bytes(out / "sync.out", data, False), True
+                ),
+            },
+            ROUNDS,
+        )
+        sync = statistics.median(writes["synced"]) - statistics.median(writes["unsynced"])
         print(f"{label} {kind} sync: fsync of the output {max(sync, 0.0):.3f} s", flush=True)
-    return results
 
 
 def main():

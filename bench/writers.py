@@ -13,13 +13,14 @@ Rows:
    the peers write without syncing.
 
 The peers' in-memory objects are built before the clock starts; pavix's time runs from the
-document to the published file. Best of PAVIX_BENCH_ROUNDS rounds (default 3), the
-collector paused while timing. Targets: PO at least 5x polib on the large document, JSON
+document to the published file. The ways of a row alternate, the order reversed every other
+round, PAVIX_BENCH_ROUNDS rounds (default 3), the collector paused while timing; printed:
+pavix's median and range beside the fastest peer's, the ratio of the medians and the other
+peers. Targets: PO at least 5x polib on the large document, JSON
 within 1.5x of json.dump (nested at least 0.67x), XLSX at least 3x openpyxl write-only.
 """
 
 import csv
-import gc
 import json
 import os
 import sys
@@ -34,6 +35,7 @@ from translate.storage import po as ttk_po
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from _corpus import corpus_dir  # noqa: E402
+from _measured_run import compare_ways, timed  # noqa: E402
 
 from pavix.data.structure import BaseStructure, Data, TranslationStatus  # noqa: E402
 from pavix.exporters import export_csv, export_json_i18n, export_po, export_xlsx  # noqa: E402
@@ -43,23 +45,11 @@ UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
 ROUNDS = int(os.environ.get("PAVIX_BENCH_ROUNDS", "3"))
 
 
-def best_of(function, rounds=ROUNDS):
-    best = float("inf")
-    for _ in range(rounds):
-        gc.collect()
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            function()
-            best = min(best, time.perf_counter() - start)
-        finally:
-            gc.enable()
-    return best
-
-
 def row(label, ours, peers):
-    shown = ", ".join(f"{name} {seconds:.3f} s ({seconds / ours:.2f}x)" for name, seconds in peers)
-    print(f"{label}: pavix {ours:.3f} s; {shown}", flush=True)
+    """pavix's call beside its peers' (name to callable), alternating, the collector paused."""
+    ways = {"pavix": timed(ours, True)}
+    ways.update({name: timed(peer, True) for name, peer in peers.items()})
+    compare_ways(label, ways, ROUNDS)
 
 
 def large_document():
@@ -104,8 +94,8 @@ def corpus_row(folder):
 
     row(
         f"PO, corpus ({len(paths)} catalogues)",
-        best_of(ours),
-        [("polib", best_of(with_polib)), ("translate-toolkit", best_of(with_ttk))],
+        ours,
+        {"polib": with_polib, "translate-toolkit": with_ttk},
     )
     sizes = [(folder / f"corpus{number}.po").stat().st_size for number in range(len(paths))]
     synced = sum(sync_seconds(folder, size) for size in sizes)
@@ -127,11 +117,11 @@ def large_rows(folder):
         added.target = unit.target
     row(
         f"PO, {UNITS} units",
-        best_of(lambda: export_po(document, folder / "large.po")),
-        [
-            ("polib", best_of(lambda: catalogue.save(str(folder / "polib.po")))),
-            ("translate-toolkit", best_of(lambda: (folder / "ttk.po").write_bytes(bytes(store)))),
-        ],
+        lambda: export_po(document, folder / "large.po"),
+        {
+            "polib": lambda: catalogue.save(str(folder / "polib.po")),
+            "translate-toolkit": lambda: (folder / "ttk.po").write_bytes(bytes(store)),
+        },
     )
 
     tree = {}
@@ -146,8 +136,8 @@ def large_rows(folder):
 
     row(
         f"JSON i18n nested, {UNITS} units",
-        best_of(lambda: export_json_i18n(document, folder / "large.json")),
-        [("json.dump", best_of(with_json))],
+        lambda: export_json_i18n(document, folder / "large.json"),
+        {"json.dump": with_json},
     )
 
     flat = {key: unit.target for key, unit in items}
@@ -159,8 +149,8 @@ def large_rows(folder):
 
     row(
         f"JSON i18n flat, {UNITS} units",
-        best_of(lambda: export_json_i18n(document, folder / "flat.json", False)),
-        [("json.dump", best_of(with_json_flat))],
+        lambda: export_json_i18n(document, folder / "flat.json", False),
+        {"json.dump": with_json_flat},
     )
 
     fields = ["id", "source", "target", "status", "comment"]
@@ -177,8 +167,8 @@ def large_rows(folder):
 
     row(
         f"CSV, {UNITS} units",
-        best_of(lambda: export_csv(document, folder / "large.csv")),
-        [("csv.DictWriter", best_of(with_dict_writer))],
+        lambda: export_csv(document, folder / "large.csv"),
+        {"csv.DictWriter": with_dict_writer},
     )
 
     def with_openpyxl():
@@ -199,8 +189,8 @@ def large_rows(folder):
 
     row(
         f"XLSX, {UNITS} units",
-        best_of(lambda: export_xlsx(document, folder / "large.xlsx")),
-        [("openpyxl write-only", best_of(with_openpyxl)), ("xlsxwriter", best_of(with_xlsxwriter))],
+        lambda: export_xlsx(document, folder / "large.xlsx"),
+        {"openpyxl write-only": with_openpyxl, "xlsxwriter": with_xlsxwriter},
     )
     for name in ("large.po", "large.json", "flat.json", "large.csv", "large.xlsx"):
         size = (folder / name).stat().st_size

@@ -9,8 +9,9 @@ Rows, per input, each way in a fresh process so its peak RSS is its own:
 Inputs: the corpus XLIFF file (written by a PO converter: every unit carries attributes the
 record reader does not take flat, so every unit takes the complex path) and a generated file
 of PAVIX_BENCH_XLIFF_MB megabytes (default 50): the corpus body repeated, each repetition's
-unit and group ids made unique, with an inline code in every third source. Prints seconds,
-MB/s, peak RSS and the ratios.
+unit and group ids made unique, with an inline code in every third source. The ways alternate,
+the order reversed every other round, three rounds; prints the median and range of each, the
+ratio of the medians and each one's peak RSS.
 """
 
 import os
@@ -22,16 +23,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import (  # noqa: E402
-    ensure_generated,
-    print_measurement,
-    run_measured,
-    throughput_line,
-)
+from _measured_run import compare_children, ensure_generated, print_measurement  # noqa: E402
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_XLIFF_MB", "50"))
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-WAYS = ("pavix", "pavix-plain", "translate-toolkit")
+ROUNDS = 3
 
 
 def generate(path: Path, megabytes: int) -> None:
@@ -95,13 +91,14 @@ def main() -> None:
     inputs.append(ensure_generated(generated, generate, SIZE_MB))
     script = str(Path(__file__).resolve())
     for path in inputs:
-        print(f"== {path.name} ({path.stat().st_size / 1e6:.1f} MB)", flush=True)
-        results = {way: run_measured(script, way, path) for way in WAYS}
-        for way, result in results.items():
-            print("  " + throughput_line(way, path, result), flush=True)
-        peer = results["translate-toolkit"]["seconds"]
-        for way in ("pavix", "pavix-plain"):
-            print(f"  {way} is {peer / results[way]['seconds']:.1f}x translate-toolkit")
+        compare_children(
+            script,
+            f"{path.name}, XliffExtractor",
+            path,
+            {"pavix": "pavix", "pavix-plain": "pavix-plain"},
+            {"translate-toolkit": "translate-toolkit"},
+            ROUNDS,
+        )
 
 
 if __name__ == "__main__":

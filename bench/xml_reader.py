@@ -11,13 +11,16 @@ Rows, in one run, per input:
 - translate-toolkit: its TMX/XLIFF store parsing the file (small inputs only, it holds the
   whole tree).
 Inputs: the corpus TMX/XLIFF and a generated TMX of PAVIX_BENCH_TMX_MB megabytes (default
-200; 1024 for the 1 GB figure). Prints seconds, MB/s, peak RSS (the Reader's from a pass in
-an interpreter of its own) and ratios.
+200; 1024 for the 1 GB figure). The Reader, lxml and translate-toolkit alternate, the order
+reversed every other round (five rounds, one above 50 MB); prints the Reader's median and range
+beside the fastest peer's with the ratio of the medians, MB/s, peak RSS (the Reader's from a
+pass in an interpreter of its own) and the engine's own passes.
 """
 
 import json
 import os
 import random
+import statistics
 import subprocess
 import sys
 import time
@@ -28,17 +31,18 @@ from pavix._nativeformat import Reader
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import print_measurement, run_measured  # noqa: E402
+from _corpus import corpus_dir  # noqa: E402
+from _measured_run import (  # noqa: E402
+    alternating_rounds,
+    comparison_line_fastest,
+    machine_load,
+    print_measurement,
+    readable_scale,
+    run_measured,
+)
 
 REPO = Path(__file__).resolve().parents[1]
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
-
-
-def find_corpus() -> Path:
-    for parent in Path(__file__).resolve().parents:
-        if (parent / "shared" / "corpus").is_dir():
-            return parent / "shared" / "corpus"
-    sys.exit("no shared corpus found")
 
 
 def bench_tool() -> Path:
@@ -116,14 +120,11 @@ def measure_reader(fmt: str, path: Path) -> None:
     print_measurement(units, start)
 
 
-def toolkit_pass(path: Path, fmt: str) -> float | None:
-    try:
-        if fmt == "tmx":
-            from translate.storage.tmx import tmxfile as store
-        else:
-            from translate.storage.xliff import xlifffile as store
-    except ImportError:
-        return None
+def toolkit_pass(path: Path, fmt: str) -> float:
+    if fmt == "tmx":
+        from translate.storage.tmx import tmxfile as store
+    else:
+        from translate.storage.xliff import xlifffile as store
     start = time.perf_counter()
     with path.open("rb") as f:
         parsed = store.parsefile(f)
@@ -134,7 +135,7 @@ def toolkit_pass(path: Path, fmt: str) -> float | None:
 
 def main() -> None:
     tool = bench_tool()
-    corpus = find_corpus()
+    corpus = corpus_dir()
     generated = REPO / "build" / f"bench-{SIZE_MB}mb.tmx"
     if not generated.exists():
         generate_tmx(generated, SIZE_MB)
@@ -148,12 +149,27 @@ def main() -> None:
         ).stdout
         native = json.loads(out)
         reader_rss = run_measured(__file__, fmt, path)["peak_mb"]
-        reader_s = min(reader_pass(path, fmt) for _ in range(1 if mb > 50 else 5))
-        lxml_s = min(lxml_pass(path) for _ in range(1 if mb > 50 else 5))
-        toolkit_s = toolkit_pass(path, fmt) if mb < 20 else None
-        print(f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex)")
+        ways = {
+            "pavix Reader": lambda path=path, fmt=fmt: reader_pass(path, fmt),
+            "lxml iterparse": lambda path=path: lxml_pass(path),
+        }
+        if mb < 20:
+            ways["translate-toolkit"] = lambda path=path, fmt=fmt: toolkit_pass(path, fmt)
+        rounds = 1 if mb > 50 else 5
+        seconds = alternating_rounds(ways, rounds)
         print(
-            f"  pavix Reader         {reader_s:8.3f} s {mb / reader_s:8.1f} MB/s  peak RSS "
+            f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex, "
+            f"{rounds} rounds; {machine_load()})"
+        )
+        peers = [way for way in ways if way != "pavix Reader"]
+        scale, unit = readable_scale(seconds)
+        line = comparison_line_fastest(
+            "  pavix Reader", seconds, "pavix Reader", peers, "", scale, unit
+        )
+        print(line)
+        reader_s = statistics.median(seconds["pavix Reader"])
+        print(
+            f"  pavix Reader         {mb / reader_s:8.1f} MB/s  peak RSS "
             f"{reader_rss:.0f} MB (a pass in its own interpreter)"
         )
         print(
@@ -164,15 +180,6 @@ def main() -> None:
             f"  pavix record reader  {native['read_s']:8.3f} s "
             f"{mb / native['read_s']:8.1f} MB/s  peak RSS {native['max_rss_kb'] / 1024:.0f} MB"
         )
-        print(
-            f"  lxml iterparse       {lxml_s:8.3f} s {mb / lxml_s:8.1f} MB/s  "
-            f"Reader is {lxml_s / reader_s:.1f}x faster"
-        )
-        if toolkit_s is not None:
-            print(
-                f"  translate-toolkit    {toolkit_s:8.3f} s {mb / toolkit_s:8.1f} MB/s  "
-                f"Reader is {toolkit_s / reader_s:.1f}x faster"
-            )
 
 
 if __name__ == "__main__":
