@@ -141,6 +141,15 @@ class _AtomicOutput(AbstractContextManager):
         self._temporary_path = name
         return stream
 
+    def writer_target(self):
+        """What a native writer that writes on its own is given: the output object while the
+        stream writes straight into it, so the writer holds it for its whole run and nothing
+        can discard it meanwhile; else the stream's descriptor (a file of a set published
+        together, a scratch file)."""
+        if self._output is not None and self._scratch is None:
+            return self._output
+        return self._stream.fileno()
+
     def __exit__(self, exc_type, exc_value, traceback):
         stream = self._stream
         try:
