@@ -13,6 +13,8 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/io/atomic_output_file.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/type_check.hpp"
 
 namespace pavix::io::binding {
 
@@ -34,8 +36,11 @@ class WriterTarget {
       busy_.emplace(output.borrow);
       if (!output.file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
       descriptor_ = output.file->descriptor();
-    } else {
+    } else if (PyLong_Check(target.ptr())) {
       descriptor_ = nanobind::cast<int>(target);
+    } else {
+      pavix::py::raise_expected("pavix.pavixcore.io.OutputFile or int", target.ptr());
+      pavix::py::throw_pending();
     }
   }
 
