@@ -1,10 +1,11 @@
-"""A regeneration's units or its native rewriter reached by another thread while the
-rewrite is inside them (reading a streamed document, which runs interpreter code): the
-other thread's call is refused and changes nothing, and the regenerated file holds every
-translation. Each case runs in a child process judged by its exit status (see
-mid_call_close)."""
+"""A regeneration's units, its native rewriter or its staged output reached by another
+thread while the rewrite is inside them (reading a streamed document or testing for
+cancellation, which runs interpreter code): the other thread's call is refused and changes
+nothing, and the regenerated file holds every translation. Each case runs in a child process
+judged by its exit status (see mid_call_close)."""
 
 import csv
+import json
 
 import openpyxl
 import polib
@@ -19,10 +20,12 @@ SOURCES = [f"Source text {n}" for n in range(8)]
 EXPECTED = ["T:" + text for text in SOURCES]
 
 CHILD = """
+import functools
 import sys
 from mid_call_close import close_while_inside, frame_local, pause
 from pavix.data.structure import Data, StreamingStructure
 from pavix.exporters import regen
+from pavix.pavixcore import io
 
 fmt, original, output, function, name, method = sys.argv[1:]
 
@@ -34,8 +37,43 @@ def items():
 
 document = StreamingStructure(source_locale="en", target_locale="de", items=items())
 run = getattr(regen, "regen_" + fmt)
+find = lambda: frame_local(function, name)
+if method == "discard_output":
+    # The output being written, as the atomic output holds it.
+    find = lambda: functools.partial(io.discard_output, frame_local(function, name)._output)
+    method = "__call__"
+close_while_inside(find, lambda: run(document, original, output), method)
+"""
+
+# JSON i18n reads the whole document before it writes: the run pauses in its cancellation
+# test while it writes into its staged output.
+JSON_CHILD = """
+import functools
+import sys
+from mid_call_close import close_while_inside, frame_local, pause
+from pavix.data.structure import Data, StreamingStructure
+from pavix._formats.json_i18n.regen import _regenerate_json_i18n
+from pavix.pavixcore import io
+
+original, output = sys.argv[1:]
+
+class Writing:
+    def is_set(self):
+        caller = sys._getframe(2)
+        if caller.f_code.co_name == "_regenerate_json_i18n" and "staging" in caller.f_locals:
+            pause()
+        return False
+
+units = ((f"u{n}", Data(f"Source text {n}", f"T:Source text {n}")) for n in range(8))
+document = StreamingStructure(source_locale="en", target_locale="de", items=units)
 close_while_inside(
-    lambda: frame_local(function, name), lambda: run(document, original, output), method
+    lambda: functools.partial(
+        io.discard_output, frame_local("_regenerate_json_i18n", "staging")._output
+    ),
+    lambda: _regenerate_json_i18n(
+        document, original, output, target_locale=None, indent=2, cancellation=Writing()
+    ),
+    "__call__",
 )
 """
 
@@ -84,7 +122,18 @@ def tmx_targets(path):
     ]
 
 
+def json_targets(path):
+    return list(json.loads(path.read_text(encoding="utf-8")).values())
+
+
+def json_original(document, path):
+    path.write_text(json.dumps({key: unit.source for key, unit in document.data.items()}))
+
+
+WRITERS["json_i18n"] = json_original
+
 READ_BACK = {
+    "json_i18n": json_targets,
     "csv": csv_targets,
     "po": po_targets,
     "xlsx": xlsx_targets,
@@ -103,6 +152,12 @@ READ_BACK = {
         ("xlsx", "_regen_xlsx", "package", "close"),
         ("xliff", "_regen_xliff", "units", "close"),
         ("tmx", "_regen_tmx", "units", "close"),
+        ("csv", "_regen_csv", "staging", "discard_output"),
+        ("po", "_regen_po", "staging", "discard_output"),
+        ("xlsx", "_regen_xlsx", "staging", "discard_output"),
+        ("xliff", "_regen_xliff", "staging", "discard_output"),
+        ("tmx", "_regen_tmx", "staging", "discard_output"),
+        ("json_i18n", "_regenerate_json_i18n", "staging", "discard_output"),
     ],
 )
 def test_another_threads_call_is_refused_and_every_translation_is_written(
@@ -112,7 +167,11 @@ def test_another_threads_call_is_refused_and_every_translation_is_written(
     original = tmp_path / f"original.{fmt}"
     WRITERS[fmt](BaseStructure(source_locale="en", target_locale="de", data=data), original)
     output = tmp_path / f"regenerated.{fmt}"
-    report = run_child(CHILD, fmt, str(original), str(output), function, name, method)
+    if fmt == "json_i18n":
+        report = run_child(JSON_CHILD, str(original), str(output))
+    else:
+        report = run_child(CHILD, fmt, str(original), str(output), function, name, method)
     assert report["close"] == BORROWED
     assert report["error"] is None
     assert READ_BACK[fmt](output) == EXPECTED
+    assert sorted(path.name for path in tmp_path.iterdir()) == sorted([original.name, output.name])

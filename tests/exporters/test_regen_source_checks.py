@@ -4,6 +4,7 @@ fails the run and leaves no output."""
 
 import json
 import os
+import tempfile
 
 import openpyxl
 import pytest
@@ -83,10 +84,15 @@ def test_a_document_of_another_type_is_refused(tmp_path, kind):
     assert not (tmp_path / "out").exists()
 
 
-@pytest.mark.parametrize("change", ["grown", "cut short", "same size, same bytes"])
+@pytest.mark.parametrize("change", ["grown", "cut short", "same size, same bytes", "replaced"])
 @pytest.mark.parametrize("kind", KINDS)
-def test_original_saved_during_the_run_fails_it(tmp_path, kind, change):
+def test_original_saved_during_the_run_fails_it(tmp_path, monkeypatch, kind, change):
     path, document = _original(tmp_path, kind)
+    # The run's spools go here, so that what it leaves shows.
+    scratch = tmp_path / "scratch"
+    scratch.mkdir()
+    monkeypatch.setenv("TMPDIR", str(scratch))
+    monkeypatch.setattr(tempfile, "tempdir", str(scratch))
     before = path.read_bytes()
     # Saved long ago: a save during the run gives it another modification time, whatever
     # the clock's granularity.
@@ -98,6 +104,10 @@ def test_original_saved_during_the_run_fails_it(tmp_path, kind, change):
             path.write_bytes(before + b"\n")
         elif change == "cut short":
             path.write_bytes(before[: len(before) // 2])
+        elif change == "replaced":
+            # A sync tool's save: a new file renamed over the original.
+            (tmp_path / "saved").write_bytes(before)
+            os.replace(tmp_path / "saved", path)
         else:
             path.write_bytes(before)
         yield from document.data.items()
@@ -111,7 +121,8 @@ def test_original_saved_during_the_run_fails_it(tmp_path, kind, change):
         f"{LABELS[kind]} regeneration of {str(path)!r}: the source changed while it was being"
         " regenerated"
     )
-    assert not (tmp_path / "out").exists()
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == [path.name, "scratch"]
+    assert list(scratch.iterdir()) == []
 
 
 @pytest.mark.parametrize("kind", KINDS)

@@ -4,6 +4,7 @@ TypeError before any work, and a number is never taken for a descriptor to read 
 import os
 
 import pytest
+from pavix.pavixcore import exporters_xlsx
 from pavix.pavixcore import io as native_io
 from pavix.pavixcore import parsers as native_parsers
 
@@ -44,3 +45,16 @@ def test_next_item_checks_the_type_before_reading_the_object(bridge):
 def test_output_steps_take_only_an_output_file(name, output):
     with pytest.raises(TypeError):
         getattr(native_io, name)(output)
+
+
+@pytest.mark.parametrize("output", [object(), b"/tmp/x", 2.0])
+def test_a_writer_takes_only_an_output_file_or_a_descriptor(output):
+    taken = []
+
+    def items():
+        taken.append(True)
+        yield from ()
+
+    with pytest.raises(TypeError, match="OutputFile or int object expected; got "):
+        exporters_xlsx.write_units(output, [], object(), [], False, None, items(), None)
+    assert taken == [], "nothing was read before the check"

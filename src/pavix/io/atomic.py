@@ -141,6 +141,15 @@ class _AtomicOutput(AbstractContextManager):
         self._temporary_path = name
         return stream
 
+    def writer_target(self):
+        """What a native writer that writes on its own is given: the output object while the
+        stream writes straight into it, so the writer holds it for its whole run and nothing
+        can discard it meanwhile; else the stream's descriptor (a file of a set published
+        together, a scratch file)."""
+        if self._output is not None and self._scratch is None:
+            return self._output
+        return self._stream.fileno()
+
     def __exit__(self, exc_type, exc_value, traceback):
         stream = self._stream
         try:
@@ -243,10 +252,21 @@ def atomic_output_from_source(path, source, write, *, cancellation=None):
     """Replaces ``path`` atomically with the bytes ``write(descriptor)`` writes, reading the
     unit iterator ``source``. The source is closed before the file is published, so a source
     that fails to close publishes nothing; it is closed when writing fails too."""
+    _output_from_source(path, source, write, cancellation, native=False)
+
+
+def _native_output_from_source(path, source, write, *, cancellation=None):
+    """``atomic_output_from_source`` for a native writer: ``write(output)`` is given what such a
+    writer takes (``writer_target``), so that it holds the output for its whole write."""
+    _output_from_source(path, source, write, cancellation, native=True)
+
+
+def _output_from_source(path, source, write, cancellation, native):
     closed = False
     try:
-        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-            write(stream.fileno())
+        staging = atomic_output_path(path, "wb", cancellation=cancellation)
+        with staging as stream:
+            write(staging.writer_target() if native else stream.fileno())
             closed = True
             close_iterator(source)
     finally:

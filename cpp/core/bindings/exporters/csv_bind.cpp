@@ -11,6 +11,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "bindings/exporters/unit_batches.hpp"
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/tabular/row_projection.hpp"
 #include "exporters/csv_output.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -38,11 +39,12 @@ struct PendingRow {
 // The header row of `fieldnames` (when the tabular export options `options` write one) and
 // one row per (unit id, Data) pair of `items`, its placeholders resolved (`resolve`) or
 // literalized; `cancellation` is tested before each unit is read.
-void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
+void write_csv(nb::handle output, nb::handle fieldnames, nb::handle options, nb::handle columns,
                bool status_from_targets, nb::handle document_locale, nb::handle items, bool resolve,
                nb::object cancellation) {
+  const pavix::io::binding::WriterTarget into(output);
   RowProjection projection(columns, status_from_targets, document_locale);
-  ex::CsvRowWriter writer(descriptor);
+  ex::CsvRowWriter writer(into.descriptor());
   if (pavix::tabular::binding::writes_header(options)) {
     std::vector<std::string_view> cells;
     for (nb::handle name : fieldnames) cells.push_back(pavix::py::utf8_view(name));
@@ -73,7 +75,7 @@ void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::ha
 
 PAVIX_BINDINGS(exporters_csv) {
   nb::module_ sub = m.def_submodule("exporters_csv", "CSV files of the tabular exporter");
-  sub.def("write_csv", &write_csv, nb::arg("descriptor"), nb::arg("fieldnames"), nb::arg("options"),
+  sub.def("write_csv", &write_csv, nb::arg("output"), nb::arg("fieldnames"), nb::arg("options"),
           nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("document_locale").none(),
           nb::arg("items"), nb::arg("resolve"), nb::arg("cancellation").none());
 }

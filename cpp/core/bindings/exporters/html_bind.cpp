@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/types/content_from_python.hpp"
 #include "exporters/html_export.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -104,8 +105,9 @@ bool has_source_parts(nb::handle unit) {
   return !tags.is_none() && PyObject_IsTrue(tags.attr("source_parts").ptr()) == 1;
 }
 
-void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
+void write_minimal_page(nb::handle items, nb::handle output, nb::handle language,
                         nb::object cancellation, nb::handle target_locale) {
+  const pavix::io::binding::WriterTarget into(output);
   const CancellationCheck check = cancellation_check(std::move(cancellation));
   pavix::exporters::MinimalPage page(check);
   for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
@@ -125,7 +127,7 @@ void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
       page.add_block(tag, pavix::exporters::escape_html(py::utf8_view(text)));
     }
   });
-  page.write(descriptor, py::utf8_view(language));
+  page.write(into.descriptor(), py::utf8_view(language));
 }
 
 // The spool of one source-preserving export. Its methods run interpreter code in the middle
@@ -177,11 +179,12 @@ class ExportSpool {
     return spool_.first_unplaced();
   }
 
-  void write_document(const std::string& source, int descriptor,
+  void write_document(const std::string& source, nb::handle output,
                       std::optional<std::string> target_locale) {
     const py::BorrowFlag::Exclusive busy(borrow_);
     expect_open();
-    spool_.write_document(source, descriptor, target_locale);
+    const pavix::io::binding::WriterTarget into(output);
+    spool_.write_document(source, into.descriptor(), target_locale);
   }
 
   void close() {
@@ -205,7 +208,7 @@ class ExportSpool {
 
 PAVIX_BINDINGS(exporters_html) {
   nb::module_ sub = m.def_submodule("exporters_html", "Minimal and source-preserving HTML pages");
-  sub.def("write_minimal_page", &write_minimal_page, nb::arg("items"), nb::arg("descriptor"),
+  sub.def("write_minimal_page", &write_minimal_page, nb::arg("items"), nb::arg("output"),
           nb::arg("language"), nb::arg("cancellation").none(),
           nb::arg("target_locale").none() = nb::none());
   sub.def(
@@ -218,7 +221,7 @@ PAVIX_BINDINGS(exporters_html) {
       .def("add_units", &ExportSpool::add_units, nb::arg("items"),
            nb::arg("target_locale").none() = nb::none())
       .def("first_unplaced", &ExportSpool::first_unplaced)
-      .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("descriptor"),
+      .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("output"),
            nb::arg("target_locale").none())
       .def("close", &ExportSpool::close);
   sub.attr("MAX_SPOOL_BYTES") = pavix::exporters::kHtmlExportSpoolBytes;

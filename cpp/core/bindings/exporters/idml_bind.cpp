@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "exporters/idml_export.hpp"
 #include "idml/preflight.hpp"
 #include "pavix/common/error_table.hpp"
@@ -151,12 +152,13 @@ class ReplacementSpool {
     });
   }
 
-  void write_package(const SourcePackage& source, int descriptor, const std::string& locale,
+  void write_package(const SourcePackage& source, nb::handle output, const std::string& locale,
                      nb::object cancellation) {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    const pavix::io::binding::WriterTarget into(output);
     const CancellationCheck check = cancellation_check(std::move(cancellation));
-    pavix::exporters::write_idml_package(source.archive(), source.entries(), descriptor, store_,
-                                         locale, check);
+    pavix::exporters::write_idml_package(source.archive(), source.entries(), into.descriptor(),
+                                         store_, locale, check);
   }
 
   // The first translated unit that names no Story paragraph: known before any writing.
@@ -226,8 +228,8 @@ PAVIX_BINDINGS(exporters_idml) {
       .def(nb::init<>())
       .def("spool_units", &ReplacementSpool::spool_units, nb::arg("items"), nb::arg("keys"),
            nb::arg("document_locale").none(), nb::arg("cancellation").none())
-      .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
-           nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
+      .def("write_package", &ReplacementSpool::write_package, nb::arg("source"), nb::arg("output"),
+           nb::arg("locale"), nb::arg("cancellation").none())
       .def("first_placeless", &ReplacementSpool::first_placeless)
       .def("first_clash", &ReplacementSpool::first_clash)
       .def("first_unplaced", &ReplacementSpool::first_unplaced, nb::arg("locale"))

@@ -16,6 +16,7 @@
 
 #include "bindings/exporters/projected_unit.hpp"
 #include "bindings/exporters/unit_batches.hpp"
+#include "bindings/io/output_file.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
@@ -346,9 +347,10 @@ class UnitReader {
   std::vector<std::string_view> path_;
 };
 
-void write_flat_items(int descriptor, nb::handle items, std::optional<std::string> locale,
+void write_flat_items(nb::handle output, nb::handle items, std::optional<std::string> locale,
                       nb::handle check, std::optional<bool> projection) {
-  ex::DescriptorSink sink(descriptor);
+  const pavix::io::binding::WriterTarget into(output);
+  ex::DescriptorSink sink(into.descriptor());
   ex::JsonObjectWriter writer(sink);
   const std::vector<std::string> no_locales;
   UnitReader batches(projection, std::move(locale), no_locales, false, false);
@@ -380,9 +382,10 @@ class Spool {
                 });
   }
 
-  void write(int descriptor, bool nested, std::optional<std::string> locale, nb::handle check) {
+  void write(nb::handle output, bool nested, std::optional<std::string> locale, nb::handle check) {
     const Busy busy(borrow_);
-    ex::DescriptorSink sink(descriptor);
+    const pavix::io::binding::WriterTarget into(output);
+    ex::DescriptorSink sink(into.descriptor());
     ex::JsonObjectWriter writer(sink);
     spool_.write(writer, nested, locale, [&] { run_check(check); });
   }
@@ -408,15 +411,15 @@ class Spool {
 
 PAVIX_BINDINGS(exporters_json_i18n) {
   nb::module_ sub = m.def_submodule("exporters_json_i18n", "JSON i18n files of the exporter");
-  sub.def("write_flat_items", &write_flat_items, nb::arg("descriptor"), nb::arg("items"),
+  sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
   nb::class_<Spool>(sub, "Spool")
       .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
            nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
       .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none(),
            nb::arg("projection").none(), nb::arg("document_locale").none())
-      .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
-           nb::arg("locale").none(), nb::arg("check").none())
+      .def("write", &Spool::write, nb::arg("output"), nb::arg("nested"), nb::arg("locale").none(),
+           nb::arg("check").none())
       .def("finish", &Spool::finish)
       .def("close", &Spool::close);
 }

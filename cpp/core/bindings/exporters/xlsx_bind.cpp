@@ -1,6 +1,6 @@
 // pavixcore.exporters_xlsx: a document's units as the rows of the tabular export layout in an
 // XLSX workbook, or the header-only workbook of a document without units, both into the
-// atomic output's descriptor.
+// atomic output, which the write borrows from its first unit to its last byte.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/tabular/row_projection.hpp"
 #include "exporters/xlsx_output.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,10 +29,13 @@ std::vector<std::string> texts_of(nb::handle sequence) {
 
 // The header row (when the tabular export options `options` write one) and one row per (unit id,
 // Data) pair of `items`, which is closed on every path; `cancellation` is tested before each unit.
-// A document without units gets the header-only workbook.
-void write_units(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
+// A document without units gets the header-only workbook. `output` is the atomic output's
+// object (or a set's descriptor): nothing can discard it while the rows go into it.
+void write_units(nb::handle output, nb::handle fieldnames, nb::handle options, nb::handle columns,
                  bool status_from_targets, nb::handle document_locale, nb::handle items,
                  nb::object cancellation) {
+  const pavix::io::binding::WriterTarget target(output);
+  const int descriptor = target.descriptor();
   const bool write_header = pavix::tabular::binding::writes_header(options);
   const std::vector<std::string> names = texts_of(fieldnames);
   pavix::tabular::binding::RowProjection projection(columns, status_from_targets, document_locale);
@@ -59,7 +63,7 @@ void write_units(int descriptor, nb::handle fieldnames, nb::handle options, nb::
 
 PAVIX_BINDINGS(exporters_xlsx) {
   nb::module_ sub = m.def_submodule("exporters_xlsx", "XLSX workbooks of the tabular exporter");
-  sub.def("write_units", &write_units, nb::arg("descriptor"), nb::arg("fieldnames"),
-          nb::arg("options"), nb::arg("columns"), nb::arg("status_from_targets"),
-          nb::arg("document_locale").none(), nb::arg("items"), nb::arg("cancellation").none());
+  sub.def("write_units", &write_units, nb::arg("output"), nb::arg("fieldnames"), nb::arg("options"),
+          nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("document_locale").none(),
+          nb::arg("items"), nb::arg("cancellation").none());
 }

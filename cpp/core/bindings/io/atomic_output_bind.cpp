@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "bindings/io/output_file.hpp"
 #include "pavix/io/atomic_output_file.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 
@@ -23,36 +25,31 @@ std::string path_of(const nb::bytes& path) {
   return std::string(path.c_str(), path.size());
 }
 
-// One output: staged beside its target (0666 less the umask for a new target, the old bits
-// for a regular file that is replaced), or a special file written in place.
-struct OutputFile {
-  std::unique_ptr<pavix::io::AtomicOutputFile> file;
-};
+using pavix::io::binding::OutputFile;
+using Busy = pavix::py::BorrowFlag::Exclusive;
+using Reading = pavix::py::BorrowFlag::Shared;
 
-// Runs `step` on the output's file without the interpreter lock. The file is taken out of
-// the output for that time and put back however the step ends: a call from another thread
-// meanwhile finds the output closed instead of freeing or using the file being worked on.
+// Runs `step` on the output's file without the interpreter lock, the output borrowed for
+// that time: a call from another thread meanwhile is refused and leaves the output as it is.
 template <class Step>
 void run_on_file(OutputFile& output, Step step) {
-  std::unique_ptr<pavix::io::AtomicOutputFile> file = std::move(output.file);
-  if (!file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
-  struct HandBack {
-    OutputFile& output;
-    std::unique_ptr<pavix::io::AtomicOutputFile>& file;
-    ~HandBack() { output.file = std::move(file); }
-  } hand_back{output, file};
-  pavix::py::run_released([&] { step(*file); });
+  const Busy busy(output.borrow);
+  if (!output.file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
+  pavix::py::run_released([&] { step(*output.file); });
 }
 
-OutputFile create_output_file(const nb::bytes& target) {
+std::unique_ptr<OutputFile> create_output_file(const nb::bytes& target) {
   std::string path = path_of(target);
-  return pavix::py::run_released(
-      [&] { return OutputFile{std::make_unique<pavix::io::AtomicOutputFile>(path)}; });
+  auto output = std::make_unique<OutputFile>();
+  output->file =
+      pavix::py::run_released([&] { return std::make_unique<pavix::io::AtomicOutputFile>(path); });
+  return output;
 }
 
 // The name a stream over the output shows: the staged file's while it has one, else the
 // target's (an unnamed staged file, or a special file written in place).
-nb::bytes output_name(const OutputFile& output) {
+nb::bytes output_name(OutputFile& output) {
+  const Reading reading(output.borrow);
   if (!output.file) return nb::bytes("", 0);
   const std::string& name =
       output.file->temporary_path().empty() ? output.file->target() : output.file->temporary_path();
@@ -64,12 +61,16 @@ nb::bytes output_name(const OutputFile& output) {
 PAVIX_BINDINGS(io_atomic) {
   nb::module_ io = m.def_submodule("io", "File I/O foundation");
   nb::class_<OutputFile>(io, "OutputFile")
-      .def_prop_ro(
-          "descriptor",
-          [](const OutputFile& output) { return output.file ? output.file->descriptor() : -1; })
+      .def_prop_ro("descriptor",
+                   [](OutputFile& output) {
+                     const Reading reading(output.borrow);
+                     return output.file ? output.file->descriptor() : -1;
+                   })
       .def_prop_ro("name", &output_name)
-      .def_prop_ro("in_place",
-                   [](const OutputFile& output) { return output.file && output.file->in_place(); });
+      .def_prop_ro("in_place", [](OutputFile& output) {
+        const Reading reading(output.borrow);
+        return output.file && output.file->in_place();
+      });
   io.def("create_output_file", &create_output_file, nb::arg("target"));
   io.def(
       "sync_output",
@@ -87,6 +88,7 @@ PAVIX_BINDINGS(io_atomic) {
   io.def(
       "discard_output",
       [](OutputFile& output) {
+        const Busy busy(output.borrow);
         std::unique_ptr<pavix::io::AtomicOutputFile> file = std::move(output.file);
         if (file) pavix::py::run_released([&] { file->discard(); });
       },

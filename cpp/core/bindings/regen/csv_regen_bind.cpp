@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -52,13 +53,14 @@ PAVIX_BINDINGS(csv_regen) {
            })
       .def(
           "write_units",
-          [](CsvRegeneration& self, int output, bool skip_header, long long id_column,
+          [](CsvRegeneration& self, nb::handle output, bool skip_header, long long id_column,
              std::vector<long long> columns, pavix::regen::UnitReplacements& units,
              nb::tuple locales, nb::handle cancellation) {
             if (locales.size() != columns.size())
               pavix::throw_error(pavix::ErrorCode::one_locale_per_target_column);
             const Busy busy(self.borrow);
             const Busy walking(units.borrow());
+            const pavix::io::binding::WriterTarget into(output);
             const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
@@ -73,7 +75,7 @@ PAVIX_BINDINGS(csv_regen) {
                     for (nb::handle locale : row_locales)
                       texts[at++] = units.replacement_text(unit_id, locale.ptr());
                 };
-            pavix::py::run_released([&] { self.write(output, plan, targets); });
+            pavix::py::run_released([&] { self.write(into.descriptor(), plan, targets); });
           },
           nb::arg("output"), nb::arg("skip_header"), nb::arg("id_column"), nb::arg("columns"),
           nb::arg("units"), nb::arg("locales"), nb::arg("cancellation").none());

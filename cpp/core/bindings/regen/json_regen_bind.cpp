@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bindings/io/json_stream_reader.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/common/error_table.hpp"
@@ -180,12 +181,14 @@ class JsonRegeneration {
   // Writes the regenerated file into `output`; returns (values replaced, units of the
   // document whose path no value of the original had, the id of the first of those that has
   // a translation, or None, non-string leaves left as they were).
-  nb::tuple write(int output) {
+  nb::tuple write(nb::handle output) {
     const Busy busy(borrow_);
     if (!index_) pavix::throw_error(pavix::ErrorCode::json_regeneration_closed);
+    const pavix::io::binding::WriterTarget into(output);
+    const int descriptor = into.descriptor();
     OpenedFile file(original_);
     const json::WrittenValues written = file.run([&] {
-      json::DescriptorSink sink(output);
+      json::DescriptorSink sink(descriptor);
       const json::WrittenValues values =
           json::write_document(file.reader(), sink, plan_, *index_, options_);
       sink.flush();

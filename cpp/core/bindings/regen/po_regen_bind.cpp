@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/regen/po_identity_aliases.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -45,10 +46,11 @@ PAVIX_BINDINGS(regen_po_rewrite) {
           nb::arg("original"), nb::arg("max_entry_characters"))
       .def(
           "write_units",
-          [](PoRegeneration& self, int output, pavix::regen::UnitReplacements& units,
+          [](PoRegeneration& self, nb::handle output, pavix::regen::UnitReplacements& units,
              nb::handle locale, nb::handle cancellation) {
             const pavix::py::BorrowFlag::Exclusive busy(self.borrow);
             const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
+            const pavix::io::binding::WriterTarget into(output);
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             // In an in-memory document the unit is chosen by the entry's PO identity too (a
@@ -77,7 +79,7 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                         units.replacement_text(pavix::py::utf8_view(chosen.get()), locale.ptr());
                   }
                 };
-            pavix::py::run_released([&] { self.write(output, targets); });
+            pavix::py::run_released([&] { self.write(into.descriptor(), targets); });
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
           nb::arg("cancellation").none(), "Writes the regenerated catalogue.");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -79,8 +80,9 @@ PAVIX_BINDINGS(xlsx_regen) {
            })
       .def(
           "write",
-          [](Regeneration& self, int output, nb::handle plan, nb::handle targets) {
+          [](Regeneration& self, nb::handle output, nb::handle plan, nb::handle targets) {
             const Busy busy(self.borrow);
+            const pavix::io::binding::WriterTarget into(output);
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
                 [&targets](const std::string& unit_id,
@@ -93,15 +95,16 @@ PAVIX_BINDINGS(xlsx_regen) {
                     ++at;
                   }
                 };
-            return self.write(output, row_plan, row_targets);
+            return self.write(into.descriptor(), row_plan, row_targets);
           },
           nb::arg("output"), nb::arg("plan").none(), nb::arg("targets"))
       .def(
           "write_units",
-          [](Regeneration& self, int output, nb::handle plan, pavix::regen::UnitReplacements& units,
-             nb::tuple locales) {
+          [](Regeneration& self, nb::handle output, nb::handle plan,
+             pavix::regen::UnitReplacements& units, nb::tuple locales) {
             const Busy busy(self.borrow);
             const Busy walking(units.borrow());
+            const pavix::io::binding::WriterTarget into(output);
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
                 [&units, &locales](const std::string& unit_id,
@@ -116,7 +119,7 @@ PAVIX_BINDINGS(xlsx_regen) {
                       texts[at] = std::string(pavix::py::utf8_view(text.get()));
                   }
                 };
-            return self.write(output, row_plan, row_targets);
+            return self.write(into.descriptor(), row_plan, row_targets);
           },
           nb::arg("output"), nb::arg("plan").none(), nb::arg("units"), nb::arg("locales"))
       .def("close", [](Regeneration& self) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/io/output_file.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -210,25 +211,29 @@ PAVIX_BINDINGS(xml_regen) {
   nb::module_ sub = m.def_submodule("xml_regen", "Regeneration of XLIFF and TMX originals");
   sub.def(
       "rewrite_xliff",
-      [](const std::string& original, int output, UnitReplacements& units, nb::handle target_locale,
-         nb::handle document_target_locale, nb::tuple limits, nb::object cancellation) {
+      [](const std::string& original, nb::handle output, UnitReplacements& units,
+         nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
+         nb::object cancellation) {
         const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
+        const pavix::io::binding::WriterTarget into(output);
         xml::XliffRecords handler(optional_text(target_locale),
                                   optional_text(document_target_locale), xliff_lookup(units),
                                   original);
-        rewrite(original, output, "trans-unit", handler, limits, std::move(cancellation));
+        rewrite(original, into.descriptor(), "trans-unit", handler, limits,
+                std::move(cancellation));
       },
       nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("target_locale").none(),
       nb::arg("document_target_locale").none(), nb::arg("limits"), nb::arg("cancellation").none());
   sub.def(
       "rewrite_tmx",
-      [](const std::string& original, int output, UnitReplacements& units, nb::handle source_locale,
-         nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
-         nb::object cancellation) {
+      [](const std::string& original, nb::handle output, UnitReplacements& units,
+         nb::handle source_locale, nb::handle target_locale, nb::handle document_target_locale,
+         nb::tuple limits, nb::object cancellation) {
         const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
+        const pavix::io::binding::WriterTarget into(output);
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
                                 optional_text(document_target_locale), tmx_lookup(units), original);
-        rewrite(original, output, "tu", handler, limits, std::move(cancellation));
+        rewrite(original, into.descriptor(), "tu", handler, limits, std::move(cancellation));
         return std::make_pair(handler.applied(), handler.missed());
       },
       nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("source_locale").none(),

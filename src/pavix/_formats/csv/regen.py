@@ -45,9 +45,10 @@ def _regen_csv(
     _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "CSV")
+    staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
     with (
         watch,
-        atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
+        staging as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
     ):
         regeneration = _native.CsvRegeneration(original)
@@ -72,7 +73,7 @@ def _regen_csv(
             output.flush()
             provider.watch_placement(locales)
             regeneration.write_units(
-                output.fileno(),
+                staging.writer_target(),
                 layout.has_header and not layout.include_header_as_data,
                 layout.id_column,
                 [column for _locale, column in columns],

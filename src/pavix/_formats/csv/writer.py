@@ -14,7 +14,7 @@ from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
 from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import atomic_output_from_source
+from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native
 from pavix.tabular import TabularExportOptions
 
@@ -40,11 +40,11 @@ def _export(
         # its default dialect: comma, CRLF after every row, quotes only around cells that
         # hold a comma, a quote or a line break. Placeholders are resolved or literalized on
         # the way.
-        atomic_output_from_source(
+        _native_output_from_source(
             Path(filepath),
             items,
-            lambda descriptor: _native.write_csv(
-                descriptor,
+            lambda output: _native.write_csv(
+                output,
                 fieldnames,
                 options,
                 columns,

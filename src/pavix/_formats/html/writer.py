@@ -78,10 +78,11 @@ def _page_language(document: Structure) -> str:
 def _export_minimal(document: Structure, output: Path, cancellation: Any) -> None:
     items = _iter_items(document)
     try:
-        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+        page = _atomic.atomic_output_path(output, "wb", cancellation=cancellation)
+        with page:
             _native.write_minimal_page(
                 iter(items),
-                stream.fileno(),
+                page.writer_target(),
                 _page_language(document),
                 cancellation,
                 document.target_locale,
@@ -108,8 +109,9 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
         unplaced = spool.first_unplaced()
         if unplaced is not None:
             raise make_error(ErrorCode.regeneration_unplaced, "HTML", os.fsdecode(source), unplaced)
-        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
-            spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
+        page = _atomic.atomic_output_path(output, "wb", cancellation=cancellation)
+        with page:
+            spool.write_document(os.fspath(source), page.writer_target(), document.target_locale)
             if source_fingerprint(source) != fingerprint:
                 raise make_error(ErrorCode.html_source_changed)
     finally:

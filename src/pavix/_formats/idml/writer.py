@@ -177,10 +177,11 @@ def _write_idml(
                 for key, output in outputs:
                     raise_if_cancelled(cancellation)
                     target = output if staged is None else staged / output.name
-                    with _atomic.atomic_output_path(
+                    package = _atomic.atomic_output_path(
                         target, "w+b", cancellation=cancellation, seekable=True
-                    ) as stream:
-                        spool.write_package(source, stream.fileno(), key, cancellation)
+                    )
+                    with package:
+                        spool.write_package(source, package.writer_target(), key, cancellation)
                         unplaced = spool.first_unplaced(key)
                         if unplaced is not None:
                             raise make_error(

@@ -65,9 +65,10 @@ def _regenerate_json_i18n(
         watch,
         _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run,
     ):
-        with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
+        staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
+        with staging as output:
             output.flush()
-            applied, unmet, unplaced, skipped = run.write(output.fileno())
+            applied, unmet, unplaced, skipped = run.write(staging.writer_target())
             # A translated unit whose path the original lacks has no place: no success.
             if unplaced is not None:
                 raise make_error(

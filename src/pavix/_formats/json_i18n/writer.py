@@ -22,7 +22,7 @@ from pavix._formats._shared.public_home import public_home
 from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
-from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
+from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
 from pavix.pavixcore import exporters_json_i18n as _native
@@ -89,11 +89,11 @@ def _export_json_i18n(
 
     if not directory and not nested:
         items = iter(_iter_items(document))
-        atomic_output_from_source(
+        _native_output_from_source(
             path,
             items,
-            lambda descriptor: _native.write_flat_items(
-                descriptor, items, locale, check, resolve_placeholders
+            lambda output: _native.write_flat_items(
+                output, items, locale, check, resolve_placeholders
             ),
             cancellation=cancellation,
         )
@@ -110,18 +110,20 @@ def _export_json_i18n(
         spool.finish()
         raise_if_cancelled(cancellation)
         if not directory:
-            with _atomic.atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-                spool.write(stream.fileno(), nested, locale, check)
+            output = _atomic.atomic_output_path(path, "wb", cancellation=cancellation)
+            with output:
+                spool.write(output.writer_target(), nested, locale, check)
             return
         path.mkdir(parents=True, exist_ok=True)
         # The files of the set are published together, or none of them.
         with staged_locale_outputs(path) as staging:
             for each in locales:
                 raise_if_cancelled(cancellation)
-                with _atomic.atomic_output_path(
+                output = _atomic.atomic_output_path(
                     staging / names[each], "wb", cancellation=cancellation
-                ) as stream:
-                    spool.write(stream.fileno(), nested, each, check)
+                )
+                with output:
+                    spool.write(output.writer_target(), nested, each, check)
     finally:
         spool.close()
 

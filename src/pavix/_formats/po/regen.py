@@ -42,9 +42,10 @@ def _regen_po(
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "PO")
     tally = _Tally("PO")
+    staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
     with (
         watch,
-        atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
+        staging as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
     ):
         regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS)
@@ -52,7 +53,7 @@ def _regen_po(
             raise_if_cancelled(cancellation)
             output.flush()
             units.watch_placement((locale,))
-            regeneration.write_units(output.fileno(), units, locale, cancellation)
+            regeneration.write_units(staging.writer_target(), units, locale, cancellation)
             _refuse_unplaced(units, original, "PO")
             watch.check()
         finally:

@@ -44,14 +44,15 @@ def _regen_tmx(
     watch = _SourceWatch(original, "TMX")
     tally = _Tally("TMX")
     with watch, _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
-        with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
+        staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
+        with staging as output:
             output.flush()
             # Only the caller's (else the document's) locale is filled; without one every
             # variant takes its own language, so any text counts.
             units.watch_placement((target_locale or document.target_locale or None,))
             tally.applied, tally.missed = _native.rewrite_tmx(
                 original,
-                output.fileno(),
+                staging.writer_target(),
                 units,
                 document.source_locale,
                 target_locale,

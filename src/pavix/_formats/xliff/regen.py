@@ -45,13 +45,14 @@ def _regen_xliff(
     watch = _SourceWatch(original, "XLIFF")
     tally = _Tally("XLIFF")
     with watch, _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
-        with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
+        staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
+        with staging as output:
             output.flush()
             # Without the caller's locale each file's target language decides: any text counts.
             units.watch_placement((target_locale or None,))
             _native.rewrite_xliff(
                 original,
-                output.fileno(),
+                staging.writer_target(),
                 units,
                 target_locale,
                 document.target_locale,

@@ -58,10 +58,8 @@ def _regen_xlsx(
     _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "XLSX")
-    with (
-        watch,
-        atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output,
-    ):
+    staging = atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True)
+    with watch, staging as output:
         package = _native.XlsxRegeneration(
             original, options.sheet_name, options.sheet_index, cancellation
         )
@@ -91,7 +89,9 @@ def _regen_xlsx(
                     if first is not None
                     else (target_locale or document.target_locale or None,)
                 )
-                formula_cells = package.write_units(output.fileno(), plan, provider, locales)
+                formula_cells = package.write_units(
+                    staging.writer_target(), plan, provider, locales
+                )
                 _refuse_unplaced(provider, original, "XLSX")
                 watch.check()
                 tally = _Tally("XLSX")

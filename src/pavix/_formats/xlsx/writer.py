@@ -41,11 +41,10 @@ def _export(
         prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
         fieldnames, columns, items = sheet_layout(prepared, options)
         try:
-            with _atomic.atomic_output_path(
-                Path(filepath), "wb", cancellation=cancellation
-            ) as stream:
+            output = _atomic.atomic_output_path(Path(filepath), "wb", cancellation=cancellation)
+            with output:
                 _native.write_units(
-                    stream.fileno(),
+                    output.writer_target(),
                     fieldnames,
                     options,
                     columns,
