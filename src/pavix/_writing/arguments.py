@@ -3,7 +3,10 @@
 a function are passed on by position, the keyword-only ones by keyword."""
 
 import importlib
+import os
+from types import SimpleNamespace
 
+from pavix import _api
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import records as _records
@@ -86,6 +89,53 @@ _PASSED_BY_POSITION = frozenset(
         "output_path",
     }
 )
+
+
+# The checks only the writing functions' rows name, as (code, expected, accepted) of the native
+# checker (pavix._api describes the codes); the rest are pavix._api's.
+_WRITING_CHECKS = {
+    "DOCUMENT": (7, "", (BaseStructure, StreamingStructure)),
+    "TUPLE": (1, "tuple", tuple),
+    "INT_INSTANCE": (1, "int", int),
+    "PATH_OBJECT": (1, "union[str, os.PathLike]", (str, os.PathLike)),
+    "PATH_OBJECT_OR_NONE": (2, "union[str, os.PathLike, None]", (str, os.PathLike)),
+    # Read when checked: the Office side is large, and a module standing in for it in
+    # sys.modules serves.
+    "OFFICE_EXPORT_OPTIONS_OR_NONE": (
+        2,
+        _OFFICE_OPTIONS,
+        "pavix.office.options:OfficeExportOptions",
+    ),
+}
+
+
+def _native_check(name, keyword_only, check):
+    code, expected, accepted = _WRITING_CHECKS.get(check) or getattr(_api, check)
+    return (name, keyword_only, code, expected, accepted)
+
+
+def checkers(prefix, rows, *, named=None):
+    """The native checkers of writing ``rows`` (rows of ``pavix._operations``), as attributes
+    named after the rows (``named`` maps another name to the row it checks): each checks the
+    arguments by the check column of the row's parameters and returns them in order; a refused
+    one is named with ``prefix`` and the name ("write.po: argument 'x': ...")."""
+    from pavix.pavixcore import api as _native
+
+    by_name = {row["name"]: row for row in rows}
+    by_name.update({name: by_name[row] for name, row in (named or {}).items()})
+    return SimpleNamespace(
+        **{
+            name: _native.checker(
+                prefix + name,
+                (
+                    *(_native_check(p[0], False, p[3]) for p in row["parameters"]),
+                    *(_native_check(p[0], True, p[3]) for p in row["options"]),
+                ),
+                parenthesised=False,
+            )
+            for name, row in by_name.items()
+        }
+    )
 
 
 def _type_name(value):

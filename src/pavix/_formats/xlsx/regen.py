@@ -17,7 +17,6 @@ import warnings
 from typing import Any, NamedTuple
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -55,7 +54,6 @@ def _regen_xlsx(
     cancellation: Any,
 ) -> None:
     """The worksheet and its layout are chosen with the import ``options``."""
-    _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "XLSX")
     with (
