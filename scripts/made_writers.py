@@ -25,12 +25,21 @@ def _by_name(names, **replaced):
     return ", ".join(f"{name}={replaced.get(name, name)}" for name in names)
 
 
-def _checked_body(checker, inner, names, *, returns):
+def _converts(check):
+    """Whether a check hands on another value than it was given: a path-like's text, an
+    enumeration's member."""
+    return check == "PATH" or isinstance(check, tuple)
+
+
+def _checked_body(checker, inner, row, *, returns):
+    """The check, then the call: a function whose row converts a value passes on what the
+    checker handed back, any other what it was given."""
+    names = _names(row)
     values = ", ".join(names)
-    return [
-        f"({values},) = _checks.{checker}({values})",
-        ("return " if returns else "") + f"_unchecked.{inner}({_by_name(names)})",
-    ]
+    check = f"_checks.{checker}({values})"
+    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"])):
+        check = f"({values},) = {check}"
+    return [check, ("return " if returns else "") + f"_unchecked.{inner}({_by_name(names)})"]
 
 
 def _writer_inner(row):
@@ -47,7 +56,7 @@ def checked_writers(rows, *, awaitable, office_annotations=None):
     for function, row in zip(functions, rows, strict=True):
         inner = _writer_inner(row) + ("_async" if awaitable else "")
         function["body"] = _checked_body(
-            row["name"], inner, _names(row), returns=awaitable or row["office"]
+            row["name"], inner, row, returns=awaitable or row["office"]
         )
     return functions
 
@@ -67,13 +76,13 @@ def checked_regenerations(rows, aliases):
         function["body"] = _checked_body(
             name,
             "regen_" + row["name"] + suffix,
-            _names(row),
+            row,
             returns=bool(suffix) or row["office"],
         )
     return functions
 
 
-def _keywords(names):
+def _parameters(names):
     return tuple(_operations.param(name, None) for name in names)
 
 
@@ -88,10 +97,11 @@ def _function(name, names, doc, body):
         f"from {module} import {', '.join(sorted(imported[module]))}" for module in sorted(imported)
     ]
     body = [*imports, *(line for line in body if not line.startswith("from "))]
+    # Every parameter without a default, and callers name each argument.
     return {
         "name": name,
-        "parameters": (),
-        "keywords": _keywords(names),
+        "parameters": _parameters(names),
+        "keywords": (),
         "returns": None,
         "doc": doc,
         "body": body,
@@ -267,7 +277,7 @@ def unchecked_functions():
     """The unchecked writers (``write_<format>`` and ``write_<format>_async``, one pair per
     exporter of ``pavix._operations.WRITERS``) and regenerations (``regen_<name>`` and
     ``regen_<name>_async``, one pair per row of ``REGENERATORS``) of
-    ``pavix._writing.unchecked``: each takes its arguments by keyword, checked already, and
+    ``pavix._writing.unchecked``: each takes its arguments by name, checked already, and
     calls the format's body by name (the awaitable forms return its run on a worker)."""
     functions, seen = [], set()
     for row in _operations.WRITERS:

@@ -884,6 +884,12 @@ _REGENERATED_FROM_A_PATH = (
     param("original_filepath", "Any", REQUIRED, "PATH_OBJECT"),
     param("output_path", "Any", REQUIRED, "PATH_OBJECT"),
 )
+# The XLSX regeneration opens its original natively: the text of its path.
+_REGENERATED_FROM_A_TEXT_PATH = (
+    REGENERATED[0],
+    param("original_filepath", "Any", REQUIRED, "PATH"),
+    REGENERATED[2],
+)
 TARGET_LOCALE = (param("target_locale", "str | None", None, "TEXT_OR_NONE"),)
 # The source locale of the tabular regenerations: the layout of the original sheet is found
 # as the import finds it.
@@ -953,6 +959,7 @@ REGENERATORS = (
         body="pavix._formats.xlsx.regen._regen_xlsx",
         records=_tabular_record(tabular_import(sheet=True)),
         annotations={"target_columns": "Any"},
+        parameters=_REGENERATED_FROM_A_TEXT_PATH,
     ),
     _regenerator(
         "html",

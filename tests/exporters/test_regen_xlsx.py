@@ -462,7 +462,7 @@ def test_async_twin_and_cancellation(tmp_path, monkeypatch):
     with pytest.raises(AsyncExportCancelled):
         _regen_xlsx._regen_xlsx(
             _document("b"),
-            original,
+            str(original),  # the body takes the text of the path its entry made
             tmp_path / "cancelled.xlsx",
             target_locale=None,
             source_locale="",

@@ -2,7 +2,7 @@
 functions (``pavix.parse.write``, its ``async_`` and ``regen``) call once they have checked
 each argument, and what internal callers call, so that nothing is checked twice.
 
-Each function takes its arguments by keyword and calls the body of its format by name. The
+Each function is called with every argument by name and calls the body of its format by name. The
 format's module is imported by the first call (inside the function): loading the public
 modules loads no writer.
 """
@@ -11,7 +11,6 @@ modules loads no writer.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_writers.unchecked_functions()
 def write_csv(
-    *,
     document,
     filepath,
     header_style,
@@ -49,7 +48,6 @@ def write_csv(
 
 
 def write_csv_async(
-    *,
     document,
     filepath,
     header_style,
@@ -88,7 +86,6 @@ def write_csv_async(
 
 
 def write_xlsx(
-    *,
     document,
     filepath,
     header_style,
@@ -126,7 +123,6 @@ def write_xlsx(
 
 
 def write_xlsx_async(
-    *,
     document,
     filepath,
     header_style,
@@ -164,7 +160,7 @@ def write_xlsx_async(
     )
 
 
-def write_tmx(*, document, filepath, resolve_placeholders):
+def write_tmx(document, filepath, resolve_placeholders):
     """``write.tmx`` of arguments checked already."""
     from pavix._formats.tmx.writer import _export
 
@@ -176,7 +172,7 @@ def write_tmx(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_tmx_async(*, document, filepath, resolve_placeholders):
+def write_tmx_async(document, filepath, resolve_placeholders):
     """``write.async_.tmx`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.tmx.writer import _export
@@ -186,7 +182,7 @@ def write_tmx_async(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_xliff(*, document, filepath, group_by_resource, resolve_placeholders):
+def write_xliff(document, filepath, group_by_resource, resolve_placeholders):
     """``write.xliff`` of arguments checked already."""
     from pavix._formats.xliff.writer import _export
 
@@ -199,7 +195,7 @@ def write_xliff(*, document, filepath, group_by_resource, resolve_placeholders):
     )
 
 
-def write_xliff_async(*, document, filepath, group_by_resource, resolve_placeholders):
+def write_xliff_async(document, filepath, group_by_resource, resolve_placeholders):
     """``write.async_.xliff`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.xliff.writer import _export
@@ -213,7 +209,7 @@ def write_xliff_async(*, document, filepath, group_by_resource, resolve_placehol
     )
 
 
-def write_html(*, document, filepath, source_html, resolve_placeholders):
+def write_html(document, filepath, source_html, resolve_placeholders):
     """``write.html`` of arguments checked already."""
     from pavix._formats.html.writer import _export
 
@@ -226,7 +222,7 @@ def write_html(*, document, filepath, source_html, resolve_placeholders):
     )
 
 
-def write_html_async(*, document, filepath, source_html, resolve_placeholders):
+def write_html_async(document, filepath, source_html, resolve_placeholders):
     """``write.async_.html`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.html.writer import _export
@@ -240,7 +236,7 @@ def write_html_async(*, document, filepath, source_html, resolve_placeholders):
     )
 
 
-def write_po(*, document, filepath, resolve_placeholders):
+def write_po(document, filepath, resolve_placeholders):
     """``write.po`` of arguments checked already."""
     from pavix._formats.po.writer import _export
 
@@ -252,7 +248,7 @@ def write_po(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_po_async(*, document, filepath, resolve_placeholders):
+def write_po_async(document, filepath, resolve_placeholders):
     """``write.async_.po`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.po.writer import _export
@@ -262,7 +258,7 @@ def write_po_async(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_json_i18n(*, document, filepath, nested, resolve_placeholders):
+def write_json_i18n(document, filepath, nested, resolve_placeholders):
     """``write.json`` of arguments checked already."""
     from pavix._formats.json_i18n.writer import _export
 
@@ -275,7 +271,7 @@ def write_json_i18n(*, document, filepath, nested, resolve_placeholders):
     )
 
 
-def write_json_i18n_async(*, document, filepath, nested, resolve_placeholders):
+def write_json_i18n_async(document, filepath, nested, resolve_placeholders):
     """``write.async_.json`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.json_i18n.writer import _export
@@ -289,7 +285,7 @@ def write_json_i18n_async(*, document, filepath, nested, resolve_placeholders):
     )
 
 
-def write_pavix(*, document, filepath, resolve_placeholders):
+def write_pavix(document, filepath, resolve_placeholders):
     """``write.pavix`` of arguments checked already."""
     from pavix._formats.pavix.writer import _export
 
@@ -301,7 +297,7 @@ def write_pavix(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_pavix_async(*, document, filepath, resolve_placeholders):
+def write_pavix_async(document, filepath, resolve_placeholders):
     """``write.async_.pavix`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.pavix.writer import _export
@@ -311,7 +307,7 @@ def write_pavix_async(*, document, filepath, resolve_placeholders):
     )
 
 
-def write_idml(*, document, filepath, source_idml, resolve_placeholders):
+def write_idml(document, filepath, source_idml, resolve_placeholders):
     """``write.idml`` of arguments checked already."""
     from pavix._formats.idml.writer import _export
 
@@ -324,7 +320,7 @@ def write_idml(*, document, filepath, source_idml, resolve_placeholders):
     )
 
 
-def write_idml_async(*, document, filepath, source_idml, resolve_placeholders):
+def write_idml_async(document, filepath, source_idml, resolve_placeholders):
     """``write.async_.idml`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.idml.writer import _export
@@ -338,7 +334,7 @@ def write_idml_async(*, document, filepath, source_idml, resolve_placeholders):
     )
 
 
-def write_docx(*, document, filepath, source_docx, target_locale, options, resolve_placeholders):
+def write_docx(document, filepath, source_docx, target_locale, options, resolve_placeholders):
     """``write.docx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
 
@@ -353,9 +349,7 @@ def write_docx(*, document, filepath, source_docx, target_locale, options, resol
     )
 
 
-def write_docx_async(
-    *, document, filepath, source_docx, target_locale, options, resolve_placeholders
-):
+def write_docx_async(document, filepath, source_docx, target_locale, options, resolve_placeholders):
     """``write.async_.docx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _reinsert_async
 
@@ -370,7 +364,7 @@ def write_docx_async(
     )
 
 
-def write_pptx(*, document, filepath, source_pptx, target_locale, options, resolve_placeholders):
+def write_pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders):
     """``write.pptx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
 
@@ -385,9 +379,7 @@ def write_pptx(*, document, filepath, source_pptx, target_locale, options, resol
     )
 
 
-def write_pptx_async(
-    *, document, filepath, source_pptx, target_locale, options, resolve_placeholders
-):
+def write_pptx_async(document, filepath, source_pptx, target_locale, options, resolve_placeholders):
     """``write.async_.pptx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _reinsert_async
 
@@ -402,7 +394,7 @@ def write_pptx_async(
     )
 
 
-def regen_po(*, document, original_filepath, output_path, target_locale, resolve_placeholders):
+def regen_po(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.po`` of arguments checked already."""
     from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.po.regen import _regen_po
@@ -420,9 +412,7 @@ def regen_po(*, document, original_filepath, output_path, target_locale, resolve
     )
 
 
-def regen_po_async(
-    *, document, original_filepath, output_path, target_locale, resolve_placeholders
-):
+def regen_po_async(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.po_async`` of arguments checked already."""
     from pavix._formats._shared.regeneration import (
         refuse_output_over_original,
@@ -443,7 +433,7 @@ def regen_po_async(
     )
 
 
-def regen_xliff(*, document, original_filepath, output_path, target_locale, resolve_placeholders):
+def regen_xliff(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.xliff`` of arguments checked already."""
     from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.xliff.regen import _regen_xliff
@@ -462,7 +452,7 @@ def regen_xliff(*, document, original_filepath, output_path, target_locale, reso
 
 
 def regen_xliff_async(
-    *, document, original_filepath, output_path, target_locale, resolve_placeholders
+    document, original_filepath, output_path, target_locale, resolve_placeholders
 ):
     """``write.regen.xliff_async`` of arguments checked already."""
     from pavix._formats._shared.regeneration import (
@@ -484,7 +474,7 @@ def regen_xliff_async(
     )
 
 
-def regen_tmx(*, document, original_filepath, output_path, target_locale, resolve_placeholders):
+def regen_tmx(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.tmx`` of arguments checked already."""
     from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.tmx.regen import _regen_tmx
@@ -502,9 +492,7 @@ def regen_tmx(*, document, original_filepath, output_path, target_locale, resolv
     )
 
 
-def regen_tmx_async(
-    *, document, original_filepath, output_path, target_locale, resolve_placeholders
-):
+def regen_tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.tmx_async`` of arguments checked already."""
     from pavix._formats._shared.regeneration import (
         refuse_output_over_original,
@@ -526,7 +514,6 @@ def regen_tmx_async(
 
 
 def regen_csv(
-    *,
     document,
     original_filepath,
     output_path,
@@ -576,7 +563,6 @@ def regen_csv(
 
 
 def regen_csv_async(
-    *,
     document,
     original_filepath,
     output_path,
@@ -629,7 +615,7 @@ def regen_csv_async(
 
 
 def regen_json_i18n(
-    *, document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    document, original_filepath, output_path, target_locale, indent, resolve_placeholders
 ):
     """``write.regen.json_i18n`` of arguments checked already."""
     from pavix._formats._shared.regeneration import refuse_output_over_original
@@ -650,7 +636,7 @@ def regen_json_i18n(
 
 
 def regen_json_i18n_async(
-    *, document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    document, original_filepath, output_path, target_locale, indent, resolve_placeholders
 ):
     """``write.regen.json_i18n_async`` of arguments checked already."""
     from pavix._formats._shared.regeneration import (
@@ -674,7 +660,6 @@ def regen_json_i18n_async(
 
 
 def regen_xlsx(
-    *,
     document,
     original_filepath,
     output_path,
@@ -728,7 +713,6 @@ def regen_xlsx(
 
 
 def regen_xlsx_async(
-    *,
     document,
     original_filepath,
     output_path,
@@ -784,7 +768,7 @@ def regen_xlsx_async(
     )
 
 
-def regen_html(*, document, original_filepath, output_path, resolve_placeholders):
+def regen_html(document, original_filepath, output_path, resolve_placeholders):
     """``write.regen.html`` of arguments checked already."""
     from pavix._formats.html.writer import _export
 
@@ -797,7 +781,7 @@ def regen_html(*, document, original_filepath, output_path, resolve_placeholders
     )
 
 
-def regen_html_async(*, document, original_filepath, output_path, resolve_placeholders):
+def regen_html_async(document, original_filepath, output_path, resolve_placeholders):
     """``write.regen.html_async`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.html.writer import _export
@@ -811,7 +795,7 @@ def regen_html_async(*, document, original_filepath, output_path, resolve_placeh
     )
 
 
-def regen_idml(*, document, original_filepath, output_path, resolve_placeholders):
+def regen_idml(document, original_filepath, output_path, resolve_placeholders):
     """``write.regen.idml`` of arguments checked already."""
     from pavix._formats.idml.writer import _export
 
@@ -824,7 +808,7 @@ def regen_idml(*, document, original_filepath, output_path, resolve_placeholders
     )
 
 
-def regen_idml_async(*, document, original_filepath, output_path, resolve_placeholders):
+def regen_idml_async(document, original_filepath, output_path, resolve_placeholders):
     """``write.regen.idml_async`` of arguments checked already."""
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.idml.writer import _export
@@ -838,7 +822,7 @@ def regen_idml_async(*, document, original_filepath, output_path, resolve_placeh
     )
 
 
-def regen_docx(*, document, original_filepath, output_path, target_locale, resolve_placeholders):
+def regen_docx(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.docx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
@@ -855,9 +839,7 @@ def regen_docx(*, document, original_filepath, output_path, target_locale, resol
     )
 
 
-def regen_docx_async(
-    *, document, original_filepath, output_path, target_locale, resolve_placeholders
-):
+def regen_docx_async(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.docx_async`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _reinsert_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
@@ -875,7 +857,7 @@ def regen_docx_async(
 
 
 def regen_pptx(
-    *, document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    document, original_filepath, output_path, target_locale, options, resolve_placeholders
 ):
     """``write.regen.pptx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
@@ -894,7 +876,7 @@ def regen_pptx(
 
 
 def regen_pptx_async(
-    *, document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    document, original_filepath, output_path, target_locale, options, resolve_placeholders
 ):
     """``write.regen.pptx_async`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _reinsert_async

@@ -147,9 +147,11 @@ def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[st
     """An entry's ``arguments`` (its ``locals()``) with the options of each record made into
     it, under the record's keyword (``records`` maps it to the record's builder and the names
     of the options it is made of). The document is checked first, so that a wrong one is
-    named before any option; the bodies take it checked."""
+    named before any option; the bodies take it checked, and the original as the text of
+    its path."""
     values = dict(arguments)
     _expect_document(values["document"])
+    values["original_filepath"] = os.fspath(values["original_filepath"])
     for keyword, (build, fields) in records.items():
         values[keyword] = build(**{name: values.pop(name) for name in fields})
     return values

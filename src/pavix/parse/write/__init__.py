@@ -66,20 +66,7 @@ def csv(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as a CSV sheet."""
-    (
-        document,
-        filepath,
-        header_style,
-        write_header,
-        source_column_name,
-        target_column_name,
-        include_id,
-        include_status,
-        include_comment,
-        include_target,
-        column_order,
-        resolve_placeholders,
-    ) = _checks.csv(
+    _checks.csv(
         document,
         filepath,
         header_style,
@@ -125,20 +112,7 @@ def xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as an XLSX workbook."""
-    (
-        document,
-        filepath,
-        header_style,
-        write_header,
-        source_column_name,
-        target_column_name,
-        include_id,
-        include_status,
-        include_comment,
-        include_target,
-        column_order,
-        resolve_placeholders,
-    ) = _checks.xlsx(
+    _checks.xlsx(
         document,
         filepath,
         header_style,
@@ -170,11 +144,7 @@ def xlsx(
 
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.tmx(document, filepath, resolve_placeholders)
+    _checks.tmx(document, filepath, resolve_placeholders)
     _unchecked.write_tmx(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -188,12 +158,7 @@ def xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
-    (
-        document,
-        filepath,
-        group_by_resource,
-        resolve_placeholders,
-    ) = _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
     _unchecked.write_xliff(
         document=document,
         filepath=filepath,
@@ -210,12 +175,7 @@ def html(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the translations as an HTML page."""
-    (
-        document,
-        filepath,
-        source_html,
-        resolve_placeholders,
-    ) = _checks.html(document, filepath, source_html, resolve_placeholders)
+    _checks.html(document, filepath, source_html, resolve_placeholders)
     _unchecked.write_html(
         document=document,
         filepath=filepath,
@@ -226,11 +186,7 @@ def html(
 
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a PO catalogue."""
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.po(document, filepath, resolve_placeholders)
+    _checks.po(document, filepath, resolve_placeholders)
     _unchecked.write_po(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -240,12 +196,7 @@ def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the document as JSON i18n (a second name of ``json_i18n``)."""
-    (
-        document,
-        filepath,
-        nested,
-        resolve_placeholders,
-    ) = _checks.json(document, filepath, nested, resolve_placeholders)
+    _checks.json(document, filepath, nested, resolve_placeholders)
     _unchecked.write_json_i18n(
         document=document,
         filepath=filepath,
@@ -258,12 +209,7 @@ def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the document as JSON i18n."""
-    (
-        document,
-        filepath,
-        nested,
-        resolve_placeholders,
-    ) = _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
     _unchecked.write_json_i18n(
         document=document,
         filepath=filepath,
@@ -274,11 +220,7 @@ def json_i18n(
 
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as interchange text."""
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.pavix(document, filepath, resolve_placeholders)
+    _checks.pavix(document, filepath, resolve_placeholders)
     _unchecked.write_pavix(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -288,12 +230,7 @@ def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the translations into copies of an IDML package."""
-    (
-        document,
-        filepath,
-        source_idml,
-        resolve_placeholders,
-    ) = _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    _checks.idml(document, filepath, source_idml, resolve_placeholders)
     _unchecked.write_idml(
         document=document,
         filepath=filepath,
@@ -312,14 +249,7 @@ def docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the translations into a DOCX package; returns the export result."""
-    (
-        document,
-        filepath,
-        source_docx,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
     return _unchecked.write_docx(
         document=document,
         filepath=filepath,
@@ -340,14 +270,7 @@ def pptx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the translations into a PPTX package; returns the export result."""
-    (
-        document,
-        filepath,
-        source_pptx,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
+    _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
     return _unchecked.write_pptx(
         document=document,
         filepath=filepath,

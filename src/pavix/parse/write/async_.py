@@ -59,20 +59,7 @@ def csv(
     column_order: tuple = (),
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        header_style,
-        write_header,
-        source_column_name,
-        target_column_name,
-        include_id,
-        include_status,
-        include_comment,
-        include_target,
-        column_order,
-        resolve_placeholders,
-    ) = _checks.csv(
+    _checks.csv(
         document,
         filepath,
         header_style,
@@ -118,20 +105,7 @@ def xlsx(
     column_order: tuple = (),
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        header_style,
-        write_header,
-        source_column_name,
-        target_column_name,
-        include_id,
-        include_status,
-        include_comment,
-        include_target,
-        column_order,
-        resolve_placeholders,
-    ) = _checks.xlsx(
+    _checks.xlsx(
         document,
         filepath,
         header_style,
@@ -163,11 +137,7 @@ def xlsx(
 
 @coroutine_function
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.tmx(document, filepath, resolve_placeholders)
+    _checks.tmx(document, filepath, resolve_placeholders)
     return _unchecked.write_tmx_async(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -181,12 +151,7 @@ def xliff(
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        group_by_resource,
-        resolve_placeholders,
-    ) = _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
     return _unchecked.write_xliff_async(
         document=document,
         filepath=filepath,
@@ -203,12 +168,7 @@ def html(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        source_html,
-        resolve_placeholders,
-    ) = _checks.html(document, filepath, source_html, resolve_placeholders)
+    _checks.html(document, filepath, source_html, resolve_placeholders)
     return _unchecked.write_html_async(
         document=document,
         filepath=filepath,
@@ -219,11 +179,7 @@ def html(
 
 @coroutine_function
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.po(document, filepath, resolve_placeholders)
+    _checks.po(document, filepath, resolve_placeholders)
     return _unchecked.write_po_async(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -233,12 +189,7 @@ def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = Tru
 def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
-    (
-        document,
-        filepath,
-        nested,
-        resolve_placeholders,
-    ) = _checks.json(document, filepath, nested, resolve_placeholders)
+    _checks.json(document, filepath, nested, resolve_placeholders)
     return _unchecked.write_json_i18n_async(
         document=document,
         filepath=filepath,
@@ -251,12 +202,7 @@ def json(
 def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
-    (
-        document,
-        filepath,
-        nested,
-        resolve_placeholders,
-    ) = _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
     return _unchecked.write_json_i18n_async(
         document=document,
         filepath=filepath,
@@ -267,11 +213,7 @@ def json_i18n(
 
 @coroutine_function
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    (
-        document,
-        filepath,
-        resolve_placeholders,
-    ) = _checks.pavix(document, filepath, resolve_placeholders)
+    _checks.pavix(document, filepath, resolve_placeholders)
     return _unchecked.write_pavix_async(
         document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
@@ -281,12 +223,7 @@ def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = 
 def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> Any:
-    (
-        document,
-        filepath,
-        source_idml,
-        resolve_placeholders,
-    ) = _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    _checks.idml(document, filepath, source_idml, resolve_placeholders)
     return _unchecked.write_idml_async(
         document=document,
         filepath=filepath,
@@ -305,14 +242,7 @@ def docx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        source_docx,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
     return _unchecked.write_docx_async(
         document=document,
         filepath=filepath,
@@ -333,14 +263,7 @@ def pptx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        filepath,
-        source_pptx,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
+    _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
     return _unchecked.write_pptx_async(
         document=document,
         filepath=filepath,

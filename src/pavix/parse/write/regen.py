@@ -64,13 +64,7 @@ def po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
     _unchecked.regen_po(
         document=document,
         original_filepath=original_filepath,
@@ -89,15 +83,7 @@ def po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.po_async(
-        document, original_filepath, output_path, target_locale, resolve_placeholders
-    )
+    _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
     return _unchecked.regen_po_async(
         document=document,
         original_filepath=original_filepath,
@@ -115,13 +101,7 @@ def xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
     _unchecked.regen_xliff(
         document=document,
         original_filepath=original_filepath,
@@ -140,13 +120,7 @@ def xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.xliff_async(
+    _checks.xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     return _unchecked.regen_xliff_async(
@@ -166,13 +140,7 @@ def tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
     _unchecked.regen_tmx(
         document=document,
         original_filepath=original_filepath,
@@ -191,15 +159,7 @@ def tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.tmx_async(
-        document, original_filepath, output_path, target_locale, resolve_placeholders
-    )
+    _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
     return _unchecked.regen_tmx_async(
         document=document,
         original_filepath=original_filepath,
@@ -228,24 +188,7 @@ def csv(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        source_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        resolve_placeholders,
-    ) = _checks.csv(
+    _checks.csv(
         document,
         original_filepath,
         output_path,
@@ -303,24 +246,7 @@ def csv_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        source_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        resolve_placeholders,
-    ) = _checks.csv_async(
+    _checks.csv_async(
         document,
         original_filepath,
         output_path,
@@ -367,14 +293,7 @@ def json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        indent,
-        resolve_placeholders,
-    ) = _checks.json_i18n(
+    _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     _unchecked.regen_json_i18n(
@@ -397,14 +316,7 @@ def json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        indent,
-        resolve_placeholders,
-    ) = _checks.json_i18n_async(
+    _checks.json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     return _unchecked.regen_json_i18n_async(
@@ -589,12 +501,7 @@ def html(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        resolve_placeholders,
-    ) = _checks.html(document, original_filepath, output_path, resolve_placeholders)
+    _checks.html(document, original_filepath, output_path, resolve_placeholders)
     _unchecked.regen_html(
         document=document,
         original_filepath=original_filepath,
@@ -611,12 +518,7 @@ def html_async(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        resolve_placeholders,
-    ) = _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
+    _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
     return _unchecked.regen_html_async(
         document=document,
         original_filepath=original_filepath,
@@ -632,12 +534,7 @@ def idml(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    (
-        document,
-        original_filepath,
-        output_path,
-        resolve_placeholders,
-    ) = _checks.idml(document, original_filepath, output_path, resolve_placeholders)
+    _checks.idml(document, original_filepath, output_path, resolve_placeholders)
     _unchecked.regen_idml(
         document=document,
         original_filepath=original_filepath,
@@ -654,12 +551,7 @@ def idml_async(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        resolve_placeholders,
-    ) = _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
+    _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
     return _unchecked.regen_idml_async(
         document=document,
         original_filepath=original_filepath,
@@ -676,13 +568,7 @@ def docx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
     return _unchecked.regen_docx(
         document=document,
         original_filepath=original_filepath,
@@ -701,13 +587,7 @@ def docx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        resolve_placeholders,
-    ) = _checks.docx_async(
+    _checks.docx_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     return _unchecked.regen_docx_async(
@@ -728,14 +608,7 @@ def pptx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.pptx(
+    _checks.pptx(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
     return _unchecked.regen_pptx(
@@ -758,14 +631,7 @@ def pptx_async(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        options,
-        resolve_placeholders,
-    ) = _checks.pptx_async(
+    _checks.pptx_async(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
     return _unchecked.regen_pptx_async(
@@ -788,14 +654,7 @@ def json(
     resolve_placeholders: bool = True,
 ) -> None:
     """A second name of ``json_i18n``."""
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        indent,
-        resolve_placeholders,
-    ) = _checks.json(
+    _checks.json(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     _unchecked.regen_json_i18n(
@@ -818,14 +677,7 @@ def json_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> Any:
-    (
-        document,
-        original_filepath,
-        output_path,
-        target_locale,
-        indent,
-        resolve_placeholders,
-    ) = _checks.json_async(
+    _checks.json_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     return _unchecked.regen_json_i18n_async(
