@@ -8,7 +8,12 @@ import made_functions
 
 from pavix import _operations
 
-__all__ = ["checked_regenerations", "checked_writers", "unchecked_functions"]
+__all__ = [
+    "checked_regenerations",
+    "checked_writers",
+    "document_outputs",
+    "unchecked_functions",
+]
 
 # The record builders a regeneration row names, and the functions that make the same record
 # of keywords checked already.
@@ -31,15 +36,17 @@ def _converts(check):
     return check == "PATH" or isinstance(check, tuple)
 
 
-def _checked_body(checker, inner, row, *, returns):
-    """The check, then the call: a function whose row converts a value passes on what the
-    checker handed back, any other what it was given."""
+def _checked_body(checker, inner, row, *, returns, checks="_checks", bound=None, before=()):
+    """The check (``checks.<checker>``), then the call of ``inner``: a function whose row
+    converts a value passes on what the checker handed back, any other what it was given. The
+    parameter ``bound`` is not checked; ``before`` are statements between the two."""
     names = _names(row)
-    values = ", ".join(names)
-    check = f"_checks.{checker}({values})"
-    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"])):
-        check = f"({values},) = {check}"
-    return [check, ("return " if returns else "") + f"_unchecked.{inner}({_by_name(names)})"]
+    checked = ", ".join(name for name in names if name != bound)
+    check = f"{checks}.{checker}({checked})"
+    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"]) if p[0] != bound):
+        check = f"({checked},) = {check}"
+    call = ("return " if returns else "") + f"_unchecked.{inner}({_by_name(names)})"
+    return [check, *before, call]
 
 
 def _writer_inner(row):
@@ -271,6 +278,55 @@ def _regeneration_functions(row):
 
 
 REGENERATED_NAMES = ("document", "original_filepath", "output_path")
+
+
+# The formats a document's export offers to the native writer first.
+_NATIVE_FIRST = ("tmx", "xliff")
+
+
+def document_outputs():
+    """The functions of ``pavix._writing.document_outputs`` a document's ``export`` and
+    ``regen`` methods call (``export_<name>`` and ``regen_<name>``, one per write and
+    regeneration function), each with the document first and every argument of the method:
+    the module's check of the method's arguments (``_export_checks``, ``_regen_checks``),
+    then the unchecked writer's call by name; TMX and XLIFF are offered to the native writer
+    first when they resolve placeholders."""
+    functions = []
+    for row in _operations.WRITERS:
+        before = ()
+        if row["name"] in _NATIVE_FIRST:
+            grouped = "group_by_resource" if row["name"] == "xliff" else "False"
+            before = (
+                f"if resolve_placeholders and _native_export(document, filepath, "
+                f"{row['name']!r}, {grouped}) is not None:",
+                "    return None",
+            )
+        body = _checked_body(
+            row["name"],
+            _writer_inner(row),
+            row,
+            returns=row["office"],
+            checks="_export_checks",
+            bound="document",
+            before=before,
+        )
+        doc = f"``document.export.{row['name']}`` of the bound ``document``."
+        functions.append(_function("export_" + row["name"], _names(row), doc, body))
+    by_name = {row["name"]: row for row in _operations.REGENERATORS}
+    named = [(row["name"], row) for row in _operations.REGENERATORS]
+    named += [(alias, by_name[target]) for alias, target, _ in _operations.REGENERATOR_ALIASES]
+    for name, row in named:
+        body = _checked_body(
+            name,
+            "regen_" + row["name"],
+            row,
+            returns=True,
+            checks="_regen_checks",
+            bound="document",
+        )
+        doc = f"``document.regen.{name}`` of the bound ``document``."
+        functions.append(_function("regen_" + name, _names(row), doc, body))
+    return functions
 
 
 def unchecked_functions():

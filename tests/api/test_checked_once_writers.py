@@ -1,6 +1,7 @@
-"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``) checks
-each argument once: its module's checker sees every argument once, and nothing on the way
-down to the writer checks a given value again. Each call does its real work on small files."""
+"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``) and
+every method of a document's ``export`` and ``regen`` checks each argument once: its checker
+sees every argument once, and nothing on the way down to the writer checks a given value
+again. Each call does its real work on small files."""
 
 from __future__ import annotations
 
@@ -19,6 +20,7 @@ import pavix.parse
 import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix._writing import document_outputs
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open"\nmsgstr "Öffnen"\n'
 PAGE = "<!DOCTYPE html><html><head><title>T</title></head><body><p>Open</p></body></html>"
@@ -122,8 +124,9 @@ def checks(monkeypatch):
     arguments = {}
     real_expect = native_records.expect
 
-    def install(module, name):
-        checker = getattr(module._checks, name)
+    def install(module, name, attribute="_checks"):
+        checks = getattr(module, attribute)
+        checker = getattr(checks, name)
         _target_module, _target_name, rows = checker.__forwards_to__
         names = [row[0] for row in rows]
         checked_names = [row[0] for row in rows if row[2] != 0]
@@ -142,9 +145,9 @@ def checks(monkeypatch):
                 counted[arguments[id(value)]] += 1
             return real_expect(value, *rest)
 
-        replaced = {key: value for key, value in vars(module._checks).items()}
+        replaced = dict(vars(checks))
         replaced[name] = checking
-        monkeypatch.setattr(module, "_checks", types.SimpleNamespace(**replaced))
+        monkeypatch.setattr(module, attribute, types.SimpleNamespace(**replaced))
         monkeypatch.setattr(native_records, "expect", expect)
         return counted, checked_names
 
@@ -168,6 +171,31 @@ def test_each_argument_is_checked_once_per_call(checks, sources, tmp_path, modul
         asyncio.run(result)
     assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
     # A path passed on unchecked is checked once where it is used.
+    assert max(counted.values()) == 1, counted
+    assert set(counted) <= set(given)
+    assert list(tmp_path.iterdir()), "the call wrote nothing"
+
+
+def _methods():
+    for module, name in _functions():
+        if module is not pavix.parse.write.async_ and not name.endswith("_async"):
+            yield ("export" if module is pavix.parse.write else "regen"), module, name
+
+
+@pytest.mark.parametrize(
+    ("proxy", "module", "name"),
+    list(_methods()),
+    ids=[f"document.{proxy}.{name}" for proxy, _, name in _methods()],
+)
+def test_a_document_method_checks_each_argument_once(
+    checks, sources, tmp_path, proxy, module, name
+):
+    given = _arguments(module, name, sources, tmp_path)
+    document = given.pop("document")
+    counted, checked_names = checks(document_outputs, name, f"_{proxy}_checks")
+    checks(module, name)  # a method that went through the public function counts twice
+    getattr(getattr(document, proxy), name)(**given)
+    assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
     assert max(counted.values()) == 1, counted
     assert set(counted) <= set(given)
     assert list(tmp_path.iterdir()), "the call wrote nothing"
