@@ -19,7 +19,7 @@ _COMPARISONS = {
 }
 _BUILTINS = {"zip": zip, "None": None, "True": True, "False": False}
 # Where a called function may come from: the package and the builders beside the generator.
-_CALLABLE_HOMES = ("pavix", "made_functions", "made_exporters")
+_CALLABLE_HOMES = ("pavix", "made_functions", "made_exporters", "made_writers")
 # Methods of plain values that read them and change nothing.
 _READING_METHODS = {
     dict: ("get", "items", "keys", "values"),

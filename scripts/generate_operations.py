@@ -9,14 +9,14 @@ lines after it (each "# " and a line of Python) one expression that gives the fu
 entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
 "returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
 name or a tuple of names), "annotations" and "asynchronous"), and the line END closes the
-functions. The expression is parsed, never run as code: it may name the builders beside
-this script (``made``, ``made_exporters``), ``_operations`` and the module's own names, call
-them, and combine their results with literals, operators, conditions and comprehensions
-(scripts/expression_reader.py). A parameter's annotation text of None (its row's or the
-entry's replacement) writes none; a default named by ``Named`` is written as that name, any
-other by its ``repr``. A docstring that must stay one line as the function holds it may be
-longer than a line (pyproject.toml lets the modules of such functions have it). The
-functions take the indentation of the mark, so a class body can hold them.
+functions. The expression is parsed, never run as code: it may name the builders beside this
+script (``made``, ``made_exporters``, ``made_writers``), ``_operations`` and the module's
+own names, call them, and combine their results with literals, operators, conditions and
+comprehensions (scripts/expression_reader.py). A parameter's annotation text of None (its
+row's or the entry's replacement) writes none; a default named by ``Named`` is written as
+that name, any other by its ``repr``. A docstring that must stay one line as the function
+holds it may be longer than a line (pyproject.toml lets the modules of such functions have
+it). The functions take the indentation of the mark, so a class body can hold them.
 
 The rows and the modules are read from this tree's src/ (the compiled extensions, which the
 tree holds only as C++ sources, from the installed package: build first with
@@ -153,10 +153,16 @@ def _builders():
     """The names every block may use besides its module's own."""
     import made_exporters
     import made_functions
+    import made_writers
 
     from pavix import _operations
 
-    return {"made": made_functions, "made_exporters": made_exporters, "_operations": _operations}
+    return {
+        "made": made_functions,
+        "made_exporters": made_exporters,
+        "made_writers": made_writers,
+        "_operations": _operations,
+    }
 
 
 def made(path, text):

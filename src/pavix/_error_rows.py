@@ -377,12 +377,6 @@ class Rows:
         "ValueError",
         "argument 'mode': {!r} is not a valid PoImportMode (one of: {})",
     )
-    # pavix/_writing
-    document_argument_refused = (
-        "TypeError",
-        "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}",
-    )
-    argument_refused = ("TypeError", "{}: argument {!r}: {}")
     # pavix/data
     inline_code_without_tag_name = (
         "pavix.types.content.TagIntegrityError",

@@ -103,8 +103,6 @@ class Rows:
     workers_must_zero_automatic_positive: tuple[str, ...]
     workers_must_not_exceed: tuple[str, ...]
     argument_mode_not_valid_poimportmode_one: tuple[str, ...]
-    document_argument_refused: tuple[str, ...]
-    argument_refused: tuple[str, ...]
     inline_code_without_tag_name: tuple[str, ...]
     raw_string_parts_outdated: tuple[str, ...]
     raw_string_dangling_code: tuple[str, ...]

@@ -91,20 +91,24 @@ def tabular_import(*, sheet=False, target_column=True):
 # The fields of the tabular export options (``pavix.tabular.TabularExportOptions``) as the
 # CSV and XLSX writers take them.
 SHEET_EXPORT = (
-    param("header_style", "str", "generic"),
-    param("write_header", "bool", True),
-    param("source_column_name", "str", ""),
-    param("target_column_name", "str", ""),
-    param("include_id", "bool", True),
-    param("include_status", "bool", True),
-    param("include_comment", "bool", True),
-    param("include_target", "bool", True),
-    param("column_order", "tuple", ()),
+    param("header_style", "str", "generic", "TEXT"),
+    param("write_header", "bool", True, "BOOL"),
+    param("source_column_name", "str", "", "TEXT"),
+    param("target_column_name", "str", "", "TEXT"),
+    param("include_id", "bool", True, "BOOL"),
+    param("include_status", "bool", True, "BOOL"),
+    param("include_comment", "bool", True, "BOOL"),
+    param("include_target", "bool", True, "BOOL"),
+    param("column_order", "tuple", (), "TUPLE"),
 )
+SHEET_EXPORT_FIELDS = tuple(name for name, *_ in SHEET_EXPORT)
 # The projection switch of every writer: placeholders back to their text.
-RESOLVE = (param("resolve_placeholders", "bool", True),)
+RESOLVE = (param("resolve_placeholders", "bool", True, "BOOL"),)
 # The locale and the Office export options of the DOCX and PPTX writers.
-OFFICE_EXPORT = (param("target_locale", "str | None", None), param("options", "Any", None))
+OFFICE_EXPORT = (
+    param("target_locale", "str | None", None, "TEXT_OR_NONE"),
+    param("options", "Any", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"),
+)
 
 
 # ---- readers -------------------------------------------------------------------------------
@@ -624,7 +628,10 @@ CONVERTERS = (
 # ---- writers ----------------------------------------------------------------------------
 
 # What every writer takes first.
-WRITTEN = (param("document", "Structure"), param("filepath", "_Path"))
+# A document is a BaseStructure or a StreamingStructure itself; the writers that take the path
+# as it is name its check in their rows.
+WRITTEN = (param("document", "Structure", REQUIRED, "DOCUMENT"), param("filepath", "_Path"))
+_WRITTEN_TO_A_PATH = (WRITTEN[0], param("filepath", "_Path", REQUIRED, "PATH_OBJECT"))
 
 
 def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations):
@@ -705,7 +712,7 @@ WRITERS = (
         "xliff",
         "export_xliff",
         (),
-        (param("group_by_resource", "bool", False), *RESOLVE),
+        (param("group_by_resource", "bool", False, "BOOL"), *RESOLVE),
         "Writes the document as XLIFF 1.2.",
         exports=exporting(
             "Writes the document as XLIFF 1.2.",
@@ -716,7 +723,7 @@ WRITERS = (
     _writer(
         "html",
         "export_html",
-        (param("source_html", "_Path | None", None),),
+        (param("source_html", "_Path | None", None, "PATH_OBJECT_OR_NONE"),),
         RESOLVE,
         "Writes the translations as an HTML page.",
         exports=exporting(
@@ -725,6 +732,7 @@ WRITERS = (
             filepath=_OS_PATH,
             source_html=f"{_OS_PATH} | None",
         ),
+        written=_WRITTEN_TO_A_PATH,
     ),
     _writer(
         "po",
@@ -742,14 +750,14 @@ WRITERS = (
     _writer(
         "json",
         "export_json_i18n",
-        (param("nested", "bool", True),),
+        (param("nested", "bool", True, "BOOL"),),
         RESOLVE,
         "Writes the document as JSON i18n (a second name of ``json_i18n``).",
     ),
     _writer(
         "json_i18n",
         "export_json_i18n",
-        (param("nested", "bool", True),),
+        (param("nested", "bool", True, "BOOL"),),
         RESOLVE,
         "Writes the document as JSON i18n.",
         exports=exporting(
@@ -776,7 +784,7 @@ WRITERS = (
     _writer(
         "idml",
         "export_idml",
-        (param("source_idml", "_Path"),),
+        (param("source_idml", "_Path", REQUIRED, "PATH_OBJECT"),),
         RESOLVE,
         "Writes the translations into copies of an IDML package.",
         exports=exporting(
@@ -786,6 +794,7 @@ WRITERS = (
             filepath=_OS_PATH,
             source_idml=_OS_PATH,
         ),
+        written=_WRITTEN_TO_A_PATH,
     ),
     _writer(
         "docx",
@@ -865,14 +874,26 @@ FROM_JSON = (
 
 # What every regeneration takes first: the document, its original file and the output.
 REGENERATED = (
-    param("document", "Structure"),
+    WRITTEN[0],
     param("original_filepath", "Any"),
     param("output_path", "Any"),
 )
-TARGET_LOCALE = (param("target_locale", "str | None", None),)
+# The HTML and IDML exporters, which regenerate those formats, take the paths as they are.
+_REGENERATED_FROM_A_PATH = (
+    REGENERATED[0],
+    param("original_filepath", "Any", REQUIRED, "PATH_OBJECT"),
+    param("output_path", "Any", REQUIRED, "PATH_OBJECT"),
+)
+# The XLSX regeneration opens its original natively: the text of its path.
+_REGENERATED_FROM_A_TEXT_PATH = (
+    REGENERATED[0],
+    param("original_filepath", "Any", REQUIRED, "PATH"),
+    REGENERATED[2],
+)
+TARGET_LOCALE = (param("target_locale", "str | None", None, "TEXT_OR_NONE"),)
 # The source locale of the tabular regenerations: the layout of the original sheet is found
 # as the import finds it.
-_SHEET_LAYOUT = (param("source_locale", "str", ""),)
+_SHEET_LAYOUT = (param("source_locale", "str", "", "TEXT"),)
 
 
 def _tabular_record(group):
@@ -881,7 +902,15 @@ def _tabular_record(group):
 
 
 def _regenerator(
-    name, options, *, body=None, exporter=None, records=None, annotations=None, office=False
+    name,
+    options,
+    *,
+    body=None,
+    exporter=None,
+    records=None,
+    annotations=None,
+    office=False,
+    parameters=REGENERATED,
 ):
     """A regeneration row: ``body`` is the dotted name of a format package's body, which takes
     the document, the original, the output, the row's options and a cancellation; ``records``
@@ -893,7 +922,7 @@ def _regenerator(
     package has no place for."""
     return {
         "name": name,
-        "parameters": REGENERATED,
+        "parameters": parameters,
         "options": options,
         "body": body,
         "exporter": exporter,
@@ -921,7 +950,7 @@ REGENERATORS = (
     ),
     _regenerator(
         "json_i18n",
-        (*TARGET_LOCALE, param("indent", "int", 2), *RESOLVE),
+        (*TARGET_LOCALE, param("indent", "int", 2, "INT_INSTANCE"), *RESOLVE),
         body="pavix._formats.json_i18n.regen._regen_json_i18n",
     ),
     _regenerator(
@@ -930,11 +959,26 @@ REGENERATORS = (
         body="pavix._formats.xlsx.regen._regen_xlsx",
         records=_tabular_record(tabular_import(sheet=True)),
         annotations={"target_columns": "Any"},
+        parameters=_REGENERATED_FROM_A_TEXT_PATH,
     ),
-    _regenerator("html", RESOLVE, exporter=("export_html", "source_html")),
-    _regenerator("idml", RESOLVE, exporter=("export_idml", "source_idml")),
+    _regenerator(
+        "html",
+        RESOLVE,
+        exporter=("export_html", "source_html"),
+        parameters=_REGENERATED_FROM_A_PATH,
+    ),
+    _regenerator(
+        "idml",
+        RESOLVE,
+        exporter=("export_idml", "source_idml"),
+        parameters=_REGENERATED_FROM_A_PATH,
+    ),
     _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True),
-    _regenerator("pptx", (*TARGET_LOCALE, param("options", "Any", None), *RESOLVE), office=True),
+    _regenerator(
+        "pptx",
+        (*TARGET_LOCALE, param("options", "Any", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"), *RESOLVE),
+        office=True,
+    ),
 )
 # The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).
 REGENERATOR_ALIASES = (("json", "json_i18n", "A second name of ``json_i18n``."),)

@@ -17,6 +17,8 @@ def tabular_import(*, sheet=False, target_column=True): ...
 
 SHEET_EXPORT: tuple[tuple, ...]
 
+SHEET_EXPORT_FIELDS: tuple[str, ...]
+
 RESOLVE: tuple[tuple, ...]
 
 OFFICE_EXPORT: tuple[tuple, ...]

@@ -44,3 +44,64 @@ def test_another_argument_is_named_with_its_call(tmp_path):
     )
     with pytest.raises(TypeError, match=r"^document\.regen\.po: argument 'target_locale'"):
         document.regen.po(Path("in.po"), tmp_path / "out.po", target_locale=1)
+
+
+@pytest.mark.parametrize(
+    ("call", "arguments", "keywords", "message"),
+    [
+        (
+            write.regen.xlsx,
+            ("DOC", b"in.xlsx", "out.xlsx"),
+            {},
+            "write.regen.xlsx: argument 'original_filepath': str or os.PathLike object expected;"
+            " got bytes",
+        ),
+        (
+            write.html,
+            ("DOC", 5),
+            {},
+            "write.html: argument 'filepath': union[str, os.PathLike] object expected; got int",
+        ),
+        (
+            write.html,
+            ("DOC", "out.html", 3),
+            {},
+            "write.html: argument 'source_html': union[str, os.PathLike, None] object expected;"
+            " got int",
+        ),
+        (
+            write.regen.idml,
+            ("DOC", "in.idml", None),
+            {},
+            "write.regen.idml: argument 'output_path': union[str, os.PathLike] object expected;"
+            " got None",
+        ),
+        (
+            write.async_.docx,
+            ("DOC", "out.docx"),
+            {"options": 1},
+            "write.async_.docx: argument 'options': pavix.office.options.OfficeExportOptions or"
+            " None object expected; got int",
+        ),
+        (
+            write.regen.json,
+            ("DOC", "in.json", "out.json"),
+            {"indent": "2"},
+            "write.regen.json: argument 'indent': int object expected; got str",
+        ),
+        (
+            write.regen.xlsx_async,
+            ("DOC", "in.xlsx", "out.xlsx"),
+            {"sheet_index": True},
+            "write.regen.xlsx_async: argument 'sheet_index': int object expected; got bool",
+        ),
+    ],
+)
+def test_paths_and_options_are_checked_at_the_call(tmp_path, call, arguments, keywords, message):
+    document = BaseStructure("en", "de", {})
+    given = [document if value == "DOC" else value for value in arguments]
+    given = [tmp_path / value if isinstance(value, str) else value for value in given]
+    with pytest.raises(TypeError) as raised:
+        call(*given, **keywords)
+    assert str(raised.value) == message
+    assert not list(tmp_path.iterdir())

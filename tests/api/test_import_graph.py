@@ -33,8 +33,8 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     # The document model's dispatchers and file rows reach the writers and the import
     # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
-    # build documents of the model; every exporter module is in it, as pavix.exporters
-    # imports each by name, and the table of public names closes the rest of it. The PO
+    # build documents of the model; the writers' bodies are in it, as the unchecked writers
+    # call each by name, and the table of public names closes the rest of it. The PO
     # reading functions are in it since the public reading modules call them by name.
     frozenset(
         {
@@ -51,7 +51,6 @@ _RECORDED_CIRCLES = [
             "pavix._formats._shared.tabular",
             "pavix._formats.csv.regen",
             "pavix._formats.csv.writer",
-            "pavix._formats.docx.writer",
             "pavix._formats.html.writer",
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.regen",
@@ -61,7 +60,6 @@ _RECORDED_CIRCLES = [
             "pavix._formats.po.importing",
             "pavix._formats.po.regen",
             "pavix._formats.po.writer",
-            "pavix._formats.pptx.writer",
             "pavix._formats.tmx.props",
             "pavix._formats.tmx.reader",
             "pavix._formats.tmx.regen",
@@ -79,25 +77,13 @@ _RECORDED_CIRCLES = [
             "pavix._writing.arguments",
             "pavix._writing.awaitables",
             "pavix._writing.document_outputs",
+            "pavix._writing.unchecked",
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",
             "pavix.data.structure",
             "pavix.data.targets",
             "pavix.export_projection",
-            "pavix.exporters",
-            "pavix.exporters.csv",
-            "pavix.exporters.docx",
-            "pavix.exporters.html",
-            "pavix.exporters.idml",
-            "pavix.exporters.json_i18n",
-            "pavix.exporters.pavix",
-            "pavix.exporters.po",
-            "pavix.exporters.pptx",
-            "pavix.exporters.regen",
-            "pavix.exporters.tmx",
-            "pavix.exporters.xliff",
-            "pavix.exporters.xlsx",
             "pavix.importers",
             "pavix.io.locale_outputs",
             "pavix.io.stream_json",
@@ -114,6 +100,9 @@ _RECORDED_CIRCLES = [
             "pavix.tabular",
         }
     ),
+    # The regeneration entries of pavix.exporters hand HTML and IDML originals to the
+    # exporters the package holds (looked up there at each call, so a stand-in serves).
+    frozenset({"pavix.exporters", "pavix.exporters.regen"}),
     frozenset(
         {
             "pavix.db.connection",

@@ -1,4 +1,5 @@
-"""The export and regeneration dispatchers, with the writers replaced by recording stand-ins.
+"""The export and regeneration dispatchers, with the unchecked writers they call replaced by
+a recording stand-in.
 
 Every stand-in function answers with a value of its own, so a method that forwards to the
 wrong writer, or drops the writer's answer, fails the forwarding table.
@@ -10,6 +11,7 @@ import sys
 
 import pytest
 
+from pavix._writing import document_outputs
 from pavix.data.structure import (
     BaseStructure,
     Data,
@@ -55,17 +57,27 @@ class Options:
     """Stands in for the office export options class."""
 
 
+class Writers(Recorder):
+    """The unchecked writers and regenerations: the calls of one kind (``write_`` or
+    ``regen_``), each as (name, arguments by name)."""
+
+    def of(self, kind):
+        return [(name, kwargs) for name, args, kwargs in self.calls if name.startswith(kind)]
+
+
 @pytest.fixture
 def writers(monkeypatch, fake_module):
-    write = Recorder("pavix.parse.write")
-    regen = Recorder("pavix.parse.write.regen")
+    unchecked = Writers("pavix._writing.unchecked")
     native = Recorder("pavix.parsers.interchange")
     native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
-    monkeypatch.setitem(sys.modules, "pavix.parse.write", write)
-    monkeypatch.setitem(sys.modules, "pavix.parse.write.regen", regen)
+    monkeypatch.setattr(document_outputs, "_unchecked", unchecked)
     monkeypatch.setitem(sys.modules, "pavix.parsers.interchange", native)
     fake_module("pavix.office.options", OfficeExportOptions=Options)
-    return write, regen, native
+    return unchecked, native
+
+
+# The unchecked writer a method's call ends in, where its name is not the method's.
+WRITER_OF = {"json": "json_i18n"}
 
 
 def document():
@@ -238,8 +250,11 @@ FORWARDING = [
         {"target_locale": None, "options": OPTIONS, "resolve_placeholders": True},
     ),
 ]
-# The interchange exports answer nothing, whatever the writer returns.
-ANSWERS_NOTHING = {("export", "tmx"), ("export", "xliff")}
+# The exports but the Office ones answer nothing, whatever the writer returns.
+OFFICE_EXPORTS = {"docx", "pptx"}
+ANSWERS_NOTHING = {(proxy, method) for proxy, method, *_ in FORWARDING if proxy == "export"} - {
+    ("export", name) for name in OFFICE_EXPORTS
+}
 
 
 @pytest.mark.parametrize(
@@ -250,16 +265,17 @@ ANSWERS_NOTHING = {("export", "tmx"), ("export", "xliff")}
 def test_each_method_forwards_to_its_writer(
     writers, proxy, method, args, kwargs, passed_args, passed_kwargs
 ):
-    write, regen, _ = writers
-    recorder = write if proxy == "export" else regen
+    unchecked, _ = writers
     doc = document()
-    result = getattr(getattr(doc, proxy), method)(*args, **kwargs)
-    assert recorder.calls == [(method, (doc, *passed_args), passed_kwargs)]
-    assert list(recorder.calls[0][2]) == list(passed_kwargs)  # the declared order
-    expected = None if (proxy, method) in ANSWERS_NOTHING else Answer(recorder.module, method)
+    bound = getattr(getattr(doc, proxy), method)
+    result = bound(*args, **kwargs)
+    positional = dict(zip(inspect.signature(bound).parameters, passed_args, strict=False))
+    writer = ("write_" if proxy == "export" else "regen_") + WRITER_OF.get(method, method)
+    assert unchecked.calls == [(writer, (), {"document": doc, **positional, **passed_kwargs})]
+    # Every argument by name, in the declared order.
+    assert list(unchecked.calls[0][2]) == ["document", *positional, *passed_kwargs]
+    expected = None if (proxy, method) in ANSWERS_NOTHING else Answer(unchecked.module, writer)
     assert result == expected
-    other = regen if proxy == "export" else write
-    assert other.calls == []
 
 
 def test_every_method_is_in_the_forwarding_table():
@@ -352,13 +368,13 @@ def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, m
     named = re.escape(f"document.{proxy}.{method}: argument '{parameter}': ")
     with pytest.raises(TypeError, match=f"^{named}{message}$"):
         function(*paths, **{parameter: value})
-    assert [recorder.calls for recorder in writers] == [[], [], []]
+    assert [recorder.calls for recorder in writers] == [[], []]
 
 
 def test_missing_required_source_fails_before_anything_is_written(writers):
     with pytest.raises(TypeError, match="missing 1 required positional argument: 'source_idml'"):
         document().export.idml("a.idml")
-    assert [recorder.calls for recorder in writers] == [[], [], []]
+    assert [recorder.calls for recorder in writers] == [[], []]
 
 
 @pytest.mark.parametrize(
@@ -369,12 +385,12 @@ def test_missing_required_source_fails_before_anything_is_written(writers):
 def test_interchange_export_tries_the_native_writer_first(
     writers, document_kind, attempt, output_format
 ):
-    write, _, native = writers
+    unchecked, native = writers
     native.answers = {attempt: 3}  # the number of units the native writer wrote
     doc = document() if document_kind == "base" else StreamingStructure("en", None, iter(()))
     assert getattr(doc.export, output_format)("a.out") is None
     assert native.calls == [(attempt, (doc, "a.out", output_format), {})]
-    assert write.calls == []
+    assert unchecked.calls == []
 
 
 @pytest.mark.parametrize(
@@ -384,37 +400,43 @@ def test_interchange_export_tries_the_native_writer_first(
         (
             lambda d: d.export.tmx("a.tmx"),
             ["try_native_base_export"],
-            ("tmx", {"resolve_placeholders": True}),
+            ("write_tmx", {"filepath": "a.tmx", "resolve_placeholders": True}),
         ),
         # Unresolved placeholders never go native.
         (
             lambda d: d.export.tmx("a.tmx", resolve_placeholders=False),
             [],
-            ("tmx", {"resolve_placeholders": False}),
+            ("write_tmx", {"filepath": "a.tmx", "resolve_placeholders": False}),
         ),
         (
             lambda d: d.export.xliff("a.xlf", resolve_placeholders=False),
             [],
-            ("xliff", {"group_by_resource": False, "resolve_placeholders": False}),
+            (
+                "write_xliff",
+                {"filepath": "a.xlf", "group_by_resource": False, "resolve_placeholders": False},
+            ),
         ),
         (
             lambda d: d.export.xliff("a.xlf", group_by_resource=True),
             ["try_native_base_export"],
-            ("xliff", {"group_by_resource": True, "resolve_placeholders": True}),
+            (
+                "write_xliff",
+                {"filepath": "a.xlf", "group_by_resource": True, "resolve_placeholders": True},
+            ),
         ),
     ],
 )
 def test_tmx_and_xliff_fall_back_to_the_ordinary_writer(writers, call, native_calls, writer_call):
-    write, _, native = writers
+    unchecked, native = writers
     doc = document()
     assert call(doc) is None
     assert [name for name, _, _ in native.calls] == native_calls
-    name, args, kwargs = write.calls[0]
-    assert (name, kwargs) == writer_call and args[0] is doc
+    [(name, kwargs)] = unchecked.of("write_")
+    assert (name, kwargs) == (writer_call[0], {"document": doc, **writer_call[1]})
 
 
 def test_grouping_by_resource_is_offered_to_the_native_writer(writers):
-    _, _, native = writers
+    _, native = writers
     doc = document()
     doc.export.xliff("a.xlf", group_by_resource=True)
     assert native.calls == [

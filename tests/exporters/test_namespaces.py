@@ -1,7 +1,8 @@
 """The exporter namespaces and the write facades forward every argument unchanged.
 
-Exporters are replaced by recording doubles, so forwarding is checked for every format,
-whether or not its exporter module is part of this build.
+Exporters, and the unchecked writers the write facades call, are replaced by recording
+doubles, so forwarding is checked for every format, whether or not its exporter module is
+part of this build.
 """
 
 import asyncio
@@ -18,6 +19,8 @@ import pavix.exporters
 import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix._formats._shared.office import backend
+from pavix._writing import unchecked
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 DOC = BaseStructure(source_locale="en", target_locale="de", data={})
@@ -61,6 +64,22 @@ NAMESPACE_ONLY = [
     )
 ]
 OFFICE_FORMATS = {"docx", "pptx"}
+# The name of the third positional parameter of the writers that have one.
+THIRD = {
+    "html": "source_html",
+    "json": "nested",
+    "json_i18n": "nested",
+    "idml": "source_idml",
+    "docx": "source_docx",
+    "pptx": "source_pptx",
+}
+
+
+def unchecked_call(member, exporter, positional, keywords, *, twin=""):
+    """The call a write facade makes of its unchecked writer: every argument by name."""
+    names = ("document", "filepath", THIRD.get(member))
+    named = dict(zip(names, positional, strict=False))
+    return ("write_" + exporter.removeprefix("export_") + twin, (), {**named, **keywords})
 
 
 @pytest.fixture
@@ -89,53 +108,103 @@ def recorder(monkeypatch):
     return calls
 
 
+@pytest.fixture
+def unchecked_recorder(monkeypatch):
+    """Records the calls of the unchecked writers and regenerations; an Office one gives
+    "result", the others None, as the real ones do."""
+    calls = []
+
+    def install(name):
+        result = "result" if any(office in name for office in OFFICE_FORMATS) else None
+        if name.endswith("_async"):
+
+            async def double(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                await asyncio.sleep(0)
+                return result
+
+        else:
+
+            def double(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                return result
+
+        monkeypatch.setattr(unchecked, name, double)
+
+    for name in vars(unchecked):
+        if name.startswith(("write_", "regen_")):
+            install(name)
+    return calls
+
+
 def expected_result(member):
     return "result" if member in OFFICE_FORMATS else None
 
 
-@pytest.mark.parametrize(
-    ("face", "members"),
-    [(pavix.parse.write, WRITES), (pavix.exporters.write, WRITES + NAMESPACE_ONLY)],
-    ids=["parse.write", "exporters.write"],
-)
-def test_blocking_members_forward_with_defaults(recorder, face, members):
-    for member, given, exporter, positional, keywords in members:
+def test_blocking_write_functions_forward_with_defaults(unchecked_recorder):
+    for member, given, exporter, positional, keywords in WRITES:
+        unchecked_recorder.clear()
+        assert getattr(pavix.parse.write, member)(*given) == expected_result(member)
+        assert unchecked_recorder == [unchecked_call(member, exporter, positional, keywords)]
+
+
+def test_blocking_members_forward_with_defaults(recorder):
+    for member, given, exporter, positional, keywords in WRITES + NAMESPACE_ONLY:
         recorder.clear()
-        assert getattr(face, member)(*given) == expected_result(member)
+        assert getattr(pavix.exporters.write, member)(*given) == expected_result(member)
         assert recorder == [(exporter, positional, keywords)], member
 
 
-@pytest.mark.parametrize(
-    ("face", "members"),
-    [(pavix.parse.write.async_, WRITES), (pavix.exporters.async_, WRITES + NAMESPACE_ONLY)],
-    ids=["parse.write.async_", "exporters.async_"],
-)
-def test_awaitable_members_forward_with_defaults(recorder, fake_module, face, members):
+def test_awaitable_write_functions_forward_with_defaults(unchecked_recorder):
+    for member, given, exporter, positional, keywords in WRITES:
+        unchecked_recorder.clear()
+        awaitable = getattr(pavix.parse.write.async_, member)(*given)
+        assert [name for name, *_ in unchecked_recorder] == []  # nothing runs before the await
+        assert asyncio.run(awaitable) == expected_result(member)
+        expected = unchecked_call(member, exporter, positional, keywords, twin="_async")
+        assert unchecked_recorder == [expected], member
+
+
+def test_awaitable_members_forward_with_defaults(recorder, fake_module):
     fake_module("pavix.office.models", OfficeExportResult=str)
-    for member, given, exporter, positional, keywords in members:
+    for member, given, exporter, positional, keywords in WRITES + NAMESPACE_ONLY:
         recorder.clear()
-        awaitable = getattr(face, member)(*given)
+        awaitable = getattr(pavix.exporters.async_, member)(*given)
         assert recorder == []  # nothing runs before the await
         assert asyncio.run(awaitable) == expected_result(member)
         assert recorder == [(exporter + "_async", positional, keywords)], member
 
 
-@pytest.mark.parametrize(
-    "call", [pavix.parse.write.async_.docx, pavix.exporters.async_.pptx], ids=["docx", "pptx"]
-)
-def test_office_awaitables_insist_on_an_export_result(recorder, fake_module, call):
+def test_office_awaitables_insist_on_an_export_result(recorder, fake_module):
     fake_module("pavix.office.models", OfficeExportResult=bytes)
     with pytest.raises(TypeError, match="OfficeExportResult"):
-        asyncio.run(call(DOC, "p"))
+        asyncio.run(pavix.exporters.async_.pptx(DOC, "p"))
 
 
-def test_explicit_arguments_travel_under_their_names(recorder):
+def test_the_office_write_twin_insists_on_an_export_result(monkeypatch):
+    monkeypatch.setattr(backend._BACKEND, "reinsert", lambda *args, **kwargs: b"")
+    with pytest.raises(TypeError, match="^office export returned bytes$"):
+        asyncio.run(pavix.parse.write.async_.docx(DOC, "p"))
+
+
+def test_explicit_arguments_travel_under_their_names(recorder, unchecked_recorder):
     pavix.parse.write.xliff(DOC, "p", group_by_resource=True, resolve_placeholders=False)
     pavix.exporters.write.json(DOC, "p", False, resolve_placeholders=False)
     pavix.parse.write.csv(DOC, "p", column_order=("id",), include_status=False)
-    assert recorder[0][2] == {"group_by_resource": True, "resolve_placeholders": False}
-    assert recorder[1][1:] == ((DOC, "p", False), {"resolve_placeholders": False})
-    assert recorder[2][2] == {**TABULAR, "column_order": ("id",), "include_status": False}
+    assert unchecked_recorder[0][2] == {
+        "document": DOC,
+        "filepath": "p",
+        "group_by_resource": True,
+        "resolve_placeholders": False,
+    }
+    assert recorder[0][1:] == ((DOC, "p", False), {"resolve_placeholders": False})
+    assert unchecked_recorder[1][2] == {
+        "document": DOC,
+        "filepath": "p",
+        **TABULAR,
+        "column_order": ("id",),
+        "include_status": False,
+    }
 
 
 def test_from_json_members(recorder):
@@ -166,10 +235,11 @@ def test_from_json_members(recorder):
         (pavix.parse.write.regen.tmx_async, (DOC, "a", "b"), {"target_locale": 1}),
     ],
 )
-def test_wrong_kinds_raise_at_the_call(recorder, call, arguments, keywords):
+def test_wrong_kinds_raise_at_the_call(recorder, unchecked_recorder, call, arguments, keywords):
     with pytest.raises(TypeError):
         call(*arguments, **keywords)
     assert recorder == []
+    assert unchecked_recorder == []
 
 
 @pytest.mark.parametrize(
@@ -219,46 +289,19 @@ REGEN_DEFAULTS["xlsx"] = {
 }
 
 
-@pytest.fixture
-def regen_recorder(fake_module):
-    calls = []
-
-    def double(name):
-        if name.endswith("_async"):
-
-            async def recorded(*args, **kwargs):
-                calls.append((name, args, kwargs))
-                return "result"
-
-        else:
-
-            def recorded(*args, **kwargs):
-                calls.append((name, args, kwargs))
-                return "result"
-
-        return recorded
-
-    names = {
-        f"regen_{fmt}{tail}": double(f"regen_{fmt}{tail}")
-        for fmt in REGEN_DEFAULTS
-        for tail in ("", "_async")
-    }
-    fake_module("pavix.exporters.regen", **names)
-    return calls
-
-
 @pytest.mark.parametrize("fmt", [*REGEN_DEFAULTS, "json"])
-def test_regeneration_facades_forward_with_defaults(regen_recorder, fake_module, fmt):
-    fake_module("pavix.office.models", OfficeExportResult=str)
+def test_regeneration_facades_forward_with_defaults(unchecked_recorder, fmt):
     target = "json_i18n" if fmt == "json" else fmt
     result = getattr(pavix.parse.write.regen, fmt)(DOC, "orig", "out")
     assert result == ("result" if fmt in OFFICE_FORMATS else None)
-    expected = (f"regen_{target}", (DOC, "orig", "out"), REGEN_DEFAULTS[target])
-    assert regen_recorder == [expected]
-    regen_recorder.clear()
+    paths = {"document": DOC, "original_filepath": "orig", "output_path": "out"}
+    expected = (f"regen_{target}", (), {**paths, **REGEN_DEFAULTS[target]})
+    assert unchecked_recorder == [expected]
+    unchecked_recorder.clear()
     awaitable = getattr(pavix.parse.write.regen, f"{fmt}_async")(DOC, "orig", "out")
+    assert unchecked_recorder == []  # nothing runs before the await
     assert asyncio.run(awaitable) == result
-    assert regen_recorder == [(f"regen_{target}_async", *expected[1:])]
+    assert unchecked_recorder == [(f"regen_{target}_async", *expected[1:])]
 
 
 def test_public_names():

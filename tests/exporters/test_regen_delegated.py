@@ -9,6 +9,8 @@ import pytest
 import pavix.exporters
 import pavix.parse.write.regen as facades
 from pavix._formats._shared.office import backend
+from pavix._formats.html import writer as html_writer
+from pavix._formats.idml import writer as idml_writer
 from pavix.data.structure import BaseStructure
 from pavix.exporters import regen
 from pavix.office.models import OfficeExportResult
@@ -127,8 +129,8 @@ def test_docx_regeneration_takes_no_options():
 @pytest.mark.parametrize(
     ("fmt", "where", "name"),
     [
-        ("html", pavix.exporters, "export_html"),
-        ("idml", pavix.exporters, "export_idml"),
+        ("html", html_writer, "_export"),
+        ("idml", idml_writer, "_export"),
         ("docx", backend._BACKEND, "reinsert"),
         ("pptx", backend._BACKEND, "reinsert"),
     ],

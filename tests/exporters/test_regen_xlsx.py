@@ -462,7 +462,7 @@ def test_async_twin_and_cancellation(tmp_path, monkeypatch):
     with pytest.raises(AsyncExportCancelled):
         _regen_xlsx._regen_xlsx(
             _document("b"),
-            original,
+            str(original),  # the body takes the text of the path its entry made
             tmp_path / "cancelled.xlsx",
             target_locale=None,
             source_locale="",
@@ -572,7 +572,7 @@ def test_entries_hand_every_option_to_the_body(monkeypatch):
 
 
 def test_entries_build_the_import_options_from_their_keywords(monkeypatch, tmp_path):
-    import pavix.tabular
+    from pavix._formats._shared import tabular
 
     seen = {}
 
@@ -580,7 +580,8 @@ def test_entries_build_the_import_options_from_their_keywords(monkeypatch, tmp_p
         seen.update(kwargs)
         raise LookupError("stop before any file is opened")
 
-    monkeypatch.setattr(pavix.tabular, "build_import_options", build)
+    # The keywords are checked at the call; the record is made of them unchecked.
+    monkeypatch.setattr(tabular, "import_options", build)
     with pytest.raises(LookupError):
         regen.xlsx(BaseStructure("en", "fr", {}), tmp_path / "none.xlsx", tmp_path / "o", **OPTIONS)
     forwarded = {

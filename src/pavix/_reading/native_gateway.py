@@ -406,6 +406,17 @@ def try_native_base_po_interchange_export(
     true resolves and false literalises the placeholders of each unit on the way."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     _expect_str(output_format)
+    return base_po_interchange_export(document, target_path, output_format, projection)
+
+
+def base_po_interchange_export(
+    document: BaseStructure,
+    target_path: FilePath,
+    output_format: str,
+    projection: bool | None = None,
+) -> int | None:
+    """``try_native_base_po_interchange_export`` of a writer whose arguments were checked at
+    its call."""
     export_base_po_interchange = _native().export_base_po_interchange
 
     def write(temporary: str) -> object:

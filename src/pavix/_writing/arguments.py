@@ -1,10 +1,13 @@
-"""The argument rules of the write and regeneration functions and of a document's
-``export`` and ``regen`` dispatchers: one rule per parameter name. Those before the ``*`` of
-a function are passed on by position, the keyword-only ones by keyword."""
+"""The argument checks of the writing side. ``checkers`` makes the native checkers of the
+write and regeneration functions and of a document's ``export`` and ``regen`` methods from
+the check column of their rows; ``checked_call`` holds the older rules by parameter name,
+through which the namespaces of ``pavix.exporters`` still check."""
 
 import importlib
+import os
+from types import SimpleNamespace
 
-from pavix._error_table import ErrorCode, error_text, make_error
+from pavix import _api
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import records as _records
 
@@ -88,40 +91,65 @@ _PASSED_BY_POSITION = frozenset(
 )
 
 
-def _type_name(value):
-    cls = type(value)
-    return (
-        cls.__qualname__ if cls.__module__ == "builtins" else f"{cls.__module__}.{cls.__qualname__}"
+# The checks only the writing functions' rows name, as (code, expected, accepted) of the native
+# checker (pavix._api describes the codes); the rest are pavix._api's.
+_WRITING_CHECKS = {
+    "DOCUMENT": (7, "", (BaseStructure, StreamingStructure)),
+    "TUPLE": (1, "tuple", tuple),
+    "INT_INSTANCE": (1, "int", int),
+    "PATH_OBJECT": (1, "union[str, os.PathLike]", (str, os.PathLike)),
+    "PATH_OBJECT_OR_NONE": (2, "union[str, os.PathLike, None]", (str, os.PathLike)),
+    # Read when checked: the Office side is large, and a module standing in for it in
+    # sys.modules serves.
+    "OFFICE_EXPORT_OPTIONS_OR_NONE": (
+        2,
+        _OFFICE_OPTIONS,
+        "pavix.office.options:OfficeExportOptions",
+    ),
+}
+
+
+def _native_check(name, keyword_only, check):
+    code, expected, accepted = _WRITING_CHECKS.get(check) or getattr(_api, check)
+    return (name, keyword_only, code, expected, accepted)
+
+
+def checkers(prefix, rows, *, named=None, bound=None):
+    """The native checkers of writing ``rows`` (rows of ``pavix._operations``), as attributes
+    named after the rows (``named`` maps another name to the row it checks): each checks the
+    arguments by the check column of the row's parameters and returns them in order; a refused
+    one is named with ``prefix`` and the name ("write.po: argument 'x': ..."). The parameter
+    ``bound`` (a document's methods are bound to it) is no argument of theirs."""
+    from pavix.pavixcore import api as _native
+
+    by_name = {row["name"]: row for row in rows}
+    by_name.update({name: by_name[row] for name, row in (named or {}).items()})
+    return SimpleNamespace(
+        **{
+            name: _native.checker(
+                prefix + name,
+                (
+                    *(_native_check(p[0], False, p[3]) for p in row["parameters"] if p[0] != bound),
+                    *(_native_check(p[0], True, p[3]) for p in row["options"]),
+                ),
+                parenthesised=False,
+            )
+            for name, row in by_name.items()
+        }
     )
 
 
-def _refused(call, name, value, error):
-    """The error of argument ``name`` of ``call`` refused with ``error``: a swapped document
-    and path is the usual cause, so the message says which call and which argument."""
-    if name == "document":
-        return make_error(ErrorCode.document_argument_refused, call, _type_name(value))
-    # The refusal keeps the class of the error it names.
-    return type(error)(error_text(ErrorCode.argument_refused, call, name, error))
-
-
-def checked_call(arguments, call=None):
-    """The positional and keyword arguments to pass on, from a function's or a method's
-    ``locals()``: the document, paths, sources and ``nested`` by position, the rest by
-    keyword, each checked by its name first. A refused argument is named, with ``call`` (the
-    public name of the function, such as "write.po") when given."""
+def checked_call(arguments):
+    """The positional and keyword arguments to pass on, from a function's ``locals()``: the
+    document, paths, sources and ``nested`` by position, the rest by keyword, each checked by
+    its name first. Only the namespaces of ``pavix.exporters`` still check through it."""
     positional, keywords = [], {}
     for name, value in arguments.items():
         if name == "self":
             continue
         check = _CHECKS.get(name)
         if check is not None:
-            if call is None:
-                check(value)
-            else:
-                try:
-                    check(value)
-                except (TypeError, ValueError) as error:
-                    raise _refused(call, name, value, error) from None
+            check(value)
         if name in _PASSED_BY_POSITION:
             positional.append(value)
         else:

@@ -1,8 +1,7 @@
-"""The awaitable of an asynchronous write facade: arguments checked at the call, the
-exporter awaited only when the awaitable first runs."""
+"""The awaitable of an asynchronous member of ``pavix.exporters.async_``: arguments checked
+at the call, the exporter awaited when the awaitable runs."""
 
 import importlib
-from collections.abc import Callable
 from typing import Any
 
 from pavix._coroutine_function import coroutine_function as coroutine_function
@@ -10,13 +9,6 @@ from pavix._error_table import ErrorCode, make_error
 from pavix._writing.arguments import checked_call as _checked_call
 
 _OFFICE_RESULT = "pavix.office.models.OfficeExportResult"
-
-
-async def _delegate(
-    lookup: Callable[[], Any], positional: list, keywords: dict, office: bool
-) -> Any:
-    exporter = lookup()
-    return await _finish(exporter(*positional, **keywords), office)
 
 
 async def _finish(started: Any, office: bool) -> Any:
@@ -34,19 +26,3 @@ def awaiting(exporter: Any, arguments: dict[str, Any], *, office: bool = False) 
     the exporter is called at once, so that it checks its own arguments at the call."""
     positional, keywords = _checked_call(arguments)
     return _finish(exporter(*positional, **keywords), office)
-
-
-def deferred(
-    module: str,
-    name: str,
-    arguments: dict[str, Any],
-    *,
-    office: bool = False,
-    call: str | None = None,
-) -> Any:
-    """The same, with the exporter taken from ``module`` (loaded then) when it first runs;
-    a refused argument is named with ``call``, the public name of the function."""
-    positional, keywords = _checked_call(arguments, call)
-    return _delegate(
-        lambda: getattr(importlib.import_module(module), name), positional, keywords, office
-    )

@@ -3,11 +3,3 @@
 from typing import Any
 
 def awaiting(exporter: Any, arguments: dict[str, Any], *, office: bool = False) -> Any: ...
-def deferred(
-    module: str,
-    name: str,
-    arguments: dict[str, Any],
-    *,
-    office: bool = False,
-    call: str | None = None,
-) -> Any: ...

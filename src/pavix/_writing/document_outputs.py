@@ -1,32 +1,24 @@
-"""What a document's ``export`` and ``regen`` dispatchers do: check the method's arguments
-and call the write or regeneration function of the same name with the document first.
-
-The writers are looked up by their public module paths at each call: importing this module
-loads none of them, and a module standing in for one in ``sys.modules`` serves it."""
+"""What a document's ``export`` and ``regen`` methods call: one function per write and
+regeneration function (``export_<name>``, ``regen_<name>``), taking the bound document and
+the method's arguments. Each checks the method's arguments once, named as the method
+("document.export.po: argument 'x': ..."), and calls the unchecked writer of
+``pavix._writing.unchecked`` by name; a TMX or XLIFF export is offered to the native writer
+first. Importing this module loads no writer."""
 
 import importlib
 
-from pavix._writing.arguments import checked_call
+from pavix import _operations
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers
 from pavix.data.structure import BaseStructure
 
-# The formats offered to the native writer before the ordinary one.
-NATIVE_FIRST = frozenset({"tmx", "xliff"})
-
-
-def export(document, name, arguments):
-    """``document.export.<name>`` with the method's ``locals()``."""
-    positional, keywords = checked_call(arguments, "document.export." + name)
-    if name not in NATIVE_FIRST:
-        writers = importlib.import_module("pavix.parse.write")
-        return getattr(writers, name)(document, *positional, **keywords)
-    group_by_resource = keywords.get("group_by_resource", False)
-    if keywords["resolve_placeholders"] and (
-        _native_export(document, arguments["filepath"], name, group_by_resource) is not None
-    ):
-        return None
-    writers = importlib.import_module("pavix.parse.write")
-    getattr(writers, name)(document, *positional, **keywords)
-    return None
+_export_checks = checkers("document.export.", _operations.WRITERS, bound="document")
+_regen_checks = checkers(
+    "document.regen.",
+    _operations.REGENERATORS,
+    named={alias: row for alias, row, _doc in _operations.REGENERATOR_ALIASES},
+    bound="document",
+)
 
 
 def _native_export(document, filepath, output_format, group_by_resource):
@@ -45,8 +37,459 @@ def _native_export(document, filepath, output_format, group_by_resource):
     return attempt(document, filepath, output_format)
 
 
-def regen(document, name, arguments):
-    """``document.regen.<name>`` with the method's ``locals()``."""
-    positional, keywords = checked_call(arguments, "document.regen." + name)
-    regenerators = importlib.import_module("pavix.parse.write.regen")
-    return getattr(regenerators, name)(document, *positional, **keywords)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.document_outputs()
+def export_csv(
+    document,
+    filepath,
+    header_style,
+    write_header,
+    source_column_name,
+    target_column_name,
+    include_id,
+    include_status,
+    include_comment,
+    include_target,
+    column_order,
+    resolve_placeholders,
+):
+    """``document.export.csv`` of the bound ``document``."""
+    _export_checks.csv(
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_csv(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_xlsx(
+    document,
+    filepath,
+    header_style,
+    write_header,
+    source_column_name,
+    target_column_name,
+    include_id,
+    include_status,
+    include_comment,
+    include_target,
+    column_order,
+    resolve_placeholders,
+):
+    """``document.export.xlsx`` of the bound ``document``."""
+    _export_checks.xlsx(
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_xlsx(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_tmx(document, filepath, resolve_placeholders):
+    """``document.export.tmx`` of the bound ``document``."""
+    _export_checks.tmx(filepath, resolve_placeholders)
+    if resolve_placeholders and _native_export(document, filepath, "tmx", False) is not None:
+        return None
+    _unchecked.write_tmx(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
+
+
+def export_xliff(document, filepath, group_by_resource, resolve_placeholders):
+    """``document.export.xliff`` of the bound ``document``."""
+    _export_checks.xliff(filepath, group_by_resource, resolve_placeholders)
+    if (
+        resolve_placeholders
+        and _native_export(document, filepath, "xliff", group_by_resource) is not None
+    ):
+        return None
+    _unchecked.write_xliff(
+        document=document,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_html(document, filepath, source_html, resolve_placeholders):
+    """``document.export.html`` of the bound ``document``."""
+    _export_checks.html(filepath, source_html, resolve_placeholders)
+    _unchecked.write_html(
+        document=document,
+        filepath=filepath,
+        source_html=source_html,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_po(document, filepath, resolve_placeholders):
+    """``document.export.po`` of the bound ``document``."""
+    _export_checks.po(filepath, resolve_placeholders)
+    _unchecked.write_po(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
+
+
+def export_json(document, filepath, nested, resolve_placeholders):
+    """``document.export.json`` of the bound ``document``."""
+    _export_checks.json(filepath, nested, resolve_placeholders)
+    _unchecked.write_json_i18n(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_json_i18n(document, filepath, nested, resolve_placeholders):
+    """``document.export.json_i18n`` of the bound ``document``."""
+    _export_checks.json_i18n(filepath, nested, resolve_placeholders)
+    _unchecked.write_json_i18n(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_pavix(document, filepath, resolve_placeholders):
+    """``document.export.pavix`` of the bound ``document``."""
+    _export_checks.pavix(filepath, resolve_placeholders)
+    _unchecked.write_pavix(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
+
+
+def export_idml(document, filepath, source_idml, resolve_placeholders):
+    """``document.export.idml`` of the bound ``document``."""
+    _export_checks.idml(filepath, source_idml, resolve_placeholders)
+    _unchecked.write_idml(
+        document=document,
+        filepath=filepath,
+        source_idml=source_idml,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_docx(document, filepath, source_docx, target_locale, options, resolve_placeholders):
+    """``document.export.docx`` of the bound ``document``."""
+    _export_checks.docx(filepath, source_docx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_docx(
+        document=document,
+        filepath=filepath,
+        source_docx=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders):
+    """``document.export.pptx`` of the bound ``document``."""
+    _export_checks.pptx(filepath, source_pptx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_pptx(
+        document=document,
+        filepath=filepath,
+        source_pptx=source_pptx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_po(document, original_filepath, output_path, target_locale, resolve_placeholders):
+    """``document.regen.po`` of the bound ``document``."""
+    _regen_checks.po(original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_po(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_xliff(document, original_filepath, output_path, target_locale, resolve_placeholders):
+    """``document.regen.xliff`` of the bound ``document``."""
+    _regen_checks.xliff(original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_xliff(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_tmx(document, original_filepath, output_path, target_locale, resolve_placeholders):
+    """``document.regen.tmx`` of the bound ``document``."""
+    _regen_checks.tmx(original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_tmx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_csv(
+    document,
+    original_filepath,
+    output_path,
+    target_locale,
+    source_locale,
+    header_mode,
+    include_header_as_data,
+    source_column,
+    target_column,
+    target_columns,
+    id_column,
+    status_column,
+    comment_column,
+    preserve_extra_columns,
+    strict_language_headers,
+    resolve_placeholders,
+):
+    """``document.regen.csv`` of the bound ``document``."""
+    _regen_checks.csv(
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_csv(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_json_i18n(
+    document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+):
+    """``document.regen.json_i18n`` of the bound ``document``."""
+    _regen_checks.json_i18n(
+        original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    return _unchecked.regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_xlsx(
+    document,
+    original_filepath,
+    output_path,
+    target_locale,
+    source_locale,
+    header_mode,
+    include_header_as_data,
+    source_column,
+    target_column,
+    target_columns,
+    id_column,
+    status_column,
+    comment_column,
+    sheet_name,
+    sheet_index,
+    preserve_extra_columns,
+    strict_language_headers,
+    resolve_placeholders,
+):
+    """``document.regen.xlsx`` of the bound ``document``."""
+    (
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    ) = _regen_checks.xlsx(
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_xlsx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_html(document, original_filepath, output_path, resolve_placeholders):
+    """``document.regen.html`` of the bound ``document``."""
+    _regen_checks.html(original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_html(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_idml(document, original_filepath, output_path, resolve_placeholders):
+    """``document.regen.idml`` of the bound ``document``."""
+    _regen_checks.idml(original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_idml(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_docx(document, original_filepath, output_path, target_locale, resolve_placeholders):
+    """``document.regen.docx`` of the bound ``document``."""
+    _regen_checks.docx(original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_docx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_pptx(
+    document, original_filepath, output_path, target_locale, options, resolve_placeholders
+):
+    """``document.regen.pptx`` of the bound ``document``."""
+    _regen_checks.pptx(original_filepath, output_path, target_locale, options, resolve_placeholders)
+    return _unchecked.regen_pptx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def regen_json(
+    document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+):
+    """``document.regen.json`` of the bound ``document``."""
+    _regen_checks.json(original_filepath, output_path, target_locale, indent, resolve_placeholders)
+    return _unchecked.regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+# End of the functions made from the rows.

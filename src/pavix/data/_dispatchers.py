@@ -1,9 +1,9 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
-Each method hands its arguments to ``pavix._writing.document_outputs``, which checks them
-and calls the write or regeneration function of the same name with the bound document
-first; that module is imported by the first method called, so loading the model loads no
-writer. The methods are made from the rows of ``pavix._operations`` that make those
+Each method calls the function of its name in ``pavix._writing.document_outputs`` with the
+bound document and every argument by name, which checks them and calls the unchecked writer
+or regeneration; that module is imported by the first method called, so loading the model
+loads no writer. The methods are made from the rows of ``pavix._operations`` that make those
 functions.
 """
 
@@ -57,11 +57,8 @@ class ExportProxy:
     def __init__(self, document) -> None:
         _bind(ExportProxy, self, document)
 
-    def _export(self, name, arguments):
-        return _outputs().export(self._document, name, arguments)
-
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # [_method(row["name"], row, _EXPORT_ANNOTATIONS, "_export") for row in _operations.WRITERS]
+    # [_method(row["name"], row, _EXPORT_ANNOTATIONS, "export") for row in _operations.WRITERS]
     def csv(
         self,
         filepath: _Path,
@@ -77,7 +74,20 @@ class ExportProxy:
         column_order: tuple[str, ...] = (),
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._export("csv", locals())
+        return _outputs().export_csv(
+            self._document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def xlsx(
         self,
@@ -94,15 +104,35 @@ class ExportProxy:
         column_order: tuple[str, ...] = (),
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._export("xlsx", locals())
+        return _outputs().export_xlsx(
+            self._document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def tmx(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        return self._export("tmx", locals())
+        return _outputs().export_tmx(
+            self._document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     def xliff(
         self, filepath: _Path, *, group_by_resource: bool = False, resolve_placeholders: bool = True
     ) -> None:
-        return self._export("xliff", locals())
+        return _outputs().export_xliff(
+            self._document,
+            filepath=filepath,
+            group_by_resource=group_by_resource,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def html(
         self,
@@ -111,28 +141,52 @@ class ExportProxy:
         *,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._export("html", locals())
+        return _outputs().export_html(
+            self._document,
+            filepath=filepath,
+            source_html=source_html,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def po(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        return self._export("po", locals())
+        return _outputs().export_po(
+            self._document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     def json(
         self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
     ) -> None:
-        return self._export("json", locals())
+        return _outputs().export_json(
+            self._document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def json_i18n(
         self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
     ) -> None:
-        return self._export("json_i18n", locals())
+        return _outputs().export_json_i18n(
+            self._document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def pavix(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        return self._export("pavix", locals())
+        return _outputs().export_pavix(
+            self._document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     def idml(
         self, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
     ) -> None:
-        return self._export("idml", locals())
+        return _outputs().export_idml(
+            self._document,
+            filepath=filepath,
+            source_idml=source_idml,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def docx(
         self,
@@ -143,7 +197,14 @@ class ExportProxy:
         options=None,
         resolve_placeholders: bool = True,
     ):
-        return self._export("docx", locals())
+        return _outputs().export_docx(
+            self._document,
+            filepath=filepath,
+            source_docx=source_docx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def pptx(
         self,
@@ -154,7 +215,14 @@ class ExportProxy:
         options=None,
         resolve_placeholders: bool = True,
     ):
-        return self._export("pptx", locals())
+        return _outputs().export_pptx(
+            self._document,
+            filepath=filepath,
+            source_pptx=source_pptx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     # End of the functions made from the rows.
 
@@ -168,13 +236,10 @@ class RegenProxy:
     def __init__(self, document) -> None:
         _bind(RegenProxy, self, document)
 
-    def _regen(self, name, arguments):
-        return _outputs().regen(self._document, name, arguments)
-
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # [_method(name, row, _REGEN_ANNOTATIONS, "_regen") for name, row in _REGENERATORS.items()]
+    # [_method(name, row, _REGEN_ANNOTATIONS, "regen") for name, row in _REGENERATORS.items()]
     # + [
-    #     _method(alias, _REGENERATORS[target], _REGEN_ANNOTATIONS, "_regen")
+    #     _method(alias, _REGENERATORS[target], _REGEN_ANNOTATIONS, "regen")
     #     for alias, target, _doc in _operations.REGENERATOR_ALIASES
     # ]
     def po(
@@ -185,7 +250,13 @@ class RegenProxy:
         target_locale: str | None = None,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("po", locals())
+        return _outputs().regen_po(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def xliff(
         self,
@@ -195,7 +266,13 @@ class RegenProxy:
         target_locale: str | None = None,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("xliff", locals())
+        return _outputs().regen_xliff(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def tmx(
         self,
@@ -205,7 +282,13 @@ class RegenProxy:
         target_locale: str | None = None,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("tmx", locals())
+        return _outputs().regen_tmx(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def csv(
         self,
@@ -226,7 +309,24 @@ class RegenProxy:
         strict_language_headers: bool = True,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("csv", locals())
+        return _outputs().regen_csv(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            source_locale=source_locale,
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def json_i18n(
         self,
@@ -237,7 +337,14 @@ class RegenProxy:
         indent: int = 2,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("json_i18n", locals())
+        return _outputs().regen_json_i18n(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            indent=indent,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def xlsx(
         self,
@@ -260,17 +367,46 @@ class RegenProxy:
         strict_language_headers: bool = True,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("xlsx", locals())
+        return _outputs().regen_xlsx(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            source_locale=source_locale,
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def html(
         self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
     ) -> None:
-        return self._regen("html", locals())
+        return _outputs().regen_html(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def idml(
         self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
     ) -> None:
-        return self._regen("idml", locals())
+        return _outputs().regen_idml(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def docx(
         self,
@@ -280,7 +416,13 @@ class RegenProxy:
         target_locale: str | None = None,
         resolve_placeholders: bool = True,
     ):
-        return self._regen("docx", locals())
+        return _outputs().regen_docx(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def pptx(
         self,
@@ -291,7 +433,14 @@ class RegenProxy:
         options=None,
         resolve_placeholders: bool = True,
     ):
-        return self._regen("pptx", locals())
+        return _outputs().regen_pptx(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     def json(
         self,
@@ -302,7 +451,14 @@ class RegenProxy:
         indent: int = 2,
         resolve_placeholders: bool = True,
     ) -> None:
-        return self._regen("json", locals())
+        return _outputs().regen_json(
+            self._document,
+            original_filepath=original_filepath,
+            output_path=output_path,
+            target_locale=target_locale,
+            indent=indent,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     # End of the functions made from the rows.
 
@@ -329,15 +485,18 @@ _REGEN_ANNOTATIONS = {
 
 
 def _method(name, row, annotations, runner):
-    """The method ``name`` made from ``row``: it returns ``self.<runner>(name, locals())``;
-    an Office method's return is not annotated, any other's is None."""
+    """The method ``name`` made from ``row``: it returns what the function ``<runner>_<name>``
+    of ``pavix._writing.document_outputs`` gives for the bound document and every argument by
+    name; an Office method's return is not annotated, any other's is None."""
+    names = [parameter[0] for parameter in (*row["parameters"][1:], *row["options"])]
+    arguments = ", ".join(f"{argument}={argument}" for argument in names)
     return {
         "name": name,
         "parameters": (_SELF, *row["parameters"][1:]),
         "keywords": row["options"],
         "returns": None if row["office"] else "None",
         "doc": None,
-        "body": f"return self.{runner}({name!r}, locals())",
+        "body": f"return _outputs().{runner}_{name}(self._document, {arguments})",
         "annotations": annotations,
     }
 

@@ -12,7 +12,8 @@
 //
 // A checker is a forwarder without a target: it checks the values the same way and returns
 // them (each as it would be passed on) as a tuple, for a written function that then calls the
-// function doing the work itself, by name.
+// function doing the work itself, by name. The checkers of the writing functions name a refused
+// argument as "write.po: argument 'x': ...", the name being the call's dotted public path.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
@@ -43,6 +44,7 @@ enum class Check : int {
   not_text = 4,          // anything but a str; the message is the whole TypeError text
   path = 5,              // a str, or an os.PathLike whose path is a str (forwarded as that str)
   member = 6,            // a member of the enumeration `accepted`, or one of its values
+  document = 7,          // an object whose class is one of `accepted` itself (no subclass)
 };
 
 struct Parameter {
@@ -58,6 +60,7 @@ struct Parameter {
 struct Forwarder {
   PyObject_HEAD vectorcallfunc vectorcall;
   PyObject* name;           // the public function's name, which a refused argument is named with
+  bool parenthesised;       // "name(): argument ..." rather than "name: argument ..."
   PyObject* target_module;  // null in a checker
   PyObject* target_name;    // null in a checker
   PyObject* keyword_names;  // tuple of the keyword-only names, or null when there are none
@@ -83,23 +86,54 @@ Ref resolve_class(const Parameter& parameter) {
 
 // Prefixes the pending exception's message with "<function>(): argument '<name>': ", so the
 // caller sees which argument of which call was refused. The exception keeps its type.
-void name_the_argument(PyObject* function, const Parameter& parameter) {
+void name_the_argument(const Forwarder* self, const Parameter& parameter) {
   pavix::py::PendingError error = pavix::py::PendingError::fetch();
   Ref text(error.value ? PyObject_Str(error.value) : nullptr);
   if (!text) {
     error.restore();
     return;
   }
-  Ref message(
-      PyUnicode_FromFormat("%U(): argument '%U': %U", function, parameter.name.get(), text.get()));
+  Ref message(PyUnicode_FromFormat(
+      self->parenthesised ? "%U(): argument '%U': %U" : "%U: argument '%U': %U", self->name,
+      parameter.name.get(), text.get()));
   if (!message) return;
   pavix::py::raise_object(error.type, message.get());
+}
+
+// A swapped document and path is the usual cause of a refused document, so its message names
+// the call and the class it got (qualified unless it is a builtin).
+void refuse_document(PyObject* function, PyObject* value) {
+  PyTypeObject* cls = Py_TYPE(value);
+  Ref qualname(PyObject_GetAttrString(reinterpret_cast<PyObject*>(cls), "__qualname__"));
+  Ref module(qualname ? PyObject_GetAttrString(reinterpret_cast<PyObject*>(cls), "__module__")
+                      : nullptr);
+  if (!module) return;
+  const bool builtin = PyUnicode_Check(module.get()) &&
+                       PyUnicode_CompareWithASCIIString(module.get(), "builtins") == 0;
+  Ref shown(builtin ? Py_NewRef(qualname.get())
+                    : PyUnicode_FromFormat("%S.%S", module.get(), qualname.get()));
+  if (!shown) return;
+  pavix::py::set_error(pavix::ErrorCode::document_argument_refused,
+                       pavix::py::message_text(function), pavix::py::message_text(shown.get()));
+}
+
+bool is_one_of(PyObject* classes, PyObject* value) {
+  PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(value));
+  if (!PyTuple_Check(classes)) return cls == classes;
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(classes); ++i) {
+    if (PyTuple_GET_ITEM(classes, i) == cls) return true;
+  }
+  return false;
 }
 
 // Checks one value; returns the value to forward (the value itself, or what it was turned
 // into: a path-like's text, an enumeration member for its value), or null with the error set.
 Ref checked_value(const Parameter& parameter, PyObject* value) {
   switch (parameter.check) {
+    case Check::document:
+      // Refused by refuse_document, whose message names the call itself.
+      if (is_one_of(parameter.accepted.get(), value)) return Ref::borrow(value);
+      return {};
     case Check::any:
       return Ref::borrow(value);
     case Check::integer:
@@ -176,7 +210,11 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     const Parameter& parameter = parameters[static_cast<size_t>(i)];
     Ref checked = checked_value(parameter, args[i]);
     if (!checked) {
-      name_the_argument(self->name, parameter);
+      if (parameter.check == Check::document && !PyErr_Occurred()) {
+        refuse_document(self->name, args[i]);
+      } else {
+        name_the_argument(self, parameter);
+      }
       return nullptr;
     }
     values[i] = checked.get();
@@ -238,7 +276,7 @@ PyType_Spec kSpec = {"pavix.pavixcore.api.Forwarder", sizeof(Forwarder), 0,
 // Builds one forwarder from a row: the parameter rows are tuples
 // (name, keyword_only, check, expected, accepted). A checker has no target.
 nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle target_name,
-                          nb::tuple parameters) {
+                          nb::tuple parameters, bool parenthesised = true) {
   auto owned = std::make_unique<std::vector<Parameter>>();
   Ref keyword_names(PyList_New(0));
   if (!keyword_names) pavix::py::throw_pending();
@@ -255,7 +293,7 @@ nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle tar
     parameter.keyword_only = PyObject_IsTrue(PyTuple_GET_ITEM(row.ptr(), 1)) == 1;
     long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 2));
     if (check == -1 && PyErr_Occurred()) pavix::py::throw_pending();
-    if (check < 0 || check > static_cast<long>(Check::member))
+    if (check < 0 || check > static_cast<long>(Check::document))
       pavix::throw_error(pavix::ErrorCode::unknown_parameter_check);
     parameter.check = static_cast<Check>(check);
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 3));
@@ -275,6 +313,7 @@ nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle tar
   if (!self) pavix::py::throw_pending();
   self->vectorcall = &call;
   self->name = Py_NewRef(name.ptr());
+  self->parenthesised = parenthesised;
   self->target_module = Py_XNewRef(target_module.ptr());
   self->target_name = Py_XNewRef(target_name.ptr());
   self->keyword_names =
@@ -293,14 +332,19 @@ PAVIX_BINDINGS(api_forwarder) {
   if (!forwarder_type) pavix::py::throw_pending();
   api.attr("Forwarder") = nb::steal(reinterpret_cast<PyObject*>(forwarder_type));
   Py_INCREF(forwarder_type);  // kept for the life of the process by the calls above
-  api.def("forwarder", &make_forwarder, nb::arg("name"), nb::arg("target_module"),
-          nb::arg("target_name"), nb::arg("parameters"),
-          "The checking forwarder of one row of a public module's table.");
+  api.def(
+      "forwarder",
+      [](nb::str name, nb::handle target_module, nb::handle target_name, nb::tuple parameters) {
+        return make_forwarder(name, target_module, target_name, parameters);
+      },
+      nb::arg("name"), nb::arg("target_module"), nb::arg("target_name"), nb::arg("parameters"),
+      "The checking forwarder of one row of a public module's table.");
   api.def(
       "checker",
-      [](nb::str name, nb::tuple parameters) {
-        return make_forwarder(name, nb::handle(), nb::handle(), parameters);
+      [](nb::str name, nb::tuple parameters, bool parenthesised) {
+        return make_forwarder(name, nb::handle(), nb::handle(), parameters, parenthesised);
       },
-      nb::arg("name"), nb::arg("parameters"),
-      "The checks of one row of a public module's table: returns the checked values as a tuple.");
+      nb::arg("name"), nb::arg("parameters"), nb::arg("parenthesised") = true,
+      "The checks of one row of a public module's table: returns the checked values as a tuple.\n"
+      "With parenthesised false a refused argument is named as \"name: argument 'x': ...\".");
 }

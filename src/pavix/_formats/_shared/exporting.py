@@ -17,7 +17,7 @@ from typing import Any
 
 from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
 
-__all__ = ["run_cancellable_body", "run_export", "run_export_async"]
+__all__ = ["on_worker", "run_cancellable_body", "run_export", "run_export_async"]
 
 
 def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> Any:
@@ -47,10 +47,11 @@ def run_export_async(
 ) -> Coroutine[Any, Any, None]:
     """Checks ``arguments`` now; the awaitable runs ``body`` with them, projection included,
     on a cancellable worker thread, and gives None."""
-    return _on_worker(body, _checked(check, arguments))
+    return on_worker(body, **_checked(check, arguments))
 
 
-async def _on_worker(body: Callable[..., None], arguments: dict) -> None:
+async def on_worker(body: Callable[..., None], **arguments: Any) -> None:
+    """Runs ``body(**arguments, cancellation=...)`` on a cancellable worker thread."""
     await run_cancellable_export(
         lambda event: run_cancellable_body(
             lambda token: body(**arguments, cancellation=token), cancellation=event

@@ -3,8 +3,9 @@
 from collections.abc import Callable, Coroutine
 from typing import Any
 
-__all__ = ["run_cancellable_body", "run_export", "run_export_async"]
+__all__ = ["on_worker", "run_cancellable_body", "run_export", "run_export_async"]
 
+async def on_worker(body: Callable[..., None], **arguments: Any) -> None: ...
 def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> Any: ...
 def run_export(
     check: Callable[..., dict | None], body: Callable[..., None], arguments: dict

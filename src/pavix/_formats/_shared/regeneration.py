@@ -147,10 +147,11 @@ def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[st
     """An entry's ``arguments`` (its ``locals()``) with the options of each record made into
     it, under the record's keyword (``records`` maps it to the record's builder and the names
     of the options it is made of). The document is checked first, so that a wrong one is
-    named before any option."""
+    named before any option; the bodies take it checked, and the original as the text of
+    its path."""
     values = dict(arguments)
-    if records:
-        _expect_document(values["document"])
+    _expect_document(values["document"])
+    values["original_filepath"] = os.fspath(values["original_filepath"])
     for keyword, (build, fields) in records.items():
         values[keyword] = build(**{name: values.pop(name) for name in fields})
     return values
@@ -161,18 +162,22 @@ def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[st
 _REPLACE_THEIR_ORIGINAL = frozenset({"regen_json_i18n", "regenerate_json_i18n"})
 
 
-def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:
+def refuse_output_over_original(entry: str, *, original_filepath: Any, output_path: Any) -> None:
     """Refuses, before anything is read or written, an output that is the original itself
     (``entry`` names the regeneration): the finished copy would replace the only file it was
     made from."""
     if entry in _REPLACE_THEIR_ORIGINAL:
         return
     refuse_output_over_source(
+        entry, output_path, "output_path", original_filepath, "original_filepath"
+    )
+
+
+def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:
+    refuse_output_over_original(
         entry,
-        arguments["output_path"],
-        "output_path",
-        arguments["original_filepath"],
-        "original_filepath",
+        original_filepath=arguments["original_filepath"],
+        output_path=arguments["output_path"],
     )
 
 
@@ -191,5 +196,10 @@ async def _regenerate_async(
     """Runs ``body`` with the ``arguments`` and ``records`` of the entry named ``entry`` on a
     worker thread; cancelling the caller stops it cleanly."""
     _refuse_output_over_original(entry, arguments)
-    values = _with_records(arguments, records)
-    await run_cancellable_export(lambda cancellation: body(**values, cancellation=cancellation))
+    await regenerate_on_worker(body, **_with_records(arguments, records))
+
+
+async def regenerate_on_worker(body: Callable[..., None], **arguments: Any) -> None:
+    """Runs ``body(**arguments, cancellation=...)`` on a worker thread; cancelling the caller
+    stops it cleanly."""
+    await run_cancellable_export(lambda cancellation: body(**arguments, cancellation=cancellation))

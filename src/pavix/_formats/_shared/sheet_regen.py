@@ -7,7 +7,8 @@ from __future__ import annotations
 from typing import Any
 
 from pavix._error_table import ErrorCode, make_error
-from pavix.tabular import ResolvedTabularLayout, normalize_language_header, resolve_tabular_layout
+from pavix._formats._shared.tabular import resolved_layout
+from pavix.tabular import ResolvedTabularLayout, normalize_language_header
 
 __all__ = ["refuse_unplaced_translations", "sheet_layout", "target_columns_for_layout"]
 
@@ -37,8 +38,9 @@ def sheet_layout(
     file_format: str,
 ) -> tuple[ResolvedTabularLayout, tuple[tuple[str | None, int], ...]]:
     """The layout of a sheet whose first row is ``first`` and the target columns the run
-    writes into; the run's locales default to the document's."""
-    layout = resolve_tabular_layout(
+    writes into; the run's locales default to the document's (the run's arguments were
+    checked at its call)."""
+    layout = resolved_layout(
         first,
         len(first),
         options,

@@ -169,6 +169,11 @@ def column_reference_to_index(value: str) -> int:
 def selector_from_user(value: str, *, allow_absent: bool = True) -> ColumnSelector:
     """The column choice a caller's text names: auto, absent words, letters or a header."""
     _expect(value, str, "str")
+    return _selector(value, allow_absent=allow_absent)
+
+
+def _selector(value: str, *, allow_absent: bool = True) -> ColumnSelector:
+    """``selector_from_user`` of a text checked already."""
     text = value.strip()
     key = text.lower()
     if not text or key == "auto":
@@ -189,13 +194,13 @@ def _target_selectors_from_user(
             _expect(key, str, "str")
             _expect(value, str, "str")
             if _looks_like_column_reference(key):
-                result[value] = selector_from_user(key, allow_absent=False)
+                result[value] = _selector(key, allow_absent=False)
             else:
-                result[key] = selector_from_user(value, allow_absent=False)
+                result[key] = _selector(value, allow_absent=False)
         return result
     if target_column.strip().lower() == "auto":
         return {}
-    return {"": selector_from_user(target_column, allow_absent=False)}
+    return {"": _selector(target_column, allow_absent=False)}
 
 
 def build_import_options(
@@ -224,17 +229,50 @@ def build_import_options(
         raise make_error(ErrorCode.expected_int_got, type(sheet_index).__name__)
     if target_columns is not None and not isinstance(target_columns, Mapping):
         raise make_error(ErrorCode.expected_mapping_none_got, type(target_columns).__name__)
+    return import_options(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+
+
+def import_options(
+    *,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_column: str,
+    target_columns: Mapping[str, str] | None,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+) -> TabularImportOptions:
+    """The import options record of keywords a caller checked already; the header mode and
+    the column selectors are still read here, their values being refused by what they are."""
     mode = HeaderMode(header_mode)
-    source = selector_from_user(source_column, allow_absent=False)
+    source = _selector(source_column, allow_absent=False)
     targets = _target_selectors_from_user(target_column, target_columns)
     return TabularImportOptions(
         header_mode=mode,
         include_header_as_data=include_header_as_data,
         source_column=source,
         target_columns=targets,
-        id_column=selector_from_user(id_column),
-        status_column=selector_from_user(status_column),
-        comment_column=selector_from_user(comment_column),
+        id_column=_selector(id_column),
+        status_column=_selector(status_column),
+        comment_column=_selector(comment_column),
         sheet_name=sheet_name,
         sheet_index=sheet_index,
         preserve_extra_columns=preserve_extra_columns,
@@ -483,6 +521,21 @@ def resolve_tabular_layout(
     _expect(format_label, str, "str")
     if type(row_width) is not int:
         raise make_error(ErrorCode.expected_int_got, type(row_width).__name__)
+    return resolved_layout(
+        raw_header_cells, row_width, options, source_locale, target_locale, format_label
+    )
+
+
+def resolved_layout(
+    raw_header_cells: Sequence[str],
+    row_width: int,
+    options: TabularImportOptions,
+    source_locale: str,
+    target_locale: str | None,
+    format_label: str,
+) -> ResolvedTabularLayout:
+    """``resolve_tabular_layout`` of a caller's choices checked already (the header cells,
+    read from the sheet, are checked here)."""
     for cell in raw_header_cells:
         _expect(cell, str, "str")
     header_cells = _normalize_header_cells(raw_header_cells)
@@ -598,6 +651,33 @@ def build_export_options(
         _expect_bool(switch)
     _expect(source_column_name, str, "str")
     _expect(target_column_name, str, "str")
+    return export_options(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+    )
+
+
+def export_options(
+    *,
+    header_style: str,
+    write_header: bool,
+    source_column_name: str,
+    target_column_name: str,
+    include_id: bool,
+    include_status: bool,
+    include_comment: bool,
+    include_target: bool,
+    column_order: Iterable[str],
+) -> TabularExportOptions:
+    """The export options record of keywords a caller checked already (an unknown header
+    style is still refused here: it is a value, not a type)."""
     return TabularExportOptions(
         header_style=ExportHeaderStyle(str(header_style)),
         write_header=write_header,

@@ -14,7 +14,6 @@ import os
 from typing import Any
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -42,7 +41,6 @@ def _regen_csv(
     cancellation: Any,
 ) -> None:
     """The sheet's layout is read with the import ``options`` (header and columns)."""
-    _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "CSV")
     staging = atomic_output_path(output_path, "wb", cancellation=cancellation)

@@ -59,7 +59,7 @@ def write_po_catalogue(
         return True
     if type(document) is not BaseStructure:
         return False
-    written = _native_gateway.try_native_base_po_interchange_export(
+    written = _native_gateway.base_po_interchange_export(
         document, filepath, output_format, resolve_placeholders
     )
     return written is not None

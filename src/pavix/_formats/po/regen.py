@@ -14,7 +14,6 @@ import os
 from typing import Any
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -37,7 +36,6 @@ def _regen_po(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    _expect_document(document)
     locale = target_locale if target_locale else document.target_locale
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "PO")

@@ -17,7 +17,6 @@ import os
 from typing import Any
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -39,7 +38,6 @@ def _regen_tmx(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    _expect_document(document)
     original = os.fsdecode(original_filepath)
     watch = _SourceWatch(original, "TMX")
     tally = _Tally("TMX")

@@ -18,7 +18,6 @@ import os
 from typing import Any
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -40,7 +39,6 @@ def _regen_xliff(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    _expect_document(document)
     original = os.fsdecode(original_filepath)
     watch = _SourceWatch(original, "XLIFF")
     tally = _Tally("XLIFF")

@@ -12,12 +12,10 @@ holds a formula keeps it and is reported in a warning instead of being overwritt
 
 from __future__ import annotations
 
-import os
 import warnings
 from typing import Any, NamedTuple
 
 from pavix._formats._shared.regeneration import (
-    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
@@ -45,7 +43,7 @@ def _validate_xlsx_member_name(name: str) -> None:
 
 def _regen_xlsx(
     document: Any,
-    original_filepath: Any,
+    original_filepath: str,
     output_path: Any,
     *,
     target_locale: str | None,
@@ -54,14 +52,13 @@ def _regen_xlsx(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    """The worksheet and its layout are chosen with the import ``options``."""
-    _expect_document(document)
-    original = os.fspath(original_filepath)
-    watch = _SourceWatch(original, "XLSX")
+    """The worksheet and its layout are chosen with the import ``options``; the original is
+    the text of its path."""
+    watch = _SourceWatch(original_filepath, "XLSX")
     staging = atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True)
     with watch, staging as output:
         package = _native.XlsxRegeneration(
-            original, options.sheet_name, options.sheet_index, cancellation
+            original_filepath, options.sheet_name, options.sheet_index, cancellation
         )
         try:
             with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:
@@ -79,7 +76,11 @@ def _regen_xlsx(
                     )
                 if first is not None:
                     refuse_unplaced_translations(
-                        provider, columns, target_locale or document.target_locale, original, "XLSX"
+                        provider,
+                        columns,
+                        target_locale or document.target_locale,
+                        original_filepath,
+                        "XLSX",
                     )
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
                 output.flush()
@@ -92,7 +93,7 @@ def _regen_xlsx(
                 formula_cells = package.write_units(
                     staging.writer_target(), plan, provider, locales
                 )
-                _refuse_unplaced(provider, original, "XLSX")
+                _refuse_unplaced(provider, original_filepath, "XLSX")
                 watch.check()
                 tally = _Tally("XLSX")
                 tally.take(provider)

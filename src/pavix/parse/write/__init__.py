@@ -4,11 +4,11 @@ Each function checks its arguments and hands them unchanged to the exporter of i
 the exporter package is loaded by the first call, not by loading this module.
 """
 
-import importlib
 import os
-from typing import Any
 
-from pavix._writing.arguments import checked_call as _checked_call
+from pavix import _operations
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
 
@@ -41,15 +41,13 @@ Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
 
 
-def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
-    positional, keywords = _checked_call(arguments, call)
-    exporter = getattr(importlib.import_module("pavix.exporters"), name)
-    return exporter(*positional, **keywords)
+# The checks of each row's arguments, named "write.<name>" in a refusal.
+_checks = _checkers("write.", _operations.WRITERS)
 
 
 # One function per row of pavix._operations.WRITERS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.writer_functions(
+# made_writers.checked_writers(
 #     _operations.WRITERS, awaitable=False, office_annotations=_OFFICE_ANNOTATIONS
 # )
 def csv(
@@ -68,7 +66,34 @@ def csv(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as a CSV sheet."""
-    _call("export_csv", locals(), "write.csv")
+    _checks.csv(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_csv(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def xlsx(
@@ -87,12 +112,42 @@ def xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as an XLSX workbook."""
-    _call("export_xlsx", locals(), "write.xlsx")
+    _checks.xlsx(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_xlsx(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
-    _call("export_tmx", locals(), "write.tmx")
+    _checks.tmx(document, filepath, resolve_placeholders)
+    _unchecked.write_tmx(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 def xliff(
@@ -103,7 +158,13 @@ def xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
-    _call("export_xliff", locals(), "write.xliff")
+    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    _unchecked.write_xliff(
+        document=document,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def html(
@@ -114,38 +175,68 @@ def html(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the translations as an HTML page."""
-    _call("export_html", locals(), "write.html")
+    _checks.html(document, filepath, source_html, resolve_placeholders)
+    _unchecked.write_html(
+        document=document,
+        filepath=filepath,
+        source_html=source_html,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a PO catalogue."""
-    _call("export_po", locals(), "write.po")
+    _checks.po(document, filepath, resolve_placeholders)
+    _unchecked.write_po(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the document as JSON i18n (a second name of ``json_i18n``)."""
-    _call("export_json_i18n", locals(), "write.json")
+    _checks.json(document, filepath, nested, resolve_placeholders)
+    _unchecked.write_json_i18n(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the document as JSON i18n."""
-    _call("export_json_i18n", locals(), "write.json_i18n")
+    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    _unchecked.write_json_i18n(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as interchange text."""
-    _call("export_pavix", locals(), "write.pavix")
+    _checks.pavix(document, filepath, resolve_placeholders)
+    _unchecked.write_pavix(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the translations into copies of an IDML package."""
-    _call("export_idml", locals(), "write.idml")
+    _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    _unchecked.write_idml(
+        document=document,
+        filepath=filepath,
+        source_idml=source_idml,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def docx(
@@ -158,7 +249,15 @@ def docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the translations into a DOCX package; returns the export result."""
-    return _call("export_docx", locals(), "write.docx")
+    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_docx(
+        document=document,
+        filepath=filepath,
+        source_docx=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def pptx(
@@ -171,7 +270,15 @@ def pptx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the translations into a PPTX package; returns the export result."""
-    return _call("export_pptx", locals(), "write.pptx")
+    _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_pptx(
+        document=document,
+        filepath=filepath,
+        source_pptx=source_pptx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

@@ -4,10 +4,10 @@ the awaitable loads the exporter package and awaits the exporter's asynchronous 
 import os
 from typing import Any
 
-from pavix._writing.awaitables import (
-    coroutine_function,
-    deferred,
-)
+from pavix import _operations
+from pavix._coroutine_function import coroutine_function
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 # Read by scripts/generate_operations.py, which writes the Office rows' annotations.
@@ -34,12 +34,13 @@ __all__ = [
 
 Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
-_EXPORTERS = "pavix.exporters"
+# The checks of each row's arguments, named "write.async_.<name>" in a refusal.
+_checks = _checkers("write.async_.", _operations.WRITERS)
 
 
 # One function per row of pavix._operations.WRITERS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.writer_functions(
+# made_writers.checked_writers(
 #     _operations.WRITERS, awaitable=True, office_annotations=_OFFICE_ANNOTATIONS
 # )
 @coroutine_function
@@ -58,7 +59,34 @@ def csv(
     column_order: tuple = (),
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_EXPORTERS, "export_csv_async", locals(), call="write.async_.csv")
+    _checks.csv(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    return _unchecked.write_csv_async(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -77,12 +105,42 @@ def xlsx(
     column_order: tuple = (),
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_EXPORTERS, "export_xlsx_async", locals(), call="write.async_.xlsx")
+    _checks.xlsx(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    return _unchecked.write_xlsx_async(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    return deferred(_EXPORTERS, "export_tmx_async", locals(), call="write.async_.tmx")
+    _checks.tmx(document, filepath, resolve_placeholders)
+    return _unchecked.write_tmx_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @coroutine_function
@@ -93,7 +151,13 @@ def xliff(
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_EXPORTERS, "export_xliff_async", locals(), call="write.async_.xliff")
+    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    return _unchecked.write_xliff_async(
+        document=document,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -104,38 +168,68 @@ def html(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_EXPORTERS, "export_html_async", locals(), call="write.async_.html")
+    _checks.html(document, filepath, source_html, resolve_placeholders)
+    return _unchecked.write_html_async(
+        document=document,
+        filepath=filepath,
+        source_html=source_html,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    return deferred(_EXPORTERS, "export_po_async", locals(), call="write.async_.po")
+    _checks.po(document, filepath, resolve_placeholders)
+    return _unchecked.write_po_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @coroutine_function
 def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
-    return deferred(_EXPORTERS, "export_json_i18n_async", locals(), call="write.async_.json")
+    _checks.json(document, filepath, nested, resolve_placeholders)
+    return _unchecked.write_json_i18n_async(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
 def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
-    return deferred(_EXPORTERS, "export_json_i18n_async", locals(), call="write.async_.json_i18n")
+    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    return _unchecked.write_json_i18n_async(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-    return deferred(_EXPORTERS, "export_pavix_async", locals(), call="write.async_.pavix")
+    _checks.pavix(document, filepath, resolve_placeholders)
+    return _unchecked.write_pavix_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @coroutine_function
 def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> Any:
-    return deferred(_EXPORTERS, "export_idml_async", locals(), call="write.async_.idml")
+    _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    return _unchecked.write_idml_async(
+        document=document,
+        filepath=filepath,
+        source_idml=source_idml,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -148,8 +242,14 @@ def docx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(
-        _EXPORTERS, "export_docx_async", locals(), office=True, call="write.async_.docx"
+    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_docx_async(
+        document=document,
+        filepath=filepath,
+        source_docx=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -163,8 +263,14 @@ def pptx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(
-        _EXPORTERS, "export_pptx_async", locals(), office=True, call="write.async_.pptx"
+    _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_pptx_async(
+        document=document,
+        filepath=filepath,
+        source_pptx=source_pptx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
     )
 
 

@@ -5,15 +5,13 @@ One function per format and an awaitable twin of each, made from the format's ro
 to the regenerator of ``pavix.exporters.regen``, loaded at first use.
 """
 
-import importlib
 import os
 from typing import Any
 
-from pavix._writing.arguments import checked_call as _checked_call
-from pavix._writing.awaitables import (
-    coroutine_function,
-    deferred,
-)
+from pavix import _operations
+from pavix._coroutine_function import coroutine_function
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
 
@@ -44,18 +42,20 @@ __all__ = [
 
 Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
-_REGEN = "pavix.exporters.regen"
-
-
-def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
-    positional, keywords = _checked_call(arguments, call)
-    return getattr(importlib.import_module(_REGEN), name)(*positional, **keywords)
+_TWINS = {row["name"] + "_async": row["name"] for row in _operations.REGENERATORS}
+_ALIASES = {alias: row for alias, row, _doc in _operations.REGENERATOR_ALIASES}
+# The checks of each function's arguments, named "write.regen.<name>" in a refusal.
+_checks = _checkers(
+    "write.regen.",
+    _operations.REGENERATORS,
+    named={**_TWINS, **_ALIASES, **{alias + "_async": row for alias, row in _ALIASES.items()}},
+)
 
 
 # One blocking and one awaitable forwarder per row of pavix._operations.REGENERATORS, and the
 # second names of REGENERATOR_ALIASES.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.regeneration_forwarders(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
+# made_writers.checked_regenerations(_operations.REGENERATORS, _operations.REGENERATOR_ALIASES)
 def po(
     document: Structure,
     original_filepath: _Path,
@@ -64,7 +64,14 @@ def po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_po", locals(), "write.regen.po")
+    _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_po(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -76,7 +83,14 @@ def po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_po_async", locals(), call="write.regen.po_async")
+    _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_po_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def xliff(
@@ -87,7 +101,14 @@ def xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_xliff", locals(), "write.regen.xliff")
+    _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_xliff(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -99,7 +120,16 @@ def xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_xliff_async", locals(), call="write.regen.xliff_async")
+    _checks.xliff_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
+    return _unchecked.regen_xliff_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def tmx(
@@ -110,7 +140,14 @@ def tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_tmx", locals(), "write.regen.tmx")
+    _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_tmx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -122,7 +159,14 @@ def tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_tmx_async", locals(), call="write.regen.tmx_async")
+    _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_tmx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def csv(
@@ -144,7 +188,42 @@ def csv(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_csv", locals(), "write.regen.csv")
+    _checks.csv(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    _unchecked.regen_csv(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -167,7 +246,42 @@ def csv_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_csv_async", locals(), call="write.regen.csv_async")
+    _checks.csv_async(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_csv_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def json_i18n(
@@ -179,7 +293,17 @@ def json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_json_i18n", locals(), "write.regen.json_i18n")
+    _checks.json_i18n(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    _unchecked.regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -192,7 +316,17 @@ def json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_json_i18n_async", locals(), call="write.regen.json_i18n_async")
+    _checks.json_i18n_async(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    return _unchecked.regen_json_i18n_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def xlsx(
@@ -216,7 +350,65 @@ def xlsx(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_xlsx", locals(), "write.regen.xlsx")
+    (
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    ) = _checks.xlsx(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    _unchecked.regen_xlsx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -241,7 +433,65 @@ def xlsx_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_xlsx_async", locals(), call="write.regen.xlsx_async")
+    (
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    ) = _checks.xlsx_async(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_xlsx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def html(
@@ -251,7 +501,13 @@ def html(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_html", locals(), "write.regen.html")
+    _checks.html(document, original_filepath, output_path, resolve_placeholders)
+    _unchecked.regen_html(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -262,7 +518,13 @@ def html_async(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_html_async", locals(), call="write.regen.html_async")
+    _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_html_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def idml(
@@ -272,7 +534,13 @@ def idml(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    _call("regen_idml", locals(), "write.regen.idml")
+    _checks.idml(document, original_filepath, output_path, resolve_placeholders)
+    _unchecked.regen_idml(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -283,7 +551,13 @@ def idml_async(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_idml_async", locals(), call="write.regen.idml_async")
+    _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_idml_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def docx(
@@ -294,7 +568,14 @@ def docx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    return _call("regen_docx", locals(), "write.regen.docx")
+    _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_docx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -306,8 +587,15 @@ def docx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(
-        _REGEN, "regen_docx_async", locals(), office=True, call="write.regen.docx_async"
+    _checks.docx_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
+    return _unchecked.regen_docx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -320,7 +608,17 @@ def pptx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    return _call("regen_pptx", locals(), "write.regen.pptx")
+    _checks.pptx(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    return _unchecked.regen_pptx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -333,8 +631,16 @@ def pptx_async(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(
-        _REGEN, "regen_pptx_async", locals(), office=True, call="write.regen.pptx_async"
+    _checks.pptx_async(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    return _unchecked.regen_pptx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -348,7 +654,17 @@ def json(
     resolve_placeholders: bool = True,
 ) -> None:
     """A second name of ``json_i18n``."""
-    _call("regen_json_i18n", locals(), "write.regen.json")
+    _checks.json(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    _unchecked.regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @coroutine_function
@@ -361,7 +677,17 @@ def json_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return deferred(_REGEN, "regen_json_i18n_async", locals(), call="write.regen.json_async")
+    _checks.json_async(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    return _unchecked.regen_json_i18n_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

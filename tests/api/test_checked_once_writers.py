@@ -1,0 +1,201 @@
+"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``) and
+every method of a document's ``export`` and ``regen`` checks each argument once: its checker
+sees every argument once, and nothing on the way down to the writer checks a given value
+again. Each call does its real work on small files."""
+
+from __future__ import annotations
+
+import asyncio
+import collections
+import inspect
+import types
+import zipfile
+
+import docx
+import pptx
+import pytest
+from pavix.pavixcore import records as native_records
+
+import pavix.parse
+import pavix.parse.write
+import pavix.parse.write.async_
+import pavix.parse.write.regen
+from pavix._writing import document_outputs
+
+CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open"\nmsgstr "Öffnen"\n'
+PAGE = "<!DOCTYPE html><html><head><title>T</title></head><body><p>Open</p></body></html>"
+STORY_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
+STORY = (
+    f'<?xml version="1.0" encoding="UTF-8"?><idPkg:Story xmlns:idPkg="{STORY_NS}">'
+    '<Story Self="u1"><ParagraphStyleRange><CharacterStyleRange><Content>Open</Content>'
+    "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"
+)
+MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
+
+
+def _functions():
+    for module in MODULES:
+        for name in module.__all__:
+            if not inspect.ismodule(getattr(module, name)):
+                yield module, name
+
+
+def _format(module, name):
+    """The format a function writes ("json" writes JSON i18n)."""
+    return name.removesuffix("_async") if module is pavix.parse.write.regen else name
+
+
+def _fresh(text):
+    # A text object of its own, so that a check of this argument is known by identity.
+    return "".join(list(text))
+
+
+@pytest.fixture(scope="module")
+def sources(tmp_path_factory):
+    """A small source of every format: the file a writer takes as its source and a
+    regeneration as its original."""
+    folder = tmp_path_factory.mktemp("sources")
+    made = {"po": folder / "messages.po", "html": folder / "page.html"}
+    made["po"].write_text(CATALOGUE, encoding="utf-8")
+    made["html"].write_text(PAGE, encoding="utf-8")
+    made["idml"] = folder / "story.idml"
+    with zipfile.ZipFile(made["idml"], "w") as archive:
+        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
+        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
+        archive.writestr("Stories/Story_u1.xml", STORY)
+    made["docx"] = folder / "letter.docx"
+    letter = docx.Document()
+    letter.add_paragraph("Open")
+    letter.save(made["docx"])
+    made["pptx"] = folder / "deck.pptx"
+    deck = pptx.Presentation()
+    deck.slides.add_slide(deck.slide_layouts[5]).shapes.add_textbox(0, 0, 9, 9).text = "Open"
+    deck.save(made["pptx"])
+    catalogue = pavix.parse.po(made["po"], "en", "de")
+    for written, suffix in (("xliff", ".xlf"), ("tmx", ".tmx"), ("csv", ".csv")):
+        made[written] = folder / f"original{suffix}"
+        getattr(pavix.parse.write, written)(catalogue, made[written])
+    made["xlsx"] = folder / "original.xlsx"
+    pavix.parse.write.xlsx(catalogue, made["xlsx"])
+    made["json_i18n"] = made["json"] = folder / "original.json"
+    pavix.parse.write.json_i18n(catalogue, made["json"])
+    return made
+
+
+def _document(sources, fmt, *, regenerated):
+    """The document read from the original of a regeneration, or from the source of a writer
+    that puts translations into its source; else the catalogue."""
+    if regenerated or fmt in ("html", "idml", "docx", "pptx"):
+        read = pavix.parse.json_i18n if fmt == "json" else getattr(pavix.parse, fmt)
+        # TMX and XLIFF files name their own locales.
+        return read(sources[fmt]) if fmt in ("tmx", "xliff") else read(sources[fmt], "en", "de")
+    return pavix.parse.po(sources["po"], "en", "de")
+
+
+def _arguments(module, name, sources, output):
+    """Every argument of the call, none left to its default, texts as objects of their own."""
+    fmt = _format(module, name)
+    function = getattr(module, name)
+    given = {}
+    for parameter in inspect.signature(function).parameters.values():
+        if parameter.name == "document":
+            value = _document(sources, fmt, regenerated=module is pavix.parse.write.regen)
+        elif parameter.name in ("filepath", "output_path"):
+            value = _fresh(str(output / f"out-{name}"))
+        elif parameter.name in ("original_filepath", f"source_{fmt}"):
+            value = _fresh(str(sources[fmt]))
+        elif parameter.name == "target_locale":
+            value = _fresh("de")
+        elif isinstance(parameter.default, str):
+            value = _fresh(parameter.default)
+        else:
+            value = parameter.default
+        given[parameter.name] = value
+    return given
+
+
+@pytest.fixture
+def checks(monkeypatch):
+    """Counts the checks of one call by argument: each argument the module's checker checks
+    (it passes on a path some writers take as it is unchecked), and each type check below it
+    of a value the call was given or the checker handed on. Gives the counter and the names
+    the checker checks."""
+    counted = collections.Counter()
+    arguments = {}
+    real_expect = native_records.expect
+
+    def install(module, name, attribute="_checks"):
+        checks = getattr(module, attribute)
+        checker = getattr(checks, name)
+        _target_module, _target_name, rows = checker.__forwards_to__
+        names = [row[0] for row in rows]
+        checked_names = [row[0] for row in rows if row[2] != 0]
+
+        def checking(*values):
+            counted.update(checked_names)
+            checked = checker(*values)
+            for argument, given, passed in zip(names, values, checked, strict=True):
+                if not isinstance(given, bool | type(None) | int):
+                    arguments.setdefault(id(given), argument)
+                    arguments.setdefault(id(passed), argument)
+            return checked
+
+        def expect(value, *rest):
+            if id(value) in arguments:
+                counted[arguments[id(value)]] += 1
+            return real_expect(value, *rest)
+
+        replaced = dict(vars(checks))
+        replaced[name] = checking
+        monkeypatch.setattr(module, attribute, types.SimpleNamespace(**replaced))
+        monkeypatch.setattr(native_records, "expect", expect)
+        return counted, checked_names
+
+    return install
+
+
+def test_the_table_holds_every_writing_function():
+    assert len(list(_functions())) == 12 + 12 + 22
+
+
+@pytest.mark.parametrize(
+    ("module", "name"),
+    list(_functions()),
+    ids=[f"{module.__name__}.{name}" for module, name in _functions()],
+)
+def test_each_argument_is_checked_once_per_call(checks, sources, tmp_path, module, name):
+    given = _arguments(module, name, sources, tmp_path)
+    counted, checked_names = checks(module, name)
+    result = getattr(module, name)(**given)
+    if inspect.isawaitable(result):
+        asyncio.run(result)
+    assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
+    # A path passed on unchecked is checked once where it is used.
+    assert max(counted.values()) == 1, counted
+    assert set(counted) <= set(given)
+    assert list(tmp_path.iterdir()), "the call wrote nothing"
+
+
+def _methods():
+    for module, name in _functions():
+        if module is not pavix.parse.write.async_ and not name.endswith("_async"):
+            yield ("export" if module is pavix.parse.write else "regen"), module, name
+
+
+@pytest.mark.parametrize(
+    ("proxy", "module", "name"),
+    list(_methods()),
+    ids=[f"document.{proxy}.{name}" for proxy, _, name in _methods()],
+)
+def test_a_document_method_checks_each_argument_once(
+    checks, sources, tmp_path, proxy, module, name
+):
+    given = _arguments(module, name, sources, tmp_path)
+    document = given.pop("document")
+    counted, checked_names = checks(document_outputs, name, f"_{proxy}_checks")
+    checks(module, name)  # a method that went through the public function counts twice
+    getattr(getattr(document, proxy), name)(**given)
+    assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
+    assert max(counted.values()) == 1, counted
+    assert set(counted) <= set(given)
+    assert list(tmp_path.iterdir()), "the call wrote nothing"
