@@ -64,8 +64,7 @@ class PackedUnitCodes {
 };
 
 IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
-                                     const UnitRecord& record,
-                                     const PackedUnitCodes& packed = {});
+                                     const UnitRecord& record, const PackedUnitCodes& packed = {});
 
 // BaseStructure with every field (source_locale, target_locale, data, target_locales,
 // format_version, export_origin, export_timestamp, source_language, target_language,

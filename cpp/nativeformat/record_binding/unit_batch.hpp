@@ -71,8 +71,8 @@ std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<
 // would start only walk them again and again.
 // With `codes`, the units' codes are those project_unit_records packed there.
 template <class Unit, class Take>
-void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units,
-                      Take&& take, const unit::PackedBatchCodes* codes = nullptr) {
+void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units, Take&& take,
+                      const unit::PackedBatchCodes* codes = nullptr) {
   for (std::size_t position = 0; position < units.size(); ++position) {
     const Unit& unit = units[position];
     const IdentifiedData built =

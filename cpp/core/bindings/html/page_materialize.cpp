@@ -85,9 +85,8 @@ class PipelinedPage {
     batch.languages = std::move(parsed.languages);
     built_ = std::move(spare);
     if (projection) {
-      batch.projection_failure =
-          nativeformat::project_unit_records(*projection, batch.units, &batch.failed_unit,
-                                             &batch.codes);
+      batch.projection_failure = nativeformat::project_unit_records(
+          *projection, batch.units, &batch.failed_unit, &batch.codes);
       if (batch.projection_failure) batch.last = true;
     }
     if (batch.languages) languages_ = batch.languages;

@@ -17,13 +17,13 @@
 namespace pavix::importers::bindings {
 
 // `read(spare, project)` gives the next Batch (`units`, `codes` where the projection packs
-// their codes, `projection_failure`, `read_failure`, `last`, and optionally `failed_unit`, the id of the unit whose projection failed, which the
-// failure is then raised with, noted beside `source`, the file read, when that is given) in
-// `spare`'s storage, its units projected with units.placeholders() when `project`;
-// it runs without the interpreter lock when `ahead`, with it otherwise (then no worker is
-// started and every batch is read on the caller's thread). `between()` runs with the lock
-// before each batch is added. A failure is raised after the units before it; the worker has
-// stopped however the call ends.
+// their codes, `projection_failure`, `read_failure`, `last`, and optionally `failed_unit`, the id
+// of the unit whose projection failed, which the failure is then raised with, noted beside
+// `source`, the file read, when that is given) in `spare`'s storage, its units projected with
+// units.placeholders() when `project`; it runs without the interpreter lock when `ahead`, with it
+// otherwise (then no worker is started and every batch is read on the caller's thread). `between()`
+// runs with the lock before each batch is added. A failure is raised after the units before it; the
+// worker has stopped however the call ends.
 template <class Batch, class Read, class Between>
 void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&& between,
                        std::string_view source = {}) {

@@ -38,9 +38,16 @@ class PackedSourceCodes {
         {kAttrValueType, value_type_name(occurrence.value_type)},
         {kAttrSequence, std::string_view(sequence, written.ptr - sequence)},
         {kAttrToken, token}};
-    unit::append_packed_code({id, id, unit::kPlaceholderStandalone, unit::AttributeViews(attributes),
-                              {}, position, static_cast<std::int64_t>(n - 1), std::nullopt,
-                              std::nullopt, std::string_view(occurrence.original_text)},
+    unit::append_packed_code({id,
+                              id,
+                              unit::kPlaceholderStandalone,
+                              unit::AttributeViews(attributes),
+                              {},
+                              position,
+                              static_cast<std::int64_t>(n - 1),
+                              std::nullopt,
+                              std::nullopt,
+                              std::string_view(occurrence.original_text)},
                              codes_);
     ++code_count_;
   }

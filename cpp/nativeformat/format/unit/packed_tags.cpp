@@ -144,9 +144,8 @@ void append_packed_part(bool code, std::string_view value, std::string& packed) 
   out.text(value);
 }
 
-void append_packed_source_codes(std::size_t codes, std::string_view packed_codes,
-                                std::size_t parts, std::string_view packed_parts,
-                                std::string& packed) {
+void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
+                                std::string_view packed_parts, std::string& packed) {
   Writer out(packed, Appending{});
   out.number(codes << 1);
   packed.append(packed_codes);

@@ -60,9 +60,8 @@ void append_packed_part(bool code, std::string_view value, std::string& packed);
 // Appends the packed form of a unit's codes that has only a source map and source parts,
 // given as `codes` codes written by append_packed_code and `parts` parts written by
 // append_packed_part: what append_tags writes for the equal record.
-void append_packed_source_codes(std::size_t codes, std::string_view packed_codes,
-                                std::size_t parts, std::string_view packed_parts,
-                                std::string& packed);
+void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
+                                std::string_view packed_parts, std::string& packed);
 
 // The record of a string made by the pack function of the same kind; throws
 // std::runtime_error for any other string.
