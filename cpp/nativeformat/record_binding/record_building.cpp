@@ -693,8 +693,9 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
 
 }  // namespace
 
-PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record) {
-  return build_data(classes, record, nullptr, nullptr, PackedUnitCodes{});
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record,
+                            const PackedUnitCodes& packed) {
+  return build_data(classes, record, nullptr, nullptr, packed);
 }
 
 IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,

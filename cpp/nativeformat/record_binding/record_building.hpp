@@ -34,10 +34,6 @@
 
 namespace pavix::nativeformat {
 
-// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
-// next_context, extensions.
-PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record);
-
 // A unit as readers hand it out: its id as a `str` and its Data. An id equal to the unit's
 // source or target (the PO reader names most units by their msgid) shares that text's `str`.
 struct IdentifiedData {
@@ -62,6 +58,11 @@ class PackedUnitCodes {
   const unit::PackedBatchCodes* codes_ = nullptr;
   std::size_t unit_ = 0;
 };
+
+// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
+// next_context, extensions; the codes taken from `packed` where it has them.
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record,
+                            const PackedUnitCodes& packed = {});
 
 IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
                                      const UnitRecord& record, const PackedUnitCodes& packed = {});

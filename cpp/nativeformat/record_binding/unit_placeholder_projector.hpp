@@ -89,6 +89,9 @@ class RecordProjection {
   // Projects every record in place without the interpreter lock (call prepare() first).
   template <class Records, class RecordOf>
   void project(Records& records, RecordOf record_of);
+  // The same, each record's codes then packed into `codes` (emptied first) in record order.
+  template <class Records, class RecordOf>
+  void project(Records& records, RecordOf record_of, unit::PackedBatchCodes& codes);
 
   // Projects one record in place (call prepare() first). Runs no interpreter code: a caller
   // that projects many records one by one releases the lock around all of them.
@@ -113,6 +116,19 @@ void RecordProjection::project(Records& records, RecordOf record_of) {
   if (!active() || records.empty()) return;
   project_released([&] {
     for (auto& item : records) projector_->project_record(record_of(item));
+  });
+}
+
+template <class Records, class RecordOf>
+void RecordProjection::project(Records& records, RecordOf record_of,
+                               unit::PackedBatchCodes& codes) {
+  codes.clear();
+  if (!active() || records.empty()) return;
+  project_released([&] {
+    for (auto& item : records) {
+      codes.open_unit();
+      projector_->project_record(record_of(item), codes);
+    }
   });
 }
 
