@@ -89,8 +89,9 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   });
   pavix::po::PrefetchedPoBatches::Project project;
   if (placeholders.active()) {
-    project = [&placeholders](pavix::unit::UnitRecord& record) {
-      placeholders.project_one(record);
+    project = [&placeholders](pavix::unit::UnitRecord& record,
+                              pavix::unit::PackedBatchCodes& codes) {
+      placeholders.project_one(record, codes);
     };
   }
   // Declared after everything its worker uses, so it is destroyed (and waits) first.
@@ -102,16 +103,20 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     // project is the error raised.
     if (batch.projection_error) std::rethrow_exception(batch.projection_error);
     if (!batch.projected) {
-      if (std::exception_ptr failure = nf::project_po_units(placeholders, batch.read.units))
+      if (std::exception_ptr failure =
+              nf::project_po_units(placeholders, batch.read.units, &batch.codes))
         std::rethrow_exception(failure);
     }
     if (batch.read.error) nf::raise_interchange_error(batch.read.error);
     if (batch.read.units.empty()) break;
     placeholders.prepare();
     batches.read_ahead();  // the next batch is read and projected while this one is built
-    nf::build_po_units(batch.read.units, [&](PyObject* id, PyObject* unit) {
-      if (PyDict_SetItem(data.get(), id, unit) < 0) pavix::py::throw_pending();
-    });
+    nf::build_po_units(
+        batch.read.units,
+        [&](PyObject* id, PyObject* unit) {
+          if (PyDict_SetItem(data.get(), id, unit) < 0) pavix::py::throw_pending();
+        },
+        &batch.codes);
     const std::size_t built = batch.read.units.size();
     batches.recycle(std::move(batch.read.units));
     pavix::py::advance_progress_bar(bar, built);

@@ -16,16 +16,18 @@ namespace pavix::nativeformat {
 
 // project_unit_batch for PO units.
 inline std::exception_ptr project_po_units(RecordProjection& projection,
-                                           std::vector<po::PoUnit>& units) {
-  return project_unit_batch(projection, units);
+                                           std::vector<po::PoUnit>& units,
+                                           unit::PackedBatchCodes* codes = nullptr) {
+  return project_unit_batch(projection, units, nullptr, codes);
 }
 
 // build_unit_batch for PO units, whose texts the reader checked as UTF-8 line by line.
 template <class Take>
-void build_po_units(const std::vector<po::PoUnit>& units, Take&& take) {
+void build_po_units(const std::vector<po::PoUnit>& units, Take&& take,
+                    const unit::PackedBatchCodes* codes = nullptr) {
   DataModelClasses classes = load_data_classes();
   classes.trust_checked_utf8();
-  build_unit_batch(classes, units, std::forward<Take>(take));
+  build_unit_batch(classes, units, std::forward<Take>(take), codes);
 }
 
 }  // namespace pavix::nativeformat

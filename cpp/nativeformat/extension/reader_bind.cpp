@@ -205,10 +205,12 @@ class Reader {
     units.reserve(batch.records.size());
     for (const NativeXmlRecord& record : batch.records)
       pavix::nativeformat::append_record_unit(NativeXmlRecord(record), rules, units, plural_forms);
+    pavix::unit::PackedBatchCodes codes;
     try {
       placeholders.prepare();
       placeholders.project(
-          units, [](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& { return unit; });
+          units, [](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& { return unit; },
+          codes);
     } catch (...) {
       // The unit-by-unit road raises this failure at its own unit, after the ones before it.
       return nb::make_tuple(false, record_tuples(std::move(batch)));
@@ -219,7 +221,8 @@ class Reader {
     built.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
       nb::object id = checked(record_str(batch.records[i].unit_id));
-      nb::object data = checked(pavix::nativeformat::build_data_object(classes, units[i]));
+      nb::object data = checked(pavix::nativeformat::build_data_object(
+          classes, units[i], pavix::nativeformat::PackedUnitCodes(&codes, i)));
       built.push_back(pavix::py::Ref::borrow(data.ptr()));
       PyList_SET_ITEM(list.ptr(), i,
                       checked(PyTuple_Pack(2, id.ptr(), data.ptr())).release().ptr());

@@ -71,7 +71,7 @@ PyObject* make_target_tags(PyObject* self) {
   return make_from<unit::PackedTargetTagsView>(self);
 }
 
-PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
+PyObject* packed(const DataModelClasses& classes, std::string_view bytes,
                  PyObject* (*make)(PyObject*)) {
   if (!(g_packed_codes_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&g_packed_codes_type) < 0)
     pavix::py::throw_pending();
@@ -160,6 +160,14 @@ PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord&
 PyObject* deferred_target_tags(const DataModelClasses& classes,
                                const unit::TargetTagsRecord& tags) {
   return packed_with_buffer(classes, tags, unit::pack_target_tags_into, make_target_tags);
+}
+
+PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view bytes) {
+  return packed(classes, bytes, make_tags);
+}
+
+PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view bytes) {
+  return packed(classes, bytes, make_target_tags);
 }
 
 }  // namespace pavix::nativeformat

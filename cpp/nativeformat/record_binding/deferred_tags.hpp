@@ -19,6 +19,10 @@ namespace pavix::nativeformat {
 PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags);
 PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::TargetTagsRecord& tags);
 
+// The same from codes packed already (unit/packed_tags.hpp), whose bytes are copied.
+PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view packed);
+PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view packed);
+
 // The inline codes a deferred value of a Data.tags (or TargetData.tags) field holds, unpacked
 // without making their objects; none for any other value (made codes, a look-alike) and for
 // codes that keep lone surrogates, which only the made objects carry as they were read.

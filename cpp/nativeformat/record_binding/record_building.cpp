@@ -362,7 +362,8 @@ void set_status(FieldCall<N>& call, std::size_t index, const DataModelClasses& c
 }
 
 PyObject* build_target_data_object(const DataModelClasses& classes, const TargetRecord& target,
-                                   const MadeTexts& made) {
+                                   const MadeTexts& made, const PackedUnitCodes& packed,
+                                   std::size_t position) {
   FieldCall call(kTargetDataFields, classes);
   if (target.text) {
     // Readers of interchange files repeat a unit's first target as its legacy `target`.
@@ -371,7 +372,11 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
   }
   call.edited(0, target.text_edited.set);
   set_status(call, 1, classes, target.status);
-  if (target.tags) call.set_deferred(2, deferred_target_tags(classes, *target.tags));
+  if (const auto bytes = packed.target_tags(position)) {
+    call.set_deferred(2, deferred_packed_target_tags(classes, *bytes));
+  } else if (target.tags) {
+    call.set_deferred(2, deferred_target_tags(classes, *target.tags));
+  }
   call.optional_object(3, target.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
   set_meta(call, 4, classes, target.meta);
@@ -384,11 +389,13 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
 // it only through its `targets` getter, which gives both back to the collector first (see
 // record::NativeFields::build).
 PyObject* build_targets_dict(const DataModelClasses& classes,
-                             const std::vector<TargetRecord>& targets, const MadeTexts& made) {
+                             const std::vector<TargetRecord>& targets, const MadeTexts& made,
+                             const PackedUnitCodes& packed) {
   Ref out(checked(PyDict_New()));
-  for (const TargetRecord& target : targets) {
+  for (std::size_t position = 0; position < targets.size(); ++position) {
+    const TargetRecord& target = targets[position];
     Ref locale(classes.key(target.locale));
-    Ref built(build_target_data_object(classes, target, made));
+    Ref built(build_target_data_object(classes, target, made, packed, position));
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
       pavix::py::throw_pending();
     }
@@ -651,7 +658,7 @@ namespace {
 // The Data of `record`; with `id`, its id as a `str` in `id_object` too, sharing the `str`
 // of the source or target when it equals one of them.
 PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
-                     const std::string* id, Ref* id_object) {
+                     const std::string* id, Ref* id_object, const PackedUnitCodes& packed) {
   auto context = [&](const AdjacentContextRecord& adjacent) {
     return build_adjacent_context_object(classes, adjacent);
   };
@@ -662,10 +669,15 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   MadeTexts made;
   made.add(record.source, call.given(0));
   if (record.target) made.add(*record.target, call.given(1));
-  if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets, made));
+  if (!record.targets.empty())
+    call.set(2, build_targets_dict(classes, record.targets, made, packed));
   call.optional_object(3, record.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
-  if (record.tags) call.set_deferred(4, deferred_tags(classes, *record.tags));
+  if (const auto bytes = packed.tags()) {
+    call.set_deferred(4, deferred_packed_tags(classes, *bytes));
+  } else if (record.tags) {
+    call.set_deferred(4, deferred_tags(classes, *record.tags));
+  }
   set_meta(call, 5, classes, record.meta);
   set_status(call, 6, classes, record.status);
   set_comments(call, 7, classes, record.comments);
@@ -681,14 +693,15 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
 
 }  // namespace
 
-PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record) {
-  return build_data(classes, record, nullptr, nullptr);
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record,
+                            const PackedUnitCodes& packed) {
+  return build_data(classes, record, nullptr, nullptr, packed);
 }
 
 IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
-                                     const UnitRecord& record) {
+                                     const UnitRecord& record, const PackedUnitCodes& packed) {
   IdentifiedData built;
-  built.data = Ref(build_data(classes, record, &id, &built.id));
+  built.data = Ref(build_data(classes, record, &id, &built.id, packed));
   return built;
 }
 

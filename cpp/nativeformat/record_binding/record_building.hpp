@@ -19,20 +19,20 @@
 
 #include <Python.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pavix/py/pyref.hpp"
 #include "record_binding/data_model.hpp"
 #include "unit/document_header.hpp"
+#include "unit/packed_batch_codes.hpp"
 #include "unit/packed_tags_view.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
-
-// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
-// next_context, extensions.
-PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record);
 
 // A unit as readers hand it out: its id as a `str` and its Data. An id equal to the unit's
 // source or target (the PO reader names most units by their msgid) shares that text's `str`.
@@ -40,8 +40,32 @@ struct IdentifiedData {
   py::Ref id;
   py::Ref data;
 };
+// Where a unit's codes are when a reader packed them apart from its record (a batch's
+// PackedBatchCodes and the unit's position in it): the record then holds none.
+class PackedUnitCodes {
+ public:
+  PackedUnitCodes() = default;
+  PackedUnitCodes(const unit::PackedBatchCodes* codes, std::size_t unit)
+      : codes_(codes), unit_(unit) {}
+  std::optional<std::string_view> tags() const {
+    return codes_ ? codes_->tags(unit_) : std::nullopt;
+  }
+  std::optional<std::string_view> target_tags(std::size_t target) const {
+    return codes_ ? codes_->target_tags(unit_, target) : std::nullopt;
+  }
+
+ private:
+  const unit::PackedBatchCodes* codes_ = nullptr;
+  std::size_t unit_ = 0;
+};
+
+// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
+// next_context, extensions; the codes taken from `packed` where it has them.
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record,
+                            const PackedUnitCodes& packed = {});
+
 IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
-                                     const UnitRecord& record);
+                                     const UnitRecord& record, const PackedUnitCodes& packed = {});
 
 // BaseStructure with every field (source_locale, target_locale, data, target_locales,
 // format_version, export_origin, export_timestamp, source_language, target_language,

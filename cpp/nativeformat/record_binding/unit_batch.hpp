@@ -21,15 +21,24 @@ namespace pavix::nativeformat {
 // Projects the units in order, running no interpreter code (so on any thread, the lock not
 // held; prepare() the projection first, and never project on two threads at once). When a
 // unit cannot be projected, it and the units after it are dropped and its failure is
-// returned, its id in `failed_id` when given; nullptr when all were projected.
+// returned, its id in `failed_id` when given; nullptr when all were projected. With `codes`
+// (emptied first), each unit's codes are packed there as it is projected, in unit order,
+// and its record keeps none (build_unit_batch with the same `codes` builds them).
 template <class Unit>
 std::exception_ptr project_unit_records(RecordProjection& projection, std::vector<Unit>& units,
-                                        std::string* failed_id = nullptr) {
+                                        std::string* failed_id = nullptr,
+                                        unit::PackedBatchCodes* codes = nullptr) {
   std::size_t projected = 0;
   std::exception_ptr failure;
+  if (codes) codes->clear();
   for (; projected < units.size(); ++projected) {
     try {
-      projection.project_one(units[projected].record);
+      if (codes) {
+        codes->open_unit();
+        projection.project_one(units[projected].record, *codes);
+      } else {
+        projection.project_one(units[projected].record);
+      }
     } catch (...) {
       failure = std::current_exception();
       break;
@@ -47,22 +56,27 @@ std::exception_ptr project_unit_records(RecordProjection& projection, std::vecto
 // thrown at once, as every road throws it at the first unit.
 template <class Unit>
 std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units,
-                                      std::string* failed_id = nullptr) {
+                                      std::string* failed_id = nullptr,
+                                      unit::PackedBatchCodes* codes = nullptr) {
+  if (codes) codes->clear();
   if (!projection.active() || units.empty()) return nullptr;
   projection.prepare();
   return pavix::py::run_released(
-      [&] { return project_unit_records(projection, units, failed_id); });
+      [&] { return project_unit_records(projection, units, failed_id, codes); });
 }
 
 // Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once
 // (borrowed references, valid during the call), through `classes`. The cycle collector is
 // paused meanwhile: the objects of a batch all outlive it, and collections their allocation
 // would start only walk them again and again.
+// With `codes`, the units' codes are those project_unit_records packed there.
 template <class Unit, class Take>
-void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units,
-                      Take&& take) {
-  for (const Unit& unit : units) {
-    const IdentifiedData built = build_identified_data(classes, unit.id, unit.record);
+void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units, Take&& take,
+                      const unit::PackedBatchCodes* codes = nullptr) {
+  for (std::size_t position = 0; position < units.size(); ++position) {
+    const Unit& unit = units[position];
+    const IdentifiedData built =
+        build_identified_data(classes, unit.id, unit.record, PackedUnitCodes(codes, position));
     take(built.id.get(), built.data.get());
   }
 }

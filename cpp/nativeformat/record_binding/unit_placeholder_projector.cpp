@@ -79,16 +79,28 @@ nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) 
   return nb::steal(build_unit(classes, std::move(unit)));
 }
 
-bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
+template <class Project>
+bool UnitPlaceholderProjector::with_record_settings(const UnitRecord& record, Project project) {
   std::string line;
   // The last entry wins, as it does in the extensions dict built from the record.
   for (const auto& [key, value] : record.extensions)
     if (key == "flags") line = value;
   // Most units find their settings cached: no spare storage is made for them.
-  if (const auto found = cache_.find(line); found != cache_.end())
-    return ph::project_data_record_in_place(record, found->second);
+  if (const auto found = cache_.find(line); found != cache_.end()) return project(found->second);
   std::deque<Settings> overflow;
-  return ph::project_data_record_in_place(record, settings_for(std::move(line), overflow));
+  return project(settings_for(std::move(line), overflow));
+}
+
+bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
+  return with_record_settings(record, [&](const Settings& settings) {
+    return ph::project_data_record_in_place(record, settings);
+  });
+}
+
+bool UnitPlaceholderProjector::project_record(UnitRecord& record, unit::PackedBatchCodes& codes) {
+  return with_record_settings(record, [&](const Settings& settings) {
+    return ph::project_data_record_packed(record, settings, codes);
+  });
 }
 
 RecordProjection::RecordProjection(nb::handle options) {

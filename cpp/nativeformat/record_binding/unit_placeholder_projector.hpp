@@ -16,6 +16,7 @@
 
 #include "placeholder/unit_operations.hpp"
 #include "record_binding/placeholder_options.hpp"
+#include "unit/packed_batch_codes.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
@@ -48,10 +49,16 @@ class UnitPlaceholderProjector {
   // whether any text changed. Runs no interpreter code, so it may run without the lock, but
   // never on two threads at once. The engine's errors propagate.
   bool project_record(UnitRecord& record);
+  // The same, the record's codes then moved into the unit `codes` has open, packed
+  // (placeholder::project_data_record_packed).
+  bool project_record(UnitRecord& record, unit::PackedBatchCodes& codes);
 
   using Settings = placeholder::ProjectionSettings;
 
  private:
+  // `project(settings)` with the settings of the record's flag line (see project_record).
+  template <class Project>
+  bool with_record_settings(const UnitRecord& record, Project project);
   // Settings of one flag line, built the first time that line is met; kept in `overflow`
   // (which the caller holds for as long as it uses them) once the cache is full.
   const Settings& settings_for(std::string line, std::deque<Settings>& overflow);
@@ -82,10 +89,17 @@ class RecordProjection {
   // Projects every record in place without the interpreter lock (call prepare() first).
   template <class Records, class RecordOf>
   void project(Records& records, RecordOf record_of);
+  // The same, each record's codes then packed into `codes` (emptied first) in record order.
+  template <class Records, class RecordOf>
+  void project(Records& records, RecordOf record_of, unit::PackedBatchCodes& codes);
 
   // Projects one record in place (call prepare() first). Runs no interpreter code: a caller
   // that projects many records one by one releases the lock around all of them.
   bool project_one(UnitRecord& record) { return projector_->project_record(record); }
+  // The same, the record's codes then moved into the unit `codes` has open, packed.
+  bool project_one(UnitRecord& record, unit::PackedBatchCodes& codes) {
+    return projector_->project_record(record, codes);
+  }
 
  private:
   nanobind::object options_;
@@ -102,6 +116,19 @@ void RecordProjection::project(Records& records, RecordOf record_of) {
   if (!active() || records.empty()) return;
   project_released([&] {
     for (auto& item : records) projector_->project_record(record_of(item));
+  });
+}
+
+template <class Records, class RecordOf>
+void RecordProjection::project(Records& records, RecordOf record_of,
+                               unit::PackedBatchCodes& codes) {
+  codes.clear();
+  if (!active() || records.empty()) return;
+  project_released([&] {
+    for (auto& item : records) {
+      codes.open_unit();
+      projector_->project_record(record_of(item), codes);
+    }
   });
 }
 

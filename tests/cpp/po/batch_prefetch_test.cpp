@@ -33,7 +33,7 @@ Read read_ahead(const std::string& text, std::size_t batch_units, int fail_at = 
   auto source = open_po_source_bytes(text, "t.po", std::nullopt, std::nullopt, PoMode::gettext);
   PoUnitMapper mapper(*source);
   std::atomic<int> projected{0};
-  auto project = [&](unit::UnitRecord& record) {
+  auto project = [&](unit::UnitRecord& record, unit::PackedBatchCodes&) {
     if (projected++ == fail_at) throw std::runtime_error("projection failed");
     record.source += "!";
   };
@@ -51,7 +51,7 @@ Read read_ahead(const std::string& text, std::size_t batch_units, int fail_at = 
     }
     if (batch.read.units.empty()) return out;
     if (!batch.projected)
-      for (auto& unit : batch.read.units) project(unit.record);
+      for (auto& unit : batch.read.units) project(unit.record, batch.codes);
     batches.read_ahead();
     for (auto& unit : batch.read.units) out.sources.push_back(unit.record.source);
     batches.recycle(std::move(batch.read.units));

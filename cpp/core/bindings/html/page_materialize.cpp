@@ -24,6 +24,7 @@ constexpr std::size_t kBatchUnits = 2048;
 
 struct PageBatch {
   std::vector<FinishedUnit> units;
+  unit::PackedBatchCodes codes;           // the units' inline codes, packed as projected
   std::exception_ptr projection_failure;  // the units stop before the one that failed
   std::string failed_unit;                // the id of that unit
   std::exception_ptr read_failure;        // after the units read before it
@@ -84,8 +85,8 @@ class PipelinedPage {
     batch.languages = std::move(parsed.languages);
     built_ = std::move(spare);
     if (projection) {
-      batch.projection_failure =
-          nativeformat::project_unit_records(*projection, batch.units, &batch.failed_unit);
+      batch.projection_failure = nativeformat::project_unit_records(
+          *projection, batch.units, &batch.failed_unit, &batch.codes);
       if (batch.projection_failure) batch.last = true;
     }
     if (batch.languages) languages_ = batch.languages;

@@ -16,14 +16,14 @@
 
 namespace pavix::importers::bindings {
 
-// `read(spare, project)` gives the next Batch (`units`, `projection_failure`, `read_failure`,
-// `last`, and optionally `failed_unit`, the id of the unit whose projection failed, which the
-// failure is then raised with, noted beside `source`, the file read, when that is given) in
-// `spare`'s storage, its units projected with units.placeholders() when `project`;
-// it runs without the interpreter lock when `ahead`, with it otherwise (then no worker is
-// started and every batch is read on the caller's thread). `between()` runs with the lock
-// before each batch is added. A failure is raised after the units before it; the worker has
-// stopped however the call ends.
+// `read(spare, project)` gives the next Batch (`units`, `codes` where the projection packs
+// their codes, `projection_failure`, `read_failure`, `last`, and optionally `failed_unit`, the id
+// of the unit whose projection failed, which the failure is then raised with, noted beside
+// `source`, the file read, when that is given) in `spare`'s storage, its units projected with
+// units.placeholders() when `project`; it runs without the interpreter lock when `ahead`, with it
+// otherwise (then no worker is started and every batch is read on the caller's thread). `between()`
+// runs with the lock before each batch is added. A failure is raised after the units before it; the
+// worker has stopped however the call ends.
 template <class Batch, class Read, class Between>
 void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&& between,
                        std::string_view source = {}) {
@@ -34,17 +34,18 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
   nativeformat::RecordProjection& placeholders = units.placeholders();
   const auto project_here = [&](Batch& batch) {
     if constexpr (names_unit) {
-      batch.projection_failure =
-          nativeformat::project_unit_batch(placeholders, batch.units, &batch.failed_unit);
+      batch.projection_failure = nativeformat::project_unit_batch(placeholders, batch.units,
+                                                                  &batch.failed_unit, &batch.codes);
     } else {
-      batch.projection_failure = nativeformat::project_unit_batch(placeholders, batch.units);
+      batch.projection_failure =
+          nativeformat::project_unit_batch(placeholders, batch.units, nullptr, &batch.codes);
     }
     if (batch.projection_failure) batch.last = true;
   };
   // The units before a failed one are added first; the failure is then raised naming it.
   const auto add = [&](Batch& batch) {
     if constexpr (names_unit) {
-      units.add_projected(batch.units, nullptr);
+      units.add_projected(batch.units, nullptr, &batch.codes);
       if (!batch.projection_failure) return;
       try {
         std::rethrow_exception(batch.projection_failure);
@@ -52,7 +53,7 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
         py::rethrow_with_note(py::unit_location_note(source, batch.failed_unit));
       }
     } else {
-      units.add_projected(batch.units, batch.projection_failure);
+      units.add_projected(batch.units, batch.projection_failure, &batch.codes);
     }
   };
   std::future<Batch> next;

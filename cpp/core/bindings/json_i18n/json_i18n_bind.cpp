@@ -83,6 +83,7 @@ constexpr std::size_t kBatchUnits = 8192;
 // A batch of leaf units as a worker made them.
 struct LeafBatch {
   std::vector<LeafUnit> units;
+  pavix::unit::PackedBatchCodes codes;    // the units' inline codes, packed as projected
   std::exception_ptr projection_failure;  // units stop before the unit that failed
   std::exception_ptr read_failure;        // after the units read before it
   bool last = false;
@@ -118,8 +119,8 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     }
     batch.units.resize(filled);
     if (project && placeholders.active())
-      batch.projection_failure =
-          pavix::nativeformat::project_unit_records(placeholders, batch.units);
+      batch.projection_failure = pavix::nativeformat::project_unit_records(
+          placeholders, batch.units, nullptr, &batch.codes);
     batch.last = filled < kBatchUnits || batch.read_failure || batch.projection_failure;
     return batch;
   };

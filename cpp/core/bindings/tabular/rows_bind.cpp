@@ -246,6 +246,7 @@ class UnitStream {
 // One batch of a sheet's units as a worker hands it over.
 struct SheetBatch {
   std::vector<SheetUnit> units;
+  unit::PackedBatchCodes codes;           // the units' inline codes, packed as projected
   std::exception_ptr projection_failure;  // units stop before the unit that failed
   std::exception_ptr read_failure;        // after the units of the rows read before it
   bool last = false;                      // nothing follows
@@ -296,7 +297,8 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
       batches.release_wide(i);
     }
     if (project && placeholders.active())
-      batch.projection_failure = nativeformat::project_unit_records(placeholders, batch.units);
+      batch.projection_failure =
+          nativeformat::project_unit_records(placeholders, batch.units, nullptr, &batch.codes);
     batch.read_failure = std::exchange(batches.pending, nullptr);
     batch.last = batches.ended || batch.read_failure || batch.projection_failure;
     return batch;

@@ -1,6 +1,7 @@
 #include "placeholder/projection.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -8,12 +9,71 @@
 
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
+#include "unit/packed_tags.hpp"
 
 namespace pavix::placeholder {
 namespace {
 
 using unit::SegmentPart;
 using unit::TagMapEntry;
+
+// A plain text's codes and parts written in packed form as its projection makes them: the
+// same bytes that packing the projection's map and parts gives, without a record per code.
+class PackedSourceCodes {
+ public:
+  PackedSourceCodes() {
+    codes_.clear();
+    parts_.clear();
+  }
+
+  void code(std::string_view id, std::string_view key, const PlaceholderOccurrence& occurrence,
+            std::uint64_t n, std::string_view token, std::int64_t position) {
+    char sequence[24];
+    const auto written = std::to_chars(sequence, sequence + sizeof sequence, n);
+    const std::pair<std::string_view, std::string_view> attributes[] = {
+        {kAttrKind, "runtime"},
+        {kAttrSyntax, syntax_name(occurrence.syntax)},
+        {kAttrKey, key},
+        {kAttrRole, role_name(occurrence.role)},
+        {kAttrValueType, value_type_name(occurrence.value_type)},
+        {kAttrSequence, std::string_view(sequence, written.ptr - sequence)},
+        {kAttrToken, token}};
+    unit::append_packed_code({id,
+                              id,
+                              unit::kPlaceholderStandalone,
+                              unit::AttributeViews(attributes),
+                              {},
+                              position,
+                              static_cast<std::int64_t>(n - 1),
+                              std::nullopt,
+                              std::nullopt,
+                              std::string_view(occurrence.original_text)},
+                             codes_);
+    ++code_count_;
+  }
+  // Empty text adds no part; a plain text's segment never puts two text parts side by side.
+  void text_part(std::string_view text) {
+    if (text.empty()) return;
+    unit::append_packed_part(false, text, parts_);
+    ++part_count_;
+  }
+  void code_part(std::string_view id) {
+    unit::append_packed_part(true, id, parts_);
+    ++part_count_;
+  }
+
+  bool empty() const { return code_count_ == 0; }
+  void append_to(std::string& packed) const {
+    unit::append_packed_source_codes(code_count_, codes_, part_count_, parts_, packed);
+  }
+
+ private:
+  // Kept by the thread from text to text, so that a batch allocates them once.
+  static thread_local inline std::string codes_;
+  static thread_local inline std::string parts_;
+  std::size_t code_count_ = 0;
+  std::size_t part_count_ = 0;
+};
 
 // The running state of one projection.
 class Projector {
@@ -53,10 +113,18 @@ class Projector {
       if (numbering_) n = numbering_->runtime(occurrence.syntax, key, occurrence.original_text);
       std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
       out_.text += literal;
-      append_text_part(out_.parts, literal);
       std::string id = allocate_id(n);
       std::string token = make_token(prefix_, n);
       out_.text += token;
+      const auto position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
+      if (packed_) {
+        packed_->code(id, key, occurrence, n, token, position);
+        packed_->text_part(literal);
+        packed_->code_part(id);
+        previous_end = occurrence.end_byte;
+        continue;
+      }
+      append_text_part(out_.parts, literal);
       out_.parts.push_back(SegmentPart::reference(id));
       TagMapEntry entry;
       entry.id = id;
@@ -71,7 +139,7 @@ class Projector {
       attributes.emplace_back(kAttrValueType, value_type_name(occurrence.value_type));
       attributes.emplace_back(kAttrSequence, std::to_string(n));
       attributes.emplace_back(kAttrToken, token);
-      entry.position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
+      entry.position = position;
       entry.order = static_cast<std::int64_t>(n - 1);
       entry.original_text = std::move(occurrence.original_text);
       out_.tag_map.emplace_back(std::move(id), std::move(entry));
@@ -79,9 +147,17 @@ class Projector {
     }
     std::string_view rest = segment.substr(previous_end);
     out_.text += rest;
-    append_text_part(out_.parts, rest);
+    if (packed_) {
+      packed_->text_part(rest);
+    } else {
+      append_text_part(out_.parts, rest);
+    }
     position_base_ += segment.size();
   }
+
+  // Writes the codes and parts of the segments projected from now on straight into `codes`
+  // instead of into the projection's map and parts (a plain text's projection only).
+  void write_packed(PackedSourceCodes& codes) { packed_ = &codes; }
 
   void project_code(const SegmentPart& part) {
     if (!settings_.inline_placeholders) {
@@ -144,6 +220,7 @@ class Projector {
   }
 
   const ProjectionSettings& settings_;
+  PackedSourceCodes* packed_ = nullptr;
   std::optional<SourceNumbering::Target> numbering_;  // set for a target
   std::string prefix_;
   std::string_view resolved_text_;  // the caller's, alive for the whole projection
@@ -204,6 +281,21 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
   Projector projector(settings, text, {}, unprojected_texts, numbering);
   projector.project_segment(text);
   return projector.finish();
+}
+
+bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
+                               std::string& packed) {
+  if (text.size() > settings.options.max_input_bytes) {
+    throw input_too_large(text.size(), settings.options.max_input_bytes);
+  }
+  PackedSourceCodes codes;
+  Projector projector(settings, text, {}, {}, nullptr);
+  projector.write_packed(codes);
+  projector.project_segment(text);
+  if (codes.empty()) return false;
+  codes.append_to(packed);
+  text = std::move(projector.finish().text);
+  return true;
 }
 
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {

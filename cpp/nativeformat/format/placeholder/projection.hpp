@@ -41,6 +41,13 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
                               std::span<const std::string_view> unprojected_texts = {},
                               const SourceNumbering* numbering = nullptr);
 
+// project_plain_text for a source without targets, its codes and parts appended to `packed`
+// in the packed form of the unit's Tags (unit/packed_tags.hpp, the same bytes as packing the
+// projection's record) and `text` replaced by the projected text; false, with both left as
+// they were, when nothing was projected.
+bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
+                               std::string& packed);
+
 // Projects the runtime placeholders of a plain text.
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);
 

@@ -221,6 +221,21 @@ bool project_data_record_in_place(UnitRecord& unit, const ProjectionSettings& se
   return project_unit(unit, settings);
 }
 
+bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& settings,
+                                unit::PackedBatchCodes& codes) {
+  if (unit.tags || unit.target || !unit.targets.empty()) {
+    const bool changed = project_unit(unit, settings);
+    codes.take(unit);
+    return changed;
+  }
+  if (has_nothing_to_project(unit, settings)) return false;
+  bool changed = false;
+  codes.write_tags([&](std::string& packed) {
+    changed = project_plain_text_packed(unit.source, settings, packed);
+  });
+  return changed;
+}
+
 UnitRecord resolve_data_record(UnitRecord unit) {
   return resolve_unit(std::move(unit));
 }

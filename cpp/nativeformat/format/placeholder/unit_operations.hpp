@@ -4,6 +4,7 @@
 #pragma once
 
 #include "placeholder/projection.hpp"
+#include "unit/packed_batch_codes.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::placeholder {
@@ -19,6 +20,12 @@ unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSett
 // project: the unit is then exactly as it was. On failure the unit is left in an unspecified
 // state (callers that must keep it intact use project_data_record).
 bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettings& settings);
+
+// The same projection, the unit's codes (its own and each target's) then moved into the
+// unit `codes` has open, packed (the record keeps none). A unit that comes without codes,
+// target or targets is projected straight into the packed form, making no record per code.
+bool project_data_record_packed(unit::UnitRecord& unit, const ProjectionSettings& settings,
+                                unit::PackedBatchCodes& codes);
 
 // Whether the source or any target carries inline codes: only such a unit has anything to
 // resolve or literalise.

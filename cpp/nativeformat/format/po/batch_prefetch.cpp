@@ -31,7 +31,10 @@ PrefetchedPoBatches::Batch PrefetchedPoBatches::read_projected(std::vector<PoUni
   }
   if (batch.read.error || !project_) return batch;
   try {
-    for (PoUnit& unit : batch.read.units) project_(unit.record);
+    for (PoUnit& unit : batch.read.units) {
+      batch.codes.open_unit();
+      project_(unit.record, batch.codes);
+    }
   } catch (...) {
     batch.projection_error = std::current_exception();
   }

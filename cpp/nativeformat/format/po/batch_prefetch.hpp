@@ -21,17 +21,20 @@
 #include <vector>
 
 #include "po/unit_mapping.hpp"
+#include "unit/packed_batch_codes.hpp"
 
 namespace pavix::po {
 
 class PrefetchedPoBatches {
  public:
-  // Projects one unit's record in place on the worker; must run no interpreter code. Empty:
+  // Projects one unit's record in place on the worker, its codes going to the unit the batch's
+  // codes have open (see unit/packed_batch_codes.hpp); must run no interpreter code. Empty:
   // nothing to project.
-  using Project = std::function<void(unit::UnitRecord&)>;
+  using Project = std::function<void(unit::UnitRecord&, unit::PackedBatchCodes&)>;
 
   struct Batch {
     PoBatch read;                         // as PoUnitMapper::read_po_entry gives it
+    unit::PackedBatchCodes codes;         // the codes of the units projected on the worker
     bool projected = false;               // false: read on the caller's thread, not projected
     std::exception_ptr projection_error;  // the first projection failure; then `read` is unusable
   };

@@ -13,11 +13,13 @@ namespace {
 // so packing and reading may run on any thread.
 class AttributeSetTable {
  public:
-  std::optional<std::size_t> index_of(const StringPairs& pairs, const std::string& key) {
+  // `made()` gives the set's pairs, asked for only when the set is added.
+  template <class Made>
+  std::optional<std::size_t> index_of(const std::string& key, Made made) {
     const std::lock_guard lock(mutex_);
     if (const auto found = index_.find(key); found != index_.end()) return found->second;
     if (sets_.size() >= kMostAttributeSets) return std::nullopt;
-    sets_.push_back(pairs);
+    sets_.push_back(made());
     index_.emplace(key, sets_.size() - 1);
     return sets_.size() - 1;
   }
@@ -43,7 +45,17 @@ AttributeSetTable& attribute_sets() {
 
 std::optional<std::size_t> packed_attribute_set_index(const StringPairs& pairs,
                                                       const std::string& key) {
-  return attribute_sets().index_of(pairs, key);
+  return attribute_sets().index_of(key, [&] { return pairs; });
+}
+
+std::optional<std::size_t> packed_attribute_set_index(
+    std::span<const std::pair<std::string_view, std::string_view>> pairs, const std::string& key) {
+  return attribute_sets().index_of(key, [&] {
+    StringPairs made;
+    made.reserve(pairs.size());
+    for (const auto& [name, value] : pairs) made.emplace_back(name, value);
+    return made;
+  });
 }
 
 const StringPairs& packed_attribute_set(std::size_t index) {

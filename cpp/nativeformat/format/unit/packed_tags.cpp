@@ -1,6 +1,7 @@
 #include "unit/packed_tags.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,13 @@ using namespace packed_flags;
 
 // A scratch buffer kept for the next entry up to this size (a huge set does not stay).
 constexpr std::size_t kKeptScratchBytes = 64 * 1024;
+
+std::optional<std::string_view> view_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+struct Appending {};
 
 class Writer {
  public:
@@ -32,8 +40,9 @@ class Writer {
     number(value.size());
     out_.append(value);
   }
-  void pairs(const StringPairs& pairs) {
-    number(pairs.size());
+  template <class Pairs>
+  void pairs(const Pairs& pairs) {
+    number(std::size(pairs));
     for (const auto& [name, value] : pairs) {
       text(name);
       text(value);
@@ -41,8 +50,16 @@ class Writer {
   }
 
   void entry(const std::string& key, const TagMapEntry& entry) {
+    code(PackedCodeFields<StringPairs>{key, entry.id, entry.kind, entry.attributes,
+                                       entry.attribute_data, entry.position, entry.order,
+                                       view_of(entry.pair_id), view_of(entry.original_name),
+                                       view_of(entry.original_text)});
+  }
+
+  template <class Pairs>
+  void code(const PackedCodeFields<Pairs>& entry) {
     std::optional<std::size_t> set;
-    if (!entry.attributes.empty()) {
+    if (!std::empty(entry.attributes)) {
       // The set's packed text, in storage this thread keeps: one allocation per thread, not
       // one per entry.
       thread_local Writer sized;
@@ -52,13 +69,13 @@ class Writer {
       if (sized.out_.capacity() > kKeptScratchBytes) std::string().swap(sized.own_);
     }
     std::uint8_t flags = 0;
-    if (entry.id == key) flags |= kIdIsKey;
+    if (entry.id == entry.key) flags |= kIdIsKey;
     if (entry.pair_id) flags |= kHasPairId;
     if (entry.original_name) flags |= kHasOriginalName;
     if (entry.original_text) flags |= kHasOriginalText;
     if (set) flags |= kSharedAttributes;
     byte(flags);
-    text(key);
+    text(entry.key);
     if (!(flags & kIdIsKey)) text(entry.id);
     byte(entry.kind);
     if (set) {
@@ -94,8 +111,8 @@ class Writer {
 
   std::string take() { return std::move(out_); }
 
-  // Writes into `out` (cleared first) instead of its own string, keeping its capacity.
-  explicit Writer(std::string& out) : out_(out) { out_.clear(); }
+  // Writes after what `out` holds instead of into its own string.
+  Writer(std::string& out, Appending) : out_(out) {}
   Writer() : out_(own_) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -108,15 +125,46 @@ class Writer {
 }  // namespace
 
 void pack_tags_into(const TagsRecord& tags, std::string& packed) {
-  Writer out(packed);
+  packed.clear();
+  append_tags(tags, packed);
+}
+
+void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed) {
+  packed.clear();
+  append_target_tags(tags, packed);
+}
+
+void append_packed_code(const PackedCodeFields<AttributeViews>& code, std::string& packed) {
+  Writer(packed, Appending{}).code(code);
+}
+
+void append_packed_part(bool code, std::string_view value, std::string& packed) {
+  Writer out(packed, Appending{});
+  out.byte(code ? 1 : 0);
+  out.text(value);
+}
+
+void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
+                                std::string_view packed_parts, std::string& packed) {
+  Writer out(packed, Appending{});
+  out.number(codes << 1);
+  packed.append(packed_codes);
+  out.number(0);  // no target map
+  out.number(parts);
+  packed.append(packed_parts);
+  out.number(0);  // no target parts
+}
+
+void append_tags(const TagsRecord& tags, std::string& packed) {
+  Writer out(packed, Appending{});
   out.map(tags.source_tag_map);
   out.map(tags.target_tag_map, &tags.source_tag_map);
   out.parts(tags.source_parts);
   out.parts(tags.target_parts);
 }
 
-void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed) {
-  Writer out(packed);
+void append_target_tags(const TargetTagsRecord& tags, std::string& packed) {
+  Writer out(packed, Appending{});
   out.map(tags.tag_map);
   out.parts(tags.parts);
 }

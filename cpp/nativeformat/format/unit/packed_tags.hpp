@@ -11,8 +11,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "unit/packed_attribute_sets.hpp"
 #include "unit/unit_record.hpp"
@@ -26,6 +30,38 @@ std::string pack_target_tags(const TargetTagsRecord& tags);
 // reuses one buffer instead of allocating a string per unit.
 void pack_tags_into(const TagsRecord& tags, std::string& packed);
 void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed);
+
+// The same after what `packed` holds, for callers that keep the codes of many units in one
+// buffer.
+void append_tags(const TagsRecord& tags, std::string& packed);
+void append_target_tags(const TargetTagsRecord& tags, std::string& packed);
+
+// One code's fields as views, for a caller that writes codes straight into packed form
+// without making a TagMapEntry first; they pack as the equal entry packs.
+template <class Pairs>
+struct PackedCodeFields {
+  std::string_view key;
+  std::string_view id;
+  TagKind kind = kPlaceholderStandalone;
+  const Pairs& attributes;
+  std::string_view attribute_data;
+  std::int64_t position = 0;
+  std::int64_t order = 0;
+  std::optional<std::string_view> pair_id;
+  std::optional<std::string_view> original_name;
+  std::optional<std::string_view> original_text;
+};
+using AttributeViews = std::span<const std::pair<std::string_view, std::string_view>>;
+
+// Appends one code of a tag map as it is packed in the map.
+void append_packed_code(const PackedCodeFields<AttributeViews>& code, std::string& packed);
+// Appends one segment part as it is packed in a part list.
+void append_packed_part(bool code, std::string_view value, std::string& packed);
+// Appends the packed form of a unit's codes that has only a source map and source parts,
+// given as `codes` codes written by append_packed_code and `parts` parts written by
+// append_packed_part: what append_tags writes for the equal record.
+void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
+                                std::string_view packed_parts, std::string& packed);
 
 // The record of a string made by the pack function of the same kind; throws
 // std::runtime_error for any other string.
