@@ -34,8 +34,8 @@ _RECORDED_CIRCLES = [
     # The document model's dispatchers and file rows reach the writers and the import
     # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
     # build documents of the model; every exporter module is in it, as pavix.exporters
-    # imports each by name, and the table of public names closes the rest of it. The PO
-    # reading functions are in it since the public reading modules call them by name.
+    # imports each by name, and the table of public names closes the rest of it. The reading
+    # functions the public reading modules call by name are in it, with what they read by.
     frozenset(
         {
             "pavix._api",
@@ -56,6 +56,8 @@ _RECORDED_CIRCLES = [
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",
+            "pavix._formats.pavix.importing",
+            "pavix._formats.pavix.reader",
             "pavix._formats.pavix.writer",
             "pavix._formats.po.catalogue",
             "pavix._formats.po.importing",
@@ -71,6 +73,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.xliff.writer",
             "pavix._formats.xlsx.regen",
             "pavix._formats.xlsx.writer",
+            "pavix._reading.assembly",
             "pavix._reading.extractor",
             "pavix._reading.file_rows",
             "pavix._reading.native_gateway",
@@ -99,6 +102,7 @@ _RECORDED_CIRCLES = [
             "pavix.exporters.xliff",
             "pavix.exporters.xlsx",
             "pavix.importers",
+            "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
             "pavix.io.stream_json",
             "pavix.logic",

@@ -68,7 +68,7 @@ def _po_arguments(filepath, source_locale, target_locale, mode) -> PoImportMode:
 
 
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
-    return _interchange().open_native_po_reader(
+    return _interchange().po_reader_checked_by_caller(
         filepath, source_locale or None, target_locale, mode_text
     )
 
@@ -126,7 +126,7 @@ def _stream_po_with(
         reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, False, True
     )
     document = StreamingStructure(items=items, **_reader_metadata(reader))
-    interchange.attach_native_items(
+    interchange.attach_items_checked_by_caller(
         document,
         source_path=filepath,
         input_format="po",
