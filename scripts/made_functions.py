@@ -91,18 +91,13 @@ def inner_call(name, arguments, function):
     return [*statements, f"return {function}({', '.join(named)})"]
 
 
-def reading_inner(form, names):
-    """The unchecked function of the ``form`` of each reading operation of ``names`` (rows of
-    ``pavix._operations.READERS``), by name, as "module:name" for ``forwarder_functions``:
-    ``_<function>_with`` of the module of ``pavix.importers`` that defines the form's
-    function."""
+def unchecked_functions(rows, names):
+    """The unchecked function below the target of each forwarder row of ``names``, as
+    "module:name" for ``forwarder_functions``: ``_<target>_with`` of the module of
+    ``pavix.importers`` that defines the row's target."""
     from pavix import importers
 
-    inner = {}
-    for name in names:
-        function = _operations.form_name(name, form)
-        inner[name] = f"{importers._NAMES[function]}:_{function}_with"
-    return inner
+    return {row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with" for row in rows if row[0] in names}
 
 
 def checked_reader_functions(rows, returns, *, checks=None, inner="_{function}_with"):

@@ -57,23 +57,50 @@ GIVEN = {
 GIVEN_BY_FORMAT = {"tmx": {"mode": "text"}}
 
 
-def _catalogue(path):
+def _catalogue(folder, name="messages.po"):
+    path = folder / name
     path.write_text(CATALOGUE, encoding="utf-8")
+    return path
 
 
-def _document(path):
-    catalogue = path.with_suffix(".po")
-    _catalogue(catalogue)
-    return pavix.parse.po(catalogue, "en", "de", progress=False)
+def _text(name, text):
+    def write(folder):
+        path = folder / name
+        path.write_text(text, encoding="utf-8")
+        return path
+
+    return write
 
 
-# The file each format is read from.
+def _document(folder):
+    return pavix.parse.po(_catalogue(folder, "document.po"), "en", "de", progress=False)
+
+
+def _interchange(folder):
+    path = folder / "messages.pavix"
+    pavix.parse.write.pavix(_document(folder), path)
+    return path
+
+
+def _dump(folder):
+    path = folder / "messages.json"
+    Pavix(_document(folder)).output(path)
+    return path
+
+
+def _catalogues(folder):
+    # The target catalogues' mapping is given on: its paths are checked as each is read.
+    return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
+
+
+# The positional arguments of a call of each reading function, its files written in a folder.
 FILES = {
-    "po": ("messages.po", _catalogue),
-    "pavix": ("messages.pavix", lambda path: pavix.parse.write.pavix(_document(path), path)),
-    "pavix_json": ("messages.json", lambda path: Pavix(_document(path)).output(path)),
-    "tmx": ("memory.tmx", lambda path: path.write_text(TMX, encoding="utf-8")),
-    "xliff": ("messages.xlf", lambda path: path.write_text(XLIFF, encoding="utf-8")),
+    "po": _catalogue,
+    "po_targets": _catalogues,
+    "pavix": _interchange,
+    "pavix_json": _dump,
+    "tmx": _text("memory.tmx", TMX),
+    "xliff": _text("messages.xlf", XLIFF),
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -133,9 +160,9 @@ def checks(monkeypatch):
 
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
 def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
-    file_name, write = FILES[name]
-    path = tmp_path / file_name
-    write(path)
+    positional = FILES[name](tmp_path)
+    if not isinstance(positional, tuple):
+        positional = (pathlib.Path(positional),)
     function = getattr(module, name)
     parameters = inspect.signature(function).parameters
     values = {**GIVEN, **GIVEN_BY_FORMAT.get(name, {})}
@@ -145,7 +172,7 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     counted = checks(module, name)
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream's reader is closed with it.
-    result = function(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
+    result = function(*positional, **{key: given[key] for key in parameters if key in given})
     assert counted == dict.fromkeys(parameters, 1)
     close = getattr(getattr(result, "items", None), "close", None)
     if close is not None:

@@ -125,13 +125,13 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("pavix", "pavix_json", "po")
+_INNER = ("pavix", "pavix_json", "po", "po_targets")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner=made.reading_inner("import", _INNER))
+# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
 def file(
     filepath: str | os.PathLike[str],
     *,
@@ -653,7 +653,7 @@ def po_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""
-    return _forward.po_targets(
+    (
         source_filepath,
         target_filepaths,
         source_locale,
@@ -664,6 +664,33 @@ def po_targets(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.po_targets(
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._targets import _import_po_targets_with
+
+    return _import_po_targets_with(
+        source_filepath=source_filepath,
+        target_filepaths=target_filepaths,
+        source_locale=source_locale,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -83,7 +83,7 @@ _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner=made.reading_inner("async", _INNER))
+# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
 def file(
     filepath: str | os.PathLike[str],
     *,
