@@ -12,7 +12,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _operations, placeholders
+from pavix import _api, _operations, placeholders
 from pavix._error_table import ErrorCode, make_error
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
@@ -24,7 +24,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tags_signature,
     _tokens,
 )
-from pavix._reading.projection import _check_projection_options
+from pavix._reading.projection import ProjectionOptions, _check_projection_options
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
@@ -111,12 +111,19 @@ def _jsonl_stream(filepath, output, context, *options):
     return write_pavix_json_stream(filepath, output, context, **keywords)
 
 
-def _read_path(cls, filepath, *options):
-    """``Pavix.parse``: the options checked, then the file read by ``pavix.parse.file``."""
-    keywords = _facade_options(*options)
-    from pavix import parse
+# The path of ``Pavix.parse``, checked as ``pavix.parse.file`` checks it and named so.
+_checks = _api.checkers([("file", "", "", (_api.positional("filepath", _api.PATH),))])
 
-    return _facade(cls(parse.file(str(filepath), **keywords)))
+
+def _read_path(cls, filepath, *options):
+    """``Pavix.parse``: the options checked, then the path; the file is read as
+    ``pavix.parse.file`` reads it, by the function below it, which checks nothing again."""
+    keywords = _facade_options(*options)
+    (filepath,) = _checks.file(filepath)
+    from pavix.importers._dispatch import _import_file_with
+
+    document = _import_file_with(filepath=filepath, projection=ProjectionOptions(**keywords))
+    return _facade(cls(document))
 
 
 def _read_bytes(cls, data, *options):

@@ -13,6 +13,7 @@ import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
+import pavix.logic
 import pavix.parse
 import pavix.parse.async_
 import pavix.stream
@@ -95,6 +96,7 @@ def _catalogues(folder):
 
 # The positional arguments of a call of each reading function, its files written in a folder.
 FILES = {
+    "file": _catalogue,
     "po": _catalogue,
     "po_targets": _catalogues,
     "pavix": _interchange,
@@ -114,6 +116,7 @@ PUBLIC = [
 
 
 def test_every_function_of_the_table_is_one_the_files_cover():
+    assert PUBLIC
     assert {name for _module, name in (p.values for p in PUBLIC)} <= set(FILES)
 
 
@@ -177,3 +180,18 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     close = getattr(getattr(result, "items", None), "close", None)
     if close is not None:
         close()
+
+
+def test_the_facade_checks_each_argument_once(checks, tmp_path):
+    path = _catalogue(tmp_path)
+    parameters = list(inspect.signature(Pavix.parse).parameters)
+    given = {
+        key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
+    }
+    # The path through the check of pavix.parse.file, the options through the facade's own.
+    counted = checks(pavix.logic, "file")
+    Pavix.parse(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
+    # The placeholder syntaxes are the placeholder engine's to judge, at the first unit.
+    assert counted == collections.Counter(
+        dict.fromkeys(parameters, 1) | {"placeholder_syntaxes": 0}
+    )

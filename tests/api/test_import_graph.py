@@ -105,6 +105,7 @@ _RECORDED_CIRCLES = [
             "pavix.exporters.xliff",
             "pavix.exporters.xlsx",
             "pavix.importers",
+            "pavix.importers._dispatch",
             "pavix.importers._targets",
             "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",

@@ -125,7 +125,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("pavix", "pavix_json", "po", "po_targets")
+_INNER = ("file", "pavix", "pavix_json", "po", "po_targets")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -143,7 +143,7 @@ def file(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""
-    return _forward.file(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -151,6 +151,27 @@ def file(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._dispatch import _import_file_with
+
+    return _import_file_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
