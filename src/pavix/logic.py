@@ -65,12 +65,20 @@ def _facade_options(*options):
     ``tag_syntax`` and ``unsupported_tags`` may be given by value as well (``pavix.parse``
     takes them so too) and come back as members."""
     keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
-    if type(keywords["tag_syntax"]) is str:
-        keywords["tag_syntax"] = TagSyntax(keywords["tag_syntax"])
-    if type(keywords["unsupported_tags"]) is str:
-        keywords["unsupported_tags"] = UnsupportedTagPolicy(keywords["unsupported_tags"])
+    keywords["tag_syntax"], keywords["unsupported_tags"] = _members(
+        keywords["tag_syntax"], keywords["unsupported_tags"]
+    )
     _check_projection_options(**keywords)
     return keywords
+
+
+def _members(tag_syntax, unsupported_tags):
+    """The two enumerated options as members where they were given by value."""
+    if type(tag_syntax) is str:
+        tag_syntax = TagSyntax(tag_syntax)
+    if type(unsupported_tags) is str:
+        unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
+    return tag_syntax, unsupported_tags
 
 
 def _facade(result):
@@ -115,14 +123,41 @@ def _jsonl_stream(filepath, output, context, *options):
 _checks = _api.checkers([("file", "", "", (_api.positional("filepath", _api.PATH),))])
 
 
-def _read_path(cls, filepath, *options):
+def _read_path(
+    cls,
+    filepath,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """``Pavix.parse``: the options checked, then the path; the file is read as
     ``pavix.parse.file`` reads it, by the function below it, which checks nothing again."""
-    keywords = _facade_options(*options)
+    tag_syntax, unsupported_tags = _members(tag_syntax, unsupported_tags)
+    _check_projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     (filepath,) = _checks.file(filepath)
     from pavix.importers._dispatch import _import_file_with
 
-    document = _import_file_with(filepath=filepath, projection=ProjectionOptions(**keywords))
+    document = _import_file_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
     return _facade(cls(document))
 
 
@@ -343,7 +378,7 @@ class Pavix(_MatchingMixin):
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [
-    #     {**_operations.FACADE_READERS[0], "body": _READ_BODY.format("_read_path", "filepath")},
+    #     {**_operations.FACADE_READERS[0], "body": _PARSE_BODY},
     #     {**_operations.FACADE_READERS[1], "body": _READ_BODY.format("_read_bytes", "data")},
     # ]
     @classmethod
@@ -360,14 +395,14 @@ class Pavix(_MatchingMixin):
     ) -> "Pavix":
         """Reads ``filepath`` in its detected format into a new facade."""
         return _read_path(
-            cls,
-            filepath,
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
+            cls=cls,
+            filepath=filepath,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
         )
 
     @classmethod
@@ -490,8 +525,13 @@ def _values_at_path(value, path):
 
 # The projection options in their order, as the made methods hand them on.
 _OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
-# Pavix.parse and parse_bytes hand the facade's class, the path or buffer and the options to
-# _read_path and _read_bytes.
+# Pavix.parse hands the facade's class, the path and the options to _read_path by name;
+# parse_bytes hands the class, the buffer and the options to _read_bytes.
+_PARSE_BODY = (
+    "return _read_path(cls=cls, filepath=filepath, "
+    + ", ".join(f"{field}={field}" for field in _operations.PROJECTION_FIELDS)
+    + ")"
+)
 _READ_BODY = "return {}(cls, {}, " + _OPTIONS + ")"
 
 # The JSONL forms and the output by suffix: each written once, as rows.
