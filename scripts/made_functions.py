@@ -75,14 +75,60 @@ def forwarder_functions(module_name, rows, inner=None):
 def inner_call(name, arguments, function):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
-    calls ``function`` with them by name, the projection options as one record."""
+    calls ``function`` with them by name, the projection options as one record. A function
+    given as "module:name" is imported by the written function after the check, so that the
+    public module loads no reader when it is imported."""
     projected = [argument for argument in arguments if argument in _operations.PROJECTION_FIELDS]
     named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
     if projected:
         options = ", ".join(f"{argument}={argument}" for argument in projected)
         named.append(f"projection=ProjectionOptions({options})")
     values = ", ".join(arguments)
-    return [f"({values},) = _checks.{name}({values})", f"return {function}({', '.join(named)})"]
+    statements = [f"({values},) = _checks.{name}({values})"]
+    module, _, function = function.rpartition(":")
+    if module:
+        statements.append(f"from {module} import {function}")
+    return [*statements, f"return {function}({', '.join(named)})"]
+
+
+def unchecked_functions(rows, names):
+    """The unchecked function below the target of each forwarder row of ``names``, as
+    "module:name" for ``forwarder_functions``: ``_<target>_with`` of the module of
+    ``pavix.importers`` that defines the row's target."""
+    from pavix import importers
+
+    return {row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with" for row in rows if row[0] in names}
+
+
+def checked_reader_functions(rows, returns, *, checks=None, inner="_{function}_with"):
+    """The entries of the forms of each reading operation of ``rows``
+    (``pavix._operations.READERS``) whose functions check their own arguments and call the
+    function doing the work by name: the progress switch (an import's), then the projection
+    options, made into one record, then ``checks`` (statements formatted with the row's
+    "name", the "form" and the form's "function" name; a mapping gives them by form), then
+    one call of ``inner`` (formatted likewise) with every other argument by name and the
+    record as ``projection``."""
+    functions = reader_functions(rows, "", returns)
+    forms = [(row["name"], form) for row in rows for form in row["forms"]]
+    fields = ", ".join(_operations.PROJECTION_FIELDS)
+    for function, (name, form) in zip(functions, forms, strict=True):
+        names = {"name": name, "form": form, "function": function["name"]}
+        arguments = [p_name for p_name, *_ in (*function["parameters"], *function["keywords"])]
+        statements = []
+        if form == "import" and "progress" in arguments:
+            statements.append("_expect_progress(progress)")
+        statements.append(f"projection = _projection_options({fields})")
+        own = checks.get(form, ()) if isinstance(checks, dict) else checks or ()
+        statements += [check.format(**names) for check in own]
+        named = [
+            f"{argument}={argument}"
+            for argument in arguments
+            if argument not in _operations.PROJECTION_FIELDS
+        ]
+        named.append("projection=projection")
+        statements.append(f"return {inner.format(**names)}({', '.join(named)})")
+        function["body"] = statements
+    return functions
 
 
 def _type_hints(function):

@@ -54,42 +54,42 @@ class Recorder:
         return self.result
 
 
-# The public PO reading functions call the reading function by name, every argument by name
-# and the projection options as one record: (public module, its name of that function, the
-# pipeline function it reads as).
-PO_READING_FUNCTIONS = [
-    ("pavix.parse", "_import_po_with", "import_po"),
-    ("pavix.stream", "_stream_po_with", "stream_po"),
-    ("pavix.parse.async_", "_import_po_async_with", "import_po_async"),
-    ("pavix.stream.async_", "_import_po_async_with", "import_po_async"),
-]
+def pipeline_shaped(recorder, pipeline):
+    """A stand-in for the unchecked function below ``pipeline`` that hands each call to
+    ``recorder`` as ``pipeline`` itself is called: its positional parameters by position, the
+    rest by keyword in its order, the projection options one by one."""
+    import inspect
 
+    parameters = inspect.signature(pipeline).parameters
 
-def pipeline_shaped(recorder):
-    """A stand-in for a PO reading function that hands each call to ``recorder`` as the
-    pipeline function is called: the path and the locales by position, the rest by keyword in
-    order, the projection options one by one."""
-
-    def call(filepath, source_locale, target_locale, projection, **keywords):
+    def call(projection, **arguments):
         for field in projection.__match_args__:
-            keywords[field] = getattr(projection, field)
-        return recorder(filepath, source_locale, target_locale, **keywords)
+            arguments[field] = getattr(projection, field)
+        positional = [
+            name
+            for name, parameter in parameters.items()
+            if parameter.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD
+        ]
+        values = tuple(arguments.pop(name) for name in positional)
+        keywords = {name: arguments[name] for name in parameters if name in arguments}
+        return recorder(*values, **keywords)
 
     return call
 
 
 def record_pipeline(monkeypatch, module, name, recorder):
-    """Puts ``recorder`` in place of ``module.name`` and, for a PO pipeline function, of the
-    reading function every public PO function calls by name."""
+    """Puts ``recorder`` in place of ``module.name`` and, for a function of
+    ``pavix.importers``, of the unchecked function ``_<name>_with`` beside it, which the
+    public reading functions call by name."""
     import importlib
 
     monkeypatch.setattr(module, name, recorder)
     if getattr(module, "__name__", "") != "pavix.importers":
         return
-    for public, inner, pipeline in PO_READING_FUNCTIONS:
-        if pipeline == name:
-            owner = importlib.import_module(public)
-            monkeypatch.setattr(owner, inner, pipeline_shaped(recorder))
+    owner = importlib.import_module(module._NAMES[name])
+    inner = f"_{name}_with"
+    if hasattr(owner, inner):
+        monkeypatch.setattr(owner, inner, pipeline_shaped(recorder, getattr(owner, name)))
 
 
 def detection_double(fake_module, detected_bytes=None):

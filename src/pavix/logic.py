@@ -12,7 +12,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _operations, placeholders
+from pavix import _api, _operations, placeholders
 from pavix._error_table import ErrorCode, make_error
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
@@ -24,7 +24,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tags_signature,
     _tokens,
 )
-from pavix._reading.projection import _check_projection_options
+from pavix._reading.projection import ProjectionOptions, _check_projection_options
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
@@ -65,12 +65,20 @@ def _facade_options(*options):
     ``tag_syntax`` and ``unsupported_tags`` may be given by value as well (``pavix.parse``
     takes them so too) and come back as members."""
     keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
-    if type(keywords["tag_syntax"]) is str:
-        keywords["tag_syntax"] = TagSyntax(keywords["tag_syntax"])
-    if type(keywords["unsupported_tags"]) is str:
-        keywords["unsupported_tags"] = UnsupportedTagPolicy(keywords["unsupported_tags"])
+    keywords["tag_syntax"], keywords["unsupported_tags"] = _members(
+        keywords["tag_syntax"], keywords["unsupported_tags"]
+    )
     _check_projection_options(**keywords)
     return keywords
+
+
+def _members(tag_syntax, unsupported_tags):
+    """The two enumerated options as members where they were given by value."""
+    if type(tag_syntax) is str:
+        tag_syntax = TagSyntax(tag_syntax)
+    if type(unsupported_tags) is str:
+        unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
+    return tag_syntax, unsupported_tags
 
 
 def _facade(result):
@@ -111,12 +119,46 @@ def _jsonl_stream(filepath, output, context, *options):
     return write_pavix_json_stream(filepath, output, context, **keywords)
 
 
-def _read_path(cls, filepath, *options):
-    """``Pavix.parse``: the options checked, then the file read by ``pavix.parse.file``."""
-    keywords = _facade_options(*options)
-    from pavix import parse
+# The path of ``Pavix.parse``, checked as ``pavix.parse.file`` checks it and named so.
+_checks = _api.checkers([("file", "", "", (_api.positional("filepath", _api.PATH),))])
 
-    return _facade(cls(parse.file(str(filepath), **keywords)))
+
+def _read_path(
+    cls,
+    filepath,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """``Pavix.parse``: the options checked, then the path; the file is read as
+    ``pavix.parse.file`` reads it, by the function below it, which checks nothing again."""
+    tag_syntax, unsupported_tags = _members(tag_syntax, unsupported_tags)
+    _check_projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    (filepath,) = _checks.file(filepath)
+    from pavix.importers._dispatch import _import_file_with
+
+    document = _import_file_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
+    return _facade(cls(document))
 
 
 def _read_bytes(cls, data, *options):
@@ -336,7 +378,7 @@ class Pavix(_MatchingMixin):
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [
-    #     {**_operations.FACADE_READERS[0], "body": _READ_BODY.format("_read_path", "filepath")},
+    #     {**_operations.FACADE_READERS[0], "body": _PARSE_BODY},
     #     {**_operations.FACADE_READERS[1], "body": _READ_BODY.format("_read_bytes", "data")},
     # ]
     @classmethod
@@ -353,14 +395,14 @@ class Pavix(_MatchingMixin):
     ) -> "Pavix":
         """Reads ``filepath`` in its detected format into a new facade."""
         return _read_path(
-            cls,
-            filepath,
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
+            cls=cls,
+            filepath=filepath,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
         )
 
     @classmethod
@@ -483,8 +525,13 @@ def _values_at_path(value, path):
 
 # The projection options in their order, as the made methods hand them on.
 _OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
-# Pavix.parse and parse_bytes hand the facade's class, the path or buffer and the options to
-# _read_path and _read_bytes.
+# Pavix.parse hands the facade's class, the path and the options to _read_path by name;
+# parse_bytes hands the class, the buffer and the options to _read_bytes.
+_PARSE_BODY = (
+    "return _read_path(cls=cls, filepath=filepath, "
+    + ", ".join(f"{field}={field}" for field in _operations.PROJECTION_FIELDS)
+    + ")"
+)
 _READ_BODY = "return {}(cls, {}, " + _OPTIONS + ")"
 
 # The JSONL forms and the output by suffix: each written once, as rows.

@@ -1,5 +1,6 @@
-"""A public reading function that calls the reading function by name checks each argument once:
-its module's checker sees every argument once, and nothing on the way down checks again."""
+"""A public reading function checks each argument once: its module's checker sees every argument
+once, and nothing on the way down checks again, however many functions the call passes
+through."""
 
 from __future__ import annotations
 
@@ -12,12 +13,24 @@ import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
+import pavix.logic
 import pavix.parse
 import pavix.parse.async_
+import pavix.stream
 import pavix.stream.async_
 from pavix import _operations
+from pavix.logic import Pavix
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open %s"\nmsgstr "<b>%s</b> öffnen"\n'
+TMX = (
+    "<tmx version='1.4'><header srclang='en'/><body><tu><tuv xml:lang='en'><seg>Open</seg>"
+    "</tuv><tuv xml:lang='de'><seg>Öffnen</seg></tuv></tu></body></tmx>"
+)
+XLIFF = (
+    "<xliff version='1.2'><file source-language='en' target-language='de' original='m'>"
+    "<body><trans-unit id='1'><source>Open</source><target>Öffnen</target></trans-unit>"
+    "</body></file></xliff>"
+)
 
 
 def _fresh(text):
@@ -29,6 +42,9 @@ def _fresh(text):
 GIVEN = {
     "source_locale": "en",
     "target_locale": "de",
+    "source_language": "en",
+    "target_language": "de",
+    "domain": "",
     "mode": "gettext",
     "progress": False,
     "include_tags": True,
@@ -38,13 +54,78 @@ GIVEN = {
     "inline_placeholders": True,
     "placeholder_syntaxes": None,
 }
+# The TMX reading mode is named by a value of its own enumeration.
+GIVEN_BY_FORMAT = {"tmx": {"mode": "text"}}
+
+
+def _catalogue(folder, name="messages.po"):
+    path = folder / name
+    path.write_text(CATALOGUE, encoding="utf-8")
+    return path
+
+
+def _text(name, text):
+    def write(folder):
+        path = folder / name
+        path.write_text(text, encoding="utf-8")
+        return path
+
+    return write
+
+
+def _document(folder):
+    return pavix.parse.po(_catalogue(folder, "document.po"), "en", "de", progress=False)
+
+
+def _interchange(folder):
+    path = folder / "messages.pavix"
+    pavix.parse.write.pavix(_document(folder), path)
+    return path
+
+
+def _dump(folder):
+    path = folder / "messages.json"
+    Pavix(_document(folder)).output(path)
+    return path
+
+
+def _catalogues(folder):
+    # The target catalogues' mapping is given on: its paths are checked as each is read.
+    return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
+
+
+# The positional arguments of a call of each reading function, its files written in a folder.
+FILES = {
+    "file": _catalogue,
+    "po": _catalogue,
+    "po_targets": _catalogues,
+    "pavix": _interchange,
+    "pavix_json": _dump,
+    "tmx": _text("memory.tmx", TMX),
+    "xliff": _text("messages.xlf", XLIFF),
+}
+# Objects every call shares, known by identity to no argument.
+SHARED = (True, False, None)
+MODULES = (pavix.parse, pavix.parse.async_, pavix.stream, pavix.stream.async_)
+# The functions of each module that check through the module's checker.
+PUBLIC = [
+    pytest.param(module, name, id=f"{module.__name__.removeprefix('pavix.')}.{name}")
+    for module in MODULES
+    for name in sorted(vars(module.__dict__["_checks"]))
+]
+
+
+def test_every_function_of_the_table_is_one_the_files_cover():
+    assert PUBLIC
+    assert {name for _module, name in (p.values for p in PUBLIC)} <= set(FILES)
 
 
 @pytest.fixture
 def checks(monkeypatch):
     """Counts the checks of one call by argument: each argument the module's checker sees, a
     type check below it of any value the call was given or the checker handed on, and each
-    check of the projection options."""
+    check of the projection options. True, False and None are no one argument's own: a
+    check of one of them is not counted by identity."""
     counted = collections.Counter()
     arguments = {}
 
@@ -57,8 +138,9 @@ def checks(monkeypatch):
             counted.update(names)
             checked = checker(*values)
             for name, given, passed in zip(names, values, checked, strict=True):
-                arguments.setdefault(id(given), name)
-                arguments.setdefault(id(passed), name)
+                for value in (given, passed):
+                    if not any(value is shared for shared in SHARED):
+                        arguments.setdefault(id(value), name)
             return checked
 
         def expect(value, *rest):
@@ -79,20 +161,37 @@ def checks(monkeypatch):
     return install
 
 
-@pytest.mark.parametrize(
-    ("module", "name"),
-    [(pavix.parse, "po"), (pavix.parse.async_, "po"), (pavix.stream.async_, "po")],
-    ids=["parse.po", "parse.async_.po", "stream.async_.po"],
-)
+@pytest.mark.parametrize(("module", "name"), PUBLIC)
 def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
-    path = tmp_path / "messages.po"
-    path.write_text(CATALOGUE, encoding="utf-8")
+    positional = FILES[name](tmp_path)
+    if not isinstance(positional, tuple):
+        positional = (pathlib.Path(positional),)
     function = getattr(module, name)
     parameters = inspect.signature(function).parameters
+    values = {**GIVEN, **GIVEN_BY_FORMAT.get(name, {})}
+    given = {
+        key: _fresh(value) if isinstance(value, str) else value for key, value in values.items()
+    }
+    counted = checks(module, name)
+    # The asynchronous forms read nothing before they are iterated: their checks are all
+    # made now; a stream's reader is closed with it.
+    result = function(*positional, **{key: given[key] for key in parameters if key in given})
+    assert counted == dict.fromkeys(parameters, 1)
+    close = getattr(getattr(result, "items", None), "close", None)
+    if close is not None:
+        close()
+
+
+def test_the_facade_checks_each_argument_once(checks, tmp_path):
+    path = _catalogue(tmp_path)
+    parameters = list(inspect.signature(Pavix.parse).parameters)
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
     }
-    counted = checks(module, name)
-    # The asynchronous form reads nothing before it is iterated: its checks are all made now.
-    function(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
-    assert counted == dict.fromkeys(parameters, 1)
+    # The path through the check of pavix.parse.file, the options through the facade's own.
+    counted = checks(pavix.logic, "file")
+    Pavix.parse(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
+    # The placeholder syntaxes are the placeholder engine's to judge, at the first unit.
+    assert counted == collections.Counter(
+        dict.fromkeys(parameters, 1) | {"placeholder_syntaxes": 0}
+    )

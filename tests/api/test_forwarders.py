@@ -50,11 +50,16 @@ def _functions():
 
 
 def _called_by_name(function):
-    """The name of the function the written ``function`` returns the call of."""
+    """The module and the name of the function the written ``function`` returns the call of:
+    a function it imports itself is looked up in the module it imports it from."""
     [definition] = ast.parse(inspect.getsource(function)).body
     returned = definition.body[-1]
     assert isinstance(returned, ast.Return) and isinstance(returned.value, ast.Call)
-    return returned.value.func.id
+    name = returned.value.func.id
+    for statement in definition.body:
+        if isinstance(statement, ast.ImportFrom) and name in [a.name for a in statement.names]:
+            return importlib.import_module(statement.module), name
+    return sys.modules[function.__module__], name
 
 
 def _accepted(accepted):
@@ -119,7 +124,8 @@ def target(monkeypatch):
             return recorder(*args, **{p_name: kwargs[p_name] for p_name in keywords})
 
         if _checked_here(module, name):
-            monkeypatch.setattr(module, _called_by_name(getattr(module, name)), named_recorder)
+            owner, called = _called_by_name(getattr(module, name))
+            monkeypatch.setattr(owner, called, named_recorder)
         else:
             target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
             monkeypatch.setattr(importlib.import_module(target_module), target_name, recorder)

@@ -34,8 +34,8 @@ _RECORDED_CIRCLES = [
     # The document model's dispatchers and file rows reach the writers and the import
     # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
     # build documents of the model; the writers' bodies are in it, as the unchecked writers
-    # call each by name, and the table of public names closes the rest of it. The PO
-    # reading functions are in it since the public reading modules call them by name.
+    # call each by name, and the table of public names closes the rest of it. The reading
+    # functions the public reading modules call by name are in it, with what they read by.
     frozenset(
         {
             "pavix._api",
@@ -45,16 +45,20 @@ _RECORDED_CIRCLES = [
             "pavix._formats._shared.office.protocol",
             "pavix._formats._shared.office.rewrite",
             "pavix._formats._shared.office.signature_types",
+            "pavix._formats._shared.reading",
             "pavix._formats._shared.regeneration",
             "pavix._formats._shared.sheet_export",
             "pavix._formats._shared.sheet_regen",
             "pavix._formats._shared.tabular",
+            "pavix._formats.csv.importing",
             "pavix._formats.csv.regen",
             "pavix._formats.csv.writer",
             "pavix._formats.html.writer",
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",
+            "pavix._formats.pavix.importing",
+            "pavix._formats.pavix.reader",
             "pavix._formats.pavix.writer",
             "pavix._formats.po.catalogue",
             "pavix._formats.po.importing",
@@ -67,8 +71,10 @@ _RECORDED_CIRCLES = [
             "pavix._formats.tmx.writer",
             "pavix._formats.xliff.regen",
             "pavix._formats.xliff.writer",
+            "pavix._formats.xlsx.importing",
             "pavix._formats.xlsx.regen",
             "pavix._formats.xlsx.writer",
+            "pavix._reading.assembly",
             "pavix._reading.extractor",
             "pavix._reading.file_rows",
             "pavix._reading.native_gateway",
@@ -85,6 +91,9 @@ _RECORDED_CIRCLES = [
             "pavix.data.targets",
             "pavix.export_projection",
             "pavix.importers",
+            "pavix.importers._dispatch",
+            "pavix.importers._targets",
+            "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
             "pavix.io.stream_json",
             "pavix.logic",

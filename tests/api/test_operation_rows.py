@@ -180,7 +180,8 @@ REFUSALS = [
     ("extract_tmx_parallel", "x", {"placeholder_syntaxes": 5}, "call", "not iterable"),
     ("import_pavix", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
     ("stream_pavix", 5, {"include_tags": 1}, "call", "bool .*; got int"),
-    ("import_pavix_async", 5, {}, "never", None),
+    # Its path too is checked at the call, before the worker opens the file.
+    ("import_pavix_async", 5, {}, "call", "str object expected; got int"),
     ("import_pavix_json", 5, {}, "call", "expected str, bytes or os.PathLike"),
     ("import_pavix_json", "x", {"progress": None}, "call", "bool .*; got None"),
     ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),

@@ -24,9 +24,12 @@ def bars(monkeypatch):
     return opened
 
 
+_ATTACHED = ("source_path", "input_format", "source_language", "target_language", "mode")
 # What each call into the native bridge is recorded as: the operation and these arguments.
 _RECORDED_ARGUMENTS = {
     "open_native_po_reader": ("path", "source_locale", "target_locale", "mode"),
+    "po_reader_checked_by_caller": ("path", "source_locale", "target_locale", "mode"),
+    "attach_items_checked_by_caller": (*_ATTACHED, "copy_if_same"),
     "try_native_po_materialize": ("source_path", "source_locale", "target_locale", "mode"),
     "try_native_materialize": ("source_path", "input_format", "mode"),
     "convert_native_path": ("input_format", "output_format", "mode", "copy_if_same"),
@@ -57,7 +60,9 @@ def bridge(monkeypatch):
         def recording(*args, _name=name, _fields=fields, _original=original, _sig=signature, **kw):
             bound = _sig.bind(*args, **kw)
             bound.apply_defaults()
-            calls.append((_name, *(bound.arguments[field] for field in _fields)))
+            # Keywords a function takes as a mapping count as its own.
+            arguments = {**bound.arguments, **bound.arguments.get("keywords", {})}
+            calls.append((_name, *(arguments[field] for field in _fields)))
             return _original(*args, **kw)
 
         monkeypatch.setattr(interchange, name, recording)

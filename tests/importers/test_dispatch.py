@@ -2,11 +2,13 @@
 
 import asyncio
 import enum
+import importlib
 import json
 
 import pytest
 
 from pavix import importers
+from pavix._operations import PROJECTION_FIELDS
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
@@ -29,6 +31,12 @@ class InputFormat(enum.StrEnum):
 OWN = {
     member: (f"import_{member}", f"stream_{member}", f"import_{member}_async")
     for member in InputFormat
+}
+# The module of each operation, loaded before a test stands in for the format detection.
+OWNERS = {
+    name: importlib.import_module(importers._NAMES[name])
+    for names in OWN.values()
+    for name in names
 }
 
 TAIL = dict(
@@ -64,6 +72,9 @@ def detection(fake_module):
 
 @pytest.fixture
 def operations(monkeypatch):
+    """Each format's operations, and the unchecked function below one where the detected
+    file is read by that (its other arguments the format's defaults), recorded alike: the
+    path and the projection options."""
     calls = []
     for names in OWN.values():
         for name in names:
@@ -72,7 +83,15 @@ def operations(monkeypatch):
                 calls.append((_name, args, kwargs))
                 return _name
 
+            def record_unchecked(*, filepath, projection, _name=name, **_defaults):
+                options = {field: getattr(projection, field) for field in PROJECTION_FIELDS}
+                calls.append((_name, (filepath,), options))
+                return _name
+
             monkeypatch.setattr(importers, name, record, raising=False)
+            owner = OWNERS[name]
+            if hasattr(owner, f"_{name}_with"):
+                monkeypatch.setattr(owner, f"_{name}_with", record_unchecked)
     return calls
 
 

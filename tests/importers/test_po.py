@@ -175,11 +175,10 @@ def test_modes_are_normalised_before_the_reader_opens(
     list(importers.stream_po(catalogue, "fr", mode=mode).items)
     # An empty source locale reaches the reader as None.
     assert opened == [(None, None, reaches), (None, "de", reaches), ("fr", None, reaches)]
-    assert [call[1:] for call in bridge.calls if call[0] == "open_native_po_reader"] == [
-        (catalogue, "fr", None, reaches)
-    ]
-    attach = [call for call in bridge.calls if call[0] == "attach_native_items"]
-    assert attach == [("attach_native_items", catalogue, "po", "fr", None, reaches, False)]
+    opened_by_bridge = [call[1:] for call in bridge.calls if call[0].startswith("po_reader")]
+    assert opened_by_bridge == [(catalogue, "fr", None, reaches)]
+    [attach] = [call[1:] for call in bridge.calls if call[0].startswith("attach_")]
+    assert attach == (catalogue, "po", "fr", None, reaches, False)
 
 
 @pytest.mark.parametrize(
@@ -218,14 +217,14 @@ def test_a_missing_file_fails_the_stream_at_the_call_and_the_async_import_on_ite
 @pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
 def test_a_stream_closes_its_reader(bridge, catalogue, tmp_path, monkeypatch, ending):
     opened = []
-    original = bridge.open_native_po_reader
+    original = bridge.po_reader_checked_by_caller
 
     def tracking(*args, **kwargs):
         reader = original(*args, **kwargs)
         opened.append(reader)
         return reader
 
-    monkeypatch.setattr(bridge, "open_native_po_reader", tracking)
+    monkeypatch.setattr(bridge, "po_reader_checked_by_caller", tracking)
     if ending == "failed":
         broken = tmp_path / "broken.po"
         entries = "".join(f'\nmsgid "u{i}"\nmsgstr "v{i}"\n' for i in range(600))

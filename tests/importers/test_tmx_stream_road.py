@@ -79,7 +79,7 @@ def outcome(read):
 
 
 def by_extractor(path, domain, settings):
-    reader = _tmx._checked_reader(str(path), None, None, domain, TmxParseMode.FULL)
+    reader = _tmx._rooted_reader(str(path), None, None, domain, TmxParseMode.FULL)
 
     def read():
         reader._initialize_from_file()

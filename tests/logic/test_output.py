@@ -11,6 +11,7 @@ from _public_tables import Recorder, detection_double
 from unnamed_files import unnamed_file_sizes
 
 from pavix import parse
+from pavix.importers import _dispatch as dispatch
 from pavix.logic import Pavix
 
 WRITERS = (
@@ -145,24 +146,28 @@ def test_resolve_placeholders_must_be_a_boolean(document, tmp_path):
         Pavix(document).output(tmp_path / "a.json", resolve_placeholders=1)
 
 
-def test_parse_goes_through_the_public_parse_function(monkeypatch, document, tmp_path):
+def test_parse_reads_as_the_public_parse_function_through_the_function_below_it(
+    monkeypatch, document, tmp_path
+):
     received = []
 
-    def file(path, **options):
-        received.append((path, options))
+    def read(*, filepath, projection):
+        received.append((filepath, projection))
         return document
 
-    monkeypatch.setattr(parse, "file", file)
+    monkeypatch.setattr(dispatch, "_import_file_with", read)
 
     class Custom(Pavix):
         pass
 
     facade = Custom.parse(tmp_path / "a.po", include_tags=True)
     assert type(facade) is Custom and facade.document is document
-    [(path, options)] = received
-    assert path == str(tmp_path / "a.po") and options["include_tags"] is True
+    [(path, projection)] = received
+    assert path == str(tmp_path / "a.po") and projection.include_tags is True
     with pytest.raises(TypeError):
         Pavix.parse("a.po", include_tags=1)
+    with pytest.raises(TypeError, match=r"^file\(\): argument 'filepath': "):
+        Pavix.parse(b"a.po")
     assert len(received) == 1
 
 

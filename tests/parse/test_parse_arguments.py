@@ -7,6 +7,7 @@ from _public_tables import detection_double
 
 import pavix.importers
 from pavix import parse
+from pavix._formats.po import importing as po_importing
 from pavix.parse import async_ as parse_async
 from pavix.types import TagSyntax
 
@@ -81,7 +82,7 @@ def test_an_unknown_value_of_an_enumeration_is_refused_naming_the_argument():
 
 def test_paths_and_enumeration_values_are_forwarded_as_text_and_members(record):
     # PO is read by the reading function itself, called by name with the options as a record.
-    po = record(parse, "_import_po_with")
+    po = record(po_importing, "_import_po_with")
     tmx = record(pavix.importers, "import_tmx")
     parse.po(Path("a.po"), tag_syntax="html", unsupported_tags="drop", progress=False)
     parse.tmx(Path("a.tmx"), mode="text")

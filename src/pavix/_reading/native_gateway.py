@@ -175,6 +175,13 @@ def open_native_po_reader(
     _expect_optional_str(source_locale)
     _expect_optional_str(target_locale)
     _expect_str(mode)
+    return po_reader_checked_by_caller(path, source_locale, target_locale, mode)
+
+
+def po_reader_checked_by_caller(
+    path: str, source_locale: str | None, target_locale: str | None, mode: str
+) -> NativePoReader:
+    """``open_native_po_reader`` for a read whose public function has checked its arguments."""
     return _native().PoReader(path, source_locale, target_locale, mode)
 
 
@@ -517,6 +524,26 @@ class NativeInterchangeItems(_engine.PassThroughItems):
         _records.expect(copy_if_same, bool, "bool")
         _records.expect(snapshot, NativeDocumentSnapshot, _SNAPSHOT)
         super().__init__(items, close_source)
+        self._keep(
+            source_path,
+            input_format,
+            source_language,
+            target_language,
+            mode,
+            copy_if_same,
+            snapshot,
+        )
+
+    def _keep(
+        self,
+        source_path: str,
+        input_format: str,
+        source_language: str | None,
+        target_language: str | None,
+        mode: str,
+        copy_if_same: bool,
+        snapshot: NativeDocumentSnapshot,
+    ) -> None:
         self._source_path = source_path
         self._input_format = input_format
         self._source_language = source_language
@@ -625,6 +652,34 @@ def _drain(reader: NativeReader | NativePoReader) -> None:
             return
 
 
+class _ItemsCheckedByCaller(NativeInterchangeItems):
+    """``NativeInterchangeItems`` of a read whose public function has checked the arguments
+    they are made of."""
+
+    def __init__(
+        self,
+        items: Iterator[ExtractItem],
+        source_path: str,
+        input_format: str,
+        source_language: str | None,
+        target_language: str | None,
+        mode: str,
+        copy_if_same: bool,
+        snapshot: NativeDocumentSnapshot,
+        close_source: Callable[[], object],
+    ) -> None:
+        _engine.PassThroughItems.__init__(self, items, close_source)
+        self._keep(
+            source_path,
+            input_format,
+            source_language,
+            target_language,
+            mode,
+            copy_if_same,
+            snapshot,
+        )
+
+
 def attach_native_items(
     document: StreamingStructure,
     *,
@@ -637,19 +692,31 @@ def attach_native_items(
     close_source: Callable[[], object],
 ) -> None:
     """Replaces the document's items with a wrapper that can convert the source directly."""
+    _attach(
+        NativeInterchangeItems,
+        document,
+        source_path=source_path,
+        input_format=input_format,
+        source_language=source_language,
+        target_language=target_language,
+        mode=mode,
+        copy_if_same=copy_if_same,
+        close_source=close_source,
+    )
+
+
+def attach_items_checked_by_caller(document: StreamingStructure, **keywords: Any) -> None:
+    """``attach_native_items`` (with its keywords) for a read whose public function has
+    checked them."""
+    _attach(_ItemsCheckedByCaller, document, **keywords)
+
+
+def _attach(
+    wrapper: type[NativeInterchangeItems], document: StreamingStructure, **keywords: Any
+) -> None:
     items = iter(document.items)
     snapshot = NativeDocumentSnapshot.from_document(document)
-    document.items = NativeInterchangeItems(
-        items,
-        source_path,
-        input_format,
-        source_language,
-        target_language,
-        mode,
-        copy_if_same,
-        snapshot,
-        close_source,
-    )
+    document.items = wrapper(items, snapshot=snapshot, **keywords)
 
 
 def try_native_interchange_export(

@@ -120,13 +120,5 @@ def _checked_projection(form: str, arguments: dict[str, Any]) -> tuple[dict[str,
     return rest, projection
 
 
-def _with_projection(form: str, arguments: dict[str, Any], entry: Any) -> Any:
-    """The ``form`` of a reading function made from a row, with its ``locals()``: the
-    progress switch (an import's) and the projection options are checked in that order,
-    then ``entry`` is called with the other arguments in order and the options record last."""
-    arguments, projection = _checked_projection(form, arguments)
-    return entry(*arguments.values(), projection)
-
-
 def _expect_path(filepath: str) -> None:
     _records.expect(filepath, str, "str")

@@ -8,10 +8,12 @@ import sys
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._reading.modes import PoImportMode
 from pavix._reading.options import _expect_path
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
-    _check_projection_options,
+    ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -45,33 +47,87 @@ _DISPATCH = (
 _COLUMNS = {"import": 1, "stream": 2, "async": 3}
 
 
-def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
-    """The ``form`` of the detected format's reading, with a function's ``arguments`` (its
-    ``locals()``): the projection options and the path are checked first, since detection
-    reads the file; the options are then handed as given to the function of the format,
-    which makes them the one record of the read."""
-    keywords = dict(arguments)
-    filepath = keywords.pop("filepath")
-    _check_projection_options(*(keywords[field] for field in _operations.PROJECTION_FIELDS))
-    _expect_path(filepath)
+def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> Any:
+    """The ``form`` of reading ``filepath`` in its detected format, every argument checked by
+    the caller: the unchecked function of the format's form where it has one, called with
+    the format's defaults by name, else its function of the package (which checks the
+    options again)."""
     detection = importlib.import_module("pavix.format_detection")
     detected = detection.detect_format(filepath)
     formats = detection.PavixInputFormat
+    if detected == formats.PO:
+        from pavix._formats.po import importing as po
+
+        mode = PoImportMode.AUTO
+        if form == "import":
+            return po._import_po_with(
+                filepath=filepath,
+                source_locale="",
+                target_locale=None,
+                mode=mode,
+                progress=True,
+                projection=projection,
+            )
+        if form == "stream":
+            return po._stream_po_with(
+                filepath=filepath,
+                source_locale="",
+                target_locale=None,
+                mode=mode,
+                projection=projection,
+            )
+        return po._import_po_async_with(
+            filepath=filepath,
+            source_locale="",
+            target_locale=None,
+            mode=mode,
+            projection=projection,
+        )
+    if detected in (formats.PAVIX, formats.PAVIX_JSON):
+        from pavix._formats.pavix import importing as interchange
+
+        name = "pavix" if detected == formats.PAVIX else "pavix_json"
+        if form == "import":
+            return getattr(interchange, f"_import_{name}_with")(
+                filepath=filepath, progress=True, projection=projection
+            )
+        function = f"_stream_{name}_with" if form == "stream" else f"_import_{name}_async_with"
+        return getattr(interchange, function)(filepath=filepath, projection=projection)
     for row in _DISPATCH:
         if detected == getattr(formats, row[0]):
             # Looked up on the package, where the per-format functions are published.
+            keywords = {
+                field: getattr(projection, field) for field in _operations.PROJECTION_FIELDS
+            }
             return getattr(sys.modules["pavix.importers"], row[_COLUMNS[form]])(
                 filepath, **keywords
             )
     raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
 
 
-# import_file, stream_file and import_file_async.
+def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:
+    """``import_file`` with every argument checked by the caller, the projection options as
+    one record."""
+    return _read_detected("import", filepath, projection)
+
+
+def _stream_file_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
+    """``stream_file`` with every argument checked by the caller."""
+    return _read_detected("stream", filepath, projection)
+
+
+def _import_file_async_with(filepath: str, projection: ProjectionOptions) -> Any:
+    """``import_file_async`` with every argument checked by the caller."""
+    return _read_detected("async", filepath, projection)
+
+
+# Each function checks the projection options, made into one record, then the path (since
+# detection reads the file), and calls the unchecked function of its form by name.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "file"],
-#     "return _dispatch({form!r}, locals())",
 #     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
+#     checks=["_expect_path(filepath)"],
 # )
 def import_file(
     filepath: str,
@@ -84,7 +140,16 @@ def import_file(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The file as a document, read by the import of its detected format (with its bar)."""
-    return _dispatch("import", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_file_with(filepath=filepath, projection=projection)
 
 
 def stream_file(
@@ -98,7 +163,16 @@ def stream_file(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The file as a stream, read by the stream of its detected format."""
-    return _dispatch("stream", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _stream_file_with(filepath=filepath, projection=projection)
 
 
 def import_file_async(
@@ -113,7 +187,16 @@ def import_file_async(
 ) -> Any:
     """The asynchronous iterator of the detected format's asynchronous import; detection
     runs now, reading when the caller iterates."""
-    return _dispatch("async", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_file_async_with(filepath=filepath, projection=projection)
 
 
 # End of the functions made from the rows.

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
+from pavix import _operations
 from pavix._formats._shared import reading
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
@@ -12,10 +13,11 @@ from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
-from pavix._reading.options import _with_projection
+from pavix._reading.options import _expect_progress
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.pavixcore import importers as _native
@@ -50,10 +52,10 @@ def _import_po_targets_with(
     progress: bool,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_po_targets`` with the projection options as one record."""
-    # Once for every catalogue, after the projection options.
-    _options._expect_progress(progress)
-    document = _po._import_po_checked(
+    """``import_po_targets`` with the source catalogue's arguments checked by the caller, the
+    projection options as one record; each target catalogue's path and locale are checked
+    before it is read."""
+    document = _po._import_po_with(
         filepath=source_filepath,
         source_locale=source_locale,
         target_locale=None,
@@ -63,11 +65,12 @@ def _import_po_targets_with(
     )
     locales = []
     for locale, path in target_filepaths.items():
-        translated = _po._import_po_checked(
+        mode = _po._po_arguments(path, document.source_locale, locale, PoImportMode.GETTEXT)
+        translated = _po._import_po_with(
             filepath=path,
             source_locale=document.source_locale,
             target_locale=locale,
-            mode=PoImportMode.GETTEXT,
+            mode=mode,
             progress=progress,
             projection=projection,
         )
@@ -145,13 +148,24 @@ def _read_targets(name: str, arguments: dict[str, Any]) -> dict[str, BaseStructu
     return _split_sheet(opened, reader.desc, progress, _BUILDERS[name], projection)
 
 
-# import_po_targets, import_csv_targets and import_xlsx_targets. The catalogues' progress
-# switch is checked by the PO import, after the projection options.
+# The projection options, made into one record, then the progress switch, then the source
+# catalogue's path and locale; the call of the reading function by name.
+_PO_TARGETS_BODY = [
+    "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
+    "_expect_progress(progress)",
+    "_po._po_arguments(source_filepath, source_locale, None, PoImportMode.SOURCE)",
+    "return _import_po_targets_with(source_filepath=source_filepath,"
+    " target_filepaths=target_filepaths, source_locale=source_locale, progress=progress,"
+    " projection=projection)",
+]
+
+
+# import_po_targets, import_csv_targets and import_xlsx_targets.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
 #     {
 #         **_operations.OPERATIONS["import_po_targets"],
-#         "body": 'return _with_projection("targets", locals(), _import_po_targets_with)',
+#         "body": _PO_TARGETS_BODY,
 #     },
 #     *(
 #         {
@@ -179,7 +193,23 @@ def import_po_targets(
     Units are matched by id; a unit only a target catalogue has is added with its source
     text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
     """
-    return _with_projection("targets", locals(), _import_po_targets_with)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_progress(progress)
+    _po._po_arguments(source_filepath, source_locale, None, PoImportMode.SOURCE)
+    return _import_po_targets_with(
+        source_filepath=source_filepath,
+        target_filepaths=target_filepaths,
+        source_locale=source_locale,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def import_csv_targets(

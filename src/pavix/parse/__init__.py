@@ -12,7 +12,6 @@ import os
 
 from pavix import _api
 from pavix._api import positional
-from pavix._formats.po.importing import _import_po_with
 from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.file_rows import file_rows
 from pavix._reading.modes import PoImportMode
@@ -124,14 +123,15 @@ _ROWS = [
     _api.reading_row("import", "pptx"),
     ("to_dict", __name__, "_read_rows", _api.row_keywords()),
 ]
-# One native forwarder per row but PO's, the one call of each function written below.
-_forward = _api.forwarders(row for row in _ROWS if row[0] != "po")
-# The PO rows' functions check through these and call the reading function by name.
-_checks = _api.checkers(row for row in _ROWS if row[0] == "po")
+# The rows whose functions check through ``_checks`` and then call the function doing the
+# work by name; each other row has a native forwarder, the one call of its function.
+_INNER = ("file", "pavix", "pavix_json", "po", "po_targets")
+_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
+_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner={"po": "_import_po_with"})
+# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
 def file(
     filepath: str | os.PathLike[str],
     *,
@@ -143,7 +143,7 @@ def file(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""
-    return _forward.file(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -151,6 +151,27 @@ def file(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._dispatch import _import_file_with
+
+    return _import_file_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -188,7 +209,7 @@ def pavix(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix`` with every argument as given and returns its result."""
-    return _forward.pavix(
+    (
         filepath,
         progress,
         include_tags,
@@ -197,6 +218,29 @@ def pavix(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix(
+        filepath,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _import_pavix_with
+
+    return _import_pavix_with(
+        filepath=filepath,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -212,7 +256,7 @@ def pavix_json(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json`` with every argument as given and returns its result."""
-    return _forward.pavix_json(
+    (
         filepath,
         progress,
         include_tags,
@@ -221,6 +265,29 @@ def pavix_json(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix_json(
+        filepath,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _import_pavix_json_with
+
+    return _import_pavix_json_with(
+        filepath=filepath,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -574,6 +641,8 @@ def po(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats.po.importing import _import_po_with
+
     return _import_po_with(
         filepath=filepath,
         source_locale=source_locale,
@@ -605,7 +674,7 @@ def po_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""
-    return _forward.po_targets(
+    (
         source_filepath,
         target_filepaths,
         source_locale,
@@ -616,6 +685,33 @@ def po_targets(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.po_targets(
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._targets import _import_po_targets_with
+
+    return _import_po_targets_with(
+        source_filepath=source_filepath,
+        target_filepaths=target_filepaths,
+        source_locale=source_locale,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -14,7 +14,6 @@ from pavix._api import (
     ANY,
     positional,
 )
-from pavix._formats.po.importing import _stream_po_with
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
 from pavix._reading.modes import PoImportMode
@@ -110,14 +109,15 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
-# One native forwarder per row but PO's, the one call of each function written below.
-_forward = _api.forwarders(row for row in _ROWS if row[0] != "po")
-# The PO rows' functions check through these and call the reading function by name.
-_checks = _api.checkers(row for row in _ROWS if row[0] == "po")
+# The rows whose functions check through ``_checks`` and then call the function doing the
+# work by name; each other row has a native forwarder, the one call of its function.
+_INNER = ("file", "pavix", "pavix_json", "po")
+_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
+_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner={"po": "_stream_po_with"})
+# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
 def pavix(
     filepath: str | os.PathLike[str],
     *,
@@ -129,7 +129,7 @@ def pavix(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_pavix`` with every argument as given and returns its result."""
-    return _forward.pavix(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -137,6 +137,27 @@ def pavix(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _stream_pavix_with
+
+    return _stream_pavix_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -151,7 +172,7 @@ def pavix_json(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_pavix_json`` with every argument as given and returns its result."""
-    return _forward.pavix_json(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -159,6 +180,27 @@ def pavix_json(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix_json(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _stream_pavix_json_with
+
+    return _stream_pavix_json_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -173,7 +215,7 @@ def file(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_file`` with every argument as given and returns its result."""
-    return _forward.file(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -181,6 +223,27 @@ def file(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._dispatch import _stream_file_with
+
+    return _stream_file_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -483,6 +546,8 @@ def po(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats.po.importing import _stream_po_with
+
     return _stream_po_with(
         filepath=filepath,
         source_locale=source_locale,

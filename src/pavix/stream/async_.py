@@ -17,7 +17,6 @@ from pavix._api import (
     positional,
 )
 from pavix._coroutine_function import coroutine_function
-from pavix._formats.po.importing import _import_po_async_with
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading import async_bridge
@@ -114,14 +113,15 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
-# One native forwarder per row but PO's, the one call of each function written below.
-_forward = _api.forwarders(row for row in _ROWS if row[0] != "po")
-# The PO rows' functions check through these and call the reading function by name.
-_checks = _api.checkers(row for row in _ROWS if row[0] == "po")
+# The rows whose functions check through ``_checks`` and then call the function doing the
+# work by name; each other row has a native forwarder, the one call of its function.
+_INNER = ("file", "pavix", "pavix_json", "po")
+_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
+_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner={"po": "_import_po_async_with"})
+# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
 def pavix(
     filepath: str | os.PathLike[str],
     *,
@@ -133,7 +133,7 @@ def pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""
-    return _forward.pavix(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -141,6 +141,27 @@ def pavix(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _import_pavix_async_with
+
+    return _import_pavix_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -155,7 +176,7 @@ def pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""
-    return _forward.pavix_json(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -163,6 +184,27 @@ def pavix_json(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pavix_json(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pavix.importing import _import_pavix_json_async_with
+
+    return _import_pavix_json_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -177,7 +219,7 @@ def file(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
     """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""
-    return _forward.file(
+    (
         filepath,
         include_tags,
         tag_syntax,
@@ -185,6 +227,27 @@ def file(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.file(
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._dispatch import _import_file_async_with
+
+    return _import_file_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -487,6 +550,8 @@ def po(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats.po.importing import _import_po_async_with
+
     return _import_po_async_with(
         filepath=filepath,
         source_locale=source_locale,

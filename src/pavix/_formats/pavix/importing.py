@@ -17,13 +17,14 @@ from pavix._reading.assembly import (
     _native_syntax_for_extensions,
     _streaming_structure,
 )
-from pavix._reading.options import _expect_path, _with_projection
+from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_batch,
     _project_items_with,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import legacy_json_stream
@@ -56,17 +57,17 @@ def _projected_units(
 def _import_pavix_with(
     filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
-    """``import_pavix`` with the projection options as one record (checked when it was made)."""
-    _expect_path(filepath)
-    extractor = PavixExtractor(filepath, eager=True)
+    """``import_pavix`` with every argument checked by the caller, the projection options as
+    one record."""
+    extractor = PavixExtractor._checked_by_caller(filepath, eager=True)
     data = _collect_items(_projected_units(extractor, projection), "Parsing Pavix", progress)
     return _build_pavix_structure(extractor, data)
 
 
 def _stream_pavix_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
-    """``stream_pavix`` with the projection options as one record."""
-    _expect_path(filepath)
-    extractor = PavixExtractor(filepath, eager=True)
+    """``stream_pavix`` with every argument checked by the caller, the projection options as
+    one record."""
+    extractor = PavixExtractor._checked_by_caller(filepath, eager=True)
     metadata = _build_pavix_structure(extractor, {})
     return _streaming_structure(metadata, _projected_units(extractor, projection))
 
@@ -75,7 +76,7 @@ def _project_pavix_batches(
     filepath: str, projection: ProjectionOptions
 ) -> Iterator[list[ExtractItem]]:
     """The interchange file's units as projected lists of 256, opened at the first list."""
-    extractor = PavixExtractor(filepath, eager=False)
+    extractor = PavixExtractor._checked_by_caller(filepath, eager=False)
     batches = extractor.extract_batches()
     try:
         for batch in batches:
@@ -135,24 +136,13 @@ def _import_pavix_json_async_with(
     )
 
 
-# import_pavix, stream_pavix, import_pavix_async and the same three of pavix_json: each
-# checks its arguments (an import's progress switch, then the projection options as one
-# record) and calls the entry of its format and form.
-_ENTRIES = {
-    ("pavix", "import"): _import_pavix_with,
-    ("pavix", "stream"): _stream_pavix_with,
-    ("pavix", "async"): _import_pavix_async_with,
-    ("pavix_json", "import"): _import_pavix_json_with,
-    ("pavix_json", "stream"): _stream_pavix_json_with,
-    ("pavix_json", "async"): _import_pavix_json_async_with,
-}
-
-
+# An interchange file's path is checked before it is opened; a dump's by the reader that
+# opens it.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
-#     [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
-#     "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
+# made.checked_reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "pavix"],
 #     _operations.FORM_RETURNS,
+#     checks=["_expect_path(filepath)"],
 # )
 def import_pavix(
     filepath: str,
@@ -166,7 +156,17 @@ def import_pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The interchange file as a document; with ``progress`` under a bar "Parsing Pavix"."""
-    return _with_projection("import", locals(), _ENTRIES["pavix", "import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_pavix_with(filepath=filepath, progress=progress, projection=projection)
 
 
 def stream_pavix(
@@ -180,7 +180,16 @@ def stream_pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The interchange file as a stream; its document block is read now, units as iterated."""
-    return _with_projection("stream", locals(), _ENTRIES["pavix", "stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _stream_pavix_with(filepath=filepath, projection=projection)
 
 
 def import_pavix_async(
@@ -194,9 +203,26 @@ def import_pavix_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The interchange file's units for an event loop; opened on the worker when iterated."""
-    return _with_projection("async", locals(), _ENTRIES["pavix", "async"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_pavix_async_with(filepath=filepath, projection=projection)
 
 
+# End of the functions made from the rows.
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.checked_reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "pavix_json"],
+#     _operations.FORM_RETURNS,
+# )
 def import_pavix_json(
     filepath: str,
     *,
@@ -209,7 +235,16 @@ def import_pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The JSON document dump as a document; with ``progress`` under "Parsing Pavix JSON"."""
-    return _with_projection("import", locals(), _ENTRIES["pavix_json", "import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_pavix_json_with(filepath=filepath, progress=progress, projection=projection)
 
 
 def stream_pavix_json(
@@ -223,7 +258,15 @@ def stream_pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON document dump as a stream: metadata read now, units as iterated."""
-    return _with_projection("stream", locals(), _ENTRIES["pavix_json", "stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _stream_pavix_json_with(filepath=filepath, projection=projection)
 
 
 def import_pavix_json_async(
@@ -237,7 +280,15 @@ def import_pavix_json_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The dump's units for an event loop; parsed on the bridge's worker when iterated."""
-    return _with_projection("async", locals(), _ENTRIES["pavix_json", "async"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_pavix_json_async_with(filepath=filepath, projection=projection)
 
 
 # End of the functions made from the rows.

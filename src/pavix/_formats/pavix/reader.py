@@ -69,6 +69,16 @@ class PavixExtractor:
     def __init__(self, filepath: str, *, eager: bool = True) -> None:
         _records.expect(filepath, str, "str")
         _records.expect(eager, bool, "bool")
+        self._start(filepath, eager)
+
+    @classmethod
+    def _checked_by_caller(cls, filepath: str, *, eager: bool) -> PavixExtractor:
+        """The extractor of a read whose arguments its public function has checked."""
+        extractor = cls.__new__(cls)
+        extractor._start(filepath, eager)
+        return extractor
+
+    def _start(self, filepath: str, eager: bool) -> None:
         self.filepath = filepath
         self.source_locale: str = ""
         self.target_locale: str | None = None

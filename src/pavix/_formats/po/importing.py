@@ -15,14 +15,12 @@ from functools import partial
 
 from pavix._reading import options as _options
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode, po_import_mode_of
-from pavix._reading.options import (
-    _expect_path,
-    _with_projection,
-)
+from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import importers as _native
@@ -68,7 +66,7 @@ def _po_arguments(filepath, source_locale, target_locale, mode) -> PoImportMode:
 
 
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
-    return _interchange().open_native_po_reader(
+    return _interchange().po_reader_checked_by_caller(
         filepath, source_locale or None, target_locale, mode_text
     )
 
@@ -126,7 +124,7 @@ def _stream_po_with(
         reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, False, True
     )
     document = StreamingStructure(items=items, **_reader_metadata(reader))
-    interchange.attach_native_items(
+    interchange.attach_items_checked_by_caller(
         document,
         source_path=filepath,
         input_format="po",
@@ -174,37 +172,14 @@ def _import_po_async_with(
     return AsyncExtractionBridge.from_batches(batches)
 
 
-def _import_po_checked(filepath, source_locale, target_locale, mode, progress, projection):
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
-    return _import_po_with(filepath, source_locale, target_locale, mode, progress, projection)
-
-
-def _stream_po_checked(filepath, source_locale, target_locale, mode, projection):
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
-    return _stream_po_with(filepath, source_locale, target_locale, mode, projection)
-
-
-def _import_po_async_checked(filepath, source_locale, target_locale, mode, projection):
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
-    return _import_po_async_with(filepath, source_locale, target_locale, mode, projection)
-
-
-# import_po, stream_po and import_po_async: each checks its arguments (the progress switch,
-# then the projection options as one record, then the catalogue's) and calls the entry of
-# its form. The public reading functions check with their own rules and call the unchecked
-# functions above by name.
-_ENTRIES = {
-    "import": _import_po_checked,
-    "stream": _stream_po_checked,
-    "async": _import_po_async_checked,
-}
-
-
+# Each function checks its arguments (an import's progress switch, then the projection options,
+# made into one record, then the catalogue's path, locales and mode) and calls the unchecked
+# function of its form by name.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "po"],
-#     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
 #     _operations.FORM_RETURNS,
+#     checks=["mode = _po_arguments(filepath, source_locale, target_locale, mode)"],
 # )
 def import_po(
     filepath: str,
@@ -225,7 +200,24 @@ def import_po(
     It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
     advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
     """
-    return _with_projection("import", locals(), _ENTRIES["import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _import_po_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_po(
@@ -246,7 +238,22 @@ def stream_po(
     Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
     or XLIFF is converted natively from ``filepath``.
     """
-    return _with_projection("stream", locals(), _ENTRIES["stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _stream_po_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode,
+        projection=projection,
+    )
 
 
 def import_po_async(
@@ -264,7 +271,22 @@ def import_po_async(
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The catalogue's units for an event loop; the file is opened and read on the bridge's
     worker once the caller iterates (a bad mode fails now)."""
-    return _with_projection("async", locals(), _ENTRIES["async"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode = _po_arguments(filepath, source_locale, target_locale, mode)
+    return _import_po_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.

@@ -13,6 +13,7 @@ import importlib
 from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
+from pavix import _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
@@ -25,15 +26,12 @@ from pavix._reading.assembly import (
     _iter_batches,
     _prime_items,
 )
-from pavix._reading.options import (
-    TmxBatch,
-    _expect_path,
-    _with_projection,
-)
+from pavix._reading.options import TmxBatch, _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
@@ -70,8 +68,8 @@ def _tmx_reader(filepath, source_language, target_language, domain, mode):
     )
 
 
-def _checked_reader(filepath, source_language, target_language, domain, mode):
-    _expect_path(filepath)
+def _rooted_reader(filepath, source_language, target_language, domain, mode):
+    """The reader of a file whose root element is tmx."""
     _validate_xml_root(filepath, "tmx")
     return _tmx_reader(filepath, source_language, target_language, domain, mode)
 
@@ -141,8 +139,8 @@ def _import_tmx_with(
     progress: bool,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_tmx`` with the projection options as one record (checked when it was made)."""
-    _expect_path(filepath)
+    """``import_tmx`` with the path checked by the caller, the projection options as one
+    record."""
     _validate_xml_root(filepath, "tmx")
     with _options._ShownProgress("Parsing TMX", progress) as bar:
         document = _interchange.try_native_materialize(
@@ -193,7 +191,7 @@ def _stream_tmx_with(
 ) -> StreamingStructure:
     """``stream_tmx`` with the projection options as one record: the first unit is read
     now, so that the stream's metadata knows the target locales."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
+    reader = _rooted_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
         items = _prime_items(reader._extract_projected(projection))
@@ -228,7 +226,7 @@ def _import_tmx_async_with(
     projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_tmx_async`` with the projection options as one record."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
+    reader = _rooted_reader(filepath, source_language, target_language, domain, mode)
 
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
@@ -246,7 +244,7 @@ def _import_tmx_batches_async_with(
     projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """``import_tmx_batches_async`` with the projection options as one record."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
+    reader = _rooted_reader(filepath, source_language, target_language, domain, mode)
 
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
@@ -293,7 +291,7 @@ def _parallel_read(
 ) -> Iterator[tuple[Any, Iterator[ExtractItem]]]:
     """The header's reader and the units the pool reads with its languages; the reader
     serves for the metadata only and is closed on leaving (the pool reads its own)."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
+    reader = _rooted_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
         # Nothing runs in the pool before the first item.
@@ -341,23 +339,16 @@ def _stream_tmx_parallel_with(
 
 
 # Each function checks its arguments (an import's progress switch, then the projection
-# options as one record) and calls the entry of its operation and form.
-_ENTRIES = {
-    ("tmx", "import"): _import_tmx_with,
-    ("tmx", "stream"): _stream_tmx_with,
-    ("tmx", "async"): _import_tmx_async_with,
-    ("tmx_parallel", "import"): _import_tmx_parallel_with,
-    ("tmx_parallel", "stream"): _stream_tmx_parallel_with,
-}
-_BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])"
+# options, made into one record, then the path) and calls the function of its form by name.
+_PATH_CHECK = ["_expect_path(filepath)"]
 
 
 # import_tmx, stream_tmx and import_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx"],
-#     _BODY,
 #     _operations.FORM_RETURNS,
+#     checks=_PATH_CHECK,
 # )
 def import_tmx(
     filepath: str,
@@ -375,7 +366,25 @@ def import_tmx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
-    return _with_projection("import", locals(), _ENTRIES["tmx", "import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_tmx_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_tmx(
@@ -399,7 +408,23 @@ def stream_tmx(
     from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
     exhausting ``items`` closes the reader.
     """
-    return _with_projection("stream", locals(), _ENTRIES["tmx", "stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _stream_tmx_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        projection=projection,
+    )
 
 
 def import_tmx_async(
@@ -417,16 +442,32 @@ def import_tmx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    return _with_projection("async", locals(), _ENTRIES["tmx", "async"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_tmx_async_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.
 # import_tmx_parallel and stream_tmx_parallel.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
-#     _BODY,
 #     _operations.FORM_RETURNS,
+#     checks=_PATH_CHECK,
 # )
 def import_tmx_parallel(
     filepath: str,
@@ -445,7 +486,26 @@ def import_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document, its units projected on a pool of threads."""
-    return _with_projection("import", locals(), _ENTRIES["tmx_parallel", "import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_tmx_parallel_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        options=options,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_tmx_parallel(
@@ -464,16 +524,44 @@ def stream_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The TMX file as a stream whose units are projected on a pool of threads."""
-    return _with_projection("stream", locals(), _ENTRIES["tmx_parallel", "stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _stream_tmx_parallel_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        options=options,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.
+# The batches: the projection options, made into one record, then the path; the batch size
+# is checked as the batches are read.
+_BATCHES_BODY = [
+    "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
+    *_PATH_CHECK,
+    "return _import_tmx_batches_async_with(filepath=filepath, source_language=source_language,"
+    " target_language=target_language, domain=domain, batch_size=batch_size, mode=mode,"
+    " projection=projection)",
+]
+
+
 # import_tmx_batches_async and process_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
 #     {
 #         **_operations.OPERATIONS["import_tmx_batches_async"],
-#         "body": 'return _with_projection("async", locals(), _import_tmx_batches_async_with)',
+#         "body": _BATCHES_BODY,
 #     },
 #     {
 #         **_operations.OPERATIONS["process_tmx_async"],
@@ -496,7 +584,24 @@ def import_tmx_batches_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
-    return _with_projection("async", locals(), _import_tmx_batches_async_with)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_tmx_batches_async_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        batch_size=batch_size,
+        mode=mode,
+        projection=projection,
+    )
 
 
 async def process_tmx_async(

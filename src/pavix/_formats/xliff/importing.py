@@ -14,14 +14,12 @@ from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _xliff_native_syntax
-from pavix._reading.options import (
-    _expect_path,
-    _with_projection,
-)
+from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
@@ -45,7 +43,7 @@ __all__ = [
 
 
 def _xliff_reader(filepath: str) -> Any:
-    _expect_path(filepath)
+    """The reader of a file whose root element is xliff."""
     _validate_xml_root(filepath, "xliff")
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     return extraction.XliffExtractor(filepath)
@@ -88,7 +86,6 @@ def _import_xliff_with(
     filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
-    _expect_path(filepath)
     _validate_xml_root(filepath, "xliff")
     with _options._ShownProgress("Parsing XLIFF", progress) as bar:
         document = _interchange.try_native_materialize(
@@ -159,20 +156,13 @@ def _import_xliff_async_with(
     return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
-# import_xliff, stream_xliff and import_xliff_async: each checks its arguments (the progress
-# switch, then the projection options as one record) and calls the entry of its form.
-_ENTRIES = {
-    "import": _import_xliff_with,
-    "stream": _stream_xliff_with,
-    "async": _import_xliff_async_with,
-}
-
-
+# Each function checks its arguments (an import's progress switch, then the projection
+# options, made into one record, then the path) and calls the function of its form by name.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "xliff"],
-#     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
 #     _operations.FORM_RETURNS,
+#     checks=["_expect_path(filepath)"],
 # )
 def import_xliff(
     filepath: str,
@@ -186,7 +176,17 @@ def import_xliff(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
-    return _with_projection("import", locals(), _ENTRIES["import"])
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_xliff_with(filepath=filepath, progress=progress, projection=projection)
 
 
 def stream_xliff(
@@ -201,7 +201,16 @@ def stream_xliff(
 ) -> StreamingStructure:
     """The XLIFF file as a stream; units come as the reader makes them (no merge, no
     collapse). Closing or exhausting ``items`` closes the reader."""
-    return _with_projection("stream", locals(), _ENTRIES["stream"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _stream_xliff_with(filepath=filepath, projection=projection)
 
 
 def import_xliff_async(
@@ -215,7 +224,16 @@ def import_xliff_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
-    return _with_projection("async", locals(), _ENTRIES["async"])
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    return _import_xliff_async_with(filepath=filepath, projection=projection)
 
 
 # End of the functions made from the rows.
