@@ -6,10 +6,12 @@ rows, which is what the merge would have inserted:
 
 - into a source locale of which the memory holds nothing, a row whose identity no earlier
   batch of the load brought;
-- into a memory in use, a row whose source and target locale no stored row of the source
-  locale has. The stored identity holds the source (by its hash) and both locales, and the
-  project is not part of it, so this is the widest test that reads nothing but an index. The
-  load's own earlier batches are stored rows to it: the load's transaction sees them.
+- into a memory in use, a row whose source, target locale and target no stored row of the
+  source locale has. A translated row merges only into a stored row of its target, an
+  untranslated one only into a stored untranslated one, and the stored identity holds the
+  source (by its hash) and both locales; the project is not part of it, so a new project is no
+  reason to copy. The load's own earlier batches are stored rows to it: the load's transaction
+  sees them.
 
 The copy runs in a savepoint: a row that another load has stored meanwhile under the same
 identity fails the unique constraint, and the batch then goes through the merge after all.
@@ -71,17 +73,19 @@ _COPY_STORED_COMMENTS = child_copy("unit_comments", "unit_id", COMMENT_COLUMNS)
 _HOLDS_NO_ROWS = "SELECT NOT EXISTS (SELECT 1 FROM translation_units WHERE source_locale = %s)"
 
 
-# The positions of the batch's rows whose source (by its hash, through the hash index) and
-# target locale a stored row of the source locale has: each row looked up on its own, never by
-# a scan of the stored table.
+# The positions of the batch's rows that a stored row of the source locale has the source (by
+# its hash, through the hash index), target locale and target of (an untranslated row: a stored
+# untranslated one): each row looked up on its own, never by a scan of the stored table.
 _STORED_SOURCES = """
 SELECT (batch.position - 1)::int
-FROM unnest(%s::text[], %s::text[]) WITH ORDINALITY AS batch(source_text, target_locale, position)
+FROM unnest(%s::text[], %s::text[], %s::text[])
+    WITH ORDINALITY AS batch(source_text, target_locale, target_text, position)
 WHERE EXISTS (
     SELECT FROM translation_units AS stored
     WHERE stored.source_locale = %s
         AND stored.source_hash = md5(batch.source_text)
         AND stored.target_locale || '' = batch.target_locale
+        AND stored.target_hash IS NOT DISTINCT FROM md5(batch.target_text)
 )
 """
 
@@ -118,10 +122,10 @@ async def split_by_stored_sources(
     conn: Any, batch: list[Any], source_locale: str
 ) -> tuple[list[Any], list[Any]]:
     """(the rows of ``batch`` that meet no stored row, the others), each in batch order."""
-    sources, target_locales = _db.batch_sources(batch)
+    sources, target_locales, targets = _db.batch_sources(batch)
     async with conn.cursor() as cur:
         await cur.execute(LOOKUPS_BY_INDEX)
-        await cur.execute(_STORED_SOURCES, (sources, target_locales, source_locale))
+        await cur.execute(_STORED_SOURCES, (sources, target_locales, targets, source_locale))
         meeting = [row[0] for row in await cur.fetchall()]
     return _db.split_rows(batch, meeting)
 

@@ -536,23 +536,26 @@ class LoadIdentities {
   std::unordered_set<std::size_t> seen_;
 };
 
-// The source text and target locale of each row of a batch, in batch order: what the memory
-// is asked whether it already holds.
+// The source text, target locale and target text (None when untranslated) of each row of a
+// batch, in batch order: what the memory is asked whether it already holds.
 nb::tuple batch_sources(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
-  nb::list sources, target_locales;
+  nb::list sources, target_locales, targets;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
     PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
     expect_type(item, kSerializedUnit, "item: SerializedUnit");
     Ref unit = field(item, kUnitField);
     Ref source = field(unit.get(), kSourceText);
     Ref locale = field(unit.get(), kTargetLocale);
+    Ref target = field(unit.get(), kTargetText);
     text_of(source.get(), "source_text");
     text_of(locale.get(), "target_locale");
+    if (target.get() != Py_None) text_of(target.get(), "target_text");
     sources.append(nb::handle(source.get()));
     target_locales.append(nb::handle(locale.get()));
+    targets.append(nb::handle(target.get()));
   }
-  return nb::make_tuple(sources, target_locales);
+  return nb::make_tuple(sources, target_locales, targets);
 }
 
 // Splits a batch by the positions `chosen` names: (the rows not chosen, the rows chosen), each
