@@ -73,11 +73,11 @@ _COPY_STORED_COMMENTS = child_copy("unit_comments", "unit_id", COMMENT_COLUMNS)
 _HOLDS_NO_ROWS = "SELECT NOT EXISTS (SELECT 1 FROM translation_units WHERE source_locale = %s)"
 
 
-# The positions of the batch's rows that a stored row of the source locale has the source (by
-# its hash, through the hash index), target locale and target of (an untranslated row: a stored
-# untranslated one): each row looked up on its own, never by a scan of the stored table.
+# The positions, in one array, of the batch's rows whose source (by its hash, through the hash
+# index), target locale and target a stored row of the source locale has (an untranslated row:
+# a stored untranslated one): each row looked up on its own, never by a scan of the table.
 _STORED_SOURCES = """
-SELECT (batch.position - 1)::int
+SELECT coalesce(array_agg((batch.position - 1)::int), '{}')
 FROM unnest(%s::text[], %s::text[], %s::text[])
     WITH ORDINALITY AS batch(source_text, target_locale, target_text, position)
 WHERE EXISTS (
@@ -126,8 +126,8 @@ async def split_by_stored_sources(
     async with conn.cursor() as cur:
         await cur.execute(LOOKUPS_BY_INDEX)
         await cur.execute(_STORED_SOURCES, (sources, target_locales, targets, source_locale))
-        meeting = [row[0] for row in await cur.fetchall()]
-    return _db.split_rows(batch, meeting)
+        row = await cur.fetchone()
+    return _db.split_rows(batch, row[0] if row else [])
 
 
 class FreshRows:
