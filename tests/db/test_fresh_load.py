@@ -175,6 +175,7 @@ def held_document():
             ("b", "Close", "Schließen"),
             ("c", "Save as", None),
             ("x", "Print", "Drucken"),
+            ("q", 'Say "hi" \\ {a,b}', "NULL"),
         ]
     )
 
@@ -198,6 +199,9 @@ def mixed_document():
             ),
             ("n3", "Undo", "Rückgängig"),
             ("n4", "Quit", None),
+            # Quotes, a backslash, braces and a comma travel in the check's arrays as they are.
+            ("q", 'Say "hi" \\ {a,b}', "NULL"),
+            ("n5", 'Say "hi" \\ {a,b}', None),
         ]
     )
 

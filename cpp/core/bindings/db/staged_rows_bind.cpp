@@ -536,26 +536,42 @@ class LoadIdentities {
   std::unordered_set<std::size_t> seen_;
 };
 
-// The source text, target locale and target text (None when untranslated) of each row of a
-// batch, in batch order: what the memory is asked whether it already holds.
+// Appends one element of a text[] literal: quoted, with its quotes and backslashes escaped.
+void append_array_element(std::string& out, std::string_view text) {
+  out.push_back(out.empty() ? '{' : ',');
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+// The source texts, target locales and target texts (NULL when untranslated) of a batch's
+// rows, in batch order, as three text[] literals: what the memory is asked whether it already
+// holds, sent as three values rather than one per row.
 nb::tuple batch_sources(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
-  nb::list sources, target_locales, targets;
+  std::array<std::string, 3> arrays;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
     PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
     expect_type(item, kSerializedUnit, "item: SerializedUnit");
     Ref unit = field(item, kUnitField);
-    Ref source = field(unit.get(), kSourceText);
-    Ref locale = field(unit.get(), kTargetLocale);
+    append_array_element(arrays[0], text_of(field(unit.get(), kSourceText).get(), "source_text"));
+    append_array_element(arrays[1],
+                         text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
     Ref target = field(unit.get(), kTargetText);
-    text_of(source.get(), "source_text");
-    text_of(locale.get(), "target_locale");
-    if (target.get() != Py_None) text_of(target.get(), "target_text");
-    sources.append(nb::handle(source.get()));
-    target_locales.append(nb::handle(locale.get()));
-    targets.append(nb::handle(target.get()));
+    if (target.get() == Py_None)
+      arrays[2].append(arrays[2].empty() ? "{NULL" : ",NULL");
+    else
+      append_array_element(arrays[2], text_of(target.get(), "target_text"));
   }
-  return nb::make_tuple(sources, target_locales, targets);
+  nb::list out;
+  for (std::string& array : arrays) {
+    array.append(array.empty() ? "{}" : "}");
+    out.append(pavix::py::to_str(array));
+  }
+  return nb::make_tuple(out[0], out[1], out[2]);
 }
 
 // Splits a batch by the positions `chosen` names: (the rows not chosen, the rows chosen), each
