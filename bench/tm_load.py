@@ -18,7 +18,9 @@ parts, comments) copied with COPY in one transaction, with the same index handli
 same closing ANALYZE:
 
 - default load: into a memory that already holds rows (a small seed document), which keeps
-  every index; its floor copies into the same seeded, fully indexed schema;
+  every index; each batch asks which of its sources the memory holds, and the rows that meet
+  none go by COPY straight into the stored tables; its floor copies into the same seeded,
+  fully indexed schema;
 - first load of an empty memory: its rows go by COPY straight into the stored tables (only
   the rows that repeat an earlier batch's identity are merged), the indexes the merge never
   reads are dropped and built after the rows; its floor drops the same indexes, copies, and

@@ -1,11 +1,14 @@
 """Loads whose rows cannot meet a stored row go straight into the stored tables by COPY; what
-they store is what the staged merge stores, and a memory in use is still merged."""
+they store is what the staged merge stores. In a memory in use, the rows whose source and
+target locale are stored are merged and the others copied."""
+
+import threading
 
 import psycopg
 import pytest
 from tm_documents import commented, document, unit
 
-from pavix.data.structure import BaseStructure
+from pavix.data.structure import AdjacentContext, BaseStructure
 from pavix.db import fresh_rows
 from pavix.importers import import_tmx, import_xliff
 
@@ -60,12 +63,12 @@ def copies(monkeypatch):
 
 
 def merged_only(monkeypatch):
-    """Every later load takes the staged merge, as a load into a memory in use does."""
+    """Every later load stages and merges all its rows: the road the straight one must match."""
 
-    async def never_empty(conn, source_locale):
-        return False
+    async def staged_road(self, conn, batch):
+        return batch, 0
 
-    monkeypatch.setattr(fresh_rows, "holds_no_rows", never_empty)
+    monkeypatch.setattr(fresh_rows.FreshRows, "copy_new_rows", staged_road)
 
 
 def repeating_document():
@@ -106,13 +109,14 @@ def stored_by_the_merge(new_database, monkeypatch, documents, batch_size):
     """What the staged merge stores of ``documents`` in a new memory of its own."""
     from pavix.db.connection import connect_sync
 
-    merged_only(monkeypatch)
     dsn = new_database()
     handle = connect_sync(dsn, min_size=1)
-    try:
-        load_all(handle, documents, batch_size)
-    finally:
-        handle.close_sync()
+    with monkeypatch.context() as patched:
+        merged_only(patched)
+        try:
+            load_all(handle, documents, batch_size)
+        finally:
+            handle.close_sync()
 
     def sql(statement, params=None):
         with psycopg.connect(dsn) as conn:
@@ -152,15 +156,131 @@ def test_corpus_documents_with_codes_store_what_the_merge_stores(
     assert merged == straight
 
 
-def test_a_memory_in_use_is_merged_and_still_deduplicates(memory, sql, copies):
+def test_a_memory_in_use_merges_what_it_holds_and_still_deduplicates(memory, sql, copies):
     memory.setup_sync()
     memory.load_sync(repeating_document(), progress=False)
     rows = sql("SELECT count(*), sum(usage_count) FROM translation_units")[0]
     copies.clear()
     memory.load_sync(repeating_document(), progress=False, batch_size=2)
-    assert copies == []  # the locale holds rows: every batch is merged
+    assert copies == []  # every source is stored: every batch is merged
     assert sql("SELECT count(*) FROM translation_units")[0][0] == rows[0]
     assert sql("SELECT sum(usage_count) FROM translation_units")[0][0] > rows[1]
+
+
+def held_document():
+    """What the memory holds before the mixed load."""
+    return document(
+        [
+            ("a", unit("Open the file", "Datei öffnen", comments=[commented("menu")])),
+            ("b", "Close", "Schließen"),
+            ("c", "Save as", None),
+            ("x", "Print", "Drucken"),
+            ("q", 'Say "hi" \\ {a,b}', "NULL"),
+        ]
+    )
+
+
+def mixed_document():
+    """Rows that meet a stored row beside rows that meet none, in the same batches: a repeat,
+    a changed translation, an untranslated repeat and one under another key, a case variant,
+    a stored source in another context, new sources, and a repeat within the load."""
+    return document(
+        [
+            ("a", unit("Open the file", "Datei öffnen", comments=[commented("again")])),
+            ("n1", "Undo", "Rückgängig"),
+            ("b", "Close", "Zumachen"),
+            ("c", "Save as", None),
+            ("c2", "Save as", None),
+            ("n2", unit("Redo", "Wiederholen", comments=[commented("edit")])),
+            ("d", "open the file", "Datei öffnen"),
+            (
+                "p",
+                unit("Print", "Drucken", previous_context=AdjacentContext(source="Open the file")),
+            ),
+            ("n3", "Undo", "Rückgängig"),
+            ("n4", "Quit", None),
+            # Quotes, a backslash, braces and a comma travel in the check's arrays as they are.
+            ("q", 'Say "hi" \\ {a,b}', "NULL"),
+            ("n5", 'Say "hi" \\ {a,b}', None),
+        ]
+    )
+
+
+@pytest.mark.parametrize("batch_size", [1, 3, 5000])
+def test_a_memory_in_use_stores_what_the_merge_stores(
+    memory, sql, new_database, copies, monkeypatch, batch_size
+):
+    memory.setup_sync()
+    memory.load_sync(held_document(), progress=False)
+    copies.clear()
+    memory.load_sync(mixed_document(), progress=False, batch_size=batch_size)
+    straight = stored_memory(sql)
+    assert copies and all(copies)  # the new rows went straight, and met nothing
+
+    merged = stored_by_the_merge(
+        new_database, monkeypatch, [held_document(), mixed_document()], batch_size
+    )
+    assert merged == straight
+
+
+def test_another_target_locale_of_a_stored_source_goes_straight(memory, sql, copies):
+    memory.setup_sync()
+    memory.load_sync(held_document(), progress=False)
+    copies.clear()
+    memory.load_sync(
+        document([("b", "Close", "Fermer"), ("x", "Print", "Imprimer")], target_locale="fr"),
+        progress=False,
+    )
+    assert copies == [True]
+    assert sql("SELECT count(*) FROM translation_units WHERE target_locale = 'fr'") == [(2,)]
+
+
+def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
+    memory, sql, fresh_dsn, copies, monkeypatch, new_database
+):
+    """A concurrent load commits the row of an identity after this load found it missing and
+    before its copy: the copy meets the unique identity, and that batch and the rest of the
+    load are merged, storing what the merge stores when the other load came first."""
+    from pavix.db.connection import connect_sync
+
+    shared = document([("other", "Shared", "Geteilt")])
+    mine = document(
+        [("k1", "Fresh one", "Frisch"), ("k2", "Shared", "Geteilt"), ("k3", "Later", "Später")]
+    )
+    memory.setup_sync()
+    memory.load_sync(held_document(), progress=False)
+    original = fresh_rows.split_by_stored_sources
+    other = connect_sync(fresh_dsn, min_size=1)
+
+    stored_meanwhile = []
+
+    async def other_load_stores_meanwhile(conn, batch, source_locale):
+        new, meeting = await original(conn, batch, source_locale)
+        if not stored_meanwhile and any(row.unit.source_text == "Shared" for row in new):
+            stored_meanwhile.append(True)  # the other load's own check runs through here too
+            # The other load runs to its commit on its own connection and thread.
+            done = threading.Thread(
+                target=other.load_sync, args=(shared,), kwargs={"progress": False}
+            )
+            done.start()
+            done.join()
+        return new, meeting
+
+    monkeypatch.setattr(fresh_rows, "split_by_stored_sources", other_load_stores_meanwhile)
+    copies.clear()
+    try:
+        stats = memory.load_sync(mine, progress=False, batch_size=1)
+    finally:
+        other.close_sync()
+    # This load's first batch, the other load's row, then this load's copy that met it.
+    assert copies == [True, True, False]
+    assert stats.units_written == 3
+    assert sql(
+        "SELECT unit_key, usage_count FROM translation_units WHERE source_text = 'Shared'"
+    ) == [("k2", 1)]
+    monkeypatch.setattr(fresh_rows, "split_by_stored_sources", original)
+    merged = stored_by_the_merge(new_database, monkeypatch, [held_document(), shared, mine], 1)
+    assert merged == stored_memory(sql)
 
 
 def test_another_locale_in_the_memory_leaves_the_road_open(memory, sql, copies):

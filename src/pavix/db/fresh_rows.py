@@ -1,11 +1,20 @@
 """Rows a load copies straight into the stored tables.
 
-The staged merge exists for rows that may meet a stored row of the same identity. A row of a
-source locale of which the memory holds nothing, whose identity no earlier batch of the load
-brought, can meet none: its unit, tag, part and comment rows go by COPY into the stored tables
-as they are, which is what the merge would have inserted. The copy runs in a savepoint: a row
-that another load has stored meanwhile under the same identity fails the unique constraint,
-and the batch then goes through the merge after all.
+The staged merge exists for rows that may meet a stored row of the same identity. A row that
+can meet none goes by COPY into the stored tables as it is, with its tag, part and comment
+rows, which is what the merge would have inserted:
+
+- into a source locale of which the memory holds nothing, a row whose identity no earlier
+  batch of the load brought;
+- into a memory in use, a row whose source, target locale and target no stored row of the
+  source locale has. A translated row merges only into a stored row of its target, an
+  untranslated one only into a stored untranslated one, and the stored identity holds the
+  source (by its hash) and both locales; the project is not part of it, so a new project is no
+  reason to copy. The load's own earlier batches are stored rows to it: the load's transaction
+  sees them.
+
+The copy runs in a savepoint: a row that another load has stored meanwhile under the same
+identity fails the unique constraint, and the batch then goes through the merge after all.
 """
 
 from __future__ import annotations
@@ -16,7 +25,19 @@ import psycopg
 
 from pavix.pavixcore import db as _db
 
-__all__ = ["FreshRows", "copy_fresh_batch", "holds_no_rows"]
+__all__ = [
+    "LOOKUPS_BY_INDEX",
+    "FreshRows",
+    "copy_fresh_batch",
+    "holds_no_rows",
+    "split_by_stored_sources",
+]
+
+# For the rest of the load's transaction: the load reaches stored rows only through their indexes
+# (hashes, unit and map keys). A partition the load is filling has no statistics yet and looks
+# small, and a scan of it per staged row would make a load quadratic. The penalty that setting
+# puts on the staging tables' own scans must not start a compilation of every statement.
+LOOKUPS_BY_INDEX = "SET LOCAL enable_seqscan = off; SET LOCAL jit = off"
 
 _COPY_STORED_UNITS = """
 COPY translation_units (
@@ -52,6 +73,23 @@ _COPY_STORED_COMMENTS = child_copy("unit_comments", "unit_id", COMMENT_COLUMNS)
 _HOLDS_NO_ROWS = "SELECT NOT EXISTS (SELECT 1 FROM translation_units WHERE source_locale = %s)"
 
 
+# The positions, in one array, of the batch's rows whose source (by its hash, through the hash
+# index), target locale and target a stored row of the source locale has (an untranslated row:
+# a stored untranslated one): each row looked up on its own, never by a scan of the table.
+_STORED_SOURCES = """
+SELECT coalesce(array_agg((batch.position - 1)::int), '{}')
+FROM unnest(%s::text[], %s::text[], %s::text[])
+    WITH ORDINALITY AS batch(source_text, target_locale, target_text, position)
+WHERE EXISTS (
+    SELECT FROM translation_units AS stored
+    WHERE stored.source_locale = %s
+        AND stored.source_hash = md5(batch.source_text)
+        AND stored.target_locale || '' = batch.target_locale
+        AND stored.target_hash IS NOT DISTINCT FROM md5(batch.target_text)
+)
+"""
+
+
 async def holds_no_rows(conn: Any, source_locale: str) -> bool:
     """Whether the memory holds no unit of ``source_locale`` that this transaction can see."""
     async with conn.cursor() as cur:
@@ -80,25 +118,43 @@ async def copy_fresh_batch(conn: Any, batch: list[Any]) -> bool:
     return True
 
 
+async def split_by_stored_sources(
+    conn: Any, batch: list[Any], source_locale: str
+) -> tuple[list[Any], list[Any]]:
+    """(the rows of ``batch`` that meet no stored row, the others), each in batch order."""
+    sources, target_locales, targets = _db.batch_sources(batch)
+    async with conn.cursor() as cur:
+        await cur.execute(LOOKUPS_BY_INDEX)
+        await cur.execute(_STORED_SOURCES, (sources, target_locales, targets, source_locale))
+        row = await cur.fetchone()
+    return _db.split_rows(batch, row[0] if row else [])
+
+
 class FreshRows:
-    """The straight road of one load into a source locale the memory held nothing of: the
-    identities the load has brought, and whether the road is still open. A row that repeats
-    an identity of an earlier batch is merged into the row that batch stored."""
+    """The straight road of one load: whether the memory held rows of the load's source
+    locale when it began, the identities the load has brought into a locale it did not, and
+    whether the road is still open. A row that may meet a stored row (in an empty locale, one
+    that repeats an identity of an earlier batch) is merged."""
 
-    __slots__ = ("_identities", "_open")
+    __slots__ = ("_identities", "_open", "_source_locale", "_in_use")
 
-    def __init__(self) -> None:
+    def __init__(self, source_locale: str, in_use: bool) -> None:
         self._identities = _db.LoadIdentities()
         self._open = True
+        self._source_locale = source_locale
+        self._in_use = in_use
 
     async def copy_new_rows(self, conn: Any, batch: list[Any]) -> tuple[list[Any], int]:
-        """Copies the rows of ``batch`` whose identity no earlier batch of the load brought
-        straight into the stored tables; returns the rows left to merge (the repeats) and the
-        number copied. A copy that met a row another load stored meanwhile writes nothing and
-        closes the road: that batch and the rest of the load are merged."""
+        """Copies the rows of ``batch`` that can meet no stored row straight into the stored
+        tables; returns the rows left to merge and the number copied. A copy that met a row
+        another load stored meanwhile writes nothing and closes the road: that batch and the
+        rest of the load are merged."""
         if not self._open:
             return batch, 0
-        new, repeated = self._identities.split(batch)
+        if self._in_use:
+            new, repeated = await split_by_stored_sources(conn, batch, self._source_locale)
+        else:
+            new, repeated = self._identities.split(batch)
         if not new:
             return batch, 0
         if await copy_fresh_batch(conn, new):

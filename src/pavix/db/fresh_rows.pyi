@@ -2,11 +2,22 @@
 
 from typing import Any
 
-__all__ = ["FreshRows", "copy_fresh_batch", "holds_no_rows"]
+__all__ = [
+    "LOOKUPS_BY_INDEX",
+    "FreshRows",
+    "copy_fresh_batch",
+    "holds_no_rows",
+    "split_by_stored_sources",
+]
+
+LOOKUPS_BY_INDEX: str
 
 class FreshRows:
-    def __init__(self) -> None: ...
+    def __init__(self, source_locale: str, in_use: bool) -> None: ...
     async def copy_new_rows(self, conn: Any, batch: list[Any]) -> tuple[list[Any], int]: ...
 
 async def copy_fresh_batch(conn: Any, batch: list[Any]) -> bool: ...
 async def holds_no_rows(conn: Any, source_locale: str) -> bool: ...
+async def split_by_stored_sources(
+    conn: Any, batch: list[Any], source_locale: str
+) -> tuple[list[Any], list[Any]]: ...

@@ -742,10 +742,10 @@ class TranslationMemory(_MatcherMixin):
         empty = await bulk_indexes.memory_is_empty(conn)
         rebuilding = False
         bulk_possible = True
-        # Rows of a locale the memory holds nothing of meet only the load's own rows.
-        fresh = (
-            fresh_rows.FreshRows() if await fresh_rows.holds_no_rows(conn, source_locale) else None
-        )
+        # Rows of a locale the memory holds nothing of meet only the load's own rows; in a
+        # memory in use, each batch asks which of its rows' sources are stored.
+        in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
+        fresh = fresh_rows.FreshRows(source_locale, in_use)
         for batch in _iter_load_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         ):
@@ -805,12 +805,7 @@ class TranslationMemory(_MatcherMixin):
                 if rows:
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
-            # The merge reaches stored rows only through their indexes (hashes, unit and map
-            # keys). A partition the load is filling has no statistics yet and looks small, and
-            # a scan of it per staged row would make a load quadratic. The penalty that setting
-            # puts on the staging tables' own scans must not start a compilation of every
-            # statement. Both last until the load's transaction ends.
-            await cur.execute("SET LOCAL enable_seqscan = off; SET LOCAL jit = off")
+            await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
             for statement in _MERGE_STATEMENTS:
                 await cur.execute(statement)
             await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)

@@ -536,6 +536,66 @@ class LoadIdentities {
   std::unordered_set<std::size_t> seen_;
 };
 
+// Appends one element of a text[] literal: quoted, with its quotes and backslashes escaped.
+void append_array_element(std::string& out, std::string_view text) {
+  out.push_back(out.empty() ? '{' : ',');
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+// The source texts, target locales and target texts (NULL when untranslated) of a batch's
+// rows, in batch order, as three text[] literals: what the memory is asked whether it already
+// holds, sent as three values rather than one per row.
+nb::tuple batch_sources(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  std::array<std::string, 3> arrays;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    expect_type(item, kSerializedUnit, "item: SerializedUnit");
+    Ref unit = field(item, kUnitField);
+    append_array_element(arrays[0], text_of(field(unit.get(), kSourceText).get(), "source_text"));
+    append_array_element(arrays[1],
+                         text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
+    Ref target = field(unit.get(), kTargetText);
+    if (target.get() == Py_None)
+      arrays[2].append(arrays[2].empty() ? "{NULL" : ",NULL");
+    else
+      append_array_element(arrays[2], text_of(target.get(), "target_text"));
+  }
+  nb::list out;
+  for (std::string& array : arrays) {
+    array.append(array.empty() ? "{}" : "}");
+    out.append(pavix::py::to_str(array));
+  }
+  return nb::make_tuple(out[0], out[1], out[2]);
+}
+
+// Splits a batch by the positions `chosen` names: (the rows not chosen, the rows chosen), each
+// in batch order.
+nb::tuple split_rows(nb::handle batch, nb::handle chosen) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  nb::object positions = pavix::py::fast_sequence(chosen, "chosen: list[int]");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+  std::vector<bool> is_chosen(static_cast<std::size_t>(count), false);
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(positions.ptr()); ++i) {
+    const Py_ssize_t at = PyLong_AsSsize_t(PySequence_Fast_GET_ITEM(positions.ptr(), i));
+    if (at == -1 && PyErr_Occurred()) fail();
+    if (at < 0 || at >= count)
+      pavix::py::throw_expected("chosen: positions in the batch",
+                                PySequence_Fast_GET_ITEM(positions.ptr(), i));
+    is_chosen[static_cast<std::size_t>(at)] = true;
+  }
+  nb::list others, picked;
+  for (Py_ssize_t i = 0; i < count; ++i)
+    (is_chosen[static_cast<std::size_t>(i)] ? picked : others)
+        .append(nb::handle(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+  return nb::make_tuple(others, picked);
+}
+
 // The COPY text of a batch that goes straight into the stored tables: unit rows with their
 // source's code identity last, child rows under their unit's id.
 nb::tuple encode_stored_batch(nb::handle batch) {
@@ -576,6 +636,8 @@ PAVIX_BINDINGS(db_staged_rows) {
          nb::arg("batch_size"), nb::arg("max_batch_bytes"));
   db.def("deduplicate_batch", &deduplicate_batch, nb::arg("batch"));
   db.def("encode_stored_batch", &encode_stored_batch, nb::arg("batch"));
+  db.def("batch_sources", &batch_sources, nb::arg("batch"));
+  db.def("split_rows", &split_rows, nb::arg("batch"), nb::arg("chosen"));
   nb::class_<LoadIdentities>(db, "LoadIdentities")
       .def(nb::init<>())
       .def("split", &LoadIdentities::split, nb::arg("batch"));
