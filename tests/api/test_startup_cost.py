@@ -1,6 +1,7 @@
 """What importing a public module loads, seen from a fresh interpreter: not the typing module,
-not the message table, and none of the shared libraries that only some formats need, which
-are mapped into the process at their first use."""
+not the message table, none of the shared libraries that only some formats need, which are
+mapped into the process at their first use, and only the core extension's submodules that
+the import pipeline uses, the others being bound at the first use of one of them."""
 
 import json
 import subprocess
@@ -10,6 +11,8 @@ import pytest
 
 # Shared libraries by the start of their file names, as /proc/self/maps lists them.
 DEFERRED_LIBRARIES = ("libsqlite3", "libzip", "libxlsxwriter")
+# Submodules of the core extension that only some operations use.
+DEFERRED_SUBMODULES = ("db", "exporters_xlsx", "io", "matching", "office_worker", "tabular")
 
 _REPORT = """
 import json, os, sys
@@ -21,6 +24,7 @@ print(json.dumps({{
     "libraries": sorted(
         name for name in mapped if name.startswith({libraries!r})
     ),
+    "core": sorted(vars(sys.modules.get("pavix.pavixcore", json))),
 }}))
 """
 
@@ -53,6 +57,7 @@ def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_defer
     assert "typing" not in loaded["modules"]
     assert "pavix._error_rows" not in loaded["modules"]
     assert loaded["libraries"] == []
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["core"])
 
 
 def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
@@ -60,6 +65,29 @@ def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
     catalogue.write_text('msgid "Open"\nmsgstr "Ouvrir"\n', encoding="utf-8")
     loaded = loaded_after(f"import pavix; pavix.parse.po({str(catalogue)!r}, progress=False)")
     assert loaded["libraries"] == []
+    assert {"records", "parsers", "importers", "content"} <= set(loaded["core"])
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["core"])
+
+
+@pytest.mark.parametrize(
+    ("first_use", "error"),
+    [
+        ("from pavix.pavixcore import matching", ""),
+        (
+            "pavix.pavixcore.no_such_name",
+            "module 'pavix.pavixcore' has no attribute 'no_such_name'",
+        ),
+    ],
+)
+def test_the_first_use_of_a_deferred_name_binds_every_submodule_of_the_core(first_use, error):
+    code = (
+        "import pavix.pavixcore\ntry:\n    " + first_use + "\n"
+        "except AttributeError as failure:\n    assert str(failure) == " + repr(error) + "\n"
+        "else:\n    assert not " + repr(error)
+    )
+    core = set(loaded_after(code)["core"])
+    assert set(DEFERRED_SUBMODULES) | {"records", "parsers", "regen", "office"} <= core
+    assert "__getattr__" not in core
 
 
 def test_a_missing_attribute_still_reads_its_message_from_the_table():

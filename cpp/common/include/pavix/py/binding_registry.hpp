@@ -6,6 +6,7 @@
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pavix/common/error_table.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::bind {
 
@@ -33,9 +35,9 @@ inline void register_all(nanobind::module_& m) {
   for (auto& [name, fn] : all) fn(m);
 }
 
-// register_all, once the registered names are exactly `listed` (in name order): a binding
-// file left off the list, or a listed name no file registers, fails the import naming it.
-inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed) {
+// Fails the import naming a binding file left off `listed` (the names in name order), or a
+// listed name no file registers.
+inline void check_listed(std::span<const std::string_view> listed) {
   auto& all = registrars();
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string_view> registered;
@@ -48,7 +50,51 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
     if (!std::binary_search(registered.begin(), registered.end(), name))
       throw_error(ErrorCode::listed_binding_not_registered, name);
   }
-  for (auto& [name, fn] : all) fn(m);
+}
+
+// register_all, once the registered names are exactly `listed` (check_listed).
+inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed) {
+  check_listed(listed);
+  for (auto& [name, fn] : registrars()) fn(m);
+}
+
+// register_listed, but only the bindings named in `at_import` (in name order) run now. The
+// others run together, in name order, the first time the module is asked for a name it does
+// not hold: an import that reaches few of them does not pay for building every class and
+// function of the rest. They run together because a binding may hand out objects of a class
+// another one binds. Once they have run the module holds every name and looks them up as
+// any module does.
+inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed,
+                            std::span<const std::string_view> at_import) {
+  check_listed(listed);
+  std::vector<Registrar> deferred;
+  for (auto& [name, fn] : registrars()) {
+    if (std::binary_search(at_import.begin(), at_import.end(), name))
+      fn(m);
+    else
+      deferred.push_back(fn);
+  }
+  if (deferred.empty()) return;
+  auto pending = std::make_shared<std::vector<Registrar>>(std::move(deferred));
+  nanobind::handle module = m;
+  m.def("__getattr__", [module, pending](nanobind::str name) {
+    // The import system asks every module it imports from for names of the interpreter's own
+    // (`__path__`); those the bindings never bind, so they are answered without running them.
+    const std::string_view text = name.c_str();
+    if (text.size() > 4 && text.starts_with("__") && text.ends_with("__")) {
+      PyErr_SetObject(PyExc_AttributeError, name.ptr());
+      pavix::py::throw_pending();
+    }
+    // The module's own lookup found nothing: no __getattr__ is asked again once it is gone.
+    if (PyDict_DelItemString(PyModule_GetDict(module.ptr()), "__getattr__") < 0)
+      pavix::py::throw_pending();
+    nanobind::module_ target = nanobind::borrow<nanobind::module_>(module);
+    for (Registrar fn : std::exchange(*pending, {})) fn(target);
+    return nanobind::getattr(target, name);  // the interpreter's own error when not bound
+  });
+  // The module's lookup calls __getattr__ through a borrowed reference, which the deletion
+  // above would leave dangling; this reference keeps the function for the process.
+  m.attr("__getattr__").inc_ref();
 }
 
 }  // namespace pavix::bind
