@@ -25,6 +25,14 @@ print(json.dumps({{
         name for name in mapped if name.startswith({libraries!r})
     ),
     "core": sorted(vars(sys.modules.get("pavix.pavixcore", json))),
+    "filled": sorted(
+        name for name, value in vars(sys.modules.get("pavix.pavixcore", json)).items()
+        if type(value) is type(json) and any(not key.startswith("_") for key in vars(value))
+    ),
+    "waiting": sorted(
+        name for name, value in vars(sys.modules.get("pavix.pavixcore", json)).items()
+        if type(value) is type(json) and "__getattr__" in vars(value)
+    ),
 }}))
 """
 
@@ -57,7 +65,7 @@ def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_defer
     assert "typing" not in loaded["modules"]
     assert "pavix._error_rows" not in loaded["modules"]
     assert loaded["libraries"] == []
-    assert not set(DEFERRED_SUBMODULES) & set(loaded["core"])
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["filled"])
 
 
 def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
@@ -66,28 +74,35 @@ def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
     loaded = loaded_after(f"import pavix; pavix.parse.po({str(catalogue)!r}, progress=False)")
     assert loaded["libraries"] == []
     assert {"records", "parsers", "importers", "content"} <= set(loaded["core"])
-    assert not set(DEFERRED_SUBMODULES) & set(loaded["core"])
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["filled"])
 
 
 @pytest.mark.parametrize(
     ("first_use", "error"),
     [
-        ("from pavix.pavixcore import matching", ""),
+        ("from pavix.pavixcore.json_regen import JsonRegeneration", ""),
+        ("import pavix.pavixcore.db\npavix.pavixcore.db.LoadIdentities", ""),
+        ("from pavix.pavixcore import matching\nmatching.MatchIndex", ""),
         (
-            "pavix.pavixcore.no_such_name",
-            "module 'pavix.pavixcore' has no attribute 'no_such_name'",
+            "pavix.pavixcore.io.no_such_name",
+            "module 'pavix.pavixcore.io' has no attribute 'no_such_name'",
         ),
     ],
 )
-def test_the_first_use_of_a_deferred_name_binds_every_submodule_of_the_core(first_use, error):
+def test_the_first_use_of_a_deferred_submodule_fills_every_one(first_use, error):
     code = (
-        "import pavix.pavixcore\ntry:\n    " + first_use + "\n"
+        "import pavix.pavixcore\ntry:\n    " + first_use.replace("\n", "\n    ") + "\n"
         "except AttributeError as failure:\n    assert str(failure) == " + repr(error) + "\n"
         "else:\n    assert not " + repr(error)
     )
-    core = set(loaded_after(code)["core"])
-    assert set(DEFERRED_SUBMODULES) | {"records", "parsers", "regen", "office"} <= core
-    assert "__getattr__" not in core
+    at_import = loaded_after("import pavix.pavixcore")
+    assert set(DEFERRED_SUBMODULES) <= set(at_import["waiting"])
+    assert not set(DEFERRED_SUBMODULES) & set(at_import["filled"])
+    used = loaded_after(code)
+    # The submodules were all there from the import on, and each now holds its names.
+    assert used["core"] == at_import["core"]
+    submodules = set(at_import["filled"]) | set(at_import["waiting"])
+    assert used["filled"] == sorted(submodules) and used["waiting"] == []
 
 
 def test_a_missing_attribute_still_reads_its_message_from_the_table():

@@ -58,43 +58,57 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
   for (auto& [name, fn] : registrars()) fn(m);
 }
 
-// register_listed, but only the bindings named in `at_import` (in name order) run now. The
-// others run together, in name order, the first time the module is asked for a name it does
-// not hold: an import that reaches few of them does not pay for building every class and
-// function of the rest. They run together because a binding may hand out objects of a class
-// another one binds. Once they have run the module holds every name and looks them up as
-// any module does.
+// register_listed, but only the bindings named in `at_import` (in name order) run now: an
+// import that reaches few of them does not pay for building every class and function of the
+// rest. The submodules the others define, `deferred_submodules`, are made now, empty, so that
+// the module and the import system (`import pavix.pavixcore.db`) find them as before; the
+// first lookup of a name one of them does not hold runs every other binding, together and in
+// name order (one may hand out objects of a class another binds), and they fill the same
+// module objects. From then on they are ordinary modules.
 inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed,
-                            std::span<const std::string_view> at_import) {
+                            std::span<const std::string_view> at_import,
+                            std::span<const char* const> deferred_submodules) {
   check_listed(listed);
-  std::vector<Registrar> deferred;
+  struct Deferred {
+    nanobind::handle module;
+    std::vector<Registrar> pending;
+    std::vector<nanobind::handle> submodules;
+  };
+  auto deferred = std::make_shared<Deferred>();
+  deferred->module = m;
   for (auto& [name, fn] : registrars()) {
     if (std::binary_search(at_import.begin(), at_import.end(), name))
       fn(m);
     else
-      deferred.push_back(fn);
+      deferred->pending.push_back(fn);
   }
-  if (deferred.empty()) return;
-  auto pending = std::make_shared<std::vector<Registrar>>(std::move(deferred));
-  nanobind::handle module = m;
-  m.def("__getattr__", [module, pending](nanobind::str name) {
-    // The import system asks every module it imports from for names of the interpreter's own
-    // (`__path__`); those the bindings never bind, so they are answered without running them.
-    const std::string_view text = name.c_str();
-    if (text.size() > 4 && text.starts_with("__") && text.ends_with("__")) {
-      PyErr_SetObject(PyExc_AttributeError, name.ptr());
-      pavix::py::throw_pending();
-    }
-    // The module's own lookup found nothing: no __getattr__ is asked again once it is gone.
-    if (PyDict_DelItemString(PyModule_GetDict(module.ptr()), "__getattr__") < 0)
-      pavix::py::throw_pending();
-    nanobind::module_ target = nanobind::borrow<nanobind::module_>(module);
-    for (Registrar fn : std::exchange(*pending, {})) fn(target);
-    return nanobind::getattr(target, name);  // the interpreter's own error when not bound
-  });
-  // The module's lookup calls __getattr__ through a borrowed reference, which the deletion
-  // above would leave dangling; this reference keeps the function for the process.
-  m.attr("__getattr__").inc_ref();
+  for (const char* name : deferred_submodules) {
+    nanobind::module_ submodule = m.def_submodule(name);
+    deferred->submodules.push_back(submodule);
+    nanobind::handle own = submodule;
+    submodule.def("__getattr__", [deferred, own](nanobind::str name) {
+      // The import system asks every module it imports from for names of the interpreter's
+      // own (`__path__`); no binding binds those, so they are answered without running any.
+      const std::string_view text = name.c_str();
+      if (text.size() > 4 && text.starts_with("__") && text.ends_with("__")) {
+        PyErr_SetObject(PyExc_AttributeError, name.ptr());
+        pavix::py::throw_pending();
+      }
+      if (!deferred->pending.empty()) {
+        // Gone before the bindings run, so that their lookups are the modules' own.
+        for (nanobind::handle each : deferred->submodules) {
+          if (PyDict_DelItemString(PyModule_GetDict(each.ptr()), "__getattr__") < 0)
+            pavix::py::throw_pending();
+        }
+        nanobind::module_ target = nanobind::borrow<nanobind::module_>(deferred->module);
+        for (Registrar fn : std::exchange(deferred->pending, {})) fn(target);
+      }
+      return nanobind::getattr(own, name);  // the interpreter's own error when not bound
+    });
+    // The module's lookup calls __getattr__ through a borrowed reference, which the deletion
+    // above would leave dangling; this reference keeps the function for the process.
+    submodule.attr("__getattr__").inc_ref();
+  }
 }
 
 }  // namespace pavix::bind
