@@ -55,6 +55,8 @@ def loaded_after(code):
         ("import pavix; pavix.parse", "pavix.parse"),
         ("import pavix.stream", "pavix.stream"),
         ("import pavix.types", "pavix.types"),
+        # Names of the interpreter's own, which tools ask every module for, fill nothing.
+        ("import pavix.pavixcore.db\nassert not hasattr(pavix.pavixcore.db, '__all__')", "pavix"),
     ],
 )
 def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_deferred_library(
