@@ -58,6 +58,55 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
   for (auto& [name, fn] : registrars()) fn(m);
 }
 
+namespace detail {
+
+// The bindings of the deferred submodules (register_listed below) until they run.
+struct DeferredBindings {
+  PyObject* module = nullptr;
+  std::vector<Registrar> pending;
+  std::vector<PyObject*> submodules;
+};
+
+inline DeferredBindings& deferred_bindings() {
+  static DeferredBindings state;
+  return state;
+}
+
+// The __getattr__ of a deferred submodule (bound to it): runs every pending binding, then
+// looks `name` up again.
+inline PyObject* fill_deferred_submodules(PyObject* submodule, PyObject* name) {
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(name, &size);
+  if (!text) return nullptr;
+  // The import system asks every module it imports from for names of the interpreter's own
+  // (`__path__`), and tools ask for `__all__`; no binding binds those, so none runs for them.
+  const std::string_view view(text, static_cast<size_t>(size));
+  if (view.size() > 4 && view.starts_with("__") && view.ends_with("__")) {
+    PyErr_SetObject(PyExc_AttributeError, name);
+    return nullptr;
+  }
+  DeferredBindings& state = deferred_bindings();
+  if (!state.pending.empty()) {
+    // Gone before the bindings run, so that their lookups are the modules' own.
+    for (PyObject* each : state.submodules) {
+      if (PyDict_DelItemString(PyModule_GetDict(each), "__getattr__") < 0) return nullptr;
+    }
+    try {
+      nanobind::module_ target = nanobind::borrow<nanobind::module_>(state.module);
+      for (Registrar fn : std::exchange(state.pending, {})) fn(target);
+    } catch (...) {
+      pavix::py::translate_current_exception();
+      return nullptr;
+    }
+  }
+  return PyObject_GetAttr(submodule, name);  // the interpreter's own error when not bound
+}
+
+inline PyMethodDef fill_deferred_method = {"__getattr__", fill_deferred_submodules, METH_O,
+                                           nullptr};
+
+}  // namespace detail
+
 // register_listed, but only the bindings named in `at_import` (in name order) run now: an
 // import that reaches few of them does not pay for building every class and function of the
 // rest. The submodules the others define, `deferred_submodules`, are made now, empty, so that
@@ -69,45 +118,23 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
                             std::span<const std::string_view> at_import,
                             std::span<const char* const> deferred_submodules) {
   check_listed(listed);
-  struct Deferred {
-    nanobind::handle module;
-    std::vector<Registrar> pending;
-    std::vector<nanobind::handle> submodules;
-  };
-  auto deferred = std::make_shared<Deferred>();
-  deferred->module = m;
+  detail::DeferredBindings& state = detail::deferred_bindings();
+  state.module = m.ptr();
   for (auto& [name, fn] : registrars()) {
     if (std::binary_search(at_import.begin(), at_import.end(), name))
       fn(m);
     else
-      deferred->pending.push_back(fn);
+      state.pending.push_back(fn);
   }
   for (const char* name : deferred_submodules) {
     nanobind::module_ submodule = m.def_submodule(name);
-    deferred->submodules.push_back(submodule);
-    nanobind::handle own = submodule;
-    submodule.def("__getattr__", [deferred, own](nanobind::str name) {
-      // The import system asks every module it imports from for names of the interpreter's
-      // own (`__path__`); no binding binds those, so they are answered without running any.
-      const std::string_view text = name.c_str();
-      if (text.size() > 4 && text.starts_with("__") && text.ends_with("__")) {
-        PyErr_SetObject(PyExc_AttributeError, name.ptr());
-        pavix::py::throw_pending();
-      }
-      if (!deferred->pending.empty()) {
-        // Gone before the bindings run, so that their lookups are the modules' own.
-        for (nanobind::handle each : deferred->submodules) {
-          if (PyDict_DelItemString(PyModule_GetDict(each.ptr()), "__getattr__") < 0)
-            pavix::py::throw_pending();
-        }
-        nanobind::module_ target = nanobind::borrow<nanobind::module_>(deferred->module);
-        for (Registrar fn : std::exchange(deferred->pending, {})) fn(target);
-      }
-      return nanobind::getattr(own, name);  // the interpreter's own error when not bound
-    });
-    // The module's lookup calls __getattr__ through a borrowed reference, which the deletion
-    // above would leave dangling; this reference keeps the function for the process.
-    submodule.attr("__getattr__").inc_ref();
+    PyObject* fill = PyCFunction_NewEx(&detail::fill_deferred_method, submodule.ptr(), nullptr);
+    if (!fill) pavix::py::throw_pending();
+    // The reference is kept for the process: the module's lookup calls __getattr__ through a
+    // borrowed one, which the deletion in fill_deferred_submodules would leave dangling.
+    if (PyObject_SetAttrString(submodule.ptr(), "__getattr__", fill) < 0)
+      pavix::py::throw_pending();
+    state.submodules.push_back(submodule.ptr());
   }
 }
 
