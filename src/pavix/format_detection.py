@@ -12,13 +12,15 @@ from __future__ import annotations
 from os import PathLike
 from pathlib import Path
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 from pavix.pavixcore import format_detection as _native
 
 __all__ = ["PavixInputFormat", "detect_format", "detect_format_from_bytes"]
 
 
-class PavixInputFormat(StrEnum):
+@_enumeration(StrEnum)
+class PavixInputFormat:
     """The input formats detection chooses between."""
 
     PAVIX = "pavix"

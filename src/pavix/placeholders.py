@@ -4,6 +4,7 @@ The engine runs in the native module; this module holds the vocabularies and the
 records, and binds the native functions under their public names.
 """
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix._error_table import missing_attribute
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
@@ -38,7 +39,8 @@ __all__ = [
 ]
 
 
-class PlaceholderSyntax(StrEnum):
+@_enumeration(StrEnum)
+class PlaceholderSyntax:
     C_PRINTF = "c-printf"
     OBJECTIVE_C_PRINTF = "objective-c-printf"
     CXX_PRINTF = "cxx-printf"
@@ -86,7 +88,8 @@ class PlaceholderSyntax(StrEnum):
     YCP = "ycp"
 
 
-class PlaceholderRole(StrEnum):
+@_enumeration(StrEnum)
+class PlaceholderRole:
     VALUE = "value"
     WIDTH = "width"
     PRECISION = "precision"
@@ -94,7 +97,8 @@ class PlaceholderRole(StrEnum):
     MARKUP = "markup"
 
 
-class PlaceholderValueType(StrEnum):
+@_enumeration(StrEnum)
+class PlaceholderValueType:
     ANY = "any"
     STRING = "string"
     INTEGER = "integer"

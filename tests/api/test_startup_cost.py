@@ -1,6 +1,7 @@
 """What importing a public module loads, seen from a fresh interpreter: not the typing module,
-not the message table, and none of the shared libraries that only some formats need, which
-are mapped into the process at their first use."""
+not the message table, none of the shared libraries that only some formats need, which are
+mapped into the process at their first use, and only the core extension's submodules that
+the import pipeline uses, the others being bound at the first use of one of them."""
 
 import json
 import subprocess
@@ -10,6 +11,8 @@ import pytest
 
 # Shared libraries by the start of their file names, as /proc/self/maps lists them.
 DEFERRED_LIBRARIES = ("libsqlite3", "libzip", "libxlsxwriter")
+# Submodules of the core extension that only some operations use.
+DEFERRED_SUBMODULES = ("db", "exporters_xlsx", "io", "matching", "office_worker", "tabular")
 
 _REPORT = """
 import json, os, sys
@@ -20,6 +23,15 @@ print(json.dumps({{
     "modules": sorted(sys.modules),
     "libraries": sorted(
         name for name in mapped if name.startswith({libraries!r})
+    ),
+    "core": sorted(vars(sys.modules.get("pavix.pavixcore", json))),
+    "filled": sorted(
+        name for name, value in vars(sys.modules.get("pavix.pavixcore", json)).items()
+        if type(value) is type(json) and any(not key.startswith("_") for key in vars(value))
+    ),
+    "waiting": sorted(
+        name for name, value in vars(sys.modules.get("pavix.pavixcore", json)).items()
+        if type(value) is type(json) and "__getattr__" in vars(value)
     ),
 }}))
 """
@@ -43,6 +55,8 @@ def loaded_after(code):
         ("import pavix; pavix.parse", "pavix.parse"),
         ("import pavix.stream", "pavix.stream"),
         ("import pavix.types", "pavix.types"),
+        # Names of the interpreter's own, which tools ask every module for, fill nothing.
+        ("import pavix.pavixcore.db\nassert not hasattr(pavix.pavixcore.db, '__all__')", "pavix"),
     ],
 )
 def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_deferred_library(
@@ -53,6 +67,7 @@ def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_defer
     assert "typing" not in loaded["modules"]
     assert "pavix._error_rows" not in loaded["modules"]
     assert loaded["libraries"] == []
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["filled"])
 
 
 def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
@@ -60,6 +75,36 @@ def test_reading_a_po_catalogue_needs_no_deferred_library(tmp_path):
     catalogue.write_text('msgid "Open"\nmsgstr "Ouvrir"\n', encoding="utf-8")
     loaded = loaded_after(f"import pavix; pavix.parse.po({str(catalogue)!r}, progress=False)")
     assert loaded["libraries"] == []
+    assert {"records", "parsers", "importers", "content"} <= set(loaded["core"])
+    assert not set(DEFERRED_SUBMODULES) & set(loaded["filled"])
+
+
+@pytest.mark.parametrize(
+    ("first_use", "error"),
+    [
+        ("from pavix.pavixcore.json_regen import JsonRegeneration", ""),
+        ("import pavix.pavixcore.db\npavix.pavixcore.db.LoadIdentities", ""),
+        ("from pavix.pavixcore import matching\nmatching.MatchIndex", ""),
+        (
+            "pavix.pavixcore.io.no_such_name",
+            "module 'pavix.pavixcore.io' has no attribute 'no_such_name'",
+        ),
+    ],
+)
+def test_the_first_use_of_a_deferred_submodule_fills_every_one(first_use, error):
+    code = (
+        "import pavix.pavixcore\ntry:\n    " + first_use.replace("\n", "\n    ") + "\n"
+        "except AttributeError as failure:\n    assert str(failure) == " + repr(error) + "\n"
+        "else:\n    assert not " + repr(error)
+    )
+    at_import = loaded_after("import pavix.pavixcore")
+    assert set(DEFERRED_SUBMODULES) <= set(at_import["waiting"])
+    assert not set(DEFERRED_SUBMODULES) & set(at_import["filled"])
+    used = loaded_after(code)
+    # The submodules were all there from the import on, and each now holds its names.
+    assert used["core"] == at_import["core"]
+    submodules = set(at_import["filled"]) | set(at_import["waiting"])
+    assert used["filled"] == sorted(submodules) and used["waiting"] == []
 
 
 def test_a_missing_attribute_still_reads_its_message_from_the_table():

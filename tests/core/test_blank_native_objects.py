@@ -30,6 +30,8 @@ def native_classes():
             elif isinstance(value, type) and not name.startswith("__"):
                 found.append(f"{module.__name__}.{name}")
 
+    # Most submodules of the core are filled at the first lookup of one of their names.
+    pavixcore.db.LoadIdentities  # noqa: B018
     walk(pavixcore)
     walk(nativeformat)
     return found

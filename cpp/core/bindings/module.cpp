@@ -1,7 +1,7 @@
 // The core extension. Each binding file registers itself (PAVIX_BINDINGS, see
 // binding_registry.hpp); this file lists them all, so that it reads as the extension's table
 // of contents, and the import fails when a file is registered but not listed or listed but
-// not built.
+// not built. Only the bindings an import needs run at import (kAtImport).
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
@@ -79,9 +79,55 @@ constexpr std::array<std::string_view, 60> kBindings = {
 
 static_assert(std::is_sorted(kBindings.begin(), kBindings.end()));
 
+// The bindings that importing a public module, and reading a catalogue, reach, in name order;
+// the others run on the first use of one of the submodules they define, all of which are
+// listed below (tests/api/test_startup_cost.py fails on one left off).
+constexpr std::array<std::string_view, 14> kAtImport = {
+    "api_forwarder",
+    "content_legacy",
+    "content_render",
+    "importers_assembly",
+    "importers_sequences",
+    "importers_targets",
+    "importers_xml_root",
+    "parsers_batches",
+    "parsers_bridge_cursor",
+    "parsers_options",
+    "parsers_pass_through_items",
+    "parsers_projection",
+    "parsers_reader_pass",
+    "records",
+};
+
+static_assert(std::is_sorted(kAtImport.begin(), kAtImport.end()));
+static_assert(std::ranges::all_of(kAtImport, [](std::string_view name) {
+  return std::binary_search(kBindings.begin(), kBindings.end(), name);
+}));
+
+constexpr std::array<const char*, 35> kDeferredSubmodules = {
+    "accelerators",   "cldr_plural_rules",
+    "csv_regen",      "db",
+    "dict_rows",      "export_projection",
+    "exporters_csv",  "exporters_html",
+    "exporters_idml", "exporters_json_i18n",
+    "exporters_xlsx", "format_detection",
+    "gettext_plural", "io",
+    "json_i18n",      "json_regen",
+    "lang_codes",     "logic",
+    "matching",       "message_format",
+    "office",         "office_worker",
+    "page_readers",   "plural_rules",
+    "po_extraction",  "regen",
+    "regen_units",    "tabular",
+    "tabular_export", "tabular_rows",
+    "target_clone",   "tmx",
+    "xliff",          "xlsx_regen",
+    "xml_regen",
+};
+
 }  // namespace
 
 NB_MODULE(pavixcore, m) {
   pavix::py::register_error_translation();
-  pavix::bind::register_listed(m, kBindings);
+  pavix::bind::register_listed(m, kBindings, kAtImport, kDeferredSubmodules);
 }

@@ -1,14 +1,17 @@
 """Names of the flat row projection: columns, string modes, the row type and defaults."""
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 
 
-class StringMode(StrEnum):
+@_enumeration(StrEnum)
+class StringMode:
     SANITIZED = "sanitized"
     RAW = "raw"
 
 
-class DictField(StrEnum):
+@_enumeration(StrEnum)
+class DictField:
     SOURCE_LANGUAGE = "source_language"
     TARGET_LANGUAGE = "target_language"
     SOURCE = "source"

@@ -1,11 +1,13 @@
 """The document model: units, targets, inline content, metadata and the documents."""
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 from pavix.data import _dispatchers, _documents
 from pavix.pavixcore import records as _records
 
 
-class TranslationStatus(StrEnum):
+@_enumeration(StrEnum)
+class TranslationStatus:
     NEW = "new"
     DRAFT = "draft"
     TRANSLATED = "translated"
@@ -15,7 +17,8 @@ class TranslationStatus(StrEnum):
     UNKNOWN = "unknown"
 
 
-class PluralCategory(StrEnum):
+@_enumeration(StrEnum)
+class PluralCategory:
     GENERIC = "generic"
     ZERO = "zero"
     ONE = "one"

@@ -1,10 +1,12 @@
 """Inline tag kinds and the tag-map entry record."""
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
 
-class TieType(StrEnum):
+@_enumeration(StrEnum)
+class TieType:
     """Kinds of inline codes; the native engine numbers them in this order (0 to 60)."""
 
     A_OPEN = "a.open"

@@ -9,6 +9,7 @@ import asyncio
 from pathlib import Path
 from typing import Protocol
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix._operations import PROJECTION_FIELDS
 from pavix._reading.projection import ProjectionOptions
 from pavix.compat import StrEnum
@@ -20,7 +21,8 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["DEFAULT_JSON_CONTEXT", "PavixJsonContext", "write_pavix_json_stream"]
 
 
-class PavixJsonContext(StrEnum):
+@_enumeration(StrEnum)
+class PavixJsonContext:
     """The parts of a unit a JSONL record holds; each value is also the member's key."""
 
     SOURCE = "source"

@@ -7,6 +7,7 @@ error class and the node records, checks arguments and forwards.
 from decimal import Decimal
 from typing import Union
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 from pavix.messages._bounded_cache import bounded_lru_cache
 from pavix.pavixcore import message_format as _engine
@@ -29,7 +30,8 @@ __all__ = [
 ]
 
 
-class SelectorKind(StrEnum):
+@_enumeration(StrEnum)
+class SelectorKind:
     """Argument types that make a choice between option messages."""
 
     SELECT = "select"

@@ -3,6 +3,7 @@
 from decimal import Decimal
 
 from pavix._data.cldr_plural_rules import CLDR_VERSION
+from pavix._enumeration import enumeration as _enumeration
 from pavix._error_table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory
@@ -20,7 +21,8 @@ __all__ = [
 ]
 
 
-class PluralType(StrEnum):
+@_enumeration(StrEnum)
+class PluralType:
     CARDINAL = "cardinal"
     ORDINAL = "ordinal"
 

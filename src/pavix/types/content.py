@@ -7,12 +7,14 @@ XLIFF 2, TMX 1.4 or IDML markup. The work is done by the core extension.
 """
 
 from pavix import _operations
+from pavix._enumeration import enumeration as _enumeration
 from pavix.compat import StrEnum
 from pavix.pavixcore import content as _engine
 from pavix.pavixcore import records as _records
 
 
-class TagSyntax(StrEnum):
+@_enumeration(StrEnum)
+class TagSyntax:
     NATIVE = "native"
     HTML = "html"
     XLIFF_12 = "xliff-1.2"
@@ -24,7 +26,8 @@ class TagSyntax(StrEnum):
     PPTX = "pptx"
 
 
-class InlineCodeKind(StrEnum):
+@_enumeration(StrEnum)
+class InlineCodeKind:
     OPEN = "open"
     CLOSE = "close"
     STANDALONE = "standalone"
@@ -34,7 +37,8 @@ class InlineCodeKind(StrEnum):
     ANNOTATION_CLOSE = "annotation-close"
 
 
-class InlineSemantic(StrEnum):
+@_enumeration(StrEnum)
+class InlineSemantic:
     GENERIC = "generic"
     EMPHASIS = "emphasis"
     STRONG = "strong"
@@ -45,13 +49,15 @@ class InlineSemantic(StrEnum):
     ANNOTATION = "annotation"
 
 
-class UnsupportedTagPolicy(StrEnum):
+@_enumeration(StrEnum)
+class UnsupportedTagPolicy:
     ERROR = "error"
     PLACEHOLDER = "placeholder"
     DROP = "drop"
 
 
-class ConversionOutcome(StrEnum):
+@_enumeration(StrEnum)
+class ConversionOutcome:
     EXACT = "exact"
     PLACEHOLDER = "placeholder"
     DROPPED = "dropped"

@@ -16,6 +16,7 @@ import re
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 from typing import TypeAlias
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
@@ -62,7 +63,8 @@ __all__ = [
 ]
 
 
-class HeaderMode(StrEnum):
+@_enumeration(StrEnum)
+class HeaderMode:
     """Whether the first row of a sheet is a header."""
 
     AUTO = "auto"
@@ -70,7 +72,8 @@ class HeaderMode(StrEnum):
     ABSENT = "absent"
 
 
-class ColumnSelectorMode(StrEnum):
+@_enumeration(StrEnum)
+class ColumnSelectorMode:
     """How one column is chosen."""
 
     AUTO = "auto"
@@ -79,7 +82,8 @@ class ColumnSelectorMode(StrEnum):
     ABSENT = "absent"
 
 
-class ExportHeaderStyle(StrEnum):
+@_enumeration(StrEnum)
+class ExportHeaderStyle:
     """How the source and target columns of an export are named."""
 
     GENERIC = "generic"

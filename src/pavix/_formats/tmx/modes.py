@@ -8,10 +8,13 @@ from __future__ import annotations
 
 import enum
 
+from pavix._enumeration import enumeration as _enumeration
+
 __all__ = ["TmxParseMode"]
 
 
-class TmxParseMode(enum.StrEnum):
+@_enumeration(enum.StrEnum)
+class TmxParseMode:
     """How much of a TMX unit is read: everything, the texts, or the texts and status."""
 
     FULL = "full"

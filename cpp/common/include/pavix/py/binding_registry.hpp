@@ -6,6 +6,7 @@
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pavix/common/error_table.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::bind {
 
@@ -33,9 +35,9 @@ inline void register_all(nanobind::module_& m) {
   for (auto& [name, fn] : all) fn(m);
 }
 
-// register_all, once the registered names are exactly `listed` (in name order): a binding
-// file left off the list, or a listed name no file registers, fails the import naming it.
-inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed) {
+// Fails the import naming a binding file left off `listed` (the names in name order), or a
+// listed name no file registers.
+inline void check_listed(std::span<const std::string_view> listed) {
   auto& all = registrars();
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string_view> registered;
@@ -48,7 +50,92 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
     if (!std::binary_search(registered.begin(), registered.end(), name))
       throw_error(ErrorCode::listed_binding_not_registered, name);
   }
-  for (auto& [name, fn] : all) fn(m);
+}
+
+// register_all, once the registered names are exactly `listed` (check_listed).
+inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed) {
+  check_listed(listed);
+  for (auto& [name, fn] : registrars()) fn(m);
+}
+
+namespace detail {
+
+// The bindings of the deferred submodules (register_listed below) until they run.
+struct DeferredBindings {
+  PyObject* module = nullptr;
+  std::vector<Registrar> pending;
+  std::vector<PyObject*> submodules;
+};
+
+inline DeferredBindings& deferred_bindings() {
+  static DeferredBindings state;
+  return state;
+}
+
+// The __getattr__ of a deferred submodule (bound to it): runs every pending binding, then
+// looks `name` up again.
+inline PyObject* fill_deferred_submodules(PyObject* submodule, PyObject* name) {
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(name, &size);
+  if (!text) return nullptr;
+  // The import system asks every module it imports from for names of the interpreter's own
+  // (`__path__`), and tools ask for `__all__`; no binding binds those, so none runs for them.
+  const std::string_view view(text, static_cast<size_t>(size));
+  if (view.size() > 4 && view.starts_with("__") && view.ends_with("__")) {
+    PyErr_SetObject(PyExc_AttributeError, name);
+    return nullptr;
+  }
+  DeferredBindings& state = deferred_bindings();
+  if (!state.pending.empty()) {
+    // Gone before the bindings run, so that their lookups are the modules' own.
+    for (PyObject* each : state.submodules) {
+      if (PyDict_DelItemString(PyModule_GetDict(each), "__getattr__") < 0) return nullptr;
+    }
+    try {
+      nanobind::module_ target = nanobind::borrow<nanobind::module_>(state.module);
+      for (Registrar fn : std::exchange(state.pending, {})) fn(target);
+    } catch (...) {
+      pavix::py::translate_current_exception();
+      return nullptr;
+    }
+  }
+  return PyObject_GetAttr(submodule, name);  // the interpreter's own error when not bound
+}
+
+inline PyMethodDef fill_deferred_method = {"__getattr__", fill_deferred_submodules, METH_O,
+                                           nullptr};
+
+}  // namespace detail
+
+// register_listed, but only the bindings named in `at_import` (in name order) run now: an
+// import that reaches few of them does not pay for building every class and function of the
+// rest. The submodules the others define, `deferred_submodules`, are made now, empty, so that
+// the module and the import system (`import pavix.pavixcore.db`) find them as before; the
+// first lookup of a name one of them does not hold runs every other binding, together and in
+// name order (one may hand out objects of a class another binds), and they fill the same
+// module objects. From then on they are ordinary modules.
+inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed,
+                            std::span<const std::string_view> at_import,
+                            std::span<const char* const> deferred_submodules) {
+  check_listed(listed);
+  detail::DeferredBindings& state = detail::deferred_bindings();
+  state.module = m.ptr();
+  for (auto& [name, fn] : registrars()) {
+    if (std::binary_search(at_import.begin(), at_import.end(), name))
+      fn(m);
+    else
+      state.pending.push_back(fn);
+  }
+  for (const char* name : deferred_submodules) {
+    nanobind::module_ submodule = m.def_submodule(name);
+    PyObject* fill = PyCFunction_NewEx(&detail::fill_deferred_method, submodule.ptr(), nullptr);
+    if (!fill) pavix::py::throw_pending();
+    // The reference is kept for the process: the module's lookup calls __getattr__ through a
+    // borrowed one, which the deletion in fill_deferred_submodules would leave dangling.
+    if (PyObject_SetAttrString(submodule.ptr(), "__getattr__", fill) < 0)
+      pavix::py::throw_pending();
+    state.submodules.push_back(submodule.ptr());
+  }
 }
 
 }  // namespace pavix::bind

@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import dataclasses
 
+from pavix._enumeration import enumeration as _enumeration
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
 
@@ -20,24 +21,28 @@ __all__ = [
 ]
 
 
-class OfficeValidationMode(StrEnum):
+@_enumeration(StrEnum)
+class OfficeValidationMode:
     OFF = "off"
     BASIC = "basic"
     OPENXML = "openxml"
 
 
-class MissingTranslationPolicy(StrEnum):
+@_enumeration(StrEnum)
+class MissingTranslationPolicy:
     PRESERVE = "preserve"
     WARN = "warn"
     ERROR = "error"
 
 
-class ExtraTranslationPolicy(StrEnum):
+@_enumeration(StrEnum)
+class ExtraTranslationPolicy:
     WARN = "warn"
     ERROR = "error"
 
 
-class TagMismatchPolicy(StrEnum):
+@_enumeration(StrEnum)
+class TagMismatchPolicy:
     PRESERVE = "preserve"
     WARN = "warn"
     ERROR = "error"
