@@ -22,6 +22,7 @@ import pavix.parse
 import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix._formats._shared.office import backend
 from pavix._writing import document_outputs
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open"\nmsgstr "Öffnen"\n'
@@ -49,7 +50,9 @@ def _functions():
 
 
 def _label(owner, name):
-    return f"{getattr(owner, '__qualname__', owner.__name__)}.{name}"
+    if inspect.ismodule(owner):
+        return f"{owner.__name__}.{name}"
+    return f"{owner.__module__}.{owner.__qualname__}.{name}"
 
 
 def _format(module, name):
@@ -124,6 +127,17 @@ def _arguments(module, name, sources, output):
             value = parameter.default
         given[parameter.name] = value
     return given
+
+
+@pytest.fixture(autouse=True)
+def _no_checked_reinsertion(monkeypatch):
+    """The Office writers and regenerations reach the reinsertion that checks nothing: the
+    one that checks again is refused."""
+
+    def refused(*args, **kwargs):
+        raise AssertionError("the Office arguments were checked again by the reinsertion")
+
+    monkeypatch.setattr(backend._BACKEND, "reinsert", refused)
 
 
 @pytest.fixture

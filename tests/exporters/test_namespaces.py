@@ -189,7 +189,7 @@ def test_awaitable_members_forward_with_defaults(recorder, unchecked_recorder):
     ids=lambda c: c.__qualname__,
 )
 def test_the_office_write_twins_insist_on_an_export_result(monkeypatch, call):
-    monkeypatch.setattr(backend._BACKEND, "reinsert", lambda *args, **kwargs: b"")
+    monkeypatch.setattr(backend._BACKEND, "reinsert_unchecked", lambda *args, **kwargs: b"")
     with pytest.raises(TypeError, match="^office export returned bytes$"):
         asyncio.run(call(DOC, "p"))
 
