@@ -3,6 +3,8 @@
 and the namespaces ``write``, ``async_`` and ``from_json`` of ``pavix.exporters``. A
 parameter is written once, in its row; the package never imports this module."""
 
+import made_writers
+
 from pavix import _operations
 
 __all__ = ["exporter_entries", "namespace_entries"]
@@ -55,19 +57,34 @@ def exporter_entries(*exporters):
 
 
 def _member(row, exporter, *, awaitable):
-    """A namespace member calling ``exporter`` (looked up in the module when called): the
-    blocking one through ``_call``, the awaitable one through ``_awaitable``."""
-    if awaitable:
-        office = ", office=True" if row["office"] else ""
-        body = f"return _awaitable({exporter}, locals(){office})"
-    else:
-        body = ("return " if row["office"] else "") + f"_call({exporter}, locals())"
+    """A namespace member of a row that has no unchecked writer: one call of ``exporter``
+    (looked up in the module when called), every argument by name; the exporter checks them."""
+    call = f"{exporter}({made_writers._by_name(made_writers._names(row))})"
     return {
         "parameters": row["parameters"],
         "keywords": row["options"],
         "returns": "Any" if awaitable or row["office"] else "None",
         "doc": None,
-        "body": body,
+        "body": ("return " if awaitable else "") + call,
+    }
+
+
+def _checked_member(row, *, awaitable):
+    """A namespace member of a writer row: the module's check (``_write_checks`` or
+    ``_async_checks``), then one call of the unchecked writer of ``pavix._writing.unchecked``."""
+    inner = made_writers._writer_inner(row) + ("_async" if awaitable else "")
+    return {
+        "parameters": row["parameters"],
+        "keywords": row["options"],
+        "returns": "Any" if awaitable or row["office"] else "None",
+        "doc": None,
+        "body": made_writers._checked_body(
+            row["name"],
+            inner,
+            row,
+            returns=awaitable or row["office"],
+            checks="_async_checks" if awaitable else "_write_checks",
+        ),
     }
 
 
@@ -76,14 +93,19 @@ def namespace_entries(name):
     or "from_json"), one per writer row, as scripts/generate_operations.py writes them into
     the class; an awaitable member is marked by the module's ``_mark_coroutine``."""
     rows = sorted((*_operations.WRITERS, *_operations.NAMESPACE_WRITERS), key=lambda r: r["name"])
+    checked = {row["name"] for row in _operations.WRITERS}
     members = []
-    if name == "write":
+    if name in ("write", "async_"):
+        awaitable = name == "async_"
+        suffix = "_async" if awaitable else ""
         members = [
-            (row["name"], _member(row, row["exporter"], awaitable=False), False) for row in rows
-        ]
-    elif name == "async_":
-        members = [
-            (row["name"], _member(row, row["exporter"] + "_async", awaitable=True), True)
+            (
+                row["name"],
+                _checked_member(row, awaitable=awaitable)
+                if row["name"] in checked
+                else _member(row, row["exporter"] + suffix, awaitable=awaitable),
+                awaitable,
+            )
             for row in rows
         ]
     else:

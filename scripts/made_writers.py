@@ -135,11 +135,12 @@ def _writer_functions(row):
         backend = "pavix._formats._shared.office.backend"
         blocking = [
             f"from {backend} import _BACKEND",
-            f"return _BACKEND.reinsert({leading}, {given})",
+            f"return _BACKEND.reinsert_unchecked({leading}, {given})",
         ]
         awaitable = [
-            f"from {backend} import _reinsert_async",
-            f"return _reinsert_async({leading.replace('source_document=', 'source=')}, {given})",
+            f"from {backend} import _reinsert_unchecked_async",
+            f"return _reinsert_unchecked_async("
+            f"{leading.replace('source_document=', 'source=')}, {given})",
         ]
         doc = f"``write.{row['name']}`` of arguments checked already."
         return [
@@ -195,8 +196,8 @@ def _regeneration_functions(row):
                 [
                     f"from {shared}.office.backend import _BACKEND",
                     f"from {shared}.regeneration import _unplaced_refusal",
-                    f"return _BACKEND.reinsert({leading}, source_document=original_filepath, "
-                    f"{given}, _refuse_unplaced={refusal})",
+                    f"return _BACKEND.reinsert_unchecked({leading}, "
+                    f"source_document=original_filepath, {given}, _refuse_unplaced={refusal})",
                 ],
             ),
             _function(
@@ -204,10 +205,10 @@ def _regeneration_functions(row):
                 names,
                 doc.replace(f".{file_format}``", f".{file_format}_async``"),
                 [
-                    f"from {shared}.office.backend import _reinsert_async",
+                    f"from {shared}.office.backend import _reinsert_unchecked_async",
                     f"from {shared}.regeneration import _unplaced_refusal",
-                    f"return _reinsert_async({leading}, source=original_filepath, {given}, "
-                    f"refuse_unplaced={refusal})",
+                    f"return _reinsert_unchecked_async({leading}, source=original_filepath, "
+                    f"{given}, refuse_unplaced={refusal})",
                 ],
             ),
         ]

@@ -6,6 +6,7 @@ from pathlib import Path
 
 import pytest
 
+import pavix.exporters as exporters
 import pavix.parse.write as write
 from pavix.data.structure import BaseStructure
 
@@ -23,6 +24,11 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
         (
             lambda path, document: write.regen.json_async(path, document, path),
             "write.regen.json_async",
+        ),
+        (lambda path, document: exporters.write.tmx(path, document), "exporters.write.tmx"),
+        (
+            lambda path, document: exporters.async_.pptx(path, document),
+            "exporters.async_.pptx",
         ),
     ],
 )
@@ -94,6 +100,18 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             ("DOC", "in.xlsx", "out.xlsx"),
             {"sheet_index": True},
             "write.regen.xlsx_async: argument 'sheet_index': int object expected; got bool",
+        ),
+        (
+            exporters.write.csv,
+            ("DOC", "out.csv"),
+            {"column_order": ["id"]},
+            "exporters.write.csv: argument 'column_order': tuple object expected; got list",
+        ),
+        (
+            exporters.async_.json_i18n,
+            ("DOC", "out.json", 1),
+            {},
+            "exporters.async_.json_i18n: argument 'nested': bool object expected; got int",
         ),
     ],
 )

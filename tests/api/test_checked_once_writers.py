@@ -1,4 +1,5 @@
-"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``) and
+"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``, and
+the members of ``pavix.exporters.write`` and ``async_`` that have a check of their own) and
 every method of a document's ``export`` and ``regen`` checks each argument once: its checker
 sees every argument once, and nothing on the way down to the writer checks a given value
 again. Each call does its real work on small files."""
@@ -16,10 +17,12 @@ import pptx
 import pytest
 from pavix.pavixcore import records as native_records
 
+import pavix.exporters
 import pavix.parse
 import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix._formats._shared.office import backend
 from pavix._writing import document_outputs
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open"\nmsgstr "Öffnen"\n'
@@ -31,13 +34,25 @@ STORY = (
     "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"
 )
 MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
+# The exporter namespaces and the attribute of pavix.exporters that holds their checks.
+NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
 
 
 def _functions():
+    """(where the function is, its name, the module holding its checks, their attribute)."""
     for module in MODULES:
         for name in module.__all__:
             if not inspect.ismodule(getattr(module, name)):
-                yield module, name
+                yield module, name, module, "_checks"
+    for namespace, attribute in NAMESPACES:
+        for name in vars(getattr(pavix.exporters, attribute)):
+            yield namespace, name, pavix.exporters, attribute
+
+
+def _label(owner, name):
+    if inspect.ismodule(owner):
+        return f"{owner.__name__}.{name}"
+    return f"{owner.__module__}.{owner.__qualname__}.{name}"
 
 
 def _format(module, name):
@@ -114,6 +129,17 @@ def _arguments(module, name, sources, output):
     return given
 
 
+@pytest.fixture(autouse=True)
+def _no_checked_reinsertion(monkeypatch):
+    """The Office writers and regenerations reach the reinsertion that checks nothing: the
+    one that checks again is refused."""
+
+    def refused(*args, **kwargs):
+        raise AssertionError("the Office arguments were checked again by the reinsertion")
+
+    monkeypatch.setattr(backend._BACKEND, "reinsert", refused)
+
+
 @pytest.fixture
 def checks(monkeypatch):
     """Counts the checks of one call by argument: each argument the module's checker checks
@@ -155,17 +181,19 @@ def checks(monkeypatch):
 
 
 def test_the_table_holds_every_writing_function():
-    assert len(list(_functions())) == 12 + 12 + 22
+    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12
 
 
 @pytest.mark.parametrize(
-    ("module", "name"),
+    ("module", "name", "checking", "attribute"),
     list(_functions()),
-    ids=[f"{module.__name__}.{name}" for module, name in _functions()],
+    ids=[_label(module, name) for module, name, *_ in _functions()],
 )
-def test_each_argument_is_checked_once_per_call(checks, sources, tmp_path, module, name):
+def test_each_argument_is_checked_once_per_call(
+    checks, sources, tmp_path, module, name, checking, attribute
+):
     given = _arguments(module, name, sources, tmp_path)
-    counted, checked_names = checks(module, name)
+    counted, checked_names = checks(checking, name, attribute)
     result = getattr(module, name)(**given)
     if inspect.isawaitable(result):
         asyncio.run(result)
@@ -177,8 +205,8 @@ def test_each_argument_is_checked_once_per_call(checks, sources, tmp_path, modul
 
 
 def _methods():
-    for module, name in _functions():
-        if module is not pavix.parse.write.async_ and not name.endswith("_async"):
+    for module, name, *_ in _functions():
+        if module in MODULES[::2] and not name.endswith("_async"):
             yield ("export" if module is pavix.parse.write else "regen"), module, name
 
 

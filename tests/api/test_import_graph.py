@@ -81,7 +81,6 @@ _RECORDED_CIRCLES = [
             "pavix._reading.options",
             "pavix._reading.projection",
             "pavix._writing.arguments",
-            "pavix._writing.awaitables",
             "pavix._writing.document_outputs",
             "pavix._writing.unchecked",
             "pavix.data._dispatchers",

@@ -54,15 +54,14 @@ WRITES = [
     ("docx", (DOC, "p"), "export_docx", (DOC, "p", None), OFFICE),
     ("pptx", (DOC, "p"), "export_pptx", (DOC, "p", None), OFFICE),
 ]
-NAMESPACE_ONLY = [
-    (
-        "xliff_targets",
-        ({"de": DOC}, "p"),
-        "export_xliff_targets",
-        ({"de": DOC}, "p"),
-        {"group_by_resource": False, **RESOLVE},
-    )
-]
+# The member without an unchecked writer hands every argument by name to its exporter.
+TARGETS_GIVEN = ({"de": DOC}, "p")
+TARGETS_PASSED = {
+    "documents": {"de": DOC},
+    "filepath": "p",
+    "group_by_resource": False,
+    **RESOLVE,
+}
 OFFICE_FORMATS = {"docx", "pptx"}
 # The name of the third positional parameter of the writers that have one.
 THIRD = {
@@ -148,11 +147,15 @@ def test_blocking_write_functions_forward_with_defaults(unchecked_recorder):
         assert unchecked_recorder == [unchecked_call(member, exporter, positional, keywords)]
 
 
-def test_blocking_members_forward_with_defaults(recorder):
-    for member, given, exporter, positional, keywords in WRITES + NAMESPACE_ONLY:
-        recorder.clear()
+def test_blocking_members_forward_with_defaults(recorder, unchecked_recorder):
+    for member, given, exporter, positional, keywords in WRITES:
+        unchecked_recorder.clear()
         assert getattr(pavix.exporters.write, member)(*given) == expected_result(member)
-        assert recorder == [(exporter, positional, keywords)], member
+        expected = unchecked_call(member, exporter, positional, keywords)
+        assert unchecked_recorder == [expected], member
+    assert recorder == []
+    assert pavix.exporters.write.xliff_targets(*TARGETS_GIVEN) is None
+    assert recorder == [("export_xliff_targets", (), TARGETS_PASSED)]
 
 
 def test_awaitable_write_functions_forward_with_defaults(unchecked_recorder):
@@ -165,26 +168,30 @@ def test_awaitable_write_functions_forward_with_defaults(unchecked_recorder):
         assert unchecked_recorder == [expected], member
 
 
-def test_awaitable_members_forward_with_defaults(recorder, fake_module):
-    fake_module("pavix.office.models", OfficeExportResult=str)
-    for member, given, exporter, positional, keywords in WRITES + NAMESPACE_ONLY:
-        recorder.clear()
+def test_awaitable_members_forward_with_defaults(recorder, unchecked_recorder):
+    for member, given, exporter, positional, keywords in WRITES:
+        unchecked_recorder.clear()
         awaitable = getattr(pavix.exporters.async_, member)(*given)
-        assert recorder == []  # nothing runs before the await
+        assert unchecked_recorder == []  # nothing runs before the await
         assert asyncio.run(awaitable) == expected_result(member)
-        assert recorder == [(exporter + "_async", positional, keywords)], member
+        expected = unchecked_call(member, exporter, positional, keywords, twin="_async")
+        assert unchecked_recorder == [expected], member
+    assert recorder == []
+    awaitable = pavix.exporters.async_.xliff_targets(*TARGETS_GIVEN)
+    assert recorder == []
+    assert asyncio.run(awaitable) == "result"  # what the exporter's awaitable gives
+    assert recorder == [("export_xliff_targets_async", (), TARGETS_PASSED)]
 
 
-def test_office_awaitables_insist_on_an_export_result(recorder, fake_module):
-    fake_module("pavix.office.models", OfficeExportResult=bytes)
-    with pytest.raises(TypeError, match="OfficeExportResult"):
-        asyncio.run(pavix.exporters.async_.pptx(DOC, "p"))
-
-
-def test_the_office_write_twin_insists_on_an_export_result(monkeypatch):
-    monkeypatch.setattr(backend._BACKEND, "reinsert", lambda *args, **kwargs: b"")
+@pytest.mark.parametrize(
+    "call",
+    [pavix.parse.write.async_.docx, pavix.exporters.async_.pptx],
+    ids=lambda c: c.__qualname__,
+)
+def test_the_office_write_twins_insist_on_an_export_result(monkeypatch, call):
+    monkeypatch.setattr(backend._BACKEND, "reinsert_unchecked", lambda *args, **kwargs: b"")
     with pytest.raises(TypeError, match="^office export returned bytes$"):
-        asyncio.run(pavix.parse.write.async_.docx(DOC, "p"))
+        asyncio.run(call(DOC, "p"))
 
 
 def test_explicit_arguments_travel_under_their_names(recorder, unchecked_recorder):
@@ -197,8 +204,14 @@ def test_explicit_arguments_travel_under_their_names(recorder, unchecked_recorde
         "group_by_resource": True,
         "resolve_placeholders": False,
     }
-    assert recorder[0][1:] == ((DOC, "p", False), {"resolve_placeholders": False})
     assert unchecked_recorder[1][2] == {
+        "document": DOC,
+        "filepath": "p",
+        "nested": False,
+        "resolve_placeholders": False,
+    }
+    assert recorder == []
+    assert unchecked_recorder[2][2] == {
         "document": DOC,
         "filepath": "p",
         **TABULAR,
@@ -211,10 +224,12 @@ def test_from_json_members(recorder):
     pavix.exporters.from_json.tmx("in.json", "out.tmx")
     pavix.exporters.from_json.xliff("in.json", "out.xlf", resolve_placeholders=False)
     asyncio.run(pavix.exporters.from_json.xliff_async("in.json", "out.xlf"))
+    tmx = {"source_json": "in.json", "target_tmx": "out.tmx"}
+    xliff = {"source_json": "in.json", "target_xliff": "out.xlf"}
     assert recorder == [
-        ("export_tmx_from_json", ("in.json", "out.tmx"), RESOLVE),
-        ("export_xliff_from_json", ("in.json", "out.xlf"), {"resolve_placeholders": False}),
-        ("export_xliff_from_json_async", ("in.json", "out.xlf"), RESOLVE),
+        ("export_tmx_from_json", (), {**tmx, **RESOLVE}),
+        ("export_xliff_from_json", (), {**xliff, "resolve_placeholders": False}),
+        ("export_xliff_from_json_async", (), {**xliff, **RESOLVE}),
     ]
     assert not hasattr(pavix.exporters.from_json, "tmx_async")
 
@@ -228,7 +243,6 @@ def test_from_json_members(recorder):
         (pavix.parse.write.csv, (DOC, "p"), {"column_order": ["a"]}),
         (pavix.parse.write.json, (DOC, "p", 1), {}),
         (pavix.parse.write.docx, (DOC, "p"), {"target_locale": 5}),
-        (pavix.exporters.write.xliff_targets, ([("de", DOC)], "p"), {}),
         (pavix.exporters.write.xliff, (DOC, "p"), {"group_by_resource": "yes"}),
         (pavix.parse.write.async_.pavix, (DOC, "p"), {"resolve_placeholders": "no"}),
         (pavix.exporters.async_.csv, (DOC, "p"), {"write_header": 0}),
@@ -240,6 +254,23 @@ def test_wrong_kinds_raise_at_the_call(recorder, unchecked_recorder, call, argum
         call(*arguments, **keywords)
     assert recorder == []
     assert unchecked_recorder == []
+
+
+@pytest.mark.parametrize(
+    ("call", "first", "keywords"),
+    [
+        (pavix.exporters.write.xliff_targets, [("de", DOC)], {}),
+        (pavix.exporters.async_.xliff_targets, {"de": DOC}, {"group_by_resource": 1}),
+        (pavix.exporters.from_json.xliff, "in.json", {"resolve_placeholders": 1}),
+    ],
+)
+def test_a_member_without_unchecked_writer_leaves_the_check_to_its_exporter(
+    tmp_path, call, first, keywords
+):
+    # The real exporter refuses at the call, before it reads or writes anything.
+    with pytest.raises(TypeError):
+        call(first, tmp_path / "out", **keywords)
+    assert list(tmp_path.iterdir()) == []
 
 
 @pytest.mark.parametrize(

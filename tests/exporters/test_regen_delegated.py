@@ -131,8 +131,8 @@ def test_docx_regeneration_takes_no_options():
     [
         ("html", html_writer, "_export"),
         ("idml", idml_writer, "_export"),
-        ("docx", backend._BACKEND, "reinsert"),
-        ("pptx", backend._BACKEND, "reinsert"),
+        ("docx", backend._BACKEND, "reinsert_unchecked"),
+        ("pptx", backend._BACKEND, "reinsert_unchecked"),
     ],
 )
 def test_exporter_errors_pass_unchanged(monkeypatch, fmt, where, name):

@@ -1,94 +1,14 @@
 """The argument checks of the writing side. ``checkers`` makes the native checkers of the
 write and regeneration functions and of a document's ``export`` and ``regen`` methods from
-the check column of their rows; ``checked_call`` holds the older rules by parameter name,
-through which the namespaces of ``pavix.exporters`` still check."""
+the check column of their rows."""
 
-import importlib
 import os
 from types import SimpleNamespace
 
 from pavix import _api
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.pavixcore import records as _records
 
-_expect = _records.expect
-_DOCUMENT_TYPES = (
-    "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-)
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
-
-
-def _office_options(value):
-    if value is not None:
-        # Loaded when options are given (the Office side is large); looked up by its public
-        # path at each call, so a module standing in for it in sys.modules serves.
-        options = importlib.import_module("pavix.office.options")
-        _expect(value, options.OfficeExportOptions, _OFFICE_OPTIONS)
-
-
-def _rule(accepted, shown):
-    return lambda value: _expect(value, accepted, shown)
-
-
-def _document(value):
-    if type(value) is not BaseStructure and type(value) is not StreamingStructure:
-        _expect(value, (), _DOCUMENT_TYPES)
-
-
-_FLAG = _rule(bool, "bool")
-_TEXT = _rule(str, "str")
-_LOCALE = _rule((str, type(None)), "str or None")
-
-# The check of every parameter that is not a path, by name.
-_CHECKS = {
-    "nested": _FLAG,
-    "group_by_resource": _FLAG,
-    "resolve_placeholders": _FLAG,
-    "write_header": _FLAG,
-    "include_id": _FLAG,
-    "include_status": _FLAG,
-    "include_comment": _FLAG,
-    "include_target": _FLAG,
-    "include_header_as_data": _FLAG,
-    "preserve_extra_columns": _FLAG,
-    "strict_language_headers": _FLAG,
-    "header_style": _TEXT,
-    "source_column_name": _TEXT,
-    "target_column_name": _TEXT,
-    "source_locale": _TEXT,
-    "header_mode": _TEXT,
-    "source_column": _TEXT,
-    "target_column": _TEXT,
-    "id_column": _TEXT,
-    "status_column": _TEXT,
-    "comment_column": _TEXT,
-    "sheet_name": _TEXT,
-    "target_locale": _LOCALE,
-    "column_order": _rule(tuple, "tuple"),
-    "target_columns": _rule((dict, type(None)), "dict or None"),
-    "indent": _rule(int, "int"),
-    "sheet_index": _rule(int, "int"),
-    "options": _office_options,
-    "document": _document,
-    "documents": _rule(dict, "dict"),
-}
-_PASSED_BY_POSITION = frozenset(
-    {
-        "document",
-        "documents",
-        "source_json",
-        "target_tmx",
-        "target_xliff",
-        "filepath",
-        "source_docx",
-        "source_pptx",
-        "source_html",
-        "source_idml",
-        "nested",
-        "original_filepath",
-        "output_path",
-    }
-)
 
 
 # The checks only the writing functions' rows name, as (code, expected, accepted) of the native
@@ -137,21 +57,3 @@ def checkers(prefix, rows, *, named=None, bound=None):
             for name, row in by_name.items()
         }
     )
-
-
-def checked_call(arguments):
-    """The positional and keyword arguments to pass on, from a function's ``locals()``: the
-    document, paths, sources and ``nested`` by position, the rest by keyword, each checked by
-    its name first. Only the namespaces of ``pavix.exporters`` still check through it."""
-    positional, keywords = [], {}
-    for name, value in arguments.items():
-        if name == "self":
-            continue
-        check = _CHECKS.get(name)
-        if check is not None:
-            check(value)
-        if name in _PASSED_BY_POSITION:
-            positional.append(value)
-        else:
-            keywords[name] = value
-    return positional, keywords

@@ -338,7 +338,7 @@ def write_docx(document, filepath, source_docx, target_locale, options, resolve_
     """``write.docx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
 
-    return _BACKEND.reinsert(
+    return _BACKEND.reinsert_unchecked(
         document=document,
         output=filepath,
         file_format="docx",
@@ -351,9 +351,9 @@ def write_docx(document, filepath, source_docx, target_locale, options, resolve_
 
 def write_docx_async(document, filepath, source_docx, target_locale, options, resolve_placeholders):
     """``write.async_.docx`` of arguments checked already."""
-    from pavix._formats._shared.office.backend import _reinsert_async
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
 
-    return _reinsert_async(
+    return _reinsert_unchecked_async(
         document=document,
         output=filepath,
         file_format="docx",
@@ -368,7 +368,7 @@ def write_pptx(document, filepath, source_pptx, target_locale, options, resolve_
     """``write.pptx`` of arguments checked already."""
     from pavix._formats._shared.office.backend import _BACKEND
 
-    return _BACKEND.reinsert(
+    return _BACKEND.reinsert_unchecked(
         document=document,
         output=filepath,
         file_format="pptx",
@@ -381,9 +381,9 @@ def write_pptx(document, filepath, source_pptx, target_locale, options, resolve_
 
 def write_pptx_async(document, filepath, source_pptx, target_locale, options, resolve_placeholders):
     """``write.async_.pptx`` of arguments checked already."""
-    from pavix._formats._shared.office.backend import _reinsert_async
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
 
-    return _reinsert_async(
+    return _reinsert_unchecked_async(
         document=document,
         output=filepath,
         file_format="pptx",
@@ -827,7 +827,7 @@ def regen_docx(document, original_filepath, output_path, target_locale, resolve_
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
 
-    return _BACKEND.reinsert(
+    return _BACKEND.reinsert_unchecked(
         document=document,
         output=output_path,
         file_format="docx",
@@ -841,10 +841,10 @@ def regen_docx(document, original_filepath, output_path, target_locale, resolve_
 
 def regen_docx_async(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.docx_async`` of arguments checked already."""
-    from pavix._formats._shared.office.backend import _reinsert_async
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
 
-    return _reinsert_async(
+    return _reinsert_unchecked_async(
         document=document,
         output=output_path,
         file_format="docx",
@@ -863,7 +863,7 @@ def regen_pptx(
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
 
-    return _BACKEND.reinsert(
+    return _BACKEND.reinsert_unchecked(
         document=document,
         output=output_path,
         file_format="pptx",
@@ -879,10 +879,10 @@ def regen_pptx_async(
     document, original_filepath, output_path, target_locale, options, resolve_placeholders
 ):
     """``write.regen.pptx_async`` of arguments checked already."""
-    from pavix._formats._shared.office.backend import _reinsert_async
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
 
-    return _reinsert_async(
+    return _reinsert_unchecked_async(
         document=document,
         output=output_path,
         file_format="pptx",

@@ -9,9 +9,10 @@ the formats that exist keep working.
 import os
 from typing import Any
 
-from pavix._writing.arguments import checked_call as _checked_call
-from pavix._writing.awaitables import awaiting as _awaiting
-from pavix._writing.awaitables import coroutine_function as _mark_coroutine
+from pavix import _operations
+from pavix._coroutine_function import coroutine_function as _mark_coroutine
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv, export_csv_async
 from pavix.exporters.docx import export_docx, export_docx_async
@@ -118,17 +119,15 @@ Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
 
 
-def _call(exporter: Any, arguments: dict[str, Any]) -> Any:
-    positional, keywords = _checked_call(arguments)
-    return exporter(*positional, **keywords)
+# The checks of each writer row's arguments, named "exporters.write.<name>" and
+# "exporters.async_.<name>" in a refusal.
+_write_checks = _checkers("exporters.write.", _operations.WRITERS)
+_async_checks = _checkers("exporters.async_.", _operations.WRITERS)
 
 
-def _awaitable(exporter: Any, arguments: dict[str, Any], office: bool = False) -> Any:
-    return _awaiting(exporter, arguments, office=office)
-
-
-# The namespaces by format name, one member per writer row of pavix._operations; each member
-# checks its arguments and calls the exporter this module holds when it is called.
+# The namespaces by format name, one member per writer row of pavix._operations; a member of
+# a writer row checks its arguments once and calls the unchecked writer, the others call the
+# exporter this module holds (it checks them) when they are called.
 class write:
     """The blocking exporters by format name."""
 
@@ -150,7 +149,34 @@ class write:
         column_order: tuple = (),
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_csv, locals())
+        _write_checks.csv(
+            document,
+            filepath,
+            header_style,
+            write_header,
+            source_column_name,
+            target_column_name,
+            include_id,
+            include_status,
+            include_comment,
+            include_target,
+            column_order,
+            resolve_placeholders,
+        )
+        _unchecked.write_csv(
+            document=document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def docx(
@@ -162,7 +188,17 @@ class write:
         options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _call(export_docx, locals())
+        _write_checks.docx(
+            document, filepath, source_docx, target_locale, options, resolve_placeholders
+        )
+        return _unchecked.write_docx(
+            document=document,
+            filepath=filepath,
+            source_docx=source_docx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def html(
@@ -172,7 +208,13 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_html, locals())
+        _write_checks.html(document, filepath, source_html, resolve_placeholders)
+        _unchecked.write_html(
+            document=document,
+            filepath=filepath,
+            source_html=source_html,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def idml(
@@ -182,7 +224,13 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_idml, locals())
+        _write_checks.idml(document, filepath, source_idml, resolve_placeholders)
+        _unchecked.write_idml(
+            document=document,
+            filepath=filepath,
+            source_idml=source_idml,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def json(
@@ -192,7 +240,13 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_json_i18n, locals())
+        _write_checks.json(document, filepath, nested, resolve_placeholders)
+        _unchecked.write_json_i18n(
+            document=document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def json_i18n(
@@ -202,15 +256,27 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_json_i18n, locals())
+        _write_checks.json_i18n(document, filepath, nested, resolve_placeholders)
+        _unchecked.write_json_i18n(
+            document=document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        _call(export_pavix, locals())
+        _write_checks.pavix(document, filepath, resolve_placeholders)
+        _unchecked.write_pavix(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        _call(export_po, locals())
+        _write_checks.po(document, filepath, resolve_placeholders)
+        _unchecked.write_po(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     def pptx(
@@ -222,11 +288,24 @@ class write:
         options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _call(export_pptx, locals())
+        _write_checks.pptx(
+            document, filepath, source_pptx, target_locale, options, resolve_placeholders
+        )
+        return _unchecked.write_pptx(
+            document=document,
+            filepath=filepath,
+            source_pptx=source_pptx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        _call(export_tmx, locals())
+        _write_checks.tmx(document, filepath, resolve_placeholders)
+        _unchecked.write_tmx(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     def xliff(
@@ -236,7 +315,13 @@ class write:
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_xliff, locals())
+        _write_checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+        _unchecked.write_xliff(
+            document=document,
+            filepath=filepath,
+            group_by_resource=group_by_resource,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def xliff_targets(
@@ -246,7 +331,12 @@ class write:
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_xliff_targets, locals())
+        export_xliff_targets(
+            documents=documents,
+            filepath=filepath,
+            group_by_resource=group_by_resource,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def xlsx(
@@ -264,7 +354,34 @@ class write:
         column_order: tuple = (),
         resolve_placeholders: bool = True,
     ) -> None:
-        _call(export_xlsx, locals())
+        _write_checks.xlsx(
+            document,
+            filepath,
+            header_style,
+            write_header,
+            source_column_name,
+            target_column_name,
+            include_id,
+            include_status,
+            include_comment,
+            include_target,
+            column_order,
+            resolve_placeholders,
+        )
+        _unchecked.write_xlsx(
+            document=document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     # End of the functions made from the rows.
 
@@ -291,7 +408,34 @@ class async_:
         column_order: tuple = (),
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_csv_async, locals())
+        _async_checks.csv(
+            document,
+            filepath,
+            header_style,
+            write_header,
+            source_column_name,
+            target_column_name,
+            include_id,
+            include_status,
+            include_comment,
+            include_target,
+            column_order,
+            resolve_placeholders,
+        )
+        return _unchecked.write_csv_async(
+            document=document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -304,7 +448,17 @@ class async_:
         options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_docx_async, locals(), office=True)
+        _async_checks.docx(
+            document, filepath, source_docx, target_locale, options, resolve_placeholders
+        )
+        return _unchecked.write_docx_async(
+            document=document,
+            filepath=filepath,
+            source_docx=source_docx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -315,7 +469,13 @@ class async_:
         *,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_html_async, locals())
+        _async_checks.html(document, filepath, source_html, resolve_placeholders)
+        return _unchecked.write_html_async(
+            document=document,
+            filepath=filepath,
+            source_html=source_html,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -326,7 +486,13 @@ class async_:
         *,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_idml_async, locals())
+        _async_checks.idml(document, filepath, source_idml, resolve_placeholders)
+        return _unchecked.write_idml_async(
+            document=document,
+            filepath=filepath,
+            source_idml=source_idml,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -337,7 +503,13 @@ class async_:
         *,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_json_i18n_async, locals())
+        _async_checks.json(document, filepath, nested, resolve_placeholders)
+        return _unchecked.write_json_i18n_async(
+            document=document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -348,17 +520,29 @@ class async_:
         *,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_json_i18n_async, locals())
+        _async_checks.json_i18n(document, filepath, nested, resolve_placeholders)
+        return _unchecked.write_json_i18n_async(
+            document=document,
+            filepath=filepath,
+            nested=nested,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
     def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-        return _awaitable(export_pavix_async, locals())
+        _async_checks.pavix(document, filepath, resolve_placeholders)
+        return _unchecked.write_pavix_async(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     @_mark_coroutine
     def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-        return _awaitable(export_po_async, locals())
+        _async_checks.po(document, filepath, resolve_placeholders)
+        return _unchecked.write_po_async(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -371,12 +555,25 @@ class async_:
         options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_pptx_async, locals(), office=True)
+        _async_checks.pptx(
+            document, filepath, source_pptx, target_locale, options, resolve_placeholders
+        )
+        return _unchecked.write_pptx_async(
+            document=document,
+            filepath=filepath,
+            source_pptx=source_pptx,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
     def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
-        return _awaitable(export_tmx_async, locals())
+        _async_checks.tmx(document, filepath, resolve_placeholders)
+        return _unchecked.write_tmx_async(
+            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -387,7 +584,13 @@ class async_:
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_xliff_async, locals())
+        _async_checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+        return _unchecked.write_xliff_async(
+            document=document,
+            filepath=filepath,
+            group_by_resource=group_by_resource,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -398,7 +601,12 @@ class async_:
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_xliff_targets_async, locals())
+        return export_xliff_targets_async(
+            documents=documents,
+            filepath=filepath,
+            group_by_resource=group_by_resource,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
@@ -417,7 +625,34 @@ class async_:
         column_order: tuple = (),
         resolve_placeholders: bool = True,
     ) -> Any:
-        return _awaitable(export_xlsx_async, locals())
+        _async_checks.xlsx(
+            document,
+            filepath,
+            header_style,
+            write_header,
+            source_column_name,
+            target_column_name,
+            include_id,
+            include_status,
+            include_comment,
+            include_target,
+            column_order,
+            resolve_placeholders,
+        )
+        return _unchecked.write_xlsx_async(
+            document=document,
+            filepath=filepath,
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     # End of the functions made from the rows.
 
@@ -429,19 +664,31 @@ class from_json:
     # made_exporters.namespace_entries('from_json')
     @staticmethod
     def tmx(source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True) -> None:
-        _call(export_tmx_from_json, locals())
+        export_tmx_from_json(
+            source_json=source_json,
+            target_tmx=target_tmx,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     def xliff(
         source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
     ) -> None:
-        _call(export_xliff_from_json, locals())
+        export_xliff_from_json(
+            source_json=source_json,
+            target_xliff=target_xliff,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     @staticmethod
     @_mark_coroutine
     def xliff_async(
         source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
     ) -> Any:
-        return _awaitable(export_xliff_from_json_async, locals())
+        return export_xliff_from_json_async(
+            source_json=source_json,
+            target_xliff=target_xliff,
+            resolve_placeholders=resolve_placeholders,
+        )
 
     # End of the functions made from the rows.

@@ -6,13 +6,13 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Any
 
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native

@@ -19,6 +19,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.exporting import (
     run_export,
@@ -26,7 +27,6 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic

@@ -12,12 +12,12 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_export_document

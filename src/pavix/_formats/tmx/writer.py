@@ -9,13 +9,13 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source

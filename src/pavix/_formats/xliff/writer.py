@@ -12,6 +12,7 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.exporting import (
     run_export,
@@ -19,7 +20,6 @@ from pavix._formats._shared.exporting import (
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_export_document

@@ -8,13 +8,13 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
-from pavix._writing.awaitables import coroutine_function as _coroutine_function
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic

@@ -464,25 +464,52 @@ class OfficeBackend:
         _cancellation: Any = None,
         _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
-        """Puts the document's translations into a copy of its source package. With
-        ``_refuse_unplaced`` (a regeneration) a translation the package has no place for fails
-        the run with ``_refuse_unplaced(unit_id)``, where an export counts it as extra; the
-        worker cannot name that unit, so the built-in rewriter does the work then."""
-        raise_if_cancelled(_cancellation)
+        """Checks the arguments, then ``reinsert_unchecked`` with them."""
         if type(document) not in (BaseStructure, StreamingStructure):
             raise make_error(ErrorCode.office_document_must_be_structure, type(document).__name__)
         if target_locale is not None and not isinstance(target_locale, str):
             raise make_error(
                 ErrorCode.target_locale_must_str_none_not, type(target_locale).__name__
             )
-        if options is None:
-            options = OfficeExportOptions()
-        elif not isinstance(options, OfficeExportOptions):
+        if options is not None and not isinstance(options, OfficeExportOptions):
             raise make_error(ErrorCode.options_must_officeexportoptions_not, type(options).__name__)
         if not isinstance(resolve_placeholders, bool):
             raise make_error(
                 ErrorCode.resolve_placeholders_must_bool_not, type(resolve_placeholders).__name__
             )
+        return self.reinsert_unchecked(
+            document,
+            output,
+            file_format,
+            source_document,
+            target_locale,
+            options,
+            resolve_placeholders=resolve_placeholders,
+            _cancellation=_cancellation,
+            _refuse_unplaced=_refuse_unplaced,
+        )
+
+    def reinsert_unchecked(
+        self,
+        document: BaseStructure | StreamingStructure,
+        output: Any,
+        file_format: str,
+        source_document: Any = None,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        *,
+        resolve_placeholders: bool = True,
+        _cancellation: Any = None,
+        _refuse_unplaced: Callable[[str], BaseException] | None = None,
+    ) -> OfficeExportResult:
+        """Puts the document's translations into a copy of its source package; the arguments
+        are checked already (the write and regeneration functions check them at the call).
+        With ``_refuse_unplaced`` (a regeneration) a translation the package has no place for
+        fails the run with ``_refuse_unplaced(unit_id)``, where an export counts it as extra;
+        the worker cannot name that unit, so the built-in rewriter does the work then."""
+        raise_if_cancelled(_cancellation)
+        if options is None:
+            options = OfficeExportOptions()
         allow_worker_reinsertion = type(document) is BaseStructure and _refuse_unplaced is None
         source = source_document if source_document else _source_document_from_extensions(document)
         if source is None:
@@ -788,8 +815,57 @@ async def _reinsert_async(
     resolve_placeholders: bool,
     refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> OfficeExportResult:
+    """``_BACKEND.reinsert`` on a cancellable worker thread."""
+    return await _on_worker(
+        _BACKEND.reinsert,
+        document,
+        output,
+        file_format,
+        source,
+        target_locale,
+        options,
+        resolve_placeholders,
+        refuse_unplaced,
+    )
+
+
+async def _reinsert_unchecked_async(
+    document: Any,
+    output: Any,
+    file_format: str,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
+) -> OfficeExportResult:
+    """``_BACKEND.reinsert_unchecked`` on a cancellable worker thread."""
+    return await _on_worker(
+        _BACKEND.reinsert_unchecked,
+        document,
+        output,
+        file_format,
+        source,
+        target_locale,
+        options,
+        resolve_placeholders,
+        refuse_unplaced,
+    )
+
+
+async def _on_worker(
+    reinsert: Callable[..., OfficeExportResult],
+    document: Any,
+    output: Any,
+    file_format: str,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None,
+) -> OfficeExportResult:
     def work(cancellation: Any) -> OfficeExportResult:
-        return _BACKEND.reinsert(
+        return reinsert(
             document,
             output,
             file_format,
