@@ -638,7 +638,8 @@ def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotati
     """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
     asynchronous twin) come from: what each says it does, the name of the check its writer
     module runs at the call and of the body it runs (``body(**arguments, cancellation=...)``),
-    and the annotation texts that replace the row's by parameter name."""
+    and the annotation texts that replace the row's by parameter name. With ``check`` None
+    the forms check the arguments by the row's check column and call the unchecked writer."""
     return {
         "doc": doc,
         "async_doc": async_doc,
@@ -705,6 +706,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as TMX 1.4.",
             "``export_tmx`` on a cancellable worker thread.",
+            check=None,
             **_ANY_PATH,
         ),
     ),

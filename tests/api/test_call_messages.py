@@ -30,6 +30,11 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             lambda path, document: exporters.async_.pptx(path, document),
             "exporters.async_.pptx",
         ),
+        (lambda path, document: exporters.export_tmx(path, document), "exporters.export_tmx"),
+        (
+            lambda path, document: exporters.export_tmx_async(path, document),
+            "exporters.export_tmx_async",
+        ),
     ],
 )
 def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_path, call, name):
