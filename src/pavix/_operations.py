@@ -746,6 +746,7 @@ WRITERS = (
             "Writes the document as a gettext catalogue, or one catalogue per target locale in "
             "the\n    directory ``filepath`` when it has several and none is selected.",
             "``export_po`` on a cancellable worker thread; the arguments are checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),

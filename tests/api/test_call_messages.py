@@ -35,6 +35,7 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             lambda path, document: exporters.export_tmx_async(path, document),
             "exporters.export_tmx_async",
         ),
+        (lambda path, document: exporters.export_po(path, document), "exporters.export_po"),
     ],
 )
 def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_path, call, name):
