@@ -767,6 +767,7 @@ WRITERS = (
             "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
             "``export_json_i18n`` on a cancellable worker thread; the arguments are checked at "
             "the\n    call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -781,6 +782,7 @@ WRITERS = (
             "``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves "
             "the\n    old target and raises the cancellation once the worker has stopped. The "
             "arguments are\n    checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),

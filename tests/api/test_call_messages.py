@@ -36,6 +36,11 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             "exporters.export_tmx_async",
         ),
         (lambda path, document: exporters.export_po(path, document), "exporters.export_po"),
+        (
+            lambda path, document: exporters.export_json_i18n_async(path, document),
+            "exporters.export_json_i18n_async",
+        ),
+        (lambda path, document: exporters.export_pavix(path, document), "exporters.export_pavix"),
     ],
 )
 def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_path, call, name):
