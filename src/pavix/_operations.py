@@ -719,6 +719,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as XLIFF 1.2.",
             "``export_xliff`` on a cancellable worker thread.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -731,6 +732,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as HTML: the source page translated, or a minimal page.",
             "``export_html`` on a cancellable worker thread.",
+            check=None,
             filepath=_OS_PATH,
             source_html=f"{_OS_PATH} | None",
         ),
@@ -796,6 +798,7 @@ WRITERS = (
             "Writes the translated copy of the package at ``source_idml`` (one per locale when "
             "the\n    document lists target locales without selecting one).",
             "``export_idml`` on a cancellable worker thread.",
+            check=None,
             filepath=_OS_PATH,
             source_idml=_OS_PATH,
         ),

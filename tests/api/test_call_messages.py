@@ -41,6 +41,15 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             "exporters.export_json_i18n_async",
         ),
         (lambda path, document: exporters.export_pavix(path, document), "exporters.export_pavix"),
+        (lambda path, document: exporters.export_xliff(path, document), "exporters.export_xliff"),
+        (
+            lambda path, document: exporters.export_html_async(path, document),
+            "exporters.export_html_async",
+        ),
+        (
+            lambda path, document: exporters.export_idml(path, document, path),
+            "exporters.export_idml",
+        ),
     ],
 )
 def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_path, call, name):

@@ -24,16 +24,12 @@ from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
 from pavix.pavixcore import exporters_json_i18n as _native
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
 
 Structure = BaseStructure | StreamingStructure
 
 _MAX_TARGET_LOCALES = 256
-
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):

@@ -36,14 +36,10 @@ from pavix.io.filenames import (
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
 
 Structure = BaseStructure | StreamingStructure
-
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):
