@@ -681,6 +681,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as one CSV sheet.",
             "``export_csv`` on a cancellable worker thread; the arguments are checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -694,6 +695,7 @@ WRITERS = (
             "Writes the document as an XLSX workbook.",
             "``export_xlsx`` on a cancellable worker thread; the arguments are checked at the "
             "call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),

@@ -128,6 +128,12 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             "exporters.write.csv: argument 'column_order': tuple object expected; got list",
         ),
         (
+            exporters.export_xlsx_async,
+            ("DOC", "out.xlsx"),
+            {"column_order": ["id"]},
+            "exporters.export_xlsx_async: argument 'column_order': tuple object expected; got list",
+        ),
+        (
             exporters.async_.json_i18n,
             ("DOC", "out.json", 1),
             {},

@@ -39,7 +39,7 @@ MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
 # The exporter namespaces and the attribute of pavix.exporters that holds their checks.
 NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
 # The formats whose exporters (export_<format> and its asynchronous twin) check once.
-EXPORTERS = ("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml")
+EXPORTERS = ("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx")
 
 
 def _functions():
