@@ -22,12 +22,22 @@ def exporter_entries(*exporters):
     asynchronous twin. The blocking form calls ``run_export(check, body, locals())``, the
     twin returns ``run_export_async(check, body, locals())`` and is marked by
     ``_coroutine_function``; the module holds those names and the check and body its row
-    names, and gives the functions their public home."""
+    names, and gives the functions their public home. A row that names no check makes both
+    forms check once by its check column (the module's ``_checks.<name>`` and
+    ``_checks.<name>_async``, ``pavix._writing.arguments.exporter_checkers``) and call the
+    unchecked writer of ``pavix._writing.unchecked`` by name."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
         exports = row["exports"]
         call = f"({exports['check']}, {exports['body']}, locals())"
+        blocking, awaitable = "run_export" + call, "return run_export_async" + call
+        if exports["check"] is None:
+            inner = made_writers._writer_inner(row)
+            blocking = made_writers._checked_body(row["name"], inner, row, returns=False)
+            awaitable = made_writers._checked_body(
+                row["name"] + "_async", inner + "_async", row, returns=True
+            )
         form = {
             "parameters": row["parameters"],
             "keywords": row["options"],
@@ -39,7 +49,7 @@ def exporter_entries(*exporters):
                 "name": exporter,
                 "returns": "None",
                 "doc": exports["doc"],
-                "body": "run_export" + call,
+                "body": blocking,
             }
         )
         if exports["async_doc"] is not None:
@@ -49,7 +59,7 @@ def exporter_entries(*exporters):
                     "name": exporter + "_async",
                     "returns": "Any",
                     "doc": exports["async_doc"],
-                    "body": "return run_export_async" + call,
+                    "body": awaitable,
                     "decorator": "_coroutine_function",
                 }
             )

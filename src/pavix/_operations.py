@@ -638,7 +638,8 @@ def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotati
     """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
     asynchronous twin) come from: what each says it does, the name of the check its writer
     module runs at the call and of the body it runs (``body(**arguments, cancellation=...)``),
-    and the annotation texts that replace the row's by parameter name."""
+    and the annotation texts that replace the row's by parameter name. With ``check`` None
+    the forms check the arguments by the row's check column and call the unchecked writer."""
     return {
         "doc": doc,
         "async_doc": async_doc,
@@ -680,6 +681,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as one CSV sheet.",
             "``export_csv`` on a cancellable worker thread; the arguments are checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -693,6 +695,7 @@ WRITERS = (
             "Writes the document as an XLSX workbook.",
             "``export_xlsx`` on a cancellable worker thread; the arguments are checked at the "
             "call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -705,6 +708,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as TMX 1.4.",
             "``export_tmx`` on a cancellable worker thread.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -717,6 +721,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as XLIFF 1.2.",
             "``export_xliff`` on a cancellable worker thread.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -729,6 +734,7 @@ WRITERS = (
         exports=exporting(
             "Writes the document as HTML: the source page translated, or a minimal page.",
             "``export_html`` on a cancellable worker thread.",
+            check=None,
             filepath=_OS_PATH,
             source_html=f"{_OS_PATH} | None",
         ),
@@ -744,6 +750,7 @@ WRITERS = (
             "Writes the document as a gettext catalogue, or one catalogue per target locale in "
             "the\n    directory ``filepath`` when it has several and none is selected.",
             "``export_po`` on a cancellable worker thread; the arguments are checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -764,6 +771,7 @@ WRITERS = (
             "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
             "``export_json_i18n`` on a cancellable worker thread; the arguments are checked at "
             "the\n    call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -778,6 +786,7 @@ WRITERS = (
             "``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves "
             "the\n    old target and raises the cancellation once the worker has stopped. The "
             "arguments are\n    checked at the call.",
+            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -791,6 +800,7 @@ WRITERS = (
             "Writes the translated copy of the package at ``source_idml`` (one per locale when "
             "the\n    document lists target locales without selecting one).",
             "``export_idml`` on a cancellable worker thread.",
+            check=None,
             filepath=_OS_PATH,
             source_idml=_OS_PATH,
         ),

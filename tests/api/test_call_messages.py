@@ -30,6 +30,26 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             lambda path, document: exporters.async_.pptx(path, document),
             "exporters.async_.pptx",
         ),
+        (lambda path, document: exporters.export_tmx(path, document), "exporters.export_tmx"),
+        (
+            lambda path, document: exporters.export_tmx_async(path, document),
+            "exporters.export_tmx_async",
+        ),
+        (lambda path, document: exporters.export_po(path, document), "exporters.export_po"),
+        (
+            lambda path, document: exporters.export_json_i18n_async(path, document),
+            "exporters.export_json_i18n_async",
+        ),
+        (lambda path, document: exporters.export_pavix(path, document), "exporters.export_pavix"),
+        (lambda path, document: exporters.export_xliff(path, document), "exporters.export_xliff"),
+        (
+            lambda path, document: exporters.export_html_async(path, document),
+            "exporters.export_html_async",
+        ),
+        (
+            lambda path, document: exporters.export_idml(path, document, path),
+            "exporters.export_idml",
+        ),
     ],
 )
 def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_path, call, name):
@@ -106,6 +126,12 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             ("DOC", "out.csv"),
             {"column_order": ["id"]},
             "exporters.write.csv: argument 'column_order': tuple object expected; got list",
+        ),
+        (
+            exporters.export_xlsx_async,
+            ("DOC", "out.xlsx"),
+            {"column_order": ["id"]},
+            "exporters.export_xlsx_async: argument 'column_order': tuple object expected; got list",
         ),
         (
             exporters.async_.json_i18n,

@@ -1,5 +1,6 @@
 """Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``, and
-the members of ``pavix.exporters.write`` and ``async_`` that have a check of their own) and
+the members of ``pavix.exporters.write`` and ``async_`` that have a check of their own, and
+the exporters ``export_<format>`` and their twins that check by their row) and
 every method of a document's ``export`` and ``regen`` checks each argument once: its checker
 sees every argument once, and nothing on the way down to the writer checks a given value
 again. Each call does its real work on small files."""
@@ -9,6 +10,7 @@ from __future__ import annotations
 import asyncio
 import collections
 import inspect
+import sys
 import types
 import zipfile
 
@@ -36,17 +38,25 @@ STORY = (
 MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
 # The exporter namespaces and the attribute of pavix.exporters that holds their checks.
 NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
+# The formats whose exporters (export_<format> and its asynchronous twin) check once.
+EXPORTERS = ("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx")
 
 
 def _functions():
-    """(where the function is, its name, the module holding its checks, their attribute)."""
+    """(where the function is, its name, the module holding its checks, their attribute, the
+    checker's name there)."""
     for module in MODULES:
         for name in module.__all__:
             if not inspect.ismodule(getattr(module, name)):
-                yield module, name, module, "_checks"
+                yield module, name, module, "_checks", name
     for namespace, attribute in NAMESPACES:
         for name in vars(getattr(pavix.exporters, attribute)):
-            yield namespace, name, pavix.exporters, attribute
+            yield namespace, name, pavix.exporters, attribute, name
+    for fmt in EXPORTERS:
+        # The writer module the exporter reads its checks from (its public home is another).
+        home = sys.modules[getattr(pavix.exporters, f"export_{fmt}").__globals__["__name__"]]
+        for suffix in ("", "_async"):
+            yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
 
 
 def _label(owner, name):
@@ -109,7 +119,7 @@ def _document(sources, fmt, *, regenerated):
 
 def _arguments(module, name, sources, output):
     """Every argument of the call, none left to its default, texts as objects of their own."""
-    fmt = _format(module, name)
+    fmt = _format(module, name.removeprefix("export_").removesuffix("_async"))
     function = getattr(module, name)
     given = {}
     for parameter in inspect.signature(function).parameters.values():
@@ -181,19 +191,19 @@ def checks(monkeypatch):
 
 
 def test_the_table_holds_every_writing_function():
-    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12
+    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12 + 2 * len(EXPORTERS)
 
 
 @pytest.mark.parametrize(
-    ("module", "name", "checking", "attribute"),
+    ("module", "name", "checking", "attribute", "checker"),
     list(_functions()),
     ids=[_label(module, name) for module, name, *_ in _functions()],
 )
 def test_each_argument_is_checked_once_per_call(
-    checks, sources, tmp_path, module, name, checking, attribute
+    checks, sources, tmp_path, module, name, checking, attribute, checker
 ):
     given = _arguments(module, name, sources, tmp_path)
-    counted, checked_names = checks(checking, name, attribute)
+    counted, checked_names = checks(checking, checker, attribute)
     result = getattr(module, name)(**given)
     if inspect.isawaitable(result):
         asyncio.run(result)

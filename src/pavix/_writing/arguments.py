@@ -5,7 +5,7 @@ the check column of their rows."""
 import os
 from types import SimpleNamespace
 
-from pavix import _api
+from pavix import _api, _operations
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
@@ -57,3 +57,11 @@ def checkers(prefix, rows, *, named=None, bound=None):
             for name, row in by_name.items()
         }
     )
+
+
+def exporter_checkers(name):
+    """The checkers of the exporter of the writer row ``name`` and of its asynchronous twin
+    (attributes ``name`` and ``name + "_async"``), a refusal named with the exporter
+    ("exporters.export_tmx: argument 'x': ...")."""
+    rows = [row for row in _operations.WRITERS if row["name"] == name]
+    return checkers("exporters.export_", rows, named={name + "_async": name})

@@ -6,13 +6,10 @@ from typing import Any, TypeAlias
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.tabular import TabularExportOptions
 
-__all__ = ["bind_sheet_export", "sheet_layout", "unit_locales"]
+__all__ = ["sheet_layout", "unit_locales"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
-def bind_sheet_export(
-    document: object, filepath: object, *, resolve_placeholders: object, **sheet: object
-) -> dict[str, Any]: ...
 def sheet_layout(
     document: Structure, options: TabularExportOptions
 ) -> tuple[list[str], list[tuple[str, str]], Iterator[Any]]: ...

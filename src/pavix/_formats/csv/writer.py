@@ -7,12 +7,10 @@ from pathlib import Path
 from typing import Any
 
 from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
+from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native
@@ -23,7 +21,6 @@ __all__ = ["export_csv", "export_csv_async"]
 Structure = BaseStructure | StreamingStructure
 
 # The arguments are checked, and the sheet options made, at the call.
-_check = bind_sheet_export
 
 
 def _export(
@@ -58,6 +55,9 @@ def _export(
         )
 
 
+_checks = exporter_checkers("csv")
+
+
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_exporters.exporter_entries('export_csv')
@@ -77,7 +77,34 @@ def export_csv(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as one CSV sheet."""
-    run_export(_check, _export, locals())
+    _checks.csv(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_csv(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -97,7 +124,34 @@ def export_csv_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
-    return run_export_async(_check, _export, locals())
+    _checks.csv_async(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    return _unchecked.write_csv_async(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

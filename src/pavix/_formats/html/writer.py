@@ -21,11 +21,9 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -168,14 +166,7 @@ def _export(
                 _write_page(localized, staging / names[locale], source_html, cancellation)
 
 
-def _check(
-    document: object, filepath: object, source_html: object, *, resolve_placeholders: object
-) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
-    if source_html is not None:
-        _expect(source_html, (str, os.PathLike), "union[str, os.PathLike, None]")
-    _expect(resolve_placeholders, bool, "bool")
+_checks = exporter_checkers("html")
 
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
@@ -189,7 +180,13 @@ def export_html(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
-    run_export(_check, _export, locals())
+    _checks.html(document, filepath, source_html, resolve_placeholders)
+    _unchecked.write_html(
+        document=document,
+        filepath=filepath,
+        source_html=source_html,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -201,7 +198,13 @@ def export_html_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_html`` on a cancellable worker thread."""
-    return run_export_async(_check, _export, locals())
+    _checks.html_async(document, filepath, source_html, resolve_placeholders)
+    return _unchecked.write_html_async(
+        document=document,
+        filepath=filepath,
+        source_html=source_html,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

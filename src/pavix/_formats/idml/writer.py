@@ -21,12 +21,10 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic
@@ -35,7 +33,6 @@ from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_o
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
 from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import page_readers as _idml_package
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
 
@@ -46,9 +43,6 @@ _SINGLE_TARGET_KEY = ""
 _COPY_BUFFER_BYTES = 1048576
 # The package bound the reader checks too.
 _MAX_COMPRESSED_BYTES = _idml_package.MAX_COMPRESSED_BYTES
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-
-_expect = _records.expect
 
 
 class _ClosableIterator(Protocol):
@@ -195,13 +189,7 @@ def _write_idml(
             del source
 
 
-def _check(
-    document: object, filepath: object, source_idml: object, *, resolve_placeholders: object
-) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
-    _expect(source_idml, (str, os.PathLike), "union[str, os.PathLike]")
-    _expect(resolve_placeholders, bool, "bool")
+_checks = exporter_checkers("idml")
 
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
@@ -216,7 +204,13 @@ def export_idml(
 ) -> None:
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
-    run_export(_check, _export, locals())
+    _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    _unchecked.write_idml(
+        document=document,
+        filepath=filepath,
+        source_idml=source_idml,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -228,7 +222,13 @@ def export_idml_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_idml`` on a cancellable worker thread."""
-    return run_export_async(_check, _export, locals())
+    _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
+    return _unchecked.write_idml_async(
+        document=document,
+        filepath=filepath,
+        source_idml=source_idml,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

@@ -15,27 +15,21 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
 from pavix.pavixcore import exporters_json_i18n as _native
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
 
 Structure = BaseStructure | StreamingStructure
 
 _MAX_TARGET_LOCALES = 256
-
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):
@@ -128,14 +122,6 @@ def _export_json_i18n(
         spool.close()
 
 
-def _check(
-    document: object, filepath: object, nested: object, *, resolve_placeholders: object
-) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(nested, bool, "bool")
-    _expect(resolve_placeholders, bool, "bool")
-
-
 def _export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
@@ -147,6 +133,9 @@ def _export(
         _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 
+_checks = exporter_checkers("json_i18n")
+
+
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_exporters.exporter_entries('export_json_i18n')
@@ -154,7 +143,13 @@ def export_json_i18n(
     document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
-    run_export(_check, _export, locals())
+    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    _unchecked.write_json_i18n(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -163,7 +158,13 @@ def export_json_i18n_async(
 ) -> Any:
     """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
     call."""
-    return run_export_async(_check, _export, locals())
+    _checks.json_i18n_async(document, filepath, nested, resolve_placeholders)
+    return _unchecked.write_json_i18n_async(
+        document=document,
+        filepath=filepath,
+        nested=nested,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

@@ -13,11 +13,9 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_export_document
@@ -100,11 +98,6 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
         _close_iterator(iterator)
 
 
-def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
-
-
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
@@ -112,12 +105,18 @@ def _export(
     _export_pavix(projected, filepath, cancellation)
 
 
+_checks = exporter_checkers("pavix")
+
+
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_exporters.exporter_entries('export_pavix')
 def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as an interchange text file, atomically."""
-    run_export(_check, _export, locals())
+    _checks.pavix(document, filepath, resolve_placeholders)
+    _unchecked.write_pavix(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @_coroutine_function
@@ -127,7 +126,10 @@ def export_pavix_async(
     """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
     old target and raises the cancellation once the worker has stopped. The arguments are
     checked at the call."""
-    return run_export_async(_check, _export, locals())
+    _checks.pavix_async(document, filepath, resolve_placeholders)
+    return _unchecked.write_pavix_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 # End of the functions made from the rows.

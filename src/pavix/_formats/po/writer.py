@@ -16,11 +16,9 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -38,14 +36,10 @@ from pavix.io.filenames import (
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
 
 Structure = BaseStructure | StreamingStructure
-
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):
@@ -162,16 +156,14 @@ def _export_po(
             raise
 
 
-def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
-
-
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     # The native writer applies the export projection to each unit as it takes it.
     _export_po(document, filepath, cancellation, resolve_placeholders)
+
+
+_checks = exporter_checkers("po")
 
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
@@ -180,7 +172,10 @@ def _export(
 def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""
-    run_export(_check, _export, locals())
+    _checks.po(document, filepath, resolve_placeholders)
+    _unchecked.write_po(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @_coroutine_function
@@ -188,7 +183,10 @@ def export_po_async(
     document: Structure, filepath: Any, *, resolve_placeholders: bool = True
 ) -> Any:
     """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
-    return run_export_async(_check, _export, locals())
+    _checks.po_async(document, filepath, resolve_placeholders)
+    return _unchecked.write_po_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 # End of the functions made from the rows.

@@ -10,12 +10,11 @@ from typing import Any, Protocol
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
+from pavix._formats._shared.exporting import run_export
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source
@@ -71,11 +70,6 @@ def _export(
     _export_tmx(document, filepath, cancellation, resolve_placeholders)
 
 
-def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
-
-
 def _check_from_json(
     source_json: object, target_tmx: object, *, resolve_placeholders: object
 ) -> None:
@@ -96,13 +90,19 @@ def _export_from_json(
     )
 
 
+_checks = exporter_checkers("tmx")
+
+
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
 # pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_exporters.exporter_entries('export_tmx', 'export_tmx_from_json')
 def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
-    run_export(_check, _export, locals())
+    _checks.tmx(document, filepath, resolve_placeholders)
+    _unchecked.write_tmx(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 @_coroutine_function
@@ -110,7 +110,10 @@ def export_tmx_async(
     document: Structure, filepath: Any, *, resolve_placeholders: bool = True
 ) -> Any:
     """``export_tmx`` on a cancellable worker thread."""
-    return run_export_async(_check, _export, locals())
+    _checks.tmx_async(document, filepath, resolve_placeholders)
+    return _unchecked.write_tmx_async(
+        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    )
 
 
 def export_tmx_from_json(

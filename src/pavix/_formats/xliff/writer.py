@@ -14,12 +14,11 @@ from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
+from pavix._formats._shared.exporting import run_export, run_export_async
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_export_document
@@ -156,13 +155,6 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
     )
 
 
-def _check(
-    document: object, filepath: object, *, group_by_resource: object, resolve_placeholders: object
-) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _check_flags(group_by_resource, resolve_placeholders)
-
-
 def _export_targets(documents, filepath, group_by_resource, resolve_placeholders, cancellation):
     prepared = {
         locale: _prepared(document, resolve_placeholders) for locale, document in documents.items()
@@ -202,6 +194,9 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
     _export(_json_stream(source_json), target_xliff, False, resolve_placeholders, cancellation)
 
 
+_checks = exporter_checkers("xliff")
+
+
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -214,7 +209,13 @@ def export_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
-    run_export(_check, _export, locals())
+    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    _unchecked.write_xliff(
+        document=document,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -226,7 +227,13 @@ def export_xliff_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xliff`` on a cancellable worker thread."""
-    return run_export_async(_check, _export, locals())
+    _checks.xliff_async(document, filepath, group_by_resource, resolve_placeholders)
+    return _unchecked.write_xliff_async(
+        document=document,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def export_xliff_targets(

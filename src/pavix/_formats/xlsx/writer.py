@@ -9,12 +9,10 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.exporting import (
-    run_export,
-    run_export_async,
-)
 from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
+from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic
@@ -26,7 +24,6 @@ __all__ = ["export_xlsx", "export_xlsx_async"]
 Structure = BaseStructure | StreamingStructure
 
 # The arguments are checked, and the sheet options made, at the call.
-_check = bind_sheet_export
 
 
 def _export(
@@ -57,6 +54,9 @@ def _export(
             _close_iterator(items)
 
 
+_checks = exporter_checkers("xlsx")
+
+
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_exporters.exporter_entries('export_xlsx')
@@ -76,7 +76,34 @@ def export_xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as an XLSX workbook."""
-    run_export(_check, _export, locals())
+    _checks.xlsx(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    _unchecked.write_xlsx(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -96,7 +123,34 @@ def export_xlsx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xlsx`` on a cancellable worker thread; the arguments are checked at the call."""
-    return run_export_async(_check, _export, locals())
+    _checks.xlsx_async(
+        document,
+        filepath,
+        header_style,
+        write_header,
+        source_column_name,
+        target_column_name,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        column_order,
+        resolve_placeholders,
+    )
+    return _unchecked.write_xlsx_async(
+        document=document,
+        filepath=filepath,
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

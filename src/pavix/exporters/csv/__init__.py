@@ -1,6 +1,5 @@
 """Re-exports ``pavix._formats.csv.writer`` under its public path."""
 
-from pavix._formats.csv.writer import _check as _check
 from pavix._formats.csv.writer import export_csv as export_csv
 from pavix._formats.csv.writer import export_csv_async as export_csv_async
 
