@@ -69,6 +69,8 @@ _RECORDED_CIRCLES = [
             "pavix._formats.tmx.regen",
             "pavix._formats.tmx.tags",
             "pavix._formats.tmx.writer",
+            "pavix._formats.xliff.importing",
+            "pavix._formats.xliff.reader",
             "pavix._formats.xliff.regen",
             "pavix._formats.xliff.writer",
             "pavix._formats.xlsx.importing",
@@ -105,6 +107,7 @@ _RECORDED_CIRCLES = [
             "pavix.parse.write.async_",
             "pavix.parse.write.regen",
             "pavix.parsers.interchange",
+            "pavix.parsers.xliff.extraction",
             "pavix.tabular",
         }
     ),
