@@ -64,6 +64,8 @@ _RECORDED_CIRCLES = [
             "pavix._formats.po.importing",
             "pavix._formats.po.regen",
             "pavix._formats.po.writer",
+            "pavix._formats.tmx.importing",
+            "pavix._formats.tmx.parallel",
             "pavix._formats.tmx.props",
             "pavix._formats.tmx.reader",
             "pavix._formats.tmx.regen",
@@ -107,6 +109,7 @@ _RECORDED_CIRCLES = [
             "pavix.parse.write.async_",
             "pavix.parse.write.regen",
             "pavix.parsers.interchange",
+            "pavix.parsers.tmx.extraction",
             "pavix.parsers.xliff.extraction",
             "pavix.tabular",
         }
