@@ -32,6 +32,7 @@ _RECORDED_ARGUMENTS = {
     "attach_items_checked_by_caller": (*_ATTACHED, "copy_if_same"),
     "try_native_po_materialize": ("source_path", "source_locale", "target_locale", "mode"),
     "try_native_materialize": ("source_path", "input_format", "mode"),
+    "materialize_checked_by_caller": ("source_path", "input_format", "mode"),
     "convert_native_path": ("input_format", "output_format", "mode", "copy_if_same"),
     "attach_native_items": (
         "source_path",

@@ -124,8 +124,16 @@ def test_a_stream_may_be_copied_natively_only_when_untouched(
         corpus_tmx, "en", None, None, mode, include_tags=include_tags, tag_syntax=tag_syntax
     )
     stream.items.close()
-    (attach,) = [call for call in bridge.calls if call[0] == "attach_native_items"]
-    assert attach == ("attach_native_items", corpus_tmx, "tmx", "en", None, mode.value, copy)
+    (attach,) = [call for call in bridge.calls if call[0] == "attach_items_checked_by_caller"]
+    assert attach == (
+        "attach_items_checked_by_caller",
+        corpus_tmx,
+        "tmx",
+        "en",
+        None,
+        mode.value,
+        copy,
+    )
 
 
 def test_a_stream_knows_its_target_locales_before_its_first_unit_is_taken(bridge, tmp_path):
@@ -234,7 +242,7 @@ def test_every_entry_point_refuses_a_file_that_is_not_tmx(bridge, tmp_path, read
 @pytest.mark.parametrize("progress", [True, False])
 def test_the_native_document_is_built_first_with_or_without_bar(bridge, corpus_tmx, progress):
     importers.import_tmx(corpus_tmx, progress=progress)
-    assert [call[0] for call in bridge.calls] == ["try_native_materialize"]
+    assert [call[0] for call in bridge.calls] == ["materialize_checked_by_caller"]
 
 
 TAGGED_TMX = """<?xml version="1.0" encoding="UTF-8"?>
@@ -298,3 +306,20 @@ def interchange_loader(path):
 )
 def test_resolved_target_locale(requested, locales, native, resolved):
     assert importers._resolved_target_locale(requested, locales, native) == resolved
+
+
+@pytest.mark.parametrize(
+    "function",
+    [
+        importers.import_tmx,
+        importers.stream_tmx,
+        importers.import_tmx_async,
+        importers.import_tmx_batches_async,
+        importers.import_tmx_parallel,
+        importers.stream_tmx_parallel,
+    ],
+)
+@pytest.mark.parametrize("argument", ["source_language", "target_language", "domain"])
+def test_every_entry_point_checks_the_languages_and_domain(corpus_tmx, function, argument):
+    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+        function(corpus_tmx, **{argument: 5})

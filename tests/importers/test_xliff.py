@@ -218,8 +218,8 @@ def test_a_stream_may_be_copied_natively_only_when_untouched(
 ):
     two, _ = files
     importers.stream_xliff(two, include_tags=include_tags, tag_syntax=tag_syntax).items.close()
-    (attach,) = [call for call in bridge.calls if call[0] == "attach_native_items"]
-    assert attach == ("attach_native_items", two, "xliff", None, None, "full", copy)
+    (attach,) = [call for call in bridge.calls if call[0] == "attach_items_checked_by_caller"]
+    assert attach == ("attach_items_checked_by_caller", two, "xliff", None, None, "full", copy)
 
 
 @pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])

@@ -161,6 +161,17 @@ def open_native_reader(
     _expect_optional_str(source_language)
     _expect_optional_str(target_language)
     _expect_str(mode)
+    return reader_checked_by_caller(path, format_name, source_language, target_language, mode)
+
+
+def reader_checked_by_caller(
+    path: str,
+    format_name: str,
+    source_language: str | None,
+    target_language: str | None,
+    mode: str,
+) -> NativeReader:
+    """``open_native_reader`` for a read whose public function has checked its arguments."""
     return _native().Reader(path, format_name, source_language, target_language, mode)
 
 
@@ -302,6 +313,23 @@ def try_native_materialize(
     _expect_optional_str(target_language)
     _expect_optional_str(domain)
     _expect_str(mode)
+    return materialize_checked_by_caller(
+        source_path, input_format, source_language, target_language, domain, mode, projection, bar
+    )
+
+
+def materialize_checked_by_caller(
+    source_path: FilePath,
+    input_format: str,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: str,
+    projection: Any,
+    bar: Any,
+) -> BaseStructure | None:
+    """``try_native_materialize`` for a read whose public function has checked its
+    arguments."""
     native = _native()
     path = os.fspath(source_path)
     arguments = (path, input_format, source_language, target_language, domain, mode)

@@ -345,3 +345,11 @@ def test_extract_async_gives_the_projected_pairs_in_batches_of_512(tmp_path):
     assert bridge._batch_size == 512
     assert items == list(TmxExtractor(path).extract(include_tags=True))
     assert extractor.target_locales == ("de-DE",)
+
+
+def test_an_extractor_made_by_hand_still_checks_its_path():
+    # The importers make theirs after checking the path; one a caller makes is checked
+    # when it opens the file.
+    reader = TmxExtractor(b"memory.tmx")
+    with pytest.raises(TypeError, match="^str object expected; got bytes$"):
+        reader._initialize_from_file()

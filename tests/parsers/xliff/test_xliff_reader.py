@@ -342,3 +342,11 @@ def test_wrong_keywords_fail_before_the_file_is_opened(tmp_path, keyword, value)
     with pytest.raises(TypeError, match="object expected"):
         extractor.extract(**{keyword: value})
     assert extractor._native_reader is None
+
+
+def test_an_extractor_made_by_hand_still_checks_its_path():
+    # The importers make theirs after checking the path; one a caller makes is checked
+    # when it opens the file.
+    reader = XliffExtractor(b"messages.xlf")
+    with pytest.raises(TypeError, match="^str object expected; got bytes$"):
+        reader._initialize_from_file()

@@ -26,6 +26,7 @@ from pavix._reading.assembly import (
     _iter_batches,
     _prime_items,
 )
+from pavix._reading.native_gateway import _expect_optional_str
 from pavix._reading.options import TmxBatch, _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
@@ -63,7 +64,7 @@ def _tmx_reader(filepath, source_language, target_language, domain, mode):
     extraction = importlib.import_module("pavix.parsers.tmx.extraction")
     # The header is read unless the caller named both languages.
     parse_header = not (source_language and target_language)
-    return extraction.TmxExtractor(
+    return extraction.TmxExtractor._checked_by_caller(
         filepath, source_language, target_language, domain, parse_header, mode
     )
 
@@ -143,15 +144,15 @@ def _import_tmx_with(
     record."""
     _validate_xml_root(filepath, "tmx")
     with _options._ShownProgress("Parsing TMX", progress) as bar:
-        document = _interchange.try_native_materialize(
+        document = _interchange.materialize_checked_by_caller(
             filepath,
             "tmx",
-            source_language=source_language,
-            target_language=target_language,
-            domain=domain,
-            mode=TmxParseMode(mode).value,
-            projection=projection,
-            bar=bar,
+            source_language,
+            target_language,
+            domain,
+            TmxParseMode(mode).value,
+            projection,
+            bar,
         )
         if document is not None:
             _native.render_units(document.data, projection, TagSyntax.TMX_14, filepath)
@@ -200,7 +201,7 @@ def _stream_tmx_with(
         reader.close()
         raise
     document = StreamingStructure(items=items, **_stream_metadata(reader))
-    _interchange.attach_native_items(
+    _interchange.attach_items_checked_by_caller(
         document,
         source_path=filepath,
         input_format="tmx",
@@ -339,8 +340,14 @@ def _stream_tmx_parallel_with(
 
 
 # Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the path) and calls the function of its form by name.
-_PATH_CHECK = ["_expect_path(filepath)"]
+# options, made into one record, then the path, languages and domain) and calls the function
+# of its form by name.
+_MEMORY_CHECKS = [
+    "_expect_path(filepath)",
+    "_expect_optional_str(source_language)",
+    "_expect_optional_str(target_language)",
+    "_expect_optional_str(domain)",
+]
 
 
 # import_tmx, stream_tmx and import_tmx_async.
@@ -348,7 +355,7 @@ _PATH_CHECK = ["_expect_path(filepath)"]
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx"],
 #     _operations.FORM_RETURNS,
-#     checks=_PATH_CHECK,
+#     checks=_MEMORY_CHECKS,
 # )
 def import_tmx(
     filepath: str,
@@ -376,6 +383,9 @@ def import_tmx(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _import_tmx_with(
         filepath=filepath,
         source_language=source_language,
@@ -417,6 +427,9 @@ def stream_tmx(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _stream_tmx_with(
         filepath=filepath,
         source_language=source_language,
@@ -451,6 +464,9 @@ def import_tmx_async(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _import_tmx_async_with(
         filepath=filepath,
         source_language=source_language,
@@ -467,7 +483,7 @@ def import_tmx_async(
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
 #     _operations.FORM_RETURNS,
-#     checks=_PATH_CHECK,
+#     checks=_MEMORY_CHECKS,
 # )
 def import_tmx_parallel(
     filepath: str,
@@ -496,6 +512,9 @@ def import_tmx_parallel(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _import_tmx_parallel_with(
         filepath=filepath,
         source_language=source_language,
@@ -533,6 +552,9 @@ def stream_tmx_parallel(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _stream_tmx_parallel_with(
         filepath=filepath,
         source_language=source_language,
@@ -545,11 +567,11 @@ def stream_tmx_parallel(
 
 
 # End of the functions made from the rows.
-# The batches: the projection options, made into one record, then the path; the batch size
-# is checked as the batches are read.
+# The batches: the projection options, made into one record, then the path, languages and
+# domain; the batch size is checked as the batches are read.
 _BATCHES_BODY = [
     "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
-    *_PATH_CHECK,
+    *_MEMORY_CHECKS,
     "return _import_tmx_batches_async_with(filepath=filepath, source_language=source_language,"
     " target_language=target_language, domain=domain, batch_size=batch_size, mode=mode,"
     " projection=projection)",
@@ -593,6 +615,9 @@ def import_tmx_batches_async(
         placeholder_syntaxes,
     )
     _expect_path(filepath)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
     return _import_tmx_batches_async_with(
         filepath=filepath,
         source_language=source_language,

@@ -21,7 +21,7 @@ from pavix._formats.tmx.models import TmxParseMode
 from pavix._formats.tmx.props import TmxProps
 from pavix._formats.tmx.tags import TmxTagParser
 from pavix._reading.extractor import ProjectingExtractor
-from pavix._reading.native_gateway import open_native_reader
+from pavix._reading.native_gateway import open_native_reader, reader_checked_by_caller
 from pavix._reading.projection import ProjectionOptions, _rendering_only
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _parsers
@@ -56,6 +56,12 @@ def _open_native_reader(
     return open_native_reader(os.fspath(path), "tmx", source_language, target_language, mode)
 
 
+def _open_checked_native_reader(
+    path: str, source_language: str | None, target_language: str | None, mode: str
+) -> Any:
+    return reader_checked_by_caller(path, "tmx", source_language, target_language, mode)
+
+
 class TmxExtractor(TmxParser, ProjectingExtractor):
     """Reads a TMX file through the native record reader."""
 
@@ -79,6 +85,23 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         self._generated_id = 0
         self._native_reader: Any = None
         self._gettext_plural_roots: dict[str, tuple[str, Plural, dict[str, str]]] = {}
+        self._arguments_checked = False
+
+    @classmethod
+    def _checked_by_caller(
+        cls,
+        filepath: str,
+        source_language: str | None,
+        target_language: str | None,
+        domain: str | None,
+        parse_header: bool,
+        mode: TmxParseMode,
+    ) -> TmxExtractor:
+        """The extractor of a read whose public function has checked the path and the
+        languages."""
+        extractor = cls(filepath, source_language, target_language, domain, parse_header, mode)
+        extractor._arguments_checked = True
+        return extractor
 
     def _error_source(self) -> str | None:
         return os.fspath(self.filepath)
@@ -181,8 +204,9 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         # Only a target the caller asked for selects the reader's target: a locale learned
         # from an earlier run would make this run read the units differently.
         requested_target = self.native_target if self._requested_target_language else ""
-        self._native_reader = _open_native_reader(
-            self.filepath,
+        opener = _open_checked_native_reader if self._arguments_checked else _open_native_reader
+        self._native_reader = opener(
+            os.fspath(self.filepath),
             self.native_source or None,
             requested_target or None,
             self.mode.value,

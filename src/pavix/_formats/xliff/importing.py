@@ -46,7 +46,7 @@ def _xliff_reader(filepath: str) -> Any:
     """The reader of a file whose root element is xliff."""
     _validate_xml_root(filepath, "xliff")
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
-    return extraction.XliffExtractor(filepath)
+    return extraction.XliffExtractor._checked_by_caller(filepath)
 
 
 def _xliff_metadata(extractor: Any) -> dict[str, Any]:
@@ -107,7 +107,7 @@ def _import_with_reader(
     build declines (several target languages, or a failing unit while tags are to be
     rendered)."""
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
-    reader = extraction.XliffExtractor(filepath)
+    reader = extraction.XliffExtractor._checked_by_caller(filepath)
     units = _collect_items(
         reader._extract_with(projection),
         "Parsing XLIFF",
@@ -131,7 +131,7 @@ def _stream_xliff_with(filepath: str, projection: ProjectionOptions) -> Streamin
         reader.close()
         raise
     document = StreamingStructure(items=items, **_xliff_metadata(reader))
-    _interchange.attach_native_items(
+    _interchange.attach_items_checked_by_caller(
         document,
         source_path=filepath,
         input_format="xliff",

@@ -29,7 +29,7 @@ from pavix._reading.extractor import (
     ExtractItem,
     ProjectingExtractor,
 )
-from pavix._reading.native_gateway import open_native_reader
+from pavix._reading.native_gateway import open_native_reader, reader_checked_by_caller
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -56,6 +56,10 @@ _PluralRoots = dict[str, tuple[str, Plural, dict[str, str]]]
 
 def _open_native_reader(path: str) -> Any:
     return open_native_reader(path, "xliff")
+
+
+def _open_checked_native_reader(path: str) -> Any:
+    return reader_checked_by_caller(path, "xliff", None, None, "full")
 
 
 def _element_path(element: etree._Element, anchor: etree._Element) -> list[int]:
@@ -92,6 +96,14 @@ class XliffExtractor(ProjectingExtractor):
         self._initialized = False
         self._native_reader: Any = None
         self._gettext_plural_roots: _PluralRoots = {}
+        self._path_checked = False
+
+    @classmethod
+    def _checked_by_caller(cls, filepath: str) -> XliffExtractor:
+        """The extractor of a read whose public function has checked the path."""
+        extractor = cls(filepath)
+        extractor._path_checked = True
+        return extractor
 
     # The extractor contract.
 
@@ -186,7 +198,11 @@ class XliffExtractor(ProjectingExtractor):
         reader = self._native_reader
         if reader is not None and not reader.closed:
             return reader
-        reader = _open_native_reader(os.fspath(self.filepath))
+        path = os.fspath(self.filepath)
+        if self._path_checked:
+            reader = _open_checked_native_reader(path)
+        else:
+            reader = _open_native_reader(path)
         self._native_reader = reader
         return reader
 
