@@ -91,6 +91,13 @@ def inner_call(name, arguments, function):
     return [*statements, f"return {function}({', '.join(named)})"]
 
 
+def projection_call(function):
+    """The body of a reader method that hands its projection keywords, checked once and made
+    into one record, to ``function`` by name."""
+    options = ", ".join(f"{field}={field}" for field in _operations.PROJECTION_FIELDS)
+    return f"return {function}(_projection_options({options}))"
+
+
 def unchecked_functions(rows, names):
     """The unchecked function below the target of each forwarder row of ``names``, as
     "module:name" for ``forwarder_functions``: ``_<target>_with`` of the module of

@@ -14,7 +14,7 @@ from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_of,
+    _projection_options,
 )
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
@@ -70,11 +70,11 @@ class ProjectingExtractor:
     # [
     #     {
     #         **_operations.READER_METHODS[0],
-    #         "body": "return self._extract_with(_projection_of(locals()))",
+    #         "body": made.projection_call("self._extract_with"),
     #     },
     #     {
     #         **_operations.READER_METHODS[1],
-    #         "body": "return self._extract_async_with(_projection_of(locals()))",
+    #         "body": made.projection_call("self._extract_async_with"),
     #     },
     # ]
     def extract(
@@ -88,7 +88,16 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> Iterator[ExtractItem]:
         """The file's pairs, lazily, projected as the keywords ask."""
-        return self._extract_with(_projection_of(locals()))
+        return self._extract_with(
+            _projection_options(
+                include_tags=include_tags,
+                tag_syntax=tag_syntax,
+                unsupported_tags=unsupported_tags,
+                runtime_placeholders=runtime_placeholders,
+                inline_placeholders=inline_placeholders,
+                placeholder_syntaxes=placeholder_syntaxes,
+            )
+        )
 
     def extract_async(
         self,
@@ -101,7 +110,16 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
-        return self._extract_async_with(_projection_of(locals()))
+        return self._extract_async_with(
+            _projection_options(
+                include_tags=include_tags,
+                tag_syntax=tag_syntax,
+                unsupported_tags=unsupported_tags,
+                runtime_placeholders=runtime_placeholders,
+                inline_placeholders=inline_placeholders,
+                placeholder_syntaxes=placeholder_syntaxes,
+            )
+        )
 
     # End of the functions made from the rows.
 

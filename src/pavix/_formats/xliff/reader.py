@@ -33,7 +33,7 @@ from pavix._reading.native_gateway import open_native_reader, reader_checked_by_
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_of,
+    _projection_options,
     _rendering_only,
 )
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
@@ -276,7 +276,7 @@ class XliffExtractor(ProjectingExtractor):
     #     {
     #         **_operations.READER_METHODS[1],
     #         "doc": "A bridge whose worker opens and reads the file; nothing is opened before.",
-    #         "body": "return self._extract_async_with(_projection_of(locals()))",
+    #         "body": made.projection_call("self._extract_async_with"),
     #     }
     # ]
     def extract_async(
@@ -290,7 +290,16 @@ class XliffExtractor(ProjectingExtractor):
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge whose worker opens and reads the file; nothing is opened before."""
-        return self._extract_async_with(_projection_of(locals()))
+        return self._extract_async_with(
+            _projection_options(
+                include_tags=include_tags,
+                tag_syntax=tag_syntax,
+                unsupported_tags=unsupported_tags,
+                runtime_placeholders=runtime_placeholders,
+                inline_placeholders=inline_placeholders,
+                placeholder_syntaxes=placeholder_syntaxes,
+            )
+        )
 
     # End of the functions made from the rows.
 
