@@ -20,6 +20,7 @@ import pavix.stream
 import pavix.stream.async_
 from pavix import _operations
 from pavix.logic import Pavix
+from pavix.parse import TmxParallelOptions
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open %s"\nmsgstr "<b>%s</b> öffnen"\n'
 TMX = (
@@ -53,9 +54,14 @@ GIVEN = {
     "runtime_placeholders": False,
     "inline_placeholders": True,
     "placeholder_syntaxes": None,
+    "batch_size": 100_003,
 }
 # The TMX reading mode is named by a value of its own enumeration.
-GIVEN_BY_FORMAT = {"tmx": {"mode": "text"}}
+GIVEN_BY_FORMAT = {
+    "tmx": {"mode": "text"},
+    "tmx_parallel": {"mode": "text", "options": TmxParallelOptions(workers=2)},
+    "tmx_batches": {"mode": "text"},
+}
 
 
 def _catalogue(folder, name="messages.po"):
@@ -102,6 +108,8 @@ FILES = {
     "pavix": _interchange,
     "pavix_json": _dump,
     "tmx": _text("memory.tmx", TMX),
+    "tmx_parallel": _text("memory.tmx", TMX),
+    "tmx_batches": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
 }
 # Objects every call shares, known by identity to no argument.
@@ -174,12 +182,12 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     }
     counted = checks(module, name)
     # The asynchronous forms read nothing before they are iterated: their checks are all
-    # made now; a stream's reader is closed with it.
+    # made now; a stream is read to its end, so that what it reads later is counted too.
     result = function(*positional, **{key: given[key] for key in parameters if key in given})
+    items = getattr(result, "items", None)
+    if items is not None and not isinstance(items, dict):
+        collections.deque(items, maxlen=0)
     assert counted == dict.fromkeys(parameters, 1)
-    close = getattr(getattr(result, "items", None), "close", None)
-    if close is not None:
-        close()
 
 
 def test_the_facade_checks_each_argument_once(checks, tmp_path):

@@ -111,7 +111,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx")
+_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "tmx_parallel")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -322,7 +322,7 @@ def tmx_parallel(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""
-    return _forward.tmx_parallel(
+    (
         filepath,
         source_language,
         target_language,
@@ -335,6 +335,37 @@ def tmx_parallel(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.tmx_parallel(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.tmx.importing import _stream_tmx_parallel_with
+
+    return _stream_tmx_parallel_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        options=options,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -115,7 +115,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx")
+_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "tmx_batches")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -326,7 +326,7 @@ def tmx_batches(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""
-    return _forward.tmx_batches(
+    (
         filepath,
         source_language,
         target_language,
@@ -339,6 +339,37 @@ def tmx_batches(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.tmx_batches(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        batch_size,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.tmx.importing import _import_tmx_batches_async_with
+
+    return _import_tmx_batches_async_with(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        batch_size=batch_size,
+        mode=mode,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

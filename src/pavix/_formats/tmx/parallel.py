@@ -89,6 +89,7 @@ def _extract_checking_later(
         options or TmxParallelOptions(),
         selected_target,
         lambda: _projection_options(*fields, syntaxes),
+        arguments_checked=False,
     )
 
 
@@ -126,7 +127,8 @@ def _extract_tmx_parallel_with(
     filepath, source_language, target_language, domain, mode, options, selected_target, projection
 ) -> Iterator[ParallelExtractItem]:
     """``extract_tmx_parallel`` with the projection options as one record (checked when it
-    was made); its placeholder syntaxes are held as a tuple, as the keywords' are."""
+    was made) and the path, languages and domain checked by the caller; its placeholder
+    syntaxes are held as a tuple, as the keywords' are."""
     syntaxes = projection.placeholder_syntaxes
     if syntaxes is not None and type(syntaxes) is not tuple:
         projection = ProjectionOptions(
@@ -147,24 +149,35 @@ def _extract_tmx_parallel_with(
         settings,
         selected_target,
         lambda: projection,
+        arguments_checked=True,
     )
 
 
 def _run(
-    filepath, source_language, target_language, domain, mode, settings, selected_target, projected
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    mode,
+    settings,
+    selected_target,
+    projected,
+    *,
+    arguments_checked,
 ) -> Iterator[ParallelExtractItem]:
     # ``projected`` makes the projection options: they are checked after the settings, when
     # the first pair is asked for.
     settings.validate()
     projection = projected()
     parse_header = not (bool(source_language) and bool(target_language))
-    extractor = TmxExtractor(
+    extractor = _extractor(
         filepath,
         source_language,
         target_language if selected_target else None,
         domain,
         parse_header,
         mode,
+        arguments_checked,
     )
     raw = extractor._extract()
     source = os.fspath(filepath)  # named with the unit beside a unit's projection error
@@ -191,6 +204,18 @@ def _run(
             yield from pending.popleft().result()
     finally:
         _clean_up(raw, extractor, pending, pool)
+
+
+def _extractor(
+    filepath, source_language, target_language, domain, parse_header, mode, arguments_checked
+):
+    """The pool's reader: one that checks nothing again where the caller has checked the path
+    and languages."""
+    if arguments_checked:
+        return TmxExtractor._checked_by_caller(
+            filepath, source_language, target_language, domain, parse_header, mode
+        )
+    return TmxExtractor(filepath, source_language, target_language, domain, parse_header, mode)
 
 
 def _clean_up(raw, extractor, pending, pool) -> None:
