@@ -139,6 +139,33 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             {},
             "exporters.async_.json_i18n: argument 'nested': bool object expected; got int",
         ),
+        (
+            exporters.export_xliff_targets,
+            ([("de", "DOC")], "out.xlf"),
+            {},
+            "exporters.export_xliff_targets: argument 'documents': dict object expected; got list",
+        ),
+        (
+            exporters.export_xliff_targets_async,
+            ({}, "out.xlf"),
+            {"group_by_resource": 1},
+            "exporters.export_xliff_targets_async: argument 'group_by_resource': bool object"
+            " expected; got int",
+        ),
+        (
+            exporters.export_xliff_from_json,
+            (5, "out.xlf"),
+            {},
+            "exporters.export_xliff_from_json: argument 'source_json': union[str, os.PathLike]"
+            " object expected; got int",
+        ),
+        (
+            exporters.export_tmx_from_json,
+            ("in.json", "out.tmx"),
+            {"resolve_placeholders": 1},
+            "exporters.export_tmx_from_json: argument 'resolve_placeholders': bool object"
+            " expected; got int",
+        ),
     ],
 )
 def test_paths_and_options_are_checked_at_the_call(tmp_path, call, arguments, keywords, message):

@@ -10,6 +10,7 @@ from __future__ import annotations
 import asyncio
 import collections
 import inspect
+import json
 import sys
 import types
 import zipfile
@@ -38,8 +39,11 @@ STORY = (
 MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
 # The exporter namespaces and the attribute of pavix.exporters that holds their checks.
 NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
-# The formats whose exporters (export_<format> and its asynchronous twin) check once.
-EXPORTERS = ("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx")
+# The exporters (export_<name> and its asynchronous twin, where it has one) that check once.
+EXPORTERS = (
+    *("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx"),
+    *("xliff_targets", "xliff_from_json", "tmx_from_json"),
+)
 
 
 def _functions():
@@ -56,7 +60,8 @@ def _functions():
         # The writer module the exporter reads its checks from (its public home is another).
         home = sys.modules[getattr(pavix.exporters, f"export_{fmt}").__globals__["__name__"]]
         for suffix in ("", "_async"):
-            yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
+            if hasattr(pavix.exporters, f"export_{fmt}{suffix}"):
+                yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
 
 
 def _label(owner, name):
@@ -104,6 +109,9 @@ def sources(tmp_path_factory):
     pavix.parse.write.xlsx(catalogue, made["xlsx"])
     made["json_i18n"] = made["json"] = folder / "original.json"
     pavix.parse.write.json_i18n(catalogue, made["json"])
+    made["dump"] = folder / "dump.json"
+    dump = {"source_locale": "en", "target_locale": "de", "data": {"u": {"source": "Open"}}}
+    made["dump"].write_text(json.dumps(dump), encoding="utf-8")
     return made
 
 
@@ -125,7 +133,11 @@ def _arguments(module, name, sources, output):
     for parameter in inspect.signature(function).parameters.values():
         if parameter.name == "document":
             value = _document(sources, fmt, regenerated=module is pavix.parse.write.regen)
-        elif parameter.name in ("filepath", "output_path"):
+        elif parameter.name == "documents":
+            value = {_fresh("de"): pavix.parse.po(sources["po"], "en", "de")}
+        elif parameter.name == "source_json":
+            value = _fresh(str(sources["dump"]))
+        elif parameter.name in ("filepath", "output_path", "target_xliff", "target_tmx"):
             value = _fresh(str(output / f"out-{name}"))
         elif parameter.name in ("original_filepath", f"source_{fmt}"):
             value = _fresh(str(sources[fmt]))
@@ -191,7 +203,8 @@ def checks(monkeypatch):
 
 
 def test_the_table_holds_every_writing_function():
-    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12 + 2 * len(EXPORTERS)
+    # export_tmx_from_json has no asynchronous twin.
+    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12 + 2 * len(EXPORTERS) - 1
 
 
 @pytest.mark.parametrize(
