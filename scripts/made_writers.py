@@ -12,6 +12,7 @@ __all__ = [
     "checked_regenerations",
     "checked_writers",
     "document_outputs",
+    "exporter_regenerations",
     "unchecked_functions",
 ]
 
@@ -86,6 +87,28 @@ def checked_regenerations(rows, aliases):
             row,
             returns=bool(suffix) or row["office"],
         )
+    return functions
+
+
+def exporter_regenerations(rows):
+    """The regenerations of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin,
+    one pair per row of ``rows``, ``pavix._operations.REGENERATORS``), with the signatures
+    ``made_functions.regeneration_entries`` gives them: each the module's check
+    (``_checks.<name>``, ``_checks.<name>_async``) and one call of its unchecked regeneration;
+    the twin, marked by ``_coroutine_function``, checks at the call and returns the awaitable."""
+    functions = made_functions.regeneration_entries(rows)
+    twins = [row for row in rows for _form in ("", "_async")]
+    for function, row in zip(functions, twins, strict=True):
+        suffix = "_async" if function["asynchronous"] else ""
+        function["body"] = _checked_body(
+            row["name"] + suffix,
+            "regen_" + row["name"] + suffix,
+            row,
+            returns=bool(suffix) or row["office"],
+        )
+        if suffix:
+            function["asynchronous"] = False
+            function["decorator"] = "_coroutine_function"
     return functions
 
 
