@@ -19,25 +19,21 @@ def _exporting_row(exporter):
 def exporter_entries(*exporters):
     """The entries (as scripts/generate_operations.py writes them into a writer module) of
     each exporter named in ``exporters`` and, where its row says what it does, of its
-    asynchronous twin. The blocking form calls ``run_export(check, body, locals())``, the
-    twin returns ``run_export_async(check, body, locals())`` and is marked by
-    ``_coroutine_function``; the module holds those names and the check and body its row
-    names, and gives the functions their public home. A row that names no check makes both
-    forms check once by its check column (the module's ``_checks.<name>`` and
-    ``_checks.<name>_async``, ``pavix._writing.arguments.exporter_checkers``) and call the
-    unchecked writer of ``pavix._writing.unchecked`` by name."""
+    asynchronous twin, marked by ``_coroutine_function``; the module gives the functions their
+    public home. Both forms check once by the row's check column (the module's
+    ``_checks.<format>`` and ``_checks.<format>_async`` of ``export_<format>``,
+    ``pavix._writing.arguments.exporter_checkers``) and call the unchecked writer of
+    ``pavix._writing.unchecked`` by name."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
         exports = row["exports"]
-        call = f"({exports['check']}, {exports['body']}, locals())"
-        blocking, awaitable = "run_export" + call, "return run_export_async" + call
-        if exports["check"] is None:
-            inner = made_writers._writer_inner(row)
-            blocking = made_writers._checked_body(row["name"], inner, row, returns=False)
-            awaitable = made_writers._checked_body(
-                row["name"] + "_async", inner + "_async", row, returns=True
-            )
+        inner = made_writers._writer_inner(row)
+        checker = inner.removeprefix("write_")
+        blocking = made_writers._checked_body(checker, inner, row, returns=False)
+        awaitable = made_writers._checked_body(
+            checker + "_async", inner + "_async", row, returns=True
+        )
         form = {
             "parameters": row["parameters"],
             "keywords": row["options"],

@@ -12,6 +12,7 @@ __all__ = [
     "checked_regenerations",
     "checked_writers",
     "document_outputs",
+    "exporter_regenerations",
     "unchecked_functions",
 ]
 
@@ -89,6 +90,28 @@ def checked_regenerations(rows, aliases):
     return functions
 
 
+def exporter_regenerations(rows):
+    """The regenerations of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin,
+    one pair per row of ``rows``, ``pavix._operations.REGENERATORS``), with the signatures
+    ``made_functions.regeneration_entries`` gives them: each the module's check
+    (``_checks.<name>``, ``_checks.<name>_async``) and one call of its unchecked regeneration;
+    the twin, marked by ``_coroutine_function``, checks at the call and returns the awaitable."""
+    functions = made_functions.regeneration_entries(rows)
+    twins = [row for row in rows for _form in ("", "_async")]
+    for function, row in zip(functions, twins, strict=True):
+        suffix = "_async" if function["asynchronous"] else ""
+        function["body"] = _checked_body(
+            row["name"] + suffix,
+            "regen_" + row["name"] + suffix,
+            row,
+            returns=bool(suffix) or row["office"],
+        )
+        if suffix:
+            function["asynchronous"] = False
+            function["decorator"] = "_coroutine_function"
+    return functions
+
+
 def _parameters(names):
     return tuple(_operations.param(name, None) for name in names)
 
@@ -149,9 +172,17 @@ def _writer_functions(row):
                 inner + "_async", names, doc.replace("``write.", "``write.async_."), awaitable
             ),
         ]
-    writer = f"pavix._formats.{exporter.removeprefix('export_')}.writer"
+    exports = row["exports"] or {}
+    package = exports.get("package") or exporter.removeprefix("export_")
+    writer = f"pavix._formats.{package}.writer"
+    body = exports.get("body", "_export")
     arguments = names
-    imports = [f"from {writer} import _export"]
+    imports = [f"from {writer} import {body}"]
+    refusals = []
+    if exports.get("refuse"):
+        refuse, refused = exports["refuse"]
+        imports.append(f"from {writer} import {refuse}")
+        refusals.append(f"{refuse}({_by_name(refused)})")
     replaced = {}
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(names):
         imports.append("from pavix._formats._shared.tabular import export_options")
@@ -160,20 +191,24 @@ def _writer_functions(row):
         arguments.insert(2, "options")
         replaced["options"] = f"export_options({sheet})"
     given = _by_name(arguments, **replaced)
-    doc = f"``write.{row['name']}`` of arguments checked already."
-    return [
-        _function(inner, names, doc, [*imports, f"_export({given}, cancellation=None)"]),
-        _function(
-            inner + "_async",
-            names,
-            doc.replace("``write.", "``write.async_."),
-            [
-                *imports,
-                "from pavix._formats._shared.exporting import on_worker",
-                f"return on_worker(_export, {given})",
-            ],
-        ),
+    if row in _operations.WRITERS:
+        doc = f"``write.{row['name']}`` of arguments checked already."
+        twin_doc = doc.replace("``write.", "``write.async_.")
+    else:
+        doc = f"``exporters.{exporter}`` of arguments checked already."
+        twin_doc = doc.replace(f"{exporter}``", f"{exporter}_async``")
+    functions = [
+        _function(inner, names, doc, [*imports, *refusals, f"{body}({given}, cancellation=None)"])
     ]
+    if row in _operations.WRITERS or exports["async_doc"] is not None:
+        awaited = [
+            *imports,
+            "from pavix._formats._shared.exporting import on_worker",
+            *refusals,
+            f"return on_worker({body}, {given})",
+        ]
+        functions.append(_function(inner + "_async", names, twin_doc, awaited))
+    return functions
 
 
 def _regeneration_functions(row):
@@ -332,8 +367,9 @@ def document_outputs():
 
 def unchecked_functions():
     """The unchecked writers (``write_<format>`` and ``write_<format>_async``, one pair per
-    exporter of ``pavix._operations.WRITERS``) and regenerations (``regen_<name>`` and
-    ``regen_<name>_async``, one pair per row of ``REGENERATORS``) of
+    exporter of ``pavix._operations.WRITERS`` and per exporter of ``NAMESPACE_WRITERS`` and
+    ``FROM_JSON``, the twin where it has one) and regenerations
+    (``regen_<name>`` and ``regen_<name>_async``, one pair per row of ``REGENERATORS``) of
     ``pavix._writing.unchecked``: each takes its arguments by name, checked already, and
     calls the format's body by name (the awaitable forms return its run on a worker)."""
     functions, seen = [], set()
@@ -341,6 +377,8 @@ def unchecked_functions():
         if row["exporter"] in seen:
             continue
         seen.add(row["exporter"])
+        functions += _writer_functions(row)
+    for row in (*_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON):
         functions += _writer_functions(row)
     for row in _operations.REGENERATORS:
         functions += _regeneration_functions(row)

@@ -634,17 +634,30 @@ WRITTEN = (param("document", "Structure", REQUIRED, "DOCUMENT"), param("filepath
 _WRITTEN_TO_A_PATH = (WRITTEN[0], param("filepath", "_Path", REQUIRED, "PATH_OBJECT"))
 
 
-def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations):
+def exporting(
+    doc,
+    async_doc=None,
+    *,
+    body="_export",
+    package=None,
+    refuse=None,
+    **annotations,
+):
     """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
-    asynchronous twin) come from: what each says it does, the name of the check its writer
-    module runs at the call and of the body it runs (``body(**arguments, cancellation=...)``),
-    and the annotation texts that replace the row's by parameter name. With ``check`` None
-    the forms check the arguments by the row's check column and call the unchecked writer."""
+    asynchronous twin) come from: what each says it does, the body its writer module runs
+    (``body(**arguments, cancellation=...)``, through the unchecked writer the forms call once
+    they have checked the arguments by the row's check column), and the annotation texts that
+    replace the row's by parameter name.
+    ``package`` is the format package of the writer module when the exporter's name does not
+    say it; ``refuse`` (a function of that module and the arguments it takes by name) refuses
+    at the call what the check column cannot see: the values inside an argument, or an output
+    that is the file read."""
     return {
         "doc": doc,
         "async_doc": async_doc,
-        "check": check,
         "body": body,
+        "package": package,
+        "refuse": refuse,
         "annotations": annotations,
     }
 
@@ -681,7 +694,6 @@ WRITERS = (
         exports=exporting(
             "Writes the document as one CSV sheet.",
             "``export_csv`` on a cancellable worker thread; the arguments are checked at the call.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -695,7 +707,6 @@ WRITERS = (
             "Writes the document as an XLSX workbook.",
             "``export_xlsx`` on a cancellable worker thread; the arguments are checked at the "
             "call.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -708,7 +719,6 @@ WRITERS = (
         exports=exporting(
             "Writes the document as TMX 1.4.",
             "``export_tmx`` on a cancellable worker thread.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -721,7 +731,6 @@ WRITERS = (
         exports=exporting(
             "Writes the document as XLIFF 1.2.",
             "``export_xliff`` on a cancellable worker thread.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -734,7 +743,6 @@ WRITERS = (
         exports=exporting(
             "Writes the document as HTML: the source page translated, or a minimal page.",
             "``export_html`` on a cancellable worker thread.",
-            check=None,
             filepath=_OS_PATH,
             source_html=f"{_OS_PATH} | None",
         ),
@@ -750,7 +758,6 @@ WRITERS = (
             "Writes the document as a gettext catalogue, or one catalogue per target locale in "
             "the\n    directory ``filepath`` when it has several and none is selected.",
             "``export_po`` on a cancellable worker thread; the arguments are checked at the call.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -771,7 +778,6 @@ WRITERS = (
             "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
             "``export_json_i18n`` on a cancellable worker thread; the arguments are checked at "
             "the\n    call.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -786,7 +792,6 @@ WRITERS = (
             "``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves "
             "the\n    old target and raises the cancellation once the worker has stopped. The "
             "arguments are\n    checked at the call.",
-            check=None,
             **_ANY_PATH,
         ),
     ),
@@ -800,7 +805,6 @@ WRITERS = (
             "Writes the translated copy of the package at ``source_idml`` (one per locale when "
             "the\n    document lists target locales without selecting one).",
             "``export_idml`` on a cancellable worker thread.",
-            check=None,
             filepath=_OS_PATH,
             source_idml=_OS_PATH,
         ),
@@ -830,14 +834,15 @@ NAMESPACE_WRITERS = (
         "xliff_targets",
         "export_xliff_targets",
         (),
-        (param("group_by_resource", "bool", False), *RESOLVE),
+        (param("group_by_resource", "bool", False, "BOOL"), *RESOLVE),
         None,
-        written=(param("documents", "dict[str, Structure]"), WRITTEN[1]),
+        written=(param("documents", "dict[str, Structure]", REQUIRED, "DICT"), WRITTEN[1]),
         exports=exporting(
             "Writes one document per target locale into one XLIFF 1.2 file.",
             "``export_xliff_targets`` on a cancellable worker thread.",
-            check="_check_targets",
             body="_export_targets",
+            package="xliff",
+            refuse=("_refuse_documents", ("documents",)),
             documents="dict[str, BaseStructure]",
             **_ANY_PATH,
         ),
@@ -853,11 +858,15 @@ FROM_JSON = (
         (),
         RESOLVE,
         None,
-        written=(param("source_json", "_Path"), param("target_tmx", "_Path")),
+        written=(
+            param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
+            param("target_tmx", "_Path"),
+        ),
         exports=exporting(
             "Writes a JSON document dump as TMX, reading its units lazily.",
-            check="_check_from_json",
             body="_export_from_json",
+            package="tmx",
+            refuse=("_refuse_output_over_source", ("source_json", "target_tmx")),
             source_json="Any",
             target_tmx="Any",
         ),
@@ -868,12 +877,16 @@ FROM_JSON = (
         (),
         RESOLVE,
         None,
-        written=(param("source_json", "_Path"), param("target_xliff", "_Path")),
+        written=(
+            param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
+            param("target_xliff", "_Path"),
+        ),
         exports=exporting(
             "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
             "``export_xliff_from_json`` on a cancellable worker thread.",
-            check="_check_from_json",
             body="_export_from_json",
+            package="xliff",
+            refuse=("_refuse_output_over_source", ("source_json", "target_xliff")),
             source_json="Any",
             target_xliff="Any",
         ),

@@ -58,7 +58,7 @@ CONVERTERS: tuple[dict, ...]
 
 WRITTEN: tuple[tuple, ...]
 
-def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations): ...
+def exporting(doc, async_doc=None, *, body="_export", package=None, refuse=None, **annotations): ...
 
 WRITERS: tuple[dict, ...]
 

@@ -32,6 +32,10 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
         ),
         (lambda path, document: exporters.export_tmx(path, document), "exporters.export_tmx"),
         (
+            lambda path, document: exporters.regen_csv(path, document, path),
+            "exporters.regen_csv",
+        ),
+        (
             lambda path, document: exporters.export_tmx_async(path, document),
             "exporters.export_tmx_async",
         ),
@@ -138,6 +142,46 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             ("DOC", "out.json", 1),
             {},
             "exporters.async_.json_i18n: argument 'nested': bool object expected; got int",
+        ),
+        (
+            exporters.export_xliff_targets,
+            ([("de", "DOC")], "out.xlf"),
+            {},
+            "exporters.export_xliff_targets: argument 'documents': dict object expected; got list",
+        ),
+        (
+            exporters.export_xliff_targets_async,
+            ({}, "out.xlf"),
+            {"group_by_resource": 1},
+            "exporters.export_xliff_targets_async: argument 'group_by_resource': bool object"
+            " expected; got int",
+        ),
+        (
+            exporters.export_xliff_from_json,
+            (5, "out.xlf"),
+            {},
+            "exporters.export_xliff_from_json: argument 'source_json': union[str, os.PathLike]"
+            " object expected; got int",
+        ),
+        (
+            exporters.regen_po,
+            ("DOC", "in.po", "out.po"),
+            {"target_locale": 3},
+            "exporters.regen_po: argument 'target_locale': str or None object expected; got int",
+        ),
+        (
+            exporters.regen_docx_async,
+            ("DOC", "in.docx", "out.docx"),
+            {"target_locale": 3},
+            "exporters.regen_docx_async: argument 'target_locale': str or None object expected;"
+            " got int",
+        ),
+        (
+            exporters.export_tmx_from_json,
+            ("in.json", "out.tmx"),
+            {"resolve_placeholders": 1},
+            "exporters.export_tmx_from_json: argument 'resolve_placeholders': bool object"
+            " expected; got int",
         ),
     ],
 )

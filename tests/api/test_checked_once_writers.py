@@ -1,4 +1,5 @@
-"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``, and
+"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``, the
+regenerations of ``pavix.exporters.regen``, and
 the members of ``pavix.exporters.write`` and ``async_`` that have a check of their own, and
 the exporters ``export_<format>`` and their twins that check by their row) and
 every method of a document's ``export`` and ``regen`` checks each argument once: its checker
@@ -10,6 +11,7 @@ from __future__ import annotations
 import asyncio
 import collections
 import inspect
+import json
 import sys
 import types
 import zipfile
@@ -36,10 +38,15 @@ STORY = (
     "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"
 )
 MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
+# The modules of regenerations, whose functions take an original.
+REGENERATIONS = (pavix.parse.write.regen, pavix.exporters.regen)
 # The exporter namespaces and the attribute of pavix.exporters that holds their checks.
 NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
-# The formats whose exporters (export_<format> and its asynchronous twin) check once.
-EXPORTERS = ("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx")
+# The exporters (export_<name> and its asynchronous twin, where it has one) that check once.
+EXPORTERS = (
+    *("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx"),
+    *("xliff_targets", "xliff_from_json", "tmx_from_json"),
+)
 
 
 def _functions():
@@ -49,6 +56,8 @@ def _functions():
         for name in module.__all__:
             if not inspect.ismodule(getattr(module, name)):
                 yield module, name, module, "_checks", name
+    for name in pavix.exporters.regen.__all__:
+        yield pavix.exporters.regen, name, pavix.exporters.regen, "_checks", name[len("regen_") :]
     for namespace, attribute in NAMESPACES:
         for name in vars(getattr(pavix.exporters, attribute)):
             yield namespace, name, pavix.exporters, attribute, name
@@ -56,7 +65,8 @@ def _functions():
         # The writer module the exporter reads its checks from (its public home is another).
         home = sys.modules[getattr(pavix.exporters, f"export_{fmt}").__globals__["__name__"]]
         for suffix in ("", "_async"):
-            yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
+            if hasattr(pavix.exporters, f"export_{fmt}{suffix}"):
+                yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
 
 
 def _label(owner, name):
@@ -67,7 +77,7 @@ def _label(owner, name):
 
 def _format(module, name):
     """The format a function writes ("json" writes JSON i18n)."""
-    return name.removesuffix("_async") if module is pavix.parse.write.regen else name
+    return name.removesuffix("_async") if module in REGENERATIONS else name
 
 
 def _fresh(text):
@@ -104,6 +114,9 @@ def sources(tmp_path_factory):
     pavix.parse.write.xlsx(catalogue, made["xlsx"])
     made["json_i18n"] = made["json"] = folder / "original.json"
     pavix.parse.write.json_i18n(catalogue, made["json"])
+    made["dump"] = folder / "dump.json"
+    dump = {"source_locale": "en", "target_locale": "de", "data": {"u": {"source": "Open"}}}
+    made["dump"].write_text(json.dumps(dump), encoding="utf-8")
     return made
 
 
@@ -119,13 +132,19 @@ def _document(sources, fmt, *, regenerated):
 
 def _arguments(module, name, sources, output):
     """Every argument of the call, none left to its default, texts as objects of their own."""
-    fmt = _format(module, name.removeprefix("export_").removesuffix("_async"))
+    fmt = _format(
+        module, name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
+    )
     function = getattr(module, name)
     given = {}
     for parameter in inspect.signature(function).parameters.values():
         if parameter.name == "document":
-            value = _document(sources, fmt, regenerated=module is pavix.parse.write.regen)
-        elif parameter.name in ("filepath", "output_path"):
+            value = _document(sources, fmt, regenerated=module in REGENERATIONS)
+        elif parameter.name == "documents":
+            value = {_fresh("de"): pavix.parse.po(sources["po"], "en", "de")}
+        elif parameter.name == "source_json":
+            value = _fresh(str(sources["dump"]))
+        elif parameter.name in ("filepath", "output_path", "target_xliff", "target_tmx"):
             value = _fresh(str(output / f"out-{name}"))
         elif parameter.name in ("original_filepath", f"source_{fmt}"):
             value = _fresh(str(sources[fmt]))
@@ -191,7 +210,8 @@ def checks(monkeypatch):
 
 
 def test_the_table_holds_every_writing_function():
-    assert len(list(_functions())) == 12 + 12 + 22 + 12 + 12 + 2 * len(EXPORTERS)
+    # export_tmx_from_json has no asynchronous twin.
+    assert len(list(_functions())) == 12 + 12 + 22 + 20 + 12 + 12 + 2 * len(EXPORTERS) - 1
 
 
 @pytest.mark.parametrize(

@@ -114,9 +114,6 @@ _RECORDED_CIRCLES = [
             "pavix.tabular",
         }
     ),
-    # The regeneration entries of pavix.exporters hand HTML and IDML originals to the
-    # exporters the package holds (looked up there at each call, so a stand-in serves).
-    frozenset({"pavix.exporters", "pavix.exporters.regen"}),
     frozenset(
         {
             "pavix.db.connection",

@@ -479,8 +479,10 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
 
     from pavix.exporters import regen
 
-    entry = getattr(regen, f"regen_{fmt}" + ("_async" if awaitable else ""))
-    with pytest.raises(TypeError, match="StreamingStructure] object expected; got dict"):
+    name = f"regen_{fmt}" + ("_async" if awaitable else "")
+    entry = getattr(regen, name)
+    refusal = "argument 'document' must be a BaseStructure or StreamingStructure; got dict"
+    with pytest.raises(TypeError, match=f"^exporters.{name}: {refusal}$"):
         result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
         if awaitable:
             asyncio.run(result)

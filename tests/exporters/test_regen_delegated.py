@@ -1,12 +1,12 @@
-"""HTML and IDML regeneration hand their arguments to the exporters of those formats, DOCX and
+"""HTML and IDML regeneration hand their arguments to the writers of those formats, DOCX and
 PPTX regeneration to the Office reinsertion: the original becomes the source document, the
 output path the output, and the Office formats refuse a translation the package cannot hold."""
 
 import asyncio
+import inspect
 
 import pytest
 
-import pavix.exporters
 import pavix.parse.write.regen as facades
 from pavix._formats._shared.office import backend
 from pavix._formats.html import writer as html_writer
@@ -14,21 +14,11 @@ from pavix._formats.idml import writer as idml_writer
 from pavix.data.structure import BaseStructure
 from pavix.exporters import regen
 from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions
 
-DOCUMENT, ORIGINAL, OUTPUT, OPTIONS = object(), "original.bin", "output.bin", object()
-RESULT = object()
-
-
-def _recorder(calls, result):
-    def export(*args, **kwargs):
-        calls.append((args, kwargs))
-        return result
-
-    async def export_async(*args, **kwargs):
-        calls.append((args, kwargs))
-        return result
-
-    return export, export_async
+DOCUMENT, ORIGINAL, OUTPUT = BaseStructure("en", "de", {}), "original.bin", "output.bin"
+OPTIONS = OfficeExportOptions()
+WRITERS = {"html": html_writer, "idml": idml_writer}
 
 
 def _run_entry(fmt, twin, options):
@@ -41,22 +31,15 @@ def _run_entry(fmt, twin, options):
 
 
 CASES = [
-    # entry, exporter, keyword options of the entry, keyword arguments the exporter receives
+    # entry, keyword options of the entry, keyword arguments the writer's body receives
+    ("html", {}, {"source_html": ORIGINAL, "resolve_placeholders": True}),
     (
         "html",
-        "export_html",
-        {},
-        {"source_html": ORIGINAL, "resolve_placeholders": True},
-    ),
-    (
-        "html",
-        "export_html",
         {"resolve_placeholders": False},
         {"source_html": ORIGINAL, "resolve_placeholders": False},
     ),
     (
         "idml",
-        "export_idml",
         {"resolve_placeholders": False},
         {"source_idml": ORIGINAL, "resolve_placeholders": False},
     ),
@@ -64,16 +47,20 @@ CASES = [
 ]
 
 
-@pytest.mark.parametrize(("fmt", "exporter", "options", "forwarded"), CASES)
+@pytest.mark.parametrize(("fmt", "options", "forwarded"), CASES)
 @pytest.mark.parametrize("twin", [False, True])
-def test_arguments_reach_the_exporter(monkeypatch, fmt, exporter, options, forwarded, twin):
+def test_arguments_reach_the_writer(monkeypatch, fmt, options, forwarded, twin):
     calls = []
-    export, export_async = _recorder(calls, RESULT)
-    monkeypatch.setattr(pavix.exporters, exporter, export, raising=False)
-    monkeypatch.setattr(pavix.exporters, exporter + "_async", export_async, raising=False)
+
+    def export(**arguments):
+        calls.append(arguments)
+
+    monkeypatch.setattr(WRITERS[fmt], "_export", export)
     result = _run_entry(fmt, twin, options)
 
-    assert calls == [((DOCUMENT, OUTPUT), forwarded)]
+    [arguments] = calls
+    assert (arguments.pop("cancellation") is not None) is twin
+    assert arguments == {"document": DOCUMENT, "filepath": OUTPUT, **forwarded}
     assert result is None
 
 
@@ -98,20 +85,30 @@ def test_office_arguments_reach_the_reinsertion_with_its_refusal(
     monkeypatch, fmt, options, forwarded, twin
 ):
     calls = []
+    signature = inspect.signature(backend._BACKEND.reinsert_unchecked)
 
-    def reinsert(*args, resolve_placeholders, _refuse_unplaced, _cancellation=None):
-        calls.append((args, resolve_placeholders, _refuse_unplaced, _cancellation))
+    def reinsert(*args, **kwargs):
+        calls.append(signature.bind(*args, **kwargs).arguments)
         return OFFICE_RESULT
 
-    monkeypatch.setattr(backend._BACKEND, "reinsert", reinsert)
+    monkeypatch.setattr(backend._BACKEND, "reinsert_unchecked", reinsert)
     result = _run_entry(fmt, twin, options)
 
     assert result is OFFICE_RESULT
-    [(args, resolve_placeholders, refusal, cancellation)] = calls
+    [arguments] = calls
     locale, office_options, resolve = forwarded
-    assert args == (DOCUMENT, OUTPUT, fmt, ORIGINAL, locale, office_options)
-    assert resolve_placeholders is resolve
-    assert (cancellation is not None) is twin
+    leading = ("document", "output", "file_format", "source_document", "target_locale", "options")
+    assert tuple(arguments[name] for name in leading) == (
+        DOCUMENT,
+        OUTPUT,
+        fmt,
+        ORIGINAL,
+        locale,
+        office_options,
+    )
+    assert arguments["resolve_placeholders"] is resolve
+    assert (arguments.get("_cancellation") is not None) is twin
+    refusal = arguments["_refuse_unplaced"]
     # The refusal names the original and the unit that has no place.
     error = refusal("unit-7")
     assert isinstance(error, ValueError)

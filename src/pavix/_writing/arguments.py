@@ -16,6 +16,7 @@ _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 _WRITING_CHECKS = {
     "DOCUMENT": (7, "", (BaseStructure, StreamingStructure)),
     "TUPLE": (1, "tuple", tuple),
+    "DICT": (1, "dict", dict),
     "INT_INSTANCE": (1, "int", int),
     "PATH_OBJECT": (1, "union[str, os.PathLike]", (str, os.PathLike)),
     "PATH_OBJECT_OR_NONE": (2, "union[str, os.PathLike, None]", (str, os.PathLike)),
@@ -59,9 +60,17 @@ def checkers(prefix, rows, *, named=None, bound=None):
     )
 
 
-def exporter_checkers(name):
-    """The checkers of the exporter of the writer row ``name`` and of its asynchronous twin
-    (attributes ``name`` and ``name + "_async"``), a refusal named with the exporter
-    ("exporters.export_tmx: argument 'x': ...")."""
-    rows = [row for row in _operations.WRITERS if row["name"] == name]
-    return checkers("exporters.export_", rows, named={name + "_async": name})
+def exporter_checkers(*formats):
+    """The checkers of the exporters ``export_<format>`` of ``formats`` and of their
+    asynchronous twins where they have one (attributes ``<format>`` and ``<format>_async``),
+    each made from the writer row its exporter forms come from; a refusal is named with the
+    exporter ("exporters.export_tmx: argument 'x': ...")."""
+    writers = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+    rows = [
+        {**row, "name": fmt}
+        for fmt in formats
+        for row in writers
+        if row["exporter"] == "export_" + fmt and row["exports"]
+    ]
+    twins = {row["name"] + "_async": row["name"] for row in rows if row["exports"]["async_doc"]}
+    return checkers("exporters.export_", rows, named=twins)

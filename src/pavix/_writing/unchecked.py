@@ -394,6 +394,75 @@ def write_pptx_async(document, filepath, source_pptx, target_locale, options, re
     )
 
 
+def write_xliff_targets(documents, filepath, group_by_resource, resolve_placeholders):
+    """``exporters.export_xliff_targets`` of arguments checked already."""
+    from pavix._formats.xliff.writer import _export_targets, _refuse_documents
+
+    _refuse_documents(documents=documents)
+    _export_targets(
+        documents=documents,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+def write_xliff_targets_async(documents, filepath, group_by_resource, resolve_placeholders):
+    """``exporters.export_xliff_targets_async`` of arguments checked already."""
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.xliff.writer import _export_targets, _refuse_documents
+
+    _refuse_documents(documents=documents)
+    return on_worker(
+        _export_targets,
+        documents=documents,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def write_tmx_from_json(source_json, target_tmx, resolve_placeholders):
+    """``exporters.export_tmx_from_json`` of arguments checked already."""
+    from pavix._formats.tmx.writer import _export_from_json, _refuse_output_over_source
+
+    _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
+    _export_from_json(
+        source_json=source_json,
+        target_tmx=target_tmx,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+def write_xliff_from_json(source_json, target_xliff, resolve_placeholders):
+    """``exporters.export_xliff_from_json`` of arguments checked already."""
+    from pavix._formats.xliff.writer import _export_from_json, _refuse_output_over_source
+
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    _export_from_json(
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+def write_xliff_from_json_async(source_json, target_xliff, resolve_placeholders):
+    """``exporters.export_xliff_from_json_async`` of arguments checked already."""
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.xliff.writer import _export_from_json, _refuse_output_over_source
+
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    return on_worker(
+        _export_from_json,
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
 def regen_po(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``write.regen.po`` of arguments checked already."""
     from pavix._formats._shared.regeneration import refuse_output_over_original

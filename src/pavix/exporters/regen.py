@@ -14,32 +14,21 @@ from __future__ import annotations
 
 from typing import Any
 
-# The bodies the rows name and the package whose exporters HTML and IDML are handed to; both
-# are looked up at each call.
-import pavix._formats.csv.regen
-import pavix._formats.json_i18n.regen
-import pavix._formats.po.regen
-import pavix._formats.tmx.regen
-import pavix._formats.xliff.regen
-import pavix._formats.xlsx.regen
-import pavix.exporters
-import pavix.tabular  # the builder of the records the CSV and XLSX rows name
-from pavix._formats._shared.office import backend as _office
+from pavix import _operations
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 
 # Re-exported: the pieces every regeneration body shares, under the path they had.
 from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS
 from pavix._formats._shared.regeneration import TextWriter as TextWriter
 from pavix._formats._shared.regeneration import _expect_document as _expect_document
 from pavix._formats._shared.regeneration import _refuse_unplaced as _refuse_unplaced
-from pavix._formats._shared.regeneration import (
-    _regenerate,
-    _regenerate_async,
-)
 from pavix._formats._shared.regeneration import _replacement_for_unit as _replacement_for_unit
 from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
 from pavix._formats._shared.regeneration import _Tally as _Tally
 from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = [
@@ -66,49 +55,17 @@ __all__ = [
 ]
 
 Structure = BaseStructure | StreamingStructure
-
-
-def _exporter_call(exporter: str, source: str, arguments: dict[str, Any]) -> Any:
-    """The call of the exporter ``exporter`` of ``pavix.exporters`` for an entry's
-    ``arguments``: the original is its ``source`` document, the output path its output."""
-    arguments = dict(arguments)
-    document = arguments.pop("document")
-    original = arguments.pop("original_filepath")
-    output = arguments.pop("output_path")
-    return getattr(pavix.exporters, exporter)(document, output, **{source: original}, **arguments)
-
-
-def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple:
-    """The Office reinsertion's arguments for an entry's ``arguments``: the original is the
-    source package, and a translation the package has no place for fails the run, naming the
-    original and the unit (an export would count it as extra)."""
-    original = arguments["original_filepath"]
-    return (
-        arguments["document"],
-        arguments["output_path"],
-        file_format,
-        original,
-        arguments["target_locale"],
-        arguments.get("options"),
-        arguments["resolve_placeholders"],
-        _unplaced_refusal(file_format.upper(), original),
-    )
-
-
-def _reinserted(file_format: str, arguments: dict[str, Any]) -> Any:
-    *leading, resolve_placeholders, refusal = _reinsertion(file_format, arguments)
-    return _office._BACKEND.reinsert(
-        *leading, resolve_placeholders=resolve_placeholders, _refuse_unplaced=refusal
-    )
-
-
-async def _reinserted_async(file_format: str, arguments: dict[str, Any]) -> Any:
-    return await _office._reinsert_async(*_reinsertion(file_format, arguments))
+# The checks of each function's arguments, named "exporters.regen_<name>" in a refusal.
+_checks = _checkers(
+    "exporters.regen_",
+    _operations.REGENERATORS,
+    named={row["name"] + "_async": row["name"] for row in _operations.REGENERATORS},
+)
 
 
 # regen_po, regen_po_async, ... one pair per row of pavix._operations.REGENERATORS.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.regeneration_entries(_operations.REGENERATORS)
+# made_writers.exporter_regenerations(_operations.REGENERATORS)
 def regen_po(
     document: Structure,
     original_filepath: Any,
@@ -117,10 +74,18 @@ def regen_po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(pavix._formats.po.regen._regen_po, locals(), "regen_po")
+    _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_po(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_po_async(
+@_coroutine_function
+def regen_po_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -128,7 +93,14 @@ async def regen_po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(pavix._formats.po.regen._regen_po, locals(), "regen_po")
+    _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_po_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_xliff(
@@ -139,10 +111,18 @@ def regen_xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(pavix._formats.xliff.regen._regen_xliff, locals(), "regen_xliff")
+    _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_xliff(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_xliff_async(
+@_coroutine_function
+def regen_xliff_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -150,7 +130,16 @@ async def regen_xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(pavix._formats.xliff.regen._regen_xliff, locals(), "regen_xliff")
+    _checks.xliff_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
+    return _unchecked.regen_xliff_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_tmx(
@@ -161,10 +150,18 @@ def regen_tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(pavix._formats.tmx.regen._regen_tmx, locals(), "regen_tmx")
+    _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _unchecked.regen_tmx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_tmx_async(
+@_coroutine_function
+def regen_tmx_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -172,7 +169,14 @@ async def regen_tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(pavix._formats.tmx.regen._regen_tmx, locals(), "regen_tmx")
+    _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_tmx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_csv(
@@ -194,29 +198,46 @@ def regen_csv(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(
-        pavix._formats.csv.regen._regen_csv,
-        locals(),
-        "regen_csv",
-        options=(
-            pavix.tabular.build_import_options,
-            (
-                "header_mode",
-                "include_header_as_data",
-                "source_column",
-                "target_column",
-                "target_columns",
-                "id_column",
-                "status_column",
-                "comment_column",
-                "preserve_extra_columns",
-                "strict_language_headers",
-            ),
-        ),
+    _checks.csv(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    _unchecked.regen_csv(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
-async def regen_csv_async(
+@_coroutine_function
+def regen_csv_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -235,25 +256,41 @@ async def regen_csv_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(
-        pavix._formats.csv.regen._regen_csv,
-        locals(),
-        "regen_csv",
-        options=(
-            pavix.tabular.build_import_options,
-            (
-                "header_mode",
-                "include_header_as_data",
-                "source_column",
-                "target_column",
-                "target_columns",
-                "id_column",
-                "status_column",
-                "comment_column",
-                "preserve_extra_columns",
-                "strict_language_headers",
-            ),
-        ),
+    _checks.csv_async(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_csv_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -266,10 +303,21 @@ def regen_json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(pavix._formats.json_i18n.regen._regen_json_i18n, locals(), "regen_json_i18n")
+    _checks.json_i18n(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    _unchecked.regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_json_i18n_async(
+@_coroutine_function
+def regen_json_i18n_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -278,8 +326,16 @@ async def regen_json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(
-        pavix._formats.json_i18n.regen._regen_json_i18n, locals(), "regen_json_i18n"
+    _checks.json_i18n_async(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    return _unchecked.regen_json_i18n_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -304,31 +360,69 @@ def regen_xlsx(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    _regenerate(
-        pavix._formats.xlsx.regen._regen_xlsx,
-        locals(),
-        "regen_xlsx",
-        options=(
-            pavix.tabular.build_import_options,
-            (
-                "header_mode",
-                "include_header_as_data",
-                "source_column",
-                "target_column",
-                "target_columns",
-                "id_column",
-                "status_column",
-                "comment_column",
-                "sheet_name",
-                "sheet_index",
-                "preserve_extra_columns",
-                "strict_language_headers",
-            ),
-        ),
+    (
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    ) = _checks.xlsx(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    _unchecked.regen_xlsx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
-async def regen_xlsx_async(
+@_coroutine_function
+def regen_xlsx_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -349,27 +443,64 @@ async def regen_xlsx_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _regenerate_async(
-        pavix._formats.xlsx.regen._regen_xlsx,
-        locals(),
-        "regen_xlsx",
-        options=(
-            pavix.tabular.build_import_options,
-            (
-                "header_mode",
-                "include_header_as_data",
-                "source_column",
-                "target_column",
-                "target_columns",
-                "id_column",
-                "status_column",
-                "comment_column",
-                "sheet_name",
-                "sheet_index",
-                "preserve_extra_columns",
-                "strict_language_headers",
-            ),
-        ),
+    (
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    ) = _checks.xlsx_async(
+        document,
+        original_filepath,
+        output_path,
+        target_locale,
+        source_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        resolve_placeholders,
+    )
+    return _unchecked.regen_xlsx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        source_locale=source_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
@@ -380,17 +511,30 @@ def regen_html(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    _exporter_call("export_html", "source_html", locals())
+    _checks.html(document, original_filepath, output_path, resolve_placeholders)
+    _unchecked.regen_html(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_html_async(
+@_coroutine_function
+def regen_html_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _exporter_call("export_html_async", "source_html", locals())
+    _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_html_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_idml(
@@ -400,17 +544,30 @@ def regen_idml(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    _exporter_call("export_idml", "source_idml", locals())
+    _checks.idml(document, original_filepath, output_path, resolve_placeholders)
+    _unchecked.regen_idml(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_idml_async(
+@_coroutine_function
+def regen_idml_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    await _exporter_call("export_idml_async", "source_idml", locals())
+    _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
+    return _unchecked.regen_idml_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_docx(
@@ -421,10 +578,18 @@ def regen_docx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return _reinserted("docx", locals())
+    _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    return _unchecked.regen_docx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_docx_async(
+@_coroutine_function
+def regen_docx_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -432,7 +597,16 @@ async def regen_docx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return await _reinserted_async("docx", locals())
+    _checks.docx_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
+    return _unchecked.regen_docx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def regen_pptx(
@@ -444,10 +618,21 @@ def regen_pptx(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return _reinserted("pptx", locals())
+    _checks.pptx(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    return _unchecked.regen_pptx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def regen_pptx_async(
+@_coroutine_function
+def regen_pptx_async(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
@@ -456,7 +641,17 @@ async def regen_pptx_async(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    return await _reinserted_async("pptx", locals())
+    _checks.pptx_async(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    return _unchecked.regen_pptx_async(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

@@ -1,9 +1,8 @@
-"""How every exporter runs its body: the blocking form on the caller's thread, the
-asynchronous form on a cancellable worker thread; both check their arguments at the call.
+"""How an exporter's awaitable form runs its body on a cancellable worker thread (the
+blocking form calls it on the caller's thread).
 
-A body is ``body(**arguments, cancellation=token)``: ``arguments`` are the public call's own
-(its ``locals()``), or what its check made of them (the options record of a group of
-keywords) where the check returns them; the token is None for a blocking run.
+A body is ``body(**arguments, cancellation=token)``: ``arguments`` are those the unchecked
+writer was given, checked at the public call; the token is None for a blocking run.
 
 A body that a set token stopped ends quietly with nothing written, and its caller must not
 take that for a finished run: ``run_cancellable_body`` turns a stopped run into
@@ -12,12 +11,12 @@ take that for a finished run: ``run_cancellable_body`` turns a stopped run into
 
 from __future__ import annotations
 
-from collections.abc import Callable, Coroutine
+from collections.abc import Callable
 from typing import Any
 
 from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
 
-__all__ = ["on_worker", "run_cancellable_body", "run_export", "run_export_async"]
+__all__ = ["on_worker", "run_cancellable_body"]
 
 
 def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> Any:
@@ -26,28 +25,6 @@ def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> An
     result = body(*arguments, cancellation)
     raise_if_cancelled(cancellation)
     return result
-
-
-def _checked(check: Callable[..., dict | None], arguments: dict) -> dict:
-    """The body's arguments: what ``check`` returns, or the call's own when it returns None."""
-    bound = check(**arguments)
-    return arguments if bound is None else bound
-
-
-def run_export(
-    check: Callable[..., dict | None], body: Callable[..., None], arguments: dict
-) -> None:
-    """Checks ``arguments`` and runs ``body`` with them here."""
-    arguments = _checked(check, arguments)
-    run_cancellable_body(lambda token: body(**arguments, cancellation=token), cancellation=None)
-
-
-def run_export_async(
-    check: Callable[..., dict | None], body: Callable[..., None], arguments: dict
-) -> Coroutine[Any, Any, None]:
-    """Checks ``arguments`` now; the awaitable runs ``body`` with them, projection included,
-    on a cancellable worker thread, and gives None."""
-    return on_worker(body, **_checked(check, arguments))
 
 
 async def on_worker(body: Callable[..., None], **arguments: Any) -> None:

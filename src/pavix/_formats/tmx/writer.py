@@ -10,7 +10,6 @@ from typing import Any, Protocol
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.exporting import run_export
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
@@ -70,10 +69,7 @@ def _export(
     _export_tmx(document, filepath, cancellation, resolve_placeholders)
 
 
-def _check_from_json(
-    source_json: object, target_tmx: object, *, resolve_placeholders: object
-) -> None:
-    _expect(resolve_placeholders, bool, "bool")
+def _refuse_output_over_source(source_json: Any, target_tmx: Any) -> None:
     refuse_output_over_source(
         "export_tmx_from_json", target_tmx, "target_tmx", source_json, "source_json"
     )
@@ -90,7 +86,7 @@ def _export_from_json(
     )
 
 
-_checks = exporter_checkers("tmx")
+_checks = exporter_checkers("tmx", "tmx_from_json")
 
 
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
@@ -120,7 +116,10 @@ def export_tmx_from_json(
     source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes a JSON document dump as TMX, reading its units lazily."""
-    run_export(_check_from_json, _export_from_json, locals())
+    _checks.tmx_from_json(source_json, target_tmx, resolve_placeholders)
+    _unchecked.write_tmx_from_json(
+        source_json=source_json, target_tmx=target_tmx, resolve_placeholders=resolve_placeholders
+    )
 
 
 # End of the functions made from the rows.

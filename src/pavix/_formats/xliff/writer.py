@@ -14,7 +14,6 @@ from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text
-from pavix._formats._shared.exporting import run_export, run_export_async
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
@@ -98,9 +97,6 @@ def _export_xliff_single(
 def _export_xliff_targets(
     documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    for locale, document in documents.items():
-        _expect(locale, str, "str")
-        _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     # Also the locales only the units carry: every one becomes a file element.
     check_safe_locales(
         documents, error_text(ErrorCode.unsafe_target_locale_opening, "XLIFF output")
@@ -132,11 +128,6 @@ def _export_xliff(
     _export_xliff_single(document, filepath, group_by_resource, cancellation)
 
 
-def _check_flags(*flags: object) -> None:
-    for flag in flags:
-        _expect(flag, bool, "bool")
-
-
 def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
     return prepare_export_document(document, resolve_placeholders=resolve_placeholders)
 
@@ -162,16 +153,9 @@ def _export_targets(documents, filepath, group_by_resource, resolve_placeholders
     _export_xliff_targets(prepared, filepath, group_by_resource, cancellation)
 
 
-def _check_targets(
-    documents: object,
-    filepath: object,
-    *,
-    group_by_resource: object,
-    resolve_placeholders: object,
-) -> None:
-    _expect(documents, dict, "dict")
-    _check_flags(group_by_resource, resolve_placeholders)
-    for locale, document in documents.items():  # type: ignore[attr-defined]
+def _refuse_documents(documents: dict) -> None:
+    """Refuses at the call a locale that is no text or a document that is not in memory."""
+    for locale, document in documents.items():
         _expect(locale, str, "str")
         _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
 
@@ -180,11 +164,7 @@ def _json_stream(source_json: Any) -> StreamingStructure:
     return importers.stream_pavix_json(os.fspath(source_json))
 
 
-def _check_from_json(
-    source_json: object, target_xliff: object, *, resolve_placeholders: object
-) -> None:
-    _check_flags(resolve_placeholders)
-    os.fspath(source_json)  # a path, checked at the call like every other argument
+def _refuse_output_over_source(source_json: Any, target_xliff: Any) -> None:
     refuse_output_over_source(
         "export_xliff_from_json", target_xliff, "target_xliff", source_json, "source_json"
     )
@@ -194,7 +174,7 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
     _export(_json_stream(source_json), target_xliff, False, resolve_placeholders, cancellation)
 
 
-_checks = exporter_checkers("xliff")
+_checks = exporter_checkers("xliff", "xliff_targets", "xliff_from_json")
 
 
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
@@ -244,7 +224,13 @@ def export_xliff_targets(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes one document per target locale into one XLIFF 1.2 file."""
-    run_export(_check_targets, _export_targets, locals())
+    _checks.xliff_targets(documents, filepath, group_by_resource, resolve_placeholders)
+    _unchecked.write_xliff_targets(
+        documents=documents,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -256,14 +242,25 @@ def export_xliff_targets_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xliff_targets`` on a cancellable worker thread."""
-    return run_export_async(_check_targets, _export_targets, locals())
+    _checks.xliff_targets_async(documents, filepath, group_by_resource, resolve_placeholders)
+    return _unchecked.write_xliff_targets_async(
+        documents=documents,
+        filepath=filepath,
+        group_by_resource=group_by_resource,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def export_xliff_from_json(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
-    run_export(_check_from_json, _export_from_json, locals())
+    _checks.xliff_from_json(source_json, target_xliff, resolve_placeholders)
+    _unchecked.write_xliff_from_json(
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 @_coroutine_function
@@ -271,7 +268,12 @@ def export_xliff_from_json_async(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
 ) -> Any:
     """``export_xliff_from_json`` on a cancellable worker thread."""
-    return run_export_async(_check_from_json, _export_from_json, locals())
+    _checks.xliff_from_json_async(source_json, target_xliff, resolve_placeholders)
+    return _unchecked.write_xliff_from_json_async(
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.
