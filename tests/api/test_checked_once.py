@@ -31,6 +31,7 @@ XLIFF = (
     "<body><trans-unit id='1'><source>Open</source><target>Öffnen</target></trans-unit>"
     "</body></file></xliff>"
 )
+PAGE = "<html><head><title>Start</title></head><body><p>Open <b>%s</b></p></body></html>"
 
 
 def _fresh(text):
@@ -103,6 +104,7 @@ FILES = {
     "pavix_json": _dump,
     "tmx": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
+    "html": _text("page.html", PAGE),
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

@@ -53,6 +53,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.csv.importing",
             "pavix._formats.csv.regen",
             "pavix._formats.csv.writer",
+            "pavix._formats.html.importing",
             "pavix._formats.html.writer",
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.regen",
