@@ -55,6 +55,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.csv.writer",
             "pavix._formats.html.importing",
             "pavix._formats.html.writer",
+            "pavix._formats.idml.importing",
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",

@@ -323,6 +323,9 @@ PAGE_READERS = [
     importers.import_html,
     importers.stream_html,
     importers.import_html_async,
+    importers.import_idml,
+    importers.stream_idml,
+    importers.import_idml_async,
 ]
 
 
@@ -341,3 +344,11 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
     page.write_text("<p>Open</p>", encoding="utf-8")
     with pytest.raises(TypeError, match=message):
         function(str(page), *locales)
+
+
+@pytest.mark.parametrize(
+    "function", [importers.import_idml, importers.stream_idml, importers.import_idml_async]
+)
+def test_every_idml_entry_point_checks_its_path(function):
+    with pytest.raises(TypeError, match="^str object expected; got bytes$"):
+        function(b"book.idml", "en")
