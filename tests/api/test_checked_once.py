@@ -8,6 +8,7 @@ import collections
 import inspect
 import pathlib
 import types
+import zipfile
 
 import pytest
 from pavix.pavixcore import parsers as native_parsers
@@ -32,6 +33,7 @@ XLIFF = (
     "<body><trans-unit id='1'><source>Open</source><target>Öffnen</target></trans-unit>"
     "</body></file></xliff>"
 )
+PAGE = "<html><head><title>Start</title></head><body><p>Open <b>%s</b></p></body></html>"
 
 
 def _fresh(text):
@@ -95,6 +97,21 @@ def _dump(folder):
     return path
 
 
+def _package(folder):
+    # An IDML package of one story with one paragraph.
+    path = folder / "book.idml"
+    story = (
+        '<idPkg:Story xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging">'
+        '<Story Self="u1"><ParagraphStyleRange><CharacterStyleRange><Content>Open %s</Content>'
+        "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"
+    )
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
+        archive.writestr("designmap.xml", "<Document/>")
+        archive.writestr("Stories/Story_u1.xml", story)
+    return path
+
+
 def _catalogues(folder):
     # The target catalogues' mapping is given on: its paths are checked as each is read.
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
@@ -111,6 +128,8 @@ FILES = {
     "tmx_parallel": _text("memory.tmx", TMX),
     "tmx_batches": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
+    "html": _text("page.html", PAGE),
+    "idml": _package,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

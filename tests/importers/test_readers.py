@@ -202,6 +202,11 @@ class PageReader(SheetReader):
     def __init__(self, filepath, source_locale="", target_locale=None):
         super().__init__(filepath, source_locale, target_locale, None)
 
+    @classmethod
+    def _checked_by_caller(cls, filepath, source_locale, target_locale):
+        # How the importers make a reader once they have checked its arguments.
+        return cls(filepath, source_locale, target_locale)
+
 
 @pytest.mark.parametrize(
     ("module", "cls", "eager", "stream", "desc", "native"),
@@ -310,3 +315,40 @@ def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monk
     monkeypatch.setattr("pavix._formats._shared.reading.importlib.import_module", failing_import)
     with pytest.raises(ModuleNotFoundError, match="lxml"):
         importers.import_csv("f")
+
+
+# ---- the importers' own checks -----------------------------------------------------------------
+
+PAGE_READERS = [
+    importers.import_html,
+    importers.stream_html,
+    importers.import_html_async,
+    importers.import_idml,
+    importers.stream_idml,
+    importers.import_idml_async,
+]
+
+
+@pytest.mark.parametrize("function", PAGE_READERS)
+@pytest.mark.parametrize(
+    ("locales", "message"),
+    [
+        ((5, None), "^str object expected; got int$"),
+        (("en", 5), "^str or None object expected; got int$"),
+    ],
+)
+def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, message):
+    # The public reading functions check the locales once and make the reader unchecked;
+    # a direct call of an importer is checked the same.
+    page = tmp_path / "page.html"
+    page.write_text("<p>Open</p>", encoding="utf-8")
+    with pytest.raises(TypeError, match=message):
+        function(str(page), *locales)
+
+
+@pytest.mark.parametrize(
+    "function", [importers.import_idml, importers.stream_idml, importers.import_idml_async]
+)
+def test_every_idml_entry_point_checks_its_path(function):
+    with pytest.raises(TypeError, match="^str object expected; got bytes$"):
+        function(b"book.idml", "en")

@@ -111,7 +111,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "tmx_parallel")
+_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "tmx_parallel", "html", "idml")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -521,7 +521,7 @@ def html(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_html`` with every argument as given and returns its result."""
-    return _forward.html(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -531,6 +531,31 @@ def html(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.html(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.html.importing import _stream_html_with
+
+    return _stream_html_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -577,7 +602,7 @@ def idml(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_idml`` with every argument as given and returns its result."""
-    return _forward.idml(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -587,6 +612,31 @@ def idml(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.idml(
+        filepath,
+        source_locale,
+        target_locale,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.idml.importing import _stream_idml_with
+
+    return _stream_idml_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -8,6 +8,7 @@ import sys
 import pytest
 
 from pavix import importers
+from pavix.parsers.html.extraction import HtmlExtractor
 
 
 @pytest.fixture
@@ -119,3 +120,16 @@ def test_a_huge_page_reads_in_flat_memory(tmp_path, shape, small, huge):
     small_peak, huge_peak = peak_kib(tmp_path, small, shape), peak_kib(tmp_path, huge, shape)
     # Ten times the page, not ten times the memory: the peak grows by less than 16 MiB.
     assert huge_peak - small_peak < 16 * 1024, (small_peak, huge_peak)
+
+
+@pytest.mark.parametrize(
+    ("locales", "message"),
+    [
+        ((5, None), "^str object expected; got int$"),
+        (("en", 5), "^str or None object expected; got int$"),
+    ],
+)
+def test_a_reader_made_by_hand_checks_its_locales(page, locales, message):
+    # The importers make theirs after checking the locales; one a caller makes checks them.
+    with pytest.raises(TypeError, match=message):
+        HtmlExtractor(page, *locales)

@@ -45,6 +45,16 @@ class Reader:
         """The reader on ``arguments``."""
         return reader_class(self.module, self.name, self.format_name)(*arguments)
 
+    def open_checked_by_caller(self, *arguments: Any) -> Any:
+        """The reader on ``arguments`` a public function has checked: it checks none again."""
+        cls = reader_class(self.module, self.name, self.format_name)
+        return cls._checked_by_caller(*arguments)
+
+
+# The checks of the locales that a reader made by ``open_checked_by_caller`` leaves to the
+# public function calling it (statements of ``made.checked_reader_functions``).
+LOCALE_CHECKS = ["_expect_str(source_locale)", "_expect_optional_str(target_locale)"]
+
 
 def reader_class(module: str, name: str, format_name: str) -> Any:
     """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
@@ -106,7 +116,25 @@ def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
     arguments, progress, projection, options = checked_options(form, arguments)
     if options is not None:
         arguments["options"] = options
-    opened = reader.open(*arguments.values())
+    return _run(reader, form, reader.open(*arguments.values()), progress, projection)
+
+
+def read_checked_by_caller(
+    reader: Reader,
+    form: str,
+    arguments: tuple[Any, ...],
+    progress: bool,
+    projection: ProjectionOptions,
+) -> Any:
+    """``read`` for a function that has checked its arguments: the reader is made on the
+    positional ``arguments`` without checking them again."""
+    return _run(reader, form, reader.open_checked_by_caller(*arguments), progress, projection)
+
+
+def _run(
+    reader: Reader, form: str, opened: Any, progress: bool, projection: ProjectionOptions
+) -> Any:
+    """The ``form`` of reading through ``opened``, the reader ``reader`` made."""
     if form == "async":
         return opened._extract_async_with(projection)
     if form == "stream":

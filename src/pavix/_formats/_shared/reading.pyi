@@ -3,6 +3,7 @@
 from collections.abc import Callable
 from typing import Any, TypeAlias
 
+from pavix._reading.projection import ProjectionOptions as ProjectionOptions
 from pavix.data.structure import BaseStructure as BaseStructure
 from pavix.data.structure import Data as Data
 
@@ -15,8 +16,18 @@ class Reader:
         self, module: str, name: str, format_name: str, build: Builder, desc: str, native: bool
     ) -> None: ...
     def open(self, *arguments: Any) -> Any: ...
+    def open_checked_by_caller(self, *arguments: Any) -> Any: ...
+
+LOCALE_CHECKS: list
 
 def reader_class(module: str, name: str, format_name: str) -> Any: ...
 def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]: ...
 def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any: ...
+def read_checked_by_caller(
+    reader: Reader,
+    form: str,
+    arguments: tuple[Any, ...],
+    progress: bool,
+    projection: ProjectionOptions,
+) -> Any: ...
 def read_office(name: str, form: str, arguments: dict[str, Any]) -> Any: ...

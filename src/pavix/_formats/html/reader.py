@@ -51,6 +51,20 @@ class HtmlExtractor(ProjectingExtractor):
     ) -> None:
         _records.expect(source_locale, str, "str")
         _records.expect(target_locale, (str, type(None)), "str or None")
+        self._set_up(filepath, source_locale, target_locale)
+
+    @classmethod
+    def _checked_by_caller(
+        cls, filepath: str | ReadableHtml, source_locale: str, target_locale: str | None
+    ) -> HtmlExtractor:
+        """The extractor of a read whose public function has checked the locales."""
+        extractor = cls.__new__(cls)
+        extractor._set_up(filepath, source_locale, target_locale)
+        return extractor
+
+    def _set_up(
+        self, filepath: str | ReadableHtml, source_locale: str, target_locale: str | None
+    ) -> None:
         self.filepath = filepath
         self.source_locale = source_locale
         self.target_locale = target_locale

@@ -7,17 +7,19 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_idml_structure
+from pavix._reading.native_gateway import _expect_optional_str, _expect_str
+from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any
-
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_idml", "import_idml_async", "stream_idml"]
@@ -32,15 +34,47 @@ READER = reading.Reader(
 )
 
 
-def _read(form: str, arguments: dict[str, Any]) -> Any:
-    return reading.read(READER, form, arguments)
+# The checks the package reader, made unchecked, leaves to the reading functions.
+_CHECKS = ["_expect_path(filepath)", *reading.LOCALE_CHECKS]
 
 
+def _import_idml_with(
+    filepath: str,
+    source_locale: str,
+    target_locale: str | None,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> BaseStructure:
+    """``import_idml`` with its arguments checked, the projection options as one record."""
+    arguments = (filepath, source_locale, target_locale)
+    return reading.read_checked_by_caller(READER, "import", arguments, progress, projection)
+
+
+def _stream_idml_with(
+    filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
+) -> StreamingStructure:
+    """``stream_idml`` with its arguments checked, the projection options as one record."""
+    arguments = (filepath, source_locale, target_locale)
+    return reading.read_checked_by_caller(READER, "stream", arguments, False, projection)
+
+
+def _import_idml_async_with(
+    filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
+) -> AsyncExtractionBridge[ExtractItem]:
+    """``import_idml_async`` with its arguments checked, the projection options as one
+    record."""
+    arguments = (filepath, source_locale, target_locale)
+    return reading.read_checked_by_caller(READER, "async", arguments, False, projection)
+
+
+# Each function checks its arguments (an import's progress switch, then the projection
+# options, made into one record, then the path and the locales) and calls the function of
+# its form by name.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "idml"],
-#     "return _read({form!r}, locals())",
 #     _operations.FORM_RETURNS,
+#     checks=_CHECKS,
 # )
 def import_idml(
     filepath: str,
@@ -56,7 +90,25 @@ def import_idml(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The IDML package as a document; with ``progress`` under a bar "Parsing IDML"."""
-    return _read("import", locals())
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    return _import_idml_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_idml(
@@ -72,7 +124,23 @@ def stream_idml(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The IDML package as a stream; its first story text is read now."""
-    return _read("stream", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    return _stream_idml_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        projection=projection,
+    )
 
 
 def import_idml_async(
@@ -88,7 +156,23 @@ def import_idml_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The IDML package's units for an event loop, read on the bridge's worker."""
-    return _read("async", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    return _import_idml_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.
