@@ -107,14 +107,16 @@ def unchecked_functions(rows, names):
     return {row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with" for row in rows if row[0] in names}
 
 
-def checked_reader_functions(rows, returns, *, checks=None, inner="_{function}_with"):
+def checked_reader_functions(
+    rows, returns, *, checks=None, inner="_{function}_with", check_progress=True
+):
     """The entries of the forms of each reading operation of ``rows``
     (``pavix._operations.READERS``) whose functions check their own arguments and call the
-    function doing the work by name: the progress switch (an import's), then the projection
-    options, made into one record, then ``checks`` (statements formatted with the row's
-    "name", the "form" and the form's "function" name; a mapping gives them by form), then
-    one call of ``inner`` (formatted likewise) with every other argument by name and the
-    record as ``projection``."""
+    function doing the work by name: the progress switch (an import's, unless
+    ``check_progress`` is false), then the projection options, made into one record, then
+    ``checks`` (statements formatted with the row's "name", the "form" and the form's
+    "function" name; a mapping gives them by form), then one call of ``inner`` (formatted
+    likewise) with every other argument by name and the record as ``projection``."""
     functions = reader_functions(rows, "", returns)
     forms = [(row["name"], form) for row in rows for form in row["forms"]]
     fields = ", ".join(_operations.PROJECTION_FIELDS)
@@ -122,7 +124,7 @@ def checked_reader_functions(rows, returns, *, checks=None, inner="_{function}_w
         names = {"name": name, "form": form, "function": function["name"]}
         arguments = [p_name for p_name, *_ in (*function["parameters"], *function["keywords"])]
         statements = []
-        if form == "import" and "progress" in arguments:
+        if check_progress and form == "import" and "progress" in arguments:
             statements.append("_expect_progress(progress)")
         statements.append(f"projection = _projection_options({fields})")
         own = checks.get(form, ()) if isinstance(checks, dict) else checks or ()

@@ -10,6 +10,8 @@ import pathlib
 import types
 import zipfile
 
+import docx
+import pptx
 import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
@@ -112,6 +114,23 @@ def _package(folder):
     return path
 
 
+def _word(folder):
+    path = folder / "letter.docx"
+    document = docx.Document()
+    document.add_paragraph("Open %s")
+    document.save(path)
+    return path
+
+
+def _slides(folder):
+    path = folder / "talk.pptx"
+    presentation = pptx.Presentation()
+    slide = presentation.slides.add_slide(presentation.slide_layouts[1])
+    slide.shapes.title.text = "Open %s"
+    presentation.save(path)
+    return path
+
+
 def _catalogues(folder):
     # The target catalogues' mapping is given on: its paths are checked as each is read.
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
@@ -130,6 +149,8 @@ FILES = {
     "xliff": _text("messages.xlf", XLIFF),
     "html": _text("page.html", PAGE),
     "idml": _package,
+    "docx": _word,
+    "pptx": _slides,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

@@ -593,8 +593,9 @@ def readings(monkeypatch):
     calls = []
 
     def recorder(form):
-        def read(self, *arguments):
-            calls.append((form, arguments))
+        def read(self, *arguments, **named):
+            # By name, in the order of the method's parameters.
+            calls.append((form, (*arguments, *named.values())))
             return form
 
         return read

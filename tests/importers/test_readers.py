@@ -8,6 +8,7 @@ import pytest
 from importer_doubles import SheetReader
 
 from pavix import importers
+from pavix._reading.projection import ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TAIL = dict(
@@ -248,41 +249,40 @@ def test_page_imports(fake_module, bars, module, cls, eager, stream, desc, nativ
     ]
 
 
-# ---- office forwarders ------------------------------------------------------------------------
+# ---- office imports ---------------------------------------------------------------------------
 
 
 @pytest.fixture
-def office(fake_module):
+def office(monkeypatch):
+    from pavix._formats._shared.office import backend
+
     calls = []
 
-    def recorder(name):
-        def forward(*args, **kwargs):
-            calls.append((name, args, kwargs))
-            return name
+    def read(*arguments):
+        calls.append(arguments)
+        return "read"
 
-        return forward
-
-    names = [
-        f"{kind}_{fmt}{suffix}"
-        for fmt in ("docx", "pptx")
-        for kind, suffix in (("import", ""), ("stream", ""), ("import", "_async"))
-    ]
-    fake_module("pavix.office", **{name: recorder(name) for name in names})
+    monkeypatch.setattr(backend, "read_checked_by_caller", read)
     return calls
 
 
 @pytest.mark.parametrize("fmt", ["docx", "pptx"])
 @pytest.mark.parametrize(
-    ("kind", "progress"), [("import_{}", True), ("stream_{}", False), ("import_{}_async", None)]
+    ("kind", "form", "progress"),
+    [
+        ("import_{}", "import", True),
+        ("stream_{}", "stream", False),
+        ("import_{}_async", "async", False),
+    ],
 )
-def test_office_operations_forward_everything_unchanged(office, fmt, kind, progress):
-    name = kind.format(fmt)
+def test_office_operations_hand_everything_to_the_facade(office, fmt, kind, form, progress):
+    # The projection options become one record; the facade takes the rest as given.
     source = b"PK\x03\x04 package bytes"
-    assert getattr(importers, name)(source, "en", "de", options="opts", **TAIL) == name
-    expected = dict(options="opts", **TAIL)
-    if progress is not None:
-        expected["progress"] = progress
-    assert office == [(name, (source, "en", "de"), expected)]
+    assert (
+        getattr(importers, kind.format(fmt))(source, "en", "de", options="opts", **TAIL) == "read"
+    )
+    projection = ProjectionOptions(**TAIL)
+    assert office == [(fmt, form, source, "en", "de", "opts", progress, projection)]
 
 
 @pytest.mark.parametrize(

@@ -136,6 +136,8 @@ _INNER = (
     "tmx_parallel",
     "html",
     "idml",
+    "docx",
+    "pptx",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -942,7 +944,7 @@ def docx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""
-    return _forward.docx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -954,6 +956,35 @@ def docx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.docx.importing import _import_docx_with
+
+    return _import_docx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -972,7 +1003,7 @@ def pptx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""
-    return _forward.pptx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -984,6 +1015,35 @@ def pptx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pptx.importing import _import_pptx_with
+
+    return _import_pptx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -77,7 +77,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "html", "idml")
+_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "html", "idml", "docx", "pptx")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -612,7 +612,7 @@ def docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""
-    return _forward.docx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -623,6 +623,33 @@ def docx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.docx.importing import _import_docx_async_with
+
+    return _import_docx_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -640,7 +667,7 @@ def pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""
-    return _forward.pptx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -651,6 +678,33 @@ def pptx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pptx.importing import _import_pptx_async_with
+
+    return _import_pptx_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -111,7 +111,19 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "tmx_parallel", "html", "idml")
+_INNER = (
+    "file",
+    "pavix",
+    "pavix_json",
+    "po",
+    "xliff",
+    "tmx",
+    "tmx_parallel",
+    "html",
+    "idml",
+    "docx",
+    "pptx",
+)
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -710,7 +722,7 @@ def docx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""
-    return _forward.docx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -722,6 +734,35 @@ def docx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.docx.importing import _stream_docx_with
+
+    return _stream_docx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -740,7 +781,7 @@ def pptx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""
-    return _forward.pptx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -752,6 +793,35 @@ def pptx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.pptx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.pptx.importing import _stream_pptx_with
+
+    return _stream_pptx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

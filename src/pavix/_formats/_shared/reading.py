@@ -1,5 +1,5 @@
 """How the formats read through a reader object of their own (CSV, XLSX, HTML, IDML and JSON
-i18n) come into documents, and how DOCX and PPTX forward to the office facade.
+i18n) come into documents, and how DOCX and PPTX are read through the office facade.
 
 Each format has the three operations of every import, built on one of three patterns: the
 eager import collects the reader's units; the stream reads the first unit before it takes
@@ -143,12 +143,22 @@ def _run(
     return eager(opened, reader.desc, progress, reader.build, projection)
 
 
-def read_office(name: str, form: str, arguments: dict[str, Any]) -> Any:
-    """The ``form`` of reading the Office format ``name``: the office facade's function of
-    the same name, with the same arguments."""
-    arguments = dict(arguments)
-    filepath = arguments.pop("filepath")
-    locales = (arguments.pop("source_locale"), arguments.pop("target_locale"))
+def read_office(
+    name: str,
+    form: str,
+    filepath: Any,
+    source_locale: str,
+    target_locale: str | None,
+    options: Any,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> Any:
+    """The ``form`` of reading the Office format ``name`` for a function that has checked
+    its arguments: the office facade's reading of that form, which checks none of them
+    again."""
     # The office facade is heavy; it is loaded by the first DOCX or PPTX operation.
-    facade = importlib.import_module("pavix.office")
-    return getattr(facade, _operations.form_name(name, form))(filepath, *locales, **arguments)
+    from pavix._formats._shared.office import backend
+
+    return backend.read_checked_by_caller(
+        name, form, filepath, source_locale, target_locale, options, progress, projection
+    )

@@ -30,4 +30,13 @@ def read_checked_by_caller(
     progress: bool,
     projection: ProjectionOptions,
 ) -> Any: ...
-def read_office(name: str, form: str, arguments: dict[str, Any]) -> Any: ...
+def read_office(
+    name: str,
+    form: str,
+    filepath: Any,
+    source_locale: str,
+    target_locale: str | None,
+    options: Any,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> Any: ...

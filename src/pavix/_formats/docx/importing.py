@@ -1,5 +1,5 @@
 """DOCX documents into documents: ``import_docx``, ``stream_docx`` and ``import_docx_async``
-forward to the office facade's functions of the same names (``pavix.office``)."""
+read through the office facade, as its functions of the same names (``pavix.office``) do."""
 
 from __future__ import annotations
 
@@ -9,6 +9,8 @@ from pavix._formats._shared import reading
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -23,15 +25,56 @@ if TYPE_CHECKING:
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
 
 
-def _read(form: str, arguments: dict[str, Any]) -> Any:
-    return reading.read_office("docx", form, arguments)
+def _import_docx_with(
+    filepath: OfficeSource,
+    source_locale: str,
+    target_locale: str | None,
+    options: Any,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> BaseStructure:
+    """``import_docx`` with its arguments checked, the projection options as one record."""
+    return reading.read_office(
+        "docx", "import", filepath, source_locale, target_locale, options, progress, projection
+    )
 
 
+def _stream_docx_with(
+    filepath: OfficeSource,
+    source_locale: str,
+    target_locale: str | None,
+    options: Any,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> StreamingStructure:
+    """``stream_docx`` with its arguments checked, the projection options as one record."""
+    return reading.read_office(
+        "docx", "stream", filepath, source_locale, target_locale, options, progress, projection
+    )
+
+
+def _import_docx_async_with(
+    filepath: OfficeSource,
+    source_locale: str,
+    target_locale: str | None,
+    options: Any,
+    projection: ProjectionOptions,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """``import_docx_async`` with its arguments checked, the projection options as one
+    record."""
+    return reading.read_office(
+        "docx", "async", filepath, source_locale, target_locale, options, False, projection
+    )
+
+
+# Each function makes the projection options one checked record and calls the function of
+# its form by name; the office facade takes the other arguments as they come, as it always
+# has.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "docx"],
-#     "return _read({form!r}, locals())",
 #     _operations.FORM_RETURNS,
+#     check_progress=False,
 # )
 def import_docx(
     filepath: OfficeSource,
@@ -48,7 +91,22 @@ def import_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The DOCX package as a document, read by the office import."""
-    return _read("import", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_docx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_docx(
@@ -66,7 +124,22 @@ def stream_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The DOCX package as a stream, read by the office import."""
-    return _read("stream", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _stream_docx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def import_docx_async(
@@ -83,7 +156,21 @@ def import_docx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The DOCX package's units for an event loop, read by the office import."""
-    return _read("async", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_docx_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.

@@ -640,11 +640,53 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
         arguments[name] for name in ("source", "source_locale", "target_locale", "options")
     )
     projection = _projection_of(arguments)
-    leading = (source, file_format, source_locale, target_locale, options)
+    progress = arguments.get("progress", False)
+    return read_checked_by_caller(
+        file_format, form, source, source_locale, target_locale, options, progress, projection
+    )
+
+
+def read_checked_by_caller(
+    file_format: str,
+    form: str,
+    source: OfficeSource,
+    source_locale: str,
+    target_locale: str | None,
+    options: OfficeImportOptions | None,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> Any:
+    """The ``form`` of reading ``file_format`` through the facade for a function that has
+    checked its arguments, the projection options made into one record; an asynchronous
+    import takes no progress switch."""
     if form == "async":
-        return _BACKEND.extract_async(*leading, projection)
-    method = _BACKEND.import_document if form == "import" else _BACKEND.stream
-    return method(*leading, arguments["progress"], projection)
+        return _BACKEND.extract_async(
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            projection=projection,
+        )
+    if form == "import":
+        return _BACKEND.import_document(
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            progress=progress,
+            projection=projection,
+        )
+    return _BACKEND.stream(
+        source=source,
+        file_format=file_format,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        projection=projection,
+    )
 
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX.
