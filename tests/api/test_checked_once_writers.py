@@ -45,7 +45,7 @@ NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_,
 # The exporters (export_<name> and its asynchronous twin, where it has one) that check once.
 EXPORTERS = (
     *("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx"),
-    *("xliff_targets", "xliff_from_json", "tmx_from_json"),
+    *("xliff_targets", "xliff_from_json", "tmx_from_json", "docx", "pptx"),
 )
 
 
