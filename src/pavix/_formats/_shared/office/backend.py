@@ -48,7 +48,7 @@ from pavix.data.structure import (
     StreamingStructure,
 )
 from pavix.data.targets import select_target
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
@@ -515,7 +515,7 @@ class OfficeBackend:
             "source_" + str(file_format),
         )
         selected = _selected_document(document, target_locale)
-        prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
+        prepared = prepare_document_checked_by_caller(selected, resolve_placeholders)
         with _materialize_source(source, options, _cancellation) as material:
             return _write_output(
                 prepared,
