@@ -3,11 +3,12 @@
 and the namespaces ``write``, ``async_`` and ``from_json`` of ``pavix.exporters``. A
 parameter is written once, in its row; the package never imports this module."""
 
+import made_functions
 import made_writers
 
 from pavix import _operations
 
-__all__ = ["exporter_entries", "namespace_entries"]
+__all__ = ["exporter_entries", "namespace_entries", "office_exporter_entries"]
 
 _ROWS = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
 
@@ -59,6 +60,28 @@ def exporter_entries(*exporters):
                     "decorator": "_coroutine_function",
                 }
             )
+    return functions
+
+
+def office_exporter_entries(name, *, annotations):
+    """``export_<name>`` and ``export_<name>_async`` of the Office writer row ``name``, with
+    the signatures ``made_functions.office_export_functions`` gives the exporters (the
+    annotation texts ``annotations`` replace the row's): the writer module's check
+    (``_checks.<name>``, ``pavix._writing.arguments.exporter_checkers``), then one call by name
+    of the unchecked writer, whose result each returns; the twin, marked by
+    ``_coroutine_function``, checks at the call and returns the awaitable."""
+    [row] = [row for row in _operations.OFFICE_WRITERS if row["name"] == name]
+    functions = made_functions.office_export_functions(
+        [row], "", facade=False, returns="OfficeExportResult", annotations=annotations
+    )
+    for function in functions:
+        suffix = "_async" if function["asynchronous"] else ""
+        function["body"] = made_writers._checked_body(
+            name + suffix, made_writers._writer_inner(row) + suffix, row, returns=True
+        )
+        if suffix:
+            function["asynchronous"] = False
+            function["decorator"] = "_coroutine_function"
     return functions
 
 

@@ -580,5 +580,3 @@ class Rows:
     )
     # pavix/messages
     unknown_cldr_plural_operand = ("ValueError", "Unknown CLDR plural operand {!r}")
-    # pavix/parse/write
-    office_result_expected = ("TypeError", "{} expected; got {}")

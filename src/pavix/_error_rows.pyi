@@ -167,4 +167,3 @@ class Rows:
     single_path_set_target_locale: tuple[str, ...]
     same_file_as_writing_there_would: tuple[str, ...]
     unknown_cldr_plural_operand: tuple[str, ...]
-    office_result_expected: tuple[str, ...]

@@ -65,6 +65,13 @@ def prepare_export_document(
     """A new streamed document over the projected units; nothing is read until drawn."""
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
+    return prepare_document_checked_by_caller(document, resolve_placeholders)
+
+
+def prepare_document_checked_by_caller(
+    document: Structure, resolve_placeholders: bool
+) -> StreamingStructure:
+    """``prepare_export_document`` of a document and switch the writer's call checked."""
     source = document.data.items() if type(document) is BaseStructure else document.items
     source_locale = document.source_locale
     target_locale = document.target_locale

@@ -35,6 +35,11 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             lambda path, document: exporters.regen_csv(path, document, path),
             "exporters.regen_csv",
         ),
+        (lambda path, document: exporters.export_docx(path, document), "exporters.export_docx"),
+        (
+            lambda path, document: exporters.export_pptx_async(path, document),
+            "exporters.export_pptx_async",
+        ),
         (
             lambda path, document: exporters.export_tmx_async(path, document),
             "exporters.export_tmx_async",

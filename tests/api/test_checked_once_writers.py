@@ -45,7 +45,7 @@ NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_,
 # The exporters (export_<name> and its asynchronous twin, where it has one) that check once.
 EXPORTERS = (
     *("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx"),
-    *("xliff_targets", "xliff_from_json", "tmx_from_json"),
+    *("xliff_targets", "xliff_from_json", "tmx_from_json", "docx", "pptx"),
 )
 
 
@@ -122,11 +122,15 @@ def sources(tmp_path_factory):
 
 def _document(sources, fmt, *, regenerated):
     """The document read from the original of a regeneration, or from the source of a writer
-    that puts translations into its source; else the catalogue."""
+    that puts translations into its source; else the catalogue, or a sheet for the writers
+    that would write a catalogue natively."""
     if regenerated or fmt in ("html", "idml", "docx", "pptx"):
         read = pavix.parse.json_i18n if fmt == "json" else getattr(pavix.parse, fmt)
         # TMX and XLIFF files name their own locales.
         return read(sources[fmt]) if fmt in ("tmx", "xliff") else read(sources[fmt], "en", "de")
+    if fmt in ("tmx", "xliff"):
+        # Not a PO catalogue, which these formats write natively: their own writer runs.
+        return pavix.parse.csv(sources["csv"], "en", "de")
     return pavix.parse.po(sources["po"], "en", "de")
 
 
@@ -169,6 +173,17 @@ def _no_checked_reinsertion(monkeypatch):
     monkeypatch.setattr(backend._BACKEND, "reinsert", refused)
 
 
+def _bound_at_import(function):
+    """(module, name) of the native type check itself and of every name a loaded module of
+    the package bound it to at import ("_expect = _records.expect")."""
+    yield native_records, "expect"
+    for module_name, module in list(sys.modules.items()):
+        if module_name.startswith("pavix.") and module is not native_records:
+            for name, value in list(vars(module).items()):
+                if value is function:
+                    yield module, name
+
+
 @pytest.fixture
 def checks(monkeypatch):
     """Counts the checks of one call by argument: each argument the module's checker checks
@@ -203,7 +218,8 @@ def checks(monkeypatch):
         replaced = dict(vars(checks))
         replaced[name] = checking
         monkeypatch.setattr(module, attribute, types.SimpleNamespace(**replaced))
-        monkeypatch.setattr(native_records, "expect", expect)
+        for holder, held in _bound_at_import(real_expect):
+            monkeypatch.setattr(holder, held, expect)
         return counted, checked_names
 
     return install

@@ -27,6 +27,7 @@ import pavix.stream.async_
 from pavix import exporters
 from pavix._formats._shared.office import backend
 from pavix._reading.projection import ProjectionOptions
+from pavix.data.structure import BaseStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
@@ -534,17 +535,24 @@ def test_an_office_export_keeps_its_signature_documentation_and_home(home, name,
 @pytest.fixture
 def reinsertions(monkeypatch):
     calls = []
+    # The reinsertion every export reaches, once its arguments are checked.
+    signature = inspect.signature(backend.OfficeBackend.reinsert_unchecked)
+    leading = ("document", "output", "file_format", "source_document", "target_locale", "options")
 
-    def reinsert(self, document, output, file_format, source, target_locale, options, **rest):
+    def reinsert(*args, **kwargs):
+        bound = signature.bind(*args, **kwargs)
+        bound.apply_defaults()
+        rest = dict(bound.arguments)
+        del rest["self"]
         # An export runs cancellable on a worker in its twin; it never refuses what it cannot
         # place (that is a regeneration's choice).
-        cancellable = rest.pop("_cancellation", None) is not None
-        assert rest.pop("_refuse_unplaced", None) is None
-        calls.append((document, output, file_format, source, target_locale, options, rest))
+        cancellable = rest.pop("_cancellation") is not None
+        assert rest.pop("_refuse_unplaced") is None
+        calls.append((*(rest.pop(name) for name in leading), rest))
         calls.append(cancellable)
         return pavix.office.OfficeExportResult(output_path=None, units_written=7)
 
-    monkeypatch.setattr(backend.OfficeBackend, "reinsert", reinsert)
+    monkeypatch.setattr(backend.OfficeBackend, "reinsert_unchecked", reinsert)
     return calls
 
 
@@ -560,7 +568,7 @@ def test_an_office_export_hands_each_argument_to_the_facade_under_its_own_name(
     for fmt in formats:
         reinsertions.clear()
         function = getattr(importlib.import_module(home), f"export_{fmt}{suffix}")
-        document, options = object(), object()
+        document, options = BaseStructure("en", "de", {}), pavix.office.OfficeExportOptions()
         source = {f"source_{fmt}": "original." + fmt}
         positional = (document, "out", *source.values()) if by_position else (document, "out")
         keywords = {} if by_position else source

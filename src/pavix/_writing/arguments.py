@@ -63,14 +63,18 @@ def checkers(prefix, rows, *, named=None, bound=None):
 def exporter_checkers(*formats):
     """The checkers of the exporters ``export_<format>`` of ``formats`` and of their
     asynchronous twins where they have one (attributes ``<format>`` and ``<format>_async``),
-    each made from the writer row its exporter forms come from; a refusal is named with the
-    exporter ("exporters.export_tmx: argument 'x': ...")."""
+    each made from the writer row its exporter forms come from (an Office row's own); a
+    refusal is named with the exporter ("exporters.export_tmx: argument 'x': ...")."""
     writers = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
     rows = [
         {**row, "name": fmt}
         for fmt in formats
         for row in writers
-        if row["exporter"] == "export_" + fmt and row["exports"]
+        if row["exporter"] == "export_" + fmt and (row["exports"] or row["office"])
     ]
-    twins = {row["name"] + "_async": row["name"] for row in rows if row["exports"]["async_doc"]}
+    twins = {
+        row["name"] + "_async": row["name"]
+        for row in rows
+        if row["office"] or row["exports"]["async_doc"]
+    }
     return checkers("exporters.export_", rows, named=twins)

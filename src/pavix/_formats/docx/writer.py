@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 
-from pavix._formats._shared.office.backend import _forward_export
+from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.office.signature_types import (
     BaseStructure,
     OfficeExportOptions,
@@ -14,18 +14,16 @@ from pavix._formats._shared.office.signature_types import (
     export_annotations,  # noqa: F401 -- read by scripts/generate_operations.py
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._writing import unchecked as _unchecked
+from pavix._writing.arguments import exporter_checkers
 
 __all__ = ["export_docx", "export_docx_async"]
 
+_checks = exporter_checkers("docx")
+
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.office_export_functions(
-#     [row for row in _operations.OFFICE_WRITERS if row["name"] == "docx"],
-#     "return {await}_forward_export({exporter!r}, locals())",
-#     facade=False,
-#     returns="OfficeExportResult",
-#     annotations=export_annotations("docx"),
-# )
+# made_exporters.office_exporter_entries("docx", annotations=export_annotations("docx"))
 def export_docx(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
@@ -36,10 +34,19 @@ def export_docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its DOCX package."""
-    return _forward_export("export_docx", locals())
+    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    return _unchecked.write_docx(
+        document=document,
+        filepath=filepath,
+        source_docx=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
-async def export_docx_async(
+@_coroutine_function
+def export_docx_async(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_docx: OfficeSource | None = None,
@@ -49,7 +56,17 @@ async def export_docx_async(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _forward_export("export_docx_async", locals())
+    _checks.docx_async(
+        document, filepath, source_docx, target_locale, options, resolve_placeholders
+    )
+    return _unchecked.write_docx_async(
+        document=document,
+        filepath=filepath,
+        source_docx=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.

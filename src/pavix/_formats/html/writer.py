@@ -26,23 +26,19 @@ from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import exporters_html as _native
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_html", "export_html_async"]
 
 Structure = BaseStructure | StreamingStructure
 
 _MAX_TARGET_LOCALES = 256
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-
-_expect = _records.expect
 
 
 class _Closable(Protocol):
@@ -50,7 +46,6 @@ class _Closable(Protocol):
 
 
 def _iter_items(document: Structure) -> Any:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     if type(document) is BaseStructure:
         return document.data.items()
     return document.items
@@ -138,7 +133,7 @@ def _export(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    prepared = prepare_document_checked_by_caller(document, resolve_placeholders)
     path = Path(filepath)
     if prepared.target_locale is not None or not prepared.target_locales:
         _export_html_single(prepared, path, source_html, cancellation)

@@ -26,7 +26,7 @@ from pavix._formats._shared.regeneration import _unplaced_message
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
@@ -140,7 +140,7 @@ def _write_idml(
         try:
             if len(document.target_locales) > _MAX_TARGET_LOCALES:
                 raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
-            prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+            prepared = prepare_document_checked_by_caller(document, resolve_placeholders)
             per_locale = keys != [_SINGLE_TARGET_KEY]
             items = _iter_items(prepared)
             try:

@@ -35,7 +35,7 @@ from pavix._formats._shared.regeneration import (
 )
 from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import json_regen as _native
 
@@ -95,7 +95,7 @@ def _regen_json_i18n(
     """The body of ``pavix.exporters.regen``'s JSON i18n entries: the rewrite of the units
     projected for export."""
     _regenerate_json_i18n(
-        prepare_export_document(document, resolve_placeholders=resolve_placeholders),
+        prepare_document_checked_by_caller(document, resolve_placeholders),
         original_filepath,
         output_path,
         target_locale=target_locale,

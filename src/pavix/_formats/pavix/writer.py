@@ -18,7 +18,7 @@ from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -101,7 +101,7 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    projected = prepare_document_checked_by_caller(document, resolve_placeholders)
     _export_pavix(projected, filepath, cancellation)
 
 

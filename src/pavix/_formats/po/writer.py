@@ -21,7 +21,7 @@ from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import (
     AsyncExportCancelled,
@@ -126,7 +126,7 @@ def _export_po_impl(
         )
     _target_output_names(document.target_locales)
     streamed = (
-        prepare_export_document(document, resolve_placeholders=projection is not False)
+        prepare_document_checked_by_caller(document, projection is not False)
         if type(document) is BaseStructure or projection is not None
         else document
     )

@@ -17,14 +17,10 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
 
 Structure = BaseStructure | StreamingStructure
-
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):
@@ -44,7 +40,6 @@ def _export_tmx(
     resolved or literalized one by one on the way as the export projection does; a
     cancelled run returns with the target untouched (callers report the cancellation
     through the shared helper)."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
     items = iter(_iter_items(document))
     try:

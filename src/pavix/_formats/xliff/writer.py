@@ -20,7 +20,7 @@ from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
@@ -41,7 +41,6 @@ NSMAP = {None: XLIFF_NS}
 Structure = BaseStructure | StreamingStructure
 
 _expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _Closable(Protocol):
@@ -49,7 +48,6 @@ class _Closable(Protocol):
 
 
 def _iter_items(document: Structure) -> Any:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     if type(document) is BaseStructure:
         return document.data.items()
     return document.items
@@ -107,7 +105,6 @@ def _export_xliff_targets(
 def _export_xliff(
     document: Structure, filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     if document.target_locale is None and type(document) is BaseStructure:
         documents = split_targets(document)
         if documents:
@@ -129,7 +126,7 @@ def _export_xliff(
 
 
 def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
-    return prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    return prepare_document_checked_by_caller(document, resolve_placeholders)
 
 
 def _export(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:

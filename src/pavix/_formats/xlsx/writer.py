@@ -14,7 +14,7 @@ from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
@@ -35,7 +35,7 @@ def _export(
     cancellation: Any,
 ) -> None:
     with unit_locales(document, "XLSX", cancellation) as located:
-        prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
+        prepared = prepare_document_checked_by_caller(located, resolve_placeholders)
         fieldnames, columns, items = sheet_layout(prepared, options)
         try:
             output = _atomic.atomic_output_path(Path(filepath), "wb", cancellation=cancellation)

@@ -48,7 +48,7 @@ from pavix.data.structure import (
     StreamingStructure,
 )
 from pavix.data.targets import select_target
-from pavix.export_projection import prepare_export_document
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
@@ -465,18 +465,7 @@ class OfficeBackend:
         _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
         """Checks the arguments, then ``reinsert_unchecked`` with them."""
-        if type(document) not in (BaseStructure, StreamingStructure):
-            raise make_error(ErrorCode.office_document_must_be_structure, type(document).__name__)
-        if target_locale is not None and not isinstance(target_locale, str):
-            raise make_error(
-                ErrorCode.target_locale_must_str_none_not, type(target_locale).__name__
-            )
-        if options is not None and not isinstance(options, OfficeExportOptions):
-            raise make_error(ErrorCode.options_must_officeexportoptions_not, type(options).__name__)
-        if not isinstance(resolve_placeholders, bool):
-            raise make_error(
-                ErrorCode.resolve_placeholders_must_bool_not, type(resolve_placeholders).__name__
-            )
+        _check_reinsertion(document, target_locale, options, resolve_placeholders)
         return self.reinsert_unchecked(
             document,
             output,
@@ -526,7 +515,7 @@ class OfficeBackend:
             "source_" + str(file_format),
         )
         selected = _selected_document(document, target_locale)
-        prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
+        prepared = prepare_document_checked_by_caller(selected, resolve_placeholders)
         with _materialize_source(source, options, _cancellation) as material:
             return _write_output(
                 prepared,
@@ -600,6 +589,23 @@ class OfficeBackend:
         return type(self)._import_document(**locals())
 
     # End of the functions made from the rows.
+
+
+def _check_reinsertion(
+    document: Any, target_locale: Any, options: Any, resolve_placeholders: Any
+) -> None:
+    """The checks of the Office facade's own export functions (the write and regeneration
+    functions check by their rows)."""
+    if type(document) not in (BaseStructure, StreamingStructure):
+        raise make_error(ErrorCode.office_document_must_be_structure, type(document).__name__)
+    if target_locale is not None and not isinstance(target_locale, str):
+        raise make_error(ErrorCode.target_locale_must_str_none_not, type(target_locale).__name__)
+    if options is not None and not isinstance(options, OfficeExportOptions):
+        raise make_error(ErrorCode.options_must_officeexportoptions_not, type(options).__name__)
+    if not isinstance(resolve_placeholders, bool):
+        raise make_error(
+            ErrorCode.resolve_placeholders_must_bool_not, type(resolve_placeholders).__name__
+        )
 
 
 def _selected_document(
@@ -842,32 +848,15 @@ def _export(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
 
 async def _export_async(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
     """``_export`` on a worker thread that cancelling the caller stops cleanly."""
-    return await _reinsert_async(
-        *_reinsertion(file_format, arguments), arguments["resolve_placeholders"]
-    )
-
-
-async def _reinsert_async(
-    document: Any,
-    output: Any,
-    file_format: str,
-    source: Any,
-    target_locale: str | None,
-    options: OfficeExportOptions | None,
-    resolve_placeholders: bool,
-    refuse_unplaced: Callable[[str], BaseException] | None = None,
-) -> OfficeExportResult:
-    """``_BACKEND.reinsert`` on a cancellable worker thread."""
-    return await _on_worker(
-        _BACKEND.reinsert,
-        document,
-        output,
-        file_format,
-        source,
-        target_locale,
-        options,
+    resolve_placeholders = arguments["resolve_placeholders"]
+    _check_reinsertion(
+        arguments["document"],
+        arguments["target_locale"],
+        arguments["options"],
         resolve_placeholders,
-        refuse_unplaced,
+    )
+    return await _reinsert_unchecked_async(
+        *_reinsertion(file_format, arguments), resolve_placeholders
     )
 
 
@@ -882,32 +871,9 @@ async def _reinsert_unchecked_async(
     refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> OfficeExportResult:
     """``_BACKEND.reinsert_unchecked`` on a cancellable worker thread."""
-    return await _on_worker(
-        _BACKEND.reinsert_unchecked,
-        document,
-        output,
-        file_format,
-        source,
-        target_locale,
-        options,
-        resolve_placeholders,
-        refuse_unplaced,
-    )
 
-
-async def _on_worker(
-    reinsert: Callable[..., OfficeExportResult],
-    document: Any,
-    output: Any,
-    file_format: str,
-    source: Any,
-    target_locale: str | None,
-    options: OfficeExportOptions | None,
-    resolve_placeholders: bool,
-    refuse_unplaced: Callable[[str], BaseException] | None,
-) -> OfficeExportResult:
     def work(cancellation: Any) -> OfficeExportResult:
-        return reinsert(
+        return _BACKEND.reinsert_unchecked(
             document,
             output,
             file_format,
@@ -987,13 +953,6 @@ async def export_pptx_async(
 
 
 # End of the functions made from the rows.
-
-
-def _forward_export(name: str, arguments: dict[str, Any]) -> Any:
-    """The export ``name`` of this module with a write function's ``arguments`` (its
-    ``locals()``): the document and the path by position, the rest by keyword."""
-    arguments = dict(arguments)
-    return globals()[name](arguments.pop("document"), arguments.pop("filepath"), **arguments)
 
 
 # Named, printed and pickled under the public path they have always had (the import
