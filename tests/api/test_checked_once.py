@@ -89,12 +89,19 @@ def _dump(folder):
     return path
 
 
+def _json_files(folder):
+    # By keyword: the target file is one of the call's own arguments.
+    target = _text("de.json", '{"open": "Öffnen"}')(folder)
+    return {"filepath": _text("en.json", '{"open": "Open"}')(folder), "target_filepath": target}
+
+
 def _catalogues(folder):
     # The target catalogues' mapping is given on: its paths are checked as each is read.
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
 
 
-# The positional arguments of a call of each reading function, its files written in a folder.
+# The positional arguments of a call of each reading function (or its arguments by keyword),
+# its files written in a folder.
 FILES = {
     "file": _catalogue,
     "po": _catalogue,
@@ -103,6 +110,7 @@ FILES = {
     "pavix_json": _dump,
     "tmx": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
+    "json_i18n": _json_files,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -164,14 +172,19 @@ def checks(monkeypatch):
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
 def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     positional = FILES[name](tmp_path)
-    if not isinstance(positional, tuple):
+    by_keyword = {}
+    if isinstance(positional, dict):
+        by_keyword = {"filepath": positional.pop("filepath")}
+        by_keyword |= {key: _fresh(str(value)) for key, value in positional.items()}
+        positional = ()
+    elif not isinstance(positional, tuple):
         positional = (pathlib.Path(positional),)
     function = getattr(module, name)
     parameters = inspect.signature(function).parameters
     values = {**GIVEN, **GIVEN_BY_FORMAT.get(name, {})}
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in values.items()
-    }
+    } | by_keyword
     counted = checks(module, name)
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream's reader is closed with it.
