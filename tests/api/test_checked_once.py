@@ -4,6 +4,7 @@ through."""
 
 from __future__ import annotations
 
+import asyncio
 import collections
 import inspect
 import pathlib
@@ -111,6 +112,7 @@ FILES = {
     "tmx": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
     "json_i18n": _json_files,
+    "to_dict": _catalogue,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -169,6 +171,19 @@ def checks(monkeypatch):
     return install
 
 
+async def _awaited_rows(rows):
+    if inspect.iscoroutine(rows):
+        return await rows
+    return [row async for row in rows]
+
+
+def _taken(rows):
+    """Every row of a ``to_dict`` result: its file is read as they are taken."""
+    if hasattr(rows, "__aiter__") or inspect.iscoroutine(rows):
+        return asyncio.run(_awaited_rows(rows))
+    return list(rows)
+
+
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
 def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     positional = FILES[name](tmp_path)
@@ -189,6 +204,8 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream's reader is closed with it.
     result = function(*positional, **{key: given[key] for key in parameters if key in given})
+    if name == "to_dict":
+        result = _taken(result)
     assert counted == dict.fromkeys(parameters, 1)
     close = getattr(getattr(result, "items", None), "close", None)
     if close is not None:

@@ -13,7 +13,7 @@ import os
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes
-from pavix._reading.file_rows import file_rows
+from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -91,9 +91,31 @@ def _read_files(
     return documents
 
 
-def _read_rows(filepath, source_language, target_language, domain, **options):
+def _read_rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    return list(file_rows(filepath, source_language, target_language, domain, **options))
+    return list(
+        rows_checked_by_caller(
+            filepath,
+            source_language,
+            target_language,
+            domain,
+            fields,
+            strings,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+    )
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -125,7 +147,17 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "po_targets", "xliff", "tmx", "json_i18n")
+_INNER = (
+    "file",
+    "pavix",
+    "pavix_json",
+    "po",
+    "po_targets",
+    "xliff",
+    "tmx",
+    "json_i18n",
+    "to_dict",
+)
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -933,7 +965,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -943,6 +975,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _read_rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

@@ -14,11 +14,11 @@ from pavix._coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.file_rows import row_bridge_checked_by_caller
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import Data as Data
 from pavix.pavixcore import records as _records
-from pavix.stream.async_ import to_dict as _stream_rows
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -49,10 +49,31 @@ __all__ = [
 ]
 
 
-async def _collect_rows(filepath, source_language, target_language, domain, **options):
+async def _collect_rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     collected = []
-    async for row in _stream_rows(filepath, source_language, target_language, domain, **options):
+    rows = row_bridge_checked_by_caller(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    async for row in rows:
         _records.expect(row, dict, "dict")
         collected.append(row)
     return collected
@@ -77,7 +98,7 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "json_i18n")
+_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "json_i18n", "to_dict")
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -647,7 +668,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -657,6 +678,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _collect_rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 
