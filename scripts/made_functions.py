@@ -75,12 +75,14 @@ def forwarder_functions(module_name, rows, inner=None):
 def inner_call(name, arguments, function):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
-    calls ``function`` with them by name, all six projection options as one record. A function
+    calls ``function`` with them by name (a function of the reading side given all six
+    projection options takes them as one record). A function
     given as "module:name" is imported by the written function after the check, so that the
     public module loads no reader when it is imported."""
-    # Only a function given all the projection options takes them as one record.
+    # A function of the reading side given all the projection options takes them as one
+    # record; a body of the public module takes every argument by name.
     projected = []
-    if set(_operations.PROJECTION_FIELDS) <= set(arguments):
+    if ":" in function and set(_operations.PROJECTION_FIELDS) <= set(arguments):
         projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
     named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
     if projected:

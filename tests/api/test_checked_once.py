@@ -90,6 +90,10 @@ def _dump(folder):
     return path
 
 
+def _two_catalogues(folder):
+    return ([_catalogue(folder), _catalogue(folder, "de.po")],)
+
+
 def _json_files(folder):
     # By keyword: the target file is one of the call's own arguments.
     target = _text("de.json", '{"open": "Öffnen"}')(folder)
@@ -113,6 +117,7 @@ FILES = {
     "xliff": _text("messages.xlf", XLIFF),
     "json_i18n": _json_files,
     "to_dict": _catalogue,
+    "files": _two_catalogues,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

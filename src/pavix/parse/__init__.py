@@ -28,7 +28,7 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Iterable, Mapping, Sequence
-    from typing import Any, BinaryIO
+    from typing import BinaryIO
 
     # Named in the signatures only: their modules load the readers (this module serves the
     # TMX options when they are first asked for).
@@ -80,14 +80,29 @@ _TAIL = _api.projection_tail()
 def _read_files(
     filepaths: Iterable[str | os.PathLike[str]],
     *,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-    **options: Any,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None,
 ) -> list[BaseStructure]:
     """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
     order, and returns the list of documents."""
+    from pavix.importers._dispatch import _import_file_with
+
+    # The options are checked by the caller: each file is read without checking them again.
+    projection = ProjectionOptions(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
     documents = []
     for path in filepaths:
-        documents.append(file(str(path), placeholder_syntaxes=placeholder_syntaxes, **options))
+        documents.append(_import_file_with(filepath=str(path), projection=projection))
     return documents
 
 
@@ -149,6 +164,7 @@ _ROWS = [
 # work by name; each other row has a native forwarder, the one call of its function.
 _INNER = (
     "file",
+    "files",
     "pavix",
     "pavix_json",
     "po",
@@ -218,7 +234,7 @@ def files(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> list[BaseStructure]:
     "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."
-    return _forward.files(
+    (
         filepaths,
         include_tags,
         tag_syntax,
@@ -226,6 +242,23 @@ def files(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.files(
+        filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _read_files(
+        filepaths=filepaths,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 
