@@ -75,10 +75,15 @@ def forwarder_functions(module_name, rows, inner=None):
 def inner_call(name, arguments, function):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
-    calls ``function`` with them by name, the projection options as one record. A function
+    calls ``function`` with them by name (a function of the reading side given all six
+    projection options takes them as one record). A function
     given as "module:name" is imported by the written function after the check, so that the
     public module loads no reader when it is imported."""
-    projected = [argument for argument in arguments if argument in _operations.PROJECTION_FIELDS]
+    # A function of the reading side given all the projection options takes them as one
+    # record; a body of the public module takes every argument by name.
+    projected = []
+    if ":" in function and set(_operations.PROJECTION_FIELDS) <= set(arguments):
+        projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
     named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
     if projected:
         options = ", ".join(f"{argument}={argument}" for argument in projected)
@@ -101,10 +106,17 @@ def projection_call(function):
 def unchecked_functions(rows, names):
     """The unchecked function below the target of each forwarder row of ``names``, as
     "module:name" for ``forwarder_functions``: ``_<target>_with`` of the module of
-    ``pavix.importers`` that defines the row's target."""
+    ``pavix.importers`` that defines the row's target; a row whose target is a body of the
+    public module itself has that body, which checks nothing."""
     from pavix import importers
 
-    return {row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with" for row in rows if row[0] in names}
+    return {
+        row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with"
+        if row[1] == "pavix.importers"
+        else row[2]
+        for row in rows
+        if row[0] in names
+    }
 
 
 def checked_reader_functions(

@@ -4,6 +4,7 @@ through."""
 
 from __future__ import annotations
 
+import asyncio
 import collections
 import inspect
 import pathlib
@@ -131,12 +132,23 @@ def _slides(folder):
     return path
 
 
+def _two_catalogues(folder):
+    return ([_catalogue(folder), _catalogue(folder, "de.po")],)
+
+
+def _json_files(folder):
+    # By keyword: the target file is one of the call's own arguments.
+    target = _text("de.json", '{"open": "Öffnen"}')(folder)
+    return {"filepath": _text("en.json", '{"open": "Open"}')(folder), "target_filepath": target}
+
+
 def _catalogues(folder):
     # The target catalogues' mapping is given on: its paths are checked as each is read.
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
 
 
-# The positional arguments of a call of each reading function, its files written in a folder.
+# The positional arguments of a call of each reading function (or its arguments by keyword),
+# its files written in a folder.
 FILES = {
     "file": _catalogue,
     "po": _catalogue,
@@ -151,6 +163,9 @@ FILES = {
     "idml": _package,
     "docx": _word,
     "pptx": _slides,
+    "json_i18n": _json_files,
+    "to_dict": _catalogue,
+    "files": _two_catalogues,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -209,17 +224,35 @@ def checks(monkeypatch):
     return install
 
 
+async def _awaited_rows(rows):
+    if inspect.iscoroutine(rows):
+        return await rows
+    return [row async for row in rows]
+
+
+def _taken(rows):
+    """Every row of a ``to_dict`` result: its file is read as they are taken."""
+    if hasattr(rows, "__aiter__") or inspect.iscoroutine(rows):
+        return asyncio.run(_awaited_rows(rows))
+    return list(rows)
+
+
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
 def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     positional = FILES[name](tmp_path)
-    if not isinstance(positional, tuple):
+    by_keyword = {}
+    if isinstance(positional, dict):
+        by_keyword = {"filepath": positional.pop("filepath")}
+        by_keyword |= {key: _fresh(str(value)) for key, value in positional.items()}
+        positional = ()
+    elif not isinstance(positional, tuple):
         positional = (pathlib.Path(positional),)
     function = getattr(module, name)
     parameters = inspect.signature(function).parameters
     values = {**GIVEN, **GIVEN_BY_FORMAT.get(name, {})}
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in values.items()
-    }
+    } | by_keyword
     counted = checks(module, name)
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream is read to its end, so that what it reads later is counted too.
@@ -227,6 +260,9 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     items = getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):
         collections.deque(items, maxlen=0)
+
+    if name == "to_dict":
+        result = _taken(result)
     assert counted == dict.fromkeys(parameters, 1)
 
 

@@ -58,6 +58,8 @@ _RECORDED_CIRCLES = [
             "pavix._formats.html.writer",
             "pavix._formats.idml.importing",
             "pavix._formats.idml.writer",
+            "pavix._formats.json_i18n.importing",
+            "pavix._formats.json_i18n.reader",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",
             "pavix._formats.pavix.importing",

@@ -92,6 +92,24 @@ def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(functi
         function(str(tmp_path / "never-read.json"), "en", **bad)
 
 
+@pytest.mark.parametrize(
+    ("arguments", "expected"),
+    [
+        ((5,), "str object expected; got int"),
+        (("en.json", None), "str object expected; got None"),
+        (("en.json", "en", 3), "str or None object expected; got int"),
+        (("en.json", "en", None, b"de.json"), "str or None object expected; got bytes"),
+    ],
+)
+@pytest.mark.parametrize(
+    "function",
+    [importers.import_json_i18n, importers.stream_json_i18n, importers.import_json_i18n_async],
+)
+def test_every_entry_point_checks_the_path_locales_and_target_file(function, arguments, expected):
+    with pytest.raises(TypeError, match=f"^{expected}$"):
+        function(*arguments)
+
+
 # ---- CSV and XLSX, with a reader double -------------------------------------------------------
 
 

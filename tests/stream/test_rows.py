@@ -6,6 +6,7 @@ import asyncio
 import pytest
 
 from pavix import parse, stream
+from pavix._reading import file_rows
 from pavix.parse import async_ as parse_async
 from pavix.stream import async_ as stream_async
 from pavix.types import DEFAULT_DICT_FIELDS, DictField, StringMode
@@ -13,10 +14,13 @@ from pavix.types import DEFAULT_DICT_FIELDS, DictField, StringMode
 ROWS = [{"source": "Open", "target": "Öffnen"}, {"source": "Close", "target": "Schließen"}]
 
 
+PLACEHOLDER_OPTIONS = ("runtime_placeholders", "inline_placeholders", "placeholder_syntaxes")
+
+
 @pytest.fixture
-def projection(fake_module):
-    """A row projection that checks fields and modes as the real one does and records the
-    arguments its row iterator is opened with."""
+def projection(fake_module, monkeypatch):
+    """A row projection that checks fields and modes as the real one does, and a reading of
+    the file that records the arguments its rows are read with."""
     opened = []
 
     def normalize_fields(fields):
@@ -26,8 +30,10 @@ def projection(fake_module):
                 raise ValueError(f"duplicate dictionary field: {field}")
         return normalized
 
-    def iter_file_rows(filepath, *args, **kwargs):
-        opened.append((filepath, args, kwargs))
+    def checked_file_rows(filepath, *args):
+        *args, options = args
+        placeholders = {name: getattr(options, name) for name in PLACEHOLDER_OPTIONS}
+        opened.append((filepath, tuple(args), placeholders))
         if str(filepath).endswith("missing.po"):
             raise FileNotFoundError(filepath)
         yield from ROWS
@@ -36,8 +42,8 @@ def projection(fake_module):
         "pavix.data.dict_projection",
         normalize_fields=normalize_fields,
         normalize_string_mode=StringMode,
-        iter_file_rows=iter_file_rows,
     )
+    monkeypatch.setattr(file_rows, "_checked_file_rows", checked_file_rows)
     return opened
 
 
@@ -104,26 +110,21 @@ def test_a_missing_file_fails_only_when_rows_are_read(projection):
 
 def test_the_awaitable_form_reaches_the_row_stream_only_when_awaited(projection, monkeypatch):
     reached = []
-    original = stream_async._rows
+    original = parse_async.row_bridge_checked_by_caller
 
-    def rows(*args, **kwargs):
-        reached.append(args)
-        return original(*args, **kwargs)
+    def rows(*args):
+        reached.append(args[:4])
+        return original(*args)
 
-    monkeypatch.setattr(stream_async, "_rows", rows)
+    monkeypatch.setattr(parse_async, "row_bridge_checked_by_caller", rows)
     operation = parse_async.to_dict("a.po")
     assert reached == [] and projection == []
     assert asyncio.run(operation) == ROWS
     assert reached == [("a.po", "", "", "")]
 
 
-def test_the_awaitable_form_refuses_rows_that_are_no_dictionary(fake_module):
-    fake_module(
-        "pavix.data.dict_projection",
-        normalize_fields=tuple,
-        normalize_string_mode=StringMode,
-        iter_file_rows=lambda *args, **kwargs: iter([("source", "Open")]),
-    )
+def test_the_awaitable_form_refuses_rows_that_are_no_dictionary(projection, monkeypatch):
+    monkeypatch.setattr(file_rows, "_checked_file_rows", lambda *args: iter([("source", "Open")]))
     with pytest.raises(TypeError, match="dict object expected; got tuple"):
         asyncio.run(parse_async.to_dict("a.po"))
 

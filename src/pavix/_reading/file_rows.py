@@ -9,17 +9,25 @@ import collections
 import importlib
 import os
 
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._operations import form_name
+from pavix._reading.modes import PoImportMode
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Iterator
     from typing import Any
 
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+    from pavix._reading.projection import ProjectionOptions
     from pavix.data.interchange_types import DictField, StringMode, TranslationRow
     from pavix.data.structure import StreamingStructure
 
-__all__ = ["file_rows", "rows_of_file"]
+__all__ = ["row_bridge_checked_by_caller", "rows_checked_by_caller", "rows_of_file"]
+
+# The rows an asynchronous ``to_dict`` hands to the event loop at a time.
+_ROW_BATCH_SIZE = 256
 
 
 # The placeholder options of a projection, passed on as the stream's keywords. A plain named
@@ -27,20 +35,6 @@ __all__ = ["file_rows", "rows_of_file"]
 _ProjectionOptions = collections.namedtuple(
     "_ProjectionOptions", ("runtime_placeholders", "inline_placeholders", "placeholder_syntaxes")
 )
-
-
-def file_rows(filepath, source_language, target_language, domain, *, fields, strings, **options):
-    """A lazy iterator of the flat rows of the file's units; the fields and the string mode
-    are checked at the call, the file is opened at the first row."""
-    # The row projection loads the import pipeline: it is imported by the first call, so
-    # that importing a public module loads neither.
-    from pavix.data.dict_projection import iter_file_rows, normalize_fields, normalize_string_mode
-
-    selected = normalize_fields(fields)
-    mode = normalize_string_mode(strings)
-    return iter_file_rows(
-        filepath, source_language, target_language, domain, selected, mode, **options
-    )
 
 
 def rows_of_file(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
@@ -51,6 +45,72 @@ def rows_of_file(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
     return _file_rows(*file, options)
 
 
+def rows_checked_by_caller(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: Any,
+    strings: StringMode | str,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Any,
+) -> Iterator[TranslationRow]:
+    """A lazy iterator of the flat rows of the file's units for a ``to_dict`` whose public
+    function has checked its arguments: the fields and the string mode are made members now,
+    the file is opened at the first row by the unchecked stream of its format, with the
+    stream's projection but for the placeholder options."""
+    from pavix._reading.projection import ProjectionOptions
+    from pavix.data.dict_projection import normalize_fields, normalize_string_mode
+
+    selected = normalize_fields(fields)
+    mode = normalize_string_mode(strings)
+    projection = ProjectionOptions(
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    return _checked_file_rows(
+        filepath, source_language, target_language, domain, selected, mode, projection
+    )
+
+
+def row_bridge_checked_by_caller(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: Any,
+    strings: StringMode | str,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Any,
+) -> AsyncExtractionBridge[TranslationRow]:
+    """The rows of ``rows_checked_by_caller`` for an event loop, produced on a worker thread;
+    ``fields`` is copied now."""
+    from pavix._reading import async_bridge
+
+    fields = tuple(fields)
+
+    def rows() -> Iterator[TranslationRow]:
+        return rows_checked_by_caller(
+            filepath,
+            source_language,
+            target_language,
+            domain,
+            fields,
+            strings,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+
+    return async_bridge.AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
+
+
 def _open_streaming_document(
     filepath: str | os.PathLike[str],
     source_language: str,
@@ -58,12 +118,20 @@ def _open_streaming_document(
     domain: str,
     options: _ProjectionOptions,
 ) -> StreamingStructure:
-    from pavix.data.structure import StreamingStructure
     from pavix.format_detection import detect_format
+
+    detected = str(detect_format(filepath))
+    return _package_stream(os.fspath(filepath), detected, source_language, domain, options)
+
+
+def _package_stream(
+    path: str, detected: str, source_language: str, domain: str, options: _ProjectionOptions
+) -> StreamingStructure:
+    """The stream of the file by the package's function of its format, which checks the
+    options."""
+    from pavix.data.structure import StreamingStructure
     from pavix.pavixcore import records
 
-    path = os.fspath(filepath)
-    detected = str(detect_format(filepath))
     keywords: dict[str, Any] = options._asdict()
     if detected == "tmx":
         keywords.update(
@@ -79,6 +147,72 @@ def _open_streaming_document(
     return document
 
 
+def _open_checked_stream(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    domain: str,
+    projection: ProjectionOptions,
+) -> StreamingStructure:
+    """The stream of the file for a caller that has checked every argument: the unchecked
+    stream function of its format, by name with the format's defaults (a memory's source
+    language and domain those of the rows); a format without one is read by its function of
+    the package."""
+    from pavix.format_detection import detect_format
+
+    path = os.fspath(filepath)
+    detected = str(detect_format(filepath))
+    if detected == "po":
+        from pavix._formats.po.importing import _stream_po_with
+
+        return _stream_po_with(
+            filepath=path,
+            source_locale="",
+            target_locale=None,
+            mode=PoImportMode.AUTO,
+            projection=projection,
+        )
+    if detected == "pavix":
+        from pavix._formats.pavix.importing import _stream_pavix_with
+
+        return _stream_pavix_with(filepath=path, projection=projection)
+    if detected == "pavix_json":
+        from pavix._formats.pavix.importing import _stream_pavix_json_with
+
+        return _stream_pavix_json_with(filepath=path, projection=projection)
+    if detected == "tmx":
+        from pavix._formats.tmx.importing import _stream_tmx_with
+
+        return _stream_tmx_with(
+            filepath=path,
+            source_language=source_language or None,
+            target_language=None,
+            domain=domain or None,
+            mode=TmxParseMode.FULL,
+            projection=projection,
+        )
+    if detected == "xliff":
+        from pavix._formats.xliff.importing import _stream_xliff_with
+
+        return _stream_xliff_with(filepath=path, projection=projection)
+    if detected == "json_i18n":
+        from pavix._formats.json_i18n.importing import _stream_json_i18n_with
+
+        return _stream_json_i18n_with(
+            filepath=path,
+            source_locale="",
+            target_locale=None,
+            target_filepath=None,
+            target_filepaths=None,
+            projection=projection,
+        )
+    options = _ProjectionOptions(
+        projection.runtime_placeholders,
+        projection.inline_placeholders,
+        projection.placeholder_syntaxes,
+    )
+    return _package_stream(path, detected, source_language, domain, options)
+
+
 def _file_rows(
     filepath: str | os.PathLike[str],
     source_language: str,
@@ -88,9 +222,33 @@ def _file_rows(
     strings: StringMode,
     options: _ProjectionOptions,
 ) -> Iterator[TranslationRow]:
+    document = _open_streaming_document(filepath, source_language, target_language, domain, options)
+    yield from _document_rows(document, source_language, target_language, domain, fields, strings)
+
+
+def _checked_file_rows(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+    projection: ProjectionOptions,
+) -> Iterator[TranslationRow]:
+    document = _open_checked_stream(filepath, source_language, domain, projection)
+    yield from _document_rows(document, source_language, target_language, domain, fields, strings)
+
+
+def _document_rows(
+    document: StreamingStructure,
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+) -> Iterator[TranslationRow]:
     from pavix.data.dict_projection import _structure_rows
 
-    document = _open_streaming_document(filepath, source_language, target_language, domain, options)
     rows = _structure_rows(document, source_language, target_language, domain, fields, strings)
     try:
         yield from rows

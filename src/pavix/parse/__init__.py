@@ -13,7 +13,7 @@ import os
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes
-from pavix._reading.file_rows import file_rows
+from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -28,7 +28,7 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Iterable, Mapping, Sequence
-    from typing import Any, BinaryIO
+    from typing import BinaryIO
 
     # Named in the signatures only: their modules load the readers (this module serves the
     # TMX options when they are first asked for).
@@ -80,20 +80,57 @@ _TAIL = _api.projection_tail()
 def _read_files(
     filepaths: Iterable[str | os.PathLike[str]],
     *,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-    **options: Any,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None,
 ) -> list[BaseStructure]:
     """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
     order, and returns the list of documents."""
+    from pavix.importers._dispatch import _import_file_with
+
+    # The options are checked by the caller: each file is read without checking them again.
+    projection = ProjectionOptions(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
     documents = []
     for path in filepaths:
-        documents.append(file(str(path), placeholder_syntaxes=placeholder_syntaxes, **options))
+        documents.append(_import_file_with(filepath=str(path), projection=projection))
     return documents
 
 
-def _read_rows(filepath, source_language, target_language, domain, **options):
+def _read_rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    return list(file_rows(filepath, source_language, target_language, domain, **options))
+    return list(
+        rows_checked_by_caller(
+            filepath,
+            source_language,
+            target_language,
+            domain,
+            fields,
+            strings,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+    )
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -127,6 +164,7 @@ _ROWS = [
 # work by name; each other row has a native forwarder, the one call of its function.
 _INNER = (
     "file",
+    "files",
     "pavix",
     "pavix_json",
     "po",
@@ -138,6 +176,8 @@ _INNER = (
     "idml",
     "docx",
     "pptx",
+    "json_i18n",
+    "to_dict",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -199,7 +239,7 @@ def files(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> list[BaseStructure]:
     "Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in\norder, and returns the list of documents."
-    return _forward.files(
+    (
         filepaths,
         include_tags,
         tag_syntax,
@@ -207,6 +247,23 @@ def files(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.files(
+        filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _read_files(
+        filepaths=filepaths,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 
@@ -858,7 +915,7 @@ def json_i18n(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n`` with every argument as given and returns its result."""
-    return _forward.json_i18n(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -871,6 +928,37 @@ def json_i18n(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.json_i18n.importing import _import_json_i18n_with
+
+    return _import_json_i18n_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -1060,7 +1148,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -1070,6 +1158,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _read_rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

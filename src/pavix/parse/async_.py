@@ -14,11 +14,11 @@ from pavix._coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.file_rows import row_bridge_checked_by_caller
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import Data as Data
 from pavix.pavixcore import records as _records
-from pavix.stream.async_ import to_dict as _stream_rows
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -49,10 +49,31 @@ __all__ = [
 ]
 
 
-async def _collect_rows(filepath, source_language, target_language, domain, **options):
+async def _collect_rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     collected = []
-    async for row in _stream_rows(filepath, source_language, target_language, domain, **options):
+    rows = row_bridge_checked_by_caller(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    async for row in rows:
         _records.expect(row, dict, "dict")
         collected.append(row)
     return collected
@@ -77,7 +98,20 @@ _ROWS = [
 ]
 # The rows whose functions check through ``_checks`` and then call the function doing the
 # work by name; each other row has a native forwarder, the one call of its function.
-_INNER = ("file", "pavix", "pavix_json", "po", "xliff", "tmx", "html", "idml", "docx", "pptx")
+_INNER = (
+    "file",
+    "pavix",
+    "pavix_json",
+    "po",
+    "xliff",
+    "tmx",
+    "html",
+    "idml",
+    "docx",
+    "pptx",
+    "json_i18n",
+    "to_dict",
+)
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
@@ -532,7 +566,7 @@ def json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
-    return _forward.json_i18n(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -544,6 +578,35 @@ def json_i18n(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.json_i18n.importing import _import_json_i18n_async_with
+
+    return _import_json_i18n_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -722,7 +785,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -732,6 +795,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _collect_rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

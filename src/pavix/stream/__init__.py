@@ -15,7 +15,7 @@ from pavix._api import (
     positional,
 )
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
+from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -80,6 +80,32 @@ def _write_jsonl(filepath, output, context, **options):
     return run_on_own_loop(async_.write_jsonl(filepath, output, context, **options))
 
 
+def _rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """A lazy iterator of the flat rows of the file's units; the fields and the string mode
+    are checked at the call, the file is opened at the first row."""
+    return rows_checked_by_caller(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
     _api.reading_row("stream", "pavix"),
@@ -123,6 +149,8 @@ _INNER = (
     "idml",
     "docx",
     "pptx",
+    "json_i18n",
+    "to_dict",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -586,7 +614,7 @@ def json_i18n(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_json_i18n`` with every argument as given and returns its result."""
-    return _forward.json_i18n(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -598,6 +626,35 @@ def json_i18n(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.json_i18n.importing import _stream_json_i18n_with
+
+    return _stream_json_i18n_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -864,7 +921,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     "A lazy iterator of the flat rows of the file's units; the fields and the string mode\nare checked at the call, the file is opened at the first row."
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -874,6 +931,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

@@ -19,9 +19,8 @@ from pavix._api import (
 from pavix._coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
-from pavix._reading import async_bridge
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.file_rows import file_rows
+from pavix._reading.file_rows import row_bridge_checked_by_caller
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reading.projection import TmxBatch as TmxBatch
@@ -59,7 +58,6 @@ __all__ = [
 
 
 _TAIL = _api.projection_tail()
-_ROW_BATCH_SIZE = 256
 
 
 async def _write_jsonl(filepath, output, context, **options):
@@ -70,17 +68,30 @@ async def _write_jsonl(filepath, output, context, **options):
     return await Pavix.to_jsonl_async(filepath, output, context, **options)
 
 
-def _rows(filepath, source_language, target_language, domain, *, fields, **options):
+def _rows(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    fields,
+    strings,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a
     worker thread; ``fields`` is copied at the call."""
-    fields = tuple(fields)
-
-    def rows():
-        return file_rows(
-            filepath, source_language, target_language, domain, fields=fields, **options
-        )
-
-    return async_bridge.AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
+    return row_bridge_checked_by_caller(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -127,6 +138,8 @@ _INNER = (
     "idml",
     "docx",
     "pptx",
+    "json_i18n",
+    "to_dict",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -590,7 +603,7 @@ def json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
-    return _forward.json_i18n(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -602,6 +615,35 @@ def json_i18n(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.json_i18n.importing import _import_json_i18n_async_with
+
+    return _import_json_i18n_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -861,7 +903,7 @@ def to_dict(
     placeholder_syntaxes=None,
 ):
     "An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a\nworker thread; ``fields`` is copied at the call."
-    return _forward.to_dict(
+    (
         filepath,
         source_language,
         target_language,
@@ -871,6 +913,27 @@ def to_dict(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.to_dict(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

@@ -1,47 +1,97 @@
 """Key/value JSON localisation files into documents: ``import_json_i18n``,
 ``stream_json_i18n`` and ``import_json_i18n_async``, read through the format's reader
-(``pavix.parsers.json_i18n.extraction.JsonI18nExtractor``)."""
+(``JsonI18nExtractor``)."""
 
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix._formats._shared import reading
+from pavix._formats.json_i18n.reader import JsonI18nExtractor
 from pavix._reading.assembly import _build_json_i18n_structure
+from pavix._reading.native_gateway import _expect_optional_str, _expect_str
+from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any
-
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_json_i18n", "import_json_i18n_async", "stream_json_i18n"]
 
-READER = reading.Reader(
-    "pavix.parsers.json_i18n.extraction",
-    "JsonI18nExtractor",
-    "JSON i18n",
-    _build_json_i18n_structure,
-    "Parsing JSON",
-    True,
-)
+
+def _import_json_i18n_with(
+    filepath: str,
+    source_locale: str,
+    target_locale: str | None,
+    target_filepath: str | None,
+    target_filepaths: Mapping[str, str] | None,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> BaseStructure:
+    """The JSON i18n file (and its target files) as a document, its units built natively
+    in batches; with ``progress`` under a bar "Parsing JSON"."""
+    reader = JsonI18nExtractor._checked_by_caller(
+        filepath, source_locale, target_locale, target_filepath, target_filepaths
+    )
+    return reading._eager_native(
+        reader, "Parsing JSON", progress, _build_json_i18n_structure, projection
+    )
 
 
-def _read(form: str, arguments: dict[str, Any]) -> Any:
-    return reading.read(READER, form, arguments)
+def _stream_json_i18n_with(
+    filepath: str,
+    source_locale: str,
+    target_locale: str | None,
+    target_filepath: str | None,
+    target_filepaths: Mapping[str, str] | None,
+    projection: ProjectionOptions,
+) -> StreamingStructure:
+    """The JSON i18n file as a stream; its first key is read now."""
+    reader = JsonI18nExtractor._checked_by_caller(
+        filepath, source_locale, target_locale, target_filepath, target_filepaths
+    )
+    return reading._stream(reader, _build_json_i18n_structure, projection)
+
+
+def _import_json_i18n_async_with(
+    filepath: str,
+    source_locale: str,
+    target_locale: str | None,
+    target_filepath: str | None,
+    target_filepaths: Mapping[str, str] | None,
+    projection: ProjectionOptions,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The JSON i18n file's units for an event loop, read on the bridge's worker."""
+    reader = JsonI18nExtractor._checked_by_caller(
+        filepath, source_locale, target_locale, target_filepath, target_filepaths
+    )
+    return reader._extract_async_with(projection)
+
+
+# Each function checks its arguments (an import's progress switch, then the projection
+# options, made into one record, then the path, the locales and the target file; the target
+# files' mapping is checked as it is read) and calls the function of its form by name.
+_JSON_CHECKS = [
+    "_expect_path(filepath)",
+    "_expect_str(source_locale)",
+    "_expect_optional_str(target_locale)",
+    "_expect_optional_str(target_filepath)",
+]
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "json_i18n"],
-#     "return _read({form!r}, locals())",
 #     _operations.FORM_RETURNS,
+#     checks=_JSON_CHECKS,
 # )
 def import_json_i18n(
     filepath: str,
@@ -59,7 +109,28 @@ def import_json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The JSON i18n file (and its target files) as a document; bar "Parsing JSON"."""
-    return _read("import", locals())
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    _expect_optional_str(target_filepath)
+    return _import_json_i18n_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        progress=progress,
+        projection=projection,
+    )
 
 
 def stream_json_i18n(
@@ -77,7 +148,26 @@ def stream_json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON i18n file as a stream; its first key is read now."""
-    return _read("stream", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    _expect_optional_str(target_filepath)
+    return _stream_json_i18n_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        projection=projection,
+    )
 
 
 def import_json_i18n_async(
@@ -95,7 +185,26 @@ def import_json_i18n_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The JSON i18n file's units for an event loop, read on the bridge's worker."""
-    return _read("async", locals())
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    _expect_optional_str(target_filepath)
+    return _import_json_i18n_async_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_filepath=target_filepath,
+        target_filepaths=target_filepaths,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.

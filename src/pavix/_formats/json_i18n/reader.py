@@ -69,6 +69,31 @@ class JsonI18nExtractor(ProjectingExtractor):
         _records.expect(source_locale, str, "str")
         _records.expect(target_locale, (str, type(None)), "str or None")
         _records.expect(target_filepath, (str, type(None)), "str or None")
+        self._take(filepath, source_locale, target_locale, target_filepath, target_filepaths)
+
+    @classmethod
+    def _checked_by_caller(
+        cls,
+        filepath: str,
+        source_locale: str,
+        target_locale: str | None,
+        target_filepath: str | None,
+        target_filepaths: Mapping[str, str] | None,
+    ) -> JsonI18nExtractor:
+        """The extractor of a read whose public function has checked the path, the locales
+        and the target file."""
+        extractor = cls.__new__(cls)
+        extractor._take(filepath, source_locale, target_locale, target_filepath, target_filepaths)
+        return extractor
+
+    def _take(
+        self,
+        filepath: str,
+        source_locale: str,
+        target_locale: str | None,
+        target_filepath: str | None,
+        target_filepaths: Mapping[str, str] | None,
+    ) -> None:
         self.filepath = filepath
         self.source_locale = _normalized(source_locale)
         self.target_locale = None if target_locale is None else _normalized(target_locale)
