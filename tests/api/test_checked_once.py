@@ -31,6 +31,7 @@ XLIFF = (
     "<body><trans-unit id='1'><source>Open</source><target>Öffnen</target></trans-unit>"
     "</body></file></xliff>"
 )
+SHEET = "en,de\nOpen,Öffnen\n"
 
 
 def _fresh(text):
@@ -53,6 +54,17 @@ GIVEN = {
     "runtime_placeholders": False,
     "inline_placeholders": True,
     "placeholder_syntaxes": None,
+    # The sheets' choices.
+    "header_mode": "auto",
+    "include_header_as_data": False,
+    "source_column": "auto",
+    "target_column": "auto",
+    "target_columns": {},
+    "id_column": "auto",
+    "status_column": "auto",
+    "comment_column": "auto",
+    "preserve_extra_columns": True,
+    "strict_language_headers": True,
 }
 # The TMX reading mode is named by a value of its own enumeration.
 GIVEN_BY_FORMAT = {"tmx": {"mode": "text"}}
@@ -103,6 +115,8 @@ FILES = {
     "pavix_json": _dump,
     "tmx": _text("memory.tmx", TMX),
     "xliff": _text("messages.xlf", XLIFF),
+    "csv": _text("messages.csv", SHEET),
+    "csv_targets": _text("messages.csv", SHEET),
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

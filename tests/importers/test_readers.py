@@ -2,6 +2,7 @@
 
 import asyncio
 import json
+import re
 import sys
 
 import pytest
@@ -96,15 +97,17 @@ def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(functi
 
 @pytest.fixture
 def sheet(fake_module, monkeypatch):
-    """CSV and XLSX readers replaced by SheetReader; build_import_options records its call."""
+    """CSV and XLSX readers replaced by SheetReader; what makes the tabular options (the
+    choices checked already) records its call."""
     SheetReader.instances.clear()
     calls = []
 
-    def build_import_options(**choices):
+    def import_options(**choices):
         calls.append(choices)
         return ("options", choices)
 
-    monkeypatch.setattr("pavix.tabular.build_import_options", build_import_options, raising=False)
+    monkeypatch.setattr("pavix.tabular.build_import_options", import_options, raising=False)
+    monkeypatch.setattr("pavix._formats.csv.importing.import_options", import_options)
     fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
     fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
     return calls
@@ -123,23 +126,36 @@ CSV_CHOICES = dict(
     strict_language_headers=True,
 )
 XLSX_CHOICES = dict(CSV_CHOICES, sheet_name="", sheet_index=0)
+# Each choice other than its default, of the type its check asks for.
+CSV_GIVEN = dict(
+    header_mode="present",
+    include_header_as_data=True,
+    source_column="A",
+    target_column="B",
+    target_columns={"de": "C"},
+    id_column="D",
+    status_column="E",
+    comment_column="F",
+    preserve_extra_columns=False,
+    strict_language_headers=False,
+)
+XLSX_GIVEN = dict(CSV_GIVEN, sheet_name="Second", sheet_index=1)
 
 
 @pytest.mark.parametrize(
-    ("function", "choices"),
+    ("function", "choices", "given"),
     [
-        (importers.import_csv, CSV_CHOICES),
-        (importers.stream_csv, CSV_CHOICES),
-        (importers.import_csv_async, CSV_CHOICES),
-        (importers.import_xlsx, XLSX_CHOICES),
-        (importers.stream_xlsx, XLSX_CHOICES),
-        (importers.import_xlsx_async, XLSX_CHOICES),
+        (importers.import_csv, CSV_CHOICES, CSV_GIVEN),
+        (importers.stream_csv, CSV_CHOICES, CSV_GIVEN),
+        (importers.import_csv_async, CSV_CHOICES, CSV_GIVEN),
+        (importers.import_xlsx, XLSX_CHOICES, XLSX_GIVEN),
+        (importers.stream_xlsx, XLSX_CHOICES, XLSX_GIVEN),
+        (importers.import_xlsx_async, XLSX_CHOICES, XLSX_GIVEN),
     ],
 )
-def test_tabular_choices_reach_build_import_options_by_name(sheet, function, choices):
+def test_tabular_choices_reach_the_options_by_name(sheet, function, choices, given):
     function("sheet.csv", "en")
     assert sheet == [choices]
-    given = {key: f"given-{key}" for key in choices}
     sheet.clear()
     function("sheet.csv", "en", **given)
     assert sheet == [given]
@@ -193,6 +209,44 @@ def test_a_tabular_async_import_hands_the_reader_extraction_to_its_bridge(sheet,
     bridge = function("sheet.csv", "en", **TAIL)
     (reader,) = SheetReader.instances
     assert bridge == ("bridge", reader, TAIL)
+
+
+SHEET_ENTRY_POINTS = [
+    importers.import_csv,
+    importers.stream_csv,
+    importers.import_csv_async,
+    importers.import_csv_targets,
+]
+
+
+@pytest.mark.parametrize("function", SHEET_ENTRY_POINTS)
+@pytest.mark.parametrize(
+    ("keywords", "error", "message"),
+    [
+        ({"filepath": b"sheet.csv"}, TypeError, "str object expected; got bytes"),
+        ({"source_locale": None}, TypeError, "str object expected; got None"),
+        ({"header_mode": 1}, TypeError, "str object expected; got int"),
+        ({"comment_column": None}, TypeError, "str object expected; got None"),
+        ({"strict_language_headers": 1}, TypeError, "bool object expected; got int"),
+        ({"target_columns": 1}, TypeError, "expected a mapping or None, got int"),
+        ({"header_mode": "bogus"}, ValueError, "'bogus' is not a valid HeaderMode"),
+    ],
+)
+def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
+    function, keywords, error, message, tmp_path
+):
+    arguments = {"filepath": str(tmp_path / "never-read.csv"), **keywords}
+    with pytest.raises(error, match=f"^{re.escape(message)}$"):
+        function(**arguments)
+
+
+@pytest.mark.parametrize(
+    "function",
+    [entry for entry in SHEET_ENTRY_POINTS if "target_locale" in entry.__code__.co_varnames],
+)
+def test_a_sheet_entry_point_refuses_a_target_locale_that_is_no_text(function, tmp_path):
+    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+        function(str(tmp_path / "never-read.csv"), "en", 1)
 
 
 # ---- HTML and IDML, with reader doubles -------------------------------------------------------

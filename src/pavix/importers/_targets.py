@@ -7,13 +7,14 @@ from collections.abc import Iterable, Mapping
 
 from pavix import _operations
 from pavix._formats._shared import reading
+from pavix._formats._shared.tabular import expect_import_choices
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
-from pavix._reading.options import _expect_progress
+from pavix._reading.options import _expect_locales, _expect_path, _expect_progress
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -135,6 +136,45 @@ def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStr
     return documents
 
 
+def _import_csv_targets_with(
+    filepath: str,
+    source_locale: str,
+    progress: bool,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_columns: Mapping[str, str] | None,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+    projection: ProjectionOptions,
+) -> dict[str, BaseStructure]:
+    """``import_csv_targets`` with every argument checked by the caller, the projection
+    options as one record."""
+    reader = _csv._sheet(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column="auto",
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    return _split_sheet(
+        reader, _csv.READER.desc, progress, _build_csv_structure_for_target, projection
+    )
+
+
+# The tabular choices of the sheets' rows.
+_TABULAR_FIELDS = frozenset(name for name, *_ in _operations.tabular_import(sheet=True))
 _BUILDERS = {"csv": _build_csv_structure_for_target, "xlsx": _build_xlsx_structure_for_target}
 _READERS = {"csv": _csv.READER, "xlsx": _xlsx.READER}
 
@@ -160,6 +200,24 @@ _PO_TARGETS_BODY = [
 ]
 
 
+def _sheet_targets_body(name: str) -> list[str]:
+    """The statements of ``import_<name>_targets``: the progress switch, the projection
+    options, made into one record, the tabular choices, the path and the source locale, then
+    the call of the reading function by name."""
+    row = _operations.OPERATIONS[f"import_{name}_targets"]
+    choices = [field for field, *_ in row["keywords"] if field in _TABULAR_FIELDS]
+    named = ", ".join(f"{field}={field}" for field in choices)
+    return [
+        "_expect_progress(progress)",
+        "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
+        f"expect_import_choices({named})",
+        "_expect_path(filepath)",
+        "_expect_locales(source_locale)",
+        f"return _import_{name}_targets_with(filepath=filepath, source_locale=source_locale,"
+        f" progress=progress, {named}, projection=projection)",
+    ]
+
+
 # import_po_targets, import_csv_targets and import_xlsx_targets.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
@@ -167,13 +225,14 @@ _PO_TARGETS_BODY = [
 #         **_operations.OPERATIONS["import_po_targets"],
 #         "body": _PO_TARGETS_BODY,
 #     },
-#     *(
-#         {
-#             **_operations.OPERATIONS[f"import_{name}_targets"],
-#             "body": f"return _read_targets({name!r}, locals())",
-#         }
-#         for name in _BUILDERS
-#     ),
+#     {
+#         **_operations.OPERATIONS["import_csv_targets"],
+#         "body": _sheet_targets_body("csv"),
+#     },
+#     {
+#         **_operations.OPERATIONS["import_xlsx_targets"],
+#         "body": "return _read_targets('xlsx', locals())",
+#     },
 # ]
 def import_po_targets(
     source_filepath: str,
@@ -234,7 +293,43 @@ def import_csv_targets(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the CSV sheet, by locale."""
-    return _read_targets("csv", locals())
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    expect_import_choices(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    _expect_path(filepath)
+    _expect_locales(source_locale)
+    return _import_csv_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=projection,
+    )
 
 
 def import_xlsx_targets(

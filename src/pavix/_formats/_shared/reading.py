@@ -106,7 +106,15 @@ def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
     arguments, progress, projection, options = checked_options(form, arguments)
     if options is not None:
         arguments["options"] = options
-    opened = reader.open(*arguments.values())
+    return run(reader, form, reader.open(*arguments.values()), progress, projection)
+
+
+def run(
+    reader: Reader, form: str, opened: Any, progress: bool, projection: ProjectionOptions
+) -> Any:
+    """The ``form`` of reading through ``opened``, a reader of ``reader`` made on checked
+    arguments: the eager import under its bar with ``progress``, the stream or the
+    asynchronous import."""
     if form == "async":
         return opened._extract_async_with(projection)
     if form == "stream":
