@@ -9,6 +9,7 @@ import inspect
 import pathlib
 import types
 
+import openpyxl
 import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
@@ -63,6 +64,8 @@ GIVEN = {
     "id_column": "auto",
     "status_column": "auto",
     "comment_column": "auto",
+    "sheet_name": "Messages",
+    "sheet_index": 0,
     "preserve_extra_columns": True,
     "strict_language_headers": True,
 }
@@ -83,6 +86,16 @@ def _text(name, text):
         return path
 
     return write
+
+
+def _workbook(folder):
+    path = folder / "messages.xlsx"
+    book = openpyxl.Workbook()
+    book.active.title = "Messages"
+    for row in SHEET.splitlines():
+        book.active.append(row.split(","))
+    book.save(path)
+    return path
 
 
 def _document(folder):
@@ -117,6 +130,8 @@ FILES = {
     "xliff": _text("messages.xlf", XLIFF),
     "csv": _text("messages.csv", SHEET),
     "csv_targets": _text("messages.csv", SHEET),
+    "xlsx": _workbook,
+    "xlsx_targets": _workbook,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

@@ -106,8 +106,8 @@ def sheet(fake_module, monkeypatch):
         calls.append(choices)
         return ("options", choices)
 
-    monkeypatch.setattr("pavix.tabular.build_import_options", import_options, raising=False)
     monkeypatch.setattr("pavix._formats.csv.importing.import_options", import_options)
+    monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", import_options)
     fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
     fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
     return calls
@@ -216,6 +216,10 @@ SHEET_ENTRY_POINTS = [
     importers.stream_csv,
     importers.import_csv_async,
     importers.import_csv_targets,
+    importers.import_xlsx,
+    importers.stream_xlsx,
+    importers.import_xlsx_async,
+    importers.import_xlsx_targets,
 ]
 
 
@@ -238,6 +242,37 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     arguments = {"filepath": str(tmp_path / "never-read.csv"), **keywords}
     with pytest.raises(error, match=f"^{re.escape(message)}$"):
         function(**arguments)
+
+
+@pytest.mark.parametrize(
+    "function",
+    [
+        importers.import_xlsx,
+        importers.stream_xlsx,
+        importers.import_xlsx_async,
+        importers.import_xlsx_targets,
+    ],
+)
+@pytest.mark.parametrize(
+    ("keywords", "message"),
+    [
+        ({"sheet_name": 1}, "str object expected; got int"),
+        ({"sheet_index": "1"}, "expected int, got str"),
+        ({"sheet_index": True}, "expected int, got bool"),
+    ],
+)
+def test_every_worksheet_entry_point_refuses_a_sheet_choice_of_the_wrong_type(
+    function, keywords, message, tmp_path
+):
+    with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
+        function(str(tmp_path / "never-read.xlsx"), **keywords)
+
+
+@pytest.mark.parametrize("function", SHEET_ENTRY_POINTS)
+def test_the_sheet_importers_open_a_reader_that_checks_nothing_again(sheet, function):
+    function("sheet.csv", "en")
+    (reader,) = SheetReader.instances
+    assert reader.checked_by_caller
 
 
 @pytest.mark.parametrize(
@@ -349,12 +384,6 @@ def test_a_reader_this_build_lacks_fails_naming_its_format(
     monkeypatch.setitem(sys.modules, missing, None)  # importing it fails as for a module not there
     with pytest.raises(NotImplementedError, match=f"^{format_name} import is not available"):
         function("f")
-
-
-def test_the_tabular_layer_missing_names_both_sheet_formats(monkeypatch):
-    monkeypatch.delattr("pavix.tabular.build_import_options", raising=False)
-    with pytest.raises(NotImplementedError, match="^CSV and XLSX import is not available"):
-        importers.import_xlsx("f")
 
 
 def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monkeypatch):

@@ -45,6 +45,12 @@ class Reader:
         """The reader on ``arguments``."""
         return reader_class(self.module, self.name, self.format_name)(*arguments)
 
+    def open_checked_by_caller(self, *arguments: Any) -> Any:
+        """The reader on ``arguments`` that a public function has checked: it checks none
+        of them again."""
+        extractor = reader_class(self.module, self.name, self.format_name)
+        return extractor._checked_by_caller(*arguments)
+
 
 def reader_class(module: str, name: str, format_name: str) -> Any:
     """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
@@ -60,10 +66,6 @@ def reader_class(module: str, name: str, format_name: str) -> Any:
     if not hasattr(loaded, name):
         raise make_error(ErrorCode.import_not_available_its_reader_not, format_name)
     return getattr(loaded, name)
-
-
-def _tabular_options(**choices: Any) -> Any:
-    return reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
 
 
 def _eager(
@@ -87,25 +89,12 @@ def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> Strea
     return _streaming_structure(build(reader, {}), items)
 
 
-_TABULAR_FIELDS = frozenset(name for name, *_ in _operations.tabular_import(sheet=True))
-
-
-def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
-    """A reading function's ``arguments`` (its ``locals()``) with the progress switch (an
-    import's), the projection options and the tabular options checked in that order: the
-    other arguments, the switch, the projection record and the tabular record (or None)."""
-    arguments, projection = _checked_projection(form, arguments)
-    progress = arguments.pop("progress", False)
-    tabular = {field: arguments.pop(field) for field in _TABULAR_FIELDS if field in arguments}
-    return arguments, progress, projection, _tabular_options(**tabular) if tabular else None
-
-
 def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
     """The ``form`` of reading through ``reader`` with a function's ``arguments`` (its
-    ``locals()``), checked before the reader is made; the reader runs as the form asks."""
-    arguments, progress, projection, options = checked_options(form, arguments)
-    if options is not None:
-        arguments["options"] = options
+    ``locals()``): the progress switch (an import's), then the projection options, checked
+    before the reader is made; the reader runs as the form asks."""
+    arguments, projection = _checked_projection(form, arguments)
+    progress = arguments.pop("progress", False)
     return run(reader, form, reader.open(*arguments.values()), progress, projection)
 
 

@@ -63,8 +63,7 @@ def _sheet(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
-    extractor = reading.reader_class(READER.module, READER.name, READER.format_name)
-    return extractor._checked_by_caller(filepath, source_locale, target_locale, options)
+    return READER.open_checked_by_caller(filepath, source_locale, target_locale, options)
 
 
 def _import_csv_with(
