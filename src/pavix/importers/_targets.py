@@ -213,10 +213,6 @@ def _import_xlsx_targets_with(
     )
 
 
-# The tabular choices of the sheets' rows.
-_TABULAR_FIELDS = frozenset(name for name, *_ in _operations.tabular_import(sheet=True))
-
-
 # The projection options, made into one record, then the progress switch, then the source
 # catalogue's path and locale; the call of the reading function by name.
 _PO_TARGETS_BODY = [
@@ -229,24 +225,6 @@ _PO_TARGETS_BODY = [
 ]
 
 
-def _sheet_targets_body(name: str) -> list[str]:
-    """The statements of ``import_<name>_targets``: the progress switch, the projection
-    options, made into one record, the tabular choices, the path and the source locale, then
-    the call of the reading function by name."""
-    row = _operations.OPERATIONS[f"import_{name}_targets"]
-    choices = [field for field, *_ in row["keywords"] if field in _TABULAR_FIELDS]
-    named = ", ".join(f"{field}={field}" for field in choices)
-    return [
-        "_expect_progress(progress)",
-        "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
-        f"expect_import_choices({named})",
-        "_expect_path(filepath)",
-        "_expect_locales(source_locale)",
-        f"return _import_{name}_targets_with(filepath=filepath, source_locale=source_locale,"
-        f" progress=progress, {named}, projection=projection)",
-    ]
-
-
 # import_po_targets, import_csv_targets and import_xlsx_targets.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
@@ -256,11 +234,11 @@ def _sheet_targets_body(name: str) -> list[str]:
 #     },
 #     {
 #         **_operations.OPERATIONS["import_csv_targets"],
-#         "body": _sheet_targets_body("csv"),
+#         "body": made.sheet_targets_body("csv"),
 #     },
 #     {
 #         **_operations.OPERATIONS["import_xlsx_targets"],
-#         "body": _sheet_targets_body("xlsx"),
+#         "body": made.sheet_targets_body("xlsx"),
 #     },
 # ]
 def import_po_targets(
