@@ -1,8 +1,10 @@
 """The one rule set that maps the columns of a sheet (a CSV file or an XLSX worksheet) to the
 parts of a translation unit and back.
 
-Import side: ``build_import_options`` turns a caller's keywords into ``TabularImportOptions``;
-``resolve_tabular_layout`` reads a sheet's first row into a ``ResolvedTabularLayout`` once;
+Import side: ``build_import_options`` turns a caller's keywords into ``TabularImportOptions``
+(``expect_import_choices`` checks them, ``import_options`` makes the record of checked ones);
+``resolve_tabular_layout`` reads a sheet's first row into a ``ResolvedTabularLayout`` once
+(``resolved_layout`` for choices checked already);
 ``make_tabular_data`` turns each row into a unit (natively, as the readers do in batches).
 Language headers and file names are read by ``normalize_language_header``, ``parse_base_lang``
 and ``infer_locales_from_filename``. Export side: ``build_export_options``,
