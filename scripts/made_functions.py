@@ -152,6 +152,24 @@ def checked_reader_functions(
     return functions
 
 
+def sheet_targets_body(name):
+    """The statements of ``import_<name>_targets`` of ``pavix.importers._targets``: the
+    progress switch, the projection options, made into one record, the sheet's choices, the
+    path and the source locale, then one call of the unchecked function by name."""
+    row = _operations.OPERATIONS[f"import_{name}_targets"]
+    tabular = {field for field, *_ in _operations.tabular_import(sheet=True)}
+    named = ", ".join(f"{field}={field}" for field, *_ in row["keywords"] if field in tabular)
+    return [
+        "_expect_progress(progress)",
+        "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
+        f"expect_import_choices({named})",
+        "_expect_path(filepath)",
+        "_expect_locales(source_locale)",
+        f"return _import_{name}_targets_with(filepath=filepath, source_locale=source_locale,"
+        f" progress=progress, {named}, projection=projection)",
+    ]
+
+
 def _type_hints(function):
     """``typing.get_type_hints`` of ``function``, its annotations resolved also with the names
     its module imports for checkers only (under ``if TYPE_CHECKING:``), which are imported

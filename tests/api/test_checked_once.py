@@ -13,6 +13,7 @@ import zipfile
 
 import docx
 import pptx
+import openpyxl
 import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
@@ -37,6 +38,7 @@ XLIFF = (
     "</body></file></xliff>"
 )
 PAGE = "<html><head><title>Start</title></head><body><p>Open <b>%s</b></p></body></html>"
+SHEET = "en,de\nOpen,Öffnen\n"
 
 
 def _fresh(text):
@@ -60,6 +62,19 @@ GIVEN = {
     "inline_placeholders": True,
     "placeholder_syntaxes": None,
     "batch_size": 100_003,
+    # The sheets' choices.
+    "header_mode": "auto",
+    "include_header_as_data": False,
+    "source_column": "auto",
+    "target_column": "auto",
+    "target_columns": {},
+    "id_column": "auto",
+    "status_column": "auto",
+    "comment_column": "auto",
+    "sheet_name": "Messages",
+    "sheet_index": 0,
+    "preserve_extra_columns": True,
+    "strict_language_headers": True,
 }
 # The TMX reading mode is named by a value of its own enumeration.
 GIVEN_BY_FORMAT = {
@@ -82,6 +97,16 @@ def _text(name, text):
         return path
 
     return write
+
+
+def _workbook(folder):
+    path = folder / "messages.xlsx"
+    book = openpyxl.Workbook()
+    book.active.title = "Messages"
+    for row in SHEET.splitlines():
+        book.active.append(row.split(","))
+    book.save(path)
+    return path
 
 
 def _document(folder):
@@ -166,6 +191,10 @@ FILES = {
     "json_i18n": _json_files,
     "to_dict": _catalogue,
     "files": _two_catalogues,
+    "csv": _text("messages.csv", SHEET),
+    "csv_targets": _text("messages.csv", SHEET),
+    "xlsx": _workbook,
+    "xlsx_targets": _workbook,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)

@@ -104,7 +104,15 @@ class SheetReader:
         self.extract_calls = []
         self.materialize_calls = []
         self.closed = False
+        self.checked_by_caller = False
         SheetReader.instances.append(self)
+
+    @classmethod
+    def _checked_by_caller(cls, filepath, source_locale, target_locale, options):
+        """The importers' road: a reader on arguments their public function has checked."""
+        reader = cls(filepath, source_locale, target_locale, options)
+        reader.checked_by_caller = True
+        return reader
 
     def _read_header(self):
         self.target_locales = ("de", "fr")

@@ -5,6 +5,7 @@ import enum
 import importlib
 import json
 
+import openpyxl
 import pytest
 
 from pavix import importers
@@ -151,5 +152,38 @@ def test_import_file_gives_what_the_format_import_gives_with_the_same_keywords(
 
     async def drain():
         return [pair async for pair in importers.import_file_async(str(path))]
+
+    assert [unit_id for unit_id, _ in asyncio.run(drain())] == list(direct.data)
+
+
+def _sheet_file(folder, suffix):
+    rows = [["en", "de"], ["<b>Open</b> %s", "<b>Öffnen</b> %s"], ["Quit", "Beenden"]]
+    path = folder / f"messages{suffix}"
+    if suffix == ".csv":
+        path.write_text("".join(",".join(row) + "\n" for row in rows), encoding="utf-8")
+    else:
+        book = openpyxl.Workbook()
+        for row in rows:
+            book.active.append(row)
+        book.save(path)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("suffix", "member"), [(".csv", InputFormat.CSV), (".xlsx", InputFormat.XLSX)]
+)
+def test_a_detected_sheet_reads_as_its_own_import_does(detection, tmp_path, bars, suffix, member):
+    path = str(_sheet_file(tmp_path, suffix))
+    detection[path] = member
+    own = getattr(importers, f"import_{member}")
+    direct = own(path, include_tags=True, tag_syntax=TagSyntax.HTML)
+    assert importers.import_file(path, include_tags=True, tag_syntax=TagSyntax.HTML) == direct
+    assert [bar.desc for bar in bars] == [f"Parsing {member.upper()}"] * 2  # the bar is on
+    stream = importers.stream_file(path)
+    assert stream.target_locales == direct.target_locales == ("de",)
+    assert [unit_id for unit_id, _ in stream.items] == list(direct.data)
+
+    async def drain():
+        return [pair async for pair in importers.import_file_async(path)]
 
     assert [unit_id for unit_id, _ in asyncio.run(drain())] == list(direct.data)

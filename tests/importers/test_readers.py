@@ -2,6 +2,7 @@
 
 import asyncio
 import json
+import re
 import sys
 
 import pytest
@@ -115,15 +116,17 @@ def test_every_entry_point_checks_the_path_locales_and_target_file(function, arg
 
 @pytest.fixture
 def sheet(fake_module, monkeypatch):
-    """CSV and XLSX readers replaced by SheetReader; build_import_options records its call."""
+    """CSV and XLSX readers replaced by SheetReader; what makes the tabular options (the
+    choices checked already) records its call."""
     SheetReader.instances.clear()
     calls = []
 
-    def build_import_options(**choices):
+    def import_options(**choices):
         calls.append(choices)
         return ("options", choices)
 
-    monkeypatch.setattr("pavix.tabular.build_import_options", build_import_options, raising=False)
+    monkeypatch.setattr("pavix._formats.csv.importing.import_options", import_options)
+    monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", import_options)
     fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
     fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
     return calls
@@ -142,23 +145,36 @@ CSV_CHOICES = dict(
     strict_language_headers=True,
 )
 XLSX_CHOICES = dict(CSV_CHOICES, sheet_name="", sheet_index=0)
+# Each choice other than its default, of the type its check asks for.
+CSV_GIVEN = dict(
+    header_mode="present",
+    include_header_as_data=True,
+    source_column="A",
+    target_column="B",
+    target_columns={"de": "C"},
+    id_column="D",
+    status_column="E",
+    comment_column="F",
+    preserve_extra_columns=False,
+    strict_language_headers=False,
+)
+XLSX_GIVEN = dict(CSV_GIVEN, sheet_name="Second", sheet_index=1)
 
 
 @pytest.mark.parametrize(
-    ("function", "choices"),
+    ("function", "choices", "given"),
     [
-        (importers.import_csv, CSV_CHOICES),
-        (importers.stream_csv, CSV_CHOICES),
-        (importers.import_csv_async, CSV_CHOICES),
-        (importers.import_xlsx, XLSX_CHOICES),
-        (importers.stream_xlsx, XLSX_CHOICES),
-        (importers.import_xlsx_async, XLSX_CHOICES),
+        (importers.import_csv, CSV_CHOICES, CSV_GIVEN),
+        (importers.stream_csv, CSV_CHOICES, CSV_GIVEN),
+        (importers.import_csv_async, CSV_CHOICES, CSV_GIVEN),
+        (importers.import_xlsx, XLSX_CHOICES, XLSX_GIVEN),
+        (importers.stream_xlsx, XLSX_CHOICES, XLSX_GIVEN),
+        (importers.import_xlsx_async, XLSX_CHOICES, XLSX_GIVEN),
     ],
 )
-def test_tabular_choices_reach_build_import_options_by_name(sheet, function, choices):
+def test_tabular_choices_reach_the_options_by_name(sheet, function, choices, given):
     function("sheet.csv", "en")
     assert sheet == [choices]
-    given = {key: f"given-{key}" for key in choices}
     sheet.clear()
     function("sheet.csv", "en", **given)
     assert sheet == [given]
@@ -212,6 +228,79 @@ def test_a_tabular_async_import_hands_the_reader_extraction_to_its_bridge(sheet,
     bridge = function("sheet.csv", "en", **TAIL)
     (reader,) = SheetReader.instances
     assert bridge == ("bridge", reader, TAIL)
+
+
+SHEET_ENTRY_POINTS = [
+    importers.import_csv,
+    importers.stream_csv,
+    importers.import_csv_async,
+    importers.import_csv_targets,
+    importers.import_xlsx,
+    importers.stream_xlsx,
+    importers.import_xlsx_async,
+    importers.import_xlsx_targets,
+]
+
+
+@pytest.mark.parametrize("function", SHEET_ENTRY_POINTS)
+@pytest.mark.parametrize(
+    ("keywords", "error", "message"),
+    [
+        ({"filepath": b"sheet.csv"}, TypeError, "str object expected; got bytes"),
+        ({"source_locale": None}, TypeError, "str object expected; got None"),
+        ({"header_mode": 1}, TypeError, "str object expected; got int"),
+        ({"comment_column": None}, TypeError, "str object expected; got None"),
+        ({"strict_language_headers": 1}, TypeError, "bool object expected; got int"),
+        ({"target_columns": 1}, TypeError, "expected a mapping or None, got int"),
+        ({"header_mode": "bogus"}, ValueError, "'bogus' is not a valid HeaderMode"),
+    ],
+)
+def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
+    function, keywords, error, message, tmp_path
+):
+    arguments = {"filepath": str(tmp_path / "never-read.csv"), **keywords}
+    with pytest.raises(error, match=f"^{re.escape(message)}$"):
+        function(**arguments)
+
+
+@pytest.mark.parametrize(
+    "function",
+    [
+        importers.import_xlsx,
+        importers.stream_xlsx,
+        importers.import_xlsx_async,
+        importers.import_xlsx_targets,
+    ],
+)
+@pytest.mark.parametrize(
+    ("keywords", "message"),
+    [
+        ({"sheet_name": 1}, "str object expected; got int"),
+        ({"sheet_index": "1"}, "expected int, got str"),
+        ({"sheet_index": True}, "expected int, got bool"),
+    ],
+)
+def test_every_worksheet_entry_point_refuses_a_sheet_choice_of_the_wrong_type(
+    function, keywords, message, tmp_path
+):
+    with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
+        function(str(tmp_path / "never-read.xlsx"), **keywords)
+
+
+@pytest.mark.parametrize("function", SHEET_ENTRY_POINTS)
+def test_the_sheet_importers_open_a_reader_that_checks_nothing_again(sheet, function):
+    function("sheet.csv", "en")
+    (reader,) = SheetReader.instances
+    assert reader.checked_by_caller
+
+
+@pytest.mark.parametrize(
+    "function",
+    [entry for entry in SHEET_ENTRY_POINTS if "target_locale" in entry.__code__.co_varnames],
+)
+def test_a_sheet_entry_point_refuses_a_target_locale_that_is_no_text(function, tmp_path):
+    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+        function(str(tmp_path / "never-read.csv"), "en", 1)
 
 
 # ---- HTML and IDML, with reader doubles -------------------------------------------------------
@@ -318,12 +407,6 @@ def test_a_reader_this_build_lacks_fails_naming_its_format(
     monkeypatch.setitem(sys.modules, missing, None)  # importing it fails as for a module not there
     with pytest.raises(NotImplementedError, match=f"^{format_name} import is not available"):
         function("f")
-
-
-def test_the_tabular_layer_missing_names_both_sheet_formats(monkeypatch):
-    monkeypatch.delattr("pavix.tabular.build_import_options", raising=False)
-    with pytest.raises(NotImplementedError, match="^CSV and XLSX import is not available"):
-        importers.import_xlsx("f")
 
 
 def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monkeypatch):

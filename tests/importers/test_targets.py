@@ -90,7 +90,8 @@ def sheet(fake_module, monkeypatch):
         calls.append(choices)
         return choices
 
-    monkeypatch.setattr("pavix.tabular.build_import_options", build_import_options, raising=False)
+    monkeypatch.setattr("pavix._formats.csv.importing.import_options", build_import_options)
+    monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", build_import_options)
     fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
     fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
     return calls
@@ -109,7 +110,8 @@ def test_a_sheet_splits_into_one_document_per_target_locale(
     documents = function("sheet", "en")
     (reader,) = SheetReader.instances
     assert reader.target_locale is None
-    assert "target_column" not in sheet[0] and set(sheet_choices) <= set(sheet[0])
+    # No one target column: each target column is read.
+    assert sheet[0]["target_column"] == "auto" and set(sheet_choices) <= set(sheet[0])
     assert list(documents) == ["de", "fr"]
     de, fr = documents["de"], documents["fr"]
     assert list(de.data) == ["r1", "r2"] and list(fr.data) == ["r1", "r2"]

@@ -122,3 +122,8 @@ def _checked_projection(form: str, arguments: dict[str, Any]) -> tuple[dict[str,
 
 def _expect_path(filepath: str) -> None:
     _records.expect(filepath, str, "str")
+
+
+def _expect_locales(source_locale: str, target_locale: str | None = None) -> None:
+    _records.expect(source_locale, str, "str")
+    _records.expect(target_locale, (str, type(None)), "str or None")

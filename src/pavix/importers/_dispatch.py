@@ -93,6 +93,8 @@ def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> A
             )
         function = f"_stream_{name}_with" if form == "stream" else f"_import_{name}_async_with"
         return getattr(interchange, function)(filepath=filepath, projection=projection)
+    if detected in (formats.CSV, formats.XLSX):
+        return _read_sheet(form, detected == formats.XLSX, filepath, projection)
     for row in _DISPATCH:
         if detected == getattr(formats, row[0]):
             # Looked up on the package, where the per-format functions are published.
@@ -103,6 +105,33 @@ def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> A
                 filepath, **keywords
             )
     raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
+
+
+def _read_sheet(form: str, workbook: bool, filepath: str, projection: ProjectionOptions) -> Any:
+    """The ``form`` of reading the CSV sheet (the XLSX ``workbook``) ``filepath`` by its
+    unchecked function, the locales and the sheet's choices at their defaults."""
+    if workbook:
+        from pavix._formats.xlsx import importing as sheet
+    else:
+        from pavix._formats.csv import importing as sheet
+    name = "xlsx" if workbook else "csv"
+    choices = {
+        field: default
+        for field, _annotation, default, _check in _operations.tabular_import(sheet=workbook)
+    }
+    if form == "import":
+        return getattr(sheet, f"_import_{name}_with")(
+            filepath=filepath,
+            source_locale="",
+            target_locale=None,
+            progress=True,
+            **choices,
+            projection=projection,
+        )
+    function = f"_stream_{name}_with" if form == "stream" else f"_import_{name}_async_with"
+    return getattr(sheet, function)(
+        filepath=filepath, source_locale="", target_locale=None, **choices, projection=projection
+    )
 
 
 def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:

@@ -6,14 +6,14 @@ from __future__ import annotations
 from collections.abc import Iterable, Mapping
 
 from pavix import _operations
-from pavix._formats._shared import reading
+from pavix._formats._shared.tabular import expect_import_choices
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
-from pavix._reading.options import _expect_progress
+from pavix._reading.options import _expect_locales, _expect_path, _expect_progress
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -135,17 +135,82 @@ def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStr
     return documents
 
 
-_BUILDERS = {"csv": _build_csv_structure_for_target, "xlsx": _build_xlsx_structure_for_target}
-_READERS = {"csv": _csv.READER, "xlsx": _xlsx.READER}
+def _import_csv_targets_with(
+    filepath: str,
+    source_locale: str,
+    progress: bool,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_columns: Mapping[str, str] | None,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+    projection: ProjectionOptions,
+) -> dict[str, BaseStructure]:
+    """``import_csv_targets`` with every argument checked by the caller, the projection
+    options as one record."""
+    reader = _csv._sheet(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column="auto",
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    return _split_sheet(
+        reader, _csv.READER.desc, progress, _build_csv_structure_for_target, projection
+    )
 
 
-def _read_targets(name: str, arguments: dict[str, Any]) -> dict[str, BaseStructure]:
-    """``import_<name>_targets`` with its ``locals()``: the progress switch, the projection
-    options and the tabular options checked in that order, then the sheet split."""
-    arguments, progress, projection, options = reading.checked_options("import", arguments)
-    reader = _READERS[name]
-    opened = reader.open(arguments["filepath"], arguments["source_locale"], None, options)
-    return _split_sheet(opened, reader.desc, progress, _BUILDERS[name], projection)
+def _import_xlsx_targets_with(
+    filepath: str,
+    source_locale: str,
+    progress: bool,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_columns: Mapping[str, str] | None,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    sheet_name: str,
+    sheet_index: int,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+    projection: ProjectionOptions,
+) -> dict[str, BaseStructure]:
+    """``import_xlsx_targets`` with every argument checked by the caller, the projection
+    options as one record."""
+    reader = _xlsx._sheet(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column="auto",
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    return _split_sheet(
+        reader, _xlsx.READER.desc, progress, _build_xlsx_structure_for_target, projection
+    )
 
 
 # The projection options, made into one record, then the progress switch, then the source
@@ -167,13 +232,14 @@ _PO_TARGETS_BODY = [
 #         **_operations.OPERATIONS["import_po_targets"],
 #         "body": _PO_TARGETS_BODY,
 #     },
-#     *(
-#         {
-#             **_operations.OPERATIONS[f"import_{name}_targets"],
-#             "body": f"return _read_targets({name!r}, locals())",
-#         }
-#         for name in _BUILDERS
-#     ),
+#     {
+#         **_operations.OPERATIONS["import_csv_targets"],
+#         "body": made.sheet_targets_body("csv"),
+#     },
+#     {
+#         **_operations.OPERATIONS["import_xlsx_targets"],
+#         "body": made.sheet_targets_body("xlsx"),
+#     },
 # ]
 def import_po_targets(
     source_filepath: str,
@@ -234,7 +300,43 @@ def import_csv_targets(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the CSV sheet, by locale."""
-    return _read_targets("csv", locals())
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    expect_import_choices(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    _expect_path(filepath)
+    _expect_locales(source_locale)
+    return _import_csv_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=projection,
+    )
 
 
 def import_xlsx_targets(
@@ -261,7 +363,47 @@ def import_xlsx_targets(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the XLSX worksheet, by locale."""
-    return _read_targets("xlsx", locals())
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    expect_import_choices(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    _expect_path(filepath)
+    _expect_locales(source_locale)
+    return _import_xlsx_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=projection,
+    )
 
 
 # End of the functions made from the rows.

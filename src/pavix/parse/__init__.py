@@ -178,6 +178,10 @@ _INNER = (
     "pptx",
     "json_i18n",
     "to_dict",
+    "csv",
+    "csv_targets",
+    "xlsx",
+    "xlsx_targets",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -562,7 +566,7 @@ def csv(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_csv`` with every argument as given and returns its result."""
-    return _forward.csv(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -583,6 +587,53 @@ def csv(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.csv(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.csv.importing import _import_csv_with
+
+    return _import_csv_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -608,7 +659,7 @@ def csv_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
     """Checks the arguments' types, then calls ``pavix.importers.import_csv_targets`` with every argument as given and returns its result."""
-    return _forward.csv_targets(
+    (
         filepath,
         source_locale,
         progress,
@@ -627,6 +678,49 @@ def csv_targets(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.csv_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._targets import _import_csv_targets_with
+
+    return _import_csv_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -656,7 +750,7 @@ def xlsx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
     """Checks the arguments' types, then calls ``pavix.importers.import_xlsx`` with every argument as given and returns its result."""
-    return _forward.xlsx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -679,6 +773,57 @@ def xlsx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.xlsx.importing import _import_xlsx_with
+
+    return _import_xlsx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -706,7 +851,7 @@ def xlsx_targets(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
     """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_targets`` with every argument as given and returns its result."""
-    return _forward.xlsx_targets(
+    (
         filepath,
         source_locale,
         progress,
@@ -727,6 +872,53 @@ def xlsx_targets(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.xlsx_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix.importers._targets import _import_xlsx_targets_with
+
+    return _import_xlsx_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -151,6 +151,8 @@ _INNER = (
     "pptx",
     "json_i18n",
     "to_dict",
+    "csv",
+    "xlsx",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -475,7 +477,7 @@ def csv(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_csv`` with every argument as given and returns its result."""
-    return _forward.csv(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -495,6 +497,51 @@ def csv(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.csv(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.csv.importing import _stream_csv_with
+
+    return _stream_csv_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -523,7 +570,7 @@ def xlsx(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
     """Checks the arguments' types, then calls ``pavix.importers.stream_xlsx`` with every argument as given and returns its result."""
-    return _forward.xlsx(
+    (
         filepath,
         source_locale,
         target_locale,
@@ -545,6 +592,55 @@ def xlsx(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    from pavix._formats.xlsx.importing import _stream_xlsx_with
+
+    return _stream_xlsx_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

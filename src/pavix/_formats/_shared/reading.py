@@ -72,10 +72,6 @@ def reader_class(module: str, name: str, format_name: str) -> Any:
     return getattr(loaded, name)
 
 
-def _tabular_options(**choices: Any) -> Any:
-    return reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
-
-
 def _eager(
     reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
 ) -> BaseStructure:
@@ -97,26 +93,13 @@ def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> Strea
     return _streaming_structure(build(reader, {}), items)
 
 
-_TABULAR_FIELDS = frozenset(name for name, *_ in _operations.tabular_import(sheet=True))
-
-
-def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
-    """A reading function's ``arguments`` (its ``locals()``) with the progress switch (an
-    import's), the projection options and the tabular options checked in that order: the
-    other arguments, the switch, the projection record and the tabular record (or None)."""
-    arguments, projection = _checked_projection(form, arguments)
-    progress = arguments.pop("progress", False)
-    tabular = {field: arguments.pop(field) for field in _TABULAR_FIELDS if field in arguments}
-    return arguments, progress, projection, _tabular_options(**tabular) if tabular else None
-
-
 def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
     """The ``form`` of reading through ``reader`` with a function's ``arguments`` (its
-    ``locals()``), checked before the reader is made; the reader runs as the form asks."""
-    arguments, progress, projection, options = checked_options(form, arguments)
-    if options is not None:
-        arguments["options"] = options
-    return _run(reader, form, reader.open(*arguments.values()), progress, projection)
+    ``locals()``): the progress switch (an import's), then the projection options, checked
+    before the reader is made; the reader runs as the form asks."""
+    arguments, projection = _checked_projection(form, arguments)
+    progress = arguments.pop("progress", False)
+    return run(reader, form, reader.open(*arguments.values()), progress, projection)
 
 
 def read_checked_by_caller(
@@ -128,13 +111,15 @@ def read_checked_by_caller(
 ) -> Any:
     """``read`` for a function that has checked its arguments: the reader is made on the
     positional ``arguments`` without checking them again."""
-    return _run(reader, form, reader.open_checked_by_caller(*arguments), progress, projection)
+    return run(reader, form, reader.open_checked_by_caller(*arguments), progress, projection)
 
 
-def _run(
+def run(
     reader: Reader, form: str, opened: Any, progress: bool, projection: ProjectionOptions
 ) -> Any:
-    """The ``form`` of reading through ``opened``, the reader ``reader`` made."""
+    """The ``form`` of reading through ``opened``, a reader of ``reader`` made on checked
+    arguments: the eager import under its bar with ``progress``, the stream or the
+    asynchronous import."""
     if form == "async":
         return opened._extract_async_with(projection)
     if form == "stream":

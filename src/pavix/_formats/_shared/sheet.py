@@ -12,7 +12,9 @@ from __future__ import annotations
 from collections.abc import Iterator
 
 from pavix._error_table import ErrorCode, error_text
+from pavix._formats._shared.tabular import inferred_locales, resolved_layout
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reading.options import _expect_locales, _expect_path
 from pavix.core.logger import logger
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
@@ -21,9 +23,7 @@ from pavix.tabular import (
     ResolvedTabularLayout,
     TabularImportOptions,
     ensure_single_target,
-    infer_locales_from_filename,
     parse_base_lang,
-    resolve_tabular_layout,
 )
 from pavix.types.content import TagSyntax
 
@@ -60,15 +60,37 @@ class SheetExtractor(ProjectingExtractor):
         target_locale: str | None = None,
         options: TabularImportOptions | None = None,
     ) -> None:
-        _records.expect(filepath, str, "str")
-        _records.expect(source_locale, str, "str")
-        _records.expect(target_locale, (str, type(None)), "str or None")
+        _expect_path(filepath)
+        _expect_locales(source_locale, target_locale)
         _records.expect(options, (TabularImportOptions, type(None)), "TabularImportOptions or None")
+        self._settle(filepath, source_locale, target_locale, options)
+
+    @classmethod
+    def _checked_by_caller(
+        cls,
+        filepath: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: TabularImportOptions,
+    ) -> SheetExtractor:
+        """The reader of a read whose public function has checked the path, the locales and
+        the choices the options were made of."""
+        reader = cls.__new__(cls)
+        reader._settle(filepath, source_locale, target_locale, options)
+        return reader
+
+    def _settle(
+        self,
+        filepath: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: TabularImportOptions | None,
+    ) -> None:
         self.filepath = filepath
         self.options = options if options is not None else TabularImportOptions()
         self._requested_target_locale = target_locale
         if not source_locale:
-            source_locale, inferred_target = infer_locales_from_filename(filepath)
+            source_locale, inferred_target = inferred_locales(filepath)
             if not target_locale:
                 target_locale = inferred_target
         self.source_locale = source_locale
@@ -146,7 +168,8 @@ class SheetExtractor(ProjectingExtractor):
         locale, first row unless it is a header); None for a sheet without rows."""
         if first is None:
             return None
-        layout = resolve_tabular_layout(
+        # The options and locales were checked when the reader was made.
+        layout = resolved_layout(
             first,
             len(first),
             self.options,

@@ -1,8 +1,10 @@
 """The one rule set that maps the columns of a sheet (a CSV file or an XLSX worksheet) to the
 parts of a translation unit and back.
 
-Import side: ``build_import_options`` turns a caller's keywords into ``TabularImportOptions``;
-``resolve_tabular_layout`` reads a sheet's first row into a ``ResolvedTabularLayout`` once;
+Import side: ``build_import_options`` turns a caller's keywords into ``TabularImportOptions``
+(``expect_import_choices`` checks them, ``import_options`` makes the record of checked ones);
+``resolve_tabular_layout`` reads a sheet's first row into a ``ResolvedTabularLayout`` once
+(``resolved_layout`` for choices checked already);
 ``make_tabular_data`` turns each row into a unit (natively, as the readers do in batches).
 Language headers and file names are read by ``normalize_language_header``, ``parse_base_lang``
 and ``infer_locales_from_filename``. Export side: ``build_export_options``,
@@ -223,16 +225,20 @@ def build_import_options(
     strict_language_headers: bool = True,
 ) -> TabularImportOptions:
     """The import options of a CSV or XLSX read from the caller's keywords."""
-    for text in (header_mode, source_column, target_column, id_column, status_column):
-        _expect(text, str, "str")
-    for text in (comment_column, sheet_name):
-        _expect(text, str, "str")
-    for switch in (include_header_as_data, preserve_extra_columns, strict_language_headers):
-        _expect_bool(switch)
-    if type(sheet_index) is not int:
-        raise make_error(ErrorCode.expected_int_got, type(sheet_index).__name__)
-    if target_columns is not None and not isinstance(target_columns, Mapping):
-        raise make_error(ErrorCode.expected_mapping_none_got, type(target_columns).__name__)
+    expect_import_choices(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
     return import_options(
         header_mode=header_mode,
         include_header_as_data=include_header_as_data,
@@ -247,6 +253,36 @@ def build_import_options(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
+
+
+def expect_import_choices(
+    *,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+) -> None:
+    """Refuses a tabular keyword of the wrong type (the texts, then the switches, the sheet
+    index and the target columns); the readers without a target column or a sheet choice
+    leave those at their defaults."""
+    for text in (header_mode, source_column, target_column, id_column, status_column):
+        _expect(text, str, "str")
+    for text in (comment_column, sheet_name):
+        _expect(text, str, "str")
+    for switch in (include_header_as_data, preserve_extra_columns, strict_language_headers):
+        _expect_bool(switch)
+    if type(sheet_index) is not int:
+        raise make_error(ErrorCode.expected_int_got, type(sheet_index).__name__)
+    if target_columns is not None and not isinstance(target_columns, Mapping):
+        raise make_error(ErrorCode.expected_mapping_none_got, type(target_columns).__name__)
 
 
 def import_options(
@@ -308,6 +344,11 @@ def _filename_locale_pair(source: str, target: str) -> tuple[str, str | None]:
 def infer_locales_from_filename(filepath: str) -> tuple[str, str | None]:
     """The (source, target) locales a file named after its pair gives (en-de.csv)."""
     _expect(filepath, str, "str")
+    return inferred_locales(filepath)
+
+
+def inferred_locales(filepath: str) -> tuple[str, str | None]:
+    """``infer_locales_from_filename`` of a path checked already."""
     name = filepath.rpartition("/")[2]
     stem = name.rpartition(".")[0] if "." in name else name
     for separator in ("-", "_"):
