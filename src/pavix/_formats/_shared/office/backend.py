@@ -536,7 +536,16 @@ class OfficeBackend:
     #         "parameters": (*row["parameters"], _operations.OFFICE_BACKEND_PROJECTION),
     #         "doc": None,
     #         "body": ("yield from " if row["name"] == "extract" else "return ")
-    #         + f"type(self)._{row['name']}(**locals())",
+    #         + f"type(self)._{row['name']}("
+    #         + ", ".join(
+    #             f"{parameter[0]}={parameter[0]}"
+    #             for parameter in (
+    #                 *row["parameters"],
+    #                 _operations.OFFICE_BACKEND_PROJECTION,
+    #                 *row["keywords"],
+    #             )
+    #         )
+    #         + ")",
     #     }
     #     for row in _operations.OFFICE_BACKEND_READS
     # ]
@@ -551,7 +560,16 @@ class OfficeBackend:
         *,
         _consumed_on_this_thread: bool = True,
     ) -> Iterator[ExtractItem]:
-        yield from type(self)._extract(**locals())
+        yield from type(self)._extract(
+            self=self,
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            projection=projection,
+            _consumed_on_this_thread=_consumed_on_this_thread,
+        )
 
     def stream(
         self,
@@ -563,7 +581,16 @@ class OfficeBackend:
         progress: bool = False,
         projection: ProjectionOptions | None = None,
     ) -> StreamingStructure:
-        return type(self)._stream(**locals())
+        return type(self)._stream(
+            self=self,
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            progress=progress,
+            projection=projection,
+        )
 
     def extract_async(
         self,
@@ -574,7 +601,15 @@ class OfficeBackend:
         options: Any = None,
         projection: ProjectionOptions | None = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
-        return type(self)._extract_async(**locals())
+        return type(self)._extract_async(
+            self=self,
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            projection=projection,
+        )
 
     def import_document(
         self,
@@ -586,7 +621,16 @@ class OfficeBackend:
         progress: bool = True,
         projection: ProjectionOptions | None = None,
     ) -> BaseStructure:
-        return type(self)._import_document(**locals())
+        return type(self)._import_document(
+            self=self,
+            source=source,
+            file_format=file_format,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            options=options,
+            progress=progress,
+            projection=projection,
+        )
 
     # End of the functions made from the rows.
 
