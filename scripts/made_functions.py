@@ -401,47 +401,39 @@ def reader_functions(
 # ---- regeneration --------------------------------------------------------------------------
 
 
-def regeneration_entries(rows, *, prefix="regen_"):
+def regeneration_signatures(rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
     of each row of ``rows`` (``pavix._operations.REGENERATORS``), as entries of
-    scripts/generate_operations.py.
-    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``
-    (with the entry's name), which make the options of each of the row's records into that
-    record; an Office row returns ``_reinserted`` (awaits ``_reinserted_async``) of its
-    format; a row with an exporter calls (awaits) ``_exporter_call`` of the exporter's name
-    (with "_async" for the twin) and its source keyword, and returns None."""
-    functions = []
-    for row in rows:
-        for awaitable in (False, True):
-            if row["body"] is not None:
-                runner = "_regenerate_async" if awaitable else "_regenerate"
-                records = "".join(
-                    f", {keyword}=({builder}, {fields!r})"
-                    for keyword, (builder, fields) in row["records"].items()
-                )
-                call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
-            elif row["office"]:
-                runner = "_reinserted_async" if awaitable else "_reinserted"
-                call = f"{runner}({row['name']!r}, locals())"
-            else:
-                exporter, source = row["exporter"]
-                if awaitable:
-                    exporter += "_async"
-                call = f"_exporter_call({exporter!r}, {source!r}, locals())"
-            functions.append(
-                {
-                    "name": prefix + row["name"] + ("_async" if awaitable else ""),
-                    "parameters": row["parameters"],
-                    "keywords": row["options"],
-                    "returns": "Any" if row["office"] else "None",
-                    "doc": None,
-                    "body": ("return " if row["office"] else "")
-                    + ("await " if awaitable else "")
-                    + call,
-                    "annotations": row["annotations"],
-                    "asynchronous": awaitable,
-                }
-            )
+    scripts/generate_operations.py without their body: the twin is an ``async def``."""
+    return [
+        {
+            "name": prefix + row["name"] + ("_async" if awaitable else ""),
+            "parameters": row["parameters"],
+            "keywords": row["options"],
+            "returns": "Any" if row["office"] else "None",
+            "doc": None,
+            "annotations": row["annotations"],
+            "asynchronous": awaitable,
+        }
+        for row in rows
+        for awaitable in (False, True)
+    ]
+
+
+def regeneration_entries(rows, *, prefix="regen_"):
+    """``regeneration_signatures`` of ``rows``, each of which names its body: the entry runs it
+    through the module's ``_regenerate`` or ``_regenerate_async`` (with the entry's name),
+    which make the options of each of the row's records into that record."""
+    functions = regeneration_signatures(rows, prefix=prefix)
+    twins = [row for row in rows for _form in ("", "_async")]
+    for function, row in zip(functions, twins, strict=True):
+        runner = "_regenerate_async" if function["asynchronous"] else "_regenerate"
+        records = "".join(
+            f", {keyword}=({builder}, {fields!r})"
+            for keyword, (builder, fields) in row["records"].items()
+        )
+        call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
+        function["body"] = ("await " if function["asynchronous"] else "") + call
     return functions
 
 

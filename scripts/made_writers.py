@@ -93,10 +93,10 @@ def checked_regenerations(rows, aliases):
 def exporter_regenerations(rows):
     """The regenerations of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin,
     one pair per row of ``rows``, ``pavix._operations.REGENERATORS``), with the signatures
-    ``made_functions.regeneration_entries`` gives them: each the module's check
+    ``made_functions.regeneration_signatures`` gives them: each the module's check
     (``_checks.<name>``, ``_checks.<name>_async``) and one call of its unchecked regeneration;
     the twin, marked by ``_coroutine_function``, checks at the call and returns the awaitable."""
-    functions = made_functions.regeneration_entries(rows)
+    functions = made_functions.regeneration_signatures(rows)
     twins = [row for row in rows for _form in ("", "_async")]
     for function, row in zip(functions, twins, strict=True):
         suffix = "_async" if function["asynchronous"] else ""
