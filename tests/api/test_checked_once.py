@@ -12,8 +12,8 @@ import types
 import zipfile
 
 import docx
-import pptx
 import openpyxl
+import pptx
 import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records

@@ -12,7 +12,6 @@ from __future__ import annotations
 
 import importlib
 
-from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure

@@ -21,7 +21,6 @@ class Reader:
 LOCALE_CHECKS: list
 
 def reader_class(module: str, name: str, format_name: str) -> Any: ...
-def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]: ...
 def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any: ...
 def read_checked_by_caller(
     reader: Reader,
@@ -29,6 +28,9 @@ def read_checked_by_caller(
     arguments: tuple[Any, ...],
     progress: bool,
     projection: ProjectionOptions,
+) -> Any: ...
+def run(
+    reader: Reader, form: str, opened: Any, progress: bool, projection: ProjectionOptions
 ) -> Any: ...
 def read_office(
     name: str,
