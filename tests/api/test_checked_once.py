@@ -286,10 +286,10 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream is read to its end, so that what it reads later is counted too.
     result = function(*positional, **{key: given[key] for key in parameters if key in given})
-    items = getattr(result, "items", None)
+    # A mapping of documents by locale is whole already.
+    items = None if isinstance(result, dict) else getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):
         collections.deque(items, maxlen=0)
-
     if name == "to_dict":
         result = _taken(result)
     assert counted == dict.fromkeys(parameters, 1)

@@ -39,23 +39,22 @@ def _shape(function):
     ]
 
 
-def _forwarders():
+def _reading_functions():
     found = []
     for module in (pavix.parse, pavix.parse.async_, pavix.stream, pavix.stream.async_):
-        for name in module.__all__:
-            # The written function's one call: the module's forwarder of the same name.
-            forwards_to = getattr(getattr(module._forward, name, None), "__forwards_to__", None)
-            if forwards_to is not None and forwards_to[0] == "pavix.importers":
-                found.append(pytest.param(module, name, id=f"{module.__name__}.{name}"))
+        for name, target_module, target_name, *_ in module._ROWS:
+            # A row whose work is an importer's: the written function takes its parameters.
+            if target_module == "pavix.importers":
+                found.append(
+                    pytest.param(module, name, target_name, id=f"{module.__name__}.{name}")
+                )
     return found
 
 
-@pytest.mark.parametrize(("module", "name"), _forwarders())
-def test_a_reading_forwarder_takes_the_parameters_of_its_importer(module, name):
-    forwarder = getattr(module, name)
-    target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
-    target = getattr(importlib.import_module(target_module), target_name)
-    assert _shape(forwarder) == _shape(target)
+@pytest.mark.parametrize(("module", "name", "target_name"), _reading_functions())
+def test_a_reading_function_takes_the_parameters_of_its_importer(module, name, target_name):
+    target = getattr(importlib.import_module("pavix.importers"), target_name)
+    assert _shape(getattr(module, name)) == _shape(target)
 
 
 WRITERS = sorted(pavix.parse.write.async_.__all__)
