@@ -90,6 +90,10 @@ def _dump(folder):
     return path
 
 
+def _catalogue_and_output(folder):
+    return _catalogue(folder), folder / "units.jsonl"
+
+
 def _two_catalogues(folder):
     return ([_catalogue(folder), _catalogue(folder, "de.po")],)
 
@@ -118,6 +122,7 @@ FILES = {
     "json_i18n": _json_files,
     "to_dict": _catalogue,
     "files": _two_catalogues,
+    "write_jsonl": _catalogue_and_output,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -176,17 +181,20 @@ def checks(monkeypatch):
     return install
 
 
-async def _awaited_rows(rows):
-    if inspect.iscoroutine(rows):
-        return await rows
-    return [row async for row in rows]
+async def _awaited(result):
+    if inspect.iscoroutine(result):
+        return await result
+    return [row async for row in result]
 
 
-def _taken(rows):
-    """Every row of a ``to_dict`` result: its file is read as they are taken."""
-    if hasattr(rows, "__aiter__") or inspect.iscoroutine(rows):
-        return asyncio.run(_awaited_rows(rows))
-    return list(rows)
+def _finished(result):
+    """What a call that reads as its result is taken or awaited has done once that is over:
+    every row read, the file written."""
+    if hasattr(result, "__aiter__") or inspect.iscoroutine(result):
+        return asyncio.run(_awaited(result))
+    if hasattr(result, "__next__"):
+        return list(result)
+    return result
 
 
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
@@ -209,8 +217,8 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     # The asynchronous forms read nothing before they are iterated: their checks are all
     # made now; a stream's reader is closed with it.
     result = function(*positional, **{key: given[key] for key in parameters if key in given})
-    if name == "to_dict":
-        result = _taken(result)
+    if name in ("to_dict", "write_jsonl"):
+        result = _finished(result)
     assert counted == dict.fromkeys(parameters, 1)
     close = getattr(getattr(result, "items", None), "close", None)
     if close is not None:
