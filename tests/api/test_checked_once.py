@@ -157,6 +157,10 @@ def _slides(folder):
     return path
 
 
+def _catalogue_and_output(folder):
+    return _catalogue(folder), folder / "units.jsonl"
+
+
 def _two_catalogues(folder):
     return ([_catalogue(folder), _catalogue(folder, "de.po")],)
 
@@ -195,6 +199,7 @@ FILES = {
     "csv_targets": _text("messages.csv", SHEET),
     "xlsx": _workbook,
     "xlsx_targets": _workbook,
+    "write_jsonl": _catalogue_and_output,
 }
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
@@ -253,17 +258,20 @@ def checks(monkeypatch):
     return install
 
 
-async def _awaited_rows(rows):
-    if inspect.iscoroutine(rows):
-        return await rows
-    return [row async for row in rows]
+async def _awaited(result):
+    if inspect.iscoroutine(result):
+        return await result
+    return [row async for row in result]
 
 
-def _taken(rows):
-    """Every row of a ``to_dict`` result: its file is read as they are taken."""
-    if hasattr(rows, "__aiter__") or inspect.iscoroutine(rows):
-        return asyncio.run(_awaited_rows(rows))
-    return list(rows)
+def _finished(result):
+    """What a call that reads as its result is taken or awaited has done once that is over:
+    every row read, the file written."""
+    if hasattr(result, "__aiter__") or inspect.iscoroutine(result):
+        return asyncio.run(_awaited(result))
+    if hasattr(result, "__next__"):
+        return list(result)
+    return result
 
 
 @pytest.mark.parametrize(("module", "name"), PUBLIC)
@@ -290,8 +298,8 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     items = None if isinstance(result, dict) else getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):
         collections.deque(items, maxlen=0)
-    if name == "to_dict":
-        result = _taken(result)
+    if name in ("to_dict", "write_jsonl"):
+        result = _finished(result)
     assert counted == dict.fromkeys(parameters, 1)
 
 

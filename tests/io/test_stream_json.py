@@ -7,6 +7,7 @@ import subprocess
 import pytest
 from dump_documents import full_document, to_json_value
 
+from pavix._operations import PROJECTION_FIELDS
 from pavix.compat import StrEnum
 from pavix.data.structure import Data, Meta, TranslationStatus
 from pavix.io import stream_json
@@ -73,20 +74,30 @@ def pipeline(fake_module):
         calls["detected"] = path
         return calls["format"]
 
-    def import_file_async(path, **options):
-        calls["import"] = (path, options)
+    def options_of(projection):
+        return {field: getattr(projection, field) for field in PROJECTION_FIELDS}
+
+    # The writer has checked every argument: it reads by the unchecked forms.
+    def import_file_async_with(filepath, projection):
+        calls["import"] = (filepath, options_of(projection))
         return calls["units"]
 
     class TmxExtractor:
-        def __init__(self, filepath, **kwargs):
-            calls["tmx"] = (filepath, kwargs)
+        @classmethod
+        def _checked_by_caller(
+            cls, filepath, source_language, target_language, domain, parse_header, mode
+        ):
+            languages = {"source_language": source_language, "target_language": target_language}
+            calls["tmx"] = (filepath, {**languages, "mode": mode})
+            assert domain is None and parse_header is True
+            return cls()
 
-        def extract_async(self, **options):
-            calls["tmx_options"] = options
+        def _extract_async_with(self, projection):
+            calls["tmx_options"] = options_of(projection)
             return calls["units"]
 
     fake_module("pavix.format_detection", detect_format=detect_format, PavixInputFormat=FakeFormat)
-    fake_module("pavix.importers", import_file_async=import_file_async)
+    fake_module("pavix.importers._dispatch", _import_file_async_with=import_file_async_with)
     fake_module("pavix._formats.tmx.models", TmxParseMode=FakeMode)
     fake_module("pavix._formats.tmx.reader", TmxExtractor=TmxExtractor)
     return calls

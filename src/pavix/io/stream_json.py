@@ -10,7 +10,6 @@ from pathlib import Path
 from typing import Protocol
 
 from pavix._enumeration import enumeration as _enumeration
-from pavix._operations import PROJECTION_FIELDS
 from pavix._reading.projection import ProjectionOptions
 from pavix.compat import StrEnum
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
@@ -95,6 +94,12 @@ def write_pavix_json_stream(
     return _write(filepath, output, context, source_language, target_language, projection)
 
 
+def _write_checked_by_caller(filepath, output, context, projection):
+    """``write_pavix_json_stream`` for a caller that has checked the projection options, made
+    into one record; no language is selected."""
+    return _write(filepath, output, context, None, None, projection)
+
+
 async def _write(filepath, output, context, source_language, target_language, projection):
     from pavix.format_detection import detect_format
 
@@ -161,23 +166,20 @@ def _tmx_mode(selected):
 
 
 def _stream_units(input_path, input_format, selected, source_language, target_language, projection):
+    """The units of the file for its writer, every argument checked by the caller: read by
+    the unchecked reading of its format."""
     from pavix.format_detection import PavixInputFormat
 
-    # The readers' public forms take the record's fields by keyword.
-    options = {field: getattr(projection, field) for field in PROJECTION_FIELDS}
     if input_format == PavixInputFormat.TMX:
         from pavix._formats.tmx.reader import TmxExtractor
 
-        extractor = TmxExtractor(
-            str(input_path),
-            source_language=source_language,
-            target_language=target_language,
-            mode=_tmx_mode(selected),
+        extractor = TmxExtractor._checked_by_caller(
+            str(input_path), source_language, target_language, None, True, _tmx_mode(selected)
         )
-        return extractor.extract_async(**options)
-    from pavix.importers import import_file_async
+        return extractor._extract_async_with(projection)
+    from pavix.importers._dispatch import _import_file_async_with
 
-    return import_file_async(str(input_path), **options)
+    return _import_file_async_with(filepath=str(input_path), projection=projection)
 
 
 # One line per unit, "id" first, then the selected members made JSON-able (records as

@@ -69,15 +69,34 @@ __all__ = [
 _TAIL = _api.projection_tail()
 
 
-def _write_jsonl(filepath, output, context, **options):
+def _write_jsonl(
+    filepath,
+    output,
+    context,
+    *,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
-    # The event loop and the twin (which loads the import pipeline) are imported by the first
-    # call: importing this module loads neither.
+    # The event loop and the writer (which loads the import pipeline) are imported by the
+    # first call: importing this module loads neither.
     from pavix._own_loop import run_on_own_loop
-    from pavix.stream import async_
+    from pavix.io.stream_json import _write_checked_by_caller
 
-    return run_on_own_loop(async_.write_jsonl(filepath, output, context, **options))
+    projection = ProjectionOptions(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    return run_on_own_loop(_write_checked_by_caller(filepath, output, context, projection))
 
 
 def _rows(
@@ -153,6 +172,7 @@ _INNER = (
     "to_dict",
     "csv",
     "xlsx",
+    "write_jsonl",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -991,7 +1011,7 @@ def write_jsonl(
     placeholder_syntaxes=None,
 ):
     'Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a\ndirectory that gets "<input stem>.jsonl") on an event loop of its own; returns the path.'
-    return _forward.write_jsonl(
+    (
         filepath,
         output,
         context,
@@ -1001,6 +1021,27 @@ def write_jsonl(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.write_jsonl(
+        filepath,
+        output,
+        context,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _write_jsonl(
+        filepath=filepath,
+        output=output,
+        context=context,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 

@@ -60,12 +60,31 @@ __all__ = [
 _TAIL = _api.projection_tail()
 
 
-async def _write_jsonl(filepath, output, context, **options):
+async def _write_jsonl(
+    filepath,
+    output,
+    context,
+    *,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
     """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
-    # Loaded when awaited: importing this module loads neither the facade nor the pipeline.
-    from pavix.logic import Pavix
+    # Loaded when awaited: importing this module loads neither the writer nor the pipeline.
+    from pavix.io.stream_json import _write_checked_by_caller
 
-    return await Pavix.to_jsonl_async(filepath, output, context, **options)
+    projection = ProjectionOptions(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    return await _write_checked_by_caller(filepath, output, context, projection)
 
 
 def _rows(
@@ -142,6 +161,7 @@ _INNER = (
     "to_dict",
     "csv",
     "xlsx",
+    "write_jsonl",
 )
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -973,7 +993,7 @@ def write_jsonl(
     placeholder_syntaxes=None,
 ):
     """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
-    return _forward.write_jsonl(
+    (
         filepath,
         output,
         context,
@@ -983,6 +1003,27 @@ def write_jsonl(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.write_jsonl(
+        filepath,
+        output,
+        context,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _write_jsonl(
+        filepath=filepath,
+        output=output,
+        context=context,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 
