@@ -316,3 +316,39 @@ def test_the_facade_checks_each_argument_once(checks, tmp_path):
     assert counted == collections.Counter(
         dict.fromkeys(parameters, 1) | {"placeholder_syntaxes": 0}
     )
+
+
+# A file of each format a detected read reaches, named so that detection knows it.
+DETECTED = {
+    "po": _catalogue,
+    "pavix": _interchange,
+    "pavix_json": _dump,
+    "tmx": _text("memory.tmx", TMX),
+    "xliff": _text("messages.xlf", XLIFF),
+    "html": _text("page.html", PAGE),
+    "idml": _package,
+    "docx": _word,
+    "pptx": _slides,
+    "csv": _text("messages.csv", SHEET),
+    "xlsx": _workbook,
+    "json_i18n": _text("en.json", '{"open": "Open %s"}'),
+}
+
+
+@pytest.mark.parametrize("form", [pavix.parse, pavix.stream, pavix.parse.async_])
+@pytest.mark.parametrize("detected", sorted(DETECTED))
+def test_a_detected_read_checks_each_argument_once(checks, tmp_path, form, detected):
+    # The format's own reading function is reached unchecked, whatever the format.
+    path = DETECTED[detected](tmp_path)
+    parameters = inspect.signature(form.file).parameters
+    given = {
+        key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
+    }
+    counted = checks(form, "file")
+    result = form.file(
+        pathlib.Path(path), **{key: given[key] for key in parameters if key in given}
+    )
+    items = getattr(result, "items", None)
+    if items is not None and not isinstance(items, dict):
+        collections.deque(items, maxlen=0)
+    assert counted == dict.fromkeys(parameters, 1)

@@ -4,10 +4,10 @@ then the import, stream or asynchronous import of that format is called."""
 from __future__ import annotations
 
 import importlib
-import sys
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.modes import PoImportMode
 from pavix._reading.options import _expect_path
 from pavix._reading.projection import (
@@ -28,110 +28,73 @@ __all__ = [
     "stream_file",
 ]
 
-# (detected format member, import, stream, asynchronous import), tried in this order. Every
-# optional argument of these functions other than the projection keywords keeps its default.
-_DISPATCH = (
-    ("PAVIX", "import_pavix", "stream_pavix", "import_pavix_async"),
-    ("PAVIX_JSON", "import_pavix_json", "stream_pavix_json", "import_pavix_json_async"),
-    ("TMX", "import_tmx", "stream_tmx", "import_tmx_async"),
-    ("XLIFF", "import_xliff", "stream_xliff", "import_xliff_async"),
-    ("CSV", "import_csv", "stream_csv", "import_csv_async"),
-    ("XLSX", "import_xlsx", "stream_xlsx", "import_xlsx_async"),
-    ("DOCX", "import_docx", "stream_docx", "import_docx_async"),
-    ("PPTX", "import_pptx", "stream_pptx", "import_pptx_async"),
-    ("HTML", "import_html", "stream_html", "import_html_async"),
-    ("PO", "import_po", "stream_po", "import_po_async"),
-    ("JSON_I18N", "import_json_i18n", "stream_json_i18n", "import_json_i18n_async"),
-    ("IDML", "import_idml", "stream_idml", "import_idml_async"),
-)
-_COLUMNS = {"import": 1, "stream": 2, "async": 3}
+_LOCALES = {"source_locale": "", "target_locale": None}
+
+
+def _sheet_defaults(workbook: bool) -> dict[str, Any]:
+    choices = _operations.tabular_import(sheet=workbook)
+    return {**_LOCALES, **{field: default for field, _annotation, default, _check in choices}}
+
+
+# For each detected format: its package under ``pavix._formats``, the name its unchecked
+# reading functions carry (``_import_<name>_with``, ``_stream_<name>_with``,
+# ``_import_<name>_async_with``) and the arguments they take besides the path, the progress
+# switch and the projection record, at the defaults of the format's public functions.
+_FORMATS = {
+    "PAVIX": ("pavix", "pavix", {}),
+    "PAVIX_JSON": ("pavix", "pavix_json", {}),
+    "TMX": (
+        "tmx",
+        "tmx",
+        {
+            "source_language": None,
+            "target_language": None,
+            "domain": None,
+            "mode": TmxParseMode.FULL,
+        },
+    ),
+    "XLIFF": ("xliff", "xliff", {}),
+    "CSV": ("csv", "csv", _sheet_defaults(workbook=False)),
+    "XLSX": ("xlsx", "xlsx", _sheet_defaults(workbook=True)),
+    "DOCX": ("docx", "docx", {**_LOCALES, "options": None}),
+    "PPTX": ("pptx", "pptx", {**_LOCALES, "options": None}),
+    "HTML": ("html", "html", _LOCALES),
+    "PO": ("po", "po", {**_LOCALES, "mode": PoImportMode.AUTO}),
+    "JSON_I18N": (
+        "json_i18n",
+        "json_i18n",
+        {**_LOCALES, "target_filepath": None, "target_filepaths": None},
+    ),
+    "IDML": ("idml", "idml", _LOCALES),
+}
+# The progress switch each form hands on, as the public functions default it: an import
+# shows its bar; an Office stream takes the switch and leaves it off; the others take none.
+_PROGRESS = {"import": True, "stream": False}
+_TAKES_PROGRESS_IN_STREAM = ("docx", "pptx")
 
 
 def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> Any:
     """The ``form`` of reading ``filepath`` in its detected format, every argument checked by
-    the caller: the unchecked function of the format's form where it has one, called with
-    the format's defaults by name, else its function of the package (which checks the
-    options again)."""
+    the caller: the format's unchecked function of that form, called by name with the
+    format's defaults."""
     detection = importlib.import_module("pavix.format_detection")
     detected = detection.detect_format(filepath)
-    formats = detection.PavixInputFormat
-    if detected == formats.PO:
-        from pavix._formats.po import importing as po
-
-        mode = PoImportMode.AUTO
-        if form == "import":
-            return po._import_po_with(
-                filepath=filepath,
-                source_locale="",
-                target_locale=None,
-                mode=mode,
-                progress=True,
-                projection=projection,
-            )
-        if form == "stream":
-            return po._stream_po_with(
-                filepath=filepath,
-                source_locale="",
-                target_locale=None,
-                mode=mode,
-                projection=projection,
-            )
-        return po._import_po_async_with(
-            filepath=filepath,
-            source_locale="",
-            target_locale=None,
-            mode=mode,
-            projection=projection,
-        )
-    if detected in (formats.PAVIX, formats.PAVIX_JSON):
-        from pavix._formats.pavix import importing as interchange
-
-        name = "pavix" if detected == formats.PAVIX else "pavix_json"
-        if form == "import":
-            return getattr(interchange, f"_import_{name}_with")(
-                filepath=filepath, progress=True, projection=projection
-            )
-        function = f"_stream_{name}_with" if form == "stream" else f"_import_{name}_async_with"
-        return getattr(interchange, function)(filepath=filepath, projection=projection)
-    if detected in (formats.CSV, formats.XLSX):
-        return _read_sheet(form, detected == formats.XLSX, filepath, projection)
-    for row in _DISPATCH:
-        if detected == getattr(formats, row[0]):
-            # Looked up on the package, where the per-format functions are published.
-            keywords = {
-                field: getattr(projection, field) for field in _operations.PROJECTION_FIELDS
-            }
-            return getattr(sys.modules["pavix.importers"], row[_COLUMNS[form]])(
-                filepath, **keywords
-            )
-    raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
-
-
-def _read_sheet(form: str, workbook: bool, filepath: str, projection: ProjectionOptions) -> Any:
-    """The ``form`` of reading the CSV sheet (the XLSX ``workbook``) ``filepath`` by its
-    unchecked function, the locales and the sheet's choices at their defaults."""
-    if workbook:
-        from pavix._formats.xlsx import importing as sheet
-    else:
-        from pavix._formats.csv import importing as sheet
-    name = "xlsx" if workbook else "csv"
-    choices = {
-        field: default
-        for field, _annotation, default, _check in _operations.tabular_import(sheet=workbook)
-    }
+    entry = _FORMATS.get(getattr(detected, "name", None))
+    if entry is None:
+        raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
+    package, name, defaults = entry
+    importing = importlib.import_module(f"pavix._formats.{package}.importing")
     if form == "import":
-        return getattr(sheet, f"_import_{name}_with")(
-            filepath=filepath,
-            source_locale="",
-            target_locale=None,
-            progress=True,
-            **choices,
-            projection=projection,
+        function = getattr(importing, f"_import_{name}_with")
+    elif form == "stream":
+        function = getattr(importing, f"_stream_{name}_with")
+    else:
+        function = getattr(importing, f"_import_{name}_async_with")
+    if form == "import" or (form == "stream" and name in _TAKES_PROGRESS_IN_STREAM):
+        return function(
+            filepath=filepath, **defaults, progress=_PROGRESS[form], projection=projection
         )
-    function = f"_stream_{name}_with" if form == "stream" else f"_import_{name}_async_with"
-    return getattr(sheet, function)(
-        filepath=filepath, source_locale="", target_locale=None, **choices, projection=projection
-    )
+    return function(filepath=filepath, **defaults, projection=projection)
 
 
 def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:
