@@ -36,16 +36,24 @@ def _sheet_defaults(workbook: bool) -> dict[str, Any]:
     return {**_LOCALES, **{field: default for field, _annotation, default, _check in choices}}
 
 
-# For each detected format: its package under ``pavix._formats``, the name its unchecked
-# reading functions carry (``_import_<name>_with``, ``_stream_<name>_with``,
-# ``_import_<name>_async_with``) and the arguments they take besides the path, the progress
-# switch and the projection record, at the defaults of the format's public functions.
+# For each detected format: the module of its unchecked reading functions, their names (the
+# import, the stream, the asynchronous import) and the arguments they take besides the path,
+# the progress switch and the projection record, at the defaults of the format's public
+# functions.
 _FORMATS = {
-    "PAVIX": ("pavix", "pavix", {}),
-    "PAVIX_JSON": ("pavix", "pavix_json", {}),
+    "PAVIX": (
+        "pavix._formats.pavix.importing",
+        ("_import_pavix_with", "_stream_pavix_with", "_import_pavix_async_with"),
+        {},
+    ),
+    "PAVIX_JSON": (
+        "pavix._formats.pavix.importing",
+        ("_import_pavix_json_with", "_stream_pavix_json_with", "_import_pavix_json_async_with"),
+        {},
+    ),
     "TMX": (
-        "tmx",
-        "tmx",
+        "pavix._formats.tmx.importing",
+        ("_import_tmx_with", "_stream_tmx_with", "_import_tmx_async_with"),
         {
             "source_language": None,
             "target_language": None,
@@ -53,24 +61,57 @@ _FORMATS = {
             "mode": TmxParseMode.FULL,
         },
     ),
-    "XLIFF": ("xliff", "xliff", {}),
-    "CSV": ("csv", "csv", _sheet_defaults(workbook=False)),
-    "XLSX": ("xlsx", "xlsx", _sheet_defaults(workbook=True)),
-    "DOCX": ("docx", "docx", {**_LOCALES, "options": None}),
-    "PPTX": ("pptx", "pptx", {**_LOCALES, "options": None}),
-    "HTML": ("html", "html", _LOCALES),
-    "PO": ("po", "po", {**_LOCALES, "mode": PoImportMode.AUTO}),
+    "XLIFF": (
+        "pavix._formats.xliff.importing",
+        ("_import_xliff_with", "_stream_xliff_with", "_import_xliff_async_with"),
+        {},
+    ),
+    "CSV": (
+        "pavix._formats.csv.importing",
+        ("_import_csv_with", "_stream_csv_with", "_import_csv_async_with"),
+        _sheet_defaults(workbook=False),
+    ),
+    "XLSX": (
+        "pavix._formats.xlsx.importing",
+        ("_import_xlsx_with", "_stream_xlsx_with", "_import_xlsx_async_with"),
+        _sheet_defaults(workbook=True),
+    ),
+    "DOCX": (
+        "pavix._formats.docx.importing",
+        ("_import_docx_with", "_stream_docx_with", "_import_docx_async_with"),
+        {**_LOCALES, "options": None},
+    ),
+    "PPTX": (
+        "pavix._formats.pptx.importing",
+        ("_import_pptx_with", "_stream_pptx_with", "_import_pptx_async_with"),
+        {**_LOCALES, "options": None},
+    ),
+    "HTML": (
+        "pavix._formats.html.importing",
+        ("_import_html_with", "_stream_html_with", "_import_html_async_with"),
+        _LOCALES,
+    ),
+    "PO": (
+        "pavix._formats.po.importing",
+        ("_import_po_with", "_stream_po_with", "_import_po_async_with"),
+        {**_LOCALES, "mode": PoImportMode.AUTO},
+    ),
     "JSON_I18N": (
-        "json_i18n",
-        "json_i18n",
+        "pavix._formats.json_i18n.importing",
+        ("_import_json_i18n_with", "_stream_json_i18n_with", "_import_json_i18n_async_with"),
         {**_LOCALES, "target_filepath": None, "target_filepaths": None},
     ),
-    "IDML": ("idml", "idml", _LOCALES),
+    "IDML": (
+        "pavix._formats.idml.importing",
+        ("_import_idml_with", "_stream_idml_with", "_import_idml_async_with"),
+        _LOCALES,
+    ),
 }
 # The progress switch each form hands on, as the public functions default it: an import
 # shows its bar; an Office stream takes the switch and leaves it off; the others take none.
 _PROGRESS = {"import": True, "stream": False}
-_TAKES_PROGRESS_IN_STREAM = ("docx", "pptx")
+_FORMS = ("import", "stream", "async")
+_OFFICE = ("DOCX", "PPTX")
 
 
 def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> Any:
@@ -82,15 +123,9 @@ def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> A
     entry = _FORMATS.get(getattr(detected, "name", None))
     if entry is None:
         raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
-    package, name, defaults = entry
-    importing = importlib.import_module(f"pavix._formats.{package}.importing")
-    if form == "import":
-        function = getattr(importing, f"_import_{name}_with")
-    elif form == "stream":
-        function = getattr(importing, f"_stream_{name}_with")
-    else:
-        function = getattr(importing, f"_import_{name}_async_with")
-    if form == "import" or (form == "stream" and name in _TAKES_PROGRESS_IN_STREAM):
+    module, functions, defaults = entry
+    function = getattr(importlib.import_module(module), functions[_FORMS.index(form)])
+    if form == "import" or (form == "stream" and detected.name in _OFFICE):
         return function(
             filepath=filepath, **defaults, progress=_PROGRESS[form], projection=projection
         )
