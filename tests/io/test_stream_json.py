@@ -7,6 +7,7 @@ import subprocess
 import pytest
 from dump_documents import full_document, to_json_value
 
+from pavix._operations import PROJECTION_FIELDS
 from pavix.compat import StrEnum
 from pavix.data.structure import Data, Meta, TranslationStatus
 from pavix.io import stream_json
@@ -78,11 +79,17 @@ def pipeline(fake_module):
         return calls["units"]
 
     class TmxExtractor:
-        def __init__(self, filepath, **kwargs):
-            calls["tmx"] = (filepath, kwargs)
+        # The writer's reader: its arguments were checked with the writer's.
+        @classmethod
+        def _checked_by_caller(cls, filepath, source, target, domain, parse_header, mode):
+            languages = {"source_language": source, "target_language": target}
+            calls["tmx"] = (filepath, {**languages, "mode": mode})
+            return cls()
 
-        def extract_async(self, **options):
-            calls["tmx_options"] = options
+        def _extract_async_with(self, projection):
+            calls["tmx_options"] = {
+                field: getattr(projection, field) for field in PROJECTION_FIELDS
+            }
             return calls["units"]
 
     fake_module("pavix.format_detection", detect_format=detect_format, PavixInputFormat=FakeFormat)

@@ -161,22 +161,21 @@ def _tmx_mode(selected):
 
 
 def _stream_units(input_path, input_format, selected, source_language, target_language, projection):
+    """The units of a file whose languages and projection options the caller has checked: a
+    TMX file's reader checks nothing again."""
     from pavix.format_detection import PavixInputFormat
 
-    # The readers' public forms take the record's fields by keyword.
-    options = {field: getattr(projection, field) for field in PROJECTION_FIELDS}
     if input_format == PavixInputFormat.TMX:
         from pavix._formats.tmx.reader import TmxExtractor
 
-        extractor = TmxExtractor(
-            str(input_path),
-            source_language=source_language,
-            target_language=target_language,
-            mode=_tmx_mode(selected),
+        extractor = TmxExtractor._checked_by_caller(
+            str(input_path), source_language, target_language, None, True, _tmx_mode(selected)
         )
-        return extractor.extract_async(**options)
+        return extractor._extract_async_with(projection)
+    # Other formats through the detecting import, which checks the options again.
     from pavix.importers import import_file_async
 
+    options = {field: getattr(projection, field) for field in PROJECTION_FIELDS}
     return import_file_async(str(input_path), **options)
 
 
