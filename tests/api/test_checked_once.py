@@ -21,9 +21,14 @@ from pavix.pavixcore import records as native_records
 import pavix.logic
 import pavix.parse
 import pavix.parse.async_
+import pavix.quick_parse
+import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
 from pavix import _operations
+from pavix._formats.csv import writer as csv_writer
+from pavix._formats.tmx import writer as tmx_writer
+from pavix._formats.xliff import writer as xliff_writer
 from pavix.logic import Pavix
 from pavix.parse import TmxParallelOptions
 
@@ -176,6 +181,14 @@ def _catalogues(folder):
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
 
 
+def _converted(output):
+    # A conversion's source and output paths.
+    def paths(folder):
+        return pathlib.Path(_text("memory.tmx", TMX)(folder)), str(folder / output)
+
+    return paths
+
+
 # The positional arguments of a call of each reading function (or its arguments by keyword),
 # its files written in a folder.
 FILES = {
@@ -200,10 +213,23 @@ FILES = {
     "xlsx": _workbook,
     "xlsx_targets": _workbook,
     "write_jsonl": _catalogue_and_output,
+    "tmx_to_json": _converted("units.jsonl"),
+    "tmx_to_csv": _converted("memory.csv"),
+    "tmx_to_tmx": _converted("copy.tmx"),
+    "tmx_to_xliff": _converted("memory.xlf"),
 }
+# The writers a conversion may write its output with, each checking through its ``_checks``.
+WRITERS = (csv_writer, tmx_writer, xliff_writer)
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
-MODULES = (pavix.parse, pavix.parse.async_, pavix.stream, pavix.stream.async_)
+MODULES = (
+    pavix.parse,
+    pavix.parse.async_,
+    pavix.stream,
+    pavix.stream.async_,
+    pavix.quick_parse,
+    pavix.quick_parse.async_,
+)
 # The functions of each module that check through the module's checker.
 PUBLIC = [
     pytest.param(module, name, id=f"{module.__name__.removeprefix('pavix.')}.{name}")
@@ -220,9 +246,9 @@ def test_every_function_of_the_table_is_one_the_files_cover():
 @pytest.fixture
 def checks(monkeypatch):
     """Counts the checks of one call by argument: each argument the module's checker sees, a
-    type check below it of any value the call was given or the checker handed on, and each
-    check of the projection options. True, False and None are no one argument's own: a
-    check of one of them is not counted by identity."""
+    type check below it (or a writer's check) of any value the call was given or the checker
+    handed on, and each check of the projection options. True, False and None are no one
+    argument's own: a check of one of them is not counted by identity."""
     counted = collections.Counter()
     arguments = {}
 
@@ -240,10 +266,21 @@ def checks(monkeypatch):
                         arguments.setdefault(id(value), name)
             return checked
 
-        def expect(value, *rest):
+        def count(value):
             if id(value) in arguments:
                 counted[arguments[id(value)]] += 1
+
+        def expect(value, *rest):
+            count(value)
             return real_expect(value, *rest)
+
+        def counting_writer_check(check):
+            def checking_writer(*values):
+                for value in values:
+                    count(value)
+                return check(*values)
+
+            return checking_writer
 
         def check_extraction_options(*values):
             counted.update(_operations.PROJECTION_FIELDS[:-1])
@@ -253,6 +290,11 @@ def checks(monkeypatch):
         monkeypatch.setattr(module, "_checks", types.SimpleNamespace(**{function_name: checking}))
         monkeypatch.setattr(native_records, "expect", expect)
         monkeypatch.setattr(native_parsers, "check_extraction_options", check_extraction_options)
+        for writer in WRITERS:
+            own = {
+                name: counting_writer_check(check) for name, check in vars(writer._checks).items()
+            }
+            monkeypatch.setattr(writer, "_checks", types.SimpleNamespace(**own))
         return counted
 
     return install
@@ -292,8 +334,11 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     } | by_keyword
     counted = checks(module, name)
     # The asynchronous forms read nothing before they are iterated: their checks are all
-    # made now; a stream is read to its end, so that what it reads later is counted too.
+    # made now; a stream is read to its end and a conversion awaited, so that what they read
+    # later is counted too.
     result = function(*positional, **{key: given[key] for key in parameters if key in given})
+    if inspect.iscoroutine(result):
+        result = asyncio.run(result)
     # A mapping of documents by locale is whole already.
     items = None if isinstance(result, dict) else getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):

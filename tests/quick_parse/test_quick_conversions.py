@@ -2,6 +2,7 @@
 their twins run them on worker threads or on the caller's loop."""
 
 import asyncio
+import csv
 import inspect
 import json
 import threading
@@ -10,40 +11,50 @@ import pytest
 from _public_tables import TAIL, Recorder, detection_double
 
 import pavix.importers
+import pavix.importers._conversions
 from pavix import convert, quick_parse
+from pavix._operations import PROJECTION_FIELDS
+from pavix._reading.projection import ProjectionOptions
 from pavix.quick_parse import async_ as quick_async
 
 LANGUAGES = {"source_language": None, "target_language": None}
 LOCALES = {"source_locale": "", "target_locale": None, "progress": True}
+# By quick conversion: the function its check hands the arguments on to, and that call.
 IMPORTER_ROWS = [
-    ("tmx_to_csv", "convert_tmx_to_csv", LANGUAGES),
-    ("tmx_to_tmx", "convert_tmx_to_tmx", LANGUAGES),
-    ("tmx_to_xliff", "convert_tmx_to_xliff", LANGUAGES),
-    ("csv_to_xliff", "convert_csv_to_xliff", LOCALES),
-    ("xlsx_to_xliff", "convert_xlsx_to_xliff", LOCALES),
+    pytest.param(
+        name,
+        pavix.importers._conversions,
+        f"_convert_{name}_with",
+        ((), {"source": "in", "target": "out", **LANGUAGES}),
+        id=name,
+    )
+    for name in ("tmx_to_csv", "tmx_to_tmx", "tmx_to_xliff")
+] + [
+    pytest.param(name, pavix.importers, f"convert_{name}", (("in", "out"), LOCALES), id=name)
+    for name in ("csv_to_xliff", "xlsx_to_xliff")
 ]
 
 
-@pytest.mark.parametrize(("function", "target", "keywords"), IMPORTER_ROWS)
-def test_blocking_conversions_forward_to_the_pipeline(record, function, target, keywords):
-    recorder = record(pavix.importers, target)
+@pytest.mark.parametrize(("function", "module", "target", "call"), IMPORTER_ROWS)
+def test_blocking_conversions_forward_to_the_pipeline(record, function, module, target, call):
+    recorder = record(module, target)
     assert getattr(quick_parse, function)("in", "out") == "result"
-    assert recorder.calls == [(("in", "out"), keywords)]
-    assert list(recorder.calls[0][1]) == list(keywords)
+    assert recorder.calls == [call]
+    assert list(recorder.calls[0][1]) == list(call[1])
 
 
-@pytest.mark.parametrize(("function", "target", "keywords"), IMPORTER_ROWS)
-def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, target, keywords):
+@pytest.mark.parametrize(("function", "module", "target", "call"), IMPORTER_ROWS)
+def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, module, target, call):
     threads = []
 
     def conversion(*args, **kwargs):
         threads.append(threading.current_thread())
         return args, kwargs
 
-    monkeypatch.setattr(pavix.importers, target, conversion)
+    monkeypatch.setattr(module, target, conversion)
     operation = getattr(quick_async, function)("in", "out")
     assert threads == []
-    assert asyncio.run(operation) == (("in", "out"), keywords)
+    assert asyncio.run(operation) == call
     assert threads[0] is not threading.main_thread()
 
 
@@ -144,3 +155,50 @@ def test_tmx_to_json_writes_the_units_of_a_real_file(corpus, fake_module, tmp_pa
     assert lines == twin.read_text(encoding="utf-8").splitlines()
     assert len(lines) == len(pavix.importers.import_tmx(str(source), progress=False).data)
     assert set(json.loads(lines[0])) == {"id", "source", "target"}
+
+
+@pytest.mark.parametrize("declined", [False, True], ids=["native", "declined"])
+@pytest.mark.parametrize(
+    ("name", "suffix"), [("tmx_to_csv", ".csv"), ("tmx_to_tmx", ".tmx"), ("tmx_to_xliff", ".xlf")]
+)
+def test_a_quick_tmx_conversion_writes_what_the_pipeline_writes(
+    monkeypatch, corpus, tmp_path, name, suffix, declined
+):
+    from pavix._reading import native_gateway
+
+    if declined:
+        # Both roads fall back to streaming the units into the writer.
+        for entry in ("convert_native_path", "convert_checked_by_caller"):
+            monkeypatch.setattr(native_gateway, entry, lambda *args, **kwargs: None)
+    source = corpus / "tmx" / "glib20.pl.tmx"
+    quick, twin, pipeline = (tmp_path / f"{stem}{suffix}" for stem in ("quick", "twin", "pipe"))
+    stats = getattr(quick_parse, name)(source, quick, target_language="pl")
+    asyncio.run(getattr(quick_async, name)(source, twin, target_language="pl"))
+    expected = getattr(pavix.importers, f"convert_{name}")(
+        str(source), str(pipeline), target_language="pl"
+    )
+    assert quick.read_bytes() == twin.read_bytes() == pipeline.read_bytes()
+    assert stats.units_read == stats.units_written == expected.units_written > 0
+    if suffix == ".csv":
+        with quick.open(newline="", encoding="utf-8") as sheet:
+            assert len(list(csv.reader(sheet))) == 1 + stats.units_written
+
+
+@pytest.mark.parametrize("name", ["tmx_to_csv", "tmx_to_tmx", "tmx_to_xliff"])
+def test_a_quick_conversion_refuses_to_write_over_its_source(corpus, tmp_path, name):
+    original = (corpus / "tmx" / "glib20.pl.tmx").read_bytes()
+    source = tmp_path / "memory.tmx"
+    source.write_bytes(original)
+    message = f"^convert_{name}: target_path .* is the same file as source_path"
+    with pytest.raises(ValueError, match=message):
+        getattr(quick_parse, name)(source, source)
+    assert source.read_bytes() == original
+
+
+def test_the_conversions_project_as_a_call_that_names_no_option():
+    from pavix._reading.projection import DEFAULT_PROJECTION
+
+    keywords = inspect.signature(pavix.importers.stream_tmx).parameters
+    assert DEFAULT_PROJECTION == ProjectionOptions(
+        **{field: keywords[field].default for field in PROJECTION_FIELDS}
+    )

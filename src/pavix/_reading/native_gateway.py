@@ -268,11 +268,16 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
     untouched. A pipe or device at the target takes the ordinary route: the native writer
     would write into it directly, and a decline after the first bytes could not be undone.
     """
+    target = os.fspath(target_path)
+    _expect_str(target)
+    return _write_natively_checked_by_caller(target, write)
+
+
+def _write_natively_checked_by_caller(target: str, write: Callable[[str], object]) -> int | None:
+    """``_write_natively`` of a target path its caller has checked as a text."""
     # The atomic output loads the event loop: a stream that is only read never needs it.
     from pavix.io.atomic import _make_parent_directory
 
-    target = os.fspath(target_path)
-    _expect_str(target)
     if _is_special_file(target):
         return None
     _make_parent_directory(Path(target).parent)
@@ -384,9 +389,57 @@ def convert_native_path(
     _expect_optional_str(target_language)
     _expect_str(mode)
     _records.expect(copy_if_same, bool, "bool")
+    return _convert_natively(
+        os.fspath(source_path),
+        target_path,
+        input_format,
+        output_format,
+        source_language,
+        target_language,
+        mode,
+        copy_if_same,
+        _write_natively,
+    )
+
+
+def convert_checked_by_caller(
+    source_path: str,
+    target_path: str,
+    input_format: str,
+    output_format: str,
+    source_language: str | None,
+    target_language: str | None,
+    mode: str,
+    copy_if_same: bool,
+) -> int | None:
+    """``convert_native_path`` for a conversion whose public function has checked the paths
+    (as texts) and the languages."""
+    return _convert_natively(
+        source_path,
+        target_path,
+        input_format,
+        output_format,
+        source_language,
+        target_language,
+        mode,
+        copy_if_same,
+        _write_natively_checked_by_caller,
+    )
+
+
+def _convert_natively(
+    source,
+    target_path,
+    input_format,
+    output_format,
+    source_language,
+    target_language,
+    mode,
+    copy_if_same,
+    write_natively,
+):
     convert_interchange = _native().convert_interchange
-    source = os.fspath(source_path)
-    return _write_natively(
+    return write_natively(
         target_path,
         lambda temporary: convert_interchange(
             source,

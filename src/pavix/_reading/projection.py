@@ -34,6 +34,15 @@ _BATCH_PAIRS = 1024
 # The projection switches of one call as one frozen value, passed from the public call down
 # to the native projection (internal).
 ProjectionOptions = _records.build(__name__, globals(), "ProjectionOptions")
+# The projection of a call that names no projection option: the public functions' defaults.
+DEFAULT_PROJECTION = ProjectionOptions(
+    include_tags=False,
+    tag_syntax=TagSyntax.NATIVE,
+    unsupported_tags=UnsupportedTagPolicy.ERROR,
+    runtime_placeholders=True,
+    inline_placeholders=True,
+    placeholder_syntaxes=None,
+)
 
 
 def _check_projection_options(

@@ -14,10 +14,13 @@ import time
 from collections.abc import Callable, Mapping
 
 from pavix._formats.csv.importing import import_csv
-from pavix._formats.tmx.importing import stream_tmx
+from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._formats.xlsx.importing import import_xlsx
 from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
+from pavix._reading.projection import DEFAULT_PROJECTION
+from pavix._writing import unchecked as _unchecked
 from pavix.data.structure import ConversionStats
 from pavix.io.output_guard import refuse_output_over_source
 
@@ -59,18 +62,53 @@ def _convert_tmx(
 ) -> ConversionStats:
     """Converts natively when ``output_format`` is given and the native side accepts the
     file; otherwise streams the TMX file into ``exporter(document, target_path)``."""
+    return _converted_tmx(
+        source_path,
+        target_path,
+        output_format,
+        exporter,
+        source_language,
+        target_language,
+        arguments_checked=False,
+    )
+
+
+def _converted_tmx(
+    source_path,
+    target_path,
+    output_format,
+    exporter,
+    source_language,
+    target_language,
+    *,
+    arguments_checked,
+) -> ConversionStats:
+    """``_convert_tmx``; where the caller has checked the paths (as texts) and the
+    languages, the native converter and the reader check nothing again."""
     start = time.perf_counter()
     if output_format is not None:
-        count = _interchange.convert_native_path(
-            source_path,
-            target_path,
-            "tmx",
-            output_format,
-            source_language=source_language,
-            target_language=target_language,
-            mode="full",
-            copy_if_same=False,
-        )
+        if arguments_checked:
+            count = _interchange.convert_checked_by_caller(
+                source_path,
+                target_path,
+                "tmx",
+                output_format,
+                source_language,
+                target_language,
+                "full",
+                False,
+            )
+        else:
+            count = _interchange.convert_native_path(
+                source_path,
+                target_path,
+                "tmx",
+                output_format,
+                source_language=source_language,
+                target_language=target_language,
+                mode="full",
+                copy_if_same=False,
+            )
         if count is not None:
             return ConversionStats(
                 units_read=count,
@@ -79,7 +117,17 @@ def _convert_tmx(
                 output_bytes=os.path.getsize(target_path),
                 seconds=time.perf_counter() - start,
             )
-    document = stream_tmx(source_path, source_language, target_language)
+    if arguments_checked:
+        document = _stream_tmx_with(
+            filepath=source_path,
+            source_language=source_language,
+            target_language=target_language,
+            domain=None,
+            mode=TmxParseMode.FULL,
+            projection=DEFAULT_PROJECTION,
+        )
+    else:
+        document = stream_tmx(source_path, source_language, target_language)
     items = document.items
     counting = _CountingItems(items)
     document.items = counting
@@ -97,22 +145,97 @@ def _convert_tmx(
     )
 
 
-# By TMX conversion: the output format the native converter writes (None: none), and the
-# writer (module, name) of the other road.
+# The other road's writers of a conversion whose arguments are checked: each public
+# writer's defaults.
+def _write_tmx(document: Any, target_path: str) -> None:
+    _unchecked.write_tmx(document=document, filepath=target_path, resolve_placeholders=True)
+
+
+def _write_xliff_document(document: Any, target_path: str) -> None:
+    _unchecked.write_xliff(
+        document=document,
+        filepath=target_path,
+        group_by_resource=False,
+        resolve_placeholders=True,
+    )
+
+
+def _write_csv(document: Any, target_path: str) -> None:
+    _unchecked.write_csv(
+        document=document,
+        filepath=target_path,
+        header_style="generic",
+        write_header=True,
+        source_column_name="",
+        target_column_name="",
+        include_id=True,
+        include_status=True,
+        include_comment=True,
+        include_target=True,
+        column_order=(),
+        resolve_placeholders=True,
+    )
+
+
+# By TMX conversion: the output format the native converter writes (None: none), the
+# writer (module, name) of the other road, and that road's writer of checked arguments.
 _TMX_OUTPUTS = {
-    "convert_tmx_to_tmx": ("tmx", ("pavix.exporters.tmx", "export_tmx")),
-    "convert_tmx_to_xliff": ("xliff", ("pavix.exporters.xliff", "export_xliff")),
-    "convert_tmx_to_csv": (None, ("pavix.exporters.csv", "export_csv")),
+    "convert_tmx_to_tmx": ("tmx", ("pavix.exporters.tmx", "export_tmx"), _write_tmx),
+    "convert_tmx_to_xliff": (
+        "xliff",
+        ("pavix.exporters.xliff", "export_xliff"),
+        _write_xliff_document,
+    ),
+    "convert_tmx_to_csv": (None, ("pavix.exporters.csv", "export_csv"), _write_csv),
 }
 
 
 def _convert_tmx_as(name: str, arguments: dict[str, Any]) -> ConversionStats:
     """The TMX conversion ``name`` with its ``locals()``."""
-    output_format, writer = _TMX_OUTPUTS[name]
+    output_format, writer, _checked_writer = _TMX_OUTPUTS[name]
     source_path, target_path, source_language, target_language = arguments.values()
     refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
     return _convert_tmx(
         source_path, target_path, output_format, _writer(*writer), source_language, target_language
+    )
+
+
+def _convert_tmx_checked_by_caller(
+    name: str, source: str, target: str, source_language: str | None, target_language: str | None
+) -> ConversionStats:
+    """The TMX conversion ``name`` of paths (as texts) and languages its caller has checked."""
+    output_format, _writer_path, write = _TMX_OUTPUTS[name]
+    refuse_output_over_source(name, target, "target_path", source, "source_path")
+    return _converted_tmx(
+        source,
+        target,
+        output_format,
+        write,
+        source_language,
+        target_language,
+        arguments_checked=True,
+    )
+
+
+# The conversions of ``pavix.quick_parse``, whose functions have checked the arguments.
+def _convert_tmx_to_tmx_with(source, target, source_language, target_language):
+    """``convert_tmx_to_tmx`` of arguments checked already."""
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_tmx", source, target, source_language, target_language
+    )
+
+
+def _convert_tmx_to_xliff_with(source, target, source_language, target_language):
+    """``convert_tmx_to_xliff`` of arguments checked already."""
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_xliff", source, target, source_language, target_language
+    )
+
+
+def _convert_tmx_to_csv_with(source, target, source_language, target_language):
+    """``convert_tmx_to_csv`` of arguments checked already."""
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_csv", source, target, source_language, target_language
     )
 
 

@@ -11,6 +11,7 @@ from __future__ import annotations
 import os
 
 from pavix import _api
+from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -35,25 +36,36 @@ __all__ = [
 ]
 
 
-def _tmx_to_json(source, output, **options):
+def _tmx_to_json(source, output, source_language, target_language, projection):
     """Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;
     returns the path written."""
     # The event loop and the JSONL writer are imported by the first call: importing the
     # conversions (or ``pavix.convert``) loads neither.
     from pavix._own_loop import run_on_own_loop
-    from pavix.io.stream_json import write_pavix_json_stream
+    from pavix.io.stream_json import _write
 
-    return run_on_own_loop(write_pavix_json_stream(source, output, **options))
+    return run_on_own_loop(
+        _write(source, output, None, source_language, target_language, projection)
+    )
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__)
-# One native forwarder per row, the one call of each function written below.
-_forward = _api.forwarders(_ROWS)
+# The rows whose functions check through ``_checks`` and then call, by name, the function
+# that converts arguments checked already; each other row has a native forwarder, the one
+# call of its function.
+_INNER = {
+    "tmx_to_json": "_tmx_to_json",
+    "tmx_to_csv": "pavix.importers._conversions:_convert_tmx_to_csv_with",
+    "tmx_to_tmx": "pavix.importers._conversions:_convert_tmx_to_tmx_with",
+    "tmx_to_xliff": "pavix.importers._conversions:_convert_tmx_to_xliff_with",
+}
+_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
+_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS, inner=_INNER)
 def tmx_to_json(
     source,
     output,
@@ -68,7 +80,18 @@ def tmx_to_json(
     placeholder_syntaxes=None,
 ):
     "Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;\nreturns the path written."
-    return _forward.tmx_to_json(
+    (
+        source,
+        output,
+        source_language,
+        target_language,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.tmx_to_json(
         source,
         output,
         source_language,
@@ -80,6 +103,20 @@ def tmx_to_json(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    return _tmx_to_json(
+        source=source,
+        output=output,
+        source_language=source_language,
+        target_language=target_language,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def tmx_to_csv(
@@ -90,7 +127,20 @@ def tmx_to_csv(
     target_language: str | None = None,
 ) -> ConversionStats:
     """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_csv`` with every argument as given and returns its result."""
-    return _forward.tmx_to_csv(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_csv(source, target, source_language, target_language)
+    from pavix.importers._conversions import _convert_tmx_to_csv_with
+
+    return _convert_tmx_to_csv_with(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def tmx_to_tmx(
@@ -101,7 +151,20 @@ def tmx_to_tmx(
     target_language: str | None = None,
 ) -> ConversionStats:
     """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_tmx`` with every argument as given and returns its result."""
-    return _forward.tmx_to_tmx(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_tmx(source, target, source_language, target_language)
+    from pavix.importers._conversions import _convert_tmx_to_tmx_with
+
+    return _convert_tmx_to_tmx_with(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def tmx_to_xliff(
@@ -112,7 +175,20 @@ def tmx_to_xliff(
     target_language: str | None = None,
 ) -> ConversionStats:
     """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_xliff`` with every argument as given and returns its result."""
-    return _forward.tmx_to_xliff(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_xliff(source, target, source_language, target_language)
+    from pavix.importers._conversions import _convert_tmx_to_xliff_with
+
+    return _convert_tmx_to_xliff_with(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def csv_to_xliff(

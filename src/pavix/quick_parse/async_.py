@@ -12,6 +12,7 @@ import os
 
 from pavix import _api
 from pavix._coroutine_function import coroutine_function
+from pavix._reading.projection import ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -37,12 +38,12 @@ def _on_worker_thread(module_name, name):
     return run
 
 
-async def _tmx_to_json(source, output, **options):
+async def _tmx_to_json(source, output, source_language, target_language, projection):
     """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
     # Loaded when awaited, like the conversions above: the JSONL writer loads with its first use.
-    from pavix.io.stream_json import write_pavix_json_stream
+    from pavix.io.stream_json import _write
 
-    return await write_pavix_json_stream(source, output, **options)
+    return await _write(source, output, None, source_language, target_language, projection)
 
 
 async def _xliff_from_json(source_json, target_xliff):
@@ -53,21 +54,31 @@ async def _xliff_from_json(source_json, target_xliff):
     return await export_xliff_from_json_async(source_json, target_xliff)
 
 
-_tmx_to_csv = _on_worker_thread("pavix.importers", "convert_tmx_to_csv")
-_tmx_to_tmx = _on_worker_thread("pavix.importers", "convert_tmx_to_tmx")
-_tmx_to_xliff = _on_worker_thread("pavix.importers", "convert_tmx_to_xliff")
+# The TMX conversions of arguments checked already.
+_tmx_to_csv = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_csv_with")
+_tmx_to_tmx = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_tmx_with")
+_tmx_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_xliff_with")
 _csv_to_xliff = _on_worker_thread("pavix.importers", "convert_csv_to_xliff")
 _xlsx_to_xliff = _on_worker_thread("pavix.importers", "convert_xlsx_to_xliff")
 _tmx_from_json = _on_worker_thread("pavix.exporters", "export_tmx_from_json")
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__, awaitable=True)
-# One native forwarder per row, the one call of each function written below.
-_forward = _api.forwarders(_ROWS)
+# The rows whose functions check through ``_checks`` and then call, by name, the function
+# that converts arguments checked already; each other row has a native forwarder, the one
+# call of its function.
+_INNER = {
+    "tmx_to_json": "_tmx_to_json",
+    "tmx_to_csv": "_tmx_to_csv",
+    "tmx_to_tmx": "_tmx_to_tmx",
+    "tmx_to_xliff": "_tmx_to_xliff",
+}
+_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
+_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS)
+# made.forwarder_functions(__name__, _ROWS, inner=_INNER)
 @coroutine_function
 def tmx_to_json(
     source,
@@ -83,7 +94,7 @@ def tmx_to_json(
     placeholder_syntaxes=None,
 ):
     """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
-    return _forward.tmx_to_json(
+    (
         source,
         output,
         source_language,
@@ -94,6 +105,31 @@ def tmx_to_json(
         runtime_placeholders,
         inline_placeholders,
         placeholder_syntaxes,
+    ) = _checks.tmx_to_json(
+        source,
+        output,
+        source_language,
+        target_language,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _tmx_to_json(
+        source=source,
+        output=output,
+        source_language=source_language,
+        target_language=target_language,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -106,7 +142,18 @@ def tmx_to_csv(
     target_language: str | None = None,
 ):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.tmx_to_csv(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_csv(source, target, source_language, target_language)
+    return _tmx_to_csv(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 @coroutine_function
@@ -118,7 +165,18 @@ def tmx_to_tmx(
     target_language: str | None = None,
 ):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.tmx_to_tmx(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_tmx(source, target, source_language, target_language)
+    return _tmx_to_tmx(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 @coroutine_function
@@ -130,7 +188,18 @@ def tmx_to_xliff(
     target_language: str | None = None,
 ):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.tmx_to_xliff(source, target, source_language, target_language)
+    (
+        source,
+        target,
+        source_language,
+        target_language,
+    ) = _checks.tmx_to_xliff(source, target, source_language, target_language)
+    return _tmx_to_xliff(
+        source=source,
+        target=target,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 @coroutine_function
