@@ -65,24 +65,29 @@ def forwarder_functions(module_name, rows, inner=None):
                 "doc": doc,
                 "body": f"return _forward.{name}({arguments})"
                 if name not in (inner or {})
-                else inner_call(name, [p_name for p_name, *_ in parameters], inner[name]),
+                else inner_call(
+                    name, [p_name for p_name, *_ in parameters], inner[name], module_name
+                ),
                 "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
             }
         )
     return functions
 
 
-def inner_call(name, arguments, function):
+def inner_call(name, arguments, function, module_name):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
-    calls ``function`` with them by name (a function of the reading side given all six
-    projection options takes them as one record). A function
-    given as "module:name" is imported by the written function after the check, so that the
-    public module loads no reader when it is imported."""
-    # A function of the reading side given all the projection options takes them as one
-    # record; a body of the public module takes every argument by name.
+    calls ``function`` with them by name; a function that takes a ``projection`` gets the
+    projection options as that one record. A function given as "module:name" is imported by
+    the written function after the check, so that the public module loads no reader when it
+    is imported; any other is a function of ``module_name`` itself."""
+    import inspect
+    import sys
+
+    module, _, function = function.rpartition(":")
+    owner = importlib.import_module(module) if module else sys.modules[module_name]
     projected = []
-    if ":" in function and set(_operations.PROJECTION_FIELDS) <= set(arguments):
+    if "projection" in inspect.signature(getattr(owner, function)).parameters:
         projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
     named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
     if projected:
@@ -90,7 +95,6 @@ def inner_call(name, arguments, function):
         named.append(f"projection=ProjectionOptions({options})")
     values = ", ".join(arguments)
     statements = [f"({values},) = _checks.{name}({values})"]
-    module, _, function = function.rpartition(":")
     if module:
         statements.append(f"from {module} import {function}")
     return [*statements, f"return {function}({', '.join(named)})"]
