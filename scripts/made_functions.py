@@ -10,14 +10,14 @@ from pavix import _operations
 from pavix._api import REQUIRED
 
 
-def forwarder_functions(module_name, rows, inner=None):
+def checked_functions(module_name, rows, inner):
     """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
-    made from its forwarder rows: the names, kinds and defaults of each row's parameters, each
+    made from its rows: the names, kinds and defaults of each row's parameters, each
     type the one its check accepts where it accepts more than the target declares (paths,
     enumeration values), or where the target declares none or ``Any`` and the check says more,
     else the target's annotation, and the target's return type (the target's annotations
-    resolved with the names its module imports for checkers only); the body is one call of
-    the row's forwarder (the module's ``_forward``) with every argument by position. An
+    resolved with the names its module imports for checkers only); the body checks the
+    arguments once and calls the function ``inner`` names for the row (``inner_call``). An
     awaitable row's function is marked with the module's ``coroutine_function``: it checks its
     arguments at the call and returns the target's coroutine."""
     import inspect
@@ -53,7 +53,6 @@ def forwarder_functions(module_name, rows, inner=None):
                 "with every argument as given and returns its result."
             )
         returns = hints.get("return", inspect.Parameter.empty)
-        arguments = ", ".join(p_name for p_name, *_ in parameters)
         functions.append(
             {
                 "name": name,
@@ -63,9 +62,7 @@ def forwarder_functions(module_name, rows, inner=None):
                 if returns is inspect.Parameter.empty
                 else _annotation_text(returns, namespace, outermost=True),
                 "doc": doc,
-                "body": f"return _forward.{name}({arguments})"
-                if name not in (inner or {})
-                else inner_call(
+                "body": inner_call(
                     name, [p_name for p_name, *_ in parameters], inner[name], module_name
                 ),
                 "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
@@ -107,9 +104,17 @@ def projection_call(function):
     return f"return {function}(_projection_options({options}))"
 
 
-def unchecked_functions(rows, names):
-    """The unchecked function below the target of each forwarder row of ``names``, as
-    "module:name" for ``forwarder_functions``: ``_<target>_with`` of the module of
+def call_by_name(function, row, *, awaited=False):
+    """The body of a function written from ``row`` that returns the call of ``function`` with
+    each of its parameters by name (awaited for a coroutine function)."""
+    names = [p_name for p_name, *_ in (*row.get("parameters", ()), *row.get("keywords", ()))]
+    named = ", ".join(f"{p_name}={p_name}" for p_name in names if p_name not in ("self", "cls"))
+    return f"return {'await ' if awaited else ''}{function}({named})"
+
+
+def unchecked_functions(rows):
+    """The unchecked function below the target of each row, as "module:name" for
+    ``checked_functions``: ``_<target>_with`` of the module of
     ``pavix.importers`` that defines the row's target; a row whose target is a body of the
     public module itself has that body, which checks nothing."""
     from pavix import importers
@@ -119,7 +124,6 @@ def unchecked_functions(rows, names):
         if row[1] == "pavix.importers"
         else row[2]
         for row in rows
-        if row[0] in names
     }
 
 
@@ -317,7 +321,7 @@ def _checked_annotation(code, accepted):
 
 
 def _default_entry(default, namespace):
-    """A forwarder row's default as a parameter default of ``pavix._operations``: a plain
+    """A row's default as a parameter default of ``pavix._operations``: a plain
     value as it is, an enumeration member or another object by the name the module binds."""
     import enum
 
@@ -375,7 +379,8 @@ def reader_functions(
 ):
     """The entries of the forms of each reading operation of ``rows``
     (``pavix._operations.READERS``), as scripts/generate_operations.py writes them. ``body`` is
-    the statement of each, formatted with the row's "name" and the "form"; ``returns`` maps a
+    the statement of each, formatted with the row's "name", the "form" and "named" (every
+    parameter passed on by name); ``returns`` maps a
     form to its annotation text; ``docs`` (a form's text, formatted with the upper-case
     "FORMAT") replaces the rows' own; ``first`` replaces the first parameter, ``annotations``
     the annotation texts by name, and ``decorators`` maps a form to the name of the decorator of
@@ -387,14 +392,16 @@ def reader_functions(
         parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
         for form in row["forms"]:
             doc = row["docs"][form] if docs is None else docs[form]
+            keywords = form_keywords(row, form)
+            named = ", ".join(f"{p_name}={p_name}" for p_name, *_ in (*parameters, *keywords))
             functions.append(
                 {
                     "name": form_name(row["name"], form),
                     "parameters": parameters,
-                    "keywords": form_keywords(row, form),
+                    "keywords": keywords,
                     "returns": returns[form],
                     "doc": doc.format(FORMAT=row["name"].upper()),
-                    "body": body.format(name=row["name"], form=form),
+                    "body": body.format(name=row["name"], form=form, named=named),
                     "annotations": annotations,
                     "decorator": (decorators or {}).get(form),
                 }
@@ -426,17 +433,17 @@ def regeneration_signatures(rows, *, prefix="regen_"):
 
 def regeneration_entries(rows, *, prefix="regen_"):
     """``regeneration_signatures`` of ``rows``, each of which names its body: the entry runs it
-    through the module's ``_regenerate`` or ``_regenerate_async`` (with the entry's name),
-    which make the options of each of the row's records into that record."""
+    through the module's ``_regenerate`` or ``_regenerate_async`` with the entry's name and
+    every argument by name. A row with records has its own entries (``pavix._writing``)."""
     functions = regeneration_signatures(rows, prefix=prefix)
     twins = [row for row in rows for _form in ("", "_async")]
     for function, row in zip(functions, twins, strict=True):
+        if row["records"]:
+            raise ValueError(f"{row['name']}: a regeneration entry with records")
         runner = "_regenerate_async" if function["asynchronous"] else "_regenerate"
-        records = "".join(
-            f", {keyword}=({builder}, {fields!r})"
-            for keyword, (builder, fields) in row["records"].items()
-        )
-        call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
+        names = [p_name for p_name, *_ in (*function["parameters"], *function["keywords"])]
+        named = "".join(f", {p_name}={p_name}" for p_name in names)
+        call = f"{runner}({row['body']}, {prefix + row['name']!r}{named})"
         function["body"] = ("await " if function["asynchronous"] else "") + call
     return functions
 

@@ -1,11 +1,12 @@
-"""The package's public names and the tables of its forwarding functions.
+"""The package's public names and the tables of its checked functions.
 
 ``get_attribute`` and ``public_dir`` answer the attribute lookup and the listing of the
 package ``pavix``: public modules are imported when they are first asked for. The rest of the
-module describes the parameters of the public forwarders (``pavix.parse``, ``pavix.stream``,
-``pavix.quick_parse`` and their asynchronous twins) as rows of tables: ``forwarders`` turns
-the rows into the native forwarders that check the arguments and call the target. Nothing
-here loads an extension when the module is imported.
+module describes the parameters of the public reading and conversion functions
+(``pavix.parse``, ``pavix.stream``, ``pavix.quick_parse`` and their asynchronous twins) as rows
+of tables: ``checkers`` turns the rows into the native checkers their written functions check
+the arguments with before they call the function doing the work. Nothing here loads an
+extension when the module is imported.
 """
 
 import importlib
@@ -98,11 +99,11 @@ def lazy_attributes(module_name, names):
 
 
 # Forwarding tables. A parameter row is (name, keyword_only, default, check); a check is
-# (code, expected, accepted) with the codes of the native forwarder: 0 any value,
+# (code, expected, accepted) with the codes of the native checker: 0 any value,
 # 1 an instance of `accepted`, 2 None or such an instance, 3 an int that is not a bool,
 # 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
-# (forwarded as its str), 6 a member of the enumeration `accepted` or one of its values
-# (forwarded as the member). A refused value's error names the function and the argument.
+# (passed on as its str), 6 a member of the enumeration `accepted` or one of its values
+# (passed on as the member). A refused value's error names the function and the argument.
 # `accepted` may be the text "module:Name" of a class read when a value is checked, for
 # modules a public module must not load when it is imported. The keyword tails are made
 # from the parameter groups of pavix._operations, which name these checks.
@@ -152,7 +153,7 @@ def keyword(name, check=ANY, default=REQUIRED):
 
 
 def forwarded(parameters, names, *, keyword_only=True):
-    """Parameter rows of ``pavix._operations`` as forwarder rows: their checks by name,
+    """Parameter rows of ``pavix._operations`` as rows of the public functions: their checks by name,
     their named defaults and enumerations read in ``names``."""
     from pavix import _operations
 
@@ -173,7 +174,7 @@ def forwarded(parameters, names, *, keyword_only=True):
 
 
 def _forwarded_signature(parameters, keywords, names):
-    """The forwarder rows of an operation: its ``parameters`` by position or keyword, then its
+    """The rows of an operation's parameters: its ``parameters`` by position or keyword, then its
     keyword-only ``keywords`` (``forwarded`` of each)."""
     return (*forwarded(parameters, names, keyword_only=False), *forwarded(keywords, names))
 
@@ -201,7 +202,7 @@ def projection_tail():
 
 
 def reading_row(form, name):
-    """The forwarder row of the ``form`` of reading the format ``name`` (a row of
+    """The row of the ``form`` of reading the format ``name`` (a row of
     ``pavix._operations.READERS``): its function of ``pavix.importers``, its parameters."""
     from pavix import _operations
 
@@ -213,7 +214,7 @@ def reading_row(form, name):
 
 
 def operation_row(public_name, name):
-    """The forwarder row ``public_name`` of the operation ``name`` of ``pavix.importers``
+    """The row ``public_name`` of the operation ``name`` of ``pavix.importers``
     (a row of ``pavix._operations.OPERATIONS``)."""
     from pavix import _operations
 
@@ -237,32 +238,10 @@ def _native_checks(parameters):
     return tuple((name, keyword_only, *check) for name, keyword_only, _, check in parameters)
 
 
-def forwarders(rows):
-    """The native forwarders of a public module, one per row (name, target module, target
-    name, parameters[, awaitable]), as attributes named after the rows: each checks the
-    arguments its written function hands on by position and calls the target."""
-    from types import SimpleNamespace
-
-    from pavix.pavixcore import api as _native
-
-    return SimpleNamespace(
-        **{
-            row[0]: _native.forwarder(
-                row[0],
-                row[1],
-                row[2],
-                _native_checks(row[3]),
-            )
-            for row in rows
-        }
-    )
-
-
 def checkers(rows):
-    """The native checkers of a public module's rows whose written functions call the function
-    doing the work themselves, as attributes named after the rows: each checks the arguments
-    by the row's parameters, exactly as a forwarder does, and returns them (as they would be
-    passed on) in order."""
+    """The native checkers of a public module's rows, as attributes named after the rows: each
+    checks the arguments its written function hands it by the row's parameters and returns
+    them (as they are passed on) in order, for the function to call the one doing the work."""
     from types import SimpleNamespace
 
     from pavix.pavixcore import api as _native

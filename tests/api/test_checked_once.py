@@ -254,7 +254,7 @@ def checks(monkeypatch):
 
     def install(module, function_name):
         checker = getattr(module._checks, function_name)
-        _target_module, _target_name, rows = checker.__forwards_to__
+        rows = checker.__rows__
         names = [row[0] for row in rows]
 
         def checking(*values):

@@ -197,7 +197,7 @@ def checks(monkeypatch):
     def install(module, name, attribute="_checks"):
         checks = getattr(module, attribute)
         checker = getattr(checks, name)
-        _target_module, _target_name, rows = checker.__forwards_to__
+        rows = checker.__rows__
         names = [row[0] for row in rows]
         checked_names = [row[0] for row in rows if row[2] != 0]
 

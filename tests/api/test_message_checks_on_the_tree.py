@@ -11,7 +11,7 @@ from tree_copy import copy_tree, edit
 _CASES = [
     (
         "scripts/literal_messages.py",
-        "cpp/core/bindings/api/forwarder_bind.cpp",
+        "cpp/core/bindings/api/checker_bind.cpp",
         "  if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;\n",
         '  if (!PyUnicode_Check(parameter.accepted.get())) throw ValueError("not a class");\n',
     ),

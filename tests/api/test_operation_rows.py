@@ -1,5 +1,5 @@
-"""The public functions made from the operation rows agree with what they call: a forwarder
-takes the parameters of its importer, a write function those of its exporter, and the
+"""The public functions made from the operation rows agree with what they call: a reading
+function takes the parameters of its importer, a write function those of its exporter, and the
 awaitable twin those of the blocking form."""
 
 import asyncio

@@ -1,5 +1,5 @@
 """The public functions as a type checker and `help` see them: real signatures, from the
-same table rows the native forwarders check their arguments with."""
+same table rows the native checkers check their arguments with."""
 
 import importlib.util
 import inspect

@@ -1,4 +1,4 @@
-"""What the reader, writer and forwarder bindings refuse, with the exact class and message.
+"""What the reader, writer and checker bindings refuse, with the exact class and message.
 
 These are the native guards behind the public calls: a wrong batch bound, a row of a
 forwarding table that cannot be built, an item of the wrong shape handed to a writer, an
@@ -25,8 +25,8 @@ def dict_rows_of(units, fields):
     return dict_rows.DictRows(units, fields, False, "po", None, "en", "en", "fr", "d", str, str)
 
 
-def forwarder(rows):
-    return api.forwarder("f", "os", "getcwd", rows)
+def checker(rows):
+    return api.checker("f", rows)
 
 
 def write_flat_items(items):
@@ -120,46 +120,46 @@ CASES = {
         TypeError,
         "throw expected 1 to 3 arguments",
     ),
-    "forwarder class reference": (
-        lambda: forwarder((("a", False, 1, "int", "nocolon"),))(1),
+    "checker class reference": (
+        lambda: checker((("a", False, 1, "int", "nocolon"),))(1),
         ValueError,
         "f(): argument 'a': class reference must be 'module:Name'",
     ),
-    "forwarder not-text message": (
-        lambda: forwarder((("a", False, 4, "no text here", None),))("x"),
+    "checker not-text message": (
+        lambda: checker((("a", False, 4, "no text here", None),))("x"),
         TypeError,
         "f(): argument 'a': no text here",
     ),
-    "forwarder check number": (
-        lambda: forwarder((("a", False, 99, "int", int),)),
+    "checker check number": (
+        lambda: checker((("a", False, 99, "int", int),)),
         ValueError,
         "unknown parameter check",
     ),
-    "forwarder parameter order": (
-        lambda: forwarder((("a", True, 0, "", None), ("b", False, 0, "", None))),
+    "checker parameter order": (
+        lambda: checker((("a", True, 0, "", None), ("b", False, 0, "", None))),
         ValueError,
         "positional parameters must come before keyword-only ones",
     ),
-    "forwarder row shape": (
-        lambda: forwarder((5,)),
+    "checker row shape": (
+        lambda: checker((5,)),
         TypeError,
         "tuple of 5 items object expected; got int",
     ),
-    "forwarder parameter name": (
-        lambda: forwarder(((5, False, 0, "", None),)),
+    "checker parameter name": (
+        lambda: checker(((5, False, 0, "", None),)),
         TypeError,
         "str object expected; got int",
     ),
     # The written function hands on every argument by position, never fewer, never by name.
-    "forwarder missing argument": (
-        lambda: forwarder((("a", False, 0, "", None), ("b", True, 0, "", None)))(1),
+    "checker missing argument": (
+        lambda: checker((("a", False, 0, "", None), ("b", True, 0, "", None)))(1),
         TypeError,
-        "the forwarder of f() takes its 2 arguments by position (1 given)",
+        "the checker of f() takes its 2 arguments by position (1 given)",
     ),
-    "forwarder argument by keyword": (
-        lambda: forwarder((("a", False, 0, "", None), ("b", True, 0, "", None)))(1, b=2),
+    "checker argument by keyword": (
+        lambda: checker((("a", False, 0, "", None), ("b", True, 0, "", None)))(1, b=2),
         TypeError,
-        "the forwarder of f() takes its 2 arguments by position (2 given)",
+        "the checker of f() takes its 2 arguments by position (2 given)",
     ),
 }
 

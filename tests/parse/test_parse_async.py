@@ -97,7 +97,7 @@ def test_to_dict_is_a_coroutine_function_that_reads_nothing_until_awaited(fake_m
     operation.close()
 
 
-def test_forwarders_carry_their_signature():
+def test_the_written_functions_carry_their_signature():
     signature = inspect.signature(parse.tmx)
     assert list(signature.parameters) == [
         "filepath",

@@ -16,7 +16,7 @@ namespace {
 // In name order, the order they run in.
 constexpr std::array<std::string_view, 60> kBindings = {
     "accelerators",
-    "api_forwarder",
+    "api_checker",
     "cldr_plural_rules",
     "content_legacy",
     "content_render",
@@ -83,7 +83,7 @@ static_assert(std::is_sorted(kBindings.begin(), kBindings.end()));
 // the others run on the first use of one of the submodules they define, all of which are
 // listed below (tests/api/test_startup_cost.py fails on one left off).
 constexpr std::array<std::string_view, 14> kAtImport = {
-    "api_forwarder",
+    "api_checker",
     "content_legacy",
     "content_render",
     "importers_assembly",

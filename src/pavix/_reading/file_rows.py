@@ -37,12 +37,22 @@ _ProjectionOptions = collections.namedtuple(
 )
 
 
-def rows_of_file(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
-    """``pavix.data.dict_projection.iter_file_rows`` with its ``locals()``: the placeholder
-    options as one record."""
-    *file, runtime_placeholders, inline_placeholders, placeholder_syntaxes = arguments.values()
+def rows_of_file(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: Any,
+    strings: StringMode | str,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Any,
+) -> Iterator[TranslationRow]:
+    """``pavix.data.dict_projection.iter_file_rows``: the placeholder options as one record."""
     options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
-    return _file_rows(*file, options)
+    return _file_rows(
+        filepath, source_language, target_language, domain, fields, strings, options
+    )
 
 
 def rows_checked_by_caller(

@@ -5,9 +5,7 @@ from __future__ import annotations
 
 import time
 
-from pavix import _operations
 from pavix._reading.projection import TmxBatch as TmxBatch
-from pavix._reading.projection import _projection_of
 from pavix.pavixcore import records as _records
 
 TYPE_CHECKING = False
@@ -28,8 +26,6 @@ if TYPE_CHECKING:
 __all__ = [
     "TmxBatch",
 ]
-
-_PROJECTION_FIELDS = frozenset(_operations.PROJECTION_FIELDS)
 
 # The unit name every progress bar counts in.
 _PROGRESS_UNIT = "units"
@@ -107,17 +103,6 @@ class _ShownProgress:
 
 def _expect_progress(progress: bool) -> None:
     _records.expect(progress, bool, "bool")
-
-
-def _checked_projection(form: str, arguments: dict[str, Any]) -> tuple[dict[str, Any], Any]:
-    """A reading function's ``arguments`` (its ``locals()``) checked: the progress switch (an
-    import's), then the projection options; the other arguments in order, and the options as
-    one record."""
-    if form == "import" and "progress" in arguments:
-        _expect_progress(arguments["progress"])
-    projection = _projection_of(arguments)
-    rest = {name: value for name, value in arguments.items() if name not in _PROJECTION_FIELDS}
-    return rest, projection
 
 
 def _expect_path(filepath: str) -> None:

@@ -10,9 +10,8 @@ extension; these functions check their arguments and make one native call.
 from __future__ import annotations
 
 import itertools
-from collections.abc import Iterable, Iterator, Mapping, Sequence
+from collections.abc import Iterable, Iterator, Sequence
 
-from pavix import _operations
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -90,12 +89,6 @@ def _projection_options(
         inline_placeholders=inline_placeholders,
         placeholder_syntaxes=placeholder_syntaxes,
     )
-
-
-def _projection_of(arguments: Mapping[str, object]) -> ProjectionOptions:
-    """The projection options of a function's ``arguments`` (its ``locals()``), checked, as
-    one record."""
-    return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
 
 
 TYPE_CHECKING = False

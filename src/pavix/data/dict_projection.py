@@ -216,12 +216,32 @@ def _structure_rows(
         rows.close()
 
 
-def _file_rows_of(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
-    """``iter_file_rows`` with its ``locals()``. Opening the file is the reading side's work:
-    its module loads the import pipeline, so it is imported by the first call."""
+def _file_rows_of(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Collection[Any] | None,
+) -> Iterator[TranslationRow]:
+    """``iter_file_rows``. Opening the file is the reading side's work: its module loads the
+    import pipeline, so it is imported by the first call."""
     from pavix._reading import file_rows
 
-    return file_rows.rows_of_file(arguments)
+    return file_rows.rows_of_file(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 # ---------------------------------------------------------------------------------------
@@ -362,7 +382,12 @@ def _raw_target(data: Data, selected: TargetData | None, text: str, input_format
 
 # iter_file_rows.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# [{**_operations.FILE_ROWS, "body": "return _file_rows_of(locals())"}]
+# [
+#     {
+#         **_operations.FILE_ROWS,
+#         "body": made.call_by_name("_file_rows_of", _operations.FILE_ROWS),
+#     }
+# ]
 def iter_file_rows(
     filepath: str | os.PathLike[str],
     source_language: str,

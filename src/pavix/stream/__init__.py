@@ -154,32 +154,13 @@ _ROWS = [
     ),
     ("to_dict", __name__, "_rows", _api.row_keywords()),
 ]
-# The rows whose functions check through ``_checks`` and then call the function doing the
-# work by name; each other row has a native forwarder, the one call of its function.
-_INNER = (
-    "file",
-    "pavix",
-    "pavix_json",
-    "po",
-    "xliff",
-    "tmx",
-    "tmx_parallel",
-    "html",
-    "idml",
-    "docx",
-    "pptx",
-    "json_i18n",
-    "to_dict",
-    "csv",
-    "xlsx",
-    "write_jsonl",
-)
-_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
-_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
+# Each function checks its arguments through ``_checks`` by its row, then calls the function
+# doing the work by name.
+_checks = _api.checkers(_ROWS)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS, _INNER))
+# made.checked_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS))
 def pavix(
     filepath: str | os.PathLike[str],
     *,

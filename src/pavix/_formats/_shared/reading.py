@@ -15,7 +15,6 @@ import importlib
 from pavix._error_table import ErrorCode, make_error
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
-from pavix._reading.options import _checked_projection
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 
@@ -39,10 +38,6 @@ class Reader:
     ) -> None:
         self.module, self.name, self.format_name = module, name, format_name
         self.build, self.desc, self.native = build, desc, native
-
-    def open(self, *arguments: Any) -> Any:
-        """The reader on ``arguments``."""
-        return reader_class(self.module, self.name, self.format_name)(*arguments)
 
     def open_checked_by_caller(self, *arguments: Any) -> Any:
         """The reader on ``arguments`` a public function has checked: it checks none again."""
@@ -92,15 +87,6 @@ def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> Strea
     return _streaming_structure(build(reader, {}), items)
 
 
-def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
-    """The ``form`` of reading through ``reader`` with a function's ``arguments`` (its
-    ``locals()``): the progress switch (an import's), then the projection options, checked
-    before the reader is made; the reader runs as the form asks."""
-    arguments, projection = _checked_projection(form, arguments)
-    progress = arguments.pop("progress", False)
-    return run(reader, form, reader.open(*arguments.values()), progress, projection)
-
-
 def read_checked_by_caller(
     reader: Reader,
     form: str,
@@ -108,8 +94,9 @@ def read_checked_by_caller(
     progress: bool,
     projection: ProjectionOptions,
 ) -> Any:
-    """``read`` for a function that has checked its arguments: the reader is made on the
-    positional ``arguments`` without checking them again."""
+    """The ``form`` of reading through ``reader`` for a function that has checked its
+    arguments: the reader is made on the positional ``arguments`` without checking them
+    again, then runs as the form asks."""
     return run(reader, form, reader.open_checked_by_caller(*arguments), progress, projection)
 
 

@@ -143,18 +143,11 @@ def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     return target_text(unit, locale)
 
 
-def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[str, Any]:
-    """An entry's ``arguments`` (its ``locals()``) with the options of each record made into
-    it, under the record's keyword (``records`` maps it to the record's builder and the names
-    of the options it is made of). The document is checked first, so that a wrong one is
-    named before any option; the bodies take it checked, and the original as the text of
-    its path."""
-    values = dict(arguments)
-    _expect_document(values["document"])
-    values["original_filepath"] = os.fspath(values["original_filepath"])
-    for keyword, (build, fields) in records.items():
-        values[keyword] = build(**{name: values.pop(name) for name in fields})
-    return values
+def _checked(arguments: dict[str, Any]) -> dict[str, Any]:
+    """An entry's ``arguments`` as its body takes them: the document checked first, so that a
+    wrong one is named before any option, and the original as the text of its path."""
+    _expect_document(arguments["document"])
+    return {**arguments, "original_filepath": os.fspath(arguments["original_filepath"])}
 
 
 # The regenerations that may write over their original: JSON i18n reads its original in
@@ -181,22 +174,18 @@ def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:
     )
 
 
-def _regenerate(
-    body: Callable[..., None], arguments: dict[str, Any], entry: str, **records: Any
-) -> None:
-    """Runs ``body`` with the ``arguments`` and ``records`` of the entry named ``entry``,
-    without cancellation."""
+def _regenerate(body: Callable[..., None], entry: str, /, **arguments: Any) -> None:
+    """Runs ``body`` with the ``arguments`` of the entry named ``entry``, without
+    cancellation."""
     _refuse_output_over_original(entry, arguments)
-    body(**_with_records(arguments, records), cancellation=None)
+    body(**_checked(arguments), cancellation=None)
 
 
-async def _regenerate_async(
-    body: Callable[..., None], arguments: dict[str, Any], entry: str, **records: Any
-) -> None:
-    """Runs ``body`` with the ``arguments`` and ``records`` of the entry named ``entry`` on a
-    worker thread; cancelling the caller stops it cleanly."""
+async def _regenerate_async(body: Callable[..., None], entry: str, /, **arguments: Any) -> None:
+    """Runs ``body`` with the ``arguments`` of the entry named ``entry`` on a worker thread;
+    cancelling the caller stops it cleanly."""
     _refuse_output_over_original(entry, arguments)
-    await regenerate_on_worker(body, **_with_records(arguments, records))
+    await regenerate_on_worker(body, **_checked(arguments))
 
 
 async def regenerate_on_worker(body: Callable[..., None], **arguments: Any) -> None:

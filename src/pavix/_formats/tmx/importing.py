@@ -253,13 +253,15 @@ def _import_tmx_batches_async_with(
     return _bridge.AsyncExtractionBridge(batches, batch_size=1)
 
 
-async def _process_batches(arguments: dict[str, Any]) -> None:
-    """Awaits the callback of ``process_tmx_async`` on each list of the batches its other
-    ``arguments`` (the function's ``locals()``) give; the bridge, and with it the file, is
-    closed however the run ends."""
-    arguments = dict(arguments)
-    callback = arguments.pop("callback")
-    bridge = import_tmx_batches_async(**arguments)
+async def _process_batches(
+    filepath: str,
+    callback: Callable[[TmxBatch], Awaitable[Any]],
+    **arguments: Any,
+) -> None:
+    """Awaits ``callback`` on each list of the batches the other arguments of
+    ``process_tmx_async`` give (``import_tmx_batches_async``, which checks them); the bridge,
+    and with it the file, is closed however the run ends."""
+    bridge = import_tmx_batches_async(filepath, **arguments)
     try:
         async for batch in bridge:
             await callback(batch)
@@ -587,7 +589,9 @@ _BATCHES_BODY = [
 #     },
 #     {
 #         **_operations.OPERATIONS["process_tmx_async"],
-#         "body": "return await _process_batches(locals())",
+#         "body": made.call_by_name(
+#             "_process_batches", _operations.OPERATIONS["process_tmx_async"], awaited=True
+#         ),
 #     },
 # ]
 def import_tmx_batches_async(
@@ -650,7 +654,21 @@ async def process_tmx_async(
     The bridge, and with it the file, is closed however the run ends: at the end of the
     file, on an error of the reading or of the callback, or when the run is cancelled.
     """
-    return await _process_batches(locals())
+    return await _process_batches(
+        filepath=filepath,
+        callback=callback,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        batch_size=batch_size,
+        mode=mode,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 # End of the functions made from the rows.

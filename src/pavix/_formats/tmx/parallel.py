@@ -97,7 +97,9 @@ def _extract_checking_later(
 # [
 #     {
 #         **_operations.OPERATIONS["extract_tmx_parallel"],
-#         "body": "return _extract_checking_later(*locals().values())",
+#         "body": made.call_by_name(
+#             "_extract_checking_later", _operations.OPERATIONS["extract_tmx_parallel"]
+#         ),
 #     }
 # ]
 def extract_tmx_parallel(
@@ -117,7 +119,21 @@ def extract_tmx_parallel(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> Iterator[ParallelExtractItem]:
     """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
-    return _extract_checking_later(*locals().values())
+    return _extract_checking_later(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        mode=mode,
+        options=options,
+        selected_target=selected_target,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 # End of the functions made from the rows.

@@ -212,7 +212,7 @@ namespace pavix {
   X(argument_refused, "TypeError", "{}") \
   X(unknown_parameter_check, "ValueError", "unknown parameter check") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
-  X(forwarder_call_shape, "TypeError", "the forwarder of {}() takes its {} arguments by position ({} given)") \
+  X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
   X(document_argument_refused, "TypeError", "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}") \
   X(annotation_without_name, "LookupError", "{} binds no name for {}: import it there, so that its written functions can name it") \
   /* cpp/core/bindings/xliff */ \

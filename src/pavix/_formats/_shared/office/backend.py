@@ -39,7 +39,7 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
-    _projection_of,
+    _projection_options,
 )
 from pavix.data.structure import (
     AdjacentContext,
@@ -682,15 +682,32 @@ _DEFAULT_PROJECTION = ProjectionOptions(
 )
 
 
-def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
-    """The ``form`` of reading ``file_format`` with a function's ``arguments`` (its
-    ``locals()``) through the facade: the projection options are checked, as one record,
-    before anything is read."""
-    source, source_locale, target_locale, options = (
-        arguments[name] for name in ("source", "source_locale", "target_locale", "options")
+def _read(
+    file_format: str,
+    form: str,
+    *,
+    source: OfficeSource,
+    source_locale: str,
+    target_locale: str | None,
+    options: OfficeImportOptions | None,
+    progress: bool = False,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> Any:
+    """The ``form`` of reading ``file_format`` through the facade: the projection options are
+    checked, as one record, before anything is read."""
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
     )
-    projection = _projection_of(arguments)
-    progress = arguments.get("progress", False)
     return read_checked_by_caller(
         file_format, form, source, source_locale, target_locale, options, progress, projection
     )
@@ -743,7 +760,7 @@ def read_checked_by_caller(
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.reader_functions(
 #     [row for row in _operations.READERS if row["office"]],
-#     "return _read({name!r}, {form!r}, locals())",
+#     "return _read({name!r}, {form!r}, {named})",
 #     {
 #         "import": "BaseStructure",
 #         "stream": "StreamingStructure",
@@ -868,39 +885,43 @@ def import_pptx_async(
 # End of the functions made from the rows.
 
 
-def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
-    """What the facade's reinsertion takes first, from an export function's ``arguments``
-    (its ``locals()``): the document, the output, the format, the source package, the
-    locale and the options."""
-    return (
-        arguments["document"],
-        arguments["output"],
-        file_format,
-        arguments["source_" + file_format],
-        arguments["target_locale"],
-        arguments["options"],
-    )
-
-
-def _export(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
-    """The export of ``file_format`` with a function's ``arguments`` through the facade."""
+def _export(
+    file_format: str,
+    *,
+    document: Any,
+    output: Any,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+) -> OfficeExportResult:
+    """The export of ``file_format`` through the facade, which checks its arguments."""
     return _BACKEND.reinsert(
-        *_reinsertion(file_format, arguments),
-        resolve_placeholders=arguments["resolve_placeholders"],
+        document,
+        output,
+        file_format,
+        source,
+        target_locale,
+        options,
+        resolve_placeholders=resolve_placeholders,
     )
 
 
-async def _export_async(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
-    """``_export`` on a worker thread that cancelling the caller stops cleanly."""
-    resolve_placeholders = arguments["resolve_placeholders"]
-    _check_reinsertion(
-        arguments["document"],
-        arguments["target_locale"],
-        arguments["options"],
-        resolve_placeholders,
-    )
+async def _export_async(
+    file_format: str,
+    *,
+    document: Any,
+    output: Any,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+) -> OfficeExportResult:
+    """``_export`` on a worker thread that cancelling the caller stops cleanly; the arguments
+    are checked first, here."""
+    _check_reinsertion(document, target_locale, options, resolve_placeholders)
     return await _reinsert_unchecked_async(
-        *_reinsertion(file_format, arguments), resolve_placeholders
+        document, output, file_format, source, target_locale, options, resolve_placeholders
     )
 
 
@@ -939,7 +960,9 @@ async def _reinsert_unchecked_async(
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.office_export_functions(
 #     _operations.OFFICE_WRITERS,
-#     "return {await}_export{form}({name!r}, locals())",
+#     "return {await}_export{form}({name!r}, document=document, output=output, "
+#     "source=source_{name}, target_locale=target_locale, options=options, "
+#     "resolve_placeholders=resolve_placeholders)",
 #     facade=True,
 #     returns="OfficeExportResult",
 #     annotations={**export_annotations("docx"), **export_annotations("pptx")},

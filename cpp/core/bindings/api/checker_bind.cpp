@@ -1,19 +1,12 @@
-// The forwarder: the one call in the body of each written function of the public reading and
-// conversion modules (pavix.parse, pavix.stream, pavix.quick_parse and their twins). The
-// function passes every argument by position, in the order of its parameters; the forwarder
-// checks each one against the parameter's declared type before anything else happens (a
-// refused value is named in the error as "f(): argument 'x': ..."; a path-like becomes its
-// text and an enumeration's value its member), imports the target module (already loaded
-// after the first call) and calls the target with the positional parameters by position and
-// the keyword-only ones by keyword.
-//
-// The target is looked up in its module on every call, so a module attribute replaced at run
-// time (a test's recording double) is the one called.
-//
-// A checker is a forwarder without a target: it checks the values the same way and returns
-// them (each as it would be passed on) as a tuple, for a written function that then calls the
-// function doing the work itself, by name. The checkers of the writing functions name a refused
-// argument as "write.po: argument 'x': ...", the name being the call's dotted public path.
+// The checker: the first call in the body of each written public function of the reading,
+// conversion and writing modules (pavix.parse, pavix.stream, pavix.quick_parse, their twins,
+// pavix.parse.write and the exporters). The function passes every argument by position, in
+// the order of its parameters; the checker checks each one against the parameter's declared
+// type (a refused value is named in the error as "f(): argument 'x': ...", or for the writing
+// functions "write.po: argument 'x': ...", the name being the call's dotted public path) and
+// returns them, each as it is passed on (a path-like becomes its text and an enumeration's
+// value its member), as a tuple; the written function then calls the function doing the work
+// by name.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
@@ -57,19 +50,15 @@ struct Parameter {
   Ref accepted;
 };
 
-struct Forwarder {
+struct Checker {
   PyObject_HEAD vectorcallfunc vectorcall;
-  PyObject* name;           // the public function's name, which a refused argument is named with
-  bool parenthesised;       // "name(): argument ..." rather than "name: argument ..."
-  PyObject* target_module;  // null in a checker
-  PyObject* target_name;    // null in a checker
-  PyObject* keyword_names;  // tuple of the keyword-only names, or null when there are none
-  PyObject* rows;           // the parameter rows as the table gave them
+  PyObject* name;      // the public function's name, which a refused argument is named with
+  bool parenthesised;  // "name(): argument ..." rather than "name: argument ..."
+  PyObject* rows;      // the parameter rows as the table gave them
   std::vector<Parameter>* parameters;
-  Py_ssize_t positional;
 };
 
-PyTypeObject* forwarder_type = nullptr;
+PyTypeObject* checker_type = nullptr;
 
 Ref resolve_class(const Parameter& parameter) {
   if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;
@@ -86,7 +75,7 @@ Ref resolve_class(const Parameter& parameter) {
 
 // Prefixes the pending exception's message with "<function>(): argument '<name>': ", so the
 // caller sees which argument of which call was refused. The exception keeps its type.
-void name_the_argument(const Forwarder* self, const Parameter& parameter) {
+void name_the_argument(const Checker* self, const Parameter& parameter) {
   pavix::py::PendingError error = pavix::py::PendingError::fetch();
   Ref text(error.value ? PyObject_Str(error.value) : nullptr);
   if (!text) {
@@ -126,7 +115,7 @@ bool is_one_of(PyObject* classes, PyObject* value) {
   return false;
 }
 
-// Checks one value; returns the value to forward (the value itself, or what it was turned
+// Checks one value; returns the value to pass on (the value itself, or what it was turned
 // into: a path-like's text, an enumeration member for its value), or null with the error set.
 Ref checked_value(const Parameter& parameter, PyObject* value) {
   switch (parameter.check) {
@@ -179,32 +168,20 @@ PyObject* checked_tuple(PyObject* const* values, Py_ssize_t count) {
   return tuple;
 }
 
-Ref target_of(Forwarder* self) {
-  Ref module(PyImport_GetModule(self->target_module));
-  if (!module) {
-    if (PyErr_Occurred()) return {};
-    module = Ref(PyImport_Import(self->target_module));
-    if (!module) return {};
-  }
-  return Ref(PyObject_GetAttr(module.get(), self->target_name));
-}
-
 PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-  auto* self = reinterpret_cast<Forwarder*>(callable);
+  auto* self = reinterpret_cast<Checker*>(callable);
   const std::vector<Parameter>& parameters = *self->parameters;
   const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
   const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
   const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
   // The written function has bound the caller's arguments already: it hands on every value.
   if (given != count || keywords != 0) {
-    pavix::py::set_error(pavix::ErrorCode::forwarder_call_shape,
+    pavix::py::set_error(pavix::ErrorCode::checker_call_shape,
                          pavix::py::message_text(self->name), count, given + keywords);
     return nullptr;
   }
-  // One slot in front of the values, so the target call may use it (ARGUMENTS_OFFSET).
-  std::vector<PyObject*> slots(static_cast<size_t>(count) + 1, nullptr);
-  PyObject** values = slots.data() + 1;
-  // Values a check turned into another object, kept alive until the target returns.
+  std::vector<PyObject*> values(static_cast<size_t>(count), nullptr);
+  // Values a check turned into another object, kept alive until the result holds them.
   std::vector<Ref> converted;
   for (Py_ssize_t i = 0; i < count; ++i) {
     const Parameter& parameter = parameters[static_cast<size_t>(i)];
@@ -217,23 +194,15 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
       }
       return nullptr;
     }
-    values[i] = checked.get();
+    values[static_cast<size_t>(i)] = checked.get();
     if (checked.get() != args[i]) converted.push_back(std::move(checked));
   }
-  if (!self->target_module) return checked_tuple(values, count);
-  Ref target = target_of(self);
-  if (!target) return nullptr;
-  return PyObject_Vectorcall(target.get(), values,
-                             static_cast<size_t>(self->positional) | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                             self->keyword_names);
+  return checked_tuple(values.data(), count);
 }
 
 void dealloc(PyObject* object) {
-  auto* self = reinterpret_cast<Forwarder*>(object);
+  auto* self = reinterpret_cast<Checker*>(object);
   Py_XDECREF(self->name);
-  Py_XDECREF(self->target_module);
-  Py_XDECREF(self->target_name);
-  Py_XDECREF(self->keyword_names);
   Py_XDECREF(self->rows);
   delete self->parameters;
   PyTypeObject* type = Py_TYPE(object);
@@ -242,24 +211,20 @@ void dealloc(PyObject* object) {
 }
 
 PyObject* repr(PyObject* object) {
-  auto* self = reinterpret_cast<Forwarder*>(object);
-  if (!self->target_module) return PyUnicode_FromFormat("<checker of %U()>", self->name);
-  return PyUnicode_FromFormat("<forwarder of %U() to %U.%U>", self->name, self->target_module,
-                              self->target_name);
+  auto* self = reinterpret_cast<Checker*>(object);
+  return PyUnicode_FromFormat("<checker of %U()>", self->name);
 }
 
-// (target module, target name, parameter rows): what the forwarder calls and checks.
-PyObject* get_forwards_to(PyObject* object, void*) {
-  auto* self = reinterpret_cast<Forwarder*>(object);
-  if (!self->target_module) return PyTuple_Pack(3, Py_None, Py_None, self->rows);
-  return PyTuple_Pack(3, self->target_module, self->target_name, self->rows);
+// The parameter rows the checker checks, as the table gave them.
+PyObject* get_rows(PyObject* object, void*) {
+  return Py_NewRef(reinterpret_cast<Checker*>(object)->rows);
 }
 
-PyGetSetDef kGetSet[] = {{"__forwards_to__", get_forwards_to, nullptr, nullptr, nullptr},
+PyGetSetDef kGetSet[] = {{"__rows__", get_rows, nullptr, nullptr, nullptr},
                          {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMemberDef kMembers[] = {
-    {"__vectorcalloffset__", T_PYSSIZET, static_cast<Py_ssize_t>(offsetof(Forwarder, vectorcall)),
+    {"__vectorcalloffset__", T_PYSSIZET, static_cast<Py_ssize_t>(offsetof(Checker, vectorcall)),
      READONLY, nullptr},
     {nullptr, 0, 0, 0, nullptr}};
 
@@ -270,17 +235,14 @@ PyType_Slot kSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)},
                         {Py_tp_members, kMembers},
                         {0, nullptr}};
 
-PyType_Spec kSpec = {"pavix.pavixcore.api.Forwarder", sizeof(Forwarder), 0,
+PyType_Spec kSpec = {"pavix.pavixcore.api.Checker", sizeof(Checker), 0,
                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL, kSlots};
 
-// Builds one forwarder from a row: the parameter rows are tuples
-// (name, keyword_only, check, expected, accepted). A checker has no target.
-nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle target_name,
-                          nb::tuple parameters, bool parenthesised = true) {
+// Builds one checker from a row: the parameter rows are tuples
+// (name, keyword_only, check, expected, accepted).
+nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) {
   auto owned = std::make_unique<std::vector<Parameter>>();
-  Ref keyword_names(PyList_New(0));
-  if (!keyword_names) pavix::py::throw_pending();
-  Py_ssize_t positional = 0;
+  bool keyword_only_seen = false;
   for (nb::handle row : parameters) {
     if (!PyTuple_Check(row.ptr()) || PyTuple_GET_SIZE(row.ptr()) != 5) {
       pavix::py::throw_expected("tuple of 5 items", row.ptr());
@@ -300,49 +262,34 @@ nb::object make_forwarder(nb::str name, nb::handle target_module, nb::handle tar
     if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
     parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 4));
-    if (parameter.keyword_only) {
-      if (PyList_Append(keyword_names.get(), parameter.name.get()) < 0) pavix::py::throw_pending();
-    } else {
-      if (PyList_GET_SIZE(keyword_names.get()) != 0)
-        pavix::throw_error(pavix::ErrorCode::positional_after_keyword_only);
-      ++positional;
-    }
+    // The rows follow the written function's parameters, whose keyword-only ones come last.
+    if (!parameter.keyword_only && keyword_only_seen)
+      pavix::throw_error(pavix::ErrorCode::positional_after_keyword_only);
+    keyword_only_seen = keyword_only_seen || parameter.keyword_only;
     owned->push_back(std::move(parameter));
   }
-  auto* self = PyObject_New(Forwarder, forwarder_type);
+  auto* self = PyObject_New(Checker, checker_type);
   if (!self) pavix::py::throw_pending();
   self->vectorcall = &call;
   self->name = Py_NewRef(name.ptr());
   self->parenthesised = parenthesised;
-  self->target_module = Py_XNewRef(target_module.ptr());
-  self->target_name = Py_XNewRef(target_name.ptr());
-  self->keyword_names =
-      PyList_GET_SIZE(keyword_names.get()) == 0 ? nullptr : PyList_AsTuple(keyword_names.get());
   self->rows = Py_NewRef(parameters.ptr());
   self->parameters = owned.release();
-  self->positional = positional;
   return nb::steal(reinterpret_cast<PyObject*>(self));
 }
 
 }  // namespace
 
-PAVIX_BINDINGS(api_forwarder) {
-  nb::module_ api = m.def_submodule("api", "The public module tree: table-driven forwarders");
-  forwarder_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
-  if (!forwarder_type) pavix::py::throw_pending();
-  api.attr("Forwarder") = nb::steal(reinterpret_cast<PyObject*>(forwarder_type));
-  Py_INCREF(forwarder_type);  // kept for the life of the process by the calls above
-  api.def(
-      "forwarder",
-      [](nb::str name, nb::handle target_module, nb::handle target_name, nb::tuple parameters) {
-        return make_forwarder(name, target_module, target_name, parameters);
-      },
-      nb::arg("name"), nb::arg("target_module"), nb::arg("target_name"), nb::arg("parameters"),
-      "The checking forwarder of one row of a public module's table.");
+PAVIX_BINDINGS(api_checker) {
+  nb::module_ api = m.def_submodule("api", "The public module tree: table-driven checkers");
+  checker_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
+  if (!checker_type) pavix::py::throw_pending();
+  api.attr("Checker") = nb::steal(reinterpret_cast<PyObject*>(checker_type));
+  Py_INCREF(checker_type);  // kept for the life of the process by the calls above
   api.def(
       "checker",
       [](nb::str name, nb::tuple parameters, bool parenthesised) {
-        return make_forwarder(name, nb::handle(), nb::handle(), parameters, parenthesised);
+        return make_checker(name, parameters, parenthesised);
       },
       nb::arg("name"), nb::arg("parameters"), nb::arg("parenthesised") = true,
       "The checks of one row of a public module's table: returns the checked values as a tuple.\n"

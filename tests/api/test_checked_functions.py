@@ -1,7 +1,6 @@
-"""The written functions of the public reading and conversion modules hand every argument to
-their forwarder, which checks each one and passes it on to the target under its own name; the
-functions of the rows a module checks itself (through its ``_checks``) call the reading
-function by name after the same checks."""
+"""The written functions of the public reading and conversion modules check every argument
+through their module's checker (``_checks``), by the function's row, then call the function
+doing the work with each argument under its own name."""
 
 import ast
 import asyncio
@@ -31,7 +30,7 @@ MODULES = (
     pavix.quick_parse,
     pavix.quick_parse.async_,
 )
-# The codes of the forwarder's checks (pavix._api): any value, an instance, an instance or
+# The codes of the checker's checks (pavix._api): any value, an instance, an instance or
 # None, an int, anything but a text, a path, a member of an enumeration.
 ANY, INSTANCE, INSTANCE_OR_NONE, INTEGER, NOT_TEXT, PATH, MEMBER = range(7)
 
@@ -45,7 +44,7 @@ def _functions():
         pytest.param(module, name, id=f"{module.__name__}.{name}")
         for module in MODULES
         for name in module.__all__
-        if hasattr(module._forward, name) or _checked_here(module, name)
+        if _checked_here(module, name)
     ]
 
 
@@ -96,7 +95,7 @@ def _refused(code):
 
 def _table_rows(module, name):
     """The parameters of the module's table row ``name``: (name, keyword_only, check code,
-    expected, accepted), what the forwarder must check."""
+    expected, accepted), what the checker must check."""
     [row] = [row for row in module._ROWS if row[0] == name]
     return tuple((p_name, keyword_only, *check) for p_name, keyword_only, _, check in row[3])
 
@@ -112,8 +111,8 @@ def target(monkeypatch):
             return "result"
 
         def named_recorder(**kwargs):
-            # Called by name, the projection options as one record: recorded as a forwarder
-            # passes them on, so that the same expectations hold.
+            # Called by name, the projection options as one record: recorded as the values
+            # by parameter, so that each is seen under its own name.
             projection = kwargs.pop("projection", None)
             if projection is not None:
                 kwargs.update({field: getattr(projection, field) for field in PROJECTION_FIELDS})
@@ -123,12 +122,8 @@ def target(monkeypatch):
             assert sorted(kwargs) == sorted(keywords)
             return recorder(*args, **{p_name: kwargs[p_name] for p_name in keywords})
 
-        if _checked_here(module, name):
-            owner, called = _called_by_name(getattr(module, name))
-            monkeypatch.setattr(owner, called, named_recorder)
-        else:
-            target_module, target_name, _rows = getattr(module._forward, name).__forwards_to__
-            monkeypatch.setattr(importlib.import_module(target_module), target_name, recorder)
+        owner, called = _called_by_name(getattr(module, name))
+        monkeypatch.setattr(owner, called, named_recorder)
         return rows, calls
 
     return install
@@ -250,7 +245,7 @@ def _union_members(hint):
 def test_a_written_function_declares_the_types_its_target_declares(module, name):
     """What a checker sees of a public function is what its target declares: the same return
     type and, for each parameter the target annotates, the same type, or more where the
-    forwarder accepts more (paths, enumeration values) or where the target says only Any."""
+    checker accepts more (paths, enumeration values) or where the target says only Any."""
     [(_name, target_module, target_name, *_rest)] = [row for row in module._ROWS if row[0] == name]
     target = getattr(importlib.import_module(target_module), target_name)
     declared, written = _resolved_hints(target), _resolved_hints(getattr(module, name))
@@ -264,3 +259,15 @@ def test_a_written_function_declares_the_types_its_target_declares(module, name)
             assert _union_members(declared[parameter]) <= _union_members(written[parameter])
         elif declared[parameter] is not typing.Any:
             assert written[parameter] == declared[parameter], parameter
+
+
+@pytest.mark.parametrize("module", MODULES, ids=lambda module: module.__name__)
+def test_every_written_function_checks_through_its_module(module):
+    written = [
+        name
+        for name in module.__all__
+        if inspect.isfunction(getattr(module, name))
+        and getattr(module, name).__module__ == module.__name__
+    ]
+    assert written
+    assert [name for name in written if not _checked_here(module, name)] == []
