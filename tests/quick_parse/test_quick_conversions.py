@@ -14,11 +14,13 @@ import pavix.importers
 import pavix.importers._conversions
 from pavix import convert, quick_parse
 from pavix._operations import PROJECTION_FIELDS
+from pavix._writing import unchecked
 from pavix._reading.projection import ProjectionOptions
 from pavix.quick_parse import async_ as quick_async
 
 LANGUAGES = {"source_language": None, "target_language": None}
 LOCALES = {"source_locale": "", "target_locale": None, "progress": True}
+RESOLVED = {"resolve_placeholders": True}
 # By quick conversion: the function its check hands the arguments on to, and that call.
 IMPORTER_ROWS = [
     pytest.param(
@@ -30,7 +32,13 @@ IMPORTER_ROWS = [
     )
     for name in ("tmx_to_csv", "tmx_to_tmx", "tmx_to_xliff")
 ] + [
-    pytest.param(name, pavix.importers, f"convert_{name}", (("in", "out"), LOCALES), id=name)
+    pytest.param(
+        name,
+        pavix.importers._conversions,
+        f"_convert_{name}_with",
+        ((), {"source": "in", "target": "out", **LOCALES}),
+        id=name,
+    )
     for name in ("csv_to_xliff", "xlsx_to_xliff")
 ]
 
@@ -59,40 +67,45 @@ def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, modu
 
 
 @pytest.fixture
-def exporters(fake_module):
+def writers(monkeypatch):
     tmx, xliff = Recorder(), Recorder()
 
     async def xliff_async(*args, **kwargs):
         xliff.calls.append(("async", args, kwargs))
 
-    fake_module(
-        "pavix.exporters",
-        export_tmx_from_json=tmx,
-        export_xliff_from_json=xliff,
-        export_xliff_from_json_async=xliff_async,
-    )
+    monkeypatch.setattr(unchecked, "write_tmx_from_json", tmx)
+    monkeypatch.setattr(unchecked, "write_xliff_from_json", xliff)
+    monkeypatch.setattr(unchecked, "write_xliff_from_json_async", xliff_async)
     return tmx, xliff
 
 
-def test_json_exports_forward_their_paths_unchanged(exporters, tmp_path):
-    tmx, xliff = exporters
+def test_json_exports_hand_their_paths_on_unchanged(writers, tmp_path):
+    tmx, xliff = writers
     quick_parse.tmx_from_json(tmp_path / "a.json", "b.tmx")
     quick_parse.xliff_from_json("a.json", tmp_path / "b.xlf")
     asyncio.run(quick_async.tmx_from_json("a.json", "c.tmx"))
     asyncio.run(quick_async.xliff_from_json("a.json", "c.xlf"))
-    assert tmx.calls == [((tmp_path / "a.json", "b.tmx"), {}), (("a.json", "c.tmx"), {})]
-    assert xliff.calls == [(("a.json", tmp_path / "b.xlf"), {}), ("async", ("a.json", "c.xlf"), {})]
+    assert tmx.calls == [
+        ((), {"source_json": tmp_path / "a.json", "target_tmx": "b.tmx", **RESOLVED}),
+        ((), {"source_json": "a.json", "target_tmx": "c.tmx", **RESOLVED}),
+    ]
+    assert xliff.calls == [
+        ((), {"source_json": "a.json", "target_xliff": tmp_path / "b.xlf", **RESOLVED}),
+        ("async", (), {"source_json": "a.json", "target_xliff": "c.xlf", **RESOLVED}),
+    ]
 
 
-def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_module, tmp_path):
+def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(
+    monkeypatch, tmp_path
+):
     release = threading.Event()
     written = tmp_path / "b.tmx"
 
-    def export(source, target):
+    def export(source_json, target_tmx, resolve_placeholders):
         release.wait(timeout=30)
         written.write_text("done")
 
-    fake_module("pavix.exporters", export_tmx_from_json=export)
+    monkeypatch.setattr(unchecked, "write_tmx_from_json", export)
 
     async def cancel():
         task = asyncio.create_task(quick_async.tmx_from_json("a.json", written))
@@ -120,6 +133,17 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_
         (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax=1), "TagSyntax object"),
         (lambda: quick_async.tmx_to_xliff("in", 3), "str or os.PathLike object expected; got int"),
         (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags=0), "Policy object"),
+        (
+            lambda: quick_parse.tmx_from_json(b"in", "out"),
+            r"^tmx_from_json\(\): argument 'source_json': union\[str, os.PathLike\] object"
+            " expected; got bytes",
+        ),
+        (
+            lambda: quick_async.xliff_from_json(1, "out"),
+            r"^xliff_from_json\(\): argument 'source_json': union\[str, os.PathLike\] object"
+            " expected; got int",
+        ),
+        (lambda: quick_async.csv_to_xliff("in", "out", target_locale=1), "str or None object"),
     ],
 )
 def test_wrong_types_are_refused_at_the_call(call, message):
