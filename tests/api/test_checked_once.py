@@ -181,7 +181,10 @@ def _catalogues(folder):
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
 
 
-def _converted(output, source=_text("memory.tmx", TMX)):
+_MEMORY = _text("memory.tmx", TMX)
+
+
+def _converted(output, source=_MEMORY):
     # A conversion's source and output paths.
     def paths(folder):
         return pathlib.Path(source(folder)), str(folder / output)

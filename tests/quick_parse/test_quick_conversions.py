@@ -14,8 +14,8 @@ import pavix.importers
 import pavix.importers._conversions
 from pavix import convert, quick_parse
 from pavix._operations import PROJECTION_FIELDS
-from pavix._writing import unchecked
 from pavix._reading.projection import ProjectionOptions
+from pavix._writing import unchecked
 from pavix.quick_parse import async_ as quick_async
 
 LANGUAGES = {"source_language": None, "target_language": None}
@@ -95,9 +95,7 @@ def test_json_exports_hand_their_paths_on_unchanged(writers, tmp_path):
     ]
 
 
-def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(
-    monkeypatch, tmp_path
-):
+def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(monkeypatch, tmp_path):
     release = threading.Event()
     written = tmp_path / "b.tmx"
 
