@@ -7,15 +7,19 @@ import inspect
 import json
 import threading
 
+import openpyxl
 import pytest
 from _public_tables import TAIL, Recorder, detection_double
+from lxml import etree
 
+import pavix.exporters
 import pavix.importers
 import pavix.importers._conversions
 from pavix import convert, quick_parse
 from pavix._operations import PROJECTION_FIELDS
 from pavix._reading.projection import ProjectionOptions
 from pavix._writing import unchecked
+from pavix.logic import Pavix
 from pavix.quick_parse import async_ as quick_async
 
 LANGUAGES = {"source_language": None, "target_language": None}
@@ -224,3 +228,74 @@ def test_the_conversions_project_as_a_call_that_names_no_option():
     assert DEFAULT_PROJECTION == ProjectionOptions(
         **{field: keywords[field].default for field in PROJECTION_FIELDS}
     )
+
+
+SHEET_ROWS = [("en", "de", "fr"), ("Open", "Öffnen", "Ouvrir"), ("Close", "Schließen", "Fermer")]
+XLIFF_NS = {"x": "urn:oasis:names:tc:xliff:document:1.2"}
+
+
+def _sheet(folder, suffix):
+    path = folder / f"messages{suffix}"
+    if suffix == ".csv":
+        with path.open("w", newline="", encoding="utf-8") as sheet:
+            csv.writer(sheet).writerows(SHEET_ROWS)
+    else:
+        book = openpyxl.Workbook()
+        for row in SHEET_ROWS:
+            book.active.append(row)
+        book.save(path)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("target_locale", "files"), [(None, {"de": 1, "fr": 2}), ("de", {"de": 1})]
+)
+@pytest.mark.parametrize(("name", "suffix"), [("csv_to_xliff", ".csv"), ("xlsx_to_xliff", ".xlsx")])
+def test_a_quick_sheet_conversion_writes_what_the_pipeline_writes(
+    tmp_path, name, suffix, target_locale, files
+):
+    source = _sheet(tmp_path, suffix)
+    quick, twin, pipeline = (tmp_path / f"{stem}.xlf" for stem in ("quick", "twin", "pipe"))
+    options = {"source_locale": "en", "target_locale": target_locale, "progress": False}
+    assert getattr(quick_parse, name)(source, quick, **options) is None
+    asyncio.run(getattr(quick_async, name)(str(source), twin, **options))
+    getattr(pavix.importers, f"convert_{name}")(str(source), str(pipeline), **options)
+    assert quick.read_bytes() == twin.read_bytes() == pipeline.read_bytes()
+    root = etree.parse(str(quick)).getroot()
+    written = {
+        element.get("target-language"): [
+            (
+                unit.findtext("x:source", namespaces=XLIFF_NS),
+                unit.findtext("x:target", namespaces=XLIFF_NS),
+            )
+            for unit in element.iterfind(".//x:trans-unit", XLIFF_NS)
+        ]
+        for element in root.iterfind("x:file", XLIFF_NS)
+    }
+    assert written == {
+        locale: [(row[0], row[column]) for row in SHEET_ROWS[1:]]
+        for locale, column in files.items()
+    }
+
+
+@pytest.mark.parametrize(
+    ("name", "exporter", "units"),
+    [
+        ("tmx_from_json", "export_tmx_from_json", "//tu"),
+        ("xliff_from_json", "export_xliff_from_json", "//x:trans-unit"),
+    ],
+)
+def test_a_quick_dump_export_writes_what_the_exporter_writes(
+    corpus, tmp_path, name, exporter, units
+):
+    document = pavix.importers.import_po(str(corpus / "po" / "glib20.cs.po"), progress=False)
+    dump = tmp_path / "dump.json"
+    Pavix(document).output(dump)
+    quick, twin, exported = (tmp_path / f"{stem}.out" for stem in ("quick", "twin", "exported"))
+    getattr(quick_parse, name)(dump, quick)
+    asyncio.run(getattr(quick_async, name)(str(dump), twin))
+    getattr(pavix.exporters, exporter)(dump, exported)
+    # An XLIFF file names the path it was written to.
+    written = [path.read_bytes().replace(str(path).encode(), b"out") for path in (quick, twin)]
+    assert written[0] == written[1] == exported.read_bytes().replace(str(exported).encode(), b"out")
+    assert len(etree.parse(str(quick)).xpath(units, namespaces=XLIFF_NS)) == len(document.data) > 0
