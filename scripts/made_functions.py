@@ -307,6 +307,9 @@ def _checked_annotation(code, accepted):
     """The type a parameter's check accepts, or None where the check says nothing."""
     import os
 
+    if isinstance(accepted, tuple):
+        # Any of several classes (a path object): the target's own annotation stands.
+        return None
     if code == 1:
         return accepted
     if code == 2:

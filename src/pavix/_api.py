@@ -10,6 +10,7 @@ extension when the module is imported.
 """
 
 import importlib
+import os
 
 PUBLIC_NAMES = [
     "Pavix",
@@ -113,6 +114,8 @@ ANY = (0, "", None)
 TEXT = (1, "str", str)
 TEXT_OR_NONE = (2, "str or None", str)
 PATH = (5, "str or os.PathLike", None)
+# A path object passed on as it is given.
+PATH_OBJECT = (1, "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = (1, "bool", bool)
 INTEGER = (3, "int", None)
 DICT_OR_NONE = (2, "dict or None", dict)

@@ -18,6 +18,8 @@ TEXT_OR_NONE: tuple[int | str | type, ...]
 
 PATH: tuple[None | int | str, ...]
 
+PATH_OBJECT: tuple[int | str | tuple, ...]
+
 BOOL: tuple[int | str | type, ...]
 
 INTEGER: tuple[None | int | str, ...]

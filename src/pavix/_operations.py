@@ -560,13 +560,13 @@ CONVERSIONS = (
     (
         "tmx_from_json",
         "pavix.exporters:export_tmx_from_json",
-        (param("source_json", "Any"), param("target_tmx", "Any")),
+        (param("source_json", "Any", REQUIRED, "PATH_OBJECT"), param("target_tmx", "Any")),
         (),
     ),
     (
         "xliff_from_json",
         "pavix.exporters:export_xliff_from_json",
-        (param("source_json", "Any"), param("target_xliff", "Any")),
+        (param("source_json", "Any", REQUIRED, "PATH_OBJECT"), param("target_xliff", "Any")),
         (),
     ),
 )

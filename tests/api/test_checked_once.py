@@ -181,10 +181,13 @@ def _catalogues(folder):
     return pathlib.Path(_catalogue(folder)), {"de": str(_catalogue(folder, "de.po"))}
 
 
-def _converted(output):
+_MEMORY = _text("memory.tmx", TMX)
+
+
+def _converted(output, source=_MEMORY):
     # A conversion's source and output paths.
     def paths(folder):
-        return pathlib.Path(_text("memory.tmx", TMX)(folder)), str(folder / output)
+        return pathlib.Path(source(folder)), str(folder / output)
 
     return paths
 
@@ -217,6 +220,10 @@ FILES = {
     "tmx_to_csv": _converted("memory.csv"),
     "tmx_to_tmx": _converted("copy.tmx"),
     "tmx_to_xliff": _converted("memory.xlf"),
+    "csv_to_xliff": _converted("sheet.xlf", _text("messages.csv", SHEET)),
+    "xlsx_to_xliff": _converted("book.xlf", _workbook),
+    "tmx_from_json": _converted("dump.tmx", _dump),
+    "xliff_from_json": _converted("dump.xlf", _dump),
 }
 # The writers a conversion may write its output with, each checking through its ``_checks``.
 WRITERS = (csv_writer, tmx_writer, xliff_writer)

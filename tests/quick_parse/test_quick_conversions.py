@@ -7,18 +7,24 @@ import inspect
 import json
 import threading
 
+import openpyxl
 import pytest
 from _public_tables import TAIL, Recorder, detection_double
+from lxml import etree
 
+import pavix.exporters
 import pavix.importers
 import pavix.importers._conversions
 from pavix import convert, quick_parse
 from pavix._operations import PROJECTION_FIELDS
 from pavix._reading.projection import ProjectionOptions
+from pavix._writing import unchecked
+from pavix.logic import Pavix
 from pavix.quick_parse import async_ as quick_async
 
 LANGUAGES = {"source_language": None, "target_language": None}
 LOCALES = {"source_locale": "", "target_locale": None, "progress": True}
+RESOLVED = {"resolve_placeholders": True}
 # By quick conversion: the function its check hands the arguments on to, and that call.
 IMPORTER_ROWS = [
     pytest.param(
@@ -30,7 +36,13 @@ IMPORTER_ROWS = [
     )
     for name in ("tmx_to_csv", "tmx_to_tmx", "tmx_to_xliff")
 ] + [
-    pytest.param(name, pavix.importers, f"convert_{name}", (("in", "out"), LOCALES), id=name)
+    pytest.param(
+        name,
+        pavix.importers._conversions,
+        f"_convert_{name}_with",
+        ((), {"source": "in", "target": "out", **LOCALES}),
+        id=name,
+    )
     for name in ("csv_to_xliff", "xlsx_to_xliff")
 ]
 
@@ -59,40 +71,43 @@ def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, modu
 
 
 @pytest.fixture
-def exporters(fake_module):
+def writers(monkeypatch):
     tmx, xliff = Recorder(), Recorder()
 
     async def xliff_async(*args, **kwargs):
         xliff.calls.append(("async", args, kwargs))
 
-    fake_module(
-        "pavix.exporters",
-        export_tmx_from_json=tmx,
-        export_xliff_from_json=xliff,
-        export_xliff_from_json_async=xliff_async,
-    )
+    monkeypatch.setattr(unchecked, "write_tmx_from_json", tmx)
+    monkeypatch.setattr(unchecked, "write_xliff_from_json", xliff)
+    monkeypatch.setattr(unchecked, "write_xliff_from_json_async", xliff_async)
     return tmx, xliff
 
 
-def test_json_exports_forward_their_paths_unchanged(exporters, tmp_path):
-    tmx, xliff = exporters
+def test_json_exports_hand_their_paths_on_unchanged(writers, tmp_path):
+    tmx, xliff = writers
     quick_parse.tmx_from_json(tmp_path / "a.json", "b.tmx")
     quick_parse.xliff_from_json("a.json", tmp_path / "b.xlf")
     asyncio.run(quick_async.tmx_from_json("a.json", "c.tmx"))
     asyncio.run(quick_async.xliff_from_json("a.json", "c.xlf"))
-    assert tmx.calls == [((tmp_path / "a.json", "b.tmx"), {}), (("a.json", "c.tmx"), {})]
-    assert xliff.calls == [(("a.json", tmp_path / "b.xlf"), {}), ("async", ("a.json", "c.xlf"), {})]
+    assert tmx.calls == [
+        ((), {"source_json": tmp_path / "a.json", "target_tmx": "b.tmx", **RESOLVED}),
+        ((), {"source_json": "a.json", "target_tmx": "c.tmx", **RESOLVED}),
+    ]
+    assert xliff.calls == [
+        ((), {"source_json": "a.json", "target_xliff": tmp_path / "b.xlf", **RESOLVED}),
+        ("async", (), {"source_json": "a.json", "target_xliff": "c.xlf", **RESOLVED}),
+    ]
 
 
-def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_module, tmp_path):
+def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(monkeypatch, tmp_path):
     release = threading.Event()
     written = tmp_path / "b.tmx"
 
-    def export(source, target):
+    def export(source_json, target_tmx, resolve_placeholders):
         release.wait(timeout=30)
         written.write_text("done")
 
-    fake_module("pavix.exporters", export_tmx_from_json=export)
+    monkeypatch.setattr(unchecked, "write_tmx_from_json", export)
 
     async def cancel():
         task = asyncio.create_task(quick_async.tmx_from_json("a.json", written))
@@ -120,6 +135,17 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_
         (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax=1), "TagSyntax object"),
         (lambda: quick_async.tmx_to_xliff("in", 3), "str or os.PathLike object expected; got int"),
         (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags=0), "Policy object"),
+        (
+            lambda: quick_parse.tmx_from_json(b"in", "out"),
+            r"^tmx_from_json\(\): argument 'source_json': union\[str, os.PathLike\] object"
+            " expected; got bytes",
+        ),
+        (
+            lambda: quick_async.xliff_from_json(1, "out"),
+            r"^xliff_from_json\(\): argument 'source_json': union\[str, os.PathLike\] object"
+            " expected; got int",
+        ),
+        (lambda: quick_async.csv_to_xliff("in", "out", target_locale=1), "str or None object"),
     ],
 )
 def test_wrong_types_are_refused_at_the_call(call, message):
@@ -202,3 +228,74 @@ def test_the_conversions_project_as_a_call_that_names_no_option():
     assert DEFAULT_PROJECTION == ProjectionOptions(
         **{field: keywords[field].default for field in PROJECTION_FIELDS}
     )
+
+
+SHEET_ROWS = [("en", "de", "fr"), ("Open", "Öffnen", "Ouvrir"), ("Close", "Schließen", "Fermer")]
+XLIFF_NS = {"x": "urn:oasis:names:tc:xliff:document:1.2"}
+
+
+def _sheet(folder, suffix):
+    path = folder / f"messages{suffix}"
+    if suffix == ".csv":
+        with path.open("w", newline="", encoding="utf-8") as sheet:
+            csv.writer(sheet).writerows(SHEET_ROWS)
+    else:
+        book = openpyxl.Workbook()
+        for row in SHEET_ROWS:
+            book.active.append(row)
+        book.save(path)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("target_locale", "files"), [(None, {"de": 1, "fr": 2}), ("de", {"de": 1})]
+)
+@pytest.mark.parametrize(("name", "suffix"), [("csv_to_xliff", ".csv"), ("xlsx_to_xliff", ".xlsx")])
+def test_a_quick_sheet_conversion_writes_what_the_pipeline_writes(
+    tmp_path, name, suffix, target_locale, files
+):
+    source = _sheet(tmp_path, suffix)
+    quick, twin, pipeline = (tmp_path / f"{stem}.xlf" for stem in ("quick", "twin", "pipe"))
+    options = {"source_locale": "en", "target_locale": target_locale, "progress": False}
+    assert getattr(quick_parse, name)(source, quick, **options) is None
+    asyncio.run(getattr(quick_async, name)(str(source), twin, **options))
+    getattr(pavix.importers, f"convert_{name}")(str(source), str(pipeline), **options)
+    assert quick.read_bytes() == twin.read_bytes() == pipeline.read_bytes()
+    root = etree.parse(str(quick)).getroot()
+    written = {
+        element.get("target-language"): [
+            (
+                unit.findtext("x:source", namespaces=XLIFF_NS),
+                unit.findtext("x:target", namespaces=XLIFF_NS),
+            )
+            for unit in element.iterfind(".//x:trans-unit", XLIFF_NS)
+        ]
+        for element in root.iterfind("x:file", XLIFF_NS)
+    }
+    assert written == {
+        locale: [(row[0], row[column]) for row in SHEET_ROWS[1:]]
+        for locale, column in files.items()
+    }
+
+
+@pytest.mark.parametrize(
+    ("name", "exporter", "units"),
+    [
+        ("tmx_from_json", "export_tmx_from_json", "//tu"),
+        ("xliff_from_json", "export_xliff_from_json", "//x:trans-unit"),
+    ],
+)
+def test_a_quick_dump_export_writes_what_the_exporter_writes(
+    corpus, tmp_path, name, exporter, units
+):
+    document = pavix.importers.import_po(str(corpus / "po" / "glib20.cs.po"), progress=False)
+    dump = tmp_path / "dump.json"
+    Pavix(document).output(dump)
+    quick, twin, exported = (tmp_path / f"{stem}.out" for stem in ("quick", "twin", "exported"))
+    getattr(quick_parse, name)(dump, quick)
+    asyncio.run(getattr(quick_async, name)(str(dump), twin))
+    getattr(pavix.exporters, exporter)(dump, exported)
+    # An XLIFF file names the path it was written to.
+    written = [path.read_bytes().replace(str(path).encode(), b"out") for path in (quick, twin)]
+    assert written[0] == written[1] == exported.read_bytes().replace(str(exported).encode(), b"out")
+    assert len(etree.parse(str(quick)).xpath(units, namespaces=XLIFF_NS)) == len(document.data) > 0

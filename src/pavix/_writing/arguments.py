@@ -18,7 +18,6 @@ _WRITING_CHECKS = {
     "TUPLE": (1, "tuple", tuple),
     "DICT": (1, "dict", dict),
     "INT_INSTANCE": (1, "int", int),
-    "PATH_OBJECT": (1, "union[str, os.PathLike]", (str, os.PathLike)),
     "PATH_OBJECT_OR_NONE": (2, "union[str, os.PathLike, None]", (str, os.PathLike)),
     # Read when checked: the Office side is large, and a module standing in for it in
     # sys.modules serves.

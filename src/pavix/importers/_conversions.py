@@ -13,15 +13,16 @@ import os
 import time
 from collections.abc import Callable, Mapping
 
-from pavix._formats.csv.importing import import_csv
+from pavix._formats.csv.importing import _import_csv_with, import_csv
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._formats.xlsx.importing import import_xlsx
+from pavix._formats.xlsx.importing import _import_xlsx_with, import_xlsx
 from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix._reading.projection import DEFAULT_PROJECTION
 from pavix._writing import unchecked as _unchecked
 from pavix.data.structure import ConversionStats
+from pavix.importers._dispatch import _sheet_defaults
 from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False
@@ -239,14 +240,34 @@ def _convert_tmx_to_csv_with(source, target, source_language, target_language):
     )
 
 
-def _write_xliff(document: Any, target_path: str) -> None:
+def _split_targets(document: Any) -> Any:
+    """One document per target locale of a sheet read with several, else None."""
     if document.target_locale is None and document.target_locales:
         # Loaded when a sheet with several target locales is first split.
-        targets = importlib.import_module("pavix.data.targets")
-        documents = targets.split_targets(document)
+        return importlib.import_module("pavix.data.targets").split_targets(document)
+    return None
+
+
+def _write_xliff(document: Any, target_path: str) -> None:
+    documents = _split_targets(document)
+    if documents is not None:
         _writer("pavix.exporters.xliff", "export_xliff_targets")(documents, target_path)
     else:
         _writer("pavix.exporters.xliff", "export_xliff")(document, target_path)
+
+
+def _write_sheet_xliff(document: Any, target_path: str) -> None:
+    """``_write_xliff`` of a sheet read from arguments checked already."""
+    documents = _split_targets(document)
+    if documents is None:
+        _write_xliff_document(document, target_path)
+        return
+    _unchecked.write_xliff_targets(
+        documents=documents,
+        filepath=target_path,
+        group_by_resource=False,
+        resolve_placeholders=True,
+    )
 
 
 _SHEET_IMPORTS = {"convert_csv_to_xliff": import_csv, "convert_xlsx_to_xliff": import_xlsx}
@@ -262,6 +283,54 @@ def _convert_sheet(name: str, arguments: dict[str, Any]) -> None:
     locales = (options.pop("source_locale"), options.pop("target_locale"))
     document = _SHEET_IMPORTS[name](source_path, *locales, **options)
     _write_xliff(document, target_path)
+
+
+def _convert_sheet_checked_by_caller(
+    name, read, workbook, source, target, source_locale, target_locale, progress
+):
+    """The sheet conversion ``name`` of a path (as text), locales and progress switch its
+    caller has checked: the sheet read by ``read``, the unchecked import, with the public
+    import's header and column choices, then written as XLIFF."""
+    refuse_output_over_source(name, target, "target_path", source, "source_path")
+    document = read(
+        filepath=source,
+        **{
+            **_sheet_defaults(workbook=workbook),
+            "source_locale": source_locale,
+            "target_locale": target_locale,
+        },
+        progress=progress,
+        projection=DEFAULT_PROJECTION,
+    )
+    _write_sheet_xliff(document, target)
+
+
+def _convert_csv_to_xliff_with(source, target, source_locale, target_locale, progress):
+    """``convert_csv_to_xliff`` of arguments checked already, every other one at its default."""
+    return _convert_sheet_checked_by_caller(
+        "convert_csv_to_xliff",
+        _import_csv_with,
+        False,
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    )
+
+
+def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, progress):
+    """``convert_xlsx_to_xliff`` of arguments checked already, every other one at its default."""
+    return _convert_sheet_checked_by_caller(
+        "convert_xlsx_to_xliff",
+        _import_xlsx_with,
+        True,
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    )
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

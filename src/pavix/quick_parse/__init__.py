@@ -49,6 +49,24 @@ def _tmx_to_json(source, output, source_language, target_language, projection):
     )
 
 
+def _tmx_from_json(source_json, target_tmx):
+    """Writes a JSON document dump as TMX, placeholders resolved as the exporter's default."""
+    # The writers load with their first use.
+    from pavix._writing.unchecked import write_tmx_from_json
+
+    write_tmx_from_json(source_json=source_json, target_tmx=target_tmx, resolve_placeholders=True)
+
+
+def _xliff_from_json(source_json, target_xliff):
+    """Writes a JSON document dump as XLIFF 1.2, placeholders resolved as the exporter's
+    default."""
+    from pavix._writing.unchecked import write_xliff_from_json
+
+    write_xliff_from_json(
+        source_json=source_json, target_xliff=target_xliff, resolve_placeholders=True
+    )
+
+
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__)
 # The rows whose functions check through ``_checks`` and then call, by name, the function
@@ -59,6 +77,10 @@ _INNER = {
     "tmx_to_csv": "pavix.importers._conversions:_convert_tmx_to_csv_with",
     "tmx_to_tmx": "pavix.importers._conversions:_convert_tmx_to_tmx_with",
     "tmx_to_xliff": "pavix.importers._conversions:_convert_tmx_to_xliff_with",
+    "csv_to_xliff": "pavix.importers._conversions:_convert_csv_to_xliff_with",
+    "xlsx_to_xliff": "pavix.importers._conversions:_convert_xlsx_to_xliff_with",
+    "tmx_from_json": "_tmx_from_json",
+    "xliff_from_json": "_xliff_from_json",
 }
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -200,7 +222,22 @@ def csv_to_xliff(
     progress: bool = True,
 ) -> NoneType:
     """Checks the arguments' types, then calls ``pavix.importers.convert_csv_to_xliff`` with every argument as given and returns its result."""
-    return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
+    (
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    ) = _checks.csv_to_xliff(source, target, source_locale, target_locale, progress)
+    from pavix.importers._conversions import _convert_csv_to_xliff_with
+
+    return _convert_csv_to_xliff_with(
+        source=source,
+        target=target,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+    )
 
 
 def xlsx_to_xliff(
@@ -212,17 +249,40 @@ def xlsx_to_xliff(
     progress: bool = True,
 ) -> NoneType:
     """Checks the arguments' types, then calls ``pavix.importers.convert_xlsx_to_xliff`` with every argument as given and returns its result."""
-    return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+    (
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    ) = _checks.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+    from pavix.importers._conversions import _convert_xlsx_to_xliff_with
+
+    return _convert_xlsx_to_xliff_with(
+        source=source,
+        target=target,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+    )
 
 
 def tmx_from_json(source_json: Any, target_tmx: Any) -> NoneType:
     """Checks the arguments' types, then calls ``pavix.exporters.export_tmx_from_json`` with every argument as given and returns its result."""
-    return _forward.tmx_from_json(source_json, target_tmx)
+    (
+        source_json,
+        target_tmx,
+    ) = _checks.tmx_from_json(source_json, target_tmx)
+    return _tmx_from_json(source_json=source_json, target_tmx=target_tmx)
 
 
 def xliff_from_json(source_json: Any, target_xliff: Any) -> NoneType:
     """Checks the arguments' types, then calls ``pavix.exporters.export_xliff_from_json`` with every argument as given and returns its result."""
-    return _forward.xliff_from_json(source_json, target_xliff)
+    (
+        source_json,
+        target_xliff,
+    ) = _checks.xliff_from_json(source_json, target_xliff)
+    return _xliff_from_json(source_json=source_json, target_xliff=target_xliff)
 
 
 # End of the functions made from the rows.

@@ -49,18 +49,20 @@ async def _tmx_to_json(source, output, source_language, target_language, project
 async def _xliff_from_json(source_json, target_xliff):
     """Exports a JSON document dump as XLIFF 1.2, cancellably."""
     # Looked up at each call, like the conversions above: the writers load with their first use.
-    from pavix.exporters import export_xliff_from_json_async
+    from pavix._writing.unchecked import write_xliff_from_json_async
 
-    return await export_xliff_from_json_async(source_json, target_xliff)
+    return await write_xliff_from_json_async(
+        source_json=source_json, target_xliff=target_xliff, resolve_placeholders=True
+    )
 
 
-# The TMX conversions of arguments checked already.
+# The conversions of arguments checked already.
 _tmx_to_csv = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_csv_with")
 _tmx_to_tmx = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_tmx_with")
 _tmx_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_xliff_with")
-_csv_to_xliff = _on_worker_thread("pavix.importers", "convert_csv_to_xliff")
-_xlsx_to_xliff = _on_worker_thread("pavix.importers", "convert_xlsx_to_xliff")
-_tmx_from_json = _on_worker_thread("pavix.exporters", "export_tmx_from_json")
+_csv_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_csv_to_xliff_with")
+_xlsx_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_xlsx_to_xliff_with")
+_tmx_from_json = _on_worker_thread("pavix.quick_parse", "_tmx_from_json")
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__, awaitable=True)
@@ -72,6 +74,10 @@ _INNER = {
     "tmx_to_csv": "_tmx_to_csv",
     "tmx_to_tmx": "_tmx_to_tmx",
     "tmx_to_xliff": "_tmx_to_xliff",
+    "csv_to_xliff": "_csv_to_xliff",
+    "xlsx_to_xliff": "_xlsx_to_xliff",
+    "tmx_from_json": "_tmx_from_json",
+    "xliff_from_json": "_xliff_from_json",
 }
 _forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
 _checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
@@ -212,7 +218,20 @@ def csv_to_xliff(
     progress: bool = True,
 ):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.csv_to_xliff(source, target, source_locale, target_locale, progress)
+    (
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    ) = _checks.csv_to_xliff(source, target, source_locale, target_locale, progress)
+    return _csv_to_xliff(
+        source=source,
+        target=target,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+    )
 
 
 @coroutine_function
@@ -225,19 +244,40 @@ def xlsx_to_xliff(
     progress: bool = True,
 ):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+    (
+        source,
+        target,
+        source_locale,
+        target_locale,
+        progress,
+    ) = _checks.xlsx_to_xliff(source, target, source_locale, target_locale, progress)
+    return _xlsx_to_xliff(
+        source=source,
+        target=target,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        progress=progress,
+    )
 
 
 @coroutine_function
 def tmx_from_json(source_json, target_tmx):
     "Runs the conversion on a worker thread of the event loop; a cancelled await leaves\nit running to its end."
-    return _forward.tmx_from_json(source_json, target_tmx)
+    (
+        source_json,
+        target_tmx,
+    ) = _checks.tmx_from_json(source_json, target_tmx)
+    return _tmx_from_json(source_json=source_json, target_tmx=target_tmx)
 
 
 @coroutine_function
 def xliff_from_json(source_json, target_xliff):
     """Exports a JSON document dump as XLIFF 1.2, cancellably."""
-    return _forward.xliff_from_json(source_json, target_xliff)
+    (
+        source_json,
+        target_xliff,
+    ) = _checks.xliff_from_json(source_json, target_xliff)
+    return _xliff_from_json(source_json=source_json, target_xliff=target_xliff)
 
 
 # End of the functions made from the rows.

@@ -7,9 +7,10 @@ import os
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix import _nativeformat, importers
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
@@ -74,7 +75,7 @@ def _export_from_json(
     source_json: Any, target_tmx: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     _export(
-        importers.stream_pavix_json(os.fspath(source_json)),
+        stream_json_dump(source_json),
         target_tmx,
         resolve_placeholders,
         cancellation,

@@ -10,10 +10,11 @@ from collections.abc import Mapping
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix import _nativeformat, importers
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text
+from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
@@ -158,7 +159,7 @@ def _refuse_documents(documents: dict) -> None:
 
 
 def _json_stream(source_json: Any) -> StreamingStructure:
-    return importers.stream_pavix_json(os.fspath(source_json))
+    return stream_json_dump(source_json)
 
 
 def _refuse_output_over_source(source_json: Any, target_xliff: Any) -> None:
