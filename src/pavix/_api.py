@@ -156,8 +156,8 @@ def keyword(name, check=ANY, default=REQUIRED):
 
 
 def forwarded(parameters, names, *, keyword_only=True):
-    """Parameter rows of ``pavix._operations`` as rows of the public functions: their checks by name,
-    their named defaults and enumerations read in ``names``."""
+    """Parameter rows of ``pavix._operations`` as rows of the public functions: their checks
+    by name, their named defaults and enumerations read in ``names``."""
     from pavix import _operations
 
     rows = []

@@ -50,9 +50,7 @@ def rows_of_file(
 ) -> Iterator[TranslationRow]:
     """``pavix.data.dict_projection.iter_file_rows``: the placeholder options as one record."""
     options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
-    return _file_rows(
-        filepath, source_language, target_language, domain, fields, strings, options
-    )
+    return _file_rows(filepath, source_language, target_language, domain, fields, strings, options)
 
 
 def rows_checked_by_caller(

@@ -31,4 +31,14 @@ def rows_checked_by_caller(
     inline_placeholders: bool,
     placeholder_syntaxes: Any,
 ) -> Iterator[TranslationRow]: ...
-def rows_of_file(arguments: dict[str, Any]) -> Iterator[TranslationRow]: ...
+def rows_of_file(
+    filepath: str | PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: Any,
+    strings: StringMode | str,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: Any,
+) -> Iterator[TranslationRow]: ...

@@ -401,7 +401,17 @@ def iter_file_rows(
     placeholder_syntaxes: Collection[Any] | None = None,
 ) -> Iterator[TranslationRow]:
     """The rows of the file at ``filepath``, opened as a stream at the first request."""
-    return _file_rows_of(locals())
+    return _file_rows_of(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 # End of the functions made from the rows.

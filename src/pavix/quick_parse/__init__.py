@@ -69,9 +69,8 @@ def _xliff_from_json(source_json, target_xliff):
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__)
-# The rows whose functions check through ``_checks`` and then call, by name, the function
-# that converts arguments checked already; each other row has a native forwarder, the one
-# call of its function.
+# Each function checks its arguments through ``_checks`` by its row, then calls, by name, the
+# function that converts arguments checked already.
 _INNER = {
     "tmx_to_json": "_tmx_to_json",
     "tmx_to_csv": "pavix.importers._conversions:_convert_tmx_to_csv_with",
@@ -82,12 +81,11 @@ _INNER = {
     "tmx_from_json": "_tmx_from_json",
     "xliff_from_json": "_xliff_from_json",
 }
-_forward = _api.forwarders(row for row in _ROWS if row[0] not in _INNER)
-_checks = _api.checkers(row for row in _ROWS if row[0] in _INNER)
+_checks = _api.checkers(_ROWS)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.forwarder_functions(__name__, _ROWS, inner=_INNER)
+# made.checked_functions(__name__, _ROWS, inner=_INNER)
 def tmx_to_json(
     source,
     output,

@@ -176,8 +176,8 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
   const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
   // The written function has bound the caller's arguments already: it hands on every value.
   if (given != count || keywords != 0) {
-    pavix::py::set_error(pavix::ErrorCode::checker_call_shape,
-                         pavix::py::message_text(self->name), count, given + keywords);
+    pavix::py::set_error(pavix::ErrorCode::checker_call_shape, pavix::py::message_text(self->name),
+                         count, given + keywords);
     return nullptr;
   }
   std::vector<PyObject*> values(static_cast<size_t>(count), nullptr);

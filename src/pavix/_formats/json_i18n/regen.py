@@ -115,7 +115,15 @@ def regenerate_json_i18n(
     target_locale: str | None = None,
     indent: int = 2,
 ) -> None:
-    _regenerate(_regenerate_json_i18n, locals(), "regenerate_json_i18n")
+    _regenerate(
+        _regenerate_json_i18n,
+        "regenerate_json_i18n",
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+    )
 
 
 async def regenerate_json_i18n_async(
@@ -126,7 +134,15 @@ async def regenerate_json_i18n_async(
     target_locale: str | None = None,
     indent: int = 2,
 ) -> None:
-    await _regenerate_async(_regenerate_json_i18n, locals(), "regenerate_json_i18n")
+    await _regenerate_async(
+        _regenerate_json_i18n,
+        "regenerate_json_i18n",
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+    )
 
 
 # End of the functions made from the rows.

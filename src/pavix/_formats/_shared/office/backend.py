@@ -791,7 +791,21 @@ def import_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The DOCX package as an in-memory document."""
-    return _read("docx", "import", locals())
+    return _read(
+        "docx",
+        "import",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def stream_docx(
@@ -809,7 +823,21 @@ def stream_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The DOCX package as a lazy document; the package is read when its items are."""
-    return _read("docx", "stream", locals())
+    return _read(
+        "docx",
+        "stream",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def import_docx_async(
@@ -826,7 +854,20 @@ def import_docx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The DOCX package's units for an event loop, read on worker threads."""
-    return _read("docx", "async", locals())
+    return _read(
+        "docx",
+        "async",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def import_pptx(
@@ -844,7 +885,21 @@ def import_pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The PPTX package as an in-memory document."""
-    return _read("pptx", "import", locals())
+    return _read(
+        "pptx",
+        "import",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def stream_pptx(
@@ -862,7 +917,21 @@ def stream_pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The PPTX package as a lazy document; the package is read when its items are."""
-    return _read("pptx", "stream", locals())
+    return _read(
+        "pptx",
+        "stream",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        progress=progress,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 def import_pptx_async(
@@ -879,7 +948,20 @@ def import_pptx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The PPTX package's units for an event loop, read on worker threads."""
-    return _read("pptx", "async", locals())
+    return _read(
+        "pptx",
+        "async",
+        source=source,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        options=options,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
 
 
 # End of the functions made from the rows.
@@ -977,7 +1059,15 @@ def export_docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its DOCX package."""
-    return _export("docx", locals())
+    return _export(
+        "docx",
+        document=document,
+        output=output,
+        source=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 async def export_docx_async(
@@ -990,7 +1080,15 @@ async def export_docx_async(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _export_async("docx", locals())
+    return await _export_async(
+        "docx",
+        document=document,
+        output=output,
+        source=source_docx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 def export_pptx(
@@ -1003,7 +1101,15 @@ def export_pptx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its PPTX package."""
-    return _export("pptx", locals())
+    return _export(
+        "pptx",
+        document=document,
+        output=output,
+        source=source_pptx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 async def export_pptx_async(
@@ -1016,7 +1122,15 @@ async def export_pptx_async(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """``export_pptx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _export_async("pptx", locals())
+    return await _export_async(
+        "pptx",
+        document=document,
+        output=output,
+        source=source_pptx,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+    )
 
 
 # End of the functions made from the rows.
