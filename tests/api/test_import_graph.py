@@ -35,10 +35,12 @@ _RECORDED_CIRCLES = [
     # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
     # build documents of the model; the writers' bodies are in it, as the unchecked writers
     # call each by name, and the table of public names closes the rest of it. The reading
-    # functions the public reading modules call by name are in it, with what they read by.
+    # functions the public reading modules call by name are in it, with what they read by,
+    # and the dump reader of the from-JSON writers.
     frozenset(
         {
             "pavix._api",
+            "pavix._formats._shared.json_dump",
             "pavix._formats._shared.office.backend",
             "pavix._formats._shared.office.native",
             "pavix._formats._shared.office.process",
