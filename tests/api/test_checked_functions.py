@@ -81,7 +81,7 @@ def _given(code, accepted, default):
         return next(member for member in accepted if member is not default)
     if accepted is bool:
         return default is not True
-    if accepted is str:
+    if accepted is str or (isinstance(accepted, tuple) and str in accepted):
         return "given"
     if accepted is dict or not isinstance(accepted, type) or inspect.isabstract(accepted):
         return {"de": "given.po"}
@@ -138,10 +138,19 @@ def _received(rows, call):
     return {**dict(zip(positional, args, strict=True)), **kwargs}
 
 
+def _takes_text(accepted):
+    accepted = _accepted(accepted)
+    return accepted is str or (isinstance(accepted, tuple) and str in accepted)
+
+
 def _required(function, rows):
     return {
-        name: [] if code == NOT_TEXT else "in.file" if code in (ANY, PATH) else {}
-        for name, _keyword_only, code, _expected, _accepted in rows
+        name: []
+        if code == NOT_TEXT
+        else "in.file"
+        if code in (ANY, PATH) or _takes_text(accepted)
+        else {}
+        for name, _keyword_only, code, _expected, accepted in rows
         if inspect.signature(function).parameters[name].default is inspect.Parameter.empty
     }
 
@@ -266,7 +275,7 @@ def test_every_written_function_checks_through_its_module(module):
     written = [
         name
         for name in module.__all__
-        if inspect.isfunction(getattr(module, name))
+        if inspect.isfunction(inspect.unwrap(getattr(module, name)))
         and getattr(module, name).__module__ == module.__name__
     ]
     assert written

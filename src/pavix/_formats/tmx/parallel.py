@@ -74,12 +74,16 @@ def _extract_checking_later(
     mode,
     options,
     selected_target,
-    *projection_fields,
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
 ) -> Iterator[ParallelExtractItem]:
-    """``extract_tmx_parallel`` with its arguments in order: the placeholder syntaxes are
-    held as a tuple now, the projection options checked when the first pair is asked for."""
-    *fields, syntaxes = projection_fields
-    syntaxes = tuple(syntaxes) if syntaxes is not None else None
+    """``extract_tmx_parallel``: the placeholder syntaxes are held as a tuple now, the
+    projection options checked when the first pair is asked for."""
+    syntaxes = tuple(placeholder_syntaxes) if placeholder_syntaxes is not None else None
     return _run(
         filepath,
         source_language,
@@ -88,7 +92,14 @@ def _extract_checking_later(
         mode,
         options or TmxParallelOptions(),
         selected_target,
-        lambda: _projection_options(*fields, syntaxes),
+        lambda: _projection_options(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            syntaxes,
+        ),
         arguments_checked=False,
     )
 
