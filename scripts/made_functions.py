@@ -104,12 +104,14 @@ def projection_call(function):
     return f"return {function}(_projection_options({options}))"
 
 
-def call_by_name(function, row, *, awaited=False):
+def call_by_name(function, row, *, awaited=False, first=None):
     """The body of a function written from ``row`` that returns the call of ``function`` with
-    each of its parameters by name (awaited for a coroutine function)."""
+    each of its parameters by name (awaited for a coroutine function), after the positional
+    value ``first`` when one is given."""
     names = [p_name for p_name, *_ in (*row.get("parameters", ()), *row.get("keywords", ()))]
-    named = ", ".join(f"{p_name}={p_name}" for p_name in names if p_name not in ("self", "cls"))
-    return f"return {'await ' if awaited else ''}{function}({named})"
+    named = [f"{p_name}={p_name}" for p_name in names if p_name not in ("self", "cls")]
+    arguments = ", ".join(([repr(first)] if first is not None else []) + named)
+    return f"return {'await ' if awaited else ''}{function}({arguments})"
 
 
 def unchecked_functions(rows):

@@ -191,10 +191,17 @@ _TMX_OUTPUTS = {
 }
 
 
-def _convert_tmx_as(name: str, arguments: dict[str, Any]) -> ConversionStats:
-    """The TMX conversion ``name`` with its ``locals()``."""
+def _convert_tmx_as(
+    name: str,
+    /,
+    *,
+    source_path: str,
+    target_path: str,
+    source_language: str | None,
+    target_language: str | None,
+) -> ConversionStats:
+    """The TMX conversion ``name``; its public function's checks are made here and below."""
     output_format, writer, _checked_writer = _TMX_OUTPUTS[name]
-    source_path, target_path, source_language, target_language = arguments.values()
     refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
     return _convert_tmx(
         source_path, target_path, output_format, _writer(*writer), source_language, target_language
@@ -273,15 +280,20 @@ def _write_sheet_xliff(document: Any, target_path: str) -> None:
 _SHEET_IMPORTS = {"convert_csv_to_xliff": import_csv, "convert_xlsx_to_xliff": import_xlsx}
 
 
-def _convert_sheet(name: str, arguments: dict[str, Any]) -> None:
-    """The sheet conversion ``name`` with its ``locals()``: the sheet read by its import with
+def _convert_sheet(
+    name: str,
+    /,
+    *,
+    source_path: str,
+    target_path: str,
+    source_locale: str,
+    target_locale: str | None,
+    **options: Any,
+) -> None:
+    """The sheet conversion ``name``: the sheet read by its import (which checks it) with
     every other argument as given, then written as XLIFF."""
-    options = dict(arguments)
-    source_path = options.pop("source_path")
-    target_path = options.pop("target_path")
     refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
-    locales = (options.pop("source_locale"), options.pop("target_locale"))
-    document = _SHEET_IMPORTS[name](source_path, *locales, **options)
+    document = _SHEET_IMPORTS[name](source_path, source_locale, target_locale, **options)
     _write_xliff(document, target_path)
 
 
@@ -337,10 +349,10 @@ def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, pr
 # [
 #     {
 #         **row,
-#         "body": (
-#             f"return _convert_tmx_as({row['name']!r}, locals())"
-#             if row["name"] in _TMX_OUTPUTS
-#             else f"return _convert_sheet({row['name']!r}, locals())"
+#         "body": made.call_by_name(
+#             "_convert_tmx_as" if row["name"] in _TMX_OUTPUTS else "_convert_sheet",
+#             row,
+#             first=row["name"],
 #         ),
 #     }
 #     for row in _operations.CONVERTERS
@@ -353,7 +365,13 @@ def convert_tmx_to_tmx(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file rewritten as TMX 1.4 at ``target_path``."""
-    return _convert_tmx_as("convert_tmx_to_tmx", locals())
+    return _convert_tmx_as(
+        "convert_tmx_to_tmx",
+        source_path=source_path,
+        target_path=target_path,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def convert_tmx_to_xliff(
@@ -364,7 +382,13 @@ def convert_tmx_to_xliff(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file written as XLIFF 1.2 at ``target_path``."""
-    return _convert_tmx_as("convert_tmx_to_xliff", locals())
+    return _convert_tmx_as(
+        "convert_tmx_to_xliff",
+        source_path=source_path,
+        target_path=target_path,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def convert_tmx_to_csv(
@@ -375,7 +399,13 @@ def convert_tmx_to_csv(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file written as a CSV sheet at ``target_path``, one column per target locale."""
-    return _convert_tmx_as("convert_tmx_to_csv", locals())
+    return _convert_tmx_as(
+        "convert_tmx_to_csv",
+        source_path=source_path,
+        target_path=target_path,
+        source_language=source_language,
+        target_language=target_language,
+    )
 
 
 def convert_csv_to_xliff(
@@ -397,7 +427,24 @@ def convert_csv_to_xliff(
     progress: bool = True,
 ) -> None:
     """The CSV sheet as one XLIFF 1.2 file, one file element per target locale."""
-    return _convert_sheet("convert_csv_to_xliff", locals())
+    return _convert_sheet(
+        "convert_csv_to_xliff",
+        source_path=source_path,
+        target_path=target_path,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        progress=progress,
+    )
 
 
 def convert_xlsx_to_xliff(
@@ -421,7 +468,26 @@ def convert_xlsx_to_xliff(
     progress: bool = True,
 ) -> None:
     """The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale."""
-    return _convert_sheet("convert_xlsx_to_xliff", locals())
+    return _convert_sheet(
+        "convert_xlsx_to_xliff",
+        source_path=source_path,
+        target_path=target_path,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+        progress=progress,
+    )
 
 
 # End of the functions made from the rows.
