@@ -251,7 +251,9 @@ def _split_targets(document: Any) -> Any:
     """One document per target locale of a sheet read with several, else None."""
     if document.target_locale is None and document.target_locales:
         # Loaded when a sheet with several target locales is first split.
-        return importlib.import_module("pavix.data.targets").split_targets(document)
+        from pavix.data.targets import split_targets
+
+        return split_targets(document)
     return None
 
 

@@ -3,8 +3,6 @@ then the import, stream or asynchronous import of that format is called."""
 
 from __future__ import annotations
 
-import importlib
-
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats.tmx.modes import TmxParseMode
@@ -36,76 +34,183 @@ def _sheet_defaults(workbook: bool) -> dict[str, Any]:
     return {**_LOCALES, **{field: default for field, _annotation, default, _check in choices}}
 
 
-# For each detected format: the module of its unchecked reading functions, their names (the
-# import, the stream, the asynchronous import) and the arguments they take besides the path,
-# the progress switch and the projection record, at the defaults of the format's public
-# functions.
-_FORMATS = {
-    "PAVIX": (
-        "pavix._formats.pavix.importing",
-        ("_import_pavix_with", "_stream_pavix_with", "_import_pavix_async_with"),
-        {},
-    ),
-    "PAVIX_JSON": (
-        "pavix._formats.pavix.importing",
-        ("_import_pavix_json_with", "_stream_pavix_json_with", "_import_pavix_json_async_with"),
-        {},
-    ),
-    "TMX": (
-        "pavix._formats.tmx.importing",
-        ("_import_tmx_with", "_stream_tmx_with", "_import_tmx_async_with"),
+# Each detected format's unchecked reading functions (the import, the stream, the
+# asynchronous import), imported when a file of the format is first read, and the arguments
+# they take besides the path, the progress switch and the projection record, at the defaults
+# of the format's public functions.
+def _pavix_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.pavix.importing import (
+        _import_pavix_async_with,
+        _import_pavix_with,
+        _stream_pavix_with,
+    )
+
+    return _import_pavix_with, _stream_pavix_with, _import_pavix_async_with, {}
+
+
+def _pavix_json_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.pavix.importing import (
+        _import_pavix_json_async_with,
+        _import_pavix_json_with,
+        _stream_pavix_json_with,
+    )
+
+    return _import_pavix_json_with, _stream_pavix_json_with, _import_pavix_json_async_with, {}
+
+
+def _tmx_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.tmx.importing import (
+        _import_tmx_async_with,
+        _import_tmx_with,
+        _stream_tmx_with,
+    )
+
+    return (
+        _import_tmx_with,
+        _stream_tmx_with,
+        _import_tmx_async_with,
         {
             "source_language": None,
             "target_language": None,
             "domain": None,
             "mode": TmxParseMode.FULL,
         },
-    ),
-    "XLIFF": (
-        "pavix._formats.xliff.importing",
-        ("_import_xliff_with", "_stream_xliff_with", "_import_xliff_async_with"),
-        {},
-    ),
-    "CSV": (
-        "pavix._formats.csv.importing",
-        ("_import_csv_with", "_stream_csv_with", "_import_csv_async_with"),
+    )
+
+
+def _xliff_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.xliff.importing import (
+        _import_xliff_async_with,
+        _import_xliff_with,
+        _stream_xliff_with,
+    )
+
+    return _import_xliff_with, _stream_xliff_with, _import_xliff_async_with, {}
+
+
+def _csv_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.csv.importing import (
+        _import_csv_async_with,
+        _import_csv_with,
+        _stream_csv_with,
+    )
+
+    return (
+        _import_csv_with,
+        _stream_csv_with,
+        _import_csv_async_with,
         _sheet_defaults(workbook=False),
-    ),
-    "XLSX": (
-        "pavix._formats.xlsx.importing",
-        ("_import_xlsx_with", "_stream_xlsx_with", "_import_xlsx_async_with"),
+    )
+
+
+def _xlsx_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.xlsx.importing import (
+        _import_xlsx_async_with,
+        _import_xlsx_with,
+        _stream_xlsx_with,
+    )
+
+    return (
+        _import_xlsx_with,
+        _stream_xlsx_with,
+        _import_xlsx_async_with,
         _sheet_defaults(workbook=True),
-    ),
-    "DOCX": (
-        "pavix._formats.docx.importing",
-        ("_import_docx_with", "_stream_docx_with", "_import_docx_async_with"),
+    )
+
+
+def _docx_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.docx.importing import (
+        _import_docx_async_with,
+        _import_docx_with,
+        _stream_docx_with,
+    )
+
+    return (
+        _import_docx_with,
+        _stream_docx_with,
+        _import_docx_async_with,
         {**_LOCALES, "options": None},
-    ),
-    "PPTX": (
-        "pavix._formats.pptx.importing",
-        ("_import_pptx_with", "_stream_pptx_with", "_import_pptx_async_with"),
+    )
+
+
+def _pptx_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.pptx.importing import (
+        _import_pptx_async_with,
+        _import_pptx_with,
+        _stream_pptx_with,
+    )
+
+    return (
+        _import_pptx_with,
+        _stream_pptx_with,
+        _import_pptx_async_with,
         {**_LOCALES, "options": None},
-    ),
-    "HTML": (
-        "pavix._formats.html.importing",
-        ("_import_html_with", "_stream_html_with", "_import_html_async_with"),
-        _LOCALES,
-    ),
-    "PO": (
-        "pavix._formats.po.importing",
-        ("_import_po_with", "_stream_po_with", "_import_po_async_with"),
+    )
+
+
+def _html_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.html.importing import (
+        _import_html_async_with,
+        _import_html_with,
+        _stream_html_with,
+    )
+
+    return _import_html_with, _stream_html_with, _import_html_async_with, _LOCALES
+
+
+def _po_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.po.importing import (
+        _import_po_async_with,
+        _import_po_with,
+        _stream_po_with,
+    )
+
+    return (
+        _import_po_with,
+        _stream_po_with,
+        _import_po_async_with,
         {**_LOCALES, "mode": PoImportMode.AUTO},
-    ),
-    "JSON_I18N": (
-        "pavix._formats.json_i18n.importing",
-        ("_import_json_i18n_with", "_stream_json_i18n_with", "_import_json_i18n_async_with"),
+    )
+
+
+def _json_i18n_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.json_i18n.importing import (
+        _import_json_i18n_async_with,
+        _import_json_i18n_with,
+        _stream_json_i18n_with,
+    )
+
+    return (
+        _import_json_i18n_with,
+        _stream_json_i18n_with,
+        _import_json_i18n_async_with,
         {**_LOCALES, "target_filepath": None, "target_filepaths": None},
-    ),
-    "IDML": (
-        "pavix._formats.idml.importing",
-        ("_import_idml_with", "_stream_idml_with", "_import_idml_async_with"),
-        _LOCALES,
-    ),
+    )
+
+
+def _idml_readers() -> tuple[Any, Any, Any, dict[str, Any]]:
+    from pavix._formats.idml.importing import (
+        _import_idml_async_with,
+        _import_idml_with,
+        _stream_idml_with,
+    )
+
+    return _import_idml_with, _stream_idml_with, _import_idml_async_with, _LOCALES
+
+
+_FORMATS = {
+    "PAVIX": _pavix_readers,
+    "PAVIX_JSON": _pavix_json_readers,
+    "TMX": _tmx_readers,
+    "XLIFF": _xliff_readers,
+    "CSV": _csv_readers,
+    "XLSX": _xlsx_readers,
+    "DOCX": _docx_readers,
+    "PPTX": _pptx_readers,
+    "HTML": _html_readers,
+    "PO": _po_readers,
+    "JSON_I18N": _json_i18n_readers,
+    "IDML": _idml_readers,
 }
 # The progress switch each form hands on, as the public functions default it: an import
 # shows its bar; an Office stream takes the switch and leaves it off; the others take none.
@@ -118,13 +223,14 @@ def _read_detected(form: str, filepath: str, projection: ProjectionOptions) -> A
     """The ``form`` of reading ``filepath`` in its detected format, every argument checked by
     the caller: the format's unchecked function of that form, called by name with the
     format's defaults."""
-    detection = importlib.import_module("pavix.format_detection")
-    detected = detection.detect_format(filepath)
-    entry = _FORMATS.get(getattr(detected, "name", None))
-    if entry is None:
+    from pavix.format_detection import detect_format
+
+    detected = detect_format(filepath)
+    readers = _FORMATS.get(getattr(detected, "name", None))
+    if readers is None:
         raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
-    module, functions, defaults = entry
-    function = getattr(importlib.import_module(module), functions[_FORMS.index(form)])
+    *functions, defaults = readers()
+    function = functions[_FORMS.index(form)]
     if form == "import" or (form == "stream" and detected.name in _OFFICE):
         return function(
             filepath=filepath, **defaults, progress=_PROGRESS[form], projection=projection
