@@ -547,7 +547,8 @@ def office_export_functions(rows, body, *, facade, returns, annotations=None):
 def memory_methods(rows, body, *, blocking_twins):
     """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as entries
     of methods (scripts/generate_operations.py writes them into the class). ``body`` is the
-    statement of each (formatted with the row's "name" and "entry"); with ``blocking_twins`` it
+    statement of each (formatted with the row's "name", "entry" and "named", every argument
+    passed on by name); with ``blocking_twins`` it
     returns an awaitable of the row's "returns", and a twin ``<name>_sync`` runs it to its end
     through the module's ``_run_blocking``, which makes the awaitable only once the call may
     block, passing every argument on by name (positional parameters by position). The row's
@@ -562,7 +563,15 @@ def memory_methods(rows, body, *, blocking_twins):
                 "keywords": row["keywords"],
                 "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
                 "doc": row["docs"][0],
-                "body": body.format(name=row["name"], entry=row["entry"]),
+                "body": body.format(
+                    name=row["name"],
+                    entry=row["entry"],
+                    named=", ".join(
+                        f"{p_name}={p_name}"
+                        for p_name, *_ in (*row["parameters"], *row["keywords"])
+                        if p_name != "self"
+                    ),
+                ),
             }
         )
         if not blocking_twins:

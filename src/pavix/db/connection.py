@@ -184,11 +184,17 @@ def _check_connect_types(
     _records.expect(timeout, (float, int), "timeout: float")
 
 
-def _connect_arguments(arguments):
-    """The arguments of ``connect`` (its ``locals()``) in the order of its row, checked."""
+def _connect_checked(**arguments: Any) -> Awaitable[TranslationMemory]:
+    """``connect`` with its arguments by name: checked in the order of its row, then
+    opened."""
     values = tuple(arguments[name] for name, *_ in _CONNECT_PARAMETERS)
     _check_connect_types(*values)
-    return values
+    return _connect(*values)
+
+
+def _connect_sync(**arguments: Any) -> TranslationMemory:
+    """``connect_sync``: ``connect`` run to its end on the handle's own loop."""
+    return _connect_blocking(connect(**arguments))
 
 
 async def _connect(
@@ -283,8 +289,8 @@ _CONNECT_PARAMETERS = (
 #         _operations.MEMORY_CONNECT["returns"],
 #         _operations.MEMORY_CONNECT["docs"],
 #         (
-#             "return _connect(*_connect_arguments(locals()))",
-#             "return _connect_blocking(connect(**locals()))",
+#             made.call_by_name("_connect_checked", _operations.MEMORY_CONNECT),
+#             made.call_by_name("_connect_sync", _operations.MEMORY_CONNECT),
 #         ),
 #         strict=True,
 #     )
@@ -302,7 +308,17 @@ def connect(
     timeout: float = 30.0,
 ) -> Awaitable[TranslationMemory]:
     """Opens and checks the pools and returns the handle that owns them (awaitable)."""
-    return _connect(*_connect_arguments(locals()))
+    return _connect_checked(
+        uri=uri,
+        reader_uri=reader_uri,
+        pool_size=pool_size,
+        min_size=min_size,
+        password=password,
+        password_factory=password_factory,
+        ssl=ssl,
+        pipeline=pipeline,
+        timeout=timeout,
+    )
 
 
 def connect_sync(
@@ -320,7 +336,17 @@ def connect_sync(
     """The blocking twin of connect. The pools live on an event loop of the handle's own, on
     which every blocking operation of the handle then runs, so they stay usable from call to
     call (an asynchronous pool belongs to the loop that opened it)."""
-    return _connect_blocking(connect(**locals()))
+    return _connect_sync(
+        uri=uri,
+        reader_uri=reader_uri,
+        pool_size=pool_size,
+        min_size=min_size,
+        password=password,
+        password_factory=password_factory,
+        ssl=ssl,
+        pipeline=pipeline,
+        timeout=timeout,
+    )
 
 
 # End of the functions made from the rows.

@@ -585,7 +585,7 @@ class _MatcherMixin:
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     _operations.MEMORY_MATCHES,
-    #     "return _served(self, self.{entry}(*_{name}_arguments(locals())))",
+    #     "return _served(self, self.{entry}(*_{name}_arguments({named})))",
     #     blocking_twins=True,
     # )
     def match(
@@ -604,7 +604,24 @@ class _MatcherMixin:
         placeholder_syntaxes: Iterable[str] | None = None,
     ) -> Coroutine[Any, Any, list[MatchResult]]:
         """The best stored matches of one source text, applicable ones first."""
-        return _served(self, self._match(*_match_arguments(locals())))
+        return _served(
+            self,
+            self._match(
+                *_match_arguments(
+                    source=source,
+                    source_locale=source_locale,
+                    target_locale=target_locale,
+                    previous_source=previous_source,
+                    next_source=next_source,
+                    limit=limit,
+                    threshold=threshold,
+                    source_tags=source_tags,
+                    tag_signature=tag_signature,
+                    require_tags=require_tags,
+                    placeholder_syntaxes=placeholder_syntaxes,
+                )
+            ),
+        )
 
     def match_sync(
         self,
@@ -648,7 +665,14 @@ class _MatcherMixin:
         progress: bool = True,
     ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
         """The results of every input, in input order; in pipeline mode on one connection."""
-        return _served(self, self._match_batch(*_match_batch_arguments(locals())))
+        return _served(
+            self,
+            self._match_batch(
+                *_match_batch_arguments(
+                    inputs=inputs, limit=limit, threshold=threshold, progress=progress
+                )
+            ),
+        )
 
     def match_batch_sync(
         self,
@@ -679,8 +703,8 @@ def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
 _MATCH_ROWS = {row["name"]: row for row in _operations.MEMORY_MATCHES}
 
 
-def _match_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
-    """The arguments of ``match`` in ``values`` (its call's locals), checked, in the order
+def _match_arguments(**values: Any) -> tuple[Any, ...]:
+    """The arguments of ``match``, given by name, checked, in the order
     ``_match`` takes them."""
     for name in ("source", "source_locale", "target_locale", "previous_source", "next_source"):
         _expect(values[name], str, name)
@@ -696,8 +720,8 @@ def _match_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
     return (*(values[name] for name in names[:-1]), syntaxes)
 
 
-def _match_batch_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
-    """The arguments of ``match_batch`` in ``values``, checked, in the order ``_match_batch``
+def _match_batch_arguments(**values: Any) -> tuple[Any, ...]:
+    """The arguments of ``match_batch``, given by name, checked, in the order ``_match_batch``
     takes them."""
     _check_kinds(values["limit"], values["threshold"])
     _expect(values["progress"], bool, "progress")

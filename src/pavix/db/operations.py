@@ -823,11 +823,11 @@ class TranslationMemory(_MatcherMixin):
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
-    #     "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
+    #     "return _served(self, self.{entry}(*_checked_arguments({name!r}, {named})))",
     #     blocking_twins=True,
     # )
     def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
-        return _served(self, self._setup(*_checked_arguments("setup", locals())))
+        return _served(self, self._setup(*_checked_arguments("setup", partitioned=partitioned)))
 
     def setup_sync(self, partitioned: bool = True) -> None:
         return _run_blocking(self, lambda: self.setup(partitioned))
@@ -836,7 +836,12 @@ class TranslationMemory(_MatcherMixin):
         self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
     ) -> Coroutine[Any, Any, int]:
         return _served(
-            self, self._reindex_placeholders(*_checked_arguments("reindex_placeholders", locals()))
+            self,
+            self._reindex_placeholders(
+                *_checked_arguments(
+                    "reindex_placeholders", batch_size=batch_size, max_batch_bytes=max_batch_bytes
+                )
+            ),
         )
 
     def reindex_placeholders_sync(
@@ -859,7 +864,20 @@ class TranslationMemory(_MatcherMixin):
         domain: str = "",
         progress: bool = True,
     ) -> Coroutine[Any, Any, LoadStats]:
-        return _served(self, self._load(*_checked_arguments("load", locals())))
+        return _served(
+            self,
+            self._load(
+                *_checked_arguments(
+                    "load",
+                    document=document,
+                    batch_size=batch_size,
+                    max_batch_bytes=max_batch_bytes,
+                    project=project,
+                    domain=domain,
+                    progress=progress,
+                )
+            ),
+        )
 
     def load_sync(
         self,
@@ -891,7 +909,18 @@ class TranslationMemory(_MatcherMixin):
         target_locale: str = "",
         include_tags: bool = True,
     ) -> Coroutine[Any, Any, Data]:
-        return _served(self, self._unit(*_checked_arguments("unit", locals())))
+        return _served(
+            self,
+            self._unit(
+                *_checked_arguments(
+                    "unit",
+                    unit_key=unit_key,
+                    source_locale=source_locale,
+                    target_locale=target_locale,
+                    include_tags=include_tags,
+                )
+            ),
+        )
 
     def unit_sync(
         self,
@@ -914,7 +943,17 @@ class TranslationMemory(_MatcherMixin):
     def to_document(
         self, *, source_locale: str, target_locale: str, include_tags: bool = True
     ) -> Coroutine[Any, Any, BaseStructure]:
-        return _served(self, self._to_document(*_checked_arguments("to_document", locals())))
+        return _served(
+            self,
+            self._to_document(
+                *_checked_arguments(
+                    "to_document",
+                    source_locale=source_locale,
+                    target_locale=target_locale,
+                    include_tags=include_tags,
+                )
+            ),
+        )
 
     def to_document_sync(
         self, *, source_locale: str, target_locale: str, include_tags: bool = True
@@ -932,7 +971,12 @@ class TranslationMemory(_MatcherMixin):
         return _served(
             self,
             self._to_multilingual_document(
-                *_checked_arguments("to_multilingual_document", locals())
+                *_checked_arguments(
+                    "to_multilingual_document",
+                    source_locale=source_locale,
+                    target_locales=target_locales,
+                    include_tags=include_tags,
+                )
             ),
         )
 
@@ -953,7 +997,7 @@ class TranslationMemory(_MatcherMixin):
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     (_operations.MEMORY_STREAM,),
-    #     "return _stream(locals())",
+    #     "return _stream(self, {named})",
     #     blocking_twins=False,
     # )
     def stream(
@@ -964,7 +1008,13 @@ class TranslationMemory(_MatcherMixin):
         include_tags: bool = True,
         batch_size: int = 1000,
     ) -> TranslationMemoryStream:
-        return _stream(locals())
+        return _stream(
+            self,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            include_tags=include_tags,
+            batch_size=batch_size,
+        )
 
     # End of the functions made from the rows.
 
@@ -983,8 +1033,8 @@ _CHECKED_TYPES = {
 }
 
 
-def _checked_arguments(name: str, values: dict[str, Any]) -> list[Any]:
-    """The arguments of the operation ``name`` in ``values`` (its call's locals), checked, in
+def _checked_arguments(name: str, /, **values: Any) -> list[Any]:
+    """The arguments of the operation ``name``, given by name, checked, in
     the order its entry takes them: every type first, then the locales of a "LOCALES"
     parameter one by one, then the texts PostgreSQL could not take."""
     row = _MEMORY_OPERATIONS[name]
@@ -1008,11 +1058,9 @@ def _checked_arguments(name: str, values: dict[str, Any]) -> list[Any]:
     return [given[parameter] for parameter, *_ in parameters]
 
 
-def _stream(arguments: dict[str, Any]) -> TranslationMemoryStream:
-    """The stream of ``TranslationMemory.stream`` (its call's locals): the batch size is
-    checked first, the rest by the stream."""
-    arguments = dict(arguments)
-    memory = arguments.pop("self")
+def _stream(memory: Any, /, **arguments: Any) -> TranslationMemoryStream:
+    """The stream of ``TranslationMemory.stream`` with its arguments by name: the batch size
+    is checked first, the rest by the stream."""
     _records.expect(arguments["batch_size"], int, "batch_size: int")
     _records.expect_at_least(arguments["batch_size"], 1, "batch_size")
     return TranslationMemoryStream(memory, **arguments)
