@@ -71,6 +71,17 @@ def checked_functions(module_name, rows, inner):
     return functions
 
 
+def _by_name(names):
+    """``names`` passed on by name, as a written call's argument list: "a=a, b=b"."""
+    return ", ".join(f"{name}={name}" for name in names)
+
+
+def _parameter_names(*groups):
+    """The names of the parameters of ``groups`` (rows' parameters and keywords) but the
+    instance or class a method is bound to."""
+    return [p_name for group in groups for p_name, *_ in group if p_name not in ("self", "cls")]
+
+
 def inner_call(name, arguments, function, module_name):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
@@ -86,10 +97,9 @@ def inner_call(name, arguments, function, module_name):
     projected = []
     if "projection" in inspect.signature(getattr(owner, function)).parameters:
         projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
-    named = [f"{argument}={argument}" for argument in arguments if argument not in projected]
+    named = [_by_name([argument]) for argument in arguments if argument not in projected]
     if projected:
-        options = ", ".join(f"{argument}={argument}" for argument in projected)
-        named.append(f"projection=ProjectionOptions({options})")
+        named.append(f"projection=ProjectionOptions({_by_name(projected)})")
     values = ", ".join(arguments)
     statements = [f"({values},) = _checks.{name}({values})"]
     if module:
@@ -100,17 +110,15 @@ def inner_call(name, arguments, function, module_name):
 def projection_call(function):
     """The body of a reader method that hands its projection keywords, checked once and made
     into one record, to ``function`` by name."""
-    options = ", ".join(f"{field}={field}" for field in _operations.PROJECTION_FIELDS)
-    return f"return {function}(_projection_options({options}))"
+    return f"return {function}(_projection_options({_by_name(_operations.PROJECTION_FIELDS)}))"
 
 
 def call_by_name(function, row, *, awaited=False, first=None):
     """The body of a function written from ``row`` that returns the call of ``function`` with
     each of its parameters by name (awaited for a coroutine function), after the positional
     value ``first`` when one is given."""
-    names = [p_name for p_name, *_ in (*row.get("parameters", ()), *row.get("keywords", ()))]
-    named = [f"{p_name}={p_name}" for p_name in names if p_name not in ("self", "cls")]
-    arguments = ", ".join(([repr(first)] if first is not None else []) + named)
+    named = _by_name(_parameter_names(row.get("parameters", ()), row.get("keywords", ())))
+    arguments = f"{first!r}, {named}" if first is not None else named
     return f"return {'await ' if awaited else ''}{function}({arguments})"
 
 
@@ -151,13 +159,8 @@ def checked_reader_functions(
         statements.append(f"projection = _projection_options({fields})")
         own = checks.get(form, ()) if isinstance(checks, dict) else checks or ()
         statements += [check.format(**names) for check in own]
-        named = [
-            f"{argument}={argument}"
-            for argument in arguments
-            if argument not in _operations.PROJECTION_FIELDS
-        ]
-        named.append("projection=projection")
-        statements.append(f"return {inner.format(**names)}({', '.join(named)})")
+        named = _by_name(a for a in arguments if a not in _operations.PROJECTION_FIELDS)
+        statements.append(f"return {inner.format(**names)}({named}, projection=projection)")
         function["body"] = statements
     return functions
 
@@ -168,7 +171,7 @@ def sheet_targets_body(name):
     path and the source locale, then one call of the unchecked function by name."""
     row = _operations.OPERATIONS[f"import_{name}_targets"]
     tabular = {field for field, *_ in _operations.tabular_import(sheet=True)}
-    named = ", ".join(f"{field}={field}" for field, *_ in row["keywords"] if field in tabular)
+    named = _by_name(field for field, *_ in row["keywords"] if field in tabular)
     return [
         "_expect_progress(progress)",
         "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
@@ -398,7 +401,7 @@ def reader_functions(
         for form in row["forms"]:
             doc = row["docs"][form] if docs is None else docs[form]
             keywords = form_keywords(row, form)
-            named = ", ".join(f"{p_name}={p_name}" for p_name, *_ in (*parameters, *keywords))
+            named = _by_name(_parameter_names(parameters, keywords))
             functions.append(
                 {
                     "name": form_name(row["name"], form),
@@ -446,9 +449,8 @@ def regeneration_entries(rows, *, prefix="regen_"):
         if row["records"]:
             raise ValueError(f"{row['name']}: a regeneration entry with records")
         runner = "_regenerate_async" if function["asynchronous"] else "_regenerate"
-        names = [p_name for p_name, *_ in (*function["parameters"], *function["keywords"])]
-        named = "".join(f", {p_name}={p_name}" for p_name in names)
-        call = f"{runner}({row['body']}, {prefix + row['name']!r}{named})"
+        named = _by_name(_parameter_names(function["parameters"], function["keywords"]))
+        call = f"{runner}({row['body']}, {prefix + row['name']!r}, {named})"
         function["body"] = ("await " if function["asynchronous"] else "") + call
     return functions
 
@@ -566,11 +568,7 @@ def memory_methods(rows, body, *, blocking_twins):
                 "body": body.format(
                     name=row["name"],
                     entry=row["entry"],
-                    named=", ".join(
-                        f"{p_name}={p_name}"
-                        for p_name, *_ in (*row["parameters"], *row["keywords"])
-                        if p_name != "self"
-                    ),
+                    named=_by_name(_parameter_names(row["parameters"], row["keywords"])),
                 ),
             }
         )

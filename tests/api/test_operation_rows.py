@@ -652,7 +652,7 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
         placeholder_syntaxes=None,
     )
     assert readings == [(form, ("in", fmt, "", None, None, *default_progress, defaults))]
-    assert backend._DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
+    assert backend.DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
     # A projection option that is not one is refused, with the projection's own message,
     # before anything is read.
     for wrong, message in (

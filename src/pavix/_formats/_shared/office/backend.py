@@ -15,7 +15,6 @@ from collections.abc import Callable, Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
-from pavix import _api
 from pavix._closing import close_iterator as _close_iterator
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeExportResult
@@ -36,6 +35,7 @@ from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.options import _progress_bar as _console_progress_bar
 from pavix._reading.projection import (
+    DEFAULT_PROJECTION,
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
@@ -337,7 +337,7 @@ class OfficeBackend:
         _consumed_on_this_thread,
     ):
         options = OfficeImportOptions() if options is None else options
-        projection = _DEFAULT_PROJECTION if projection is None else projection
+        projection = DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
             if _use_worker():
                 units = _with_adjacent_context_items(
@@ -411,7 +411,7 @@ class OfficeBackend:
         self, source, file_format, source_locale, target_locale, options, progress, projection
     ):
         options = OfficeImportOptions() if options is None else options
-        projection = _DEFAULT_PROJECTION if projection is None else projection
+        projection = DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
             if _use_worker():
                 fingerprint, units = extract_with_worker(
@@ -676,12 +676,9 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 # private method of the same name that does the work (the extraction stays a generator).
 
 _BACKEND = OfficeBackend()
+
+
 # The projection of a facade call that names none: the defaults of the public functions.
-_DEFAULT_PROJECTION = ProjectionOptions(
-    **{name: default for name, _, default, _ in _api.projection_tail()}
-)
-
-
 def _read(
     file_format: str,
     form: str,
