@@ -226,14 +226,21 @@ void UnitReplacements::note_not_taken(PyObject* unit_id) {
 }
 
 Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
+  return selected(unit_id, locale).text;
+}
+
+pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject* locale) {
   Ref found = unit(unit_id);
   if (found.get() == Py_None) {
     ++missed_;
-    return found;
+    return {Ref(), std::move(found)};
   }
-  Ref text = target_text(found.get(), locale, document_locale_.get(), id_of(unit_id));
-  if (text.get() != Py_None) ++applied_;
-  return text;
+  if (locale != Py_None && !PyUnicode_Check(locale))
+    pavix::py::throw_expected("str or None", locale);
+  pavix::py::SelectedTarget chosen =
+      pavix::py::selected_target(found.get(), locale, document_locale_.get(), id_of(unit_id));
+  if (chosen.text.get() != Py_None) ++applied_;
+  return chosen;
 }
 
 std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,

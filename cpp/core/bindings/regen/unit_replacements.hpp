@@ -14,6 +14,7 @@
 
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/selected_target.hpp"
 
 namespace pavix::regen {
 
@@ -28,6 +29,10 @@ class UnitReplacements {
   pavix::py::Ref unit(PyObject* unit_id);
   // The text for `locale` (a str or None) of that unit, or None; counted in the tally.
   pavix::py::Ref replacement(PyObject* unit_id, PyObject* locale);
+  // The same with the place it was taken from: the `targets` entry, or none for the legacy
+  // target, whose inline parts are those of the unit's tags. A rewriter that writes parts
+  // takes them from there, never from the other place, which may hold an older text.
+  pavix::py::SelectedTarget selected(PyObject* unit_id, PyObject* locale);
   // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask.
   std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale);
   // The id of the first unit not yet read that has a text for `locale`, or None: what a

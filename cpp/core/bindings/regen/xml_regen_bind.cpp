@@ -22,6 +22,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/quoted_form.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
 #include "regen/xml_xliff_records.hpp"
@@ -74,6 +75,9 @@ xml::InlineCode::Kind code_kind(nb::handle type) {
   return xml::InlineCode::Kind::other;
 }
 
+// The token a placeholder code stands for in its unit's text.
+constexpr const char* kTokenAttribute = "pavix.placeholder.token";
+
 xml::InlineCode inline_code(nb::handle tie) {
   // Attributes the reader adds to a code for its own bookkeeping, never markup of the file.
   constexpr std::string_view kInternalAttribute = "pavix.";
@@ -96,29 +100,25 @@ xml::InlineCode inline_code(nb::handle tie) {
   return code;
 }
 
-// The target's inline parts for `locale`: those of the target stored under it, else the
-// unit's target parts, with their tag map.
-std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
+// The inline parts of a translation, and the text they spell: their text runs joined with the
+// token each placeholder code stands for.
+struct SpelledParts {
+  std::vector<xml::InlinePart> parts;
+  std::string spelled;
+};
+
+// The inline parts of the translation chosen for a locale: those of its `targets` entry, or,
+// when the legacy target was chosen (`entry` None), those of the unit's tags. Never the
+// other place's: it may hold an older text, whose parts would stand in for the new one.
+SpelledParts target_parts(nb::handle unit, nb::handle entry) {
   nb::object parts = nb::none();
   nb::object tag_map = nb::none();
-  bool selected = false;
-  if (!locale.is_none()) {
-    nb::object target = mapping_get(unit.attr("targets"), locale);
-    nb::object tags = target.is_none() ? nb::none() : target.attr("tags");
-    if (!tags.is_none()) {
-      parts = tags.attr("parts");
-      tag_map = tags.attr("tag_map");
-      selected = true;
-    }
+  nb::object tags = entry.is_none() ? unit.attr("tags") : entry.attr("tags");
+  if (!tags.is_none()) {
+    parts = tags.attr(entry.is_none() ? "target_parts" : "parts");
+    tag_map = tags.attr(entry.is_none() ? "target_tag_map" : "tag_map");
   }
-  if (!selected) {
-    nb::object tags = unit.attr("tags");
-    if (!tags.is_none()) {
-      parts = tags.attr("target_parts");
-      tag_map = tags.attr("target_tag_map");
-    }
-  }
-  std::vector<xml::InlinePart> made;
+  SpelledParts made;
   const int has_parts = parts.is_none() ? 0 : PyObject_IsTrue(parts.ptr());
   if (has_parts < 0) pavix::py::throw_pending();
   if (!has_parts) return made;
@@ -126,14 +126,19 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
     xml::InlinePart inline_part;
     if (is_instance(part, pavix::py::ModelClass::text_part)) {
       inline_part.text = pavix::py::utf8_view(part.attr("value"));
+      made.spelled += inline_part.text;
     } else if (is_instance(part, pavix::py::ModelClass::code_part)) {
       inline_part.is_code = true;
       nb::object tie = tag_map.is_none() ? nb::none() : mapping_get(tag_map, part.attr("ref"));
-      if (!tie.is_none()) inline_part.code = inline_code(tie);
+      if (!tie.is_none()) {
+        inline_part.code = inline_code(tie);
+        nb::object token = mapping_get(tie.attr("attributes"), nb::str(kTokenAttribute));
+        if (!token.is_none()) made.spelled += pavix::py::utf8_view(token);
+      }
     } else {
       pavix::throw_error(pavix::ErrorCode::segment_part_expected, Py_TYPE(part.ptr())->tp_name);
     }
-    made.push_back(std::move(inline_part));
+    made.parts.push_back(std::move(inline_part));
   }
   return made;
 }
@@ -159,25 +164,31 @@ void rewrite(const std::string& original, int output, std::string_view record_na
 }
 
 // The translation of an XLIFF unit: its text for the locale, counted by `units`, with the
-// inline parts of its target.
-xml::XliffLookup xliff_lookup(UnitReplacements& units) {
-  return
-      [&units](const std::string& key,
-               const std::optional<std::string>& locale) -> std::optional<xml::XliffTranslation> {
-        nb::gil_scoped_acquire held;
-        nb::str id(key.data(), key.size());
-        nb::object locale_value = text_or_none(locale);
-        Ref text = units.replacement(id.ptr(), locale_value.ptr());
-        if (text.get() == Py_None) {
-          units.note_not_taken(id.ptr());
-          return std::nullopt;
-        }
-        Ref unit = units.unit(id.ptr());
-        xml::XliffTranslation translation;
-        translation.text = pavix::py::utf8_view(text.get());
-        translation.parts = target_parts(nb::handle(unit.get()), locale_value);
-        return translation;
-      };
+// inline parts of the place the text was taken from. Parts that do not spell that text are
+// refused naming the unit, rather than written in its place.
+xml::XliffLookup xliff_lookup(UnitReplacements& units, const std::string& original) {
+  return [&units, &original](const std::string& key, const std::optional<std::string>& locale)
+             -> std::optional<xml::XliffTranslation> {
+    nb::gil_scoped_acquire held;
+    nb::str id(key.data(), key.size());
+    nb::object locale_value = text_or_none(locale);
+    const pavix::py::SelectedTarget chosen = units.selected(id.ptr(), locale_value.ptr());
+    if (chosen.text.get() == Py_None) {
+      units.note_not_taken(id.ptr());
+      return std::nullopt;
+    }
+    Ref unit = units.unit(id.ptr());
+    xml::XliffTranslation translation;
+    translation.text = pavix::py::utf8_view(chosen.text.get());
+    SpelledParts parts = target_parts(nb::handle(unit.get()), chosen.entry
+                                                                  ? nb::handle(chosen.entry.get())
+                                                                  : nb::handle(Py_None));
+    translation.parts = std::move(parts.parts);
+    if (!translation.parts.empty() && parts.spelled != translation.text)
+      pavix::throw_error(pavix::ErrorCode::xml_regen_parts_disagree, "XLIFF",
+                         pavix::text::quoted_form(original), pavix::text::quoted_form(key));
+    return translation;
+  };
 }
 
 // The targets by locale and the legacy target of a TMX unit, each with its inline parts; the
@@ -196,11 +207,14 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
       const pavix::py::SelectedTarget chosen =
           pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
       xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
-      if (text.text) text.parts = target_parts(found, chosen.entry ? item[0] : nb::none());
+      if (text.text)
+        text.parts =
+            target_parts(found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None))
+                .parts;
       made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
     made.target.text = optional_text(found.attr("target"));
-    if (made.target.text) made.target.parts = target_parts(found, nb::none());
+    if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None)).parts;
     return made;
   };
 }
@@ -217,8 +231,7 @@ PAVIX_BINDINGS(xml_regen) {
         const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
         const pavix::io::binding::WriterTarget into(output);
         xml::XliffRecords handler(optional_text(target_locale),
-                                  optional_text(document_target_locale), xliff_lookup(units),
-                                  original);
+                                  optional_text(document_target_locale), xliff_lookup(units, original), original);
         rewrite(original, into.descriptor(), "trans-unit", handler, limits,
                 std::move(cancellation));
       },

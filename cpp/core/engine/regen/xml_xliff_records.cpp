@@ -244,7 +244,7 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   }
   // A new text that names none of the target's segments keeps its one segment, or is
   // refused when it has several.
-  const TargetSegments segments = segments_of(*target);
+  const TargetSegments segments = segments_of(*target, unit.find_child("seg-source"));
   return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
     if (segments.count == 0 || segment_count(content) > 0) return;
     if (segments.count > 1)
