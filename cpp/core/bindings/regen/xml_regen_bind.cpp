@@ -12,6 +12,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/io/output_file.hpp"
 #include "bindings/regen/unit_replacements.hpp"
+#include "bindings/regen/xliff_identity_aliases.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -22,7 +23,6 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
-#include "pavix/text/quoted_form.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
 #include "regen/xml_xliff_records.hpp"
@@ -31,6 +31,7 @@ namespace nb = nanobind;
 namespace xml = pavix::regen::xml;
 using pavix::py::Ref;
 using pavix::regen::UnitReplacements;
+using pavix::regen::XliffIdentityAliases;
 
 namespace {
 
@@ -75,9 +76,6 @@ xml::InlineCode::Kind code_kind(nb::handle type) {
   return xml::InlineCode::Kind::other;
 }
 
-// The token a placeholder code stands for in its unit's text.
-constexpr const char* kTokenAttribute = "pavix.placeholder.token";
-
 xml::InlineCode inline_code(nb::handle tie) {
   // Attributes the reader adds to a code for its own bookkeeping, never markup of the file.
   constexpr std::string_view kInternalAttribute = "pavix.";
@@ -100,17 +98,10 @@ xml::InlineCode inline_code(nb::handle tie) {
   return code;
 }
 
-// The inline parts of a translation, and the text they spell: their text runs joined with the
-// token each placeholder code stands for.
-struct SpelledParts {
-  std::vector<xml::InlinePart> parts;
-  std::string spelled;
-};
-
 // The inline parts of the translation chosen for a locale: those of its `targets` entry, or,
 // when the legacy target was chosen (`entry` None), those of the unit's tags. Never the
 // other place's: it may hold an older text, whose parts would stand in for the new one.
-SpelledParts target_parts(nb::handle unit, nb::handle entry) {
+std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle entry) {
   nb::object parts = nb::none();
   nb::object tag_map = nb::none();
   nb::object tags = entry.is_none() ? unit.attr("tags") : entry.attr("tags");
@@ -118,7 +109,7 @@ SpelledParts target_parts(nb::handle unit, nb::handle entry) {
     parts = tags.attr(entry.is_none() ? "target_parts" : "parts");
     tag_map = tags.attr(entry.is_none() ? "target_tag_map" : "tag_map");
   }
-  SpelledParts made;
+  std::vector<xml::InlinePart> made;
   const int has_parts = parts.is_none() ? 0 : PyObject_IsTrue(parts.ptr());
   if (has_parts < 0) pavix::py::throw_pending();
   if (!has_parts) return made;
@@ -126,19 +117,14 @@ SpelledParts target_parts(nb::handle unit, nb::handle entry) {
     xml::InlinePart inline_part;
     if (is_instance(part, pavix::py::ModelClass::text_part)) {
       inline_part.text = pavix::py::utf8_view(part.attr("value"));
-      made.spelled += inline_part.text;
     } else if (is_instance(part, pavix::py::ModelClass::code_part)) {
       inline_part.is_code = true;
       nb::object tie = tag_map.is_none() ? nb::none() : mapping_get(tag_map, part.attr("ref"));
-      if (!tie.is_none()) {
-        inline_part.code = inline_code(tie);
-        nb::object token = mapping_get(tie.attr("attributes"), nb::str(kTokenAttribute));
-        if (!token.is_none()) made.spelled += pavix::py::utf8_view(token);
-      }
+      if (!tie.is_none()) inline_part.code = inline_code(tie);
     } else {
       pavix::throw_error(pavix::ErrorCode::segment_part_expected, Py_TYPE(part.ptr())->tp_name);
     }
-    made.parts.push_back(std::move(inline_part));
+    made.push_back(std::move(inline_part));
   }
   return made;
 }
@@ -164,29 +150,27 @@ void rewrite(const std::string& original, int output, std::string_view record_na
 }
 
 // The translation of an XLIFF unit: its text for the locale, counted by `units`, with the
-// inline parts of the place the text was taken from. Parts that do not spell that text are
-// refused naming the unit, rather than written in its place.
-xml::XliffLookup xliff_lookup(UnitReplacements& units, const std::string& original) {
-  return [&units, &original](const std::string& key, const std::optional<std::string>& locale)
+// inline parts of the place the text was taken from. A copy of a unit that the document
+// folded into another (one per target language) is looked up under that one's id.
+xml::XliffLookup xliff_lookup(UnitReplacements& units, XliffIdentityAliases& aliases) {
+  return [&units, &aliases](const std::string& key, const std::optional<std::string>& locale,
+                            const xml::XliffUnitPlace& place)
              -> std::optional<xml::XliffTranslation> {
     nb::gil_scoped_acquire held;
-    nb::str id(key.data(), key.size());
+    nb::str key_text(key.data(), key.size());
+    const Ref id = aliases.choose(key_text.ptr(), place);
     nb::object locale_value = text_or_none(locale);
-    const pavix::py::SelectedTarget chosen = units.selected(id.ptr(), locale_value.ptr());
+    const pavix::py::SelectedTarget chosen = units.selected(id.get(), locale_value.ptr());
     if (chosen.text.get() == Py_None) {
-      units.note_not_taken(id.ptr());
+      units.note_not_taken(id.get());
       return std::nullopt;
     }
-    Ref unit = units.unit(id.ptr());
+    Ref unit = units.unit(id.get());
     xml::XliffTranslation translation;
     translation.text = pavix::py::utf8_view(chosen.text.get());
-    SpelledParts parts = target_parts(nb::handle(unit.get()), chosen.entry
-                                                                  ? nb::handle(chosen.entry.get())
-                                                                  : nb::handle(Py_None));
-    translation.parts = std::move(parts.parts);
-    if (!translation.parts.empty() && parts.spelled != translation.text)
-      pavix::throw_error(pavix::ErrorCode::xml_regen_parts_disagree, "XLIFF",
-                         pavix::text::quoted_form(original), pavix::text::quoted_form(key));
+    translation.parts =
+        target_parts(nb::handle(unit.get()),
+                     chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
     return translation;
   };
 }
@@ -210,11 +194,11 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
       if (text.text)
         text.parts =
             target_parts(found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None))
-                .parts;
+;
       made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
     made.target.text = optional_text(found.attr("target"));
-    if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None)).parts;
+    if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None));
     return made;
   };
 }
@@ -230,8 +214,10 @@ PAVIX_BINDINGS(xml_regen) {
          nb::object cancellation) {
         const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
         const pavix::io::binding::WriterTarget into(output);
+        XliffIdentityAliases aliases(units.in_memory_units());
         xml::XliffRecords handler(optional_text(target_locale),
-                                  optional_text(document_target_locale), xliff_lookup(units, original), original);
+                                  optional_text(document_target_locale),
+                                  xliff_lookup(units, aliases), original);
         rewrite(original, into.descriptor(), "trans-unit", handler, limits,
                 std::move(cancellation));
       },

@@ -273,7 +273,6 @@ namespace pavix {
   X(tmx_regen_no_place_for_locale, "ValueError", "TMX regeneration of {}: the original has no place for the {} translation of unit {}") \
   X(xlsx_shared_strings_xml_too_large, "ValueError", "XLSX sharedStrings.xml exceeds its decompression limit") \
   X(xliff_regen_version_2, "ValueError", "{}: XLIFF 2.0 originals cannot be regenerated; only XLIFF 1.2 is rewritten") \
-  X(xml_regen_parts_disagree, "ValueError", "{} regeneration of {}: the inline parts of unit {} do not spell its translation; set its text and tags together") \
   X(xliff_regen_segments_unnamed, "ValueError", "{} names none of the {} segments (<mrk mtype=\"seg\">) of the target it replaces: keep their markers in the new text") \
   X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
