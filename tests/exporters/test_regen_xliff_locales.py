@@ -3,7 +3,8 @@ target locales), regenerated after the README's edit: every unit gets its new ta
 holding placeholders and inline codes too, whether the edit went to the unit's target or to
 its entries, and whether the files are one resource (the reader folds each unit's copies into
 one unit with a target per language) or several; alternative translations stay as they were,
-and the log counts what was placed. Judged by lxml on the regenerated file."""
+and the log counts what was placed. A text under a locale that none of a unit's files has is
+refused, naming the file and the unit. Judged by lxml on the regenerated file."""
 
 import logging
 
@@ -12,7 +13,8 @@ from lxml import etree
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import TargetData
+import pavix.stream
+from pavix.data.structure import StreamingStructure, TargetData
 
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
 
@@ -106,3 +108,47 @@ def test_an_untouched_multi_language_file_is_written_back_byte_for_byte(tmp_path
     original.write_text(_xliff(("fr", "de")), encoding="utf-8")
     regen.xliff(pavix.parse.xliff(str(original)), original, output)
     assert output.read_bytes() == original.read_bytes()
+
+
+def _in_memory(path, edit):
+    document = pavix.parse.xliff(str(path))
+    for unit_id, unit in document.data.items():
+        edit(unit_id, unit)
+    return document
+
+
+def _streamed(path, edit):
+    stream = pavix.stream.xliff(str(path))
+
+    def items():
+        for unit_id, unit in stream.items:
+            edit(unit_id, unit)
+            yield unit_id, unit
+
+    return StreamingStructure(
+        source_locale=stream.source_locale, target_locale=stream.target_locale, items=items()
+    )
+
+
+@pytest.mark.parametrize("read", [_in_memory, _streamed], ids=["in-memory", "streamed"])
+def test_a_text_for_a_locale_no_file_of_the_unit_has_is_refused(tmp_path, read):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(_xliff(("fr", "de")), encoding="utf-8")
+
+    def add_german(unit_id, unit):
+        # "named" stands in the French file only (the German one's is "1:named").
+        if unit_id == "named":
+            unit.targets = {**unit.targets, "de": TargetData("Neu {PAVIX_P1}")}
+
+    with pytest.raises(ValueError) as refused:
+        regen.xliff(read(original, add_german), original, output)
+    assert str(original) in str(refused.value) and "'named'" in str(refused.value)
+    assert not output.exists()
+    # The caller's locale chooses: the unit's German text is written, its French one is not
+    # asked for.
+    regen.xliff(read(original, add_german), original, output, target_locale="de")
+    assert "Neu {{ limit }}" in [
+        "".join(unit.find("{*}target").itertext())
+        for unit in _units(output)
+        if unit.get("id") == "named"
+    ]

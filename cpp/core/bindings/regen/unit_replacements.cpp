@@ -11,6 +11,7 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace nb = nanobind;
 
@@ -63,6 +64,16 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
   if (count > 2) pavix::throw_error(pavix::ErrorCode::too_many_values_to_unpack, 2);
   first = std::move(values[0]);
   second = std::move(values[1]);
+}
+
+// Two locales as pavix/text/same_locale.hpp compares them ("fr_fr" is "fr-FR"); a value
+// that is no str is only equal to itself.
+bool same_locale(PyObject* left, PyObject* right) {
+  if (left == right) return true;
+  if (!PyUnicode_Check(left) || !PyUnicode_Check(right)) return false;
+  const std::optional<std::string_view> a = pavix::py::utf8_view_unless_surrogates(left);
+  const std::optional<std::string_view> b = pavix::py::utf8_view_unless_surrogates(right);
+  return a && b && pavix::text::same_locale(*a, *b);
 }
 
 }  // namespace
@@ -174,6 +185,63 @@ bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id)
   return false;
 }
 
+void UnitReplacements::watch_each_locale() {
+  Ref any(PyTuple_Pack(1, Py_None));
+  if (!any) pavix::py::throw_pending();
+  watch_placement(any.get());
+  each_locale_ = true;
+  if (!streaming_) {
+    asked_ = Ref(PyDict_New());
+    if (!asked_) pavix::py::throw_pending();
+  }
+}
+
+void UnitReplacements::note_asked(PyObject* unit_id, PyObject* unit, PyObject* locale) {
+  if (streaming_) {
+    // A stream answers each unit once, for the one place it stands in.
+    if (first_passed_) return;
+    Ref asked(PyList_New(0));
+    if (!asked || PyList_Append(asked.get(), locale) < 0) pavix::py::throw_pending();
+    if (has_unasked_text(unit, asked.get())) first_passed_ = Ref::borrow(unit_id);
+    return;
+  }
+  PyObject* asked = PyDict_GetItemWithError(asked_.get(), unit_id);
+  if (!asked) {
+    if (PyErr_Occurred()) pavix::py::throw_pending();
+    Ref made(PyList_New(0));
+    if (!made || PyDict_SetItem(asked_.get(), unit_id, made.get()) < 0) pavix::py::throw_pending();
+    asked = made.get();
+  }
+  if (PyList_Append(asked, locale) < 0) pavix::py::throw_pending();
+}
+
+bool UnitReplacements::has_unasked_text(PyObject* unit, PyObject* asked) {
+  const Py_ssize_t count = PyList_GET_SIZE(asked);
+  for (Py_ssize_t at = 0; at < count; ++at)
+    if (PyList_GET_ITEM(asked, at) == Py_None) return false;
+  auto asked_for = [&](PyObject* locale) {
+    for (Py_ssize_t at = 0; at < count; ++at)
+      if (same_locale(PyList_GET_ITEM(asked, at), locale)) return true;
+    return false;
+  };
+  Ref targets = attribute(unit, "targets");
+  Ref items(PyObject_CallMethod(targets.get(), "items", nullptr));
+  if (!items) pavix::py::throw_pending();
+  Ref iterator(PyObject_GetIter(items.get()));
+  if (!iterator) pavix::py::throw_pending();
+  while (Ref item{PyIter_Next(iterator.get())}) {
+    Ref locale, entry;
+    unpack_pair(item.get(), locale, entry);
+    if (entry.get() == Py_None || attribute(entry.get(), "text").get() == Py_None) continue;
+    if (!asked_for(locale.get())) return true;
+  }
+  if (PyErr_Occurred()) pavix::py::throw_pending();
+  // A legacy target speaks for the document's locale alone, when it has one.
+  PyObject* document_locale = document_locale_.get();
+  return document_locale != Py_None && attribute(unit, "target").get() != Py_None &&
+         !asked_for(document_locale);
+}
+
 void UnitReplacements::watch_placement(PyObject* locales) {
   if (!PyTuple_Check(locales)) pavix::py::throw_expected("tuple", locales);
   watched_locales_ = Ref::borrow(locales);
@@ -198,7 +266,13 @@ Ref UnitReplacements::first_unplaced() {
       if (!streaming_) {
         const int placed = PySet_Contains(placed_.get(), item_id.get());
         if (placed < 0) pavix::py::throw_pending();
-        if (placed) continue;
+        if (placed) {
+          PyObject* asked = each_locale_ ? PyDict_GetItemWithError(asked_.get(), item_id.get())
+                                         : nullptr;
+          if (!asked && PyErr_Occurred()) pavix::py::throw_pending();
+          if (asked && has_unasked_text(unit.get(), asked)) return item_id;
+          continue;
+        }
       }
       Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
       if (translated_for_watched(projected.get(), item_id.get())) return item_id;
@@ -237,6 +311,7 @@ pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject
   }
   if (locale != Py_None && !PyUnicode_Check(locale))
     pavix::py::throw_expected("str or None", locale);
+  if (each_locale_) note_asked(unit_id, found.get(), locale);
   pavix::py::SelectedTarget chosen =
       pavix::py::selected_target(found.get(), locale, document_locale_.get(), id_of(unit_id));
   if (chosen.text.get() != Py_None) ++applied_;

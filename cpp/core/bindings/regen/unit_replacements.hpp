@@ -43,6 +43,12 @@ class UnitReplacements {
   // or None, None standing for any text of the unit) are those the run writes. Called before
   // the original is walked, so the units a streaming walk passes over are judged as it passes.
   void watch_placement(PyObject* locales);
+  // watch_placement() for a run that writes each unit under the locale of the place it
+  // stands in (its file's): besides, a unit asked for is unplaced when it holds a text for a
+  // locale it was never asked for (a target of another file's locale, or a legacy target of
+  // the document's locale in a file of another). A unit asked for without a locale counts as
+  // asked for all.
+  void watch_each_locale();
   // After the walk: the id of the first unit the original never asked for, or asked for
   // without taking its text (note_not_taken), that has a text for one of the watched locales,
   // or None. It reads a streaming document to its end.
@@ -76,6 +82,10 @@ class UnitReplacements {
   void remember(PyObject* unit_id, pavix::py::Ref unit);
   bool translated_for_watched(PyObject* unit, PyObject* unit_id);
   void note_placed(PyObject* unit_id);
+  // Under watch_each_locale(): the unit of `unit_id` was asked for `locale`.
+  void note_asked(PyObject* unit_id, PyObject* unit, PyObject* locale);
+  // Whether `unit` holds a text for a locale none of `asked` (a list of str or None) is.
+  bool has_unasked_text(PyObject* unit, PyObject* asked);
 
   pavix::py::BorrowFlag borrow_;
   pavix::py::Ref units_;  // the dict of an in-memory document
@@ -92,6 +102,8 @@ class UnitReplacements {
   pavix::py::Ref document_locale_;  // the document's target locale, or None
   pavix::py::Ref placed_;
   pavix::py::Ref first_passed_;
+  bool each_locale_ = false;
+  pavix::py::Ref asked_;  // in-memory, under watch_each_locale(): dict id -> locales asked
 };
 
 // The text the writers' one rule picks of a projected unit for `locale` (None: no locale) in a

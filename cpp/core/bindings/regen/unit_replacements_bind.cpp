@@ -61,6 +61,11 @@ PAVIX_BINDINGS(regen_units) {
             self.watch_placement(locales.ptr());
           },
           nb::arg("locales"))
+      .def("watch_each_locale",
+           [](UnitReplacements& self) {
+             const BorrowFlag::Exclusive busy(self.borrow());
+             self.watch_each_locale();
+           })
       .def("first_unplaced",
            [](UnitReplacements& self) {
              const BorrowFlag::Exclusive busy(self.borrow());
