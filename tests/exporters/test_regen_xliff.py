@@ -254,20 +254,24 @@ def test_locale_falls_back_to_the_document(
     )
     texts = {"de": "Hallo", "fr": "Salut"}
 
-    def document(locales):
+    def document(locales, legacy):
         # The legacy target is the "de" translation: a different one would be a second "de"
         # text.
         targets = {locale: TargetData(text=texts[locale]) for locale in locales}
-        legacy = "Hallo" if "de" in locales else None
         return BaseStructure("en", document_locale, {"a": Data("Hello", legacy, targets=targets)})
 
-    regen.xliff(document(kept.split()), original, tmp_path / "out.xlf")
+    kept = kept.split()
+    regen.xliff(
+        document(kept, "Hallo" if "de" in kept else None), original, tmp_path / "out.xlf"
+    )
     assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
     if document_locale is not None:
-        # A text for the other locale has no place in the file: the run is refused.
-        with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
-            regen.xliff(document(["de", "fr"]), original, tmp_path / "refused.xlf")
-        assert not (tmp_path / "refused.xlf").exists()
+        # A text for the other locale, in its entry or in the legacy target (the document's
+        # locale), has no place in the file: the run is refused.
+        for locales in (["de", "fr"], ["fr"]):
+            with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
+                regen.xliff(document(locales, "Hallo"), original, tmp_path / "refused.xlf")
+            assert not (tmp_path / "refused.xlf").exists()
 
 
 XLIFF2 = "urn:oasis:names:tc:xliff:document:2.0"
