@@ -45,6 +45,7 @@ msgid "Untranslated"
 msgstr ""
 """
 
+
 def _through_json_dump(convert):
     """A road through the JSON document dump: the document dumped (in a folder of its own),
     then converted to TMX by ``convert(dump, path)``, awaited when it is a coroutine."""

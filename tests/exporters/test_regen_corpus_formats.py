@@ -273,8 +273,11 @@ def _several_languages(corpus, folder):
             roots.append((path, root))
     for number, (path, root) in enumerate(roots):
         other = next(
-            (o for p, o in roots[number + 1 :] + roots[:number]
-             if o.tag == root.tag and _file_languages(o) != _file_languages(root)),
+            (
+                o
+                for p, o in roots[number + 1 :] + roots[:number]
+                if o.tag == root.tag and _file_languages(o) != _file_languages(root)
+            ),
             None,
         )
         if other is None:

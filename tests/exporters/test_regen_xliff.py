@@ -113,7 +113,9 @@ def test_reader_keys_new_and_existing_targets(tmp_path):
         for key, locale in file_locales.items()
         for unit in [units[key]]
     }
-    regen.xliff(BaseStructure("en", None, {"outside": Data("O"), **own}), original, tmp_path / "out.xlf")
+    regen.xliff(
+        BaseStructure("en", None, {"outside": Data("O"), **own}), original, tmp_path / "out.xlf"
+    )
 
     written = (tmp_path / "out.xlf").read_text(encoding="utf-8")
     assert '<trans-unit id="outside"><source>O</source></trans-unit>' in written
@@ -261,9 +263,7 @@ def test_locale_falls_back_to_the_document(
         return BaseStructure("en", document_locale, {"a": Data("Hello", legacy, targets=targets)})
 
     kept = kept.split()
-    regen.xliff(
-        document(kept, "Hallo" if "de" in kept else None), original, tmp_path / "out.xlf"
-    )
+    regen.xliff(document(kept, "Hallo" if "de" in kept else None), original, tmp_path / "out.xlf")
     assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
     if document_locale is not None:
         # A text for the other locale, in its entry or in the legacy target (the document's

@@ -35,7 +35,7 @@ UNITS = (
     '<trans-unit id="ph"><source>Open <ph id="3">{{0}}</ph> file</source>'
     '<target>Old <ph id="3">{{0}}</ph></target></trans-unit>'
     '<trans-unit id="bpt"><source>A <bpt id="4">&lt;b&gt;</bpt>bold<ept id="4">&lt;/b&gt;</ept>'
-    ' word</source><target>Old</target></trans-unit>'
+    " word</source><target>Old</target></trans-unit>"
     '<trans-unit id="new"><source>Fresh %s <x id="5"/></source></trans-unit>'
 )
 
@@ -47,7 +47,10 @@ def _xliff(languages, one_resource=False) -> str:
         "</file>"
         for number, lang in enumerate(languages)
     )
-    return f'<?xml version="1.0" encoding="UTF-8"?>\n<xliff version="1.2" xmlns="{XLIFF_NS}">{files}</xliff>\n'
+    return (
+        f'<?xml version="1.0" encoding="UTF-8"?>\n<xliff version="1.2" xmlns="{XLIFF_NS}">'
+        f"{files}</xliff>\n"
+    )
 
 
 def _content(element) -> tuple[str, list]:

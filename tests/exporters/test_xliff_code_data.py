@@ -48,7 +48,7 @@ CONTAINER_TEXTS = [
 # Containers of XLIFF 2.0, where translate-toolkit does not read: pc with and without an id,
 # mrk, and a code of its own kind beside them.
 CONTAINERS_20 = (
-    f'<?xml version="1.0" encoding="UTF-8"?>\n<xliff xmlns="urn:oasis:names:tc:xliff:document:2.0"'
+    '<?xml version="1.0" encoding="UTF-8"?>\n<xliff xmlns="urn:oasis:names:tc:xliff:document:2.0"'
     ' version="2.0" srcLang="en" trgLang="fr"><file id="f">'
     '<unit id="pc"><segment><source>Press <pc id="1">OK</pc> now</source>'
     '<target>Appuyez <pc id="1">OK</pc> maintenant</target></segment></unit>'

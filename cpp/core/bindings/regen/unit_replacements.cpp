@@ -267,8 +267,8 @@ Ref UnitReplacements::first_unplaced() {
         const int placed = PySet_Contains(placed_.get(), item_id.get());
         if (placed < 0) pavix::py::throw_pending();
         if (placed) {
-          PyObject* asked = each_locale_ ? PyDict_GetItemWithError(asked_.get(), item_id.get())
-                                         : nullptr;
+          PyObject* asked =
+              each_locale_ ? PyDict_GetItemWithError(asked_.get(), item_id.get()) : nullptr;
           if (!asked && PyErr_Occurred()) pavix::py::throw_pending();
           if (asked && has_unasked_text(unit.get(), asked)) return item_id;
           continue;

@@ -153,26 +153,26 @@ void rewrite(const std::string& original, int output, std::string_view record_na
 // inline parts of the place the text was taken from. A copy of a unit that the document
 // folded into another (one per target language) is looked up under that one's id.
 xml::XliffLookup xliff_lookup(UnitReplacements& units, XliffIdentityAliases& aliases) {
-  return [&units, &aliases](const std::string& key, const std::optional<std::string>& locale,
-                            const xml::XliffUnitPlace& place)
-             -> std::optional<xml::XliffTranslation> {
-    nb::gil_scoped_acquire held;
-    nb::str key_text(key.data(), key.size());
-    const Ref id = aliases.choose(key_text.ptr(), place);
-    nb::object locale_value = text_or_none(locale);
-    const pavix::py::SelectedTarget chosen = units.selected(id.get(), locale_value.ptr());
-    if (chosen.text.get() == Py_None) {
-      units.note_not_taken(id.get());
-      return std::nullopt;
-    }
-    Ref unit = units.unit(id.get());
-    xml::XliffTranslation translation;
-    translation.text = pavix::py::utf8_view(chosen.text.get());
-    translation.parts =
-        target_parts(nb::handle(unit.get()),
-                     chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
-    return translation;
-  };
+  return
+      [&units, &aliases](const std::string& key, const std::optional<std::string>& locale,
+                         const xml::XliffUnitPlace& place) -> std::optional<xml::XliffTranslation> {
+        nb::gil_scoped_acquire held;
+        nb::str key_text(key.data(), key.size());
+        const Ref id = aliases.choose(key_text.ptr(), place);
+        nb::object locale_value = text_or_none(locale);
+        const pavix::py::SelectedTarget chosen = units.selected(id.get(), locale_value.ptr());
+        if (chosen.text.get() == Py_None) {
+          units.note_not_taken(id.get());
+          return std::nullopt;
+        }
+        Ref unit = units.unit(id.get());
+        xml::XliffTranslation translation;
+        translation.text = pavix::py::utf8_view(chosen.text.get());
+        translation.parts =
+            target_parts(nb::handle(unit.get()),
+                         chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
+        return translation;
+      };
 }
 
 // The targets by locale and the legacy target of a TMX unit, each with its inline parts; the
@@ -192,9 +192,8 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
           pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
       xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
       if (text.text)
-        text.parts =
-            target_parts(found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None))
-;
+        text.parts = target_parts(
+            found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
       made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
     made.target.text = optional_text(found.attr("target"));

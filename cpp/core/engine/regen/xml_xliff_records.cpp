@@ -212,9 +212,9 @@ void XliffRecords::element_started(const Node& element) {
   if (element.name.local != "file") return;
   const std::string* language = element.attribute("target-language");
   const std::string* original = element.attribute("original");
-  files_.push_back(
-      {next_file_++, language != nullptr ? std::optional<std::string>(*language) : std::nullopt,
-       original != nullptr ? *original : std::string()});
+  files_.push_back({next_file_++,
+                    language != nullptr ? std::optional<std::string>(*language) : std::nullopt,
+                    original != nullptr ? *original : std::string()});
 }
 
 void XliffRecords::element_ended(const Node& element) {

@@ -59,8 +59,7 @@ struct XliffUnitPlace {
 
 // The translation of a unit key for a locale, or none to leave the unit as it is.
 using XliffLookup = std::function<std::optional<XliffTranslation>(
-    const std::string& key, const std::optional<std::string>& locale,
-    const XliffUnitPlace& place)>;
+    const std::string& key, const std::optional<std::string>& locale, const XliffUnitPlace& place)>;
 
 // The text of an inline content (a `source`) as the XLIFF reader reads it: its character data
 // and that of the containers in it (`g`, `mrk`, ...), without the native code that code
