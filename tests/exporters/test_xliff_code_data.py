@@ -152,13 +152,18 @@ def test_containers_are_written_as_empty_codes(tmp_path):
     assert codes == {"bpt": "<b>", "ph": "{0}"}
 
 
-def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
-    checked = 0
+def _read_corpus_xliff(corpus):
+    """(path, document) of every corpus XLIFF file the reader takes."""
     for original in _corpus_xliff(corpus):
         try:
-            document = pavix.parse.xliff(str(original))
+            yield original, pavix.parse.xliff(str(original))
         except ValueError:
             continue  # not a file the reader takes
+
+
+def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
+    checked = 0
+    for original, document in _read_corpus_xliff(corpus):
         written = tmp_path / original.name
         write.xliff(document, written)
         if etree.parse(str(original)).getroot().get("version", "").startswith("2"):
@@ -206,11 +211,7 @@ def test_container_text_stays_text_on_every_writer(tmp_path, writer, text):
 
 def test_every_corpus_file_written_as_tmx_keeps_its_text_outside_codes(corpus, tmp_path):
     checked = 0
-    for original in _corpus_xliff(corpus):
-        try:
-            document = pavix.parse.xliff(str(original))
-        except ValueError:
-            continue  # not a file the reader takes
+    for original, document in _read_corpus_xliff(corpus):
         written = tmp_path / (original.stem + ".tmx")
         try:
             write.tmx(document, written)

@@ -66,6 +66,16 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
   second = std::move(values[1]);
 }
 
+// An iterator over `unit.targets.<view>()` ("items", "values").
+Ref targets_iterator(PyObject* unit, const char* view) {
+  Ref targets = attribute(unit, "targets");
+  Ref viewed(PyObject_CallMethod(targets.get(), view, nullptr));
+  if (!viewed) pavix::py::throw_pending();
+  Ref iterator(PyObject_GetIter(viewed.get()));
+  if (!iterator) pavix::py::throw_pending();
+  return iterator;
+}
+
 // Two locales as pavix/text/same_locale.hpp compares them ("fr_fr" is "fr-FR"); a value
 // that is no str is only equal to itself.
 bool same_locale(PyObject* left, PyObject* right) {
@@ -172,11 +182,7 @@ bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id)
       continue;
     }
     if (attribute(unit, "target").get() != Py_None) return true;
-    Ref targets = attribute(unit, "targets");
-    Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
-    if (!values) pavix::py::throw_pending();
-    Ref iterator(PyObject_GetIter(values.get()));
-    if (!iterator) pavix::py::throw_pending();
+    Ref iterator = targets_iterator(unit, "values");
     while (Ref target{PyIter_Next(iterator.get())}) {
       if (target.get() != Py_None && attribute(target.get(), "text").get() != Py_None) return true;
     }
@@ -224,11 +230,7 @@ bool UnitReplacements::has_unasked_text(PyObject* unit, PyObject* asked) {
       if (same_locale(PyList_GET_ITEM(asked, at), locale)) return true;
     return false;
   };
-  Ref targets = attribute(unit, "targets");
-  Ref items(PyObject_CallMethod(targets.get(), "items", nullptr));
-  if (!items) pavix::py::throw_pending();
-  Ref iterator(PyObject_GetIter(items.get()));
-  if (!iterator) pavix::py::throw_pending();
+  Ref iterator = targets_iterator(unit, "items");
   while (Ref item{PyIter_Next(iterator.get())}) {
     Ref locale, entry;
     unpack_pair(item.get(), locale, entry);
