@@ -264,30 +264,56 @@ def test_readers_open_across_a_migration_keep_working(fresh_dsn, sql, layout, pi
     assert before[0][0]  # the version-2 memory answers the query
 
 
-@pytest.mark.parametrize(
-    ("option", "setting"),
-    [
-        ("-c lock_timeout=50", "lock_timeout (50ms)"),
-        ("-c statement_timeout=50", "statement_timeout (50ms)"),
-    ],
-)
-def test_a_reader_stopped_by_its_timeout_gets_an_error_naming_it(
-    memory, fresh_dsn, option, setting
-):
+def stream_first(memory):
+    async def first():
+        async with memory.stream(source_locale="en", target_locale="de") as units:
+            return await units.__anext__()
+
+    return asyncio.run(first())
+
+
+CALLS_ON_A_STOPPED_SERVER = {
+    "match": lambda m: m.match_sync(source="Open", source_locale="en", target_locale="de"),
+    "match_batch": lambda m: m.match_batch_sync(
+        [{"source": "Open", "source_locale": "en", "target_locale": "de"}], progress=False
+    ),
+    "load": lambda m: m.load_sync(document([("j", "Close", "Schließen")]), progress=False),
+    "setup": lambda m: m.setup_sync(),
+    "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
+    "unit": lambda m: m.unit_sync("k", source_locale="en"),
+    "stream": stream_first,
+}
+# A call that waits for the table stops at the timeout; one that does not is far below it.
+TIMEOUTS = {
+    "lock_timeout": ("-c lock_timeout=300", "lock_timeout (300ms)", "lock timeout"),
+    "statement_timeout": (
+        "-c statement_timeout=300",
+        "statement_timeout (300ms)",
+        "statement timeout",
+    ),
+}
+
+
+@pytest.mark.parametrize("timeout", TIMEOUTS.values(), ids=TIMEOUTS)
+@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
+def test_a_call_stopped_by_its_timeout_gets_an_error_naming_it(memory, fresh_dsn, timeout, call):
+    option, setting, words = timeout
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
-    reader = connect_sync(make_conninfo(fresh_dsn, options=option), min_size=1)
+    client = connect_sync(make_conninfo(fresh_dsn, options=option), min_size=1)
     try:
         with psycopg.connect(fresh_dsn) as holder:
             holder.execute("LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE")
             with pytest.raises(TimeoutError, match=re.escape(setting)) as caught:
-                reader.match_sync(source="Open", source_locale="en", target_locale="de")
+                call(client)
             holder.rollback()
-        assert caught.value.__cause__ is None and caught.value.__suppress_context__
+        assert f"canceling statement due to {words}" in str(caught.value)
+        # The server's error is kept as the cause, whatever class the driver gave it.
+        assert isinstance(caught.value.__cause__, psycopg.OperationalError)
         # The connection is usable again once the table is free.
-        assert reader.match_sync(source="Open", source_locale="en", target_locale="de")
+        call(client)
     finally:
-        reader.close_sync()
+        client.close_sync()
 
 
 class SocketProxy:
@@ -379,25 +405,6 @@ def proxy(server_dsn):
             shutil.rmtree(made.directory, ignore_errors=True)
 
 
-def stream_first(memory):
-    async def first():
-        async with memory.stream(source_locale="en", target_locale="de") as units:
-            return await units.__anext__()
-
-    return asyncio.run(first())
-
-
-CALLS_ON_A_STOPPED_SERVER = {
-    "match": lambda m: m.match_sync(source="Open", source_locale="en", target_locale="de"),
-    "match_batch": lambda m: m.match_batch_sync(
-        [{"source": "Open", "source_locale": "en", "target_locale": "de"}], progress=False
-    ),
-    "load": lambda m: m.load_sync(document([("j", "Close", "Schließen")]), progress=False),
-    "setup": lambda m: m.setup_sync(),
-    "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
-    "unit": lambda m: m.unit_sync("k", source_locale="en"),
-    "stream": stream_first,
-}
 # The caller's limit on a borrow: one a loaded machine meets when the server is there, and
 # what a call waits before it asks a server that has gone away for its reason.
 BORROW_LIMIT = 5.0
@@ -483,7 +490,7 @@ def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_w
             "'pavix-writer'): "
         )
         assert reason in message
-        assert failures[0].__cause__ is None and failures[0].__suppress_context__
+        assert isinstance(failures[0].__cause__, psycopg.OperationalError)
         call(memory)  # the pool replaced the connection
     finally:
         memory.close_sync()
