@@ -17,7 +17,7 @@ from psycopg_pool import PoolTimeout
 from test_identity import restore_version_2
 from tm_documents import document
 
-from pavix.db import borrowing, bulk_indexes, schema
+from pavix.db import borrowing, bulk_indexes, partitions, schema
 from pavix.db.connection import connect_sync
 
 # Lock modes that never make a reader (ACCESS SHARE) wait.
@@ -101,11 +101,6 @@ def test_a_match_returns_while_a_long_load_is_still_open(
     assert events == ["load parked before its commit", "match returned", "load committed"]
 
 
-WAITING_FOR_THE_UNIT_TABLE = """
-SELECT count(*) FROM pg_locks AS l JOIN pg_class AS c ON c.oid = l.relation
-WHERE NOT l.granted AND c.relname = 'translation_units'
-"""
-
 READS_ON_OTHER_LOCALES = {
     "match": lambda m: [
         r.translation
@@ -117,18 +112,38 @@ READS_ON_OTHER_LOCALES = {
     ],
 }
 
+# What a test waits at most for a call that must end by itself: a detector of a hang, far
+# beyond what the call takes on a loaded machine, not a measure of its time.
+HANG_DETECTOR = 120.0
+
+# The tables of the unit table (itself and its partitions) a session holds open for reading.
+READ_LOCKS = """
+SELECT c.relname FROM pg_locks AS l JOIN pg_class AS c ON c.oid = l.relation
+WHERE l.pid = %s AND l.granted AND l.mode = 'AccessShareLock' AND c.relkind IN ('r', 'p')
+    AND (c.relname = 'translation_units' OR c.relname LIKE 'tu\\_%%')
+ORDER BY 1
+"""
+# The one session of the test's database with a transaction open and no statement running.
+STREAM_BACKEND = """
+SELECT pid FROM pg_stat_activity
+WHERE datname = current_database() AND state = 'idle in transaction'
+"""
+
 
 class HeldStream:
     """A stream of the memory, opened on a thread of its own and held open (with the reads of
     its transaction) until released."""
 
-    def __init__(self, memory):
+    def __init__(self, memory, source_locale="en"):
         self.opened, self.release, self.failures = threading.Event(), threading.Event(), []
         self.thread = threading.Thread(target=asyncio.run, args=(self._hold(memory),))
+        self.source_locale = source_locale
 
     async def _hold(self, memory):
         try:
-            async with memory.stream(source_locale="en", target_locale="de") as units:
+            async with memory.stream(
+                source_locale=self.source_locale, target_locale="de", batch_size=1
+            ) as units:
                 await units.__anext__()
                 self.opened.set()
                 await asyncio.to_thread(self.release.wait)
@@ -136,52 +151,94 @@ class HeldStream:
             self.failures.append(error)
             self.opened.set()
 
+    def __enter__(self):
+        self.thread.start()
+        wait_for(self.opened, self.thread)
+        assert not self.failures
+        return self
+
+    def __exit__(self, *exc_info):
+        self.release.set()
+        self.thread.join()
+
+
+FRENCH = document([("f0", "Ouvrir le fichier", "Datei öffnen")], "fr", "de")
+
+
+def test_a_first_load_of_a_locale_finishes_inside_the_programs_own_open_stream(memory, fresh_dsn):
+    memory.setup_sync()
+    english = [("k0", "Open the file", "Datei öffnen"), ("k1", "Close", "Schließen")]
+    memory.load_sync(document(english), progress=False)
+
+    async def load_inside_the_stream():
+        async with memory.stream(source_locale="en", target_locale="de", batch_size=1) as units:
+            first = await units.__anext__()
+            with psycopg.connect(fresh_dsn, autocommit=True) as observer:
+                ((pid,),) = observer.execute(STREAM_BACKEND).fetchall()
+                # The stream's read is open: it holds the unit table and its locale's partition.
+                held = [name for (name,) in observer.execute(READ_LOCKS, (pid,))]
+            stats = await asyncio.wait_for(memory.load(FRENCH, progress=False), HANG_DETECTOR)
+            rest = [item async for item in units]
+        return held, first, stats, rest
+
+    held, first, stats, rest = asyncio.run(load_inside_the_stream())
+    assert held[0] == "translation_units" and held[1].startswith("tu_en_")
+    assert stats.units_written == 1
+    assert [key for key, _ in [first, *rest]] == ["k0", "k1"]
+    stored = memory.to_document_sync(source_locale="fr", target_locale="de")
+    assert [u.source for u in stored.data.values()] == ["Ouvrir le fichier"]
+
 
 @pytest.mark.parametrize("read", READS_ON_OTHER_LOCALES.values(), ids=READS_ON_OTHER_LOCALES)
-def test_reads_go_on_while_a_first_load_of_a_locale_waits_for_an_open_stream(
+def test_a_first_load_of_a_locale_commits_while_another_clients_stream_is_open(
     memory, fresh_dsn, read
 ):
     memory.setup_sync()
     memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
     # A reader that queued behind the partition's lock would fail here rather than hang.
     reader = connect_sync(make_conninfo(fresh_dsn, options="-c lock_timeout=30s"), min_size=1)
-    stream = HeldStream(reader)
-    events, failures = [], []
-
-    def first_load_of_french():
-        try:
-            french = document([("f0", "Ouvrir le fichier", "Datei öffnen")], "fr", "de")
-            memory.load_sync(french, progress=False)
-            events.append("load committed")
-        except BaseException as error:  # reported to the test below
-            failures.append(error)
-
-    loader = threading.Thread(target=first_load_of_french)
     try:
-        stream.thread.start()
-        wait_for(stream.opened, stream.thread)
-        assert not stream.failures
-        loader.start()
-        with psycopg.connect(fresh_dsn, autocommit=True) as observer:
-            while not observer.execute(WAITING_FOR_THE_UNIT_TABLE).fetchone()[0]:
-                assert loader.is_alive(), failures
-        events.append("load waits for the stream")
-        seen = read(reader)
-        events.append("read returned")
-        assert loader.is_alive()
-        stream.release.set()
-        stream.thread.join()
-        loader.join()
+        with HeldStream(reader) as stream:
+            memory.load_sync(FRENCH, progress=False)
+            assert stream.thread.is_alive()  # the load committed with the stream open
+            seen = read(reader)
     finally:
-        stream.release.set()
-        stream.thread.join()
-        loader.join()
         reader.close_sync()
-    assert not failures and not stream.failures
-    assert events == ["load waits for the stream", "read returned", "load committed"]
+    assert not stream.failures
     assert "Datei öffnen" in str(seen)
     stored = memory.to_document_sync(source_locale="fr", target_locale="de")
     assert [u.source for u in stored.data.values()] == ["Ouvrir le fichier"]
+
+
+def test_a_partition_that_cannot_be_attached_in_time_names_who_holds_its_locks(
+    memory, fresh_dsn, sql, monkeypatch, log_lines
+):
+    """Attaching a partition locks the default partition, which a stream of a locale stored
+    there (rows a client wrote without a partition) holds: the load gives up at its limit and
+    names the stream's process; once the stream is closed, the load goes through."""
+    memory.setup_sync()
+    sql(
+        "INSERT INTO translation_units (unit_key, source_text, source_match_text,"
+        " placeholder_signature, source_locale, target_locale, target_text)"
+        " VALUES ('x0', 'Bonjour', 'bonjour', '', 'xx', 'de', 'Hallo')"
+    )
+    monkeypatch.setattr(partitions, "LOCK_WAIT_SECONDS", 1.0)
+    with HeldStream(memory, source_locale="xx"):
+        ((pid,),) = sql(STREAM_BACKEND)
+        assert sql(READ_LOCKS, (pid,)) == [("translation_units",), ("tu_default",)]
+        with pytest.raises(TimeoutError) as caught:
+            memory.load_sync(FRENCH, progress=False)
+    name = schema.partition_name_for_locale("fr")
+    assert str(caught.value).startswith(
+        f"The first load of source locale 'fr' could not attach the locale's partition {name}"
+        f" within 1 s; the locks it needs are held by process {pid} (AccessShareLock on"
+        " tu_default; application -, idle in transaction: "
+    )
+    assert isinstance(caught.value.__cause__, psycopg.errors.LockNotAvailable)
+    assert ("INFO", f"Partition {name} waits for locks other sessions hold") in log_lines
+    assert sql("SELECT to_regclass(%s)", (name,)) == [(None,)]  # nothing of it is left
+    memory.load_sync(FRENCH, progress=False)
+    assert sql("SELECT count(*) FROM translation_units WHERE source_locale = 'fr'") == [(1,)]
 
 
 def run_together(calls):
@@ -494,6 +551,54 @@ def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_w
         call(memory)  # the pool replaced the connection
     finally:
         memory.close_sync()
+
+
+# The call's statement, found by the server's activity view: running, waiting for a lock.
+RUNNING_AND_WAITING = """
+SELECT pid FROM pg_stat_activity
+WHERE datname = current_database() AND pid <> pg_backend_pid() AND pid <> %s
+    AND state = 'active' AND wait_event_type = 'Lock'
+"""
+
+
+@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
+def test_a_statement_the_server_cancels_gives_a_pavix_error_and_the_next_call_works(
+    memory, fresh_dsn, call
+):
+    """What an administrator, a pooler or a watchdog does with pg_cancel_backend."""
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    failures = []
+
+    def run():
+        try:
+            call(memory)
+        except BaseException as error:  # reported to the test below
+            failures.append(error)
+
+    worker = threading.Thread(target=run)
+    with (
+        psycopg.connect(fresh_dsn) as holder,
+        psycopg.connect(fresh_dsn, autocommit=True) as observer,
+    ):
+        for statement in HOLD_THE_MEMORY:
+            holder.execute(statement)
+        worker.start()
+        running = None
+        while running is None:
+            assert worker.is_alive(), failures
+            running = observer.execute(RUNNING_AND_WAITING, (holder.info.backend_pid,)).fetchone()
+        observer.execute("SELECT pg_cancel_backend(%s)", running)
+        worker.join()
+        holder.rollback()
+    (error,) = failures
+    assert isinstance(error, ConnectionError), error
+    assert str(error) == (
+        "The translation memory's server cancelled the call's statement (pool 'pavix-writer'):"
+        " canceling statement due to user request"
+    )
+    assert isinstance(error.__cause__, psycopg.errors.QueryCanceled)
+    call(memory)  # the connection serves the next call
 
 
 def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn, proxy):

@@ -15,6 +15,7 @@ from collections.abc import Awaitable, Callable
 from typing import Any, TypeVar
 
 from pavix._error_table import ErrorCode, make_error
+from pavix.core.logger import logger
 
 __all__ = ["LoopThread"]
 
@@ -165,6 +166,9 @@ class LoopThread:
 
         async def after_the_calls() -> _T:
             self._closing = True
+            logger.debug(
+                "The handle closes once its %d calls in flight have ended", len(self._calls)
+            )
             while self._calls:
                 await asyncio.wait(set(self._calls))
             return await closing
