@@ -7,6 +7,7 @@ import threading
 
 import psycopg
 import pytest
+from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
@@ -14,6 +15,9 @@ from pavix.db import fresh_rows, operations
 from pavix.db.connection import connect_sync
 
 UNITS = 5000
+# A barrier that waits longer than this has met a hang (a load that failed before it), not a
+# slow machine.
+HANG_DETECTOR = 120.0
 
 # Stored rows per stored identity, read from the server's tables: the unit's source, its
 # context and code identity, its locales and its translation (an untranslated row is one per
@@ -152,7 +156,7 @@ def overlapping(reverse):
 def each_load_holds_its_first_batch(monkeypatch):
     """Makes each of two loads flush its first batch and then wait for the other's, once: their
     next batches need the rows the other holds, from both ends, a deadlock every time."""
-    barrier = threading.Barrier(2)
+    barrier = threading.Barrier(2, timeout=HANG_DETECTOR)
     waited = set()
     original = operations.TranslationMemory._flush_batch
 
@@ -197,6 +201,39 @@ def test_loads_of_overlapping_units_in_opposite_orders_both_succeed(
     # Each unit merged once by the second load to write it.
     assert sql("SELECT min(usage_count), max(usage_count) FROM translation_units") == [(1, 1)]
     assert retries() == expected_retries
+
+
+def test_serializable_loads_of_the_same_units_both_succeed(
+    memory, fresh_dsn, sql, retries, monkeypatch
+):
+    """Two loads at the serializable level (the server's default here) whose snapshots both
+    come before either writes: the second to write fails to serialize and runs again."""
+    memory.setup_sync()
+    barrier = threading.Barrier(2, timeout=HANG_DETECTOR)
+    met = set()
+    original = operations.TranslationMemory._flush_batch
+
+    async def meet_then_flush(self, conn, batch, fresh=None):
+        if threading.get_ident() not in met:
+            met.add(threading.get_ident())
+            await asyncio.to_thread(barrier.wait)
+        return await original(self, conn, batch, fresh)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", meet_then_flush)
+    serializable = make_conninfo(fresh_dsn, options="-c default_transaction_isolation=serializable")
+    clients = [connect_sync(serializable, min_size=1) for _ in range(2)]
+    try:
+        stats, errors = run_together(
+            [lambda c=c: c.load_sync(overlapping(reverse=False), progress=False) for c in clients]
+        )
+    finally:
+        for client in clients:
+            client.close_sync()
+    assert errors == []
+    assert [s.units_written for s in stats] == [UNITS, UNITS]
+    identities, most, rows, _ = sql(ROWS_PER_IDENTITY)[0]
+    assert (identities, most, rows) == (UNITS, 1, UNITS)
+    assert retries() == 1
 
 
 def streamed(doc):
