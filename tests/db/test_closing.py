@@ -91,9 +91,7 @@ GIVES = {
 
 
 @pytest.mark.parametrize("call", GIVES)
-def test_close_sync_during_another_threads_call_lets_it_end_and_the_program_exit(
-    fresh_dsn, call
-):
+def test_close_sync_during_another_threads_call_lets_it_end_and_the_program_exit(fresh_dsn, call):
     try:
         ran = subprocess.run(
             [sys.executable, "-c", PROGRAM, fresh_dsn, str(Path(__file__).parent), call],

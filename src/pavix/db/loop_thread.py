@@ -141,8 +141,8 @@ class LoopThread:
                 return
             if task is None or task.cancelled():
                 future.set_exception(make_error(ErrorCode.memory_handle_closed))
-            elif task.exception() is not None:
-                future.set_exception(task.exception())
+            elif (error := task.exception()) is not None:
+                future.set_exception(error)
             else:
                 future.set_result(task.result())
 

@@ -105,8 +105,8 @@ async def _holders(conn: Any, name: str) -> str:
 
 async def ensure_partition(conn: Any, name: str, source_locale: str) -> None:
     """Makes sure the partition ``name`` of ``source_locale`` is attached, in ``conn``'s open
-    transaction (which has run no statement yet); raises TimeoutError, naming the holders of the locks it needs, when they are
-    not had within LOCK_WAIT_SECONDS."""
+    transaction (which has run no statement yet); raises TimeoutError, naming the holders of
+    the locks it needs, when they are not had within LOCK_WAIT_SECONDS."""
     # Whatever the connection's default isolation, each attempt reads the catalog as it is
     # then: a partition another load attached meanwhile is found, not made a second time.
     async with conn.cursor() as cur:
