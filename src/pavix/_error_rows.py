@@ -452,8 +452,8 @@ class Rows:
     memory_load_conflict_retried = (
         "ConnectionError",
         "The translation memory's server rolled the load back in a conflict with another "
-        "client's transaction {} times, as often as pavix runs it; nothing of the document is "
-        "stored (pool '{}'): {}",
+        "client's transaction on each of its runs (the first and {} more); nothing of the "
+        "document is stored (pool '{}'): {}",
     )
     memory_load_conflict_streamed = (
         "ConnectionError",

@@ -269,7 +269,7 @@ def test_a_load_that_cannot_run_again_raises_the_conflict_and_stores_nothing(
     )
     assert "nothing of the document is stored" in message and "deadlock detected" in message
     if kind == "no attempts left":
-        assert " 1 times, as often as pavix runs it" in message
+        assert "on each of its runs (the first and 0 more)" in message
     else:
         assert "a streamed document is read once" in message
     assert isinstance(error.__cause__, psycopg.errors.DeadlockDetected)

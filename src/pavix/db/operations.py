@@ -661,7 +661,7 @@ class TranslationMemory(_MatcherMixin):
             raise make_error(ErrorCode.memory_load_conflict_streamed, pool, words) from error
         if attempt > _LOAD_CONFLICT_RETRIES:
             raise make_error(
-                ErrorCode.memory_load_conflict_retried, attempt, pool, words
+                ErrorCode.memory_load_conflict_retried, _LOAD_CONFLICT_RETRIES, pool, words
             ) from error
         logger.info(
             "The load met a conflict with another client's transaction (%s); it runs again"
