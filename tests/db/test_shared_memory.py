@@ -492,27 +492,46 @@ HOLD_THE_MEMORY = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))",
     "LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE",
 )
-WAITING_BACKEND = """
-SELECT l.pid FROM pg_locks AS l JOIN pg_database AS d ON d.oid = l.database
-WHERE NOT l.granted AND d.datname = current_database() AND l.pid <> %s
+# The call's statement, found by the server's activity view: running, waiting for a lock.
+RUNNING_AND_WAITING = """
+SELECT pid FROM pg_stat_activity
+WHERE datname = current_database() AND pid <> pg_backend_pid() AND pid <> %s
+    AND state = 'active' AND wait_event_type = 'Lock'
 """
+LOST = (
+    "The translation memory's server ended the connection during the call (pool 'pavix-writer'): "
+)
 ENDINGS = {
     # What a restart (or an administrator) does to every session: the server ends it.
     "ended by the server": (
         lambda observer, pid, proxy: observer.execute("SELECT pg_terminate_backend(%s)", (pid,)),
+        LOST,
         "terminating connection due to administrator command",
+        psycopg.errors.AdminShutdown,
     ),
     # A crash, or the network between: the connection is cut without a word.
-    "cut": (lambda observer, pid, proxy: proxy.cut(), "server closed the connection"),
+    "cut": (
+        lambda observer, pid, proxy: proxy.cut(),
+        LOST,
+        "server closed the connection",
+        psycopg.OperationalError,
+    ),
+    # What an administrator, a pooler or a watchdog does to a statement: the server cancels it.
+    "cancelled": (
+        lambda observer, pid, proxy: observer.execute("SELECT pg_cancel_backend(%s)", (pid,)),
+        "The translation memory's server cancelled the call's statement (pool 'pavix-writer'): ",
+        "canceling statement due to user request",
+        psycopg.errors.QueryCanceled,
+    ),
 }
 
 
 @pytest.mark.parametrize("ending", ENDINGS.values(), ids=ENDINGS)
 @pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
-def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_works(
+def test_a_call_its_server_ends_or_cancels_gives_a_pavix_error_and_the_next_call_works(
     fresh_dsn, proxy, call, ending
 ):
-    end_it, reason = ending
+    end_it, prefix, reason, cause = ending
     memory = connect_sync(proxy.dsn(fresh_dsn), min_size=1, timeout=BORROW_LIMIT)
     try:
         memory.setup_sync()
@@ -533,72 +552,22 @@ def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_w
             for statement in HOLD_THE_MEMORY:
                 holder.execute(statement)
             worker.start()
-            waiting = None
-            while waiting is None:
+            running = None
+            while running is None:
                 assert worker.is_alive(), failures
-                waiting = observer.execute(WAITING_BACKEND, (holder.info.backend_pid,)).fetchone()
-            end_it(observer, waiting[0], proxy)
+                held_by = (holder.info.backend_pid,)
+                running = observer.execute(RUNNING_AND_WAITING, held_by).fetchone()
+            end_it(observer, running[0], proxy)
             worker.join()
             holder.rollback()
-        assert len(failures) == 1 and isinstance(failures[0], ConnectionError), failures
-        message = str(failures[0])
-        assert message.startswith(
-            "The translation memory's server ended the connection during the call (pool "
-            "'pavix-writer'): "
-        )
-        assert reason in message
-        assert isinstance(failures[0].__cause__, psycopg.OperationalError)
-        call(memory)  # the pool replaced the connection
+        (error,) = failures
+        assert isinstance(error, ConnectionError), error
+        assert str(error).startswith(prefix) and reason in str(error)
+        # The server's error is kept as the cause.
+        assert isinstance(error.__cause__, cause)
+        call(memory)  # the pool replaced the connection, or rolled it back
     finally:
         memory.close_sync()
-
-
-# The call's statement, found by the server's activity view: running, waiting for a lock.
-RUNNING_AND_WAITING = """
-SELECT pid FROM pg_stat_activity
-WHERE datname = current_database() AND pid <> pg_backend_pid() AND pid <> %s
-    AND state = 'active' AND wait_event_type = 'Lock'
-"""
-
-
-@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
-def test_a_statement_the_server_cancels_gives_a_pavix_error_and_the_next_call_works(
-    memory, fresh_dsn, call
-):
-    """What an administrator, a pooler or a watchdog does with pg_cancel_backend."""
-    memory.setup_sync()
-    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
-    failures = []
-
-    def run():
-        try:
-            call(memory)
-        except BaseException as error:  # reported to the test below
-            failures.append(error)
-
-    worker = threading.Thread(target=run)
-    with (
-        psycopg.connect(fresh_dsn) as holder,
-        psycopg.connect(fresh_dsn, autocommit=True) as observer,
-    ):
-        for statement in HOLD_THE_MEMORY:
-            holder.execute(statement)
-        worker.start()
-        running = None
-        while running is None:
-            assert worker.is_alive(), failures
-            running = observer.execute(RUNNING_AND_WAITING, (holder.info.backend_pid,)).fetchone()
-        observer.execute("SELECT pg_cancel_backend(%s)", running)
-        worker.join()
-        holder.rollback()
-    (error,) = failures
-    assert isinstance(error, ConnectionError), error
-    assert str(error) == (
-        "The translation memory's server cancelled the call's statement (pool 'pavix-writer'):"
-        " canceling statement due to user request"
-    )
-    assert isinstance(error.__cause__, psycopg.errors.QueryCanceled)
-    call(memory)  # the connection serves the next call
 
 
 def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn, proxy):
