@@ -98,7 +98,10 @@ class LoopThread:
             for task in created:
                 task.cancel()
 
-        self._loop.call_soon_threadsafe(cancel)
+        try:
+            self._loop.call_soon_threadsafe(cancel)
+        except RuntimeError:  # the loop has been closed: its calls were cancelled as it stopped
+            pass
 
     def _wait(self, awaitable: Awaitable[_T], *, call: bool) -> _T:
         finished = threading.Event()
@@ -138,6 +141,8 @@ class LoopThread:
 
         def settle(task: asyncio.Task[_T] | None) -> None:
             if future.cancelled():
+                if task is not None and not task.cancelled():
+                    task.exception()  # retrieved: the caller cancelled and awaits nothing
                 return
             if task is None or task.cancelled():
                 future.set_exception(make_error(ErrorCode.memory_handle_closed))
