@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "placeholder/bracket_oracle.hpp"
+#include "placeholder/date_directives.hpp"
 #include "placeholder/forward_search.hpp"
 #include "placeholder/options.hpp"
 #include "placeholder/text_routines.hpp"
@@ -25,6 +26,12 @@ class ScanContext {
   std::optional<std::size_t> brackets(std::size_t open_at, std::size_t reported_at, char open,
                                       char close);
 
+  // Whether the text is a date format (date_directives.hpp), decided at the first question.
+  bool date_format() {
+    if (!date_format_) date_format_ = is_date_format(text);
+    return *date_format_;
+  }
+
   const std::string_view text;
   const PlaceholderOptions& options;
 
@@ -40,6 +47,7 @@ class ScanContext {
  private:
   std::optional<BracketOracle> braces_;
   std::optional<BracketOracle> parentheses_;
+  std::optional<bool> date_format_;
 };
 
 }  // namespace pavix::placeholder
