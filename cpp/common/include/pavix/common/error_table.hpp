@@ -210,6 +210,9 @@ namespace pavix {
   /* cpp/core/bindings/api */ \
   X(class_reference_form, "ValueError", "class reference must be 'module:Name'") \
   X(argument_refused, "TypeError", "{}") \
+  X(mapping_key_refused, "TypeError", "key {}: {}") \
+  X(mapping_value_refused, "TypeError", "value of {}: {}") \
+  X(sequence_item_refused, "TypeError", "item {}: {}") \
   X(unknown_parameter_check, "ValueError", "unknown parameter check") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
