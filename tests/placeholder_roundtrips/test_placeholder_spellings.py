@@ -64,6 +64,7 @@ def _written(document, original, road, tmp_path):
 
 
 def _idiom(path, edit):
+    """The catalogue read, each unit's target set to ``edit(unit)``."""
     document = pavix.parse.po(path, progress=False)
     for unit in document.data.values():
         unit.target = edit(unit)
@@ -87,22 +88,23 @@ def test_a_named_placeholder_is_written_as_the_source_spells_it(road, tmp_path):
         assert placeholders_as_written(written[msgid]) == [source]
 
 
-@pytest.mark.parametrize("road", ROADS)
-def test_a_date_format_is_written_with_the_sources_directives(road, tmp_path):
-    path = _catalogue(tmp_path / "in.po", DATES)
-    document = _idiom(path, lambda unit: "[xx] " + unit.source)
-    written = _written(document, path, road, tmp_path)
-    for _, msgid, _ in DATES:
-        assert time.strftime(written[msgid], MOMENT) == "[xx] " + time.strftime(msgid, MOMENT)
+# (the edit, what it must print: from the msgid and the old msgstr): the idiom prints as the
+# source does; an edit of the old translation keeps its own directives.
+DATE_EDITS = {
+    "idiom": (lambda unit: "[xx] " + unit.source, lambda msgid, msgstr: "[xx] " + msgid),
+    "edit": (lambda unit: "NEW " + unit.target, lambda msgid, msgstr: "NEW " + msgstr),
+}
 
 
+@pytest.mark.parametrize("edit", sorted(DATE_EDITS))
 @pytest.mark.parametrize("road", ROADS)
-def test_an_edited_date_format_keeps_its_own_directives(road, tmp_path):
+def test_a_date_format_is_written_with_the_directives_it_stands_for(road, edit, tmp_path):
+    change, printed = DATE_EDITS[edit]
     path = _catalogue(tmp_path / "in.po", DATES)
-    document = _idiom(path, lambda unit: "NEW " + unit.target)
-    written = _written(document, path, road, tmp_path)
+    written = _written(_idiom(path, change), path, road, tmp_path)
     for _, msgid, msgstr in DATES:
-        assert time.strftime(written[msgid], MOMENT) == "NEW " + time.strftime(msgstr, MOMENT)
+        expected = time.strftime(printed(msgid, msgstr), MOMENT)
+        assert time.strftime(written[msgid], MOMENT) == expected, msgid
 
 
 @pytest.mark.parametrize(("flag", "msgid", "_msgstr"), DATES)
