@@ -141,7 +141,9 @@ def _export_po_impl(
                 # Through the atomic output, which keeps the set's files without a name.
                 staged = staging / names[locale]
                 with _atomic.atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
-                    _write_catalogue(localized, staged, cancellation, None, stream.fileno())
+                    # Named in errors as the catalogue the caller will find.
+                    named = path / names[locale]
+                    _write_catalogue(localized, named, cancellation, None, stream.fileno())
 
 
 def _export_po(

@@ -210,6 +210,9 @@ namespace pavix {
   /* cpp/core/bindings/api */ \
   X(class_reference_form, "ValueError", "class reference must be 'module:Name'") \
   X(argument_refused, "TypeError", "{}") \
+  X(mapping_key_refused, "TypeError", "key {}: {}") \
+  X(mapping_value_refused, "TypeError", "value of {}: {}") \
+  X(sequence_item_refused, "TypeError", "item {}: {}") \
   X(unknown_parameter_check, "ValueError", "unknown parameter check") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
@@ -437,6 +440,9 @@ namespace pavix {
   X(po_msgfmt_line_feed_start, "ValueError", "its msgid and {} do not both begin with a line feed, which msgfmt refuses") \
   X(po_msgfmt_line_feed_end, "ValueError", "its msgid and {} do not both end with a line feed, which msgfmt refuses") \
   X(po_msgfmt_context_separator, "ValueError", "a text holds U+0004, which gettext reserves to separate msgctxt from msgid") \
+  X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
+  X(po_msgfmt_line_feed_remedy, "ValueError", "A translation must begin and end with a line feed where its msgid does: a mark such as \"[xx] \" goes after the msgid's leading line feed (\"\\n[xx] Files\" for \"\\nFiles\"), and a trailing one stays last.") \
+  X(po_msgfmt_separator_remedy, "ValueError", "Remove U+0004 from those texts: gettext cannot hold it.") \
   X(po_extension_entry_not_obsolete, "ValueError", "{} extension holds an entry that is not obsolete") \
   X(po_header_field_line_break, "ValueError", "PO header field {} contains a line break") \
   X(previous_literal_invalid, "ValueError", "Invalid previous PO string literal: {}") \
