@@ -25,8 +25,8 @@ from _driver import run
 from hypothesis import strategies as st
 
 from pavix import exporters, importers
-from pavix.data.structure import BaseStructure, Data
 from pavix._reading import options as _options
+from pavix.data.structure import BaseStructure, Data
 
 _HANG_SECONDS = 120
 _NATIVE_MODULES = ("pavix.pavixcore", "pavix._nativeformat")

@@ -10,8 +10,6 @@ import sys
 import types
 from pathlib import Path
 
-import pytest
-
 import pavix._nativeformat
 import pavix.pavixcore
 
