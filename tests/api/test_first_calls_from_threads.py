@@ -128,6 +128,7 @@ def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
         capture_output=True,
         text=True,
         check=False,
+        timeout=600,  # a hang (threads waiting for each other) fails here, not the session
     )
     assert done.returncode == 0, done.stderr
     report = json.loads(done.stdout.strip().splitlines()[-1])
