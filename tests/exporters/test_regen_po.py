@@ -604,7 +604,9 @@ def test_regeneration_refuses_what_msgfmt_refuses(
     if refused is None:
         regen.po(document, source, output)
         assert _msgfmt_accepts(output)
-        assert polib.pofile(str(output)).find(found.msgid) is not None
+        # The translation is written where polib puts it in the original.
+        written = polib.pofile(str(output)).find(found.msgid)
+        assert (written.msgstr, written.msgstr_plural) == (found.msgstr, found.msgstr_plural)
         return
     with pytest.raises(ValueError, match="cannot be written as PO") as raised:
         regen.po(document, source, output)

@@ -755,7 +755,7 @@ nb::tuple multilingual_units(nb::handle batch) {
 }  // namespace
 
 PAVIX_BINDINGS(db_row_codec) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("serialize_unit", &serialize_unit, nb::arg("unit_key"), nb::arg("data"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
   db.def(

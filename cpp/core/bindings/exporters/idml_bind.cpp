@@ -221,7 +221,8 @@ class ReplacementSpool {
 }  // namespace
 
 PAVIX_BINDINGS(exporters_idml) {
-  nb::module_ sub = m.def_submodule("exporters_idml", "Translated copies of IDML packages");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_idml", "Translated copies of IDML packages");
   nb::class_<SourcePackage>(sub, "SourcePackage")
       .def(nb::init<const std::string&>(), nb::arg("path"));
   nb::class_<ReplacementSpool>(sub, "ReplacementSpool")

@@ -23,7 +23,9 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
@@ -78,7 +80,7 @@ const Field& text_field() {
 
 PyObject* data_type() {
   static PyObject* type = [] {
-    nb::object module = nb::module_::import_("pavix.data.structure");
+    nb::object module = pavix::py::checked(pavix::py::import_module("pavix.data.structure"));
     nb::object data = module.attr("Data");
     return data.release().ptr();
   }();
@@ -410,7 +412,8 @@ class Spool {
 }  // namespace
 
 PAVIX_BINDINGS(exporters_json_i18n) {
-  nb::module_ sub = m.def_submodule("exporters_json_i18n", "JSON i18n files of the exporter");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
   nb::class_<Spool>(sub, "Spool")

@@ -104,7 +104,8 @@ class ProjectedItems {
 }  // namespace
 
 PAVIX_BINDINGS(export_projection) {
-  nb::module_ sub = m.def_submodule("export_projection", "The export projection's unit pass");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "export_projection", "The export projection's unit pass");
   auto projected_items_class =
       nb::class_<ProjectedItems>(sub, "ProjectedItems")
           .def(nb::init<nb::object, bool>(), nb::arg("source").none(), nb::arg("resolve"));

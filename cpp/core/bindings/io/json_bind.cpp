@@ -88,7 +88,7 @@ decltype(auto) borrowed(StreamReader& reader, Args... args) {
 
 PAVIX_BINDINGS(io_json) {
   namespace dump = pavix::io::dump;
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("load_dump_text", &load_dump_text, nb::arg("text"));
   io.def("parse_base", &parse_checked<dump::parse_base>, nb::arg("raw"));
   io.def("parse_data", &parse_checked<dump::parse_data>, nb::arg("raw"));

@@ -134,7 +134,7 @@ nb::object encode_records(nb::handle items, nb::handle selected) {
 }  // namespace
 
 PAVIX_BINDINGS(io_jsonl) {
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("encode_jsonl_record", &encode_record, nb::arg("unit_id"), nb::arg("data"),
          nb::arg("selected"));
   io.def("encode_jsonl_records", &encode_records, nb::arg("items"), nb::arg("selected"));

@@ -287,7 +287,8 @@ nb::list where_ids(nb::handle data, nb::handle key_path, nb::handle value) {
 }  // namespace
 
 PAVIX_BINDINGS(logic_facade) {
-  nb::module_ logic = m.def_submodule("logic", "The document facade's walks over its units");
+  nb::module_ logic =
+      pavix::bind::submodule(m, "logic", "The document facade's walks over its units");
   unit_items_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kUnitItemsSpec));
   if (!unit_items_type) pavix::py::throw_pending();
   logic.attr("UnitItems") = nb::borrow(reinterpret_cast<PyObject*>(unit_items_type));

@@ -384,7 +384,7 @@ class JsonRegeneration {
 }  // namespace
 
 PAVIX_BINDINGS(json_regen) {
-  nb::module_ sub = m.def_submodule("json_regen", "Regeneration of JSON i18n files");
+  nb::module_ sub = pavix::bind::submodule(m, "json_regen", "Regeneration of JSON i18n files");
   sub.attr("MAX_TARGET_LOCALES") = json::kMaxTargetLocales;
   sub.attr("MAX_LOCALE_CHARS") = json::kMaxLocaleChars;
   sub.attr("MAX_INDENT") = json::kMaxIndent;

@@ -52,7 +52,7 @@ using Busy = pavix::py::BorrowFlag::Exclusive;
 }  // namespace
 
 PAVIX_BINDINGS(xlsx_regen) {
-  nb::module_ sub = m.def_submodule("xlsx_regen", "Regeneration of XLSX workbooks");
+  nb::module_ sub = pavix::bind::submodule(m, "xlsx_regen", "Regeneration of XLSX workbooks");
   sub.def(
       "validate_member_name",
       [](nb::handle name) { xlsx::validate_member_name(pavix::py::utf8_view(name)); },
