@@ -411,13 +411,13 @@ namespace pavix {
   X(po_literal_invalid, "ValueError", "{}Invalid PO string literal: {!r}") \
   X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
   X(po_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
+  X(po_continuation_before_field, "ValueError", "{}PO continuation appears before a field") \
   X(po_unit_id_base_lost, "RuntimeError", "PO unit ID registry lost its base entry") \
   /* cpp/nativeformat/format */ \
   X(tie_type_invalid, "ValueError", "'{}' is not a valid TieType") \
   X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
   X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
-  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
-  X(po_continuation_before_field, "ValueError", "PO continuation appears before a field") \
   X(po_reader_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
   X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
   X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
@@ -507,7 +507,12 @@ namespace pavix {
   X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
-  X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
+  X(po_literal_not_quoted, "ValueError", "{}invalid PO string literal: {}") \
+  X(po_literal_escape_prefix, "ValueError", "{}PO string ends with an escape prefix") \
+  X(po_literal_hex_without_digits, "ValueError", "{}PO hexadecimal escape has no digits") \
+  X(po_literal_escape_too_large, "ValueError", "{}invalid PO escape: number too large to fit in target type") \
+  X(po_literal_not_scalar_value, "ValueError", "{}PO escape does not encode a Unicode scalar value: U+{}") \
+  X(po_literal_not_utf8, "ValueError", "{}PO string literal is not valid UTF-8 after unescaping: {}") \
   X(text_not_utf8, "ValueError", "cannot decode text as UTF-8") \
   X(text_not_encodable, "ValueError", "cannot encode text as UTF-8") \
   X(case_change_failed, "ValueError", "cannot change the case of text") \
