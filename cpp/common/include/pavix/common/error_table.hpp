@@ -105,12 +105,14 @@ namespace pavix {
   X(json_path_not_str, "TypeError", "json_path must be a str") \
   X(json_path_too_long, "ValueError", "JSON path metadata exceeds the 64-million-character safety limit") \
   X(json_regeneration_closed, "ValueError", "the JSON i18n regeneration is closed") \
+  X(json_source_root_unavailable, "ValueError", "Multilingual JSON source root is unavailable for target cloning") \
   X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
   X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
+  X(json_top_level_separator_expected, "ValueError", "Expected ',' or '}}' in top-level JSON object") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
   X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
@@ -219,6 +221,8 @@ namespace pavix {
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
   /* cpp/core/engine/regen */ \
   X(json_replacement_index_unavailable, "RuntimeError", "JSON replacement index is unavailable") \
+  X(json_object_separator_expected, "ValueError", "Expected ',' or '}}' in JSON object") \
+  X(json_array_separator_expected, "ValueError", "Expected ',' or ']' in JSON array") \
   X(json_path_too_deep, "ValueError", "JSON path exceeds the {}-level safety limit") \
   X(json_path_component_too_long, "ValueError", "JSON path component exceeds the 64-million-character safety limit") \
   X(json_encoded_path_too_long, "ValueError", "Encoded JSON path exceeds the 64-million-character safety limit") \
