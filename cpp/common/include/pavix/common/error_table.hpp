@@ -164,7 +164,6 @@ namespace pavix {
   X(po_unit_extension_key_unknown, "RuntimeError", "unknown PO unit extension key") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
-  X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
   X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
