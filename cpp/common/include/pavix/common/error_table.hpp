@@ -251,6 +251,7 @@ namespace pavix {
   X(xlsx_external_worksheet_relationship, "ValueError", "external XLSX worksheet relationships are not supported") \
   X(xlsx_relationship_escapes_workbook, "ValueError", "XLSX worksheet relationship escapes the workbook directory: {!r}") \
   X(xlsx_relationship_member_missing, "ValueError", "XLSX worksheet relationship resolves to a missing member: {!r}") \
+  X(xlsx_worksheet_relationship_unresolved, "ValueError", "XLSX worksheet relationship {!r} does not resolve") \
   X(xml_incompatible_string, "ValueError", "All strings must be XML compatible: Unicode or ASCII, no NULL bytes or control characters") \
   X(xlsx_target_column_beyond_limit, "ValueError", "XLSX target column exceeds the {}-column worksheet limit") \
   X(excel_character_limit, "ValueError", "{} exceeds Excel's {}-character limit") \
@@ -281,6 +282,8 @@ namespace pavix {
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
   X(idml_story_malformed, "ValueError", "{}: {}") \
+  X(html_element_stream_unbalanced, "RuntimeError", "HTML parser returned an unbalanced element stream") \
+  X(html_source_changed, "RuntimeError", "HTML source changed between indexing and serialization") \
   X(html_regen_no_place, "ValueError", "HTML regeneration of {!r}: the original has no place for the translation of unit {!r}") \
   X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
   X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
