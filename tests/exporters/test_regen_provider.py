@@ -9,10 +9,10 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared.regeneration import _UnitProvider
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.data.targets import target_text
 from pavix.export_projection import prepare_export_data
-from pavix.exporters.regen import _UnitProvider
 
 CSV_WITH_CODES = "id,en,pl\r\na,%d files,%d pliki\r\n"
 

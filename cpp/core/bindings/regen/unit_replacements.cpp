@@ -171,11 +171,11 @@ void UnitReplacements::note_placed(PyObject* unit_id) {
 }
 
 bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id) {
-  Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
-  if (!locales) pavix::py::throw_pending();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
+  const nanobind::object locales =
+      pavix::py::fast_sequence(watched_locales_.get(), "locales: tuple");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.ptr());
   for (Py_ssize_t at = 0; at < count; ++at) {
-    PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
+    PyObject* locale = PySequence_Fast_GET_ITEM(locales.ptr(), at);
     if (locale != Py_None) {
       if (target_text(unit, locale, document_locale_.get(), id_of(unit_id)).get() != Py_None)
         return true;
