@@ -107,6 +107,8 @@ namespace pavix {
   X(json_regeneration_closed, "ValueError", "the JSON i18n regeneration is closed") \
   X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
   X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
+  X(regeneration_units_closed, "ValueError", "the units of the regeneration are closed") \
+  X(xlsx_regeneration_closed, "ValueError", "the XLSX regeneration is closed") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
@@ -195,6 +197,9 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
+  X(export_projection_closed, "ValueError", "the export projection is closed") \
+  X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
+  X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
   X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
   X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \
@@ -541,6 +546,7 @@ namespace pavix {
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
   X(named_output_not_written, "OSError", "cannot write the {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  X(sqlite_spool_closed, "ValueError", "the SQLite spool is closed") \
   /* cpp/common/src/zip */ \
   X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
   X(zip_member_checksum_wrong, "ValueError", "Bad CRC-32 of a ZIP member: {}") \
