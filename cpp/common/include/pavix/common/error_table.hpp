@@ -115,6 +115,7 @@ namespace pavix {
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  X(row_walk_closed, "ValueError", "the document's row walk is closed") \
   X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
   X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
   X(tm_unit_lone_surrogate, "ValueError", "translation-memory unit {} holds a lone surrogate in its {}, which UTF-8 cannot encode; PostgreSQL cannot store it") \
