@@ -503,6 +503,7 @@ namespace pavix {
   X(xml_output_forbidden_character, "ValueError", "{} contains U+{}, which is not permitted in XML 1.0") \
   X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
+  X(unit_id_registry_file_failed, "OSError", "cannot read {}: the unit ID registry's file in the temporary folder {} failed: {}") \
   X(unit_id_registry_unavailable, "OSError", "unit ID registry is unavailable after an I/O failure") \
   X(unit_id_disk_table_unavailable, "OSError", "unit ID registry disk table is unavailable after an I/O failure") \
   X(unit_id_registry_size_overflow, "OSError", "unit ID registry size overflow") \
