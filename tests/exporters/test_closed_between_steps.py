@@ -9,14 +9,13 @@ by its exit status (see mid_call_close)."""
 
 import csv
 import json
-import zipfile
 
-import html5lib
 import openpyxl
 import polib
 import pytest
 from lxml import etree
 from mid_call_close import run_child
+from page_and_package import IDML_TEXTS, html_texts, idml_package, idml_texts
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.exporters import export_csv, export_po, export_tmx, export_xliff, export_xlsx
@@ -86,8 +85,6 @@ PAGE = """<!DOCTYPE html>
 """
 PAGE_TEXTS = ["Title", "Heading", "First paragraph", "Second paragraph", "Third one"]
 PAGE_TEXTS += ["Fourth one", "Fifth one"]
-IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
-IDML_TEXTS = ["Alpha text", "Beta text", "Gamma text", "Delta text"]
 
 PROJECTION = "ValueError: the export projection is closed"
 UNIT_PROVIDER = "ValueError: the units of the regeneration are closed"
@@ -103,20 +100,7 @@ def write_html(path, _count):
 
 
 def write_idml(path, _count):
-    paragraphs = "".join(
-        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
-        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in IDML_TEXTS
-    )
-    story = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-        f'<idPkg:Story xmlns:idPkg="{IDML_NS}" DOMVersion="8.0"><Story Self="u1">{paragraphs}'
-        "</Story></idPkg:Story>"
-    )
-    with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
-        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-        archive.writestr("Stories/Story_u1.xml", story, zipfile.ZIP_DEFLATED)
+    idml_package(path)
 
 
 def write_json(path, count):
@@ -125,17 +109,6 @@ def write_json(path, count):
 
 def with_pavix(writer):
     return lambda path, count: writer(keyed_document(count), path)
-
-
-def html_texts(path):
-    root = html5lib.parse(path.read_bytes(), treebuilder="lxml", namespaceHTMLElements=False)
-    return [text.strip() for text in root.xpath("//text()") if text.strip()]
-
-
-def idml_texts(path):
-    with zipfile.ZipFile(path) as archive:
-        story = etree.fromstring(archive.read("Stories/Story_u1.xml"))
-    return [content.text for content in story.iter("Content")]
 
 
 def sheet_targets(rows):
@@ -200,7 +173,7 @@ CASES = {
         ("html", write_html),
         0,
         ("raise_if_cancelled", 3),
-        ("_export_from_source", "items", ""),
+        ("_write_from_source", "items", ""),
         PROJECTION,
         (html_texts, ["T:" + text for text in PAGE_TEXTS]),
     ),
@@ -272,7 +245,7 @@ CASES = {
         ("html", write_html),
         0,
         ("writer_target", 1),
-        ("_export_from_source", "spool", ""),
+        ("_write_from_source", "spool", ""),
         "ValueError: the HTML export spool is closed",
         (html_texts, ["T:" + text for text in PAGE_TEXTS]),
     ),
