@@ -49,8 +49,9 @@ def checked_functions(module_name, rows, inner):
             doc = inspect.cleandoc(target.__doc__)
         else:
             doc = (
-                f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
-                "with every argument as given and returns its result."
+                f"Does what ``{target_module}.{target_name}`` does and returns its result: each "
+                "argument is checked once, here, then handed by name to the function below it "
+                "that does the work, which checks nothing again."
             )
         returns = hints.get("return", inspect.Parameter.empty)
         functions.append(

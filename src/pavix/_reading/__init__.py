@@ -2,5 +2,6 @@
 that importing the import pipeline does not import every reader: the projection options,
 the gateway to the native readers, the asynchronous bridge and the reading modes.
 
-The modules are also served under their older names in ``pavix.parsers``.
+Three of them have public paths in ``pavix.parsers``, which re-export their names:
+``projection``, ``async_bridge`` and ``interchange`` (the native gateway).
 """

@@ -1,9 +1,8 @@
 """Every exporter and regenerator under one roof, and the namespaces ``write``, ``async_``
 and ``from_json`` that reach them by format name.
 
-Loading the package loads every exporter module. An exporter module that is not part of
-this build is bound to a stand-in that raises ``NotImplementedError`` naming the format, so
-the formats that exist keep working.
+Loading the package loads every exporter module by a written import; one that fails to
+import makes the import of the package fail.
 """
 
 import os

@@ -1,9 +1,10 @@
 """Reading a file into one whole in-memory document.
 
-One function per input format forwards, unchanged, to the import function of the same
-format in ``pavix.importers``, which is loaded on the first call; ``file`` detects the
-format, ``files`` reads several paths in turn and ``to_dict`` reads a file straight into
-flat rows. Every function checks its arguments' types before anything is read.
+One function per input format reads as the import function of the same format in
+``pavix.importers`` does: it checks each argument once, before anything is read, then calls
+by name the format's reading function, which checks nothing again and whose module is loaded
+on the first call. ``file`` detects the format, ``files`` reads several paths in turn and
+``to_dict`` reads a file straight into flat rows.
 """
 
 from __future__ import annotations

@@ -1,9 +1,8 @@
 """The readers of every input format, and ``extractors``: their classes by format name.
 
-Importing the package imports every reader module, in a fixed order, and builds the
-namespace; no file is opened and no reader is built. A reader module that is not part of
-this build yet is left out (its names are missing here); any other failure while importing
-a reader makes the import of the package fail.
+Importing the package imports every reader module by a written import and builds the
+namespace; no file is opened and no reader is built. A reader module that fails to import
+makes the import of the package fail.
 """
 
 import dataclasses

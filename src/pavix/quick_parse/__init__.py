@@ -1,8 +1,8 @@
 """One-call file-to-file conversions, for callers that do not need a document.
 
-Each function checks its arguments and forwards to the conversion that does the work (the
-import pipeline's conversions, the JSONL unit-stream writer or the from-JSON exports of the
-TMX and XLIFF writers), whose module is loaded on the first call. ``async_`` holds the
+Each function checks its arguments once, then calls by name the unchecked function that does
+the work (a conversion of the import pipeline, the JSONL unit-stream writer or a from-JSON
+writer), whose module is loaded on the first call. ``async_`` holds the
 awaitable twins.
 """
 
