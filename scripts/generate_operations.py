@@ -22,6 +22,18 @@ The rows and the modules are read from this tree's src/ (the compiled extensions
 tree holds only as C++ sources, from the installed package: build first with
 ``bash scripts/bootstrap.sh``), so an edited row is seen at once; the written files are
 formatted by ruff as the rest of the tree is.
+
+What a written public function does: one call of its module's checker (``_checks.<name>``,
+made from the rows' check column; a refused argument is named as "f(): argument 'x': ...", a
+path-like handed on as its text), then an import inside the function (loading a public module
+loads no reader or writer) and one call by name of the unchecked function that does the work,
+every argument by name, the options groups made into their records (a ``projection`` becomes
+one ``ProjectionOptions``). Nothing below checks again, so each argument is checked once
+however many names it passes. An awaitable function is marked by
+``pavix._coroutine_function``, so it checks at the call and returns the target's coroutine;
+the blocking form of an asynchronous operation runs it through
+``pavix._own_loop.run_on_own_loop``. Methods (a document's ``export`` and ``regen``, the
+readers' ``extract``, the memory's operations) are written into their class's body.
 """
 
 import argparse

@@ -1,4 +1,9 @@
-"""The builder that makes the package's enumerations at import."""
+"""The builder that makes the package's enumerations at import.
+
+``@enumeration(StrEnum)`` over a plain class of members makes the class a
+``class Name(StrEnum)`` statement would, without the interpreter's per-member search for
+aliases, descriptors and flags, which was most of their import cost. tests/test_compat.py
+compares each one with its ordinary declaration."""
 
 import enum
 

@@ -1044,7 +1044,8 @@ OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])
 # The handle a memory operation is a method of.
 SELF = param("self", None)
 # Whether a stored unit is read back with its inline codes: the memory keeps them, so they
-# come by default (a reader's default is the other way).
+# come by default (a reader's default is the other way). It decides in Python which child rows
+# are fetched and no native entry takes it, so it makes no options record.
 MEMORY_PROJECTION = (param("include_tags", "bool", True, "BOOL"),)
 _MEMORY_PAIR = (
     param("source_locale", "str", REQUIRED, "QUERY_TEXT"),

@@ -1,4 +1,14 @@
-"""The translation memory handle and its operations: setup, placeholder reindex, load."""
+"""The translation memory handle and its operations: setup, placeholder reindex, load.
+
+Each unit is stored once, whatever clients do at once: the unique constraint
+``uq_translation_units_dedup`` covers every row (an untranslated one through its unit key's
+hash, the generated ``target_key_hash``), and every staged unit is merged by the one upsert on
+it, so a load that meets another's uncommitted row waits for its end and updates it. Each
+batch is sorted by stored identity before it is written (``in_identity_order``) and the merge
+writes in copy order, so two loads lock the rows of a batch alike; a load the server rolls
+back in a deadlock or serialization failure runs again, up to ``_LOAD_CONFLICT_RETRIES``
+times, when its document can be read again. Rows that can meet no stored row skip the merge
+(``pavix.db.fresh_rows``)."""
 
 from __future__ import annotations
 

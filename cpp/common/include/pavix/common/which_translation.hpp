@@ -8,6 +8,14 @@
 // legacy `target` when set, else the only `targets` entry. When both places hold different
 // texts for L, the one a caller set since the read wins; when nothing tells which (both or
 // neither were set), the unit is refused rather than one of them dropped in silence.
+//
+// Writers reach the rule through pavix/py/selected_target.hpp (from interpreter records) or
+// unit/settled_translations.hpp (from a UnitRecord, whose EditMarks carry what the records
+// knew). What a caller set is one byte of each record (pavix/py/record.hpp,
+// Places::set_by_caller): a class call from Python code and an assignment set its field's bit;
+// a native build and a binding's class call (py::call_by_keywords) leave it clear, so a
+// reader's units count as read. A spool that keeps no such bit (the streamed target split's
+// source) settles each unit's two translations before writing it.
 #pragma once
 
 #include <string>
