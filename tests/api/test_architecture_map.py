@@ -3,6 +3,7 @@ stands, and the drawing follows the imports and includes it reads."""
 
 from __future__ import annotations
 
+import fnmatch
 import importlib.util
 import re
 import shutil
@@ -122,3 +123,56 @@ def test_a_long_list_of_arrows_wraps_under_its_room():
     assert len(mine) > 1
     assert all(len(line) <= import_graph.PICTURE_WIDTH for line in lines)
     assert " ".join(" ".join(mine).split()).endswith("room_19/")
+
+
+# The folders whose files the map and the toolkit's README name, each path written from any
+# folder inside them (`tabular/rows_bind.cpp` stands for cpp/core/bindings/tabular/rows_bind.cpp).
+_NAMED_FOLDERS = ("src", "cpp", "tests", "scripts", "bench", "fuzz")
+_NAMED_PATH = re.compile(r"[\w.*<>-]+(?:/[\w.*<>-]*)+|[\w*-]+\.(?:py|hpp|cpp|sh|json|md)")
+
+
+def _named_paths(text: str) -> list[str]:
+    """The file and folder paths written in backquotes outside the drawn map."""
+    text = re.sub(re.escape(import_graph.MAP_MARK) + r"\n```text\n.*?```\n", "", text, flags=re.S)
+    return [
+        path
+        for quoted in re.findall(r"`([^`\n]+)`", text)
+        for path in _NAMED_PATH.findall(quoted)
+        if "<" not in path  # a pattern such as `tests/parsers/<format>`
+    ]
+
+
+def _tree_paths(repo: Path) -> list[str]:
+    """Every file and folder of the named folders, and the files at the root."""
+    found = [path.name for path in repo.iterdir() if path.is_file()] + list(_NAMED_FOLDERS)
+    for folder in _NAMED_FOLDERS:
+        found += [path.relative_to(repo).as_posix() for path in (repo / folder).rglob("*")]
+    return found
+
+
+def _missing(repo: Path, named: list[str]) -> list[str]:
+    """The named paths that are no room of the drawing, no file or folder of the tree, nor the
+    end of one."""
+    tree = _tree_paths(repo)
+    rooms = import_graph.cpp_arrows(repo)[0]
+    return [
+        path
+        for path in named
+        if path not in rooms
+        and not any(fnmatch.fnmatch(f"/{entry}", f"*/{path.rstrip('/')}") for entry in tree)
+    ]
+
+
+@pytest.mark.parametrize("document", ["ARCHITECTURE.md", "cpp/common/include/pavix/py/README.md"])
+def test_every_path_the_map_names_is_in_the_tree(document):
+    named = _named_paths((_REPO / document).read_text(encoding="utf-8"))
+    assert named, "no path found: the pattern no longer reads the document"
+    assert _missing(_REPO, named) == []
+
+
+def test_a_path_that_is_not_in_the_tree_is_found(tmp_path):
+    (tmp_path / "cpp" / "xml" / "src").mkdir(parents=True)
+    (tmp_path / "cpp" / "xml" / "src" / "markup.cpp").write_text("")
+    named = _named_paths("`xml/src/markup.cpp`, `xml/`, `gone/away.py` and `tests/x/<format>`\n")
+    assert named == ["xml/src/markup.cpp", "xml/", "gone/away.py"]
+    assert _missing(tmp_path, named) == ["gone/away.py"]
