@@ -22,6 +22,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/io/temporary_file.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -285,19 +286,21 @@ class JsonRegeneration {
         throw pavix::ValueError(json::kNoSourceRoot);
       OpenedFile file(original_);
       file.run([&] {
-        const int spool = ::open(index_->source_root_path().c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (spool < 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
-        try {
-          json::DescriptorSink sink(spool);
-          json::spool_source_root(file.reader(), options_.limits, *plan_.layout.source, sink,
-                                  options_.poll);
-          sink.flush();
-        } catch (...) {
-          ::close(spool);
-          throw;
-        }
-        if (::close(spool) != 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+        pavix::io::writing_in_folder(pavix::io::temporary_directory(), [&] {
+          const int spool = ::open(index_->source_root_path().c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          if (spool < 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+          try {
+            json::DescriptorSink sink(spool);
+            json::spool_source_root(file.reader(), options_.limits, *plan_.layout.source, sink,
+                                    options_.poll);
+            sink.flush();
+          } catch (...) {
+            ::close(spool);
+            throw;
+          }
+          if (::close(spool) != 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+        });
       });
       file.close();
     }

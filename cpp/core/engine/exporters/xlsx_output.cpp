@@ -1,12 +1,19 @@
 #include "exporters/xlsx_output.hpp"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "exporters/limits.hpp"
 #include "exporters/xlsxwriter_api.hpp"
@@ -108,6 +115,31 @@ std::string worksheet(const std::vector<std::string>& headers) {
   return xml;
 }
 
+// The system's error about the temporary folder `folder`, where libxlsxwriter's files are.
+[[noreturn]] void throw_folder_error(int error_number, const std::string& folder) {
+  throw OSError(error_number, std::strerror(error_number), folder);
+}
+
+// Closes every descriptor of this process but `kept` that refers to the file (`device`,
+// `inode`): a file this call made without a name, which nobody else can have opened.
+void close_descriptors_of(dev_t device, ino_t inode, int kept) {
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (listing == nullptr) return;
+  std::vector<int> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    char* end = nullptr;
+    const long number = std::strtol(entry->d_name, &end, 10);
+    struct stat status {};
+    if (end == entry->d_name || *end != '\0' || number == kept || number == ::dirfd(listing) ||
+        ::fstat(static_cast<int>(number), &status) != 0)
+      continue;
+    if (status.st_dev == device && status.st_ino == inode)
+      found.push_back(static_cast<int>(number));
+  }
+  ::closedir(listing);
+  for (const int descriptor : found) ::close(descriptor);
+}
+
 }  // namespace
 
 std::string column_letters(unsigned long index) {
@@ -156,13 +188,48 @@ struct XlsxRowWriter::State {
   lxw_row_t next_row = 0;
   std::string cell;  // one cell's text with a terminating NUL
 
+  // In constant-memory mode the sheet's rows wait in a file of libxlsxwriter's, which only
+  // workbook_close closes; none before the first row.
+  std::FILE* rows() const { return sheet != nullptr ? sheet->optimize_tmpfile : nullptr; }
+
+  // libxlsxwriter writes its files without looking at what a write returned: a row that
+  // did not reach the file of rows is found here, as the file's error flag, and raised as
+  // the system's error about the temporary folder.
+  void check_rows() const {
+    std::FILE* file = rows();
+    if (file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) == 0 && !std::ferror(file)) return;
+    throw_folder_error(errno != 0 ? errno : EIO, tmpdir);
+  }
+
+  // Packing copies the rows into a sheet part and packs that into the workbook file, both in
+  // the temporary folder, again through writes nobody checks: a folder or a file-size limit
+  // that cannot take them is refused before the packing starts.
+  void check_room_to_pack() const {
+    std::FILE* file = rows();
+    if (file == nullptr) return;
+    struct stat status {};
+    struct statvfs folder {};
+    const int descriptor = ::fileno(file);
+    if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &folder) != 0)
+      throw_folder_error(errno, tmpdir);
+    const auto rows_bytes = static_cast<std::uint64_t>(status.st_size);
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rows_bytes + kXlsxPackingBytes > limit.rlim_cur)
+      throw_folder_error(EFBIG, tmpdir);
+    const std::uint64_t free_bytes =
+        static_cast<std::uint64_t>(folder.f_bavail) * static_cast<std::uint64_t>(folder.f_frsize);
+    if (free_bytes < 2 * (rows_bytes + kXlsxPackingBytes)) throw_folder_error(ENOSPC, tmpdir);
+  }
+
   ~State() {
     if (workbook == nullptr) return;
-    // Unfinished (failed or cancelled): nothing is saved. In constant-memory mode the sheet's
-    // rows wait in a scratch file that only workbook_close would close; freeing the
-    // workbook leaves it open, holding its descriptor and its disk space.
-    if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
-      std::fclose(sheet->optimize_tmpfile);
+    // Unfinished (failed or cancelled): nothing is saved, and the file of rows, which
+    // freeing the workbook would leave open, is closed here.
+    if (std::FILE* file = rows()) {
+      std::fclose(file);
       sheet->optimize_tmpfile = nullptr;
     }
     xlsxwriter().lxw_workbook_free(workbook);
@@ -199,15 +266,37 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
                   column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
     if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
   }
-  ++state.next_row;
+  if (++state.next_row % kXlsxRowsBetweenChecks == 0) state.check_rows();
 }
 
 void XlsxRowWriter::finish_into(int descriptor) {
   State& state = *state_;
-  lxw_workbook* workbook = state.workbook;
-  state.workbook = nullptr;
+  state.check_rows();
+  state.check_room_to_pack();
+  // workbook_close frees the workbook whatever happens; on a failure it leaves open what it
+  // had open then (the file of rows, the ZIP writer's stream on the workbook file), which is
+  // closed here. The file of rows is still libxlsxwriter's only while a descriptor refers to it.
+  std::FILE* rows = state.rows();
+  struct stat rows_file {};
+  if (rows != nullptr && ::fstat(::fileno(rows), &rows_file) != 0)
+    throw_folder_error(errno, state.tmpdir);
+  lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
+  errno = 0;
   const lxw_error error = xlsxwriter().workbook_close(workbook);
-  if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
+  if (error != LXW_NO_ERROR) {
+    const int error_number = errno != 0 ? errno : EIO;
+    struct stat still {};
+    if (rows != nullptr && ::fstat(::fileno(rows), &still) == 0 &&
+        still.st_dev == rows_file.st_dev && still.st_ino == rows_file.st_ino)
+      std::fclose(rows);
+    struct stat workbook_file {};
+    if (::fstat(state.file.descriptor(), &workbook_file) == 0)
+      close_descriptors_of(workbook_file.st_dev, workbook_file.st_ino, state.file.descriptor());
+    throw OSError(error_number,
+                  error_text(ErrorCode::xlsx_workbook_not_packed,
+                             {xlsxwriter().lxw_strerror(error), std::strerror(error_number)}),
+                  state.tmpdir);
+  }
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
   std::vector<char> buffer(1 << 16);

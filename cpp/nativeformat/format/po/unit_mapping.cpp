@@ -75,7 +75,7 @@ std::string join_references(const std::vector<PoReference>& references) {
 std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
                                 const unit_ids::PreparedKey& prepared) {
   auto id = unit_ids::unique_unit_id(registry, std::move(candidate), prepared);
-  if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
+  if (!id.ok()) failure::throw_io_error(id.error());
   return std::move(id.value());
 }
 

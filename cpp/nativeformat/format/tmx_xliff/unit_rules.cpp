@@ -20,7 +20,7 @@ namespace {
 
 // Registry failures (its temporary file) surface as I/O errors with the registry's text.
 [[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
-  throw OSError(error.error_number.value_or(0), error.text());
+  failure::throw_io_error(error);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class UniqueFd {
 
 // Opens a read-write file without a name in the system's temporary directory ($TMPDIR when
 // set, else /tmp): O_TMPFILE where the file system supports it, otherwise a file that is
-// unlinked right after it is created. Fails with the system's error.
+// unlinked right after it is created. Fails with the system's error, which names that
+// directory (IoError::path), as do the failures of the functions below.
 IoResult<UniqueFd> open_unnamed_temp_file();
 
 // How the registry obtains its temporary files; tests replace it to make a spill fail.

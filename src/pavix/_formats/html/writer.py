@@ -31,6 +31,7 @@ from pavix.io import atomic as _atomic
 from pavix.io.atomic import raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+from pavix.io.output_failures import names_output
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import exporters_html as _native
 
@@ -125,6 +126,7 @@ def _write_page(document: Structure, path: Path, source_html: Any, cancellation:
         _export_from_source(document, path, Path(source_html), cancellation)
 
 
+@names_output("filepath")
 def _export(
     document: Structure,
     filepath: Any,

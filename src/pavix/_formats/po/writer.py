@@ -35,6 +35,7 @@ from pavix.io.filenames import (
     locale_output_names,
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+from pavix.io.output_failures import names_output
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
 
 __all__ = ["export_po", "export_po_async"]
@@ -156,6 +157,7 @@ def _export_po(
             raise
 
 
+@names_output("filepath")
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:

@@ -25,11 +25,13 @@ from pavix._formats._shared.regeneration import (
 )
 from pavix._formats._shared.xml_regen import _record_limits
 from pavix.io.atomic import atomic_output_path
+from pavix.io.output_failures import names_output
 from pavix.pavixcore import xml_regen as _native
 
 __all__: list[str] = []
 
 
+@names_output("output_path")
 def _regen_xliff(
     document: Any,
     original_filepath: Any,

@@ -290,6 +290,7 @@ namespace pavix {
   X(xlsx_workbook_unwritable, "OSError", "cannot write the XLSX workbook: {}") \
   X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
   X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
+  X(xlsx_workbook_not_packed, "OSError", "the XLSX writer could not pack the workbook: {} ({})") \
   X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
   X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
