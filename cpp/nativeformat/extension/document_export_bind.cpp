@@ -21,6 +21,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
@@ -113,6 +114,8 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
       for (const xo::XmlUnit& unit : batch) writer->write_unit(unit, true);
     });
     batch.clear();
+    // A document's dict is read without running interpreter code: Ctrl-C is looked for here.
+    pavix::py::handle_signals();
   };
   const Py_ssize_t size = PyDict_GET_SIZE(data.get());
   Py_ssize_t position = 0;
@@ -208,6 +211,7 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
     writer.emplace(*file, kind, header, data_type);
   });
   std::uint64_t count = 0;
+  pavix::py::BatchTurns turns;
   if (first_unit) {
     write_step([&] { writer->write_unit(first_unit->first, true); });
     ++count;
@@ -215,6 +219,7 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
       auto unit = office_item(item.get(), header);
       write_step([&] { writer->write_unit(unit.first, true); });
       ++count;
+      turns.step();
     }
   }
   write_step([&] { writer->finish(); });

@@ -129,11 +129,12 @@ std::exception_ptr fold_header_units(PyObject* data, po::PoExportRequest& reques
 // every unit before building any entry: the first unit that fails to convert, then `earlier`
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
-// `projection` as in spool_stream_units.
+// `projection` as in spool_stream_units; `check` (a cancelled run) is called after each batch.
 po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
                                         po::PoEntryBuilder& builder, bool skip_header_units,
                                         std::exception_ptr earlier,
-                                        std::optional<bool> projection = std::nullopt) {
+                                        std::optional<bool> projection = std::nullopt,
+                                        nb::handle check = nb::none()) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
   // texts alive whatever happens to the document meanwhile.
@@ -153,6 +154,10 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
       });
     }
     batch.clear();
+    // A document's dict is read without running interpreter code: Ctrl-C is looked for here,
+    // and a cancelled run (`check`) is found.
+    pavix::py::handle_signals();
+    if (!check.is_none()) check();
   };
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
@@ -232,8 +237,9 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   if (!batch.empty()) spool_batch();
 }
 
-// The batch check of a spool's write-out, which runs without the interpreter lock: it takes
-// the lock back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run).
+// The batch check of a write-out, which runs without the interpreter lock: it takes the lock
+// back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run; none for
+// a call that cannot be cancelled).
 std::function<void()> write_out_check(nb::handle check) {
   return [check] {
     nb::gil_scoped_acquire held;
@@ -287,6 +293,7 @@ nb::object export_po_stream(
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
   entries.check_between_batches(write_out_check(check));
+  request.write_out_check = write_out_check(check);
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
@@ -316,6 +323,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));
+  request.write_out_check = write_out_check(nb::none());
   const auto count =
       nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
   return nb::int_(count);
@@ -345,7 +353,8 @@ bool read_catalogue_request(nb::handle document, nb::str target_path,
 }
 
 nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
-                                      nb::str output_format, std::optional<bool> projection) {
+                                      nb::str output_format, std::optional<bool> projection,
+                                      nb::handle check) {
   po::PoExportRequest request;
   const po::PoInterchangeFormat format = parse_interchange_format(output_format);
   if (!read_catalogue_request(document, target_path, request)) return nb::none();
@@ -363,7 +372,8 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
-                             false, std::move(failure), projection);
+                             false, std::move(failure), projection, check);
+  request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);
@@ -383,6 +393,7 @@ nb::object export_po_interchange_stream(nb::handle document, nb::handle items, n
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries, false);
   entries.check_between_batches(write_out_check(check));
+  request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::export_po_interchange_streamed(request, entries, format); });
   return nb::int_(count);
@@ -400,8 +411,8 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{},
         nb::arg("descriptor") = -1);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
-        nb::arg("target_path"), nb::arg("output_format"),
-        nb::arg("projection").none() = nb::none());
+        nb::arg("target_path"), nb::arg("output_format"), nb::arg("projection").none() = nb::none(),
+        nb::arg("check").none() = nb::none());
   m.def("export_po_interchange_stream", &export_po_interchange_stream, nb::arg("document"),
         nb::arg("items"), nb::arg("target_path"), nb::arg("output_format"), nb::arg("check").none(),
         nb::arg("projection").none(), nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);

@@ -29,6 +29,7 @@
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "unit/settled_translations.hpp"
 
@@ -387,7 +388,12 @@ class Spool {
     const pavix::io::binding::WriterTarget into(output);
     ex::DescriptorSink sink(into.descriptor());
     ex::JsonObjectWriter writer(sink);
-    spool_.write(writer, nested, locale, [&] { run_check(check); });
+    // The write keeps the lock: it takes a turn for Ctrl-C and waiting threads once a batch.
+    pavix::py::BatchTurns turns;
+    spool_.write(writer, nested, locale, [&] {
+      turns.step();
+      run_check(check);
+    });
   }
 
   void finish() {

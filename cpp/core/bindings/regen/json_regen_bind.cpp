@@ -33,6 +33,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/json_regen.hpp"
 #include "regen/limits.hpp"
@@ -222,11 +223,14 @@ class JsonRegeneration {
                                              : overflow < 0 ? 0
                                                             : wanted);
     options_.limits = pavix::json_i18n::binding::current_limits();
-    if (!cancellation.is_none()) {
-      nb::object event = nb::borrow(cancellation);
-      poll_ = [event] { pavix::py::current_value(kRaiseIfCancelled)(event); };
-      options_.poll = &poll_;
-    }
+    // Every 64 values or units, with the lock held: a turn for the threads waiting for it and
+    // for the handlers of arrived signals (Ctrl-C), then the cancellation test.
+    nb::object event = nb::borrow(cancellation);
+    poll_ = [event] {
+      pavix::py::between_batches();
+      if (!event.is_none()) pavix::py::current_value(kRaiseIfCancelled)(event);
+    };
+    options_.poll = &poll_;
 
     // The locales written.
     if (!target_locale.is_none() && !PyUnicode_Check(target_locale.ptr()))

@@ -21,6 +21,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
@@ -138,20 +139,18 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
   return made;
 }
 
-// Streams the original without the interpreter lock; the handler's lookups and the
-// cancellation test take it back for the moment they need it.
+// Streams the original without the interpreter lock; the handler's lookups and the poll
+// (Ctrl-C, the cancellation test) take it back for the moment they need it.
 void rewrite(const std::string& original, int output, std::string_view record_name,
              xml::RecordHandler& handler, nb::handle limits, nb::object cancellation) {
   const xml::RecordLimits record_limits = limits_of(limits);
-  xml::Poll poll;
-  pavix::exporters::CancellationCheck check;
-  if (!cancellation.is_none()) {
-    check = pavix::exporters::binding::cancellation_check(std::move(cancellation));
-    poll = [&check] {
-      nb::gil_scoped_acquire held;
-      check();
-    };
-  }
+  const pavix::exporters::CancellationCheck check =
+      pavix::exporters::binding::cancellation_check(std::move(cancellation));
+  const xml::Poll poll = [&check] {
+    nb::gil_scoped_acquire held;
+    pavix::py::handle_signals();
+    check();
+  };
   pavix::io::FileByteSource input(original);
   xml::XmlOutput sink(output);
   pavix::py::run_released(

@@ -426,6 +426,7 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
   const std::string folder = io::temporary_directory();
   zip::Writer writer(descriptor);
   writer.set_comment(source.comment());
+  writer.set_poll([&check] { check(); });
   for (const zip::Entry& entry : entries) {
     check();
     if (idml::is_story(entry.name) && store.has_story(locale, entry.name)) {

@@ -55,6 +55,7 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
   std::optional<io::ScratchFile> sheet;
   zip::Writer writer(output);
   writer.set_comment(archive_.comment());
+  if (poll_) writer.set_poll([this] { poll_(); });
   for (const zip::Entry& entry : directory_.entries) {
     if (poll_) poll_();
     if (plan && entry.index == worksheet_.index) {
