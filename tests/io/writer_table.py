@@ -27,9 +27,14 @@ def source_texts(units):
     return [f"Hello world {n}" for n in range(units)]
 
 
-def varied_texts(units):
-    """Texts that compress about as well as prose does (a package of them is not tiny)."""
-    return [f"Text {n} {hashlib.sha256(str(n).encode()).hexdigest()}" for n in range(units)]
+def varied_texts(units, digests=4):
+    """Texts of a few hundred characters that compress about as well as prose does (a package
+    of them is not tiny): ``digests`` hexadecimal digests each."""
+    return [
+        f"Text {n} "
+        + " ".join(hashlib.sha256(f"{n}.{d}".encode()).hexdigest() for d in range(digests))
+        for n in range(units)
+    ]
 
 
 def _package(path, parts):
@@ -213,6 +218,15 @@ WRITERS = {
         _from(pavix_parse.pptx, _pptx),
         lambda document, source, path: write.pptx(document, path, source_pptx=source),
     ),
+    # A document's own export of a document not read from a catalogue: the native writer.
+    "document_tmx": (
+        _from(pavix_parse.xliff, _xliff),
+        lambda document, source, path: document.export.tmx(path),
+    ),
+    "document_xliff": (
+        _from(pavix_parse.xliff, _xliff),
+        lambda document, source, path: document.export.xliff(path),
+    ),
     "regen_po": (_plain, lambda document, source, path: regen.po(document, source, path)),
     "regen_json_i18n": (
         _from(pavix_parse.json_i18n, _json_i18n),
@@ -236,8 +250,8 @@ WRITERS = {
     ),
 }
 
-# The awaitable twin of each writer (the JSON document dump has none): a coroutine writing
-# the same output, cancellable.
+# The awaitable twin of each writer (the JSON document dump and a document's own exports have
+# none): a coroutine writing the same output, cancellable.
 ASYNC_WRITERS = {
     "po": lambda document, source, path: write.async_.po(document, path),
     "tmx": lambda document, source, path: write.async_.tmx(document, path),
@@ -275,6 +289,8 @@ SUFFIXES = {
     "idml": ".idml",
     "docx": ".docx",
     "pptx": ".pptx",
+    "document_tmx": ".tmx",
+    "document_xliff": ".xlf",
     "regen_po": ".po",
     "regen_json_i18n": ".json",
     "regen_csv": ".csv",

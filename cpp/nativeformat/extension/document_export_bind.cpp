@@ -211,7 +211,6 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
     writer.emplace(*file, kind, header, data_type);
   });
   std::uint64_t count = 0;
-  pavix::py::BatchTurns turns;
   if (first_unit) {
     write_step([&] { writer->write_unit(first_unit->first, true); });
     ++count;
@@ -219,7 +218,6 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
       auto unit = office_item(item.get(), header);
       write_step([&] { writer->write_unit(unit.first, true); });
       ++count;
-      turns.step();
     }
   }
   write_step([&] { writer->finish(); });

@@ -129,12 +129,11 @@ std::exception_ptr fold_header_units(PyObject* data, po::PoExportRequest& reques
 // every unit before building any entry: the first unit that fails to convert, then `earlier`
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
-// `projection` as in spool_stream_units; `check` (a cancelled run) is called after each batch.
+// `projection` as in spool_stream_units.
 po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
                                         po::PoEntryBuilder& builder, bool skip_header_units,
                                         std::exception_ptr earlier,
-                                        std::optional<bool> projection = std::nullopt,
-                                        nb::handle check = nb::none()) {
+                                        std::optional<bool> projection = std::nullopt) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
   // texts alive whatever happens to the document meanwhile.
@@ -154,10 +153,6 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
       });
     }
     batch.clear();
-    // A document's dict is read without running interpreter code: Ctrl-C is looked for here,
-    // and a cancelled run (`check`) is found.
-    pavix::py::handle_signals();
-    if (!check.is_none()) check();
   };
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
@@ -293,7 +288,6 @@ nb::object export_po_stream(
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
   entries.check_between_batches(write_out_check(check));
-  request.write_out_check = write_out_check(check);
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
@@ -323,7 +317,6 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));
-  request.write_out_check = write_out_check(nb::none());
   const auto count =
       nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
   return nb::int_(count);
@@ -372,7 +365,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
-                             false, std::move(failure), projection, check);
+                             false, std::move(failure), projection);
   request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
@@ -393,7 +386,6 @@ nb::object export_po_interchange_stream(nb::handle document, nb::handle items, n
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries, false);
   entries.check_between_batches(write_out_check(check));
-  request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::export_po_interchange_streamed(request, entries, format); });
   return nb::int_(count);

@@ -16,7 +16,6 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
-#include "pavix/py/signals.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
@@ -108,12 +107,8 @@ void write_document_dump(nb::handle document, nb::handle stream, nb::handle proj
   Py_ssize_t pos = 0;
   PyObject *key, *value;
   bool first_unit = true;
-  // The units are written without running interpreter code: Ctrl-C and the threads waiting
-  // for the lock get their turn between batches.
-  pavix::py::BatchTurns turns;
   while (PyDict_Next(data.get(), &pos, &key, &value)) {
     Ref unit_id(Py_NewRef(key)), unit(Py_NewRef(value));
-    turns.step();
     if (!PyUnicode_Check(unit_id.get())) {
       pavix::py::raise_expected("str", unit_id.get());
       fail();

@@ -17,7 +17,6 @@
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
-#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/csv_rewrite.hpp"
 
@@ -70,8 +69,6 @@ PAVIX_BINDINGS(csv_regen) {
                 [&](const std::vector<std::string>& unit_ids,
                     std::vector<std::optional<std::string>>& texts) {
                   nb::gil_scoped_acquire acquired;
-                  // The rewrite runs without the lock: Ctrl-C is looked for once a batch.
-                  pavix::py::handle_signals();
                   poll();
                   std::size_t at = 0;
                   for (const std::string& unit_id : unit_ids)

@@ -16,7 +16,6 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/release.hpp"
-#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/limits.hpp"
 #include "regen/po_rewrite.hpp"
@@ -62,8 +61,6 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                 [&](const std::vector<pavix::regen::PoUnitLookup>& asked,
                     std::vector<std::optional<std::string>>& texts) {
                   nb::gil_scoped_acquire acquired;
-                  // The rewrite runs without the lock: Ctrl-C is looked for once a batch.
-                  pavix::py::handle_signals();
                   poll();
                   for (std::size_t at = 0; at < asked.size(); ++at) {
                     const pavix::regen::PoUnitLookup& lookup = asked[at];

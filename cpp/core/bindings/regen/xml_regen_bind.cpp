@@ -21,7 +21,6 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
-#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
@@ -140,7 +139,7 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
 }
 
 // Streams the original without the interpreter lock; the handler's lookups and the poll
-// (Ctrl-C, the cancellation test) take it back for the moment they need it.
+// (the cancellation test with its turns for Ctrl-C) take it back for the moment they need it.
 void rewrite(const std::string& original, int output, std::string_view record_name,
              xml::RecordHandler& handler, nb::handle limits, nb::object cancellation) {
   const xml::RecordLimits record_limits = limits_of(limits);
@@ -148,7 +147,6 @@ void rewrite(const std::string& original, int output, std::string_view record_na
       pavix::exporters::binding::cancellation_check(std::move(cancellation));
   const xml::Poll poll = [&check] {
     nb::gil_scoped_acquire held;
-    pavix::py::handle_signals();
     check();
   };
   pavix::io::FileByteSource input(original);
