@@ -1,7 +1,7 @@
 """A write that found no room (a full disk or temporary folder, a file-size limit, a quota)
 names the output it was making: the error a writer raises then has the output as its file
-name, and, when it was one of the output's temporary files that could not grow, says which
-temporary folder is full."""
+name, and, when one of the output's temporary files failed (it could not grow, no descriptor
+was left for it), says in which temporary folder."""
 
 from __future__ import annotations
 
@@ -24,20 +24,27 @@ _Body = TypeVar("_Body", bound=Callable[..., Any])
 _NO_ROOM = frozenset({errno.ENOSPC, errno.EFBIG, errno.EDQUOT})
 
 
+def _temporary_folders() -> set[str]:
+    """The folders the native code and SQLite put temporary files in, as they choose them:
+    $SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp, /tmp."""
+    named = (os.environ.get("SQLITE_TMPDIR"), os.environ.get("TMPDIR"))
+    return {folder for folder in named if folder} | {"/var/tmp", "/usr/tmp", "/tmp"}
+
+
 def naming_output(error: BaseException, path: Any) -> BaseException:
     """The error to raise for ``error``, raised while the output ``path`` was written: a new
-    ``OSError`` with the same errno and ``path`` as its file name when ``error`` names no file
-    or a folder (the temporary folder that could not take the output's temporary files);
-    else ``error`` itself (no failure to find room, or one that names a file already)."""
-    if not isinstance(error, OSError) or error.errno not in _NO_ROOM:
+    ``OSError`` with the same errno and ``path`` as its file name when ``error`` is a write
+    that found no room and names no file, or names the temporary folder (whose files the
+    output needed); else ``error`` itself."""
+    if not isinstance(error, OSError) or error.errno is None:
         return error
     output = os.fspath(path)
     named = error.filename
     text = error.strerror if error.strerror is not None else os.strerror(error.errno)
     if named is None:
-        return OSError(error.errno, text, output)
+        return OSError(error.errno, text, output) if error.errno in _NO_ROOM else error
     folder = os.fspath(named)
-    if folder == output or not os.path.isdir(folder):
+    if not isinstance(folder, str) or folder not in _temporary_folders():
         return error
     return OSError(
         error.errno, error_text(ErrorCode.temporary_folder_without_room, text, folder), output

@@ -1,6 +1,5 @@
 #include "exporters/xlsx_output.hpp"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -120,26 +118,6 @@ std::string worksheet(const std::vector<std::string>& headers) {
   throw OSError(error_number, std::strerror(error_number), folder);
 }
 
-// Closes every descriptor of this process but `kept` that refers to the file (`device`,
-// `inode`): a file this call made without a name, which nobody else can have opened.
-void close_descriptors_of(dev_t device, ino_t inode, int kept) {
-  DIR* listing = ::opendir("/proc/self/fd");
-  if (listing == nullptr) return;
-  std::vector<int> found;
-  while (const dirent* entry = ::readdir(listing)) {
-    char* end = nullptr;
-    const long number = std::strtol(entry->d_name, &end, 10);
-    struct stat status {};
-    if (end == entry->d_name || *end != '\0' || number == kept || number == ::dirfd(listing) ||
-        ::fstat(static_cast<int>(number), &status) != 0)
-      continue;
-    if (status.st_dev == device && status.st_ino == inode)
-      found.push_back(static_cast<int>(number));
-  }
-  ::closedir(listing);
-  for (const int descriptor : found) ::close(descriptor);
-}
-
 }  // namespace
 
 std::string column_letters(unsigned long index) {
@@ -204,9 +182,11 @@ struct XlsxRowWriter::State {
   }
 
   // Packing copies the rows into a sheet part and packs that into the workbook file, both in
-  // the temporary folder, again through writes nobody checks: a folder or a file-size limit
-  // that cannot take them is refused before the packing starts.
+  // the temporary folder, again through writes nobody checks: rows that did not all reach
+  // their file, and a folder or a file-size limit that cannot take the packing, are refused
+  // before it starts.
   void check_room_to_pack() const {
+    check_rows();
     std::FILE* file = rows();
     if (file == nullptr) return;
     struct stat status {};
@@ -243,8 +223,13 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
   options.use_zip64 = LXW_TRUE;
   state_->workbook = xlsxwriter().workbook_new_opt(state_->file.path().c_str(), &options);
   if (state_->workbook == nullptr) throw_error(ErrorCode::xlsx_writer_not_started);
+  errno = 0;
   state_->sheet = xlsxwriter().workbook_add_worksheet(state_->workbook, "Sheet1");
-  if (state_->sheet == nullptr) throw_error(ErrorCode::xlsx_writer_sheet_not_added);
+  if (state_->sheet == nullptr) {
+    // In constant-memory mode the sheet starts with its file of rows in the temporary folder.
+    if (errno != 0) throw_folder_error(errno, state_->tmpdir);
+    throw_error(ErrorCode::xlsx_writer_sheet_not_added);
+  }
 }
 
 XlsxRowWriter::~XlsxRowWriter() = default;
@@ -271,14 +256,14 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
 
 void XlsxRowWriter::finish_into(int descriptor) {
   State& state = *state_;
-  state.check_rows();
   state.check_room_to_pack();
-  // workbook_close frees the workbook whatever happens; on a failure it leaves open what it
-  // had open then (the file of rows, the ZIP writer's stream on the workbook file), which is
-  // closed here. The file of rows is still libxlsxwriter's only while a descriptor refers to it.
+  // workbook_close frees the workbook whatever happens; a failure before it has copied the
+  // rows leaves their file open, which is closed here. The file is still open (libxlsxwriter
+  // closes it once copied) only while its descriptor still refers to it.
   std::FILE* rows = state.rows();
+  const int rows_descriptor = rows != nullptr ? ::fileno(rows) : -1;
   struct stat rows_file {};
-  if (rows != nullptr && ::fstat(::fileno(rows), &rows_file) != 0)
+  if (rows != nullptr && ::fstat(rows_descriptor, &rows_file) != 0)
     throw_folder_error(errno, state.tmpdir);
   lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
   errno = 0;
@@ -286,12 +271,9 @@ void XlsxRowWriter::finish_into(int descriptor) {
   if (error != LXW_NO_ERROR) {
     const int error_number = errno != 0 ? errno : EIO;
     struct stat still {};
-    if (rows != nullptr && ::fstat(::fileno(rows), &still) == 0 &&
+    if (rows != nullptr && ::fstat(rows_descriptor, &still) == 0 &&
         still.st_dev == rows_file.st_dev && still.st_ino == rows_file.st_ino)
       std::fclose(rows);
-    struct stat workbook_file {};
-    if (::fstat(state.file.descriptor(), &workbook_file) == 0)
-      close_descriptors_of(workbook_file.st_dev, workbook_file.st_ino, state.file.descriptor());
     throw OSError(error_number,
                   error_text(ErrorCode::xlsx_workbook_not_packed,
                              {xlsxwriter().lxw_strerror(error), std::strerror(error_number)}),
