@@ -19,7 +19,7 @@ from contextlib import AbstractContextManager
 from pathlib import Path
 
 from pavix._closing import close_iterator
-from pavix.io.output_failures import failures_naming, naming_output
+from pavix.io._output_failures import failures_naming, naming_output
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
 

@@ -12,8 +12,8 @@ from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source
-from pavix.io.output_failures import names_output
 from pavix.pavixcore import exporters_csv as _native
 from pavix.tabular import TabularExportOptions
 

@@ -28,10 +28,10 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-from pavix.io.output_failures import names_output
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import exporters_html as _native
 

@@ -28,10 +28,10 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
-from pavix.io.output_failures import names_output
 from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import page_readers as _idml_package
 

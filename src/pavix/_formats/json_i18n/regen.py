@@ -36,8 +36,8 @@ from pavix._formats._shared.regeneration import (
 from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
-from pavix.io.output_failures import names_output
 from pavix.pavixcore import json_regen as _native
 
 __all__ = ["regenerate_json_i18n", "regenerate_json_i18n_async"]

@@ -19,7 +19,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io.output_failures import names_output
+from pavix.io._output_failures import names_output
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]

@@ -19,8 +19,8 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-from pavix.io.output_failures import names_output
 from pavix.pavixcore import regen as _native
 
 __all__: list[str] = []

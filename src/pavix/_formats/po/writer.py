@@ -23,6 +23,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import (
     AsyncExportCancelled,
     _make_parent_directory,
@@ -35,7 +36,6 @@ from pavix.io.filenames import (
     locale_output_names,
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-from pavix.io.output_failures import names_output
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
 
 __all__ = ["export_po", "export_po_async"]

@@ -16,8 +16,8 @@ from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled
-from pavix.io.output_failures import names_output
 from pavix.io.output_guard import refuse_output_over_source
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]

@@ -24,8 +24,8 @@ from pavix._formats._shared.regeneration import (
     _UnitProvider,
 )
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
-from pavix.io.output_failures import names_output
 from pavix.pavixcore import xml_regen as _native
 
 __all__: list[str] = []

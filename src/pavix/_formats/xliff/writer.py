@@ -22,9 +22,9 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
-from pavix.io.output_failures import names_output
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import records as _records
 

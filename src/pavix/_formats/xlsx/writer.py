@@ -16,7 +16,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
-from pavix.io.output_failures import names_output
+from pavix.io._output_failures import names_output
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
 

@@ -5,7 +5,7 @@ from typing import Any, TypeVar
 
 __all__ = ["failures_naming", "names_output", "naming_output"]
 
-_Body = TypeVar("_Body", bound=Callable[[...], Any])
+_Body = TypeVar("_Body")
 
 def failures_naming(path: Any) -> Iterator[None]: ...
 def names_output(parameter: str) -> Callable[[_Body], _Body]: ...

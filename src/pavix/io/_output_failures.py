@@ -17,7 +17,7 @@ from pavix._error_table import ErrorCode, error_text
 
 __all__ = ["failures_naming", "names_output", "naming_output"]
 
-_Body = TypeVar("_Body", bound=Callable[..., Any])
+_Body = TypeVar("_Body")
 
 # Only a write raises these: one raised while an output is made is about that output or the
 # temporary files it needed, never about a file it reads.
