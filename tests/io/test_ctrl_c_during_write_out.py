@@ -12,14 +12,12 @@ one that looks for the signal only at its end would fill the files to the full s
 writer that keeps the interpreter lock without a turn between batches would not even let the
 watcher look before that)."""
 
-import json
 import os
-import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
 import pytest
+from reporting_child import run_reporting_child
 from writer_table import ASYNC_WRITERS, SUFFIXES, WRITERS
 
 TESTS = str(Path(__file__).resolve().parent)
@@ -154,28 +152,11 @@ def run_child(tmp_path, name, mode, action):
         folder.mkdir()
     watched = [str(out)] + ([str(temporary)] if name in THROUGH_TEMPORARY_FILES else [])
     units = OFFICE_UNITS if name in ("docx", "pptx") else UNITS
-    done = subprocess.run(
-        [
-            sys.executable,
-            "-c",
-            CHILD.format(tests=TESTS),
-            name,
-            mode,
-            action,
-            str(units),
-            os.pathsep.join(watched),
-            str(inputs),
-            str(out),
-        ],
-        env={**os.environ, "TMPDIR": str(temporary)},
-        capture_output=True,
-        text=True,
-        timeout=600,
-        check=False,
+    report, _ = run_reporting_child(
+        CHILD.format(tests=TESTS),
+        [name, mode, action, units, os.pathsep.join(watched), inputs, out],
+        temporary,
     )
-    assert done.returncode == 0, done.stderr
-    # The report is the last line (a regeneration logs its tally before it).
-    report = json.loads(done.stdout.splitlines()[-1])
     return report, sorted(os.listdir(out)), sorted(os.listdir(temporary))
 
 

@@ -10,14 +10,12 @@ lets a process mount one (a container as root usually may not); elsewhere the ch
 a file-size limit, the one fault every machine can make, and says so."""
 
 import errno
-import json
 import os
-import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
 import pytest
+from reporting_child import run_reporting_child
 from writer_table import SUFFIXES, WRITERS
 
 TESTS = str(Path(__file__).resolve().parent)
@@ -93,28 +91,12 @@ def run_child(tmp_path, name, fault):
     inputs, out, temporary = (tmp_path / part for part in ("inputs", "out", "tmp"))
     for folder in (inputs, out, temporary):
         folder.mkdir()
-    done = subprocess.run(
-        [
-            sys.executable,
-            "-c",
-            CHILD.format(tests=TESTS),
-            name,
-            fault,
-            str(inputs),
-            str(out),
-            str(temporary),
-            str(UNITS),
-            str(ROOM),
-        ],
-        env={**os.environ, "TMPDIR": str(temporary)},
-        capture_output=True,
-        text=True,
-        timeout=600,
-        check=False,
+    report, stderr = run_reporting_child(
+        CHILD.format(tests=TESTS),
+        [name, fault, inputs, out, temporary, UNITS, ROOM],
+        temporary,
     )
-    assert done.returncode == 0, done.stderr
-    report = json.loads(done.stdout.splitlines()[-1])
-    return report, done.stderr, out / ("output" + SUFFIXES[name]), temporary
+    return report, stderr, out / ("output" + SUFFIXES[name]), temporary
 
 
 NO_ROOM = {"limit": errno.EFBIG, "full temporary folder": errno.ENOSPC, "full disk": errno.ENOSPC}
@@ -214,23 +196,14 @@ def run_xlsx_child(tmp_path, case, units):
     out, temporary = tmp_path / "out", tmp_path / "tmp"
     out.mkdir()
     temporary.mkdir()
-    done = subprocess.run(
-        [sys.executable, "-c", XLSX_CHILD.format(), case, str(out), str(units)],
-        env={**os.environ, "TMPDIR": str(temporary)},
-        capture_output=True,
-        text=True,
-        timeout=600,
-        check=False,
-    )
-    assert done.returncode == 0, done.stderr
-    report = json.loads(done.stdout.splitlines()[-1])
+    report, stderr = run_reporting_child(XLSX_CHILD.format(), [case, out, units], temporary)
     assert report["kept"], report
     assert report["descriptors"] == 0, report
     assert os.listdir(temporary) == []
     assert os.listdir(out) == ["output.xlsx"]
     assert repr(str(out / "output.xlsx")) in report["message"]
     assert f"the temporary folder {str(temporary)!r}" in report["message"]
-    return report, done.stderr
+    return report, stderr
 
 
 def test_xlsx_rows_that_fit_but_cannot_be_packed_are_refused_not_cut(tmp_path):

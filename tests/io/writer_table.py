@@ -187,6 +187,13 @@ def _from(reader, make_source, **options):
     return read
 
 
+def _regeneration(reader, make_source, regenerate):
+    """A row regenerating the original ``make_source`` makes, read by ``reader``."""
+    return _from(reader, make_source), lambda document, source, path: regenerate(
+        document, source, path
+    )
+
+
 def _plain(folder, texts):
     return _from(pavix_parse.po, _po)(folder, texts)
 
@@ -232,22 +239,10 @@ WRITERS = {
         _from(pavix_parse.json_i18n, _json_i18n),
         lambda document, source, path: regen.json_i18n(document, source, path),
     ),
-    "regen_csv": (
-        _from(pavix_parse.csv, _csv),
-        lambda document, source, path: regen.csv(document, source, path),
-    ),
-    "regen_xlsx": (
-        _from(pavix_parse.xlsx, _xlsx),
-        lambda document, source, path: regen.xlsx(document, source, path),
-    ),
-    "regen_xliff": (
-        _from(pavix_parse.xliff, _xliff),
-        lambda document, source, path: regen.xliff(document, source, path),
-    ),
-    "regen_tmx": (
-        _from(pavix_parse.tmx, _tmx),
-        lambda document, source, path: regen.tmx(document, source, path),
-    ),
+    "regen_csv": _regeneration(pavix_parse.csv, _csv, regen.csv),
+    "regen_xlsx": _regeneration(pavix_parse.xlsx, _xlsx, regen.xlsx),
+    "regen_xliff": _regeneration(pavix_parse.xliff, _xliff, regen.xliff),
+    "regen_tmx": _regeneration(pavix_parse.tmx, _tmx, regen.tmx),
 }
 
 # The awaitable twin of each writer (the JSON document dump and a document's own exports have
