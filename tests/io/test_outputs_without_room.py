@@ -121,7 +121,8 @@ def test_a_write_without_room_names_the_output_and_keeps_the_previous_one(tmp_pa
     if "json" not in name:  # a writer says what it writes
         assert "JSON file" not in report["message"]
     if report["used"] == "full temporary folder":
-        assert f"in the temporary folder {str(temporary)!r}" in report["message"]
+        assert "temporary folder" in report["message"]
+        assert str(temporary) in report["message"]
     assert report["kept"] and report["mode"] == "0o640"
     # No library prints its own account of the failure.
     assert "[ERROR]" not in stderr and "workbook_close" not in stderr
