@@ -120,6 +120,14 @@ std::optional<unit::UnitRecord> record_to_project(PyObject* data,
   return nativeformat::extract_data_record(data, packed);
 }
 
+std::optional<unit::UnitRecord> texts_to_project(PyObject* data,
+                                                 nativeformat::PackedCodes& packed) {
+  expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
+  packed.clear();
+  if (!has_tag_records(data)) return std::nullopt;
+  return nativeformat::extract_texts_record(data, packed);
+}
+
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {
   pavix::placeholder::prepare_export_record_in_place(record, resolve, unit_id);
 }
