@@ -36,12 +36,17 @@ def print_measurement(units: int, start: float) -> None:
     print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
 
 
-def run_measured(script: str, way: str, path: Path) -> dict:
-    """Runs ``script`` for one way in a child interpreter; its result as a dict."""
+def child_result(python: str, script: str, *arguments: object) -> dict:
+    """Runs ``script`` with ``arguments`` in a child ``python``; the JSON line it printed last."""
     output = subprocess.run(
-        [sys.executable, script, way, str(path)], check=True, capture_output=True, text=True
+        [python, script, *map(str, arguments)], check=True, capture_output=True, text=True
     ).stdout
     return json.loads(output.strip().splitlines()[-1])
+
+
+def run_measured(script: str, way: str, path: Path) -> dict:
+    """Runs ``script`` for one way in a child interpreter; its result as a dict."""
+    return child_result(sys.executable, script, way, path)
 
 
 def spread(values: list[float]) -> str:

@@ -39,9 +39,10 @@ IMPORT_TIMER = (
 CATALOGUES = ("glib20.ga.po", "glib20.fr.po")  # 14 KB and 147 KB
 
 
-def import_cpu(module):
+def import_cpu(module, python=sys.executable):
+    """CPU seconds the import of ``module`` takes inside a child interpreter (``python``)."""
     done = subprocess.run(
-        [sys.executable, "-c", IMPORT_TIMER.format(module=module)],
+        [python, "-c", IMPORT_TIMER.format(module=module)],
         capture_output=True,
         text=True,
         check=True,
