@@ -314,8 +314,8 @@ std::optional<std::string_view> left_packed(PackedCodes* left, Ref& tags, Bytes 
 }
 
 // With `texts_only`, the entry's locale, text and codes alone (see extract_texts_record).
-void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record,
-                       PackedCodes* left, bool texts_only) {
+void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record, PackedCodes* left,
+                       bool texts_only) {
   record.locale = text_of(locale);
   // The codes are read from their packed form where they have not been made: reading a
   // document does not make them.

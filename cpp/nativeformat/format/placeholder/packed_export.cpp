@@ -50,8 +50,8 @@ const RuntimeToken& shared_runtime_token(const unit::PackedCode& code) {
   };
   constexpr std::size_t kKept = 64;
   thread_local std::array<Kept, kKept> kept;
-  const auto slot = reinterpret_cast<std::uintptr_t>(code.shared_attributes) /
-                    sizeof(unit::StringPairs) % kKept;
+  const auto slot =
+      reinterpret_cast<std::uintptr_t>(code.shared_attributes) / sizeof(unit::StringPairs) % kKept;
   Kept& entry = kept[slot];
   if (entry.set != code.shared_attributes) {
     entry.set = nullptr;
@@ -76,7 +76,9 @@ class HeldCodes {
   std::size_t size() const { return size_; }
 
  private:
-  const std::byte* slot(std::size_t index) const { return bytes_ + index * sizeof(unit::PackedCode); }
+  const std::byte* slot(std::size_t index) const {
+    return bytes_ + index * sizeof(unit::PackedCode);
+  }
   std::byte* slot(std::size_t index) { return bytes_ + index * sizeof(unit::PackedCode); }
 
   alignas(unit::PackedCode) std::byte bytes_[sizeof(unit::PackedCode) * kMostCodesInPlace];
