@@ -127,26 +127,26 @@ def import_cells(folder: Path) -> list[Cell]:
     return [Cell(kind, *import_beside_peer(kind, inputs[kind])) for kind in IMPORT_KINDS]
 
 
+def child_cell(label: str, child, way: str, peer_way: str, path: Path) -> Cell:
+    """pavix's ``way`` beside the peer's, each a ``child(python, way, path)``."""
+    return Cell(
+        label,
+        lambda python: child(python, way, path),
+        lambda: child(sys.executable, peer_way, path),
+    )
+
+
 def po_import_cells(folder: Path) -> list[Cell]:
     path = importers.generated("po", importers.SIZE_MB)
-    return [
-        Cell(
-            f"{path.stat().st_size / 1e6:.0f} MB",
-            lambda python: po_import_child(python, "bar", path),
-            lambda: po_import_child(sys.executable, "peer", path),
-        )
-    ]
+    label = f"{path.stat().st_size / 1e6:.0f} MB"
+    return [child_cell(label, po_import_child, "bar", "peer", path)]
 
 
 def json_write_cells(folder: Path) -> list[Cell]:
     path = tabular_peers.inputs({"json_units"})["json_units"]
-    return [
-        Cell(
-            f"{tabular_peers.ROWS} units",
-            lambda python: tabular_child(python, "export_json_i18n:pavix", path),
-            lambda: tabular_child(sys.executable, "export_json_i18n:json.dump", path),
-        )
-    ]
+    label = f"{tabular_peers.ROWS} units"
+    ways = ("export_json_i18n:pavix", "export_json_i18n:json.dump")
+    return [child_cell(label, tabular_child, *ways, path)]
 
 
 def parse_import_cells(folder: Path) -> list[Cell]:
