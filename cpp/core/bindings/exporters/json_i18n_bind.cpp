@@ -261,7 +261,7 @@ class UnitReader {
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_) pending.record = ex::record_to_project(unit, pending.packed);
+    if (projection_) pending.record = ex::texts_to_project(unit, pending.packed);
     if (pending.record) {
       pending.entry_selected = static_cast<bool>(
           pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
