@@ -30,26 +30,25 @@ MODULES = (
     pavix.quick_parse,
     pavix.quick_parse.async_,
 )
-# The codes of the checker's checks (pavix._api): any value, an instance, an instance or
-# None, an int, anything but a text, a path, a member of an enumeration, a document, a path or
-# None, a mapping of paths, such a mapping or None, an iterable of paths, an instance or an
-# object with an attribute (an Office package's path, bytes or stream), that or None.
-(
-    ANY,
-    INSTANCE,
-    INSTANCE_OR_NONE,
-    INTEGER,
-    NOT_TEXT,
-    PATH,
-    MEMBER,
-    DOCUMENT,
-    PATH_OR_NONE,
-    PATH_MAPPING,
-    PATH_MAPPING_OR_NONE,
-    PATH_LIST,
-    INSTANCE_OR_ATTRIBUTE,
-    INSTANCE_OR_ATTRIBUTE_OR_NONE,
-) = range(14)
+# The checker's checks, by their names (``pavix.pavixcore.api.CHECKS``): any value, an
+# instance, an instance or None, an int, anything but a text, a path, a member of an
+# enumeration, a document, a path or None, a mapping of paths, such a mapping or None, an
+# iterable of paths, an instance or an object with an attribute (an Office package's path,
+# bytes or stream), that or None.
+ANY = "any"
+INSTANCE = "instance"
+INSTANCE_OR_NONE = "instance_or_none"
+INTEGER = "integer"
+NOT_TEXT = "not_text"
+PATH = "path"
+MEMBER = "member"
+DOCUMENT = "document"
+PATH_OR_NONE = "path_or_none"
+PATH_MAPPING = "path_mapping"
+PATH_MAPPING_OR_NONE = "path_mapping_or_none"
+PATH_LIST = "path_list"
+INSTANCE_OR_ATTRIBUTE = "instance_or_attribute"
+INSTANCE_OR_ATTRIBUTE_OR_NONE = "instance_or_attribute_or_none"
 # The checks that hand a path on as its text: a path-like is accepted where the target
 # declares a text.
 PATHS = (PATH, PATH_OR_NONE, PATH_MAPPING, PATH_MAPPING_OR_NONE)
