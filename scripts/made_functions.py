@@ -86,19 +86,24 @@ def _parameter_names(*groups):
     return [p_name for group in groups for p_name, *_ in group if p_name not in ("self", "cls")]
 
 
-def _record_argument(arguments, takes):
-    """``options=import_options(...)`` for a function whose parameters ``takes`` hold the
-    tabular import options as one record where ``arguments`` spread its fields: the fields
-    given by name, those the caller has no parameter of at the record's defaults (the rows').
-    None when the function takes no such record."""
-    fields = [argument for argument in arguments if argument in _operations.TABULAR_IMPORT_FIELDS]
-    if not fields or "options" not in takes or set(fields) & set(takes):
-        return None
+def tabular_record(builder, fields):
+    """The call of ``builder`` that makes the tabular import options record: the ``fields``
+    given by name, those the caller has no parameter of at the record's defaults (the rows')."""
     values = ", ".join(
         f"{field}={field if field in fields else repr(default)}"
         for field, _annotation, default, _check in _operations.TABULAR_IMPORT
     )
-    return fields, f"options=import_options({values})"
+    return f"{builder}({values})"
+
+
+def _record_argument(arguments, takes):
+    """``options=import_options(...)`` for a function whose parameters ``takes`` hold the
+    tabular import options as one record where ``arguments`` spread its fields
+    (``tabular_record``), with those fields; None when the function takes no such record."""
+    fields = [argument for argument in arguments if argument in _operations.TABULAR_IMPORT_FIELDS]
+    if not fields or "options" not in takes or set(fields) & set(takes):
+        return None
+    return fields, f"options={tabular_record('import_options', fields)}"
 
 
 def _named_call(function, arguments, takes):

@@ -286,7 +286,7 @@ def _regeneration_functions(row):
         position = arguments.index(fields[0])
         arguments = [n for n in arguments if n not in fields]
         arguments.insert(position, keyword)
-        replaced[keyword] = f"{record}({_by_name(fields)})"
+        replaced[keyword] = made_functions.tabular_record(record, fields)
     given = _by_name(arguments, **replaced)
     refuse = (
         f"refuse_output_over_original({name!r}, original_filepath=original_filepath, "
