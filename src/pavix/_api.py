@@ -147,6 +147,9 @@ PACKAGE_OUTPUT = (
     "str, os.PathLike or writable binary stream",
     ((str, os.PathLike), "write"),
 )
+# A page read from a path; the import pipeline takes a readable binary stream as well.
+PAGE_SOURCE = PATH
+TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str, "read"))
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
@@ -201,7 +204,11 @@ def keyword(name, check=ANY, default=REQUIRED):
 # and an enumeration only as its member, as their signatures declare; the public reading
 # modules take a path object and an enumeration's value as well and hand on the text and the
 # member. A row's check names what it checks for both.
-_PIPELINE_CHECKS = {"PATH": "TEXT", "PATH_OR_NONE": "TEXT_OR_NONE"}
+_PIPELINE_CHECKS = {
+    "PATH": "TEXT",
+    "PATH_OR_NONE": "TEXT_OR_NONE",
+    "PAGE_SOURCE": "TEXT_OR_STREAM",
+}
 
 
 def _check_of(check, names, pipeline):

@@ -210,6 +210,8 @@ _TMX = (
     param("mode", "TmxParseMode", Named("TmxParseMode.FULL"), member_named("TmxParseMode")),
 )
 _PACKAGE = param("filepath", "OfficeSource", REQUIRED, "PACKAGE_SOURCE")
+# An HTML page: the import pipeline reads a binary stream as well.
+_PAGE = param("filepath", "str", REQUIRED, "PAGE_SOURCE")
 _TARGET_FILES = (
     param("target_filepath", "str | None", None, "PATH_OR_NONE"),
     param("target_filepaths", "Mapping[str, str] | None", None, "PATH_MAPPING_OR_NONE"),
@@ -335,7 +337,7 @@ READERS = (
     ),
     _reading(
         "html",
-        (_FILE, *LOCALES),
+        (_PAGE, *LOCALES),
         (),
         (
             'The HTML page as a document; with ``progress`` under a bar "Parsing HTML".',

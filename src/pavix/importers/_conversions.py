@@ -203,12 +203,33 @@ def _convert_tmx_as(
     target_language: str | None,
 ) -> ConversionStats:
     """The TMX conversion ``name`` of paths (as texts) and languages its caller has checked:
-    the native converter and the reader check nothing again."""
-    output_format, _writer_path, write = _TMX_OUTPUTS[name]
-    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
-    return _converted_tmx(
+    the native converter and the reader check nothing again; the other road writes through the
+    public writer of the output format."""
+    output_format, writer, _checked_writer = _TMX_OUTPUTS[name]
+    return _tmx_conversion(
+        name,
         source_path,
         target_path,
+        output_format,
+        _writer(*writer),
+        source_language,
+        target_language,
+    )
+
+
+def _tmx_conversion(
+    name: str,
+    source: str,
+    target: str,
+    output_format: str | None,
+    write: Exporter,
+    source_language: str | None,
+    target_language: str | None,
+) -> ConversionStats:
+    refuse_output_over_source(name, target, "target_path", source, "source_path")
+    return _converted_tmx(
+        source,
+        target,
         output_format,
         write,
         source_language,
@@ -217,37 +238,36 @@ def _convert_tmx_as(
     )
 
 
+def _convert_tmx_checked_by_caller(
+    name: str, source: str, target: str, source_language: str | None, target_language: str | None
+) -> ConversionStats:
+    """The TMX conversion ``name`` of a caller that has checked every argument, whose other
+    road writes with the unchecked writer."""
+    output_format, _writer_path, write = _TMX_OUTPUTS[name]
+    return _tmx_conversion(
+        name, source, target, output_format, write, source_language, target_language
+    )
+
+
 # The conversions of ``pavix.quick_parse``, whose functions have checked the arguments.
 def _convert_tmx_to_tmx_with(source, target, source_language, target_language):
     """``convert_tmx_to_tmx`` of arguments checked already."""
-    return _convert_tmx_as(
-        "convert_tmx_to_tmx",
-        source_path=source,
-        target_path=target,
-        source_language=source_language,
-        target_language=target_language,
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_tmx", source, target, source_language, target_language
     )
 
 
 def _convert_tmx_to_xliff_with(source, target, source_language, target_language):
     """``convert_tmx_to_xliff`` of arguments checked already."""
-    return _convert_tmx_as(
-        "convert_tmx_to_xliff",
-        source_path=source,
-        target_path=target,
-        source_language=source_language,
-        target_language=target_language,
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_xliff", source, target, source_language, target_language
     )
 
 
 def _convert_tmx_to_csv_with(source, target, source_language, target_language):
     """``convert_tmx_to_csv`` of arguments checked already."""
-    return _convert_tmx_as(
-        "convert_tmx_to_csv",
-        source_path=source,
-        target_path=target,
-        source_language=source_language,
-        target_language=target_language,
+    return _convert_tmx_checked_by_caller(
+        "convert_tmx_to_csv", source, target, source_language, target_language
     )
 
 
@@ -303,42 +323,61 @@ def _convert_sheet(
 ) -> None:
     """The sheet conversion ``name`` of arguments its caller has checked (the paths as texts,
     the tabular choices as their record): the sheet read by its unchecked import, then
-    written as XLIFF."""
-    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
+    written as XLIFF by the public writers."""
+    _sheet_conversion(
+        name,
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        _write_xliff,
+    )
+
+
+def _sheet_conversion(
+    name, source, target, source_locale, target_locale, options, progress, write
+) -> None:
+    refuse_output_over_source(name, target, "target_path", source, "source_path")
     document = _SHEET_IMPORTS[name](
-        filepath=source_path,
+        filepath=source,
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
         options=options,
         projection=DEFAULT_PROJECTION,
     )
-    _write_sheet_xliff(document, target_path)
+    write(document, target)
 
 
 def _convert_csv_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_csv_to_xliff`` of arguments checked already, every other one at its default."""
-    return _convert_sheet(
+    options = reading_defaults("csv", "import")["options"]
+    return _sheet_conversion(
         "convert_csv_to_xliff",
-        source_path=source,
-        target_path=target,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=reading_defaults("csv", "import")["options"],
-        progress=progress,
+        source,
+        target,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        _write_sheet_xliff,
     )
 
 
 def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_xlsx_to_xliff`` of arguments checked already, every other one at its default."""
-    return _convert_sheet(
+    options = reading_defaults("xlsx", "import")["options"]
+    return _sheet_conversion(
         "convert_xlsx_to_xliff",
-        source_path=source,
-        target_path=target,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=reading_defaults("xlsx", "import")["options"],
-        progress=progress,
+        source,
+        target,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        _write_sheet_xliff,
     )
 
 
