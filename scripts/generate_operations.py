@@ -184,6 +184,7 @@ def _formatted(path, text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--passes-left", type=int, default=4, help=argparse.SUPPRESS)
     arguments = parser.parse_args()
     use_source_tree()
     stale = []
@@ -210,6 +211,15 @@ def main():
             print(f"out of date: {_module_name(path)} ({path.relative_to(REPO)})")
         print(f"{len(stale)} module(s) out of date: run python scripts/generate_operations.py")
         return 1
+    if stale:
+        # A written module may be what another's functions are made from (their targets'
+        # signatures): this interpreter holds it as it was, so a fresh one goes on until
+        # nothing changes, and writes the stubs then.
+        if arguments.passes_left == 0:
+            print("the made functions still change after several passes: a block feeds itself")
+            return 1
+        command = [sys.executable, __file__, f"--passes-left={arguments.passes_left - 1}"]
+        return subprocess.run(command, cwd=REPO).returncode
     return _stubs(holding, check=arguments.check)
 
 

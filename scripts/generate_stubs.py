@@ -935,6 +935,14 @@ def main():
     stale = []
     compiled = []
     chosen = set(options.module or names)
+    # A module's functions may be declared in the stub of the public path they name as their
+    # home: that stub is written with it.
+    for name in list(chosen):
+        for value in vars(modules[name]).values():
+            if is_python_function(value) and value.__module__ in modules:
+                written = inspect.unwrap(value).__globals__.get("__name__")
+                if written == name:
+                    chosen.add(value.__module__)
     for name, module in modules.items():
         if name not in chosen:
             continue
