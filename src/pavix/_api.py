@@ -63,8 +63,11 @@ def get_attribute(name):
         return importlib.import_module("pavix." + name)
     entry = _LEGACY_TYPES.get(name)
     if entry is not None:
+        # Imported here, as below: importing the package loads this module and nothing else.
+        from pavix import _importing
+
         module_path, attribute = entry
-        return getattr(importlib.import_module(module_path), attribute)
+        return getattr(_importing.import_module(module_path), attribute)
     raise AttributeError(name)
 
 
@@ -82,14 +85,16 @@ def lazy_attributes(module_name, names):
     import sys
 
     def __getattr__(name):
+        # Imported here: importing the package loads this module and nothing else.
+        from pavix import _importing
+
         entry = names.get(name)
         if entry is None:
-            # Imported here: importing the package loads this module and nothing else.
             from pavix._error_table import missing_attribute
 
             raise missing_attribute(module_name, name)
         module_path, _, attribute = entry.partition(":")
-        value = importlib.import_module(module_path)
+        value = _importing.import_module(module_path)
         if attribute:
             value = getattr(value, attribute)
         setattr(sys.modules[module_name], name, value)

@@ -8,12 +8,11 @@ writer of the output format. The writers are loaded when a conversion first need
 
 from __future__ import annotations
 
-import importlib
 import os
 import time
 from collections.abc import Callable, Mapping
 
-from pavix import _api, _operations
+from pavix import _api, _importing, _operations
 from pavix._formats._shared.reading import reading_defaults
 from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._formats.csv.importing import _import_csv_with
@@ -49,7 +48,7 @@ def _writer(module: str, name: str) -> Exporter:
     native converter completes never loads it."""
 
     def write(document: Any, target_path: str) -> None:
-        getattr(importlib.import_module(module), name)(document, target_path)
+        getattr(_importing.import_module(module), name)(document, target_path)
 
     write.__qualname__ = write.__name__ = name
     return write

@@ -21,6 +21,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pending_error.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/raise_object.hpp"
@@ -123,7 +124,9 @@ Ref resolve_class(const Parameter& parameter) {
     pavix::py::set_error(pavix::ErrorCode::class_reference_form);
     return {};
   }
-  Ref module(PyImport_Import(PyList_GET_ITEM(parts.get(), 0)));
+  const char* module_name = PyUnicode_AsUTF8(PyList_GET_ITEM(parts.get(), 0));
+  if (!module_name) return {};
+  Ref module(pavix::py::import_module(module_name));
   if (!module) return {};
   return Ref(PyObject_GetAttr(module.get(), PyList_GET_ITEM(parts.get(), 1)));
 }
@@ -466,7 +469,8 @@ nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
 }  // namespace
 
 PAVIX_BINDINGS(api_checker) {
-  nb::module_ api = m.def_submodule("api", "The public module tree: table-driven checkers");
+  nb::module_ api =
+      pavix::bind::submodule(m, "api", "The public module tree: table-driven checkers");
   checker_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
   if (!checker_type) pavix::py::throw_pending();
   api.attr("Checker") = nb::steal(reinterpret_cast<PyObject*>(checker_type));

@@ -10,9 +10,7 @@ facade are loaded when first used.
 
 from __future__ import annotations
 
-import importlib
-
-from pavix import _api, _operations
+from pavix import _api, _importing, _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
@@ -72,7 +70,7 @@ def reading_defaults(name: str, form: str) -> dict[str, Any]:
 def reader_class(module: str, name: str, format_name: str) -> Any:
     """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
     try:
-        loaded = importlib.import_module(module)
+        loaded = _importing.import_module(module)
     except ModuleNotFoundError as error:
         # Only the reader's own module (or a package above it) may be missing; a missing
         # dependency of a reader that exists is that reader's error.
