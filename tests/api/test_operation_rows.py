@@ -659,7 +659,10 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
     for wrong, message in (
         ({"include_tags": "yes"}, f"{call}(): argument 'include_tags': bool object expected"),
         ({"tag_syntax": "html"}, f"{call}(): argument 'tag_syntax': pavix.types.content.TagSyntax"),
-        ({"options": {}}, f"{call}(): argument 'options': pavix.office.options.OfficeImportOptions"),
+        (
+            {"options": {}},
+            f"{call}(): argument 'options': pavix.office.options.OfficeImportOptions",
+        ),
         ({"source_locale": None}, f"{call}(): argument 'source_locale': str object expected"),
     ):
         readings.clear()

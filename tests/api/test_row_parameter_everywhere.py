@@ -79,7 +79,8 @@ _CASES = [
     (
         "docx",
         '"docx",\n        (_PACKAGE, *LOCALES),\n        (),',
-        '"docx",\n        (_PACKAGE, *LOCALES),\n        (param("keep_fields", "bool", False, "BOOL"),),',
+        '"docx",\n        (_PACKAGE, *LOCALES),\n'
+        '        (param("keep_fields", "bool", False, "BOOL"),),',
         "keep_fields",
         "docx",
         [
@@ -99,9 +100,11 @@ _CASES = [
     ),
     (
         "memory",
-        '_memory(\n        "unit",\n        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        '_memory(\n        "unit",\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
         "        (\n",
-        '_memory(\n        "unit",\n        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        '_memory(\n        "unit",\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
         '        (\n            param("strict", "bool", False, "BOOL"),\n',
         "strict",
         None,

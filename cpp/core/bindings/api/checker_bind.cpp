@@ -110,7 +110,7 @@ struct Checker {
   PyObject_HEAD vectorcallfunc vectorcall;
   PyObject* name;  // the public function's name, which a refused argument is named with
   Naming naming;
-  PyObject* rows;      // the parameter rows as the table gave them
+  PyObject* rows;  // the parameter rows as the table gave them
   std::vector<Parameter>* parameters;
 };
 
