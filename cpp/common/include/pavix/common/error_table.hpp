@@ -220,7 +220,8 @@ namespace pavix {
   X(mapping_key_refused, "TypeError", "key {}: {}") \
   X(mapping_value_refused, "TypeError", "value of {}: {}") \
   X(sequence_item_refused, "TypeError", "item {}: {}") \
-  X(unknown_parameter_check, "ValueError", "unknown parameter check") \
+  X(unknown_parameter_check, "ValueError", "unknown parameter check {}") \
+  X(unknown_argument_naming, "ValueError", "unknown argument naming '{}': call, dotted or argument") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
   X(document_argument_refused, "TypeError", "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}") \
