@@ -19,12 +19,9 @@ using unit::TagMapEntry;
 
 // A plain text's codes and parts written in packed form as its projection makes them: the
 // same bytes that packing the projection's map and parts gives, without a record per code.
-class PackedSourceCodes {
+class PackedWriter {
  public:
-  PackedSourceCodes() {
-    codes_.clear();
-    parts_.clear();
-  }
+  explicit PackedWriter(unit::PackedTextCodes& out) : out_(out) {}
 
   void code(std::string_view id, std::string_view key, const PlaceholderOccurrence& occurrence,
             std::uint64_t n, std::string_view token, std::int64_t position) {
@@ -48,31 +45,22 @@ class PackedSourceCodes {
                               std::nullopt,
                               std::nullopt,
                               std::string_view(occurrence.original_text)},
-                             codes_);
-    ++code_count_;
+                             out_.packed_codes);
+    ++out_.codes;
   }
   // Empty text adds no part; a plain text's segment never puts two text parts side by side.
   void text_part(std::string_view text) {
     if (text.empty()) return;
-    unit::append_packed_part(false, text, parts_);
-    ++part_count_;
+    unit::append_packed_part(false, text, out_.packed_parts);
+    ++out_.parts;
   }
   void code_part(std::string_view id) {
-    unit::append_packed_part(true, id, parts_);
-    ++part_count_;
-  }
-
-  bool empty() const { return code_count_ == 0; }
-  void append_to(std::string& packed) const {
-    unit::append_packed_source_codes(code_count_, codes_, part_count_, parts_, packed);
+    unit::append_packed_part(true, id, out_.packed_parts);
+    ++out_.parts;
   }
 
  private:
-  // Kept by the thread from text to text, so that a batch allocates them once.
-  static thread_local inline std::string codes_;
-  static thread_local inline std::string parts_;
-  std::size_t code_count_ = 0;
-  std::size_t part_count_ = 0;
+  unit::PackedTextCodes& out_;
 };
 
 // The running state of one projection.
@@ -117,6 +105,8 @@ class Projector {
       std::string token = make_token(prefix_, n);
       out_.text += token;
       const auto position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
+      if (source_numbering_)
+        source_numbering_->add_runtime(n, occurrence.syntax, key, occurrence.original_text);
       if (packed_) {
         packed_->code(id, key, occurrence, n, token, position);
         packed_->text_part(literal);
@@ -157,7 +147,11 @@ class Projector {
 
   // Writes the codes and parts of the segments projected from now on straight into `codes`
   // instead of into the projection's map and parts (a plain text's projection only).
-  void write_packed(PackedSourceCodes& codes) { packed_ = &codes; }
+  void write_packed(PackedWriter& codes) { packed_ = &codes; }
+  // Gives each runtime placeholder projected from now on to `numbering` as well (a source's
+  // projection only).
+  void number_into(SourceNumbering& numbering) { source_numbering_ = &numbering; }
+  const std::string& prefix() const { return prefix_; }
 
   void project_code(const SegmentPart& part) {
     if (!settings_.inline_placeholders) {
@@ -220,7 +214,8 @@ class Projector {
   }
 
   const ProjectionSettings& settings_;
-  PackedSourceCodes* packed_ = nullptr;
+  PackedWriter* packed_ = nullptr;
+  SourceNumbering* source_numbering_ = nullptr;
   std::optional<SourceNumbering::Target> numbering_;  // set for a target
   std::string prefix_;
   std::string_view resolved_text_;  // the caller's, alive for the whole projection
@@ -284,16 +279,23 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
 }
 
 bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               std::string& packed) {
+                               unit::PackedTextCodes& packed,
+                               std::span<const std::string_view> unprojected_texts,
+                               const SourceNumbering* numbering,
+                               std::optional<SourceNumbering>* numbering_made) {
   if (text.size() > settings.options.max_input_bytes) {
     throw input_too_large(text.size(), settings.options.max_input_bytes);
   }
-  PackedSourceCodes codes;
-  Projector projector(settings, text, {}, {}, nullptr);
+  packed.clear();
+  PackedWriter codes(packed);
+  Projector projector(settings, text, {}, unprojected_texts, numbering);
   projector.write_packed(codes);
+  if (numbering_made) projector.number_into(numbering_made->emplace(projector.prefix()));
   projector.project_segment(text);
-  if (codes.empty()) return false;
-  codes.append_to(packed);
+  if (packed.codes == 0) {
+    packed.clear();  // only text parts were written: a text without codes keeps no parts
+    return false;
+  }
   text = std::move(projector.finish().text);
   return true;
 }
