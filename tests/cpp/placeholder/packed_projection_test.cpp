@@ -2,6 +2,7 @@
 // it keeps, are what projecting the record and then packing its codes gives.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -101,6 +102,54 @@ UnitRecord with_code_and_target(std::string source, std::string target) {
   return unit;
 }
 
+// A source with the codes of `parts` (text parts as given, code parts naming codes made for
+// them: "a" a link around the next text part, "br" a break), as a page reader gives them.
+UnitRecord coded(std::vector<std::string> pieces) {
+  UnitRecord unit;
+  unit.tags.emplace();
+  std::size_t pair = 0;
+  for (const std::string& piece : pieces) {
+    if (piece == "<a>" || piece == "</a>" || piece == "<br>") {
+      const std::string key = "t" + std::to_string(unit.tags->source_tag_map.size());
+      TagMapEntry entry;
+      entry.id = key;
+      entry.kind = piece == "<br>" ? 10 : piece == "<a>" ? 0 : 1;
+      entry.original_name = piece == "<br>" ? "br" : "a";
+      if (piece == "<a>") entry.attributes = {{"href", "#k" + std::to_string(pair)}};
+      if (piece != "<br>") entry.pair_id = "pair" + std::to_string(pair);
+      if (piece == "</a>") ++pair;
+      entry.position = static_cast<std::int64_t>(unit.source.size());
+      entry.order = static_cast<std::int64_t>(unit.tags->source_tag_map.size());
+      unit.tags->source_tag_map.emplace_back(key, std::move(entry));
+      unit.tags->source_parts.push_back(SegmentPart::reference(key));
+      continue;
+    }
+    unit.source += piece;
+    unit.tags->source_parts.push_back(SegmentPart::text(piece));
+  }
+  return unit;
+}
+
+// The same with its parts or map changed by `change`: codes as no reader gives them.
+template <class Change>
+UnitRecord coded_then(std::vector<std::string> pieces, Change change) {
+  UnitRecord unit = coded(std::move(pieces));
+  change(*unit.tags);
+  return unit;
+}
+
+ProjectionSettings runtime_only() {
+  ProjectionSettings settings = printf_and_brace();
+  settings.inline_placeholders = false;
+  return settings;
+}
+
+ProjectionSettings inline_only() {
+  ProjectionSettings settings = automatic();
+  settings.runtime_placeholders = false;
+  return settings;
+}
+
 // Codes present and empty: the record keeps them, so they are packed.
 UnitRecord with_empty_codes(std::string source) {
   UnitRecord unit = source_only(std::move(source));
@@ -143,6 +192,7 @@ struct Projected {
   bool changed = false;
   UnitRecord unit;
   Packed codes;
+  std::uint64_t straight = 0;  // whether it went straight (in a batch)
 };
 
 Projected by_record(UnitRecord unit, const ProjectionSettings& settings) {
@@ -161,7 +211,9 @@ Projected in_batch(UnitRecord unit, const ProjectionSettings& settings) {
   project_data_record_packed(before, settings, codes);
   Projected projected;
   codes.open_unit();
+  const std::uint64_t straight_before = units_projected_straight();
   projected.changed = project_data_record_packed(unit, settings, codes);
+  projected.straight = units_projected_straight() - straight_before;
   projected.codes = packed_in_batch(codes, 1, unit);
   projected.unit = std::move(unit);
   EXPECT_EQ(codes.units(), 2u);
@@ -183,6 +235,32 @@ struct PackedCase {
   const char* name;
   UnitRecord unit;
   ProjectionSettings settings = printf_and_brace();
+};
+
+// The road of the cases that are about it: straight (true) or through the records.
+const std::map<std::string_view, bool> kStraight = {
+    {"nothing", false},
+    {"target", true},
+    {"targets_named", true},
+    {"both_targets_plain_source", true},
+    {"code", true},
+    {"code_and_target", false},
+    {"empty_codes", false},
+    {"link", true},
+    {"links_and_break", true},
+    {"link_nothing_found", true},
+    {"link_runtime_only", true},
+    {"link_runtime_only_nothing_found", false},
+    {"link_inline_only", true},
+    {"link_token_like", true},
+    {"code_alone", true},
+    {"key_of_a_placeholder", true},
+    {"key_other_than_id", true},
+    {"text_parts_side_by_side", false},
+    {"unreferenced_code", false},
+    {"parts_spelling_another_text", false},
+    {"projected_already", false},
+    {"code_and_legacy_target", false},
 };
 
 void PrintTo(const PackedCase& unit, std::ostream* out) {
@@ -207,6 +285,9 @@ TEST_P(PackedProjection, TheSwitchedRoadPacksTheSame) {
   EXPECT_EQ(units_projected_straight(), straight_before);
   take_packed_road(road);
   const Projected straight = in_batch(GetParam().unit, GetParam().settings);
+  EXPECT_EQ(records.straight, 0u);
+  if (const auto road = kStraight.find(GetParam().name); road != kStraight.end())
+    EXPECT_EQ(straight.straight, road->second ? 1u : 0u);
   EXPECT_EQ(straight.changed, records.changed);
   EXPECT_EQ(straight.unit, records.unit);
   EXPECT_EQ(straight.codes, records.codes);
@@ -255,6 +336,54 @@ std::vector<PackedCase> cases() {
       {"code", with_code("bold %s")},
       {"code_and_target", with_code_and_target("bold %s", "fett %s"), automatic()},
       {"empty_codes", with_empty_codes("%s")},
+      // A page's units: a source with codes as read, and no target.
+      {"link", coded({"see ", "<a>", "%s", "</a>", " here"}), automatic()},
+      {"links_and_break",
+       coded({"<a>", "one", "</a>", " {0} ", "<br>", "two %d ", "<a>", "three", "</a>"}),
+       automatic()},
+      {"link_nothing_found", coded({"see ", "<a>", "there", "</a>"}), automatic()},
+      {"link_runtime_only", coded({"see ", "<a>", "%s", "</a>"}), runtime_only()},
+      {"link_runtime_only_nothing_found", coded({"see ", "<a>", "x", "</a>"}), runtime_only()},
+      {"link_inline_only", coded({"see ", "<a>", "%s", "</a>"}), inline_only()},
+      {"link_token_like", coded({"{PAVIX_P1} ", "<a>", "%s", "</a>"}), automatic()},
+      {"code_alone", coded({"<br>"}), automatic()},
+      {"key_of_a_placeholder",
+       coded_then({"<a>", "%s", "</a>", " %d"},
+                  [](unit::TagsRecord& tags) {
+                    tags.source_tag_map[0].first = "pavix-ph-2";
+                    tags.source_parts[0].value = "pavix-ph-2";
+                  }),
+       automatic()},
+      {"key_other_than_id",
+       coded_then({"<a>", "%s", "</a>"},
+                  [](unit::TagsRecord& tags) { tags.source_tag_map[1].second.id = "other"; }),
+       automatic()},
+      // Codes as no reader gives them take the record road on both sides.
+      {"text_parts_side_by_side",
+       coded_then(
+           {"a ", "<br>", "%s"},
+           [](unit::TagsRecord& tags) { tags.source_parts.push_back(SegmentPart::text("")); }),
+       automatic()},
+      {"unreferenced_code",
+       coded_then({"a ", "<br>", "%s"},
+                  [](unit::TagsRecord& tags) {
+                    tags.source_tag_map.push_back(tags.source_tag_map[0]);
+                    tags.source_tag_map.back().first = "spare";
+                  }),
+       automatic()},
+      {"parts_spelling_another_text",
+       coded_then({"a ", "<br>", "%s"},
+                  [](unit::TagsRecord& tags) { tags.source_parts.back().value = "%d"; }),
+       automatic()},
+      {"projected_already",
+       project_data_record(coded({"see ", "<a>", "%s", "</a>", " %d"}), automatic()), automatic()},
+      {"code_and_legacy_target",
+       coded_then({"a ", "<br>", "%s"},
+                  [](unit::TagsRecord& tags) {
+                    tags.target_tag_map = tags.source_tag_map;
+                    tags.target_parts = tags.source_parts;
+                  }),
+       automatic()},
   };
 }
 
@@ -305,15 +434,14 @@ TEST_P(PackedProjectionFailure, FailsAsTheRecordRoadFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, PackedProjectionFailure,
-    testing::Values(FailingCase{"source_occurrences", source_only("%s and %s"), 1},
-                    FailingCase{"source_too_long", source_only("%s and more"), kMaxOccurrences, 3},
-                    FailingCase{"target_occurrences", with_target("%s", "%s and %s"), 1},
-                    FailingCase{"target_too_long", with_target("%s", "%s and more"), kMaxOccurrences, 8},
-                    FailingCase{"second_target_occurrences",
-                                with_both("%s", "%s", "%s", "%s %s"), 1},
-                    FailingCase{"second_target_too_long",
-                                with_targets("%s", "%s", "%s and much more"), kMaxOccurrences,
-                                8}),
+    testing::Values(
+        FailingCase{"source_occurrences", source_only("%s and %s"), 1},
+        FailingCase{"source_too_long", source_only("%s and more"), kMaxOccurrences, 3},
+        FailingCase{"target_occurrences", with_target("%s", "%s and %s"), 1},
+        FailingCase{"target_too_long", with_target("%s", "%s and more"), kMaxOccurrences, 8},
+        FailingCase{"second_target_occurrences", with_both("%s", "%s", "%s", "%s %s"), 1},
+        FailingCase{"second_target_too_long", with_targets("%s", "%s", "%s and much more"),
+                    kMaxOccurrences, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackedBatchCodes, ClearForgetsEveryUnit) {

@@ -1,11 +1,13 @@
 #include "placeholder/projection.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
@@ -21,7 +23,10 @@ using unit::TagMapEntry;
 // same bytes that packing the projection's map and parts gives, without a record per code.
 class PackedWriter {
  public:
-  explicit PackedWriter(unit::PackedTextCodes& out) : out_(out) {}
+  explicit PackedWriter(unit::PackedTextCodes& out) : out_(out), codes_(out) {}
+  // Codes into `codes` (a text's codes that come after its own), parts into `out`.
+  PackedWriter(unit::PackedTextCodes& out, unit::PackedTextCodes& codes)
+      : out_(out), codes_(codes) {}
 
   void code(std::string_view id, std::string_view key, const PlaceholderOccurrence& occurrence,
             std::uint64_t n, std::string_view token, std::int64_t position) {
@@ -45,8 +50,8 @@ class PackedWriter {
                               std::nullopt,
                               std::nullopt,
                               std::string_view(occurrence.original_text)},
-                             out_.packed_codes);
-    ++out_.codes;
+                             codes_.packed_codes);
+    ++codes_.codes;
   }
   // Empty text adds no part; a plain text's segment never puts two text parts side by side.
   void text_part(std::string_view text) {
@@ -61,6 +66,7 @@ class PackedWriter {
 
  private:
   unit::PackedTextCodes& out_;
+  unit::PackedTextCodes& codes_;
 };
 
 // The running state of one projection.
@@ -84,10 +90,27 @@ class Projector {
     }
   }
 
+  // A projection writing packed codes (write_packed) over the codes `tag_map` holds, which
+  // stay where they are: an inline code's token is kept apart (inline_number) instead of
+  // being added to its entry.
+  Projector(const ProjectionSettings& settings, std::string_view text, const unit::TagMap& tag_map)
+      : settings_(settings), prefix_(choose_token_prefix(text, {})), resolved_text_(text) {
+    out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
+    inline_numbers_.assign(tag_map.size(), 0);
+    for (size_t i = 0; i < tag_map.size(); ++i) {
+      taken_.insert(tag_map[i].first);
+      entry_index_.emplace(tag_map[i].first, i);
+    }
+  }
+
   void project_segment(std::string_view segment) {
     if (!settings_.runtime_placeholders) {
       out_.text += segment;
-      append_text_part(out_.parts, segment);
+      if (packed_) {
+        packed_->text_part(segment);
+      } else {
+        append_text_part(out_.parts, segment);
+      }
       position_base_ += segment.size();
       return;
     }
@@ -155,12 +178,22 @@ class Projector {
 
   void project_code(const SegmentPart& part) {
     if (!settings_.inline_placeholders) {
-      out_.parts.push_back(part);
+      if (packed_) {
+        packed_->code_part(part.value);
+      } else {
+        out_.parts.push_back(part);
+      }
       return;
     }
     std::uint64_t n = next_sequence();
     auto found = entry_index_.find(part.value);
     if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
+    if (packed_) {
+      inline_numbers_[found->second] = n;
+      out_.text += make_token(prefix_, n);
+      packed_->code_part(part.value);
+      return;
+    }
     auto& entry = out_.tag_map[found->second].second;
     if (numbering_) n = numbering_->inline_code(entry);
     std::string token = make_token(prefix_, n);
@@ -173,6 +206,9 @@ class Projector {
   }
 
   Projection finish() { return std::move(out_); }
+  // The token number an inline code of the viewed map was given, 0 for none.
+  std::uint64_t inline_number(std::size_t entry) const { return inline_numbers_[entry]; }
+  std::string& text() { return out_.text; }
 
  private:
   static std::string lower_hex(std::uint64_t value) {
@@ -224,6 +260,7 @@ class Projector {
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, size_t> entry_index_;
   std::array<std::uint64_t, kFamilyCount> keyless_counts_{};
+  std::vector<std::uint64_t> inline_numbers_;  // per entry of a viewed map
   std::uint64_t sequence_ = 0;
   std::uint64_t position_base_ = 0;
 };
@@ -298,6 +335,91 @@ bool project_plain_text_packed(std::string& text, const ProjectionSettings& sett
   }
   text = std::move(projector.finish().text);
   return true;
+}
+
+bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
+                   const unit::TagMap& tag_map) {
+  if (parts.empty()) return false;
+  std::vector<std::pair<std::string_view, std::size_t>> keys;
+  keys.reserve(tag_map.size());
+  for (std::size_t i = 0; i < tag_map.size(); ++i) {
+    for (const auto& [name, value] : tag_map[i].second.attributes)
+      if (is_placeholder_attribute_key(name)) return false;
+    keys.emplace_back(tag_map[i].first, i);
+  }
+  std::ranges::sort(keys);
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].first == keys[i - 1].first) return false;
+  std::vector<bool> referenced(tag_map.size(), false);
+  std::size_t at = 0;  // how much of `text` the text parts spell so far
+  bool previous_is_text = false;
+  for (const auto& part : parts) {
+    if (!part.code) {
+      // Projection drops empty text parts and joins neighbouring ones.
+      if (part.value.empty() || previous_is_text) return false;
+      if (text.substr(at, part.value.size()) != part.value) return false;
+      at += part.value.size();
+      previous_is_text = true;
+      continue;
+    }
+    previous_is_text = false;
+    const auto found = std::ranges::lower_bound(keys, part.value, {},
+                                                &std::pair<std::string_view, std::size_t>::first);
+    if (found == keys.end() || found->first != part.value) return false;
+    if (referenced[found->second]) return false;
+    referenced[found->second] = true;
+  }
+  return at == text.size() && std::ranges::all_of(referenced, [](bool used) { return used; });
+}
+
+bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
+                               const unit::TagMap& tag_map, const ProjectionSettings& settings,
+                               unit::PackedTextCodes& packed) {
+  packed.clear();
+  if (text.size() > settings.options.max_input_bytes) {
+    throw input_too_large(text.size(), settings.options.max_input_bytes);
+  }
+  // The placeholders found in the text, whose entries follow the text's own codes.
+  thread_local unit::PackedTextCodes found;
+  found.clear();
+  PackedWriter writer(packed, found);
+  Projector projector(settings, text, tag_map);
+  projector.write_packed(writer);
+  for (const auto& part : parts) {
+    if (part.code) {
+      projector.project_code(part);
+    } else {
+      projector.project_segment(part.value);
+    }
+  }
+  bool changed = found.codes > 0;
+  thread_local std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  std::string token;
+  for (std::size_t i = 0; i < tag_map.size(); ++i) {
+    const auto& [key, entry] = tag_map[i];
+    attributes.assign(entry.attributes.begin(), entry.attributes.end());
+    char sequence[24];
+    if (const std::uint64_t n = projector.inline_number(i)) {
+      changed = true;
+      token = make_token(projector.prefix(), n);
+      const auto written = std::to_chars(sequence, sequence + sizeof sequence, n);
+      attributes.emplace_back(kAttrKind, "inline");
+      attributes.emplace_back(kAttrSequence, std::string_view(sequence, written.ptr - sequence));
+      attributes.emplace_back(kAttrToken, token);
+    }
+    const auto view = [](const std::optional<std::string>& value) {
+      return value ? std::optional<std::string_view>(*value) : std::nullopt;
+    };
+    unit::append_packed_code(
+        {key, entry.id, entry.kind, unit::AttributeViews(attributes), entry.attribute_data,
+         entry.position, entry.order, view(entry.pair_id), view(entry.original_name),
+         view(entry.original_text)},
+        packed.packed_codes);
+  }
+  packed.codes = tag_map.size() + found.codes;
+  packed.packed_codes += found.packed_codes;
+  if (changed) text = std::move(projector.text());
+  return changed;
 }
 
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {

@@ -91,8 +91,7 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
 }
 
 void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax,
-                                  std::string_view key,
-                                  std::optional<std::string_view> original) {
+                                  std::string_view key, std::optional<std::string_view> original) {
   count_ = std::max(count_, number);
   std::string argument = placeholder_argument(syntax, key);
   if (!keyless_index(key)) {

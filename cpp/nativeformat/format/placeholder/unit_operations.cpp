@@ -257,6 +257,29 @@ bool project_plain_unit_packed(UnitRecord& unit, const ProjectionSettings& setti
   return changed;
 }
 
+// A unit whose only codes are its source's, as its reader gave them (codes_as_read), with no
+// target of any kind: the units of pages and documents.
+bool source_codes_as_read(const UnitRecord& unit) {
+  if (!unit.tags || unit.target || !unit.targets.empty()) return false;
+  const TagsRecord& tags = *unit.tags;
+  return tags.target_tag_map.empty() && tags.target_parts.empty() &&
+         codes_as_read(unit.source, tags.source_parts, tags.source_tag_map);
+}
+
+// project_unit for such a unit, its source's codes written straight into packed form.
+bool project_coded_source_packed(UnitRecord& unit, const ProjectionSettings& settings,
+                                 unit::PackedBatchCodes& codes) {
+  const TagsRecord& tags = *unit.tags;
+  const bool changed = project_coded_text_packed(unit.source, tags.source_parts,
+                                                 tags.source_tag_map, settings, source_codes);
+  target_codes.clear();
+  codes.write_tags([&](std::string& packed) {
+    unit::append_packed_unit_codes(source_codes, target_codes, packed);
+  });
+  unit.tags.reset();
+  return changed;
+}
+
 }  // namespace
 
 UnitRecord project_data_record(UnitRecord unit, const ProjectionSettings& settings) {
@@ -270,18 +293,17 @@ bool project_data_record_in_place(UnitRecord& unit, const ProjectionSettings& se
 
 bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& settings,
                                 unit::PackedBatchCodes& codes) {
-  if (has_inline_codes(unit) || packed_road.load(std::memory_order_relaxed) == PackedRoad::records) {
+  const bool straight = packed_road.load(std::memory_order_relaxed) == PackedRoad::straight &&
+                        (!has_inline_codes(unit) || source_codes_as_read(unit));
+  if (!straight || has_nothing_to_project(unit, settings)) {
     const bool changed = project_unit(unit, settings);
     codes.take(unit);
     return changed;
   }
-  if (has_nothing_to_project(unit, settings)) {
-    codes.take(unit);  // no codes: each target's slot stays empty
-    return false;
-  }
   straight_units.fetch_add(1, std::memory_order_relaxed);
   try {
-    return project_plain_unit_packed(unit, settings, codes);
+    if (!unit.tags) return project_plain_unit_packed(unit, settings, codes);
+    return project_coded_source_packed(unit, settings, codes);
   } catch (...) {
     codes.discard_open_unit();
     throw;
