@@ -385,7 +385,7 @@ class SocketProxy:
             if host.startswith("/")
             else (socket.AF_INET, (host, port))
         )
-        self.directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
+        self.directory = tempfile.mkdtemp(prefix="pvx-")
         self.path = os.path.join(self.directory, ".s.PGSQL.5432")
         self._listener = socket.socket(socket.AF_UNIX)
         try:
@@ -580,7 +580,7 @@ def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn,
 @pytest.fixture
 def silent_server():
     """A socket that takes connections and never answers: a server that hangs."""
-    directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
+    directory = tempfile.mkdtemp(prefix="pvx-")
     listener = socket.socket(socket.AF_UNIX)
     try:
         listener.bind(os.path.join(directory, ".s.PGSQL.5432"))

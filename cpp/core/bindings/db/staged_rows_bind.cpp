@@ -650,7 +650,7 @@ nb::tuple encode_stored_batch(nb::handle batch) {
 }  // namespace
 
 PAVIX_BINDINGS(db_staged_rows) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("serialized_unit_bytes", &serialized_unit_bytes, nb::arg("item"));
   db.def("storable_unit_bytes", &storable_unit_bytes, nb::arg("item"));
   db.def("encode_copy_batch", &encode_copy_batch, nb::arg("batch"));

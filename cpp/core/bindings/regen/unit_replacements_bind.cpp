@@ -19,7 +19,8 @@ nb::object returned(pavix::py::Ref value) {
 }  // namespace
 
 PAVIX_BINDINGS(regen_units) {
-  nb::module_ sub = m.def_submodule("regen_units", "Translations of a regeneration by unit id");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "regen_units", "Translations of a regeneration by unit id");
   nb::class_<UnitReplacements>(sub, "UnitReplacements")
       .def(
           "__init__",

@@ -205,7 +205,8 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
 }  // namespace
 
 PAVIX_BINDINGS(xml_regen) {
-  nb::module_ sub = m.def_submodule("xml_regen", "Regeneration of XLIFF and TMX originals");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "xml_regen", "Regeneration of XLIFF and TMX originals");
   sub.def(
       "rewrite_xliff",
       [](const std::string& original, nb::handle output, UnitReplacements& units,
