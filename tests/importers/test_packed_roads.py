@@ -9,6 +9,7 @@ from __future__ import annotations
 
 import csv
 import dataclasses
+import html
 import json
 from contextlib import contextmanager
 from pathlib import Path
@@ -179,6 +180,16 @@ def made_files(corpus, tmp_path_factory):
     for key, source, targets in rows:
         sheet.append([key, source, *targets.values()])
     book.save(folder / "sheet.xlsx")
+    # A page whose blocks all carry inline elements around the texts, so that every unit comes
+    # with codes of its own.
+    blocks = [
+        f'<p id="{key}">{html.escape(source)} <b>{n}</b> <a href="#{key}">{key}</a></p>'
+        if n % 2
+        else f"<li><i>{n}</i> {html.escape(source)}<br></li>"
+        for n, (key, source, _targets) in enumerate(rows)
+    ]
+    page = f"<html><body>{''.join(blocks)}</body></html>"
+    (folder / "page.html").write_text(page, encoding="utf-8")
     return folder, languages
 
 
@@ -201,7 +212,10 @@ MADE_READS = {
     ),
     "csv": lambda folder, _, settings: parse.csv(str(folder / "sheet.csv"), **settings),
     "xlsx": lambda folder, _, settings: parse.xlsx(str(folder / "sheet.xlsx"), **settings),
+    "html": lambda folder, _, settings: parse.html(str(folder / "page.html"), **settings),
 }
+# The reads whose every unit has codes to project, as its reader made them: all go straight.
+EVERY_UNIT_STRAIGHT = {"html"}
 SETTINGS = {
     "defaults": {},
     "c-printf alone": {"placeholder_syntaxes": ["c-printf"]},
@@ -217,6 +231,9 @@ def test_units_with_many_targets_are_the_same_on_both_roads(made_files, read, se
         lambda: MADE_READS[read](folder, languages, SETTINGS[setting]), f"{read} {setting}"
     )
     assert went_straight > 0  # the straight road was taken, and the switch turned it away
+    if read in EVERY_UNIT_STRAIGHT:
+        units = MADE_READS[read](folder, languages, SETTINGS[setting]).data
+        assert went_straight == len(units)
 
 
 def test_the_made_files_have_targets_with_placeholders(made_files):
@@ -226,6 +243,9 @@ def test_the_made_files_have_targets_with_placeholders(made_files):
     with_tokens = [u for u in units.values() if "{PAVIX_P1}" in u.source]
     assert with_tokens and all(len(u.targets) == len(languages) for u in with_tokens)
     assert any("{PAVIX_P2}" in (t.text or "") for u in with_tokens for t in u.targets.values())
+    blocks = parse.html(str(folder / "page.html")).data.values()
+    assert len(blocks) > 8192 and all(u.tags and len(u.tags.source_tag_map) > 1 for u in blocks)
+    assert any("{PAVIX_P" in u.source and len(u.tags.source_tag_map) > 3 for u in blocks)
 
 
 def test_the_switch_is_set_for_the_call_and_given_back(tmp_path):
