@@ -18,6 +18,7 @@ import polib
 import pytest
 from pavix.pavixcore import parsers as core
 from peer_files import peer_files, shard
+from test_native_road import DOCUMENT_FIELDS
 
 import pavix.parse as parse
 from pavix import _nativeformat as native
@@ -26,18 +27,6 @@ from pavix import _nativeformat as native
 SWITCHES = (native, core)
 # Long lists of peers are read in this many parts, for parallel workers.
 PARTS = 4
-
-DOCUMENT_FIELDS = (
-    "source_locale",
-    "target_locale",
-    "target_locales",
-    "source_language",
-    "target_language",
-    "target_languages",
-    "export_origin",
-    "export_timestamp",
-    "extensions",
-)
 
 
 @contextmanager
