@@ -290,7 +290,7 @@ WRONG = {
     "str": (None, "str object expected; got None"),
     "str or None": (1, "str or None object expected; got int"),
     "tuple": (["a"], "tuple object expected; got list"),
-    "dict or None": ([], "dict or None object expected; got list"),
+    "mapping or None": ([], "collections.abc.Mapping or None object expected; got list"),
     "int": ("2", "int object expected; got str"),
     "options": ({}, "pavix.office.options.OfficeExportOptions or None object expected; got dict"),
 }
@@ -329,7 +329,7 @@ PARAMETER_KINDS = {
     ),
     "target_locale": "str or None",
     "column_order": "tuple",
-    "target_columns": "dict or None",
+    "target_columns": "mapping or None",
     "indent": "int",
     "sheet_index": "int",
     "options": "options",

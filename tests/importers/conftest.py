@@ -34,6 +34,7 @@ _RECORDED_ARGUMENTS = {
     "try_native_materialize": ("source_path", "input_format", "mode"),
     "materialize_checked_by_caller": ("source_path", "input_format", "mode"),
     "convert_native_path": ("input_format", "output_format", "mode", "copy_if_same"),
+    "convert_checked_by_caller": ("input_format", "output_format", "mode", "copy_if_same"),
     "attach_native_items": (
         "source_path",
         "input_format",

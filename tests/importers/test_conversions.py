@@ -107,7 +107,7 @@ def test_tmx_to_csv_never_asks_the_native_converter_and_the_writer_sees_the_loca
     target = tmp_path / "out.csv"
     calls_before = list(bridge.calls)
     stats = importers.convert_tmx_to_csv(source, str(target))
-    assert [c for c in bridge.calls[len(calls_before) :] if c[0] == "convert_native_path"] == []
+    assert [c for c in bridge.calls[len(calls_before) :] if c[0].startswith("convert_")] == []
     (written,) = writers
     assert written["name"] == "export_csv"
     assert written["target_locales"] == ("de", "fr")  # known before the first row
@@ -119,7 +119,8 @@ def test_tmx_to_csv_never_asks_the_native_converter_and_the_writer_sees_the_loca
 def test_a_declined_native_conversion_falls_back_to_the_writer(
     bridge, tmp_path, writers, monkeypatch
 ):
-    monkeypatch.setattr(bridge, "convert_native_path", lambda *args, **kwargs: None)
+    # The conversion has checked its arguments: the native converter checks none again.
+    monkeypatch.setattr(bridge, "convert_checked_by_caller", lambda *args, **kwargs: None)
     source = write_tmx(tmp_path / "in.tmx", numbered(3))
     stats = importers.convert_tmx_to_tmx(source, str(tmp_path / "out.tmx"))
     assert [w["name"] for w in writers] == ["export_tmx"]

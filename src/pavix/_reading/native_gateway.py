@@ -503,15 +503,18 @@ def base_po_interchange_export(
     target_path: FilePath,
     output_format: str,
     projection: bool | None = None,
+    check: Callable[[], object] | None = None,
 ) -> int | None:
     """``try_native_base_po_interchange_export`` of a writer whose arguments were checked at
-    its call."""
+    its call; ``check`` (a cancelled run's test) is called once a batch of units."""
     export_base_po_interchange = _native().export_base_po_interchange
 
     def write(temporary: str) -> object:
-        if projection is None:  # the units as they are
+        if projection is None and check is None:  # the units as they are
             return export_base_po_interchange(document, temporary, output_format)
-        return export_base_po_interchange(document, temporary, output_format, projection=projection)
+        return export_base_po_interchange(
+            document, temporary, output_format, projection=projection, check=check
+        )
 
     return _write_natively(target_path, write)
 

@@ -143,7 +143,7 @@ _ROWS = [
         "files",
         __name__,
         "_read_files",
-        (positional("filepaths", (11, _FILES_MESSAGE, None)), *_TAIL),
+        (positional("filepaths", ("path_list", _FILES_MESSAGE, None)), *_TAIL),
     ),
     _api.reading_row("import", "pavix"),
     _api.reading_row("import", "pavix_json"),
@@ -590,6 +590,7 @@ def csv(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.importing import _import_csv_with
 
     return _import_csv_with(
@@ -597,16 +598,20 @@ def csv(
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -679,21 +684,27 @@ def csv_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix.importers._targets import _import_csv_targets_with
 
     return _import_csv_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -778,6 +789,7 @@ def xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.importing import _import_xlsx_with
 
     return _import_xlsx_with(
@@ -785,18 +797,20 @@ def xlsx(
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -875,23 +889,27 @@ def xlsx_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix.importers._targets import _import_xlsx_targets_with
 
     return _import_xlsx_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
