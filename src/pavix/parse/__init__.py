@@ -180,7 +180,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_file`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -263,7 +263,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         progress,
@@ -310,7 +310,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix_json`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         progress,
@@ -361,7 +361,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_tmx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -425,7 +425,7 @@ def tmx_parallel(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_parallel`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_tmx_parallel`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -487,7 +487,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         progress,
@@ -546,7 +546,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_csv`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -644,7 +644,7 @@ def csv_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_targets`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_csv_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -741,7 +741,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xlsx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -845,7 +845,7 @@ def xlsx_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_targets`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xlsx_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -934,7 +934,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_html`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -990,7 +990,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_po`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -1048,7 +1048,7 @@ def po_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_targets`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_po_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source_filepath,
         target_filepaths,
@@ -1105,7 +1105,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_json_i18n`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -1166,7 +1166,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_idml`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -1222,7 +1222,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_docx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -1281,7 +1281,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pptx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,

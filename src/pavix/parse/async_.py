@@ -113,7 +113,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_file_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -156,7 +156,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -199,7 +199,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix_json_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -246,7 +246,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_tmx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -301,7 +301,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xliff_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -356,7 +356,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_csv_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -454,7 +454,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xlsx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -544,7 +544,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_html_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -596,7 +596,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_po_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -652,7 +652,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_json_i18n_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -709,7 +709,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_idml_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -761,7 +761,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_docx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -816,7 +816,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pptx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,

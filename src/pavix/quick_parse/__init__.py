@@ -146,7 +146,7 @@ def tmx_to_csv(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_csv`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.convert_tmx_to_csv`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source,
         target,
@@ -170,7 +170,7 @@ def tmx_to_tmx(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_tmx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.convert_tmx_to_tmx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source,
         target,
@@ -194,7 +194,7 @@ def tmx_to_xliff(
     source_language: str | None = None,
     target_language: str | None = None,
 ) -> ConversionStats:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_tmx_to_xliff`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.convert_tmx_to_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source,
         target,
@@ -219,7 +219,7 @@ def csv_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_csv_to_xliff`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.convert_csv_to_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source,
         target,
@@ -246,7 +246,7 @@ def xlsx_to_xliff(
     target_locale: str | None = None,
     progress: bool = True,
 ) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.importers.convert_xlsx_to_xliff`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.convert_xlsx_to_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source,
         target,
@@ -266,7 +266,7 @@ def xlsx_to_xliff(
 
 
 def tmx_from_json(source_json: Any, target_tmx: Any) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.exporters.export_tmx_from_json`` with every argument as given and returns its result."""
+    """Does what ``pavix.exporters.export_tmx_from_json`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source_json,
         target_tmx,
@@ -275,7 +275,7 @@ def tmx_from_json(source_json: Any, target_tmx: Any) -> NoneType:
 
 
 def xliff_from_json(source_json: Any, target_xliff: Any) -> NoneType:
-    """Checks the arguments' types, then calls ``pavix.exporters.export_xliff_from_json`` with every argument as given and returns its result."""
+    """Does what ``pavix.exporters.export_xliff_from_json`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         source_json,
         target_xliff,

@@ -173,7 +173,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_pavix`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -216,7 +216,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pavix_json`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_pavix_json`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -259,7 +259,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_file`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_file`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -306,7 +306,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_tmx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -366,7 +366,7 @@ def tmx_parallel(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_tmx_parallel`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_tmx_parallel`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -424,7 +424,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_xliff`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -479,7 +479,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_csv`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_csv`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -577,7 +577,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_xlsx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_xlsx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -667,7 +667,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_html`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_html`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -720,7 +720,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_json_i18n`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_json_i18n`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -777,7 +777,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_idml`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_idml`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -829,7 +829,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_po`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_po`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -885,7 +885,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_docx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_docx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -944,7 +944,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure:
-    """Checks the arguments' types, then calls ``pavix.importers.stream_pptx`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.stream_pptx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,

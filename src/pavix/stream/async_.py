@@ -161,7 +161,7 @@ def pavix(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -204,7 +204,7 @@ def pavix_json(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pavix_json_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pavix_json_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -247,7 +247,7 @@ def file(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
-    """Checks the arguments' types, then calls ``pavix.importers.import_file_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_file_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -294,7 +294,7 @@ def tmx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_tmx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -354,7 +354,7 @@ def tmx_batches(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_tmx_batches_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_tmx_batches_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_language,
@@ -412,7 +412,7 @@ def xliff(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xliff_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xliff_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         include_tags,
@@ -467,7 +467,7 @@ def csv(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_csv_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_csv_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -565,7 +565,7 @@ def xlsx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_xlsx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_xlsx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -655,7 +655,7 @@ def html(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_html_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_html_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -708,7 +708,7 @@ def json_i18n(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_json_i18n_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_json_i18n_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -765,7 +765,7 @@ def idml(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_idml_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_idml_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -817,7 +817,7 @@ def po(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_po_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_po_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -872,7 +872,7 @@ def docx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_docx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_docx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
@@ -927,7 +927,7 @@ def pptx(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """Checks the arguments' types, then calls ``pavix.importers.import_pptx_async`` with every argument as given and returns its result."""
+    """Does what ``pavix.importers.import_pptx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
     (
         filepath,
         source_locale,
