@@ -2,8 +2,7 @@
 
 Each function checks its arguments once, then calls by name the unchecked function that does
 the work (a conversion of the import pipeline, the JSONL unit-stream writer or a from-JSON
-writer), whose module is loaded on the first call. ``async_`` holds the
-awaitable twins.
+writer), whose module is loaded on the first call. ``async_`` holds the awaitable twins.
 """
 
 from __future__ import annotations

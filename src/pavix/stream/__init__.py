@@ -2,8 +2,9 @@
 
 One function per input format opens the file as the stream function of the same format in
 ``pavix.importers`` does: it checks each argument once, then calls by name the format's
-streaming function, which checks nothing again (its module is loaded on the first call). ``to_dict`` reads a file into a
-lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit stream.
+streaming function, which checks nothing again (its module is loaded on the first call).
+``to_dict`` reads a file into a lazy iterator of flat rows and ``write_jsonl`` writes its
+units as a JSONL unit stream.
 """
 
 from __future__ import annotations
