@@ -2,27 +2,36 @@
 
 A caller that imports a file then reads every unit (its own writer, a QA pass, a search)
 meets two costs beyond the import: the walk itself, and every later full `gc.collect()`,
-which walks whatever the import and the walk left tracked. Rows, per format, each way in a
-fresh interpreter, the ways alternating with the order reversed every other round,
-PAVIX_BENCH_RUNS rounds (default 3), median and range:
+which walks whatever the import and the walk left tracked. Each way runs in a fresh
+interpreter, the ways alternating with the order reversed every other round,
+PAVIX_BENCH_RUNS rounds (default 3); the import and the walk are timed apart.
 
-- pavix, two rows: the default import (`progress=False`), then each unit's source and target
-  (and for TMX and XLIFF each target's text): "pavix texts"; the same walk reading every
-  inline code of the unit as well (each tag-map entry's id and type, each part of the part
-  lists, the targets' codes too): "pavix texts+tags"; and that walk with the collector paused,
-  the bound of building the tag objects. Reading `unit.targets` of a unit that
-  has none makes its empty dict, which returns the unit to the collector (a caller could
-  make a cycle through it): PAVIX_BENCH_WALK_TARGETS=all reads the targets of every format;
+- pavix, three ways: the default import (`progress=False`), then each unit's source and
+  target (and for TMX and XLIFF each target's text): "pavix texts"; the same walk reading
+  every inline code of the unit as well (each tag-map entry's id and type, each part of the
+  part lists, the targets' codes too): "pavix texts+tags"; and that import with the walk alone
+  run with the collector paused: "pavix texts+tags, walk paused", the bound of the walk
+  without the collections it sets off. Reading `unit.targets` of a unit that has none makes
+  its empty dict: PAVIX_BENCH_WALK_TARGETS=all reads the targets of every format;
 - the peer a user would pick, reading every unit's texts the same way: polib for PO, lxml
   iterparse for TMX and XLIFF (units kept as dicts of their texts, elements cleared),
-  json.load for JSON i18n (one dict per leaf, as the peer row of tabular_peers.py), csv for
-  CSV (a map by id), python-calamine for XLSX (openpyxl, read-only, without it), and
-  lxml.html for HTML (each block's text).
+  json.load and a plain walk keeping each string leaf under its dotted key for JSON i18n
+  (the peer of tabular_peers.py), csv for CSV (a map by id), python-calamine for XLSX
+  (openpyxl, read-only, without it), and lxml.html for HTML (each block's text).
 
-Printed per way: import + walk seconds, the first full `gc.collect()` after the walk (the
-document still alive), and RSS after the walk. Targets: every import + walk at least 1x its
-peer + walk (ratio = peer / pavix), the collection after the walk under 0.1 s, and for the
-100 MB PO catalogue RSS after the walk within 1.5x polib's.
+Rows per format, each a ratio taken in every round between the ways of that round, printed as
+the median [range] of the rounds:
+
+- the walk alone with the collector on ÷ paused (target <= 1.5x);
+- import + walk of the peer ÷ pavix's, for the walk of the texts and the walk with tags
+  (target >= 1x);
+- per way: import and walk seconds, the first full `gc.collect()` after the walk (the document
+  still alive; target < 0.1 s), the objects the collector tracks after the walk, and RSS
+  after the walk (for the 100 MB PO catalogue within 1.5x polib's).
+
+PAVIX_BENCH_BASELINE_PYTHON names the interpreter of another build of pavix (a worktree's
+`.venv/bin/python`): its three ways then run in the same rounds, labelled "base ...", and
+its rows are printed beside these.
 
 Inputs are those of importers.py (PO of PAVIX_BENCH_IMPORT_MB, default 100; TMX and XLIFF of
 PAVIX_BENCH_WALK_INTERCHANGE_MB, default 50) and of tabular_peers.py (JSON, CSV, XLSX and
@@ -42,7 +51,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import alternating_rounds  # noqa: E402
+from _measured_run import alternating_rounds, machine_load  # noqa: E402
 
 RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "3"))
 PO_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
@@ -114,24 +123,31 @@ def pavix_walk(document, targets: bool, tags_read: bool) -> int:
 
 
 # The pavix ways: the walk of the texts, the walk that reads every tag as well, and the same
-# with the collector paused (what building the tag objects costs without the collections
-# they set off).
-PAVIX_WAYS = ("pavix texts", "pavix texts+tags", "pavix texts+tags, gc paused")
+# with the collector paused for the walk alone (what the walk costs without the collections
+# it sets off).
+PAVIX_WAYS = ("pavix texts", "pavix texts+tags", "pavix texts+tags, walk paused")
+BASELINE_PYTHON = os.environ.get("PAVIX_BENCH_BASELINE_PYTHON", "")
+BASE = "base "
 
 
 def pavix_way(fmt: str, way: str, path: Path):
+    """The document and the seconds of its import and of its walk."""
     from pavix import importers
 
-    paused = way.endswith("gc paused")
+    start = time.perf_counter()
+    document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
+    imported = time.perf_counter()
+    targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
+    paused = way.endswith("walk paused")
     if paused:
         gc.disable()
     try:
-        document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
-        targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
+        walk_start = time.perf_counter()
         pavix_walk(document, targets, tags_read=way != "pavix texts")
+        walked = time.perf_counter() - walk_start
     finally:
         gc.enable()
-    return document, len(document.data)
+    return document, len(document.data), imported - start, walked
 
 
 def polib_way(path: Path):
@@ -175,19 +191,20 @@ def lxml_interchange_way(fmt: str, path: Path):
 
 
 def json_way(path: Path):
+    """json.load, then a plain walk keeping each string leaf under its dotted key."""
     with open(path, encoding="utf-8") as handle:
         catalogue = json.load(handle)
     units = {}
-    stack = [((), catalogue)]
+    stack = [("", catalogue)]
     while stack:
-        keys, node = stack.pop()
+        prefix, node = stack.pop()
         for name, value in node.items():
             if isinstance(value, dict):
-                stack.append(((*keys, name), value))
+                stack.append((f"{prefix}{name}.", value))
             elif isinstance(value, str):
-                units[".".join((*keys, name))] = {"source": value, "path": [*keys, name]}
-    for unit in units.values():
-        _ = unit["source"]
+                units[prefix + name] = value
+    for text in units.values():
+        _ = text
     return units, len(units)
 
 
@@ -253,59 +270,107 @@ def rss_mb() -> float:
 def measure(fmt: str, way: str, path: Path) -> None:
     start = time.perf_counter()
     if way in PAVIX_WAYS:
-        kept, units = pavix_way(fmt, way, path)
+        kept, units, imported, walked = pavix_way(fmt, way, path)
     else:
         kept, units = peer_way(fmt, way, path)
-    walked = time.perf_counter() - start
+        imported, walked = time.perf_counter() - start, 0.0
     rss = rss_mb()
+    tracked = len(gc.get_objects())
     start = time.perf_counter()
     gc.collect()
     collected = time.perf_counter() - start
-    print(json.dumps({"units": units, "seconds": walked, "collect": collected, "rss_mb": rss}))
+    print(
+        json.dumps(
+            {
+                "units": units,
+                "import": imported,
+                "walk": walked,
+                "seconds": imported + walked,
+                "collect": collected,
+                "tracked": tracked,
+                "rss_mb": rss,
+            }
+        )
+    )
     del kept
 
 
 def run(fmt: str, way: str, path: Path) -> dict:
+    python = sys.executable
+    if way.startswith(BASE):
+        python, way = BASELINE_PYTHON, way[len(BASE) :]
     output = subprocess.run(
-        [sys.executable, __file__, fmt, way, str(path)], check=True, capture_output=True, text=True
+        [python, __file__, fmt, way, str(path)], check=True, capture_output=True, text=True
     ).stdout
     return json.loads(output.strip().splitlines()[-1])
 
 
 def spread(values: list[float], unit: str, digits: int = 2) -> str:
     return (
-        f"{statistics.median(values):.{digits}f} {unit} "
+        f"{statistics.median(values):.{digits}f}{unit} "
         f"[{min(values):.{digits}f}-{max(values):.{digits}f}]"
     )
 
 
+def round_ratios(results: dict, over: str, under: str, key: str) -> list[float]:
+    """``over``'s ``key`` ÷ ``under``'s in each round, the two ways of one round paired."""
+    return [a[key] / b[key] for a, b in zip(results[over], results[under], strict=True)]
+
+
+def print_way(way: str, runs: list[dict]) -> None:
+    print(
+        f"  {way}: {runs[0]['units']} units, import {spread([r['import'] for r in runs], ' s')},"
+        f" walk {spread([r['walk'] for r in runs], ' s')},"
+        f" gc.collect() after {spread([r['collect'] for r in runs], ' s', 3)} (target < 0.1 s),"
+        f" tracked after {spread([r['tracked'] for r in runs], '', 0)},"
+        f" RSS after walk {spread([r['rss_mb'] for r in runs], ' MB', 0)}",
+        flush=True,
+    )
+
+
+def print_rows(fmt: str, results: dict, prefix: str) -> None:
+    """The rows of one build's ways (``prefix`` "" or "base ") beside the peers."""
+    texts, tags, paused = (prefix + way for way in PAVIX_WAYS)
+    paused_ratios = round_ratios(results, tags, paused, "walk")
+    print(
+        f"  {prefix}walk reading every tag, collector on ÷ paused:"
+        f" {spread(paused_ratios, 'x')} (target <= 1.5x)",
+        flush=True,
+    )
+    for peer in PEERS[fmt]:
+        for ours in (texts, tags):
+            ratios = round_ratios(results, peer, ours, "seconds")
+            print(
+                f"  {ours} import + walk vs {peer} + walk: {spread(ratios, 'x')}"
+                " (peer ÷ pavix, target >= 1x)",
+                flush=True,
+            )
+        if fmt == "po":
+            rss = round_ratios(results, texts, peer, "rss_mb")
+            print(f"  {texts} RSS ÷ {peer}'s: {spread(rss, 'x')} (target <= 1.5x)", flush=True)
+
+
 def report(fmt: str) -> None:
     path = input_path(fmt)
-    ways = [*PAVIX_WAYS, *PEERS[fmt]]
-    results = alternating_rounds({way: lambda way=way: run(fmt, way, path) for way in ways}, RUNS)
+    ours = [*PAVIX_WAYS, *([BASE + way for way in PAVIX_WAYS] if BASELINE_PYTHON else [])]
+    ways = [*ours, *PEERS[fmt]]
+    results = {way: [] for way in ways}
+
+    def run_way(way: str) -> float:
+        results[way].append(run(fmt, way, path))
+        return results[way][-1]["seconds"]
+
+    alternating_rounds({way: lambda way=way: run_way(way) for way in ways}, RUNS)
     size = path.stat().st_size / 1e6
-    print(f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range]:", flush=True)
-    median_seconds = {way: statistics.median(r["seconds"] for r in results[way]) for way in ways}
+    print(
+        f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} rounds, median [range]; {machine_load()}:",
+        flush=True,
+    )
     for way in ways:
-        runs = results[way]
-        line = (
-            f"  {way}: {runs[0]['units']} units, import + walk "
-            f"{spread([r['seconds'] for r in runs], 's')}, "
-            f"gc.collect() after {spread([r['collect'] for r in runs], 's', 3)} (target < 0.1 s), "
-            f"RSS after walk {spread([r['rss_mb'] for r in runs], 'MB', 0)}"
-        )
-        if way == PAVIX_WAYS[1]:
-            paused = median_seconds[way] / median_seconds[PAVIX_WAYS[2]]
-            line += f"; {paused:.2f}x the time with gc paused (target <= 1.5x)"
-        if way not in PAVIX_WAYS:
-            for ours in PAVIX_WAYS[:2]:
-                ratio = median_seconds[way] / median_seconds[ours]
-                line += f"; {ours} is {ratio:.2f}x {way} + walk (target >= 1x)"
-            if fmt == "po":
-                rss = statistics.median(r["rss_mb"] for r in results[PAVIX_WAYS[0]])
-                peer_rss = statistics.median(r["rss_mb"] for r in runs)
-                line += f"; RSS {rss / peer_rss:.2f}x {way}'s (target <= 1.5x)"
-        print(line, flush=True)
+        print_way(way, results[way])
+    print_rows(fmt, results, "")
+    if BASELINE_PYTHON:
+        print_rows(fmt, results, BASE)
 
 
 def main() -> None:
