@@ -108,6 +108,8 @@ namespace pavix {
   X(json_source_root_unavailable, "ValueError", "Multilingual JSON source root is unavailable for target cloning") \
   X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
   X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
+  X(regeneration_units_closed, "ValueError", "the units of the regeneration are closed") \
+  X(xlsx_regeneration_closed, "ValueError", "the XLSX regeneration is closed") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
@@ -115,6 +117,7 @@ namespace pavix {
   X(json_top_level_separator_expected, "ValueError", "Expected ',' or '}}' in top-level JSON object") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  X(row_walk_closed, "ValueError", "the document's row walk is closed") \
   X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
   X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
   X(tm_unit_lone_surrogate, "ValueError", "translation-memory unit {} holds a lone surrogate in its {}, which UTF-8 cannot encode; PostgreSQL cannot store it") \
@@ -196,6 +199,9 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
+  X(export_projection_closed, "ValueError", "the export projection is closed") \
+  X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
+  X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
   X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
   X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \
@@ -509,6 +515,7 @@ namespace pavix {
   X(xml_output_forbidden_character, "ValueError", "{} contains U+{}, which is not permitted in XML 1.0") \
   X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
+  X(unit_id_registry_file_failed, "OSError", "cannot read {}: the unit ID registry's file in the temporary folder {} failed: {}") \
   X(unit_id_registry_unavailable, "OSError", "unit ID registry is unavailable after an I/O failure") \
   X(unit_id_disk_table_unavailable, "OSError", "unit ID registry disk table is unavailable after an I/O failure") \
   X(unit_id_registry_size_overflow, "OSError", "unit ID registry size overflow") \
@@ -558,6 +565,7 @@ namespace pavix {
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
   X(named_output_not_written, "OSError", "cannot write the {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  X(sqlite_spool_closed, "ValueError", "the SQLite spool is closed") \
   /* cpp/common/src/zip */ \
   X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
   X(zip_member_checksum_wrong, "ValueError", "Bad CRC-32 of a ZIP member: {}") \
