@@ -152,11 +152,11 @@ def node_holding_its_list(unit, read_others):
 
 
 def list_holding_itself(unit, read_others):
-    node = Node()
-    unit.comments.append([node])
+    unit.extensions["inner"] = ["plain"]
     read_others()
-    inner = unit.comments[-1]
-    inner.append(inner)
+    inner = unit.extensions["inner"]
+    node = Node()
+    inner += [inner, node]
     return node
 
 
