@@ -31,7 +31,9 @@ def collector_off():
 def po_units(tmp_path, count):
     path = tmp_path / f"units-{count}.po"
     path.write_text(
-        "".join(f'msgid "Open %s in <b>{n}</b>"\nmsgstr "%s in <b>{n}</b>"\n\n' for n in range(count))
+        "".join(
+            f'msgid "Open %s in <b>{n}</b>"\nmsgstr "%s in <b>{n}</b>"\n\n' for n in range(count)
+        )
     )
     return import_po(str(path), progress=False).data
 
@@ -119,7 +121,9 @@ def test_a_look_goes_only_so_far(holding, stays_tracked, tmp_path, collector_off
     units = list(po_units(tmp_path, RECENT + 1).values())
     first = units[0]
     if holding.endswith("texts"):
-        first.comments.extend(str(n) for n in range(100 if holding.startswith("a hundred") else 5000))
+        first.comments.extend(
+            str(n) for n in range(100 if holding.startswith("a hundred") else 5000)
+        )
     else:
         nested = Data(source="innermost")
         for _ in range(2 if "two" in holding else 6):
