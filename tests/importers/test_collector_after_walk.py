@@ -18,16 +18,6 @@ from pavix.importers import import_po, import_tmx
 RECENT = 32
 
 
-@pytest.fixture
-def collector_off():
-    # With the collector off nothing untracks anything on its own, whatever runs meanwhile.
-    was_enabled = gc.isenabled()
-    gc.disable()
-    yield
-    if was_enabled:
-        gc.enable()
-
-
 def po_units(tmp_path, count):
     path = tmp_path / f"units-{count}.po"
     path.write_text(
