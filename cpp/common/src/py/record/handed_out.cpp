@@ -46,6 +46,10 @@ class Closure {
     for (PyObject* object : tracked_) PyObject_GC_UnTrack(object);
   }
 
+  // The list of what a look found tracked is kept from one look to the next (under the
+  // interpreter's lock, and a look runs no interpreter code), so a look allocates nothing.
+  ~Closure() { tracked_.clear(); }
+
  private:
   // A list, dict or record of the package held by the record alone, with nothing in it that
   // can take part in a cycle.
@@ -89,7 +93,8 @@ class Closure {
     if (PyObject_GC_IsTracked(object)) tracked_.push_back(object);
   }
 
-  std::vector<PyObject*> tracked_;
+  static inline std::vector<PyObject*> kept_;
+  std::vector<PyObject*>& tracked_ = kept_;
   size_t looked_ = 0;
 };
 
