@@ -83,10 +83,11 @@ def record_pipeline(monkeypatch, module, name, recorder):
     public reading functions call by name."""
     import importlib
 
+    home = getattr(getattr(module, name, None), "__module__", "")
     monkeypatch.setattr(module, name, recorder)
     if getattr(module, "__name__", "") != "pavix.importers":
         return
-    owner = importlib.import_module(module._NAMES[name])
+    owner = importlib.import_module(home)
     inner = f"_{name}_with"
     if hasattr(owner, inner):
         monkeypatch.setattr(owner, inner, pipeline_shaped(recorder, getattr(owner, name)))

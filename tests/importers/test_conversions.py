@@ -146,8 +146,8 @@ def sheets(fake_module, monkeypatch):
     monkeypatch.setattr(
         "pavix.tabular.build_import_options", lambda **choices: choices, raising=False
     )
-    fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
-    fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
+    fake_module("pavix._formats.csv.reader", CsvExtractor=SheetReader)
+    fake_module("pavix._formats.xlsx.reader", XlsxExtractor=SheetReader)
     split = []
 
     def split_targets(document):
