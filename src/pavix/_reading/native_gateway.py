@@ -19,7 +19,6 @@ when that import fails.
 
 from __future__ import annotations
 
-import importlib
 import os
 import stat
 from collections.abc import Callable, Iterator
@@ -73,7 +72,9 @@ _SNAPSHOT = "pavix.parsers.interchange.NativeDocumentSnapshot"
 def _native() -> ModuleType:
     """The native module, imported anew by every call that needs it (see above): a missing
     one is the caller's ImportError, and what a call takes of it is read at that call."""
-    return importlib.import_module("pavix._nativeformat")
+    import pavix._nativeformat as native
+
+    return native
 
 
 def _expect_str(value: object) -> None:
