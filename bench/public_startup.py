@@ -10,14 +10,25 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
 2. The whole command `python -c "import pavix; pavix.parse.po(p)"` against
    `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, the
    CPU of the whole process (target: ratio at least 1.0).
-3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
+3. The first call of each format in a fresh process: the whole command
+   `python -c "import pavix; pavix.parse.<format>(p)"` on a small real file beside the whole
+   command of the format's usual peer (polib for PO, lxml's parse for TMX and XLIFF, the
+   standard library's json and csv), each ratio with the range of the rounds' ratios (target:
+   at least 1.0). The small files are made from the corpus into a temporary folder: a TMX of
+   the first units of a corpus memory, a JSON i18n file of a corpus catalogue's messages; the
+   XLIFF and CSV files are corpus files as they are.
+4. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
 """
 
+import json
 import os
+import re
 import resource
+import statistics
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -31,6 +42,13 @@ IMPORT_TIMER = (
     "print(time.process_time() - started)"
 )
 CATALOGUES = ("glib20.ga.po", "glib20.fr.po")  # 14 KB and 147 KB
+# Units of the small TMX file, taken from the start of a corpus memory.
+SMALL_TMX_UNITS = 40
+SMALL_XLIFF = (
+    "peers/xliff/deb-php-symfony-validator/"
+    "usr__share__php__Symfony__Component__Validator__Resources__translations__validators.af.xlf"
+)
+SMALL_CSV = "peers/csv/ttk-po2csv/django-conf-de.csv"
 
 
 def import_cpu(module):
@@ -55,7 +73,54 @@ def row(label, measure, ours, peer, peer_label, target=""):
     seconds = alternating_rounds(
         {"pavix": lambda: measure(ours), "peer": lambda: measure(peer)}, RUNS
     )
-    print(comparison_line(label, seconds["pavix"], seconds["peer"], peer_label, target, 1e3, "ms"))
+    print(ratio_line(label, seconds["pavix"], seconds["peer"], peer_label, target))
+
+
+def small_tmx(folder):
+    """The corpus memory's header and first units, closed as a whole file."""
+    text = (corpus_dir() / "tmx" / "glib20.pl.tmx").read_text(encoding="utf-8")
+    units = re.findall(r"<tu\b.*?</tu>", text, re.S)[:SMALL_TMX_UNITS]
+    path = folder / "small.tmx"
+    path.write_text(text[: text.index("<body>") + 6] + "".join(units) + "</body></tmx>\n")
+    return path
+
+
+def small_json_i18n(folder):
+    """The 14 KB corpus catalogue's messages as a nested JSON i18n file (one object per
+    message, keyed by its number)."""
+    import polib
+
+    catalogue = polib.pofile(str(corpus_dir() / "po" / CATALOGUES[0]))
+    entries = [entry for entry in catalogue if entry.msgid and not entry.msgid_plural]
+    path = folder / "small.json"
+    tree = {"messages": {str(n): entry.msgstr or entry.msgid for n, entry in enumerate(entries)}}
+    path.write_text(json.dumps(tree, ensure_ascii=False, indent=2), encoding="utf-8")
+    return path
+
+
+def first_call_rows(folder):
+    """(format, path, the peer's command, the peer's name) of each row; PO's is the row of
+    the 14 KB catalogue above."""
+    tmx, xliff = small_tmx(folder), corpus_dir() / SMALL_XLIFF
+    data, csv = small_json_i18n(folder), corpus_dir() / SMALL_CSV
+    lxml = "from lxml import etree; etree.parse({!r})"
+    return [
+        ("tmx", tmx, lxml, "lxml"),
+        ("xliff", xliff, lxml, "lxml"),
+        ("json_i18n", data, "import json; json.load(open({!r}, encoding='utf-8'))", "json"),
+        ("csv", csv, "import csv; list(csv.reader(open({!r}, encoding='utf-8')))", "csv"),
+    ]
+
+
+def ratio_line(label, ours, peer, peer_label, target):
+    """``comparison_line`` with the range of the rounds' ratios (peer ÷ pavix, round by round)
+    after the ratio of the medians."""
+    line = comparison_line(label, ours, peer, peer_label, "", 1e3, "ms")
+    ratios = [theirs / mine for mine, theirs in zip(ours, peer, strict=True)]
+    line += (
+        f" [rounds {min(ratios):.2f}-{max(ratios):.2f}, median {statistics.median(ratios):.2f}x]"
+    )
+    return f"{line} (target {target})" if target else line
 
 
 def main():
@@ -73,6 +138,16 @@ def main():
             "polib",
             ">= 1.00x",
         )
+    with tempfile.TemporaryDirectory() as folder:
+        for name, path, peer, peer_label in first_call_rows(Path(folder)):
+            row(
+                f"first call, whole process: parse.{name} ({path.stat().st_size / 1024:.0f} KB)",
+                process_cpu,
+                f"import pavix; pavix.parse.{name}({str(path)!r})",
+                peer.format(str(path)),
+                peer_label,
+                ">= 1.00x",
+            )
     row("floor: import pavix.pavixcore", process_cpu, "import pavix.pavixcore", "pass", "empty")
     print(f"load average {os.getloadavg()[0]:.2f}")
 

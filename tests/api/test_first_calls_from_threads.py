@@ -117,7 +117,10 @@ def reading_calls(files, folder):
     return calls
 
 
-@pytest.mark.parametrize("meet", ["pavix.parsers", "pavix.office", "pavix.io"])
+# Packages every thread's road passes: the one all formats' code lives in, and two that
+# import their own submodules at their top. (No reading function loads ``pavix.parsers``,
+# the package of every reader: each format imports its reader where it lives.)
+@pytest.mark.parametrize("meet", ["pavix._formats", "pavix.office", "pavix.io"])
 def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
     files, folder = inputs
     calls = reading_calls(files, folder)

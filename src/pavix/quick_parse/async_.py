@@ -7,6 +7,7 @@ a cancellation event (a cancelled await leaves the conversion running to its end
 """
 
 import asyncio
+import functools
 import os
 
 from pavix import _api
@@ -60,10 +61,12 @@ def _conversions():
     return conversions
 
 
-def _quick_parse():
-    import pavix.quick_parse as quick_parse
+def _tmx_from_json_writer():
+    # The writers load with their first use.
+    from pavix._writing.unchecked import write_tmx_from_json
 
-    return quick_parse
+    # A JSON document dump as TMX, placeholders resolved as the exporter's default.
+    return functools.partial(write_tmx_from_json, resolve_placeholders=True)
 
 
 # The conversions of arguments checked already.
@@ -72,7 +75,7 @@ _tmx_to_tmx = _on_worker_thread(lambda: _conversions()._convert_tmx_to_tmx_with)
 _tmx_to_xliff = _on_worker_thread(lambda: _conversions()._convert_tmx_to_xliff_with)
 _csv_to_xliff = _on_worker_thread(lambda: _conversions()._convert_csv_to_xliff_with)
 _xlsx_to_xliff = _on_worker_thread(lambda: _conversions()._convert_xlsx_to_xliff_with)
-_tmx_from_json = _on_worker_thread(lambda: _quick_parse()._tmx_from_json)
+_tmx_from_json = _on_worker_thread(_tmx_from_json_writer)
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__, awaitable=True)
