@@ -22,7 +22,6 @@ from __future__ import annotations
 import os
 import stat
 from collections.abc import Callable, Iterator
-from pathlib import Path
 from types import ModuleType
 from typing import Any, Protocol
 
@@ -282,6 +281,8 @@ def _write_natively_checked_by_caller(target: str, write: Callable[[str], object
 
     if _is_special_file(target):
         return None
+    from pathlib import Path  # loaded by the first write, not by a read
+
     _make_parent_directory(Path(target).parent)
     written = write(target)
     if written is not None:

@@ -11,9 +11,9 @@ source nor the targets are held in memory.
 
 from __future__ import annotations
 
+import os
 import re
 from collections.abc import Callable, Iterator, Mapping
-from pathlib import PurePath
 
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
@@ -199,10 +199,9 @@ class JsonI18nExtractor(ProjectingExtractor):
 
     @staticmethod
     def _locale_from_filename(filepath: str) -> str | None:
-        path = PurePath(filepath)
-        if path.suffix.lower() != ".json":
+        stem, suffix = os.path.splitext(os.path.basename(os.fspath(filepath)))
+        if suffix.lower() != ".json":
             return None
-        stem = path.name[: -len(path.suffix)]
         if not _LOCALE_STEM_RE.fullmatch(stem) or len(stem) < 2 or not stem[:2].isalpha():
             return None
         return _normalized(stem)

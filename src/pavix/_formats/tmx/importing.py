@@ -15,7 +15,6 @@ from contextlib import contextmanager
 from pavix import _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import (
@@ -231,7 +230,9 @@ def _import_tmx_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 def _import_tmx_batches_async_with(
@@ -249,7 +250,9 @@ def _import_tmx_batches_async_with(
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
 
-    return _bridge.AsyncExtractionBridge(batches, batch_size=1)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(batches, batch_size=1)
 
 
 async def _process_batches(

@@ -8,7 +8,6 @@ file with one target language has that target moved into its units.
 from __future__ import annotations
 
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _xliff_native_syntax
@@ -157,7 +156,9 @@ def _import_xliff_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 # Each function checks its arguments (an import's progress switch, then the projection
