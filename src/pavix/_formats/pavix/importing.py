@@ -10,7 +10,6 @@ from __future__ import annotations
 from collections.abc import Iterator
 
 from pavix._formats.pavix.reader import PavixExtractor
-from pavix._reading import async_bridge as _bridge
 from pavix._reading.assembly import (
     _build_pavix_structure,
     _collect_items,
@@ -91,7 +90,9 @@ def _import_pavix_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge.from_batches(
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge.from_batches(
         lambda: _project_pavix_batches(filepath, projection)
     )
 
@@ -131,7 +132,9 @@ def _import_pavix_json_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_json_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge(
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(
         lambda: iter(_stream_pavix_json_with(filepath, projection).items)
     )
 
