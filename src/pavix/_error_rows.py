@@ -299,7 +299,10 @@ class Rows:
         "Office runtime metadata is missing",
     )
     # pavix/_formats/html
-    html_source_changed = ("RuntimeError", "source HTML changed while it was being exported")
+    html_source_changed = (
+        "RuntimeError",
+        "the source HTML {!r} changed while it was being read; run again once it stays unchanged",
+    )
     html_export_supports_at_most_target = (
         "ValueError",
         "HTML export supports at most {} target locales",

@@ -12,9 +12,9 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared.regeneration import _UnitProvider
 from pavix._formats.po import regen as _regen_po
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _UnitProvider
 
 
 def _read(path, **options) -> BaseStructure:

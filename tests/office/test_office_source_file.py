@@ -19,6 +19,7 @@ from office_packages import (
     word_paragraph,
 )
 
+import pavix.parse.write.regen as regen
 from pavix.data.structure import StreamingStructure
 from pavix.office import export_docx, import_docx, import_pptx, stream_docx, stream_pptx
 
@@ -112,8 +113,22 @@ def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):
     assert _texts(tmp_path / "out.docx") == ["TODO"] * 3000
 
 
+@pytest.mark.parametrize(
+    ("run", "words"),
+    [
+        (
+            lambda document, source, output: export_docx(document, output, source_docx=source),
+            "DOCX export of {!r}: the source changed while it was being read",
+        ),
+        (
+            lambda document, source, output: regen.docx(document, source, output),
+            "DOCX regeneration of {!r}: the source changed while it was being regenerated",
+        ),
+    ],
+    ids=["export", "regeneration"],
+)
 @pytest.mark.parametrize("change", ["cut short", "same size, same bytes"])
-def test_a_source_saved_during_the_export_is_named(tmp_path, change):
+def test_a_source_saved_during_the_run_is_named(tmp_path, change, run, words):
     source = tmp_path / "in.docx"
     source.write_bytes(docx_package(word_body(word_paragraph("One") + word_paragraph("Two"))))
     document = import_docx(source, "en", "de", progress=False)
@@ -130,8 +145,6 @@ def test_a_source_saved_during_the_export_is_named(tmp_path, change):
 
     streaming = StreamingStructure("en", "de", items())
     with pytest.raises(RuntimeError) as raised:
-        export_docx(streaming, tmp_path / "out.docx", source_docx=source)
-    assert str(raised.value) == (
-        f"DOCX export of {str(source)!r}: the source changed while it was being read"
-    )
+        run(streaming, source, tmp_path / "out.docx")
+    assert str(raised.value) == words.format(str(source))
     assert not (tmp_path / "out.docx").exists()

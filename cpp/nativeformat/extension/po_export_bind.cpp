@@ -57,7 +57,8 @@ bool read_locales(PyObject* document, po::PoExportRequest& request) {
   Ref target = attribute(document, "target_locale");
   if (target.get() != Py_None)
     request.target_locale = std::string(pavix::py::utf8_view(target.get()));
-  const auto target_locales = nf::extract_string_list(attribute(document, "target_locales").get());
+  const auto target_locales =
+      nf::extract_string_list(attribute(document, "target_locales").get(), "target_locales");
   return request.target_locale || target_locales.empty();
 }
 

@@ -84,6 +84,9 @@ decltype(auto) borrowed(StreamReader& reader, Args... args) {
   return (reader.*Method)(std::move(args)...);
 }
 
+// fail() as Python calls it: with a message (the engine's walks hand it a row instead).
+constexpr void (StreamReader::*kFailWithMessage)(const std::string&) = &StreamReader::fail;
+
 }  // namespace
 
 PAVIX_BINDINGS(io_json) {
@@ -129,7 +132,7 @@ PAVIX_BINDINGS(io_json) {
       .def("read_raw_value", &borrowed<&StreamReader::read_raw_value>)
       .def("skip_value", &borrowed<&StreamReader::skip_value, size_t>, nb::arg("depth") = 0)
       .def("ensure_finished", &borrowed<&StreamReader::ensure_finished>)
-      .def("fail", &borrowed<&StreamReader::fail, std::string>, nb::arg("message"))
+      .def("fail", &borrowed<kFailWithMessage, std::string>, nb::arg("message"))
       .def_prop_ro("_stream", [](const StreamReader& r) { return r.source().stream(); })
       .def_prop_ro("_buffer", [](const StreamReader& r) { return r.source().buffer(); })
       .def_prop_ro("_position", [](const StreamReader& r) { return r.engine().position(); })

@@ -282,7 +282,7 @@ class JsonRegeneration {
     // The source member that missing locales are cloned from.
     if (!plan_.clones.empty()) {
       if (!plan_.layout.source || !plan_.layout.source->is_object)
-        throw pavix::ValueError(json::kNoSourceRoot);
+        pavix::throw_error(pavix::ErrorCode::json_source_root_unavailable);
       OpenedFile file(original_);
       file.run([&] {
         const int spool = ::open(index_->source_root_path().c_str(),

@@ -109,7 +109,7 @@ UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeho
 UnitReplacements::~UnitReplacements() {
   if (!items_) return;
   try {
-    close();
+    end_stream();
   } catch (nb::python_error& error) {
     error.discard_as_unraisable("closing the units of a regeneration");
   } catch (...) {
@@ -121,7 +121,12 @@ void UnitReplacements::remember(PyObject* unit_id, Ref unit) {
   last_unit_ = std::move(unit);
 }
 
+void UnitReplacements::expect_open() const {
+  if (closed_) pavix::throw_error(pavix::ErrorCode::regeneration_units_closed);
+}
+
 Ref UnitReplacements::unit(PyObject* unit_id) {
+  expect_open();
   if (last_unit_) {
     const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
     if (same < 0) pavix::py::throw_pending();
@@ -139,7 +144,7 @@ Ref UnitReplacements::unit(PyObject* unit_id) {
     return next_in_stream(unit_id);
   } catch (...) {
     try {
-      close();
+      end_stream();
     } catch (...) {
     }
     throw;
@@ -162,7 +167,7 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
       first_passed_ = item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
-  close();
+  end_stream();
   return Ref::borrow(Py_None);
 }
 
@@ -171,11 +176,11 @@ void UnitReplacements::note_placed(PyObject* unit_id) {
 }
 
 bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id) {
-  Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
-  if (!locales) pavix::py::throw_pending();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
+  const nanobind::object locales =
+      pavix::py::fast_sequence(watched_locales_.get(), "locales: tuple");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.ptr());
   for (Py_ssize_t at = 0; at < count; ++at) {
-    PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
+    PyObject* locale = PySequence_Fast_GET_ITEM(locales.ptr(), at);
     if (locale != Py_None) {
       if (target_text(unit, locale, document_locale_.get(), id_of(unit_id)).get() != Py_None)
         return true;
@@ -245,6 +250,7 @@ bool UnitReplacements::has_unasked_text(PyObject* unit, PyObject* asked) {
 }
 
 void UnitReplacements::watch_placement(PyObject* locales) {
+  expect_open();
   if (!PyTuple_Check(locales)) pavix::py::throw_expected("tuple", locales);
   watched_locales_ = Ref::borrow(locales);
   first_passed_ = Ref();
@@ -257,6 +263,7 @@ void UnitReplacements::watch_placement(PyObject* locales) {
 }
 
 Ref UnitReplacements::first_unplaced() {
+  expect_open();
   if (!watched_locales_) pavix::throw_error(pavix::ErrorCode::placement_not_watched);
   if (first_passed_) return first_passed_;
   Ref iterator = unread_items();
@@ -283,17 +290,18 @@ Ref UnitReplacements::first_unplaced() {
   } catch (...) {
     if (streaming_) {
       try {
-        close();
+        end_stream();
       } catch (...) {
       }
     }
     throw;
   }
-  if (streaming_) close();
+  if (streaming_) end_stream();
   return Ref::borrow(Py_None);
 }
 
 void UnitReplacements::note_not_taken(PyObject* unit_id) {
+  expect_open();
   if (first_passed_ || !watched_locales_ || !last_unit_) return;
   const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
   if (same < 0) pavix::py::throw_pending();
@@ -339,6 +347,7 @@ Ref UnitReplacements::unread_items() {
 }
 
 Ref UnitReplacements::first_translated(PyObject* locale) {
+  expect_open();
   Ref iterator = unread_items();
   if (!iterator) return Ref::borrow(Py_None);
   while (Ref item{PyIter_Next(iterator.get())}) {
@@ -350,11 +359,16 @@ Ref UnitReplacements::first_translated(PyObject* locale) {
       return item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
-  if (streaming_) close();
+  if (streaming_) end_stream();
   return Ref::borrow(Py_None);
 }
 
 void UnitReplacements::close() {
+  closed_ = true;
+  end_stream();
+}
+
+void UnitReplacements::end_stream() {
   Ref items = std::move(items_);
   if (!items) return;
   pavix::py::close_if_closable(items.get());

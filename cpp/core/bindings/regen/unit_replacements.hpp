@@ -58,7 +58,9 @@ class UnitReplacements {
   void note_not_taken(PyObject* unit_id);
   // The dict of an in-memory document, borrowed; null for a streaming one.
   PyObject* in_memory_units() const { return streaming_ ? nullptr : units_.get(); }
-  // Closes the stream of a streaming document; the last unit stays answerable.
+  // Closes the stream of a streaming document. Every later step raises ValueError ("the
+  // units of the regeneration are closed"): a walk between two steps must not take the
+  // closed stream for the end of the document and write the original untranslated.
   void close();
 
   // Held by every bound method and by each regeneration for its whole run: the walk over a
@@ -75,6 +77,10 @@ class UnitReplacements {
   void count_missed() { ++missed_; }
 
  private:
+  void expect_open() const;
+  // Closes the stream of a streaming document that ended or failed; the last unit stays
+  // answerable, and a unit the stream no longer holds is answered with None.
+  void end_stream();
   pavix::py::Ref next_in_stream(PyObject* unit_id);
   // The (id, unit) pairs not read yet: the open stream of a streaming document (null once
   // closed), or all the units of an in-memory one.
@@ -91,6 +97,7 @@ class UnitReplacements {
   pavix::py::Ref units_;  // the dict of an in-memory document
   pavix::py::Ref items_;  // the open item iterator of a streaming document
   bool streaming_ = false;
+  bool closed_ = false;  // by close(): no step is answered any more
   bool resolve_ = true;
   pavix::py::Ref last_id_;
   pavix::py::Ref last_unit_;
