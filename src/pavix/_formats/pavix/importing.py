@@ -92,9 +92,7 @@ def _import_pavix_async_with(
     """``import_pavix_async`` with the projection options as one record."""
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
-    return AsyncExtractionBridge.from_batches(
-        lambda: _project_pavix_batches(filepath, projection)
-    )
+    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
@@ -134,9 +132,7 @@ def _import_pavix_json_async_with(
     """``import_pavix_json_async`` with the projection options as one record."""
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
-    return AsyncExtractionBridge(
-        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
-    )
+    return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))
 
 
 # An interchange file's path is checked before it is opened; a dump's by the reader that
