@@ -13,10 +13,11 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
 3. The first call of each format in a fresh process: the whole command
    `python -c "import pavix; pavix.parse.<format>(p)"` on a small real file beside the whole
    command of the format's usual peer (polib for PO, lxml's parse for TMX and XLIFF, the
-   standard library's json and csv), each ratio with the range of the rounds' ratios (target:
-   at least 1.0). The small files are made from the corpus into a temporary folder: a TMX of
-   the first units of a corpus memory, a JSON i18n file of a corpus catalogue's messages; the
-   XLIFF and CSV files are corpus files as they are.
+   standard library's json and csv, openpyxl's read-only rows for XLSX, lxml's HTML parse
+   for HTML), each ratio with the range of the rounds' ratios (target: at least 1.0). The
+   small files are made from the corpus into a temporary folder: a TMX of the first units of
+   a corpus memory, a JSON i18n file and an XLSX sheet of a corpus catalogue's messages; the
+   XLIFF, CSV and HTML files are corpus files as they are.
 4. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
 """
@@ -49,6 +50,9 @@ SMALL_XLIFF = (
     "usr__share__php__Symfony__Component__Validator__Resources__translations__validators.af.xlf"
 )
 SMALL_CSV = "peers/csv/ttk-po2csv/django-conf-de.csv"
+SMALL_HTML = (
+    "peers/html/deb-python-polib-doc/usr__share__doc__python-polib-doc__html__quickstart.html"
+)
 
 
 def import_cpu(module):
@@ -85,16 +89,35 @@ def small_tmx(folder):
     return path
 
 
-def small_json_i18n(folder):
-    """The 14 KB corpus catalogue's messages as a nested JSON i18n file (one object per
-    message, keyed by its number)."""
+def small_messages():
+    """The 14 KB corpus catalogue's singular entries."""
     import polib
 
     catalogue = polib.pofile(str(corpus_dir() / "po" / CATALOGUES[0]))
-    entries = [entry for entry in catalogue if entry.msgid and not entry.msgid_plural]
+    return [entry for entry in catalogue if entry.msgid and not entry.msgid_plural]
+
+
+def small_json_i18n(folder):
+    """The 14 KB corpus catalogue's messages as a nested JSON i18n file (one object per
+    message, keyed by its number)."""
+    entries = small_messages()
     path = folder / "small.json"
     tree = {"messages": {str(n): entry.msgstr or entry.msgid for n, entry in enumerate(entries)}}
     path.write_text(json.dumps(tree, ensure_ascii=False, indent=2), encoding="utf-8")
+    return path
+
+
+def small_xlsx(folder):
+    """The 14 KB corpus catalogue's messages as a sheet: a header row of language codes, then
+    one row of source and translation per message."""
+    import openpyxl
+
+    book = openpyxl.Workbook()
+    book.active.append(["en", "ga"])
+    for entry in small_messages():
+        book.active.append([entry.msgid, entry.msgstr])
+    path = folder / "small.xlsx"
+    book.save(path)
     return path
 
 
@@ -109,6 +132,13 @@ def first_call_rows(folder):
         ("xliff", xliff, lxml, "lxml"),
         ("json_i18n", data, "import json; json.load(open({!r}, encoding='utf-8'))", "json"),
         ("csv", csv, "import csv; list(csv.reader(open({!r}, encoding='utf-8')))", "csv"),
+        (
+            "xlsx",
+            small_xlsx(folder),
+            "import openpyxl; list(openpyxl.load_workbook({!r}, read_only=True).active.rows)",
+            "openpyxl",
+        ),
+        ("html", corpus_dir() / SMALL_HTML, "from lxml import html; html.parse({!r})", "lxml"),
     ]
 
 
