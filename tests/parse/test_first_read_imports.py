@@ -32,18 +32,18 @@ NEVER = (
     "pavix.data.lang_codes",
 )
 # What a format's road does without as well: path objects for all but the dump, the typing
-# module for the catalogue and the sheets.
+# module for all but the HTML page and the dumps (the readers' protocols are loaded apart).
 NO_PATHLIB = ("pathlib",)
 NO_TYPING = ("typing",)
 FORBIDDEN = {
     "po": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix.io", "re"),
-    "tmx": (*NEVER, *NO_PATHLIB, "pavix._formats.tmx.reader", "pavix.io"),
-    "xliff": (*NEVER, *NO_PATHLIB, "pavix._formats.xliff.reader", "pavix.io"),
-    "json_i18n": (*NEVER, *NO_PATHLIB),
+    "tmx": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix._formats.tmx.reader", "pavix.io"),
+    "xliff": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix._formats.xliff.reader", "pavix.io"),
+    "json_i18n": (*NEVER, *NO_PATHLIB, *NO_TYPING),
     "csv": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix.io"),
     "xlsx": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix.io"),
     "html": (*NEVER, *NO_PATHLIB, "pavix.io"),
-    "idml": (*NEVER, *NO_PATHLIB, "pavix.io"),
+    "idml": (*NEVER, *NO_PATHLIB, *NO_TYPING, "pavix.io"),
     "pavix": (*NEVER, *NO_PATHLIB),
     "pavix_json": NEVER,
     # The Office facade runs its worker's machinery; it still reads no other format's way.
