@@ -2,7 +2,9 @@
 small catalogues and over every catalogue whose translations reorder their arguments: the
 translation handed out keeps every argument, or none is handed out."""
 
+import polib
 import pytest
+from bound_arguments import expect_reused, in_other_words, reused_entries
 from matching.argument_cases import CASES, expect_case, write_catalogue
 from placeholder_arguments import (
     judge,
@@ -79,3 +81,112 @@ def test_corpus_matches_keep_reordered_arguments(memory, corpus):
 
 def test_installed_catalogues_matches_keep_reordered_arguments(memory, installed_catalogues):
     check_catalogues(memory, reordering_catalogues(installed_catalogues), fuzzy=False)
+
+
+def check_reused(memory, paths, dates=True):
+    """Loads the catalogues, each under a source locale of its own, and asks for every entry
+    whose translation reorders its source's arguments or, with `dates`, a date format's
+    directives, by its source as the program writes it and in other words
+    (bound_arguments.expect_reused). Returns how many were asked."""
+    memory.setup_sync()
+    asked = 0
+    for number, path in enumerate(paths):
+        document = import_po(str(path), f"en-r{number}")
+        memory.load_sync(document, progress=False)
+        stored = stored_entries(path, document)
+        entries = reused_entries(stored, dates)
+        if not entries:
+            continue
+        locales = {
+            "source_locale": document.source_locale,
+            "target_locale": document.target_locale or "",
+        }
+
+        def batch(queries, limit, threshold, locales=locales):
+            inputs = [{"source": query, **locales} for query in queries]
+            return memory.match_batch_sync(inputs, limit=limit, threshold=threshold, progress=False)
+
+        sources = [source for source, _ in entries.values()]
+        best = batch(sources, 3, 0.0)
+        exact = batch(sources, 10, 1.0)
+        worded = batch([in_other_words(source) for source in sources], 10, 0.3)
+        for unit_id, *results in zip(entries, best, exact, worded, strict=True):
+            expect_reused(stored, unit_id, *results)
+        asked += len(entries)
+    return asked
+
+
+# Date formats are left out: the memory reads a query with every syntax its loads recorded for
+# the locale, which may read a directive ("%b") that the entry's own flags did not.
+
+
+def test_corpus_exact_matches_are_reused(memory, corpus):
+    paths = sorted((corpus / "po").glob("*.po")) + reordering_catalogues(
+        sorted((corpus / "peers" / "po").rglob("*.po"))
+    )
+    assert check_reused(memory, paths, dates=False) >= 60
+
+
+def test_installed_catalogues_exact_matches_are_reused(memory, installed_catalogues):
+    check_reused(memory, reordering_catalogues(installed_catalogues), dates=False)
+
+
+# Fuzzy neighbours of the query "Copy %s to %s" whose translations apply.
+NEIGHBOURS = [
+    ("Copy %s to %s now", "%s を %s へ今コピー"),
+    ("Copy %s into %s", "%s を %s の中へコピー"),
+    ("Move %s to %s", "%s を %s へ移動"),
+]
+
+
+@pytest.mark.parametrize("pipeline", [True, False])
+@pytest.mark.parametrize(
+    ("exact", "expected"),
+    [
+        # Its translation names an argument the source lacks: reform refuses it.
+        pytest.param(
+            [("one", "Copy %s to %s", "%3$s へ %1$s をコピー")],
+            [("exact", None)],
+            id="exact-that-does-not-fit",
+        ),
+        pytest.param(
+            [
+                ("one", "Copy %s to %s", "%3$s へ %1$s をコピー"),
+                ("two", "copy  %s TO %s", "%2$s へ %1$s をコピー"),
+            ],
+            [("exact", "%2$s へ %1$s をコピー"), ("exact", None)],
+            id="applicable-exact-first",
+        ),
+    ],
+)
+def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(
+    fresh_dsn, tmp_path, pipeline, exact, expected
+):
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
+    for context, msgid, msgstr in exact:
+        catalogue.append(polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr))
+    for msgid, msgstr in NEIGHBOURS:
+        catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
+    catalogue.save(str(tmp_path / "ranked.po"))
+    memory = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
+    try:
+        memory.setup_sync()
+        memory.load_sync(import_po(str(tmp_path / "ranked.po"), "en"), progress=False)
+        asked = {"source_locale": "en", "target_locale": "ja", "threshold": 0.0}
+        found = memory.match_sync(source="Copy %s to %s", limit=3, **asked)
+        [batch] = memory.match_batch_sync(
+            [{"source": "Copy %s to %s", **asked}], limit=3, progress=False
+        )
+    finally:
+        memory.close_sync()
+    for results in (found, batch):
+        assert [(r.kind, r.translation) for r in results[: len(expected)]] == expected
+        assert [r.can_apply for r in results[: len(expected)]] == [
+            translation is not None for _, translation in expected
+        ]
+        # The fuzzy matches that fill the places left all apply, and rank after the exact ones.
+        rest = results[len(expected) :]
+        assert len(results) == 3
+        assert all(r.kind == "fuzzy" and r.can_apply for r in rest)
+        assert [r.score for r in rest] == sorted((r.score for r in rest), reverse=True)

@@ -26,13 +26,13 @@ CASES = [
         True,
         id="numbered-query-in-other-order",
     ),
-    # Reform cannot tell which keyless argument "%2$s" stands for: nothing is handed out.
+    # "%2$s" of a translation is its keyless source's second "%s", as gettext reads it.
     pytest.param(
         "Copy %s to %s",
         "%2$s へ %1$s をコピー",
         ["c-format"],
         "Copy %s to %s",
-        None,
+        "%2$s へ %1$s をコピー",
         False,
         id="keyless-source-reordered",
     ),
@@ -41,9 +41,51 @@ CASES = [
         "%2$d / %1$s",
         [],
         "%s of %d",
-        None,
+        "%2$d / %1$s",
         False,
         id="keyless-source-reordered-no-flag",
+    ),
+    pytest.param(
+        "Copy %s to %s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy %2$s to %1$s",
+        "%1$s へ %2$s をコピー",
+        True,
+        id="keyless-source-reordered-numbered-query",
+    ),
+    # A keyless translation of a keyless source, asked for by a query that numbers its
+    # arguments in another order: its placeholders name the query's arguments.
+    pytest.param(
+        "Copy %s to %s",
+        "%s を %s へコピー",
+        ["c-format"],
+        "Copy %2$s to %1$s",
+        "%2$s を %1$s へコピー",
+        True,
+        id="keyless-translation-numbered-query",
+    ),
+    pytest.param(
+        "{} of {}", "{1} / {0}", [], "{} of {}", "{1} / {0}", False, id="brace-keyless-source"
+    ),
+    # A date format's directives take no argument: the translation prints them in its order.
+    pytest.param(
+        "%I:%M:%S %p",
+        "%p%I時%M分%S秒",
+        [],
+        "%I:%M:%S %p",
+        "%p%I時%M分%S秒",
+        False,
+        id="date-directives-reordered",
+    ),
+    pytest.param(
+        "Alarm at %I:%M:%S %p",
+        "%p%I時%M分%S秒にアラーム",
+        [],
+        "Timer at %I:%M:%S %p",
+        "%p%I時%M分%S秒にアラーム",
+        False,
+        id="date-directives-reordered-other-words",
     ),
     # A query in token form meets the unit as it is stored: its tokens name the arguments.
     pytest.param(

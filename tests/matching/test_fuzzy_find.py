@@ -105,15 +105,39 @@ def test_enough_exact_matches_end_the_search():
     ]
 
 
-def test_an_exact_match_without_translation_ranks_after_applicable_fuzzy_matches():
-    document = document_of(
-        [("bare", "Open the file"), ("near", "Open the files", "Dateien öffnen")]
-    )
-    found = document.fuzzy_find("Open the file")
-    assert [(r.unit_id, r.kind, r.can_apply) for r in found] == [
-        ("near", "fuzzy", True),
-        ("bare", "exact", False),
-    ]
+# Fuzzy neighbours of "Copy %s to %s" whose translations apply, best first.
+NEIGHBOURS = [
+    ("near", "Copy %s to %s now", "%s を %s へ今コピー"),
+    ("nearer", "Copy %s into %s", "%s を %s の中へコピー"),
+    ("far", "Move %s to %s", "%s を %s へ移動"),
+]
+
+
+@pytest.mark.parametrize(
+    ("exact", "expected"),
+    [
+        pytest.param([("bare", "Copy %s to %s")], [("bare", "exact", False)], id="untranslated"),
+        # Its translation names an argument the source lacks: reform refuses it.
+        pytest.param(
+            [("broken", "Copy %s to %s", "%3$s へ %1$s をコピー")],
+            [("broken", "exact", False)],
+            id="translation-that-does-not-fit",
+        ),
+        pytest.param(
+            [("bare", "Copy %s to %s"), ("kept", "copy  %s TO %s", "%2$s へ %1$s をコピー")],
+            [("kept", "exact", True), ("bare", "exact", False)],
+            id="applicable-exact-first",
+        ),
+    ],
+)
+def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(exact, expected):
+    document = document_of(NEIGHBOURS + exact)
+    found = document.fuzzy_find("Copy %s to %s", limit=3)
+    fuzzy = [(r.unit_id, r.kind, r.can_apply) for r in document.fuzzy_find("Copy %s to %s")]
+    fuzzy = [entry for entry in fuzzy if entry[1] == "fuzzy"]
+    assert [entry[2] for entry in fuzzy] == [True] * len(NEIGHBOURS)
+    assert [(r.unit_id, r.kind, r.can_apply) for r in found] == (expected + fuzzy)[:3]
+    assert _summary(found) == reference_fuzzy_find(document.document.data, "Copy %s to %s", 3, 0.0)
 
 
 def test_exact_matches_that_cannot_apply_are_kept_up_to_a_bound():

@@ -21,7 +21,12 @@ from psycopg.rows import class_row
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import PROJECTED_TOKEN, merged_results, projected_query
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    best_first,
+    merged_results,
+    projected_query,
+)
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
@@ -106,9 +111,7 @@ class _BoundedMatchResults:
         return len(self._safe) >= self._limit
 
     def finish(self) -> list[MatchResult]:
-        ranked = self._safe + self._fallback
-        ranked.sort(key=lambda result: (result.can_apply, result.score), reverse=True)
-        return ranked[: self._limit]
+        return best_first(self._safe + self._fallback)[: self._limit]
 
 
 def _as_real(threshold: float) -> float:

@@ -1,5 +1,5 @@
-// A page of candidates classified against a query: kinds, the tag comparison and the ranking
-// with applicable results first.
+// A page of candidates classified against a query: kinds, the tag comparison and the ranking:
+// exact matches first, then applicable results, then higher scores.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +69,26 @@ TEST(MatchClassification, RefusedTranslationsRankLastAndTiesKeepTheirOrder) {
   EXPECT_EQ(found[2].row, 0u);
   EXPECT_FALSE(found[2].translation.has_value());
   EXPECT_STREQ(found[2].kind, "fuzzy");
+}
+
+TEST(MatchClassification, ExactMatchesRankFirstApplicableOrNot) {
+  const std::vector<StoredRow> rows{stored("Open {a} now", "{a} jetzt öffnen", 0.9),
+                                    stored("open  {x}", "{y} öffnen", 1.0),
+                                    stored("Open {a}", "{a} öffnen", 1.0)};
+  MatchQuery query;
+  query.source = "Open {a}";
+  std::vector<CandidateRow> page;
+  for (const StoredRow& row : rows) page.push_back(view(row));
+  const std::vector<ClassifiedMatch> found = classify_candidates(query, page);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].row, 2u);
+  EXPECT_TRUE(found[0].can_apply);
+  EXPECT_EQ(found[1].row, 1u);
+  EXPECT_STREQ(found[1].kind, "exact");
+  EXPECT_FALSE(found[1].can_apply);
+  EXPECT_EQ(found[2].row, 0u);
+  EXPECT_STREQ(found[2].kind, "fuzzy");
+  EXPECT_TRUE(found[2].can_apply);
 }
 
 }  // namespace
