@@ -2,10 +2,16 @@
 small catalogues and over every catalogue whose translations reorder their arguments: the
 translation handed out keeps every argument, or none is handed out."""
 
-import polib
 import pytest
 from bound_arguments import expect_reused, in_other_words, reused_entries
-from matching.argument_cases import CASES, expect_case, write_catalogue
+from matching.argument_cases import (
+    CASES,
+    EXACT_CASES,
+    expect_case,
+    expect_ranked,
+    write_catalogue,
+    write_ranked_catalogue,
+)
 from placeholder_arguments import (
     judge,
     reordering_catalogues,
@@ -131,48 +137,16 @@ def test_installed_catalogues_exact_matches_are_reused(memory, installed_catalog
     check_reused(memory, reordering_catalogues(installed_catalogues), dates=False)
 
 
-# Fuzzy neighbours of the query "Copy %s to %s" whose translations apply.
-NEIGHBOURS = [
-    ("Copy %s to %s now", "%s を %s へ今コピー"),
-    ("Copy %s into %s", "%s を %s の中へコピー"),
-    ("Move %s to %s", "%s を %s へ移動"),
-]
-
-
 @pytest.mark.parametrize("pipeline", [True, False])
-@pytest.mark.parametrize(
-    ("exact", "expected"),
-    [
-        # Its translation names an argument the source lacks: reform refuses it.
-        pytest.param(
-            [("one", "Copy %s to %s", "%3$s へ %1$s をコピー")],
-            [("exact", None)],
-            id="exact-that-does-not-fit",
-        ),
-        pytest.param(
-            [
-                ("one", "Copy %s to %s", "%3$s へ %1$s をコピー"),
-                ("two", "copy  %s TO %s", "%2$s へ %1$s をコピー"),
-            ],
-            [("exact", "%2$s へ %1$s をコピー"), ("exact", None)],
-            id="applicable-exact-first",
-        ),
-    ],
-)
+@pytest.mark.parametrize(("exact", "expected"), EXACT_CASES)
 def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(
     fresh_dsn, tmp_path, pipeline, exact, expected
 ):
-    catalogue = polib.POFile()
-    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
-    for context, msgid, msgstr in exact:
-        catalogue.append(polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr))
-    for msgid, msgstr in NEIGHBOURS:
-        catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
-    catalogue.save(str(tmp_path / "ranked.po"))
+    path = write_ranked_catalogue(tmp_path / "ranked.po", exact)
     memory = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
     try:
         memory.setup_sync()
-        memory.load_sync(import_po(str(tmp_path / "ranked.po"), "en"), progress=False)
+        memory.load_sync(import_po(str(path), "en"), progress=False)
         asked = {"source_locale": "en", "target_locale": "ja", "threshold": 0.0}
         found = memory.match_sync(source="Copy %s to %s", limit=3, **asked)
         [batch] = memory.match_batch_sync(
@@ -180,13 +154,5 @@ def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(
         )
     finally:
         memory.close_sync()
-    for results in (found, batch):
-        assert [(r.kind, r.translation) for r in results[: len(expected)]] == expected
-        assert [r.can_apply for r in results[: len(expected)]] == [
-            translation is not None for _, translation in expected
-        ]
-        # The fuzzy matches that fill the places left all apply, and rank after the exact ones.
-        rest = results[len(expected) :]
-        assert len(results) == 3
-        assert all(r.kind == "fuzzy" and r.can_apply for r in rest)
-        assert [r.score for r in rest] == sorted((r.score for r in rest), reverse=True)
+    expect_ranked(found, expected)
+    expect_ranked(batch, expected)

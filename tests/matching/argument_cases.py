@@ -121,6 +121,58 @@ CASES = [
 ]
 
 
+# Fuzzy neighbours of the query "Copy %s to %s" whose translations apply.
+NEIGHBOURS = [
+    ("Copy %s to %s now", "%s を %s へ今コピー"),
+    ("Copy %s into %s", "%s を %s の中へコピー"),
+    ("Move %s to %s", "%s を %s へ移動"),
+]
+
+# (context, msgid, msgstr) entries exact for the query "Copy %s to %s", and what the matchers
+# give for them, best first: (kind, translation handed out).
+EXACT_CASES = [
+    # Its translation names an argument the source lacks: reform refuses it.
+    pytest.param(
+        [("one", "Copy %s to %s", "%3$s へ %1$s をコピー")],
+        [("exact", None)],
+        id="exact-that-does-not-fit",
+    ),
+    pytest.param(
+        [
+            ("one", "Copy %s to %s", "%3$s へ %1$s をコピー"),
+            ("two", "copy  %s TO %s", "%2$s へ %1$s をコピー"),
+        ],
+        [("exact", "%2$s へ %1$s をコピー"), ("exact", None)],
+        id="applicable-exact-first",
+    ),
+]
+
+
+def write_ranked_catalogue(path, exact):
+    """A catalogue of target language Japanese: the `exact` entries, then NEIGHBOURS."""
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
+    for context, msgid, msgstr in exact:
+        catalogue.append(polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr))
+    for msgid, msgstr in NEIGHBOURS:
+        catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
+    catalogue.save(str(path))
+    return path
+
+
+def expect_ranked(results, expected):
+    """`results` of the query "Copy %s to %s" with limit 3: the `expected` exact matches in
+    their order, then fuzzy matches that apply, best first."""
+    assert [(r.kind, r.translation) for r in results[: len(expected)]] == expected
+    assert [r.can_apply for r in results[: len(expected)]] == [
+        translation is not None for _, translation in expected
+    ]
+    rest = results[len(expected) :]
+    assert len(results) == 3
+    assert all(r.kind == "fuzzy" and r.can_apply for r in rest)
+    assert [r.score for r in rest] == sorted((r.score for r in rest), reverse=True)
+
+
 def write_catalogue(path, msgid, msgstr, flags):
     """A one-entry catalogue of target language Japanese."""
     catalogue = polib.POFile()

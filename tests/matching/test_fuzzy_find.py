@@ -1,7 +1,16 @@
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
+from matching.argument_cases import (
+    EXACT_CASES,
+    NEIGHBOURS,
+    expect_ranked,
+    write_ranked_catalogue,
+)
 from matching.match_reference import catalogue_units, document_of, reference_fuzzy_find
+
+from pavix import Pavix
+from pavix.importers import import_po
 
 # Queries that meet a catalogue in every way: a source as it stands, one in other letter case
 # and spacing, one with a word changed, one sharing a single word, one sharing none.
@@ -105,39 +114,25 @@ def test_enough_exact_matches_end_the_search():
     ]
 
 
-# Fuzzy neighbours of "Copy %s to %s" whose translations apply, best first.
-NEIGHBOURS = [
-    ("near", "Copy %s to %s now", "%s を %s へ今コピー"),
-    ("nearer", "Copy %s into %s", "%s を %s の中へコピー"),
-    ("far", "Move %s to %s", "%s を %s へ移動"),
-]
-
-
 @pytest.mark.parametrize(
     ("exact", "expected"),
     [
-        pytest.param([("bare", "Copy %s to %s")], [("bare", "exact", False)], id="untranslated"),
-        # Its translation names an argument the source lacks: reform refuses it.
-        pytest.param(
-            [("broken", "Copy %s to %s", "%3$s へ %1$s をコピー")],
-            [("broken", "exact", False)],
-            id="translation-that-does-not-fit",
-        ),
-        pytest.param(
-            [("bare", "Copy %s to %s"), ("kept", "copy  %s TO %s", "%2$s へ %1$s をコピー")],
-            [("kept", "exact", True), ("bare", "exact", False)],
-            id="applicable-exact-first",
-        ),
+        *EXACT_CASES,
+        pytest.param([("one", "Copy %s to %s", "")], [("exact", None)], id="untranslated"),
     ],
 )
-def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(exact, expected):
-    document = document_of(NEIGHBOURS + exact)
-    found = document.fuzzy_find("Copy %s to %s", limit=3)
-    fuzzy = [(r.unit_id, r.kind, r.can_apply) for r in document.fuzzy_find("Copy %s to %s")]
-    fuzzy = [entry for entry in fuzzy if entry[1] == "fuzzy"]
-    assert [entry[2] for entry in fuzzy] == [True] * len(NEIGHBOURS)
-    assert [(r.unit_id, r.kind, r.can_apply) for r in found] == (expected + fuzzy)[:3]
-    assert _summary(found) == reference_fuzzy_find(document.document.data, "Copy %s to %s", 3, 0.0)
+def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(tmp_path, exact, expected):
+    query = "Copy %s to %s"
+    document = document_of(
+        [(context, msgid, msgstr or None) for context, msgid, msgstr in exact]
+        + [(msgid, msgid, msgstr) for msgid, msgstr in NEIGHBOURS]
+    )
+    found = document.fuzzy_find(query, limit=3)
+    expect_ranked(found, expected)
+    assert _summary(found) == reference_fuzzy_find(document.document.data, query, 3, 0.0)
+    # Read from a catalogue, with its placeholders projected.
+    catalogue = Pavix(import_po(str(write_ranked_catalogue(tmp_path / "ranked.po", exact))))
+    expect_ranked(catalogue.fuzzy_find(query, limit=3), expected)
 
 
 def test_exact_matches_that_cannot_apply_are_kept_up_to_a_bound():

@@ -55,6 +55,7 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
         # date in its own order, with directives of its own, for the same date format.
         ("%I:%M:%S %p", "%p%I時%M分%S秒", "%I:%M:%S %p", None, "%p%I時%M分%S秒", False),
         ("%m/%d/%y", "%-d %b %Y", "At %m/%d/%y", None, "%-d %b %Y", False),
+        ("%a %e %Y", "%Y年 %e日 (%a)", "%e %a %Y", None, "%Y年 %e日 (%a)", False),
     ],
 )
 def test_reform(candidate_source, candidate_target, query, syntaxes, text, changed):
