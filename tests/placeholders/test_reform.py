@@ -127,6 +127,15 @@ def test_reform(candidate_source, candidate_target, query, syntaxes, text, chang
             None,
             'target placeholder "2" (c-printf) has an incompatible role or value type',
         ),
+        # A translation keeps the "*" of its source placeholder: "%2$s" of a source "%.*s"
+        # would print its string without the length.
+        (
+            "Show %.*s",
+            "Zeige %2$s",
+            "Show %.*s",
+            None,
+            'target placeholder "2" (c-printf) has an incompatible role or value type',
+        ),
         # The query's placeholder takes no "*" argument where the source's does.
         (
             "operand %u of %.*s",
