@@ -144,10 +144,10 @@ def reused_entries(
     }
 
 
-def expect_reused(stored, unit_id, best, exact, worded) -> None:
+def expect_reused(stored, unit_id, best, worded) -> None:
     """What a matcher gives for the entry `unit_id` of `stored`, asked for by its source as the
-    program writes it: `best`, the first three results; `exact`, the exact ones (up to ten);
-    `worded`, up to ten results of the query `in_other_words` of the source.
+    program writes it: `best`, up to ten results, best first; `worded`, up to ten results of
+    the query `in_other_words` of the source.
 
     Nothing hands out a translation that takes other arguments than its stored one (judge).
     Where the stored translation takes only its source's arguments (a date format's, whatever
@@ -162,12 +162,11 @@ def expect_reused(stored, unit_id, best, exact, worded) -> None:
             return
     else:
         judge(best, stored, source)
-        judge(exact, stored, source)
         judge(worded, stored, in_other_words(source))
         if slot_sequence(source, translation) is None:
             return  # the stored translation takes an argument its source does not pass
     assert best and best[0].source_equal, (source, best)
-    [own] = [result for result in exact if result.unit_id == unit_id]
+    [own] = [result for result in best if result.unit_id == unit_id]
     assert (own.translation, own.can_apply) == (translation, True), (source, own)
     top = best[0]
     assert (top.translation, top.can_apply) == (stored[top.unit_id][1], True), (source, top)

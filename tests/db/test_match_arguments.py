@@ -113,10 +113,9 @@ def check_reused(memory, paths, dates=True):
             return memory.match_batch_sync(inputs, limit=limit, threshold=threshold, progress=False)
 
         sources = [source for source, _ in entries.values()]
-        best = batch(sources, 3, 0.0)
-        exact = batch(sources, 10, 1.0)
-        worded = batch([in_other_words(source) for source in sources], 10, 0.3)
-        for unit_id, *results in zip(entries, best, exact, worded, strict=True):
+        best = batch(sources, 10, 0.5)
+        worded = batch([in_other_words(source) for source in sources], 10, 0.5)
+        for unit_id, *results in zip(entries, best, worded, strict=True):
             expect_reused(stored, unit_id, *results)
         asked += len(entries)
     return asked

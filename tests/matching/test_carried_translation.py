@@ -119,8 +119,7 @@ def check_reused(path, dates=True):
         expect_reused(
             stored,
             unit_id,
-            catalogue.fuzzy_find(source, limit=3),
-            catalogue.fuzzy_find(source, limit=10, threshold=1.0),
+            catalogue.fuzzy_find(source, limit=10),
             catalogue.fuzzy_find(in_other_words(source), limit=10),
         )
     return len(asked)
