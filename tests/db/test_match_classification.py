@@ -196,12 +196,12 @@ def test_sizes(limit, reserve, page):
     assert (_candidate_match_limit(limit), _match_page_size(limit)) == (reserve, page)
 
 
-def result(name, score, can_apply):
+def result(name, score, can_apply, kind="fuzzy"):
     return MatchResult(
         unit_id=name,
         score=score,
-        kind="fuzzy",
-        source_equal=False,
+        kind=kind,
+        source_equal=kind != "fuzzy",
         tags_equal=True,
         previous_equal=True,
         next_equal=True,
@@ -222,16 +222,7 @@ def test_collector_keeps_first_applicable_and_fills_with_best_reserve():
 
 def test_collector_puts_exact_matches_first_applicable_or_not():
     kept = _BoundedMatchResults(2)
-    refused = MatchResult(
-        unit_id="e",
-        score=1.0,
-        kind="exact",
-        source_equal=True,
-        tags_equal=True,
-        previous_equal=True,
-        next_equal=True,
-    )
-    kept.add([refused])
+    kept.add([result("e", 1.0, False, kind="exact")])
     kept.add([result(f"f{i}", 0.9, True) for i in range(3)])
     assert kept.full
     assert [r.unit_id for r in kept.finish()] == ["e", "f0"]
