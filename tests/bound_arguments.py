@@ -130,17 +130,13 @@ def in_other_words(source: str) -> str:
     return "Zq " + source
 
 
-def reused_entries(
-    stored: dict[str, tuple[str, str]], dates: bool = True
-) -> dict[str, tuple[str, str]]:
+def reused_entries(stored: dict[str, tuple[str, str]]) -> dict[str, tuple[str, str]]:
     """The entries of `stored` (unit id to source and translation) whose translation takes its
-    source's arguments in another order, or prints a date format's directives in another;
-    without `dates`, no date format."""
+    source's arguments in another order, or prints a date format's directives in another."""
     return {
         unit_id: (source, translation)
         for unit_id, (source, translation) in stored.items()
-        if (reorders(source, translation) or reorders_directives(source, translation))
-        and (dates or kind_of(source) != "date")
+        if reorders(source, translation) or reorders_directives(source, translation)
     }
 
 

@@ -86,21 +86,25 @@ def test_corpus_matches_keep_reordered_arguments(memory, corpus):
 
 
 def test_installed_catalogues_matches_keep_reordered_arguments(memory, installed_catalogues):
-    check_catalogues(memory, reordering_catalogues(installed_catalogues), fuzzy=False)
+    paths = reordering_catalogues(installed_catalogues)
+    asked, found = check_catalogues(memory, paths, fuzzy=False)
+    # Every part holds catalogues that reorder arguments, each asked for at least once.
+    assert asked >= len(paths) > 0
+    assert found > 0
 
 
-def check_reused(memory, paths, dates=True):
+def check_reused(memory, paths):
     """Loads the catalogues, each under a source locale of its own, and asks for every entry
-    whose translation reorders its source's arguments or, with `dates`, a date format's
-    directives, by its source as the program writes it and in other words
-    (bound_arguments.expect_reused). Returns how many were asked."""
+    whose translation reorders its source's arguments or a date format's directives, by its
+    source as the program writes it and in other words (bound_arguments.expect_reused).
+    Returns how many were asked."""
     memory.setup_sync()
     asked = 0
     for number, path in enumerate(paths):
         document = import_po(str(path), f"en-r{number}")
         memory.load_sync(document, progress=False)
         stored = stored_entries(path, document)
-        entries = reused_entries(stored, dates)
+        entries = reused_entries(stored)
         if not entries:
             continue
         locales = {
@@ -121,19 +125,15 @@ def check_reused(memory, paths, dates=True):
     return asked
 
 
-# Date formats are left out: the memory reads a query with every syntax its loads recorded for
-# the locale, which may read a directive ("%b") that the entry's own flags did not.
-
-
 def test_corpus_exact_matches_are_reused(memory, corpus):
     paths = sorted((corpus / "po").glob("*.po")) + reordering_catalogues(
         sorted((corpus / "peers" / "po").rglob("*.po"))
     )
-    assert check_reused(memory, paths, dates=False) >= 60
+    assert check_reused(memory, paths) >= 60
 
 
 def test_installed_catalogues_exact_matches_are_reused(memory, installed_catalogues):
-    check_reused(memory, reordering_catalogues(installed_catalogues), dates=False)
+    check_reused(memory, reordering_catalogues(installed_catalogues))
 
 
 @pytest.mark.parametrize("pipeline", [True, False])

@@ -103,18 +103,20 @@ def test_corpus_matches_keep_reordered_arguments(corpus):
 
 
 def test_installed_catalogues_matches_keep_reordered_arguments(installed_catalogues):
-    for path in reordering_catalogues(installed_catalogues):
-        check_catalogue(path)
+    paths = reordering_catalogues(installed_catalogues)
+    asked = sum(check_catalogue(path)[0] for path in paths)
+    # Every part holds catalogues that reorder arguments, each asked for at least once.
+    assert asked >= len(paths) > 0
 
 
-def check_reused(path, dates=True):
-    """Every entry of the catalogue whose translation reorders its source's arguments or, with
-    `dates`, a date format's directives, asked for by its source as the program writes it and
-    in other words (bound_arguments.expect_reused). Returns how many were asked."""
+def check_reused(path):
+    """Every entry of the catalogue whose translation reorders its source's arguments or a date
+    format's directives, asked for by its source as the program writes it and in other words
+    (bound_arguments.expect_reused). Returns how many were asked."""
     document = import_po(str(path), "en")
     catalogue = Pavix(document)
     stored = stored_entries(path, document)
-    asked = reused_entries(stored, dates)
+    asked = reused_entries(stored)
     for unit_id, (source, _) in asked.items():
         expect_reused(
             stored,
@@ -126,15 +128,10 @@ def check_reused(path, dates=True):
 
 
 def test_corpus_exact_matches_are_reused(corpus):
-    asked = sum(check_reused(path) for path in sorted((corpus / "po").glob("*.po")))
-    # Sphinx reads its date formats with python-format, which reads "%b" as a placeholder
-    # where a query's own detection does not: a document cannot say how its query is read
-    # (the memory records it).
-    asked += sum(
-        check_reused(path, dates=False)
-        for path in reordering_catalogues(sorted((corpus / "peers" / "po").rglob("*.po")))
+    paths = sorted((corpus / "po").glob("*.po")) + reordering_catalogues(
+        sorted((corpus / "peers" / "po").rglob("*.po"))
     )
-    assert asked >= 60
+    assert sum(check_reused(path) for path in paths) >= 60
 
 
 def test_installed_catalogues_exact_matches_are_reused(installed_catalogues):

@@ -227,7 +227,8 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
   }
 }
 
-void PoRegeneration::write(int output, const PoBatchTargets& targets) {
+void PoRegeneration::write(int output, const PoBatchTargets& targets,
+                           std::string_view output_name) {
   DescriptorOutput out(output);
   struct Lookup {
     std::size_t entry;
@@ -238,6 +239,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
   std::vector<PoUnitLookup> asked;
   std::vector<std::optional<std::string>> texts;
   std::vector<Edit> edits;
+  po_output::MsgfmtRefusals refusals;
   bool ended = false;
   while (!ended) {
     batch.clear();
@@ -280,7 +282,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
         edited_entry = lookups[at].entry;
       }
       (entry.plural ? edited->plural_forms[index] : edited->msgstr) = *texts[at];
-      po_output::check_po_entry_for_msgfmt(*edited, asked[at].id);
+      refusals.check(*edited, asked[at].id);
       std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {
@@ -300,6 +302,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
   }
   std::size_t none = 0;
   copy_lines(std::nullopt, {}, none, out);
+  // Every translation has been judged now: the output is given up if msgfmt would refuse any.
+  refusals.throw_if_any(output_name);
   out.flush();
 }
 

@@ -53,9 +53,10 @@ class PoRegeneration {
   PoRegeneration(const std::string& original, std::size_t max_entry_characters);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
-  // Throws pavix::ValueError naming the unit, as the PO writer does, for a translation that
-  // would make an entry msgfmt -c refuses (check_po_entry_for_msgfmt).
-  void write(int output, const PoBatchTargets& targets);
+  // Throws pavix::ValueError naming `output_name` and every unit, as the PO writer does, when
+  // a translation would make an entry msgfmt -c refuses (MsgfmtRefusals), once the whole
+  // catalogue has been judged.
+  void write(int output, const PoBatchTargets& targets, std::string_view output_name);
 
  private:
   struct Edit {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -17,22 +16,29 @@ bool ends_with_line_feed(std::string_view text) {
   return text.ends_with('\n');
 }
 
-[[noreturn]] void refuse(std::string_view unit_id, std::string_view why) {
-  throw_error(ErrorCode::po_unit_not_writable, text::display_quoted(unit_id), why);
+// The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
+std::optional<MsgfmtRefusal> line_feed_refusal(std::string_view msgid, std::string_view other,
+                                               const std::string& name) {
+  for (const ErrorCode reason :
+       {ErrorCode::po_msgfmt_line_feed_start, ErrorCode::po_msgfmt_line_feed_end}) {
+    const auto at_edge = reason == ErrorCode::po_msgfmt_line_feed_start ? begins_with_line_feed
+                                                                        : ends_with_line_feed;
+    if (at_edge(other) != at_edge(msgid)) return MsgfmtRefusal{reason, error_text(reason, {name})};
+  }
+  return std::nullopt;
 }
 
-// The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
-void check_line_feeds(std::string_view msgid, std::string_view other, std::string_view name,
-                      std::string_view unit_id) {
-  if (begins_with_line_feed(other) != begins_with_line_feed(msgid))
-    refuse(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_start, {name}));
-  if (ends_with_line_feed(other) != ends_with_line_feed(msgid))
-    refuse(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_end, {name}));
+// The unit as a refusal names it: its id, and the msgid where the id is another text (a unit
+// of an XLIFF or TMX file has the converter's id, "po-0").
+std::string unit_named(std::string_view unit_id, const PoEntry& entry) {
+  std::string named = text::display_quoted(unit_id);
+  if (unit_id != entry.msgid) named += " (msgid " + text::display_quoted(entry.msgid) + ")";
+  return named;
 }
 
 }  // namespace
 
-void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
+std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
   auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
   if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
       separator(entry.msgid_plural) || separator(entry.msgstr) ||
@@ -40,28 +46,56 @@ void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
       std::any_of(entry.plural_forms.begin(), entry.plural_forms.end(),
                   [&](const auto& form) { return separator(form.second); }) ||
       std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
-                  [&](const PoFormRow& row) { return separator(row.target); }))
-    refuse(unit_id, error_text(ErrorCode::po_msgfmt_context_separator, {}));
+                  [&](const PoFormRow& row) { return separator(row.target); })) {
+    return MsgfmtRefusal{ErrorCode::po_msgfmt_context_separator,
+                         error_text(ErrorCode::po_msgfmt_context_separator, {})};
+  }
   // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
   // untranslated entry.
   if (entry.obsolete || entry.msgid.empty() ||
       std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") != entry.flags.end())
-    return;
+    return std::nullopt;
   if (entry.msgid_plural.empty()) {
-    if (!entry.msgstr.empty()) check_line_feeds(entry.msgid, entry.msgstr, "msgstr", unit_id);
-    return;
+    if (entry.msgstr.empty()) return std::nullopt;
+    return line_feed_refusal(entry.msgid, entry.msgstr, "msgstr");
   }
   // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
   // set it compares every form, an empty one too.
   const auto first = entry.plural_forms.find(0);
-  const bool first_set = first != entry.plural_forms.end() && !first->second.empty();
-  if (first_set) {
-    for (const auto& [index, text] : entry.plural_forms)
-      check_line_feeds(entry.msgid, text, "msgstr[" + std::to_string(index) + "]", unit_id);
+  if (first == entry.plural_forms.end() || first->second.empty()) return std::nullopt;
+  for (const auto& [index, text] : entry.plural_forms) {
+    auto refused = line_feed_refusal(entry.msgid, text, "msgstr[" + std::to_string(index) + "]");
+    if (refused) return refused;
   }
   // Forms not placed yet (a streamed export) wait for the check of the placed entry: which
   // of them is msgstr[0] is not known before.
-  if (first_set) check_line_feeds(entry.msgid, entry.msgid_plural, "msgid_plural", unit_id);
+  return line_feed_refusal(entry.msgid, entry.msgid_plural, "msgid_plural");
+}
+
+void MsgfmtRefusals::check(const PoEntry& entry, std::string_view unit_id) {
+  const auto refused = msgfmt_refusal(entry);
+  if (!refused) return;
+  std::string identity = entry.msgctxt ? *entry.msgctxt + '\x04' : std::string("\x05");
+  identity += entry.msgid;
+  if (!entries_.insert(std::move(identity)).second) return;
+  ++count_;
+  lines_ += "\n  ";
+  lines_ +=
+      error_text(ErrorCode::po_unit_not_writable, {unit_named(unit_id, entry), refused->text});
+  if (refused->reason == ErrorCode::po_msgfmt_context_separator) {
+    separators_ = true;
+  } else {
+    line_feeds_ = true;
+  }
+}
+
+void MsgfmtRefusals::throw_if_any(std::string_view file) const {
+  if (count_ == 0) return;
+  std::string remedies;
+  if (line_feeds_) remedies += "\n" + error_text(ErrorCode::po_msgfmt_line_feed_remedy, {});
+  if (separators_) remedies += "\n" + error_text(ErrorCode::po_msgfmt_separator_remedy, {});
+  throw_error(ErrorCode::po_units_refused_by_msgfmt, text::display_quoted(file),
+              std::to_string(count_), lines_, remedies);
 }
 
 }  // namespace pavix::po_output

@@ -18,6 +18,7 @@
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::po_output {
@@ -92,8 +93,11 @@ class StreamedPoEntries {
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
 
-  // As PoEntryBuilder::refuse_what_msgfmt_refuses.
+  // As PoEntryBuilder::refuse_what_msgfmt_refuses: the refusals are gathered as the units come
+  // and the entries are written out, and thrown by refuse_gathered.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+  // Throws one error naming `file` and every unit refused so far; returns when none was.
+  void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
 
   // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
   // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
@@ -115,6 +119,7 @@ class StreamedPoEntries {
   std::optional<std::string> target_locale_;
   PoMode mode_;
   bool msgfmt_checked_ = false;
+  MsgfmtRefusals refusals_;
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // The group entry being filled (already in the spool, with the units before the last one

@@ -107,6 +107,8 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
                      write_po_entry(file, entry);
                      ++count;
                    });
+  // Every entry has been judged now: the file is given up if msgfmt would refuse any.
+  entries.refuse_gathered(request.target_path);
   write_obsolete_entries(file, obsolete);
   file.commit();
   entries.close();
