@@ -19,7 +19,13 @@ from typing import Any
 from pavix import placeholders
 from pavix.types.match import MatchResult
 
-__all__ = ["PROJECTED_TOKEN", "best_first", "merged_results", "projected_query"]
+__all__ = [
+    "PROJECTED_TOKEN",
+    "best_first",
+    "merged_results",
+    "projected_queries",
+    "projected_query",
+]
 
 # The token of a projected placeholder, as the readers write it into a source or target.
 PROJECTED_TOKEN = re.compile(r"\{PAVIX_P[1-9][0-9]*\}")
@@ -35,6 +41,20 @@ def projected_query(source: str, syntaxes: Any = None) -> Any:
         return None  # an empty list would mean the engine's own detection
     projection = placeholders.project(source, None if syntaxes is None else list(syntaxes))
     return projection if projection.tag_map and projection.token_prefix == "PAVIX" else None
+
+
+def projected_queries(source: str, recorded: list[str] | None) -> list[Any]:
+    """The projections a memory's query is looked up in, each text once: with the syntaxes its
+    loads recorded, and with the readers' default detection. A load records the syntaxes its
+    units' placeholders came out in, not how they were found: the default detection is stricter
+    than a named syntax ("%v" is text to it, a placeholder to "c-printf"), so a unit read with it
+    holds the token form the default detection gives, which the recorded syntaxes may not."""
+    found = {}
+    for syntaxes in (recorded, None):
+        projection = projected_query(source, syntaxes)
+        if projection is not None:
+            found.setdefault(projection.text, projection)
+    return list(found.values())
 
 
 def best_first(results: Iterable[MatchResult]) -> list[MatchResult]:

@@ -44,10 +44,11 @@ def test_the_translation_keeps_the_arguments_or_is_not_handed_out(
 def check_catalogues(memory, paths, fuzzy):
     """Loads the catalogues, each under a source locale of its own, then asks for every entry
     whose translation reorders its arguments by its source as the program writes it, for
-    exact matches and, with `fuzzy`, for fuzzy ones too. Returns how many were asked and how
-    many found their own unit."""
+    exact matches and, with `fuzzy`, for fuzzy ones too. Returns how many were asked and the
+    sources (with their catalogue) that did not find their own unit."""
     memory.setup_sync()
-    asked = found = 0
+    asked = 0
+    missing = []
     for number, path in enumerate(paths):
         document = import_po(str(path), f"en-x{number}")
         memory.load_sync(document, progress=False)
@@ -68,29 +69,31 @@ def check_catalogues(memory, paths, fuzzy):
         exact = memory.match_batch_sync(inputs, limit=10, threshold=1.0, progress=False)
         for (unit_id, source), results in zip(reordered.items(), exact, strict=True):
             judge(results, stored, source)
-            found += unit_id in {result.unit_id for result in results}
+            if unit_id not in {result.unit_id for result in results}:
+                missing.append((path.name, source))
         if fuzzy:
             near = memory.match_batch_sync(inputs, limit=10, progress=False)
             for source, results in zip(reordered.values(), near, strict=True):
                 judge(results, stored, source)
         asked += len(inputs)
-    return asked, found
+    return asked, missing
 
 
 def test_corpus_matches_keep_reordered_arguments(memory, corpus):
     paths = reordering_catalogues(
         sorted((corpus / "po").glob("*.po")) + sorted((corpus / "peers" / "po").rglob("*.po"))
     )
-    asked, found = check_catalogues(memory, paths, fuzzy=True)
-    assert asked == found >= 60  # glib's ja, zh_CN and cs reorder 66 messages
+    asked, missing = check_catalogues(memory, paths, fuzzy=True)
+    assert missing == []
+    assert asked >= 60  # glib's ja, zh_CN and cs reorder 66 messages
 
 
 def test_installed_catalogues_matches_keep_reordered_arguments(memory, installed_catalogues):
     paths = reordering_catalogues(installed_catalogues)
-    asked, found = check_catalogues(memory, paths, fuzzy=False)
+    asked, missing = check_catalogues(memory, paths, fuzzy=False)
     # Every part holds catalogues that reorder arguments, each asked for at least once.
     assert asked >= len(paths) > 0
-    assert found > 0
+    assert missing == []
 
 
 def check_reused(memory, paths):
