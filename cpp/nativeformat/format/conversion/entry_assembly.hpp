@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/unit_po_properties.hpp"
 #include "file_output/buffered_file.hpp"
@@ -21,6 +23,11 @@
 
 namespace pavix::conversion {
 
+// Thrown by PoEntryAssembler::add when a translated plural message meets a header that has no
+// Plural-Forms field while the catalogue's target locale is known: the target locale's own
+// Plural-Forms, which the PO writer adds, is not known here.
+struct PluralFormsWanted {};
+
 class PoEntryAssembler {
  public:
   // Entries are written to `file`, after the header, which the caller writes first.
@@ -28,8 +35,10 @@ class PoEntryAssembler {
 
   // Adds one unit that is not a gettext domain header unit. `header` gives the plural count
   // (its Plural-Forms field): a plural form at or past it adds nothing, but may give an open
-  // entry its msgid_plural. Throws the errors of select_po_target_text, OSError from the
-  // duplicate registry, OutputFailure from the file.
+  // entry its msgid_plural. An entry is written with a form for every index below the count
+  // (complete_po_entry), and refused naming its unit where msgfmt -c would refuse it
+  // (entry_msgfmt_check.hpp), or PluralFormsWanted. Throws those errors, the errors of
+  // select_po_target_text, OSError from the duplicate registry, OutputFailure from the file.
   void add(const tmx_xliff::NativeXmlRecord& record, const UnitPoProperties& properties,
            const std::optional<std::string>& target_locale, const po_output::PoHeaderEntry& header);
 
@@ -46,6 +55,12 @@ class PoEntryAssembler {
   std::optional<po_output::PoEntry> pending_;
   std::string pending_key_;
   std::string pending_unit_id_;  // of the unit that opened the entry
+  // The unit of each form the open entry holds, to name it in a refusal.
+  std::map<std::uint32_t, std::string> pending_form_units_;
+  std::optional<std::uint32_t> plural_count_;  // the header's, as the last unit was added
+  std::vector<bool> often_forms_;              // the header's, as the first unit was added
+  bool often_known_ = false;
+  bool plural_forms_wanted_ = false;  // the header has no Plural-Forms, the locale is known
   po_output::UniqueMessages written_messages_;
   std::uint64_t count_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_encoding.hpp"
+#include "po_output/entry_format_check.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_unit_id.hpp"
@@ -218,7 +219,14 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
     if (complete) {
       complete_po_entry(entry, plural_count);
       // Every form is in place, the empty ones written for msgfmt too.
-      if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, po_entry_unit_id(entry));
+      if (msgfmt_checked_) {
+        const auto unit_of_form = [&](std::uint32_t index) {
+          return po_entry_unit_id(entry, index);
+        };
+        check_po_entry_for_msgfmt(entry, po_entry_unit_id(entry));
+        check_po_plural_count_for_msgfmt(entry, plural_count, unit_of_form);
+        check_po_entry_formats(entry, often_forms_, unit_of_form);
+      }
     }
     visit(entry);
   });

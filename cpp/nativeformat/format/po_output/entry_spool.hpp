@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
@@ -94,6 +95,9 @@ class StreamedPoEntries {
 
   // As PoEntryBuilder::refuse_what_msgfmt_refuses.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+  // The forms of the catalogue's plural messages msgfmt checks strictly (often_plural_forms),
+  // for the format check of each entry once its forms are placed.
+  void judge_formats_by(std::vector<bool> often) { often_forms_ = std::move(often); }
 
   // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
   // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
@@ -115,6 +119,7 @@ class StreamedPoEntries {
   std::optional<std::string> target_locale_;
   PoMode mode_;
   bool msgfmt_checked_ = false;
+  std::vector<bool> often_forms_;
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // The group entry being filled (already in the spool, with the units before the last one

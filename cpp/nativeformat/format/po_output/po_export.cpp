@@ -7,10 +7,14 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_format_check.hpp"
 #include "po_output/entry_limits.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
 #include "po_output/obsolete_entries.hpp"
+#include "po_output/plural_distribution.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
@@ -74,14 +78,22 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
 
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
                             const PoEntryStore& entries) {
-  // Every entry is completed and checked before the file is opened, then again as it is
-  // written: the store keeps entries as they were built.
-  entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
+  // Every entry is completed and checked before the file is opened, then completed again as
+  // it is written: the store keeps entries as they were built.
+  const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
+  const std::vector<bool> often = often_plural_forms(header.fields);
+  entries.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, plural_count);
+    const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
+    check_po_entry_for_msgfmt(entry, po_entry_unit_id(entry));
+    check_po_plural_count_for_msgfmt(entry, plural_count, unit_of_form);
+    check_po_entry_formats(entry, often, unit_of_form);
+  });
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   entries.for_each([&](PoEntry& entry) {
-    complete_po_entry(entry, std::nullopt);
+    complete_po_entry(entry, plural_count);
     write_po_entry(file, entry);
   });
   write_obsolete_entries(file, obsolete);
@@ -99,6 +111,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   const PluralCategoryIndexes category_indexes =
       own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
+  entries.judge_formats_by(often_plural_forms(header.fields));
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   std::uint64_t count = 0;

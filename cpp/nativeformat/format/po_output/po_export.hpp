@@ -49,8 +49,9 @@ struct PoExportRequest {
 PoHeaderEntry build_po_file_header(const PoExportRequest& request);
 
 // Writes the catalogue of `header` and `entries` (built with the header's plural count and
-// RepeatedMessages::given_context), completing each entry first; returns the number of
-// entries (the header not counted). Throws pavix::ValueError from completing an entry,
+// RepeatedMessages::given_context), completing each entry for that count and checking it for
+// msgfmt (entry_msgfmt_check.hpp) before the file is opened; returns the number of entries
+// (the header not counted). Throws pavix::ValueError from completing or checking an entry,
 // OutputFailure from the file.
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
                             const PoEntryStore& entries);

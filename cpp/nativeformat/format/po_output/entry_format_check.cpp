@@ -1,0 +1,188 @@
+#include "po_output/entry_format_check.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "pavix/common/error_table.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/detect.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+using placeholder::PlaceholderSyntax;
+using placeholder::PlaceholderValueType;
+
+// What an argument is converted to, as far as msgfmt tells conversions apart: a string and an
+// object of any kind are alike.
+using ArgumentKind = PlaceholderValueType;
+
+ArgumentKind kind_of(PlaceholderValueType type) {
+  switch (type) {
+    case PlaceholderValueType::string:
+      return PlaceholderValueType::any;
+    case PlaceholderValueType::count:
+      return PlaceholderValueType::integer;
+    default:
+      return type;
+  }
+}
+
+// The arguments a format string takes: by name, or by place (from 0).
+struct Arguments {
+  bool valid = true;      // a format string msgfmt reads
+  bool mixed = false;     // invalid because it numbers some directives and not others
+  bool unplaced = false;  // a brace field without a name: not judged
+  std::map<std::string, ArgumentKind> named;
+  std::map<std::size_t, ArgumentKind> placed;
+};
+
+bool all_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
+  Arguments found;
+  if (text.find(syntax == PlaceholderSyntax::python_brace ? '{' : '%') == std::string_view::npos)
+    return found;
+  placeholder::PlaceholderOptions options;
+  options.syntaxes = {syntax};
+  options.auto_detect = false;
+  // An entry's texts are bounded by the entry limits, not by those of a projection.
+  options.max_input_bytes = options.max_occurrences = std::numeric_limits<std::uint64_t>::max();
+  const bool brace = syntax == PlaceholderSyntax::python_brace;
+  bool numbered = false;
+  std::size_t next_place = 0;
+  for (const auto& occurrence : placeholder::detect_placeholders_in_text(text, options)) {
+    const ArgumentKind kind = kind_of(occurrence.value_type);
+    if (!occurrence.key_start_byte) {
+      if (brace) found.unplaced = true;
+      found.placed.emplace(next_place++, kind);
+    } else if (!brace && all_digits(occurrence.key)) {
+      numbered = true;
+      std::size_t number = 0;
+      const std::string& key = occurrence.key;
+      const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+      // "%0$s" names no argument.
+      if (error != std::errc{} || number == 0) {
+        found.valid = false;
+        continue;
+      }
+      found.placed.emplace(number - 1, kind);
+    } else {
+      found.named.emplace(occurrence.key, kind);
+    }
+  }
+  found.mixed = numbered && next_place > 0;
+  if (found.mixed) found.valid = false;
+  if (!found.named.empty() && !found.placed.empty() && !brace) found.valid = false;
+  // Numbered arguments leave none out: "%3$s" without "%2$s" is refused.
+  if (!found.placed.empty() && found.placed.rbegin()->first + 1 != found.placed.size())
+    found.valid = false;
+  return found;
+}
+
+// Whether msgfmt takes `translation` for a translation of `original`: with `strict` it takes
+// every argument, else it may leave some out; it takes no other, and each as the original
+// converts it (where `strict`: where not, an argument of any kind fits every conversion).
+bool fits(const Arguments& original, const Arguments& translation, bool strict,
+          PlaceholderSyntax syntax) {
+  const auto same_kind = [&](ArgumentKind a, ArgumentKind b) {
+    return a == b ||
+           (!strict && (a == PlaceholderValueType::any || b == PlaceholderValueType::any));
+  };
+  // A mapping of names against a tuple of places.
+  if ((!original.named.empty() && !translation.placed.empty()) ||
+      (!original.placed.empty() && !translation.named.empty()))
+    return false;
+  for (const auto& [name, kind] : translation.named) {
+    const auto found = original.named.find(name);
+    if (found == original.named.end() || !same_kind(found->second, kind)) return false;
+  }
+  if (strict && translation.named.size() != original.named.size()) return false;
+  // Python reads its tuple whole: no place may be left out even where names may.
+  const bool all_places = strict || syntax == PlaceholderSyntax::python_percent;
+  if (all_places ? translation.placed.size() != original.placed.size()
+                 : translation.placed.size() > original.placed.size())
+    return false;
+  for (const auto& [place, kind] : translation.placed) {
+    const auto found = original.placed.find(place);
+    if (found == original.placed.end() || !same_kind(found->second, kind)) return false;
+  }
+  return true;
+}
+
+// The formats msgfmt checks the entry as, with the flag word that names each.
+std::vector<std::pair<PlaceholderSyntax, std::string>> checked_formats(const PoEntry& entry) {
+  std::vector<std::pair<PlaceholderSyntax, std::string>> formats;
+  for (std::string_view flag : entry.flags) {
+    if (flag.starts_with("possible-")) flag.remove_prefix(9);
+    if (!flag.ends_with("-format") || flag.starts_with("no-")) continue;
+    if (std::find(entry.flags.begin(), entry.flags.end(), "no-" + std::string(flag)) !=
+        entry.flags.end())
+      continue;
+    const std::optional<PlaceholderSyntax> syntax = placeholder::gettext_flag_syntax(flag);
+    if (!syntax) continue;
+    switch (*syntax) {
+      case PlaceholderSyntax::c_printf:
+      case PlaceholderSyntax::objective_c_printf:
+      case PlaceholderSyntax::python_percent:
+      case PlaceholderSyntax::python_brace:
+      case PlaceholderSyntax::javascript_printf:
+      case PlaceholderSyntax::php_printf:
+        formats.emplace_back(*syntax, std::string(flag));
+        break;
+      default:
+        break;
+    }
+  }
+  return formats;
+}
+
+bool is_translated(const PoEntry& entry) {
+  if (!entry.msgid_plural.empty()) return is_translated_plural_entry(entry);
+  return !entry.obsolete && !entry.msgid.empty() && !entry.msgstr.empty() &&
+         std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end();
+}
+
+}  // namespace
+
+void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often,
+                            const PoFormUnitId& unit_of_form) {
+  if (!is_translated(entry)) return;
+  const bool plural = !entry.msgid_plural.empty();
+  const std::string_view original_name = plural ? "msgid_plural" : "msgid";
+  for (const auto& [syntax, flag] : checked_formats(entry)) {
+    const Arguments original = arguments_of(plural ? entry.msgid_plural : entry.msgid, syntax);
+    if (!original.valid || original.unplaced) continue;  // msgfmt checks no further
+    const auto judge = [&](std::uint32_t form, std::string_view text, bool strict) {
+      const Arguments translation = arguments_of(text, syntax);
+      if (translation.unplaced) return;
+      const std::string name = plural ? "msgstr[" + std::to_string(form) + "]" : "msgstr";
+      if (translation.mixed)
+        refuse_po_unit(unit_of_form(form),
+                       error_text(ErrorCode::po_msgfmt_mixed_numbering, {name}));
+      if (!translation.valid || !fits(original, translation, strict, syntax)) {
+        refuse_po_unit(unit_of_form(form), error_text(ErrorCode::po_msgfmt_format_arguments,
+                                                      {name, std::string(original_name), flag}));
+      }
+    };
+    if (!plural) {
+      judge(0, entry.msgstr, true);
+      continue;
+    }
+    const bool several = entry.plural_forms.size() > 1;
+    for (const auto& [form, text] : entry.plural_forms)
+      judge(form, text, !several || (form < often.size() && often[form]));
+  }
+}
+
+}  // namespace pavix::po_output
