@@ -259,6 +259,9 @@ std::string locale_base_language(std::string_view locale) {
 PoHeaderEntryData take_po_header_entry(NativePoEntry&& header) {
   PoHeaderEntryData data;
   data.fields = split_header_fields(header.msgstr);
+  data.msgstr_lines = header.msgstr_lines;
+  data.msgstr_ends_line = header.msgstr.ends_with('\n');
+  data.msgstr_empty = header.msgstr.empty();
   data.translator_comments = std::move(header.translator_comments);
   data.extracted_comments = std::move(header.extracted_comments);
   data.flags = std::move(header.flags);
