@@ -45,7 +45,7 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
     target_locale_ = *language;
   header.target_locale = target_locale_;
   std::optional<std::string> plural_forms;
-  if (const std::string* value = header_field(fields, "Plural-Forms")) plural_forms = *value;
+  if (const std::string* value = po::plural_forms_field(fields)) plural_forms = *value;
   if (entry) {
     header.from_entry = true;
     header.translator_comments = entry->tcomment_lines;

@@ -270,9 +270,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   // into a scratch file first.
   const po::PoHeaderEntryData& header = entries_.header();
   const bool header_wants_plural_forms =
-      plural_forms && header.msgstr_lines.first != 0 &&
-      std::none_of(header.fields.begin(), header.fields.end(),
-                   [](const po::TextPair& field) { return field.first == "Plural-Forms"; });
+      plural_forms && header.msgstr_lines.first != 0 && !po::plural_forms_field(header.fields);
   std::vector<po::TextPair> header_fields = header.fields;
   if (header_wants_plural_forms) header_fields.emplace_back("Plural-Forms", *plural_forms);
   const std::optional<std::uint32_t> nplurals = po::parse_plural_forms_header(header_fields);

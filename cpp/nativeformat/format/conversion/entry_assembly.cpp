@@ -1,8 +1,7 @@
 #include "conversion/entry_assembly.hpp"
 
-#include <algorithm>
-
 #include "conversion/po_target_text.hpp"
+#include "po/header.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_format_check.hpp"
@@ -111,11 +110,8 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
   if (!often_known_) {
     // The header is written before the first entry: its plural forms hold for every one.
     often_forms_ = po_output::often_plural_forms(header.fields);
-    plural_forms_wanted_ = target_locale && !target_locale->empty() &&
-                           std::none_of(header.fields.begin(), header.fields.end(),
-                                        [](const po_output::TextPair& field) {
-                                          return field.first == "Plural-Forms";
-                                        });
+    plural_forms_wanted_ =
+        target_locale && !target_locale->empty() && !po::plural_forms_field(header.fields);
     often_known_ = true;
   }
   if (place.form) {
@@ -133,8 +129,9 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
     pending_key_ = std::move(place.key);
     pending_unit_id_ = record.unit_id;
   }
-  pending_form_units_.insert_or_assign(place.form.value_or(0), record.unit_id);
+  const std::uint32_t form = place.form.value_or(0);
   merge(*pending_, record, properties, place, std::move(target));
+  po_output::keep_po_unit_id(*pending_, form, record.unit_id);
   // The entry is written when a unit of another entry arrives: its registration waits for
   // that, with its place in the registry fetched in the meantime.
   written_messages_.prepare(*pending_);
@@ -155,9 +152,7 @@ void PoEntryAssembler::write_pending() {
   written_messages_.make_unique(entry, pending_unit_id_);
   po_output::complete_po_entry(entry, plural_count_);
   const auto unit_of_form = [&](std::uint32_t form) {
-    const auto found = pending_form_units_.find(form);
-    return found != pending_form_units_.end() ? found->second
-                                              : po_output::po_entry_unit_id(entry, form);
+    return po_output::po_entry_unit_id(entry, form);
   };
   po_output::check_po_entry_for_msgfmt(entry, unit_of_form(0));
   if (plural_forms_wanted_ && po_output::is_translated_plural_entry(entry))
@@ -167,7 +162,6 @@ void PoEntryAssembler::write_pending() {
   po_output::write_po_entry(file_, entry);
   ++count_;
   pending_.reset();
-  pending_form_units_.clear();
 }
 
 }  // namespace pavix::conversion

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,9 +53,7 @@ class PoEntryAssembler {
   file_output::BufferedFile& file_;
   std::optional<po_output::PoEntry> pending_;
   std::string pending_key_;
-  std::string pending_unit_id_;  // of the unit that opened the entry
-  // The unit of each form the open entry holds, to name it in a refusal.
-  std::map<std::uint32_t, std::string> pending_form_units_;
+  std::string pending_unit_id_;                // of the unit that opened the entry
   std::optional<std::uint32_t> plural_count_;  // the header's, as the last unit was added
   std::vector<bool> often_forms_;              // the header's, as the first unit was added
   bool often_known_ = false;

@@ -17,7 +17,11 @@
 
 namespace pavix::po {
 
-// nplurals of the first field named exactly "Plural-Forms": the value is split at every
+// The value of the first field named "Plural-Forms" in any ASCII case ("plural-forms"), as
+// the gettext tools find it; none without one.
+const std::string* plural_forms_field(const std::vector<TextPair>& fields);
+
+// nplurals of the Plural-Forms field (plural_forms_field): the value is split at every
 // ";", each piece trimmed, and the first piece of the form "nplurals" [ws] "=" [ws]
 // unsigned 32-bit decimal (optional "+") gives the number. A plural expression may end the
 // value without a final ";". None when the field, such a piece or a usable number is

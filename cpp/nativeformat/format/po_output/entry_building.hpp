@@ -143,15 +143,16 @@ PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode 
 
 // Adds a unit's translation to its entry (msgstr, or the form `plural_index`), its draft
 // status as "fuzzy", and, for a unit that did not make the entry, comments it does not hold
-// yet. The record's target is moved out.
+// yet; `unit_id` names the form in a refusal (PoEntry::unit_ids). The record's target is
+// moved out.
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                          std::uint32_t plural_index);
+                          std::uint32_t plural_index, std::string_view unit_id);
 
 // The same, for a catalogue whose plural count and category indexes are known only once the
 // last unit is read: a plural form is kept as a row (PoFormRow) that resolve_po_plural_forms
 // places later.
 void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                                 const PoUnitGrouping& grouping);
+                                 const PoUnitGrouping& grouping, std::string_view unit_id);
 
 // The gettext index of each plural category (by NativePluralCategory number), as the target
 // locale's rules give them; a category without an index gives none.

@@ -37,12 +37,34 @@ ArgumentKind kind_of(PlaceholderValueType type) {
 
 // The arguments a format string takes: by name, or by place (from 0).
 struct Arguments {
-  bool valid = true;      // a format string msgfmt reads
-  bool mixed = false;     // invalid because it numbers some directives and not others
+  bool valid = true;   // a format string msgfmt reads, as far as the engine reads it
+  bool mixed = false;  // invalid because it numbers some directives and not others
+  // A "%" the engine reads no directive at, or one msgfmt does not take: what msgfmt makes
+  // of the text is not known.
+  bool unread = false;
   bool unplaced = false;  // a brace field without a name: not judged
   std::map<std::string, ArgumentKind> named;
   std::map<std::size_t, ArgumentKind> placed;
 };
+
+// The conversions gettext reads in each format; a placeholder the engine reads with another
+// makes no valid format string for msgfmt.
+std::string_view gettext_conversions(PlaceholderSyntax syntax) {
+  switch (syntax) {
+    case PlaceholderSyntax::c_printf:
+      return "diouxXeEfFgGaAcCsSpn>";  // ">" ends an <inttypes.h> macro
+    case PlaceholderSyntax::objective_c_printf:
+      return "diouxXeEfFgGaAcCsSpn>@";
+    case PlaceholderSyntax::python_percent:
+      return "diouxXeEfFgGcrsa";
+    case PlaceholderSyntax::php_printf:
+      return "bcdeEfFgGosuxX";
+    case PlaceholderSyntax::javascript_printf:
+      return "bcdfjosxX";
+    default:
+      return {};
+  }
+}
 
 bool all_digits(std::string_view text) {
   return !text.empty() &&
@@ -61,7 +83,22 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
   const bool brace = syntax == PlaceholderSyntax::python_brace;
   bool numbered = false;
   std::size_t next_place = 0;
+  std::size_t covered = 0;  // where the text after the last placeholder starts
+  const auto plain_text_is_valid = [&](std::size_t end) {
+    // A "%" outside the placeholders is gettext's "%%" or a directive it cannot read.
+    for (std::size_t at = covered; at < end; ++at) {
+      if (text[at] != '%') continue;
+      if (at + 1 >= end || text[at + 1] != '%') return false;
+      ++at;
+    }
+    return true;
+  };
+  const std::string_view conversions = gettext_conversions(syntax);
   for (const auto& occurrence : placeholder::detect_placeholders_in_text(text, options)) {
+    if (!brace && !plain_text_is_valid(occurrence.start_byte)) found.unread = true;
+    covered = occurrence.end_byte;
+    if (!brace && conversions.find(text[occurrence.end_byte - 1]) == std::string_view::npos)
+      found.unread = true;
     const ArgumentKind kind = kind_of(occurrence.value_type);
     if (!occurrence.key_start_byte) {
       if (brace) found.unplaced = true;
@@ -81,6 +118,7 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
       found.named.emplace(occurrence.key, kind);
     }
   }
+  if (!brace && !plain_text_is_valid(text.size())) found.unread = true;
   found.mixed = numbered && next_place > 0;
   if (found.mixed) found.valid = false;
   if (!found.named.empty() && !found.placed.empty() && !brace) found.valid = false;
@@ -162,14 +200,15 @@ void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often
   const std::string_view original_name = plural ? "msgid_plural" : "msgid";
   for (const auto& [syntax, flag] : checked_formats(entry)) {
     const Arguments original = arguments_of(plural ? entry.msgid_plural : entry.msgid, syntax);
-    if (!original.valid || original.unplaced) continue;  // msgfmt checks no further
+    // msgfmt checks no further where the text translated is no format string.
+    if (!original.valid || original.unread || original.unplaced) continue;
     const auto judge = [&](std::uint32_t form, std::string_view text, bool strict) {
       const Arguments translation = arguments_of(text, syntax);
-      if (translation.unplaced) return;
       const std::string name = plural ? "msgstr[" + std::to_string(form) + "]" : "msgstr";
       if (translation.mixed)
         refuse_po_unit(unit_of_form(form),
                        error_text(ErrorCode::po_msgfmt_mixed_numbering, {name}));
+      if (translation.unread || translation.unplaced) return;
       if (!translation.valid || !fits(original, translation, strict, syntax)) {
         refuse_po_unit(unit_of_form(form), error_text(ErrorCode::po_msgfmt_format_arguments,
                                                       {name, std::string(original_name), flag}));

@@ -179,14 +179,14 @@ void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record
   } else {
     flush_pending();
     PoEntry entry = new_po_entry(unit_id, record, mode_, false, unique_messages_.get());
-    add_unit_to_po_entry_as_row(entry, record, true, grouping);
+    add_unit_to_po_entry_as_row(entry, record, true, grouping, unit_id);
     if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, unit_id);
     spool_.insert(entry, std::nullopt);
     return;
   }
   check_po_field_size(key, "plural group ID");
   if (pending_ && pending_key_ == key) {
-    add_unit_to_po_entry_as_row(*pending_, record, false, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, false, grouping, unit_id);
     if (msgfmt_checked_) check_po_entry_for_msgfmt(*pending_, unit_id);
     pending_changed_ = true;
     return;
@@ -194,13 +194,13 @@ void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record
   flush_pending();
   if (const std::optional<std::int64_t> sequence = spool_.find_group(key)) {
     pending_ = spool_.load(*sequence);
-    add_unit_to_po_entry_as_row(*pending_, record, false, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, false, grouping, unit_id);
     if (msgfmt_checked_) check_po_entry_for_msgfmt(*pending_, unit_id);
     pending_sequence_ = *sequence;
     pending_changed_ = true;
   } else {
     pending_ = new_po_entry(unit_id, record, mode_, suffix_names_form, unique_messages_.get());
-    add_unit_to_po_entry_as_row(*pending_, record, true, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, true, grouping, unit_id);
     if (msgfmt_checked_) check_po_entry_for_msgfmt(*pending_, unit_id);
     pending_sequence_ = spool_.insert(*pending_, key);
     pending_changed_ = false;

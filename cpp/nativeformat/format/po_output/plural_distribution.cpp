@@ -203,9 +203,7 @@ std::vector<bool> often_plural_forms(std::string_view plural_forms, std::uint32_
 std::vector<bool> often_plural_forms(const std::vector<TextPair>& header_fields) {
   const std::optional<std::uint32_t> nplurals = po::parse_plural_forms_header(header_fields);
   if (!nplurals) return {};
-  for (const auto& [key, value] : header_fields)
-    if (key == "Plural-Forms") return often_plural_forms(value, *nplurals);
-  return {};
+  return often_plural_forms(*po::plural_forms_field(header_fields), *nplurals);
 }
 
 }  // namespace pavix::po_output

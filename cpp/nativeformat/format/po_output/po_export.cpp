@@ -6,6 +6,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/header.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_format_check.hpp"
 #include "po_output/entry_limits.hpp"
@@ -31,10 +32,7 @@ void check_header_fields(const PoHeaderEntry& header) {
 }
 
 void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) {
-  const bool has_plural_forms =
-      std::any_of(header.fields.begin(), header.fields.end(),
-                  [](const TextPair& field) { return field.first == "Plural-Forms"; });
-  if (request.default_plural_forms && !has_plural_forms)
+  if (request.default_plural_forms && !po::plural_forms_field(header.fields))
     header.fields.emplace_back("Plural-Forms", *request.default_plural_forms);
   // A generator is named only in a header the document did not bring: its own header stays
   // as it was.
@@ -104,9 +102,7 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
   PoHeaderEntry header =
       build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
-  const bool own_plural_forms =
-      std::any_of(header.fields.begin(), header.fields.end(),
-                  [](const TextPair& f) { return f.first == "Plural-Forms"; });
+  const bool own_plural_forms = po::plural_forms_field(header.fields) != nullptr;
   finish_po_file_header(header, request);
   const PluralCategoryIndexes category_indexes =
       own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
