@@ -18,20 +18,80 @@ namespace pavix::po_output {
 namespace {
 
 using placeholder::PlaceholderSyntax;
-using placeholder::PlaceholderValueType;
 
-// What an argument is converted to, as far as msgfmt tells conversions apart: a string and an
-// object of any kind are alike.
-using ArgumentKind = PlaceholderValueType;
+// What an argument is converted to, as far as msgfmt tells conversions apart; "any" fits
+// every conversion where msgfmt is lenient (Python's %s, %r and %a).
+using ArgumentKind = std::string;
+constexpr std::string_view kAnyKind = "any";
 
-ArgumentKind kind_of(PlaceholderValueType type) {
-  switch (type) {
-    case PlaceholderValueType::string:
-      return PlaceholderValueType::any;
-    case PlaceholderValueType::count:
-      return PlaceholderValueType::integer;
+// A C directive's type as gettext compares them: its size ("hh", "l", "ll" or "q", "j", "z",
+// "t", "L", or an <inttypes.h> macro's width) and its conversion, signed integers ("d", "i")
+// alike, unsigned ones ("o", "u", "x", "X") alike, and floating ones alike.
+ArgumentKind c_kind(std::string_view directive) {
+  if (const std::size_t macro = directive.find("<PRI"); macro != std::string_view::npos) {
+    const char conversion = directive[macro + 4];
+    std::string size(directive.substr(macro + 5, directive.size() - macro - 6));
+    return (conversion == 'd' || conversion == 'i' ? "i" : "u") + size;
+  }
+  std::size_t at = directive.size() - 1;
+  const char conversion = directive[at];
+  while (at > 0 && std::string_view("hlqjztL").find(directive[at - 1]) != std::string_view::npos)
+    --at;
+  std::string size(directive.substr(at, directive.size() - 1 - at));
+  if (size == "q") size = "ll";
+  switch (conversion) {
+    case 'd':
+    case 'i':
+      return size + "i";
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      return size + "u";
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      return size + "f";
+    case 'C':
+      return "lc";
+    case 'S':
+      return "ls";
     default:
-      return type;
+      return size + conversion;
+  }
+}
+
+ArgumentKind kind_of(PlaceholderSyntax syntax, const placeholder::PlaceholderOccurrence& found) {
+  const std::string& directive = found.original_text;
+  switch (syntax) {
+    case PlaceholderSyntax::c_printf:
+    case PlaceholderSyntax::objective_c_printf:
+      return c_kind(directive);
+    case PlaceholderSyntax::python_percent:
+      switch (directive.back()) {
+        case 's':
+        case 'r':
+        case 'a':
+          return std::string(kAnyKind);
+        case 'c':
+          return "c";
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+          return "f";
+        default:
+          return "i";
+      }
+    default:
+      return std::string(placeholder::value_type_name(found.value_type));
   }
 }
 
@@ -71,16 +131,64 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
+bool is_identifier_character(char c) {
+  return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The fields of a Python brace format string as gettext reads them: "{" a name (an identifier
+// or a number), then ".attribute" or "[index]" parts and a ":" format spec (which may hold
+// fields of its own), and "}"; "{{" and "}}" are braces. A field without a name is not judged.
+Arguments brace_arguments(std::string_view text) {
   Arguments found;
-  if (text.find(syntax == PlaceholderSyntax::python_brace ? '{' : '%') == std::string_view::npos)
-    return found;
+  std::size_t at = 0;
+  const auto field = [&](auto& self, int depth) -> void {
+    const std::size_t name_start = ++at;  // after "{"
+    while (at < text.size() && is_identifier_character(text[at])) ++at;
+    if (at == name_start) {
+      found.unplaced = true;
+      return;
+    }
+    found.named.emplace(std::string(text.substr(name_start, at - name_start)), std::string());
+    while (at < text.size() && text[at] != '}') {
+      if (text[at] == '{' && depth == 0) {
+        self(self, depth + 1);  // a field inside the format spec
+        if (!found.valid || found.unplaced) return;
+        continue;
+      }
+      if (text[at] == '{') break;
+      ++at;
+    }
+    if (at >= text.size() || text[at] != '}') {
+      found.valid = false;
+      return;
+    }
+    ++at;
+  };
+  while (at < text.size() && found.valid && !found.unplaced) {
+    if (text[at] == '{' || text[at] == '}') {
+      if (at + 1 < text.size() && text[at + 1] == text[at]) {
+        at += 2;
+      } else if (text[at] == '}') {
+        found.valid = false;  // a lone "}"
+      } else {
+        field(field, 0);
+      }
+    } else {
+      ++at;
+    }
+  }
+  return found;
+}
+
+Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
+  if (syntax == PlaceholderSyntax::python_brace) return brace_arguments(text);
+  Arguments found;
+  if (text.find('%') == std::string_view::npos) return found;
   placeholder::PlaceholderOptions options;
   options.syntaxes = {syntax};
   options.auto_detect = false;
   // An entry's texts are bounded by the entry limits, not by those of a projection.
   options.max_input_bytes = options.max_occurrences = std::numeric_limits<std::uint64_t>::max();
-  const bool brace = syntax == PlaceholderSyntax::python_brace;
   bool numbered = false;
   std::size_t next_place = 0;
   std::size_t covered = 0;  // where the text after the last placeholder starts
@@ -95,15 +203,14 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
   };
   const std::string_view conversions = gettext_conversions(syntax);
   for (const auto& occurrence : placeholder::detect_placeholders_in_text(text, options)) {
-    if (!brace && !plain_text_is_valid(occurrence.start_byte)) found.unread = true;
+    if (!plain_text_is_valid(occurrence.start_byte)) found.unread = true;
     covered = occurrence.end_byte;
-    if (!brace && conversions.find(text[occurrence.end_byte - 1]) == std::string_view::npos)
+    if (conversions.find(text[occurrence.end_byte - 1]) == std::string_view::npos)
       found.unread = true;
-    const ArgumentKind kind = kind_of(occurrence.value_type);
+    ArgumentKind kind = kind_of(syntax, occurrence);
     if (!occurrence.key_start_byte) {
-      if (brace) found.unplaced = true;
-      found.placed.emplace(next_place++, kind);
-    } else if (!brace && all_digits(occurrence.key)) {
+      found.placed.emplace(next_place++, std::move(kind));
+    } else if (all_digits(occurrence.key)) {
       numbered = true;
       std::size_t number = 0;
       const std::string& key = occurrence.key;
@@ -113,15 +220,15 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
         found.valid = false;
         continue;
       }
-      found.placed.emplace(number - 1, kind);
+      found.placed.emplace(number - 1, std::move(kind));
     } else {
-      found.named.emplace(occurrence.key, kind);
+      found.named.emplace(occurrence.key, std::move(kind));
     }
   }
-  if (!brace && !plain_text_is_valid(text.size())) found.unread = true;
+  if (!plain_text_is_valid(text.size())) found.unread = true;
   found.mixed = numbered && next_place > 0;
   if (found.mixed) found.valid = false;
-  if (!found.named.empty() && !found.placed.empty() && !brace) found.valid = false;
+  if (!found.named.empty() && !found.placed.empty()) found.valid = false;
   // Numbered arguments leave none out: "%3$s" without "%2$s" is refused.
   if (!found.placed.empty() && found.placed.rbegin()->first + 1 != found.placed.size())
     found.valid = false;
@@ -133,9 +240,8 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
 // converts it (where `strict`: where not, an argument of any kind fits every conversion).
 bool fits(const Arguments& original, const Arguments& translation, bool strict,
           PlaceholderSyntax syntax) {
-  const auto same_kind = [&](ArgumentKind a, ArgumentKind b) {
-    return a == b ||
-           (!strict && (a == PlaceholderValueType::any || b == PlaceholderValueType::any));
+  const auto same_kind = [&](const ArgumentKind& a, const ArgumentKind& b) {
+    return a == b || (!strict && (a == kAnyKind || b == kAnyKind));
   };
   // A mapping of names against a tuple of places.
   if ((!original.named.empty() && !translation.placed.empty()) ||

@@ -29,6 +29,7 @@ class Parser {
   // The root node, or none when the text is no whole expression.
   std::optional<int> parse() {
     const int root = conditional();
+    if (depth_ < 0) return std::nullopt;
     skip_space();
     if (root < 0 || at_ != text_.size()) return std::nullopt;
     return root;
@@ -62,6 +63,16 @@ class Parser {
   }
 
   int conditional() {
+    // Parentheses nest without making nodes: their depth is bounded as the nodes are.
+    if (depth_ < 0 || ++depth_ > static_cast<int>(kMaxNodes)) {
+      depth_ = -1;
+      return -1;
+    }
+    const int result = conditional_below();
+    if (depth_ > 0) --depth_;
+    return result;
+  }
+  int conditional_below() {
     const int condition = logical_or();
     if (condition < 0 || !take("?")) return condition;
     const int when_true = conditional();
@@ -115,6 +126,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  int depth_ = 0;  // of conditional expressions being read; -1 once past the bound
   std::vector<Node> nodes_;
 };
 
@@ -183,16 +195,19 @@ std::vector<bool> often_plural_forms(std::string_view plural_forms, std::uint32_
   // "nplurals=" holds "plural=" too: the expression's key stands alone.
   while (key != std::string_view::npos && key > 0 && plural_forms[key - 1] == 'n')
     key = plural_forms.find(kKey, key + 1);
-  if (key == std::string_view::npos) return {};
+  // An expression that cannot be read or evaluated holds every form to every argument: msgfmt
+  // refuses a catalogue whose expression it cannot evaluate whatever its forms hold.
+  const std::vector<bool> every_form(nplurals, true);
+  if (key == std::string_view::npos) return every_form;
   std::string_view expression = plural_forms.substr(key + kKey.size());
   expression = expression.substr(0, expression.find(';'));
   Parser parser(expression);
   const std::optional<int> root = parser.parse();
-  if (!root) return {};
+  if (!root) return every_form;
   std::vector<unsigned> counts(nplurals, 0);
   for (std::uint64_t n = 0; n <= kLastSampledCount; ++n) {
     const std::optional<std::uint64_t> form = evaluate(parser.nodes(), *root, n);
-    if (!form || *form >= nplurals) return {};
+    if (!form || *form >= nplurals) return every_form;
     ++counts[static_cast<std::size_t>(*form)];
   }
   std::vector<bool> often(nplurals);
