@@ -361,16 +361,16 @@ def test_the_writers_refuse_the_format_arguments_msgfmt_refuses(
     for unit, text in zip(document.data.values(), forms if msgid_plural else [forms], strict=True):
         unit.target = text
     for road, write in (
-        ("write", lambda: pavix.parse.write.po(pavix.parse.po(str(translated)), str(output))),
-        ("regen", lambda: pavix.parse.write.regen.po(document, str(untranslated), str(output))),
+        ("write", lambda out: pavix.parse.write.po(pavix.parse.po(str(translated)), str(out))),
+        ("regen", lambda out: pavix.parse.write.regen.po(document, str(untranslated), str(out))),
     ):
         output = tmp_path / f"{road}.po"
         if accepted:
-            write()
+            write(output)
             assert msgfmt_accepts(output), road
         else:
             with pytest.raises(ValueError, match="msgfmt refuses") as raised:
-                write()
+                write(output)
             assert refused_unit(raised.value) in document.data, road
 
 
