@@ -14,6 +14,7 @@ import pytest
 from gettext_judge import msgfmt_accepts, names_a_unit, refused_unit
 
 import pavix
+from pavix import _nativeformat as native
 from pavix.data.structure import StreamingStructure
 
 CONTENT_TYPE = '"Content-Type: text/plain; charset=UTF-8\\n"\n'
@@ -95,16 +96,18 @@ def test_the_idiom_writes_every_form_of_such_an_entry(tmp_path, road):
     assert msgfmt_accepts(output)
 
 
+@pytest.mark.parametrize("context", ["", 'msgctxt "auth"\n'], ids=["no context", "a context"])
 @pytest.mark.parametrize("road", ["write", "regen", "xliff"])
-def test_a_form_left_without_its_arguments_is_refused_naming_it(tmp_path, road):
-    path = _catalogue(tmp_path / "kn.po", *KANNADA)
+def test_a_form_left_without_its_arguments_is_refused_naming_it(tmp_path, road, context):
+    body, *fields = KANNADA
+    path = _catalogue(tmp_path / "kn.po", body.replace("msgid ", context + "msgid ", 1), *fields)
     oracle = polib.pofile(str(path))
     oracle[0].msgstr_plural = {0: "[xx] %(count)s file", 1: ""}
     oracle.save(str(tmp_path / "polib.po"))
     assert not msgfmt_accepts(tmp_path / "polib.po")
 
     document = pavix.parse.po(str(path))
-    document.data["%(count)s file"].target = "[xx] {PAVIX_P1} file"
+    next(iter(document.data.values())).target = "[xx] {PAVIX_P1} file"
     written = _on_road(road, document, tmp_path)
     output = tmp_path / "out.po"
     output.write_text("kept", encoding="utf-8")
@@ -178,7 +181,7 @@ def test_a_plural_forms_field_in_another_case_counts(tmp_path):
         tmp_path / "hu.po",
         PLURAL + 'msgstr[1] ""\n',
         "Language: hu",
-        "plural-forms: nplurals=2; plural=(n != 1);",
+        "Plural-forms: nplurals=2; plural=(n != 1);",
     )
     document = pavix.parse.po(str(path))
     _idiom(document)
@@ -201,10 +204,34 @@ def test_a_conversion_of_a_catalogue_without_plural_forms_takes_the_target_local
         encoding="utf-8",
     )
     output = tmp_path / "out.po"
+    # The native conversion, which cannot know the locale's Plural-Forms, leaves it to the
+    # PO writer.
+    assert native.convert_interchange(str(path), str(output), "xliff", "po") is None
+    assert not output.exists()
     pavix.parse.write.po(pavix.stream.xliff(str(path)), str(output))
     catalogue = polib.pofile(str(output))
     assert re.match(r"nplurals=2;", catalogue.metadata["Plural-Forms"])
     assert [e.msgstr_plural for e in catalogue] == [{0: "%d Datei", 1: "%d Dateien"}]
+    assert msgfmt_accepts(output)
+
+
+def test_a_conversion_writes_every_form_the_header_counts(tmp_path):
+    # Another tool's XLIFF file of a catalogue: a plural group that holds one form of two.
+    path = tmp_path / "g.xlf"
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<xliff xmlns="urn:oasis:names:tc:xliff:document:1.2" version="1.2">'
+        '<file original="f" datatype="po" source-language="en" target-language="de"><body>'
+        '<trans-unit id="h" restype="x-gettext-domain-header"><source></source>'
+        f"<target>Plural-Forms: {GERMANIC}\n</target></trans-unit>"
+        '<group restype="x-gettext-plurals" id="m">'
+        '<trans-unit id="m[0]"><source>a file</source><target>eine Datei</target></trans-unit>'
+        "</group></body></file></xliff>",
+        encoding="utf-8",
+    )
+    output = tmp_path / "out.po"
+    assert native.convert_interchange(str(path), str(output), "xliff", "po") == 1
+    assert [e.msgstr_plural for e in polib.pofile(str(output))] == [{0: "eine Datei", 1: ""}]
     assert msgfmt_accepts(output)
 
 
@@ -322,6 +349,8 @@ FORMATS = [
     (GERMANIC, "c-format", "%d of %s", "", "%i de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu64> de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu32> de %s"),
+    (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRId64> de %s"),
+    (GERMANIC, "c-format", "%<PRIi64> of %s", "", "%<PRId64> de %s"),
     (GERMANIC, "c-format", "%a %b %e", "", "%a %b %-d"),  # "%b": no C format string
     (GERMANIC, "python-format", "%(a)s and %(b)s", "", "%(b)s et %(a)s"),
     (GERMANIC, "python-format", "%(a)s and %(b)s", "", "%(b)s seul"),
@@ -329,6 +358,8 @@ FORMATS = [
     (GERMANIC, "python-format", "%(a)s", "", "%(a) r"),  # a conversion the engine lacks
     (GERMANIC, "python-brace-format", "{a} and {b}", "", "{b} und {a}"),
     (GERMANIC, "python-brace-format", "{a} and {b}", "", "{b} allein"),
+    (ONE_FORM, "python-brace-format", "one page", "${count} pages", ["${count} Seiten"]),
+    (ONE_FORM, "python-brace-format", "one page", "${count} pages", ["eine Seite"]),
     (GERMANIC, "no-c-format", "%d of %s", "", "ohne"),
 ]
 
@@ -427,6 +458,22 @@ def test_an_edited_original_that_msgfmt_refuses_is_refused(
             pavix.parse.write.regen.po(edited, str(path), str(output))
         assert refused_unit(raised.value) == unit_id
         assert output.read_text(encoding="utf-8") == "kept"
+
+
+def test_regeneration_puts_a_missing_first_form_before_the_others(tmp_path):
+    path = _catalogue(
+        tmp_path / "de.po",
+        'msgid "a file"\nmsgid_plural "files"\nmsgstr[1] ""\n',
+        "Language: de",
+        f"Plural-Forms: {GERMANIC}",
+    )
+    document = pavix.parse.po(str(path))
+    _idiom(document)
+    output = tmp_path / "out.po"
+    pavix.parse.write.regen.po(document, str(path), str(output))
+    assert re.findall(r"msgstr\[(\d)\]", output.read_text(encoding="utf-8")) == ["0", "1"]
+    assert _forms(output) == {"a file": {0: "[xx] a file", 1: "[xx] files"}}
+    assert msgfmt_accepts(output)
 
 
 def test_regeneration_puts_missing_forms_in_index_order(tmp_path):

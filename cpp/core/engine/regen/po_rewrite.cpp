@@ -392,8 +392,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   out.flush();
   // msgfmt compiles no catalogue without a header entry, nor one whose header is empty, which
   // the field written may mend, nor one that begins with a byte-order mark.
-  if (!first_edited.empty() &&
-      (header.msgstr_lines.first == 0 || (header.msgstr_empty && !plural_forms_written)))
+  if (!first_edited.empty() && header.msgstr_empty && !plural_forms_written)
     po_output::refuse_po_unit(first_edited, error_text(ErrorCode::po_msgfmt_no_header, {}));
   if (!first_edited.empty() && begins_with_byte_order_mark_)
     po_output::refuse_po_unit(first_edited, error_text(ErrorCode::po_msgfmt_byte_order_mark, {}));

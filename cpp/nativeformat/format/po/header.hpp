@@ -59,8 +59,8 @@ struct PoHeaderEntryData {
   std::vector<std::string> flags;
   std::vector<std::string> previous;
   // Where the header's msgstr stands (no line for a catalogue without a header), whether its
-  // text ends in a line feed and whether it is empty: a rewrite that adds a field appends a
-  // string line to it.
+  // text ends in a line feed and whether it is empty (so is that of no header): a rewrite
+  // that adds a field appends a string line to it.
   PoLineSpan msgstr_lines;
   bool msgstr_ends_line = false;
   bool msgstr_empty = true;
