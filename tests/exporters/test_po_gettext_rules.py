@@ -460,45 +460,49 @@ def test_an_edited_original_that_msgfmt_refuses_is_refused(
         assert output.read_text(encoding="utf-8") == "kept"
 
 
-def test_regeneration_puts_a_missing_first_form_before_the_others(tmp_path):
-    path = _catalogue(
-        tmp_path / "de.po",
-        'msgid "a file"\nmsgid_plural "files"\nmsgstr[1] ""\n',
-        "Language: de",
-        f"Plural-Forms: {GERMANIC}",
-    )
-    document = pavix.parse.po(str(path))
-    _idiom(document)
-    output = tmp_path / "out.po"
-    pavix.parse.write.regen.po(document, str(path), str(output))
-    assert re.findall(r"msgstr\[(\d)\]", output.read_text(encoding="utf-8")) == ["0", "1"]
-    assert _forms(output) == {"a file": {0: "[xx] a file", 1: "[xx] files"}}
-    assert msgfmt_accepts(output)
-
-
-def test_regeneration_puts_missing_forms_in_index_order(tmp_path):
-    path = _catalogue(
-        tmp_path / "ar.po",
-        '#, c-format\nmsgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[3] ""\n',
-        "Language: ar",
-        f"Plural-Forms: {ARABIC}",
-    )
-    document = pavix.parse.po(str(path))
-    assert len(document.data) == 6
+# (language, Plural-Forms, entry, new targets by form suffix, the forms written)
+MISSING_FORMS = {
+    "a missing first form goes before the others": (
+        "de",
+        GERMANIC,
+        'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[1] ""\n',
+        {"": "[xx] {PAVIX_P1} file", "[1]": "[xx] {PAVIX_P1} files"},
+        {0: "[xx] %d file", 1: "[xx] %d files"},
+    ),
     # The forms the counts 3 to 1000 give take the argument; those of 1 and 2 may be empty.
-    for form in ("", "[3]", "[4]", "[5]"):
-        document.data["%d file" + form].target = "[xx] {PAVIX_P1}" + form
+    "missing forms go between and after the others": (
+        "ar",
+        ARABIC,
+        'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[3] ""\n',
+        {form: "[xx] {PAVIX_P1}" + form for form in ("", "[3]", "[4]", "[5]")},
+        {0: "[xx] %d", 1: "", 2: "", 3: "[xx] %d[3]", 4: "[xx] %d[4]", 5: "[xx] %d[5]"},
+    ),
+}
+
+
+@pytest.mark.parametrize(
+    ("language", "plural_forms", "entry", "targets", "expected"),
+    MISSING_FORMS.values(),
+    ids=MISSING_FORMS.keys(),
+)
+def test_regeneration_writes_missing_forms_in_index_order(
+    tmp_path, language, plural_forms, entry, targets, expected
+):
+    path = _catalogue(
+        tmp_path / "in.po",
+        "#, c-format\n" + entry,
+        f"Language: {language}",
+        f"Plural-Forms: {plural_forms}",
+    )
+    document = pavix.parse.po(str(path))
+    assert len(document.data) == len(expected)
+    for form, target in targets.items():
+        document.data["%d file" + form].target = target
     output = tmp_path / "out.po"
     pavix.parse.write.regen.po(document, str(path), str(output))
-    assert re.findall(r"msgstr\[(\d)\]", output.read_text(encoding="utf-8")) == list("012345")
-    assert _forms(output)["%d file"] == {
-        0: "[xx] %d",
-        1: "",
-        2: "",
-        3: "[xx] %d[3]",
-        4: "[xx] %d[4]",
-        5: "[xx] %d[5]",
-    }
+    forms = re.findall(r"msgstr\[(\d)\]", output.read_text(encoding="utf-8"))
+    assert forms == [str(index) for index in range(len(expected))]
+    assert _forms(output) == {"%d file": expected}
     assert msgfmt_accepts(output)
 
 

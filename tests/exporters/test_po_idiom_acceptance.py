@@ -13,20 +13,11 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
+from corpus_lookup import PO_SHARDS
 from gettext_judge import names_a_unit
 
 import pavix
 
-# Folders, each split into shards that parallel workers share.
-PO_GROUPS = [
-    ("po", 1),
-    ("peers/po/babel", 1),
-    ("peers/po/django", 8),
-    ("peers/po/gh-symfony-translation", 1),
-    ("peers/po/polib", 1),
-    ("peers/po/sphinx", 2),
-]
-PO_SHARDS = [(group, shard, count) for group, count in PO_GROUPS for shard in range(count)]
 MACRO = re.compile(r"%[0-9$]*[-+ #0']*[0-9*.]*<PRI")
 
 

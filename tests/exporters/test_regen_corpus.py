@@ -9,6 +9,7 @@ import subprocess
 
 import polib
 import pytest
+from corpus_lookup import PO_SHARDS
 from gettext_judge import msgfmt_accepts, names_a_unit
 
 import pavix.parse
@@ -16,16 +17,6 @@ import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure
 
 MARK = "\u2063"  # an invisible separator no corpus catalogue holds
-# Folders, each split into shards that parallel workers share.
-PO_GROUPS = [
-    ("po", 1),
-    ("peers/po/babel", 1),
-    ("peers/po/django", 8),
-    ("peers/po/gh-symfony-translation", 1),
-    ("peers/po/polib", 1),
-    ("peers/po/sphinx", 2),
-]
-PO_SHARDS = [(group, shard, count) for group, count in PO_GROUPS for shard in range(count)]
 
 
 def _read(path):

@@ -13,6 +13,7 @@ from pathlib import Path
 
 import polib
 import pytest
+from corpus_lookup import PO_SHARDS
 from gettext_judge import names_a_unit
 from lxml import etree
 
@@ -25,15 +26,6 @@ MARK = "\u2063"  # an invisible separator no corpus file holds
 DIRECTIVE = re.compile(
     r"%%|%(?:\([^)]*\))?[-#0 +']*[0-9*]*(?:\.[0-9*]+)?[hlLqjzt]*[a-zA-Z]|\{[^{}]*\}"
 )
-PO_GROUPS = [
-    ("po", 1),
-    ("peers/po/babel", 1),
-    ("peers/po/django", 8),
-    ("peers/po/gh-symfony-translation", 1),
-    ("peers/po/polib", 1),
-    ("peers/po/sphinx", 2),
-]
-PO_SHARDS = [(group, shard, count) for group, count in PO_GROUPS for shard in range(count)]
 XML_GROUPS = [("xliff", "xliff"), ("xliff", "peers/xliff"), ("tmx", "tmx")]
 READ = {"xliff": pavix.parse.xliff, "tmx": pavix.parse.tmx}
 WRITE = {"xliff": regen.xliff, "tmx": regen.tmx}

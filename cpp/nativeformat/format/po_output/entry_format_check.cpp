@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
@@ -27,43 +28,28 @@ constexpr std::string_view kAnyKind = "any";
 // A C directive's type as gettext compares them: its size ("hh", "l", "ll" or "q", "j", "z",
 // "t", "L", or an <inttypes.h> macro's width) and its conversion, signed integers ("d", "i")
 // alike, unsigned ones ("o", "u", "x", "X") alike, and floating ones alike.
+// The class of a conversion among classes of conversions gettext takes alike ("d" and "i";
+// "o", "u", "x" and "X"; ...): the first conversion of its class, or the conversion itself.
+char conversion_class(char conversion, std::initializer_list<std::string_view> classes) {
+  for (std::string_view members : classes)
+    if (members.find(conversion) != std::string_view::npos) return members.front();
+  return conversion;
+}
+
 ArgumentKind c_kind(std::string_view directive) {
   if (const std::size_t macro = directive.find("<PRI"); macro != std::string_view::npos) {
-    const char conversion = directive[macro + 4];
-    std::string size(directive.substr(macro + 5, directive.size() - macro - 6));
-    return (conversion == 'd' || conversion == 'i' ? "i" : "u") + size;
+    const char conversion = conversion_class(directive[macro + 4], {"di", "ouxX"});
+    return conversion + std::string(directive.substr(macro + 5, directive.size() - macro - 6));
   }
   std::size_t at = directive.size() - 1;
   const char conversion = directive[at];
+  if (conversion == 'C') return "lc";
+  if (conversion == 'S') return "ls";
   while (at > 0 && std::string_view("hlqjztL").find(directive[at - 1]) != std::string_view::npos)
     --at;
   std::string size(directive.substr(at, directive.size() - 1 - at));
   if (size == "q") size = "ll";
-  switch (conversion) {
-    case 'd':
-    case 'i':
-      return size + "i";
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-      return size + "u";
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      return size + "f";
-    case 'C':
-      return "lc";
-    case 'S':
-      return "ls";
-    default:
-      return size + conversion;
-  }
+  return size + conversion_class(conversion, {"di", "ouxX", "eEfFgGaA"});
 }
 
 ArgumentKind kind_of(PlaceholderSyntax syntax, const placeholder::PlaceholderOccurrence& found) {
@@ -72,24 +58,10 @@ ArgumentKind kind_of(PlaceholderSyntax syntax, const placeholder::PlaceholderOcc
     case PlaceholderSyntax::c_printf:
     case PlaceholderSyntax::objective_c_printf:
       return c_kind(directive);
-    case PlaceholderSyntax::python_percent:
-      switch (directive.back()) {
-        case 's':
-        case 'r':
-        case 'a':
-          return std::string(kAnyKind);
-        case 'c':
-          return "c";
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'F':
-        case 'g':
-        case 'G':
-          return "f";
-        default:
-          return "i";
-      }
+    case PlaceholderSyntax::python_percent: {
+      const char conversion = conversion_class(directive.back(), {"sra", "diouxX", "eEfFgG"});
+      return conversion == 's' ? std::string(kAnyKind) : std::string(1, conversion);
+    }
     default:
       return std::string(placeholder::value_type_name(found.value_type));
   }
