@@ -1,13 +1,11 @@
 #include "regen/po_rewrite.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
-#include "pavix/io/descriptor_write.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/text/utf8.hpp"
 #include "po/header.hpp"
@@ -122,28 +120,6 @@ po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
   return entry;
 }
 
-// Copies the scratch file at `scratch` into `output`, `insertion` put in at byte `at`.
-void copy_inserting(const std::string& scratch, int output, std::uint64_t at,
-                    std::string_view insertion) {
-  const std::unique_ptr<io::ByteSource> source = io::open_file_source(scratch);
-  std::string chunk(std::size_t{1} << 16, '\0');
-  std::uint64_t copied = 0;
-  bool inserted = false;
-  while (const std::size_t count = source->read(chunk.data(), chunk.size())) {
-    std::string_view bytes(chunk.data(), count);
-    if (!inserted && at < copied + count) {
-      const std::size_t before = static_cast<std::size_t>(at - copied);
-      io::write_all(output, bytes.substr(0, before));
-      io::write_all(output, insertion);
-      bytes.remove_prefix(before);
-      inserted = true;
-    }
-    io::write_all(output, bytes);
-    copied += count;
-  }
-  if (!inserted) io::write_all(output, insertion);
-}
-
 }  // namespace
 
 std::string po_directive_line(std::string_view directive, std::string_view text) {
@@ -223,6 +199,17 @@ std::string PoRegeneration::edited_lines(const Edit& edit, std::string_view firs
   // A field of several lines stays so; one on one line is wrapped as the catalogue is.
   const bool wrapped = edit.last > edit.first || (!unwrapped_ && width <= kWrapColumns);
   return po_directive_lines(edit.directive, edit.text, wrapped, end);
+}
+
+std::string PoRegeneration::added_header_field(const po::PoHeaderEntryData& header,
+                                               std::string_view field) const {
+  // A string line of its own after the header's last, its line feed first where the last
+  // field has none.
+  const bool field_ended = header.msgstr_ends_line || header.msgstr_empty;
+  std::string line;
+  append_po_quoted(line, (field_ended ? "" : "\n") + std::string(field) + "\n");
+  const bool after_line_end = !header_end_ || header_end_->second;
+  return (after_line_end ? "" : line_end_) + line + line_end_;
 }
 
 void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
@@ -397,18 +384,9 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   if (!first_edited.empty() && begins_with_byte_order_mark_)
     po_output::refuse_po_unit(first_edited, error_text(ErrorCode::po_msgfmt_byte_order_mark, {}));
   if (!scratch) return;
-  std::string field;
-  if (plural_forms_written) {
-    // A string line of its own after the header's last, its line feed first where the last
-    // field has none.
-    std::string line;
-    const bool field_ended = header.msgstr_ends_line || header.msgstr_empty;
-    append_po_quoted(
-        line, (field_ended ? "" : "\n") + std::string("Plural-Forms: ") + *plural_forms + "\n");
-    const bool after_line_end = !header_end_ || header_end_->second;
-    field = (after_line_end ? "" : line_end_) + line + line_end_;
-  }
-  copy_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field);
+  const std::string field =
+      plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";
+  copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field);
 }
 
 }  // namespace pavix::regen

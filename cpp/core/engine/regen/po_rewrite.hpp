@@ -78,6 +78,9 @@ class PoRegeneration {
   std::string edited_lines(const Edit& edit, std::string_view first_raw_line) const;
   // Follows the layout and line ends of the lines copied.
   void observe_copied(std::string_view raw_line);
+  // The line that adds "Name: value" `field` to the header's msgstr, after the header is
+  // copied, as the catalogue ends its lines.
+  std::string added_header_field(const po::PoHeaderEntryData& header, std::string_view field) const;
 
   // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
   // (sorted by line) from `next_edit` on.
