@@ -40,8 +40,10 @@ not grow with the sheet.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -50,7 +52,8 @@ from _corpus import corpus_dir
 from _measured_run import alternating_rounds, comparison_line, machine_load, shown
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20"))
-WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen"
+# Every input and output of a run, removed at its end.
+WORK = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir())) / "pavix-bench-regen"
 
 XLIFF_MB = int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50"))
 PEER_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PEER_MB", "100"))
@@ -261,6 +264,13 @@ def pomerge(original: Path, translations: Path, output: Path) -> list[str] | Non
 
 def main() -> None:
     WORK.mkdir(parents=True, exist_ok=True)
+    try:
+        compare_all()
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+
+
+def compare_all() -> None:
     originals = sorted((corpus_dir() / "po").glob("*.po"))
     generated = WORK / f"generated-{SIZE_MB}mb.po"
     if not generated.exists():

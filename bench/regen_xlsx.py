@@ -11,7 +11,9 @@ range of each, the ratio of the medians and the target (pavix at least 10 times 
 """
 
 import os
+import shutil
 import statistics
+import tempfile
 import time
 from pathlib import Path
 
@@ -23,7 +25,8 @@ import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data
 
 ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_XLSX_ROWS", "200000"))
-WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen-xlsx"
+# The workbooks of a run, removed at its end.
+WORK = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir())) / "pavix-bench-regen-xlsx"
 TARGET_RATIO = 10.0
 ROUNDS = 3
 
@@ -67,6 +70,13 @@ def run_openpyxl(original: Path, output: Path, texts: dict[str, tuple[str, str]]
 
 def main() -> None:
     WORK.mkdir(parents=True, exist_ok=True)
+    try:
+        compare()
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+
+
+def compare() -> None:
     original = WORK / "original.xlsx"
     texts = make_workbook(original)
     seconds = alternating_rounds(

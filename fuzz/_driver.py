@@ -25,14 +25,16 @@ from hypothesis import strategies as st
 # spending its minutes on the first few.
 EXAMPLES_PER_TURN = 10
 
-_SETTINGS = settings(
-    max_examples=EXAMPLES_PER_TURN,
-    deadline=None,
-    database=None,
-    derandomize=False,
-    suppress_health_check=list(HealthCheck),
-    report_multiple_bugs=False,
-)
+
+def _settings(examples):
+    return settings(
+        max_examples=examples,
+        deadline=None,
+        database=None,
+        derandomize=False,
+        suppress_health_check=list(HealthCheck),
+        report_multiple_bugs=False,
+    )
 
 
 class _LastInput:
@@ -65,7 +67,9 @@ def run(
     between_examples=None,
 ):
     """Runs ``properties`` (name -> (strategies tuple, function)) for ``--minutes``, each
-    in turn for ``EXAMPLES_PER_TURN`` examples, round after round.
+    in turn for ``EXAMPLES_PER_TURN`` examples, round after round; with ``--examples N``,
+    one round of N examples each instead, whatever time it takes (a short run that reaches
+    every property, the last line saying how many ran).
 
     A hostile input may make any call raise; only the ``unexpected`` types (a broken
     internal state, a failed invariant) are findings. ``between_examples``, when given, runs
@@ -73,7 +77,9 @@ def run(
     """
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--minutes", type=float, default=1.0)
+    parser.add_argument("--examples", type=int, default=0)
     options = parser.parse_args()
+    examples = options.examples or EXAMPLES_PER_TURN
     faulthandler.enable()
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 5000))
     last = _LastInput(os.environ.get("PAVIX_FUZZ_LAST_INPUT"))
@@ -81,7 +87,7 @@ def run(
     findings = []
 
     def wrap(name, strategies, function):
-        @_SETTINGS
+        @_settings(examples)
         @given(st.tuples(*strategies))
         def property_test(args):
             counts[name] += 1
@@ -103,7 +109,8 @@ def run(
     tests = {name: wrap(name, *spec) for name, spec in properties.items()}
     started = _now()
     deadline = started + options.minutes * 60
-    while _now() < deadline:
+    one_round = options.examples > 0
+    while one_round or _now() < deadline:
         for name, test in tests.items():
             try:
                 test()
@@ -113,11 +120,14 @@ def run(
                 traceback.print_exc()
             # A crash ends the process without the summary; fuzz.sh reads the last progress.
             print(f"progress: {sum(counts.values())}", flush=True)
-            if _now() >= deadline:
+            if not one_round and _now() >= deadline:
                 break
+        if one_round:
+            break
     elapsed = _now() - started
     total = sum(counts.values())
     per_property = ", ".join(f"{name}={count}" for name, count in counts.items())
     print(f"executions: {total} in {elapsed:.0f} s ({per_property})")
+    print(f"reached: {sum(1 for count in counts.values() if count)} of {len(counts)}")
     print(f"findings: {len(findings)}")
     return 1 if findings else 0

@@ -266,8 +266,19 @@ def _fresh_objects(paths):
     return [st.builds(lambda make=make: _call_quietly(make)) for make in makers]
 
 
+def _fill_deferred_submodules():
+    """Binds the names of the core extension's deferred submodules: they are empty until the
+    first lookup of a name one of them lacks, which binds them all (``register_listed`` in
+    ``pavix/py/binding_registry.hpp``), and a walk of ``vars()`` alone would find them so."""
+    for value in list(vars(pavixcore).values()):
+        if isinstance(value, types.ModuleType) and "__getattr__" in vars(value):
+            hasattr(value, "_a_name_no_binding_binds")
+            return
+
+
 def _callables():
     """Every callable of both extensions: (dotted name, object), in a stable order."""
+    _fill_deferred_submodules()
     found = {}
     seen = set()
 

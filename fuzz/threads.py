@@ -25,8 +25,8 @@ from _driver import run
 from hypothesis import strategies as st
 
 from pavix import exporters, importers
+from pavix._reading import options as _options
 from pavix.data.structure import BaseStructure, Data
-from pavix.importers import _options
 
 _HANG_SECONDS = 120
 _NATIVE_MODULES = ("pavix.pavixcore", "pavix._nativeformat")
@@ -85,12 +85,17 @@ def _native_objects(frame):
     return found
 
 
+# The native methods a run has called, by class and method name (printed at the end).
+_touched = set()
+
+
 def _touch(objects, calls):
     for method_name, argument in calls:
         for target in objects:
             method = getattr(target, method_name, None)
             if method is None:
                 continue
+            _touched.add(f"{type(target).__qualname__}.{method_name}")
             try:
                 if method_name == "read_batch":
                     method(argument)
@@ -194,11 +199,13 @@ def main():
 
     try:
         os.chdir(folder)
-        return run(
+        status = run(
             {"readers": _property(files)},
             description=__doc__,
             between_examples=between_examples,
         )
+        print(f"touched: {len(_touched)} native methods ({', '.join(sorted(_touched))})")
+        return status
     finally:
         faulthandler.cancel_dump_traceback_later()
         os.chdir("/")

@@ -41,4 +41,20 @@ if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
 else
   build_args+=("-Cbuild-dir=build/{wheel_tag}")
 fi
-"$venv/bin/pip" install -q --no-build-isolation --no-deps "${build_args[@]}" "$repo"
+# The build's own output goes to a log; what is shown is its progress, a line each time another
+# tenth of the compile steps is done (a rebuild with nothing to compile shows none). On a
+# failure the end of the log is shown.
+mkdir -p "$repo/build"
+log="$repo/build/bootstrap.log"
+echo "bootstrap: building pavix (log: build/bootstrap.log)"
+if ! "$venv/bin/pip" install -v --no-build-isolation --no-deps "${build_args[@]}" "$repo" 2>&1 |
+  tee "$log" |
+  awk 'match($0, /\[[0-9]+\/[0-9]+\]/) {
+         split(substr($0, RSTART + 1, RLENGTH - 2), step, "/")
+         tenth = int(10 * step[1] / step[2])
+         if (tenth > shown) { shown = tenth; print "bootstrap: build step " step[1] " of " step[2]; fflush() }
+       }'; then
+  tail -n 40 "$log" >&2
+  echo "bootstrap: the build failed; its whole output is in build/bootstrap.log" >&2
+  exit 1
+fi

@@ -27,6 +27,11 @@ class Import:
     target: str  # the imported module of the package
     line: int
     in_function: bool
+    # The module the statement names, whose import the interpreter starts (and whose lock it
+    # takes) before the packages above it: "" for a look-up of a table's name and for
+    # pavix._importing's import from the top down.
+    named: str = ""
+    type_checking: bool = False  # inside ``if TYPE_CHECKING:``, never run
 
 
 def module_names(package_dir: Path) -> dict[str, Path]:
@@ -71,14 +76,24 @@ class _Visitor(ast.NodeVisitor):
         self.modules = modules
         self.extensions = extensions
         self.depth = 0
+        self.type_checking = 0
         self.found: list[Import] = []
         # Module names written in tables and assignments, and whether a name is computed.
         self.named: list[tuple[str, ast.Constant, bool]] = []
         self.computed_lookup = False
 
-    def _add(self, target: str | None, node: ast.stmt | ast.expr) -> None:
+    def _add(self, target: str | None, node: ast.stmt | ast.expr, named: str = "") -> None:
         if target is not None and target != self.source:
-            self.found.append(Import(self.source, target, node.lineno, self.depth > 0))
+            self.found.append(
+                Import(
+                    self.source,
+                    target,
+                    node.lineno,
+                    self.depth > 0,
+                    named,
+                    self.type_checking > 0,
+                )
+            )
 
     def _known(self, name: str) -> str | None:
         return _known(name, self.modules, self.extensions)
@@ -90,9 +105,20 @@ class _Visitor(ast.NodeVisitor):
 
     visit_FunctionDef = visit_AsyncFunctionDef = visit_Lambda = _function
 
-    def _looked_up(self, argument: ast.expr, node: ast.expr) -> None:
+    def visit_If(self, node: ast.If) -> None:
+        if isinstance(node.test, ast.Name) and node.test.id == "TYPE_CHECKING":
+            self.type_checking += 1
+            for statement in node.body:
+                self.visit(statement)
+            self.type_checking -= 1
+            for statement in node.orelse:
+                self.visit(statement)
+        else:
+            self.generic_visit(node)
+
+    def _looked_up(self, argument: ast.expr, node: ast.expr, top_down: bool = False) -> None:
         if isinstance(argument, ast.Constant) and isinstance(argument.value, str):
-            self._add(self._known(argument.value), node)
+            self._add(self._known(argument.value), node, "" if top_down else argument.value)
         else:
             self.computed_lookup = True
 
@@ -100,7 +126,9 @@ class _Visitor(ast.NodeVisitor):
         function = node.func
         name = function.attr if isinstance(function, ast.Attribute) else getattr(function, "id", "")
         if name in ("import_module", "__import__") and node.args:
-            self._looked_up(node.args[0], node)
+            owner = function.value if isinstance(function, ast.Attribute) else None
+            top_down = isinstance(owner, ast.Name) and owner.id == "_importing"
+            self._looked_up(node.args[0], node, top_down)
         self.generic_visit(node)
 
     def visit_Subscript(self, node: ast.Subscript) -> None:
@@ -146,13 +174,13 @@ class _Visitor(ast.NodeVisitor):
 
     def visit_Import(self, node: ast.Import) -> None:
         for alias in node.names:
-            self._add(self._known(alias.name), node)
+            self._add(self._known(alias.name), node, alias.name)
 
     def visit_ImportFrom(self, node: ast.ImportFrom) -> None:
         base = _absolute(node.module, node.level, self.source, self.is_package)
         for alias in node.names:
             # The submodule when ``alias.name`` is one (or an extension), else the module.
-            self._add(self._known(f"{base}.{alias.name}"), node)
+            self._add(self._known(f"{base}.{alias.name}"), node, base)
 
 
 def imports(package_dir: Path, extensions: tuple[str, ...] = EXTENSIONS) -> list[Import]:

@@ -37,7 +37,7 @@ def checked_functions(module_name, rows, inner):
         for p_name, keyword_only, default, (code, _expected, accepted) in parameters:
             checked = _checked_annotation_text(code, accepted, namespace)
             declared = hints.get(p_name, typing.Any)
-            if code in (5, 6) or (declared is typing.Any and checked is not None):
+            if code in (5, 6, 8, 9, 10) or (declared is typing.Any and checked is not None):
                 annotation = checked
             elif p_name in hints:
                 annotation = _annotation_text(declared, namespace)
@@ -298,6 +298,13 @@ def _checked_annotation_text(code, accepted, namespace):
     says nothing. A class read only when checked is named in quotes: the public module does
     not load its module (it names it for checkers alone); a module whose annotations all stay
     strings (``from __future__ import annotations``) names it as it stands."""
+    if code in (9, 10):
+        # A mapping of paths: its keys are texts, its values any path.
+        import collections.abc
+        import os
+
+        mapping = collections.abc.Mapping[str, str | os.PathLike[str]]
+        return _annotation_text(mapping if code == 9 else mapping | None, namespace)
     if isinstance(accepted, str) and ":" in accepted:
         import __future__
 
@@ -323,6 +330,8 @@ def _checked_annotation(code, accepted):
         return int
     if code == 5:
         return str | os.PathLike[str]
+    if code == 8:
+        return str | os.PathLike[str] | None
     if code == 6:
         return accepted | str
     return None

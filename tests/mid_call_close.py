@@ -39,6 +39,34 @@ def pause() -> None:
     _attempted.wait()
 
 
+def _holds(frame: Any, function: str, name: str) -> bool:
+    while frame is not None:
+        if frame.f_code.co_name == function and name in frame.f_locals:
+            return True
+        frame = frame.f_back
+    return False
+
+
+def pause_at_call(function: str, nth: int, holder: tuple[str, str]) -> None:
+    """Makes the ``nth`` call of the interpreter function ``function`` pause (see ``pause``),
+    on any thread started from now on too (a twin's worker), counting only the calls made
+    while a running ``holder[0]`` frame holds the local ``holder[1]``. A trace function stops
+    the call there: at a known line between two steps of the object the holder holds."""
+    calls: list[int] = []
+
+    def trace(frame: Any, event: str, _arg: Any) -> None:
+        if event != "call" or frame.f_code.co_name != function or not _holds(frame, *holder):
+            return
+        with _pausing:
+            calls.append(1)
+            reached = len(calls) == nth
+        if reached:
+            pause()
+
+    sys.settrace(trace)
+    threading.settrace(trace)
+
+
 def frame_local(function: str, name: str) -> Any:
     """The local ``name`` of the innermost running frame of ``function`` on the thread that
     paused: how another thread of the caller's program could reach what the call holds."""

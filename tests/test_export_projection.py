@@ -161,6 +161,35 @@ def test_source_is_closed_once_at_the_end_or_on_close(recorded):
     assert source.closed == 1
 
 
+@pytest.mark.parametrize("drawn", [0, 1])
+def test_a_pass_closed_before_its_end_refuses_the_next_step(drawn):
+    # A writer drawing after a close must not take it for the end of the document.
+    source = Source([("a", PLAIN), ("b", PLAIN)])
+    items = iter(
+        export_projection.prepare_export_document(
+            streaming(source), resolve_placeholders=True
+        ).items
+    )
+    for _ in range(drawn):
+        next(items)
+    items.close()
+    for _ in range(2):
+        with pytest.raises(ValueError, match="^the export projection is closed$"):
+            next(items)
+    assert source.closed == drawn
+
+
+def test_a_pass_closed_after_its_end_still_ends():
+    items = iter(
+        export_projection.prepare_export_document(
+            streaming(Source([("a", PLAIN)])), resolve_placeholders=True
+        ).items
+    )
+    assert list(items) == [("a", PLAIN)]
+    items.close()
+    assert list(items) == []
+
+
 @pytest.mark.parametrize("bad", [("a", PLAIN, "extra"), ("a", "not data"), (1, PLAIN)])
 def test_bad_items_are_type_errors_after_closing_the_source(bad):
     source = Source([bad])

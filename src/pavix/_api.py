@@ -63,8 +63,11 @@ def get_attribute(name):
         return importlib.import_module("pavix." + name)
     entry = _LEGACY_TYPES.get(name)
     if entry is not None:
+        # Imported here, as below: importing the package loads this module and nothing else.
+        from pavix import _importing
+
         module_path, attribute = entry
-        return getattr(importlib.import_module(module_path), attribute)
+        return getattr(_importing.import_module(module_path), attribute)
     raise AttributeError(name)
 
 
@@ -82,14 +85,16 @@ def lazy_attributes(module_name, names):
     import sys
 
     def __getattr__(name):
+        # Imported here: importing the package loads this module and nothing else.
+        from pavix import _importing
+
         entry = names.get(name)
         if entry is None:
-            # Imported here: importing the package loads this module and nothing else.
             from pavix._error_table import missing_attribute
 
             raise missing_attribute(module_name, name)
         module_path, _, attribute = entry.partition(":")
-        value = importlib.import_module(module_path)
+        value = _importing.import_module(module_path)
         if attribute:
             value = getattr(value, attribute)
         setattr(sys.modules[module_name], name, value)
@@ -104,7 +109,13 @@ def lazy_attributes(module_name, names):
 # 1 an instance of `accepted`, 2 None or such an instance, 3 an int that is not a bool,
 # 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
 # (passed on as its str), 6 a member of the enumeration `accepted` or one of its values
-# (passed on as the member). A refused value's error names the function and the argument.
+# (passed on as the member), 7 a document (pavix._writing.arguments), 8 None or a path as 5
+# takes it, 9 a mapping (an instance of `accepted`) of str keys to paths (passed on as a dict
+# of their texts), 10 None or such a mapping, 11 any iterable but a str (`expected` is then
+# the message for a str) of paths (passed on as a list of their texts), 12 an instance of the
+# classes of `accepted` (classes, attribute) or any object with the attribute, 13 None or
+# such a value. A refused value's error names the function and the argument, and a refused
+# key, value or item of it.
 # `accepted` may be the text "module:Name" of a class read when a value is checked, for
 # modules a public module must not load when it is imported. The keyword tails are made
 # from the parameter groups of pavix._operations, which name these checks.
@@ -114,6 +125,19 @@ ANY = (0, "", None)
 TEXT = (1, "str", str)
 TEXT_OR_NONE = (2, "str or None", str)
 PATH = (5, "str or os.PathLike", None)
+PATH_OR_NONE = (8, "str, os.PathLike or None", None)
+PATH_MAPPING = (9, "collections.abc.Mapping", "collections.abc:Mapping")
+PATH_MAPPING_OR_NONE = (10, "collections.abc.Mapping or None", "collections.abc:Mapping")
+# An Office package read from a path, its bytes or a binary stream, and written to a path or
+# a binary stream.
+_PACKAGE_SOURCES = ((str, os.PathLike, bytes, bytearray, memoryview), "read")
+PACKAGE_SOURCE = (12, "str, os.PathLike, bytes or readable binary stream", _PACKAGE_SOURCES)
+PACKAGE_SOURCE_OR_NONE = (
+    13,
+    "str, os.PathLike, bytes, readable binary stream or None",
+    _PACKAGE_SOURCES,
+)
+PACKAGE_OUTPUT = (12, "str, os.PathLike or writable binary stream", ((str, os.PathLike), "write"))
 # A path object passed on as it is given.
 PATH_OBJECT = (1, "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = (1, "bool", bool)
@@ -241,16 +265,17 @@ def _native_checks(parameters):
     return tuple((name, keyword_only, *check) for name, keyword_only, _, check in parameters)
 
 
-def checkers(rows):
+def checkers(rows, prefix=""):
     """The native checkers of a public module's rows, as attributes named after the rows: each
     checks the arguments its written function hands it by the row's parameters and returns
-    them (as they are passed on) in order, for the function to call the one doing the work."""
+    them (as they are passed on) in order, for the function to call the one doing the work.
+    A refused argument is named with ``prefix`` and the row's name ("Pavix.parse()")."""
     from types import SimpleNamespace
 
     from pavix.pavixcore import api as _native
 
     return SimpleNamespace(
-        **{row[0]: _native.checker(row[0], _native_checks(row[3])) for row in rows}
+        **{row[0]: _native.checker(prefix + row[0], _native_checks(row[3])) for row in rows}
     )
 
 

@@ -18,6 +18,18 @@ TEXT_OR_NONE: tuple[int | str | type, ...]
 
 PATH: tuple[None | int | str, ...]
 
+PATH_OR_NONE: tuple[None | int | str, ...]
+
+PATH_MAPPING: tuple[int | str, ...]
+
+PATH_MAPPING_OR_NONE: tuple[int | str, ...]
+
+PACKAGE_SOURCE: tuple[int | str | tuple, ...]
+
+PACKAGE_SOURCE_OR_NONE: tuple[int | str | tuple, ...]
+
+PACKAGE_OUTPUT: tuple[int | str | tuple, ...]
+
 PATH_OBJECT: tuple[int | str | tuple, ...]
 
 BOOL: tuple[int | str | type, ...]
@@ -42,5 +54,5 @@ def projection_tail(): ...
 def reading_row(form, name): ...
 def operation_row(public_name, name): ...
 def row_keywords(): ...
-def checkers(rows): ...
+def checkers(rows, prefix=""): ...
 def conversion_rows(module_name, *, awaitable=False): ...

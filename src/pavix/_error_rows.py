@@ -299,7 +299,10 @@ class Rows:
         "Office runtime metadata is missing",
     )
     # pavix/_formats/html
-    html_source_changed = ("RuntimeError", "source HTML changed while it was being exported")
+    html_source_changed = (
+        "RuntimeError",
+        "the source HTML {!r} changed while it was being read; run again once it stays unchanged",
+    )
     html_export_supports_at_most_target = (
         "ValueError",
         "HTML export supports at most {} target locales",
@@ -431,14 +434,46 @@ class Rows:
         "TimeoutError",
         "No connection of pool '{}' came free within {:g} s: all {} are in use",
     )
-    memory_read_stopped = (
+    memory_call_stopped = (
         "TimeoutError",
-        "The translation memory's server stopped the read at the {} of the connection options: {}",
+        "The translation memory's server stopped the call at the {} of the connection options: {}",
     )
-    memory_read_stopped_at_value = (
+    memory_call_stopped_at_value = (
         "TimeoutError",
-        "The translation memory's server stopped the read at the {} ({}) of the connection "
+        "The translation memory's server stopped the call at the {} ({}) of the connection "
         "options: {}",
+    )
+    memory_statement_cancelled = (
+        "ConnectionError",
+        "The translation memory's server cancelled the call's statement (pool '{}'): {}",
+    )
+    memory_transaction_conflict = (
+        "ConnectionError",
+        "The translation memory's server rolled the call back in a conflict with another "
+        "client's transaction (pool '{}'): {}",
+    )
+    memory_load_conflict_retried = (
+        "ConnectionError",
+        "The translation memory's server rolled the load back in a conflict with another "
+        "client's transaction on each of its runs (the first and {} more); nothing of the "
+        "document is stored (pool '{}'): {}",
+    )
+    memory_load_conflict_streamed = (
+        "ConnectionError",
+        "The translation memory's server rolled the load back in a conflict with another "
+        "client's transaction; nothing of the document is stored, and a streamed document is "
+        "read once, so the load is not run again (pool '{}'): {}",
+    )
+    memory_handle_closed = ("ValueError", "The translation memory handle is closed")
+    partition_lock_wait_exceeded = (
+        "TimeoutError",
+        "The first load of source locale {!r} could not attach the locale's partition {} within "
+        "{:g} s; the locks it needs are held by {}",
+    )
+    partition_lock_holder = ("TimeoutError", "process {} ({} on {}; application {}, {}: {})")
+    partition_lock_holders_gone = (
+        "TimeoutError",
+        "no process any more (they ended as the load gave up)",
     )
     connection_string_cannot_parsed_as_postgresql = (
         "ValueError",

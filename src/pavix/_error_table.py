@@ -14,7 +14,6 @@ argument as ``str()`` shows it, "{!r}" as ``repr()`` shows it, "{:spec}" formatt
 from __future__ import annotations
 
 import builtins
-import importlib
 
 
 class ErrorRow:
@@ -84,9 +83,12 @@ def make_error(code: ErrorRow, *arguments: object) -> BaseException:
 
 
 def exception_class(code: ErrorRow) -> type[BaseException]:
+    # Imported here: this module imports nothing of the package when it is imported.
+    from pavix import _importing
+
     name = code.value[0]
     module, _, class_name = name.rpartition(".")
-    return getattr(importlib.import_module(module) if module else builtins, class_name)
+    return getattr(_importing.import_module(module) if module else builtins, class_name)
 
 
 def missing_attribute(module_name: str, name: str) -> BaseException:

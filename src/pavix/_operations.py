@@ -174,10 +174,10 @@ _TMX = (
     param("domain", "str | None", None, "TEXT_OR_NONE"),
     param("mode", "TmxParseMode", Named("TmxParseMode.FULL"), member_named("TmxParseMode")),
 )
-_PACKAGE = param("filepath", "OfficeSource")
+_PACKAGE = param("filepath", "OfficeSource", REQUIRED, "PACKAGE_SOURCE")
 _TARGET_FILES = (
-    param("target_filepath", "str | None", None, "TEXT_OR_NONE"),
-    param("target_filepaths", "Mapping[str, str] | None", None),
+    param("target_filepath", "str | None", None, "PATH_OR_NONE"),
+    param("target_filepaths", "Mapping[str, str] | None", None, "PATH_MAPPING_OR_NONE"),
 )
 
 # One row per input format: the positional parameters, the options, and (for the formats
@@ -411,7 +411,7 @@ TARGET_OPERATIONS = (
         "name": "import_po_targets",
         "parameters": (
             param("source_filepath", "str", REQUIRED, "PATH"),
-            param("target_filepaths", "Mapping[str, str]", REQUIRED, "MAPPING"),
+            param("target_filepaths", "Mapping[str, str]", REQUIRED, "PATH_MAPPING"),
             param("source_locale", "str", "", "TEXT"),
         ),
         "keywords": (_PROGRESS, *PROJECTION),
@@ -503,7 +503,7 @@ FACADE_READERS = (
 # The flat rows of a file (``to_dict`` of the reading modules): the file and its languages,
 # then the fields, the string mode and the placeholder options.
 ROWS_OF_FILE = (
-    param("filepath", "Any"),
+    param("filepath", "Any", REQUIRED, "PATH"),
     param("source_language", "str", "", "TEXT"),
     param("target_language", "str", "", "TEXT"),
     param("domain", "str", "", "TEXT"),
@@ -549,7 +549,7 @@ CONVERSIONS = (
     (
         "tmx_to_json",
         None,
-        (param("source", "Any"), param("output", "Any")),
+        (param("source", "Any", REQUIRED, "PATH"), param("output", "Any", REQUIRED, "PATH")),
         (*_CONVERSION_LANGUAGES, *PROJECTION),
     ),
     ("tmx_to_csv", "pavix.importers:convert_tmx_to_csv", _CONVERTED, _CONVERSION_LANGUAGES),
@@ -560,13 +560,19 @@ CONVERSIONS = (
     (
         "tmx_from_json",
         "pavix.exporters:export_tmx_from_json",
-        (param("source_json", "Any", REQUIRED, "PATH_OBJECT"), param("target_tmx", "Any")),
+        (
+            param("source_json", "Any", REQUIRED, "PATH_OBJECT"),
+            param("target_tmx", "Any", REQUIRED, "PATH_OBJECT"),
+        ),
         (),
     ),
     (
         "xliff_from_json",
         "pavix.exporters:export_xliff_from_json",
-        (param("source_json", "Any", REQUIRED, "PATH_OBJECT"), param("target_xliff", "Any")),
+        (
+            param("source_json", "Any", REQUIRED, "PATH_OBJECT"),
+            param("target_xliff", "Any", REQUIRED, "PATH_OBJECT"),
+        ),
         (),
     ),
 )
@@ -628,10 +634,14 @@ CONVERTERS = (
 # ---- writers ----------------------------------------------------------------------------
 
 # What every writer takes first.
-# A document is a BaseStructure or a StreamingStructure itself; the writers that take the path
-# as it is name its check in their rows.
-WRITTEN = (param("document", "Structure", REQUIRED, "DOCUMENT"), param("filepath", "_Path"))
-_WRITTEN_TO_A_PATH = (WRITTEN[0], param("filepath", "_Path", REQUIRED, "PATH_OBJECT"))
+# A document is a BaseStructure or a StreamingStructure itself; a path is a str or any
+# os.PathLike, handed on as it is given.
+WRITTEN = (
+    param("document", "Structure", REQUIRED, "DOCUMENT"),
+    param("filepath", "_Path", REQUIRED, "PATH_OBJECT"),
+)
+# An Office package is written to a path or a binary stream.
+_WRITTEN_TO_A_PACKAGE = (WRITTEN[0], param("filepath", "_Path", REQUIRED, "PACKAGE_OUTPUT"))
 
 
 def exporting(
@@ -746,7 +756,6 @@ WRITERS = (
             filepath=_OS_PATH,
             source_html=f"{_OS_PATH} | None",
         ),
-        written=_WRITTEN_TO_A_PATH,
     ),
     _writer(
         "po",
@@ -808,23 +817,24 @@ WRITERS = (
             filepath=_OS_PATH,
             source_idml=_OS_PATH,
         ),
-        written=_WRITTEN_TO_A_PATH,
     ),
     _writer(
         "docx",
         "export_docx",
-        (param("source_docx", "Any", None),),
+        (param("source_docx", "Any", None, "PACKAGE_SOURCE_OR_NONE"),),
         (*OFFICE_EXPORT, *RESOLVE),
         "Writes the translations into a DOCX package; returns the export result.",
         office=True,
+        written=_WRITTEN_TO_A_PACKAGE,
     ),
     _writer(
         "pptx",
         "export_pptx",
-        (param("source_pptx", "Any", None),),
+        (param("source_pptx", "Any", None, "PACKAGE_SOURCE_OR_NONE"),),
         (*OFFICE_EXPORT, *RESOLVE),
         "Writes the translations into a PPTX package; returns the export result.",
         office=True,
+        written=_WRITTEN_TO_A_PACKAGE,
     ),
 )
 
@@ -860,7 +870,7 @@ FROM_JSON = (
         None,
         written=(
             param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
-            param("target_tmx", "_Path"),
+            param("target_tmx", "_Path", REQUIRED, "PATH_OBJECT"),
         ),
         exports=exporting(
             "Writes a JSON document dump as TMX, reading its units lazily.",
@@ -879,7 +889,7 @@ FROM_JSON = (
         None,
         written=(
             param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
-            param("target_xliff", "_Path"),
+            param("target_xliff", "_Path", REQUIRED, "PATH_OBJECT"),
         ),
         exports=exporting(
             "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
@@ -895,17 +905,19 @@ FROM_JSON = (
 
 # ---- regeneration --------------------------------------------------------------------------
 
-# What every regeneration takes first: the document, its original file and the output.
+# What every regeneration takes first: the document, its original file and the output, each
+# a str or any os.PathLike.
 REGENERATED = (
     WRITTEN[0],
-    param("original_filepath", "Any"),
-    param("output_path", "Any"),
-)
-# The HTML and IDML exporters, which regenerate those formats, take the paths as they are.
-_REGENERATED_FROM_A_PATH = (
-    REGENERATED[0],
     param("original_filepath", "Any", REQUIRED, "PATH_OBJECT"),
     param("output_path", "Any", REQUIRED, "PATH_OBJECT"),
+)
+# An Office package is read from a path, its bytes or a binary stream, and written to a path
+# or a binary stream.
+_REGENERATED_PACKAGE = (
+    REGENERATED[0],
+    param("original_filepath", "Any", REQUIRED, "PACKAGE_SOURCE"),
+    param("output_path", "Any", REQUIRED, "PACKAGE_OUTPUT"),
 )
 # The XLSX regeneration opens its original natively: the text of its path.
 _REGENERATED_FROM_A_TEXT_PATH = (
@@ -988,19 +1000,18 @@ REGENERATORS = (
         "html",
         RESOLVE,
         exporter=("export_html", "source_html"),
-        parameters=_REGENERATED_FROM_A_PATH,
     ),
     _regenerator(
         "idml",
         RESOLVE,
         exporter=("export_idml", "source_idml"),
-        parameters=_REGENERATED_FROM_A_PATH,
     ),
-    _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True),
+    _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True, parameters=_REGENERATED_PACKAGE),
     _regenerator(
         "pptx",
         (*TARGET_LOCALE, param("options", "Any", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"), *RESOLVE),
         office=True,
+        parameters=_REGENERATED_PACKAGE,
     ),
 )
 # The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).

@@ -106,12 +106,14 @@ def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
     from pavix._own_loop import run_on_own_loop
 
+    filepath, output = _checks.to_jsonl(filepath, output)
     return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))
 
 
 def _jsonl_stream(filepath, output, context, *options):
     """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer; ``options`` are the
     projection options in the order of ``_operations.PROJECTION_FIELDS``."""
+    filepath, output = _checks.to_jsonl_async(filepath, output)
     # The stream writer loads the event loop: the call loads it, not the import.
     from pavix.io.stream_json import write_pavix_json_stream
 
@@ -119,8 +121,19 @@ def _jsonl_stream(filepath, output, context, *options):
     return write_pavix_json_stream(filepath, output, context, **keywords)
 
 
-# The path of ``Pavix.parse``, checked as ``pavix.parse.file`` checks it and named so.
-_checks = _api.checkers([("file", "", "", (_api.positional("filepath", _api.PATH),))])
+# The paths of the facade's calls, checked as ``pavix.parse.file`` checks its own; a refusal
+# names the call.
+_PATH = _api.positional("filepath", _api.PATH)
+_JSONL_PATHS = (_PATH, _api.positional("output", _api.PATH))
+_checks = _api.checkers(
+    [
+        ("parse", "", "", (_PATH,)),
+        ("output", "", "", (_PATH,)),
+        ("to_jsonl", "", "", _JSONL_PATHS),
+        ("to_jsonl_async", "", "", _JSONL_PATHS),
+    ],
+    prefix="Pavix.",
+)
 
 
 def _read_path(
@@ -144,7 +157,7 @@ def _read_path(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    (filepath,) = _checks.file(filepath)
+    (filepath,) = _checks.parse(filepath)
     from pavix.importers._dispatch import _import_file_with
 
     document = _import_file_with(
@@ -217,6 +230,7 @@ class Pavix(_MatchingMixin):
     def _write_by_suffix(self, filepath, resolve_placeholders):
         """``output`` with its arguments."""
         _records.expect(resolve_placeholders, bool, "bool")
+        (filepath,) = _checks.output(filepath)
         path = Path(filepath)
         suffix = path.suffix.lower()
         if suffix not in _OUTPUT_SUFFIXES:

@@ -7,6 +7,7 @@ from pathlib import Path
 
 import polib
 import pytest
+from gettext_judge import refused_units
 from lxml import etree
 
 from pavix import _nativeformat as native
@@ -201,7 +202,7 @@ def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_plural_entry(tmp_p
     source = write(tmp_path / "zero.po", NO_FORM_COUNT)
     assert not msgfmt_accepts(source)
     back = tmp_path / "back.po"
-    with pytest.raises(ValueError, match='^translation unit "[^"]+" cannot be written as PO: '):
+    with pytest.raises(ValueError, match=f'^nothing was written to "{back}": ') as raised:
         if route == "export_base_po":
             native.export_base_po(native.materialize_po(str(source)), str(back), "auto")
         else:
@@ -210,6 +211,9 @@ def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_plural_entry(tmp_p
                 native.materialize_po(str(source)), str(middle), route
             )
             native.convert_interchange(str(middle), str(back), route, "po")
+    # Both translated plural messages, each with why.
+    assert len(refused_units(raised.value)) == 2
+    assert str(raised.value).count("header has no Plural-Forms with nplurals") == 2
     assert not back.exists()
 
 

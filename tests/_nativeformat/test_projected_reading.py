@@ -7,7 +7,7 @@ import pytest
 
 from pavix import _nativeformat as native
 from pavix import importers, placeholders
-from pavix.parsers.projection import _project_batch, _projection_options
+from pavix._reading.projection import _project_batch, _projection_options
 from pavix.types.content import TagIntegrityError, TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hi %s"\nmsgstr "Hallo %s"\n'

@@ -248,3 +248,32 @@ def test_writer_into_a_descriptor_writes_there_and_stages_nothing(tmp_path, monk
     with pytest.raises(OSError) as caught:
         native.PavixWriter(-1, **HEADER)
     assert caught.value.filename is None
+
+
+@pytest.mark.parametrize(
+    ("field", "value", "message"),
+    [
+        (
+            "target_locales",
+            5,
+            "argument 'target_locales': sequence of str object expected; got int",
+        ),
+        (
+            "target_locales",
+            "de",
+            "argument 'target_locales': sequence of str object expected; got str",
+        ),
+        ("target_locales", ["de", 1], "argument 'target_locales': str object expected; got int"),
+        (
+            "target_languages",
+            (language for language in ["de"]),
+            "argument 'target_languages': sequence of str object expected; got generator",
+        ),
+    ],
+)
+def test_writer_text_lists_name_the_argument(tmp_path, field, value, message):
+    header = dict(HEADER, **{field: value})
+    with pytest.raises(TypeError) as raised:
+        native.PavixWriter(str(tmp_path / "out.pavix"), **header)
+    assert str(raised.value) == message
+    assert list(tmp_path.iterdir()) == []

@@ -31,8 +31,28 @@ MODULES = (
     pavix.quick_parse.async_,
 )
 # The codes of the checker's checks (pavix._api): any value, an instance, an instance or
-# None, an int, anything but a text, a path, a member of an enumeration.
-ANY, INSTANCE, INSTANCE_OR_NONE, INTEGER, NOT_TEXT, PATH, MEMBER = range(7)
+# None, an int, anything but a text, a path, a member of an enumeration, a document, a path or
+# None, a mapping of paths, such a mapping or None, an iterable of paths, an instance or an
+# object with an attribute (an Office package's path, bytes or stream), that or None.
+(
+    ANY,
+    INSTANCE,
+    INSTANCE_OR_NONE,
+    INTEGER,
+    NOT_TEXT,
+    PATH,
+    MEMBER,
+    DOCUMENT,
+    PATH_OR_NONE,
+    PATH_MAPPING,
+    PATH_MAPPING_OR_NONE,
+    PATH_LIST,
+    INSTANCE_OR_ATTRIBUTE,
+    INSTANCE_OR_ATTRIBUTE_OR_NONE,
+) = range(14)
+# The checks that hand a path on as its text: a path-like is accepted where the target
+# declares a text.
+PATHS = (PATH, PATH_OR_NONE, PATH_MAPPING, PATH_MAPPING_OR_NONE)
 
 
 def _checked_here(module, name):
@@ -75,8 +95,12 @@ def _given(code, accepted, default):
         return object()
     if code == INTEGER:
         return (0 if default is inspect.Parameter.empty else default) + 1
-    if code == PATH:
+    if code in (PATH, PATH_OR_NONE, INSTANCE_OR_ATTRIBUTE, INSTANCE_OR_ATTRIBUTE_OR_NONE):
         return "given.path"
+    if code in (PATH_MAPPING, PATH_MAPPING_OR_NONE):
+        return {"de": "given.po"}
+    if code == PATH_LIST:
+        return ["given.po"]
     if code == MEMBER:
         return next(member for member in accepted if member is not default)
     if accepted is bool:
@@ -90,7 +114,15 @@ def _given(code, accepted, default):
 
 def _refused(code):
     """A value the check refuses."""
-    return {INTEGER: "1", NOT_TEXT: "text", PATH: b"bytes"}.get(code, object())
+    return {
+        INTEGER: "1",
+        NOT_TEXT: "text",
+        PATH: b"bytes",
+        PATH_OR_NONE: b"bytes",
+        PATH_MAPPING: {"de": b"bytes"},
+        PATH_MAPPING_OR_NONE: {"de": b"bytes"},
+        PATH_LIST: ["given.po", b"bytes"],
+    }.get(code, object())
 
 
 def _table_rows(module, name):
@@ -146,9 +178,9 @@ def _takes_text(accepted):
 def _required(function, rows):
     return {
         name: []
-        if code == NOT_TEXT
+        if code in (NOT_TEXT, PATH_LIST)
         else "in.file"
-        if code in (ANY, PATH) or _takes_text(accepted)
+        if code in (ANY, PATH, INSTANCE_OR_ATTRIBUTE) or _takes_text(accepted)
         else {}
         for name, _keyword_only, code, _expected, accepted in rows
         if inspect.signature(function).parameters[name].default is inspect.Parameter.empty
@@ -250,6 +282,27 @@ def _union_members(hint):
     return {hint}
 
 
+def _widens(written, declared):
+    """Whether ``written`` takes every value ``declared`` takes: each member of its union, a
+    mapping's values too."""
+    wide = _union_members(written)
+    for member in _union_members(declared):
+        origin = typing.get_origin(member)
+        if member in wide:
+            continue
+        if origin is None:
+            return False
+        key, value = typing.get_args(member)
+        if not any(
+            typing.get_origin(other) is origin
+            and typing.get_args(other)[0] == key
+            and _widens(typing.get_args(other)[1], value)
+            for other in wide
+        ):
+            return False
+    return True
+
+
 @pytest.mark.parametrize(("module", "name"), _functions())
 def test_a_written_function_declares_the_types_its_target_declares(module, name):
     """What a checker sees of a public function is what its target declares: the same return
@@ -264,8 +317,8 @@ def test_a_written_function_declares_the_types_its_target_declares(module, name)
         if parameter not in declared:
             continue
         assert parameter in written, parameter
-        if code in (PATH, MEMBER):
-            assert _union_members(declared[parameter]) <= _union_members(written[parameter])
+        if code in (*PATHS, MEMBER):
+            assert _widens(written[parameter], declared[parameter]), parameter
         elif declared[parameter] is not typing.Any:
             assert written[parameter] == declared[parameter], parameter
 

@@ -361,8 +361,8 @@ def test_the_facade_checks_each_argument_once(checks, tmp_path):
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
     }
-    # The path through the check of pavix.parse.file, the options through the facade's own.
-    counted = checks(pavix.logic, "file")
+    # The path through the facade's check of it, the options through the facade's own.
+    counted = checks(pavix.logic, "parse")
     Pavix.parse(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
     # The placeholder syntaxes are the placeholder engine's to judge, at the first unit.
     assert counted == collections.Counter(

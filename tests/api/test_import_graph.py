@@ -292,3 +292,98 @@ def test_an_import_of_a_compiled_extension_points_at_the_extension(tmp_path, ext
     )
     found = import_graph.circles(import_graph.imports(package, extensions))
     assert found == ([frozenset({"pkg", "pkg.a"})] if circle else [])
+
+
+# What importing the package loads: nothing a first call imports can wait for these.
+_LOADED_BY_THE_PACKAGE = frozenset({"pavix", "pavix._api"})
+
+
+def _package_of(circle: frozenset[str]) -> str | None:
+    """The member that is a package above every other member, if there is one."""
+    for member in circle:
+        if all(other == member or other.startswith(member + ".") for other in circle):
+            return member
+    return None
+
+
+def _entries_past_the_package(package_dir: Path, loaded: frozenset[str]) -> list[str]:
+    """Imports that enter a circle of the imports run when modules load (a package importing
+    its own submodules at its top closes one with them) at a member below its package, and
+    the circles without such a package. The interpreter takes a module's import lock before
+    it imports the packages above it; a thread doing so while another loads the package,
+    which comes to that module, deadlocks with it. Through the package, or from the top down
+    (``pavix._importing``), no thread holds a member's lock while the package loads."""
+    edges = import_graph.imports(package_dir)
+    running = [
+        (edge.source, edge.target)
+        for edge in edges
+        if not edge.in_function and not edge.type_checking
+    ]
+    running += [(name, name.rpartition(".")[0]) for name in import_graph.module_names(package_dir)]
+    kept = [
+        import_graph.Import(source, target, 0, False)
+        for source, target in running
+        if "." in source and source not in loaded and target not in loaded
+    ]
+    faults = []
+    for circle in import_graph.circles(kept):
+        package = _package_of(circle)
+        if package is None:
+            faults.append(f"a circle with no package above the rest: {sorted(circle)}")
+            continue
+        faults += [
+            f"{edge.source}:{edge.line} imports {edge.named}, below its package {package}"
+            for edge in edges
+            if edge.source not in circle
+            and edge.named in circle
+            and edge.named != package
+            and not edge.type_checking
+        ]
+    return faults
+
+
+def test_first_imports_enter_a_circle_only_through_its_package():
+    assert _entries_past_the_package(_PACKAGE, _LOADED_BY_THE_PACKAGE) == []
+
+
+@pytest.mark.parametrize(
+    ("importing", "fault"),
+    [
+        pytest.param("import pkg.sub.b\n", True, id="module-level-below-the-package"),
+        pytest.param("def f():\n    from pkg.sub.b import name\n", True, id="in-a-function"),
+        pytest.param(
+            "import importlib\ndef f():\n    importlib.import_module('pkg.sub.b')\n",
+            True,
+            id="by-name",
+        ),
+        pytest.param("from pkg.sub import b\n", False, id="through-the-package"),
+        pytest.param("import pkg.sub\n", False, id="the-package-itself"),
+        pytest.param(
+            "from pkg import _importing\ndef f():\n    _importing.import_module('pkg.sub.b')\n",
+            False,
+            id="from-the-top-down",
+        ),
+        pytest.param(
+            "TYPE_CHECKING = False\nif TYPE_CHECKING:\n    from pkg.sub.b import name\n",
+            False,
+            id="never-run",
+        ),
+        pytest.param("import pkg.c\n", True, id="a-circle-with-no-package-above-it"),
+    ],
+)
+def test_an_entry_below_a_package_that_imports_its_submodules_is_a_fault(
+    tmp_path, importing, fault
+):
+    package = _write_package(
+        tmp_path,
+        {
+            "pkg": "",
+            "pkg._importing": "",
+            "pkg.a": importing,
+            "pkg.c": "import pkg.a\n",
+            "pkg.sub": "#package\nfrom pkg.sub.b import name\n",
+            "pkg.sub.b": "name = 1\n",
+        },
+    )
+    faults = _entries_past_the_package(package, frozenset({"pkg"}))
+    assert bool(faults) is fault, faults

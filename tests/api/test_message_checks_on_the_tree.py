@@ -15,6 +15,20 @@ _CASES = [
         "  if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;\n",
         '  if (!PyUnicode_Check(parameter.accepted.get())) throw ValueError("not a class");\n',
     ),
+    # The PO tokenizer's limit message made from a text again, and a binding's own text
+    # handed to the interpreter.
+    (
+        "scripts/literal_messages.py",
+        "cpp/core/engine/po_extraction/entry_tokenizer.cpp",
+        "  throw_error(ErrorCode::po_entry_count_limit, location(), limit, what);\n",
+        "  throw ValueError(location() + limit_text(limit, what));\n",
+    ),
+    (
+        "scripts/literal_messages.py",
+        "cpp/nativeformat/record_binding/placeholder_options.cpp",
+        '  const nb::object items = py::str_sequence(value, "gettext_flags");\n',
+        '  const nb::object items = nb::steal(PySequence_Fast(value.ptr(), "gettext_flags"));\n',
+    ),
     (
         "scripts/literal_python_messages.py",
         "src/pavix/_reading/options.py",

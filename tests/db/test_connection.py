@@ -311,18 +311,28 @@ def test_password_never_reaches_a_log_line_or_an_error(server_dsn, log_lines):
     assert any("password=***" in line for _, line in log_lines)
 
 
+def _sessions_once_they_end(dsn, seconds=60.0):
+    """The other sessions on the database, asked again (a query at a time, on one connection)
+    until there are none or ``seconds`` have passed: a server process leaves a moment after
+    its client has closed the connection."""
+    with psycopg.connect(dsn, autocommit=True) as conn:
+        deadline = time.monotonic() + seconds
+        while True:
+            active = conn.execute(
+                "SELECT count(*) FROM pg_stat_activity"
+                " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+            ).fetchone()[0]
+            if active == 0 or time.monotonic() > deadline:
+                return active
+
+
 def test_connect_sync_handle_serves_blocking_calls_until_closed(fresh_dsn):
     memory = connect_sync(fresh_dsn, min_size=1)
     assert isinstance(memory._pools.writer, AsyncConnectionPool)
     memory.setup_sync(False)
     assert memory.reindex_placeholders_sync() == 0
     memory.close_sync()
-    with psycopg.connect(fresh_dsn) as conn:
-        active = conn.execute(
-            "SELECT count(*) FROM pg_stat_activity"
-            " WHERE datname = current_database() AND pid <> pg_backend_pid()"
-        ).fetchone()[0]
-    assert active == 0
+    assert _sessions_once_they_end(fresh_dsn) == 0
 
 
 def test_both_pools_get_the_same_settings(fake_pools):

@@ -2,6 +2,7 @@
 memory made by the previous schema is migrated in place to the exact identity."""
 
 import dataclasses
+import datetime
 from pathlib import Path
 
 import psycopg
@@ -241,3 +242,101 @@ def test_a_multi_target_document_keeps_every_target_of_every_unit(memory, corpus
         )
 
     assert contents(back.data.values()) == contents(data.values())
+
+
+def restore_version_3(dsn, layout):
+    """Builds the memory that the schema-3 code made (dumped from it) of memory_v3.po: untranslated
+    units with comments and placeholders, a plural, the same source in and out of a context."""
+    dump = (DATA / f"memory_v3_{layout}.sql").read_text(encoding="utf-8")
+    with psycopg.connect(dsn, autocommit=True) as conn:
+        conn.execute(dump)
+
+
+# Copies of every untranslated row under the same key, as two loads at once stored them with
+# the schema-3 code: "Ready"'s copy was written last, every other copy first. Each copy has a
+# comment of its own and a higher usage count; one more copy of "Ready" under another key is
+# another unit.
+_STORED_COLUMNS = (
+    "unit_key, source_text, source_match_text, placeholder_signature, placeholder_index_version,"
+    " target_text, source_locale, target_locale, status, previous_source, next_source,"
+    " source_code_identity, project, domain, plural_variant, plural_count, plural_category,"
+    " extensions"
+)
+DUPLICATE_UNTRANSLATED = f"""
+WITH copies AS (
+    INSERT INTO translation_units (id, {_STORED_COLUMNS}, usage_count, created_at, updated_at)
+    SELECT gen_random_uuid(), {_STORED_COLUMNS}, usage_count + 3,
+        created_at - interval '1 day',
+        updated_at + CASE WHEN unit_key = 'Ready' THEN interval '1 hour' ELSE interval '-1 hour' END
+    FROM translation_units WHERE target_text IS NULL
+    RETURNING id, source_locale, unit_key
+)
+INSERT INTO unit_comments (unit_id, source_locale, context)
+SELECT id, source_locale, 'the copy of ' || unit_key FROM copies
+"""
+ANOTHER_KEY = f"""
+INSERT INTO translation_units (id, {_STORED_COLUMNS})
+SELECT gen_random_uuid(), {_STORED_COLUMNS.replace("unit_key,", "'Ready again',", 1)}
+FROM translation_units WHERE unit_key = 'Ready' LIMIT 1
+"""
+ROWS_PER_KEY = """
+SELECT unit_key, count(*) FROM translation_units
+GROUP BY unit_key, source_locale, target_locale, context_hash, target_hash ORDER BY unit_key
+"""
+KEPT = """
+SELECT unit.unit_key, unit.id::text, unit.usage_count, unit.created_at,
+    array_agg(comment.context ORDER BY comment.context) FILTER (WHERE comment.context IS NOT NULL)
+FROM translation_units AS unit
+LEFT JOIN unit_comments AS comment
+    ON comment.unit_id = unit.id AND comment.source_locale = unit.source_locale
+WHERE unit.target_text IS NULL
+GROUP BY unit.unit_key, unit.id, unit.usage_count, unit.created_at ORDER BY unit.unit_key, unit.id
+"""
+
+
+@pytest.mark.parametrize("layout", ["partitioned", "flat"])
+def test_a_version_3_memory_with_doubled_untranslated_rows_keeps_one_of_each(
+    memory, sql, fresh_dsn, layout
+):
+    restore_version_3(fresh_dsn, layout)
+    originals = {key: (row_id, usage, created) for key, row_id, usage, created, _ in sql(KEPT)}
+    sql(DUPLICATE_UNTRANSLATED)
+    sql(ANOTHER_KEY)
+    before = dict(sql(ROWS_PER_KEY))
+    untranslated = {"%d file", "%d file[1]", "Copying %s to %s", "Ready", "po-2"}
+    assert set(originals) == untranslated
+    assert before == {**dict.fromkeys(untranslated, 2), "Open": 1, "Ready again": 1}
+    newest_of_ready = sql(
+        "SELECT id::text FROM translation_units WHERE unit_key = 'Ready'"
+        " ORDER BY updated_at DESC LIMIT 1"
+    )[0][0]
+    rows = sql("SELECT count(*) FROM translation_units")[0][0]
+    once = {**dict.fromkeys(untranslated, 1), "Open": 1, "Ready again": 1}
+
+    memory.setup_sync(layout == "partitioned")
+    assert sql("SELECT value FROM _pavix_meta WHERE key = 'schema_version'") == [
+        (str(schema.CURRENT_VERSION),)
+    ]
+    assert dict(sql(ROWS_PER_KEY)) == once
+    assert sql("SELECT count(*) FROM translation_units")[0][0] == rows - len(untranslated)
+    for key, row_id, usage, created, comments in sql(KEPT):
+        if key == "Ready again":
+            continue
+        first_id, first_usage, first_created = originals[key]
+        # The row written last stays, with its own comments (the other's went with it), the
+        # highest usage count and the earliest creation time of the two.
+        assert row_id == (newest_of_ready if key == "Ready" else first_id)
+        copy = [f"the copy of {key}"]
+        assert (comments or []) == copy if key == "Ready" else copy[0] not in (comments or [])
+        assert (usage, created) == (first_usage + 3, first_created - datetime.timedelta(days=1))
+    # Their children are consistent: no comment, tag or part of a removed row is left.
+    for table in ("unit_tags", "segment_parts", "unit_comments"):
+        assert sql(
+            f"SELECT count(*) FROM {table} AS child WHERE NOT EXISTS (SELECT FROM"
+            " translation_units AS unit WHERE unit.id = child.unit_id"
+            " AND unit.source_locale = child.source_locale)"
+        ) == [(0,)]
+
+    # Loading the catalogue again merges into the kept rows: no new row.
+    memory.load_sync(import_po(str(DATA / "memory_v3.po"), "en", "de"), progress=False)
+    assert dict(sql(ROWS_PER_KEY)) == once

@@ -78,4 +78,8 @@ def test_corpus_matches_keep_reordered_arguments(memory, corpus):
 
 
 def test_installed_catalogues_matches_keep_reordered_arguments(memory, installed_catalogues):
-    check_catalogues(memory, reordering_catalogues(installed_catalogues), fuzzy=False)
+    paths = reordering_catalogues(installed_catalogues)
+    asked, found = check_catalogues(memory, paths, fuzzy=False)
+    # Every part holds catalogues that reorder arguments, each asked for at least once.
+    assert asked >= len(paths) > 0
+    assert found > 0

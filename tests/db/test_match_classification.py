@@ -3,13 +3,13 @@
 import pytest
 
 from pavix.db.matching import canonical_match_text, rows_to_match_results
-from pavix.db.models import MatchRow
-from pavix.db.operations import (
+from pavix.db.matching_search import (
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
     _MatchCandidateRow,
 )
+from pavix.db.models import MatchRow
 from pavix.types.match import MatchResult
 
 

@@ -328,8 +328,14 @@ def test_the_walk_closes_the_streaming_document_however_it_ends(end):
     assert closed == []
     end(walk)
     assert closed == [True]
-    with pytest.raises(StopIteration):
-        next(walk)
+    if end is end_by_close:
+        # Closed before its end, the walk refuses the next step: a load must not take the
+        # close for the end of the document.
+        with pytest.raises(ValueError, match="^the document's row walk is closed$"):
+            next(walk)
+    else:
+        with pytest.raises(StopIteration):
+            next(walk)
 
 
 def add_target(data):

@@ -100,7 +100,7 @@ def test_provisioning_statements(partitioned, extensions, count):
     assert statements[0].startswith(first)
     layout = "true" if partitioned else "false"
     assert f"('partitioned', '{layout}')" in statements[-1]
-    assert "('schema_version', '3')" in statements[-1]
+    assert "('schema_version', '4')" in statements[-1]
 
 
 @pytest.mark.parametrize("value", [1, "true", None])
@@ -156,11 +156,11 @@ def test_setup_on_an_empty_database_logs_and_records_the_layout(memory, sql, log
         ("INFO", "Setting up database schema (partitioned=True)"),
         ("DEBUG", "Creating database extensions"),
         ("DEBUG", "Checking pavix schema metadata"),
-        ("INFO", "Creating pavix database schema version 3"),
-        ("INFO", "Database schema ready (version 3)"),
+        ("INFO", "Creating pavix database schema version 4"),
+        ("INFO", "Database schema ready (version 4)"),
     ]
     stored = meta(sql)
-    assert stored["schema_version"] == "3" and stored["partitioned"] == "true"
+    assert stored["schema_version"] == "4" and stored["partitioned"] == "true"
     assert memory._partitioned is True
     assert sql("SELECT relkind FROM pg_class WHERE relname = 'translation_units'") == [("p",)]
 
@@ -190,7 +190,8 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     memory.setup_sync()
     assert ("INFO", "Migrating pavix database schema to version 2") in log_lines
     assert ("INFO", "Migrating pavix database schema to version 3") in log_lines
-    assert meta(sql) == {"schema_version": "3", "created_at": "long ago"}
+    assert ("INFO", "Migrating pavix database schema to version 4") in log_lines
+    assert meta(sql) == {"schema_version": "4", "created_at": "long ago"}
     rows = sql(
         "SELECT unit_key, source_match_text, placeholder_signature, placeholder_index_version"
         " FROM translation_units ORDER BY unit_key"
@@ -224,7 +225,7 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     ("version", "layout", "error", "message"),
     [
         (
-            "4",
+            "5",
             "false",
             RuntimeError,
             "Database schema is newer than this pavix version."
@@ -248,7 +249,7 @@ def test_unusable_versions_are_refused_unchanged(memory, sql, version, layout, e
     assert sql("SELECT to_regclass('translation_units')") == [(None,)]
 
 
-@pytest.mark.parametrize(("stored", "flat"), [(" 3 ", False), ("3", True)])
+@pytest.mark.parametrize(("stored", "flat"), [(" 4 ", False), ("4", True)])
 def test_stored_version_and_layout_are_read_as_written(memory, sql, stored, flat):
     memory.setup_sync(not flat)
     sql("UPDATE _pavix_meta SET value = %s WHERE key = 'schema_version'", (stored,))

@@ -17,7 +17,7 @@ from psycopg_pool import PoolTimeout
 from test_identity import restore_version_2
 from tm_documents import document
 
-from pavix.db import borrowing, bulk_indexes, schema
+from pavix.db import borrowing, bulk_indexes, partitions, schema
 from pavix.db.connection import connect_sync
 
 # Lock modes that never make a reader (ACCESS SHARE) wait.
@@ -101,11 +101,6 @@ def test_a_match_returns_while_a_long_load_is_still_open(
     assert events == ["load parked before its commit", "match returned", "load committed"]
 
 
-WAITING_FOR_THE_UNIT_TABLE = """
-SELECT count(*) FROM pg_locks AS l JOIN pg_class AS c ON c.oid = l.relation
-WHERE NOT l.granted AND c.relname = 'translation_units'
-"""
-
 READS_ON_OTHER_LOCALES = {
     "match": lambda m: [
         r.translation
@@ -117,18 +112,38 @@ READS_ON_OTHER_LOCALES = {
     ],
 }
 
+# What a test waits at most for a call that must end by itself: a detector of a hang, far
+# beyond what the call takes on a loaded machine, not a measure of its time.
+HANG_DETECTOR = 120.0
+
+# The tables of the unit table (itself and its partitions) a session holds open for reading.
+READ_LOCKS = """
+SELECT c.relname FROM pg_locks AS l JOIN pg_class AS c ON c.oid = l.relation
+WHERE l.pid = %s AND l.granted AND l.mode = 'AccessShareLock' AND c.relkind IN ('r', 'p')
+    AND (c.relname = 'translation_units' OR c.relname LIKE 'tu\\_%%')
+ORDER BY 1
+"""
+# The one session of the test's database with a transaction open and no statement running.
+STREAM_BACKEND = """
+SELECT pid FROM pg_stat_activity
+WHERE datname = current_database() AND state = 'idle in transaction'
+"""
+
 
 class HeldStream:
     """A stream of the memory, opened on a thread of its own and held open (with the reads of
     its transaction) until released."""
 
-    def __init__(self, memory):
+    def __init__(self, memory, source_locale="en"):
         self.opened, self.release, self.failures = threading.Event(), threading.Event(), []
         self.thread = threading.Thread(target=asyncio.run, args=(self._hold(memory),))
+        self.source_locale = source_locale
 
     async def _hold(self, memory):
         try:
-            async with memory.stream(source_locale="en", target_locale="de") as units:
+            async with memory.stream(
+                source_locale=self.source_locale, target_locale="de", batch_size=1
+            ) as units:
                 await units.__anext__()
                 self.opened.set()
                 await asyncio.to_thread(self.release.wait)
@@ -136,52 +151,94 @@ class HeldStream:
             self.failures.append(error)
             self.opened.set()
 
+    def __enter__(self):
+        self.thread.start()
+        wait_for(self.opened, self.thread)
+        assert not self.failures
+        return self
+
+    def __exit__(self, *exc_info):
+        self.release.set()
+        self.thread.join()
+
+
+FRENCH = document([("f0", "Ouvrir le fichier", "Datei öffnen")], "fr", "de")
+
+
+def test_a_first_load_of_a_locale_finishes_inside_the_programs_own_open_stream(memory, fresh_dsn):
+    memory.setup_sync()
+    english = [("k0", "Open the file", "Datei öffnen"), ("k1", "Close", "Schließen")]
+    memory.load_sync(document(english), progress=False)
+
+    async def load_inside_the_stream():
+        async with memory.stream(source_locale="en", target_locale="de", batch_size=1) as units:
+            first = await units.__anext__()
+            with psycopg.connect(fresh_dsn, autocommit=True) as observer:
+                ((pid,),) = observer.execute(STREAM_BACKEND).fetchall()
+                # The stream's read is open: it holds the unit table and its locale's partition.
+                held = [name for (name,) in observer.execute(READ_LOCKS, (pid,))]
+            stats = await asyncio.wait_for(memory.load(FRENCH, progress=False), HANG_DETECTOR)
+            rest = [item async for item in units]
+        return held, first, stats, rest
+
+    held, first, stats, rest = asyncio.run(load_inside_the_stream())
+    assert held[0] == "translation_units" and held[1].startswith("tu_en_")
+    assert stats.units_written == 1
+    assert [key for key, _ in [first, *rest]] == ["k0", "k1"]
+    stored = memory.to_document_sync(source_locale="fr", target_locale="de")
+    assert [u.source for u in stored.data.values()] == ["Ouvrir le fichier"]
+
 
 @pytest.mark.parametrize("read", READS_ON_OTHER_LOCALES.values(), ids=READS_ON_OTHER_LOCALES)
-def test_reads_go_on_while_a_first_load_of_a_locale_waits_for_an_open_stream(
+def test_a_first_load_of_a_locale_commits_while_another_clients_stream_is_open(
     memory, fresh_dsn, read
 ):
     memory.setup_sync()
     memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
     # A reader that queued behind the partition's lock would fail here rather than hang.
     reader = connect_sync(make_conninfo(fresh_dsn, options="-c lock_timeout=30s"), min_size=1)
-    stream = HeldStream(reader)
-    events, failures = [], []
-
-    def first_load_of_french():
-        try:
-            french = document([("f0", "Ouvrir le fichier", "Datei öffnen")], "fr", "de")
-            memory.load_sync(french, progress=False)
-            events.append("load committed")
-        except BaseException as error:  # reported to the test below
-            failures.append(error)
-
-    loader = threading.Thread(target=first_load_of_french)
     try:
-        stream.thread.start()
-        wait_for(stream.opened, stream.thread)
-        assert not stream.failures
-        loader.start()
-        with psycopg.connect(fresh_dsn, autocommit=True) as observer:
-            while not observer.execute(WAITING_FOR_THE_UNIT_TABLE).fetchone()[0]:
-                assert loader.is_alive(), failures
-        events.append("load waits for the stream")
-        seen = read(reader)
-        events.append("read returned")
-        assert loader.is_alive()
-        stream.release.set()
-        stream.thread.join()
-        loader.join()
+        with HeldStream(reader) as stream:
+            memory.load_sync(FRENCH, progress=False)
+            assert stream.thread.is_alive()  # the load committed with the stream open
+            seen = read(reader)
     finally:
-        stream.release.set()
-        stream.thread.join()
-        loader.join()
         reader.close_sync()
-    assert not failures and not stream.failures
-    assert events == ["load waits for the stream", "read returned", "load committed"]
+    assert not stream.failures
     assert "Datei öffnen" in str(seen)
     stored = memory.to_document_sync(source_locale="fr", target_locale="de")
     assert [u.source for u in stored.data.values()] == ["Ouvrir le fichier"]
+
+
+def test_a_partition_that_cannot_be_attached_in_time_names_who_holds_its_locks(
+    memory, fresh_dsn, sql, monkeypatch, log_lines
+):
+    """Attaching a partition locks the default partition, which a stream of a locale stored
+    there (rows a client wrote without a partition) holds: the load gives up at its limit and
+    names the stream's process; once the stream is closed, the load goes through."""
+    memory.setup_sync()
+    sql(
+        "INSERT INTO translation_units (unit_key, source_text, source_match_text,"
+        " placeholder_signature, source_locale, target_locale, target_text)"
+        " VALUES ('x0', 'Bonjour', 'bonjour', '', 'xx', 'de', 'Hallo')"
+    )
+    monkeypatch.setattr(partitions, "LOCK_WAIT_SECONDS", 1.0)
+    with HeldStream(memory, source_locale="xx"):
+        ((pid,),) = sql(STREAM_BACKEND)
+        assert sql(READ_LOCKS, (pid,)) == [("translation_units",), ("tu_default",)]
+        with pytest.raises(TimeoutError) as caught:
+            memory.load_sync(FRENCH, progress=False)
+    name = schema.partition_name_for_locale("fr")
+    assert str(caught.value).startswith(
+        f"The first load of source locale 'fr' could not attach the locale's partition {name}"
+        f" within 1 s; the locks it needs are held by process {pid} (AccessShareLock on"
+        " tu_default; application -, idle in transaction: "
+    )
+    assert isinstance(caught.value.__cause__, psycopg.errors.LockNotAvailable)
+    assert ("INFO", f"Partition {name} waits for locks other sessions hold") in log_lines
+    assert sql("SELECT to_regclass(%s)", (name,)) == [(None,)]  # nothing of it is left
+    memory.load_sync(FRENCH, progress=False)
+    assert sql("SELECT count(*) FROM translation_units WHERE source_locale = 'fr'") == [(1,)]
 
 
 def run_together(calls):
@@ -264,30 +321,56 @@ def test_readers_open_across_a_migration_keep_working(fresh_dsn, sql, layout, pi
     assert before[0][0]  # the version-2 memory answers the query
 
 
-@pytest.mark.parametrize(
-    ("option", "setting"),
-    [
-        ("-c lock_timeout=50", "lock_timeout (50ms)"),
-        ("-c statement_timeout=50", "statement_timeout (50ms)"),
-    ],
-)
-def test_a_reader_stopped_by_its_timeout_gets_an_error_naming_it(
-    memory, fresh_dsn, option, setting
-):
+def stream_first(memory):
+    async def first():
+        async with memory.stream(source_locale="en", target_locale="de") as units:
+            return await units.__anext__()
+
+    return asyncio.run(first())
+
+
+CALLS_ON_A_STOPPED_SERVER = {
+    "match": lambda m: m.match_sync(source="Open", source_locale="en", target_locale="de"),
+    "match_batch": lambda m: m.match_batch_sync(
+        [{"source": "Open", "source_locale": "en", "target_locale": "de"}], progress=False
+    ),
+    "load": lambda m: m.load_sync(document([("j", "Close", "Schließen")]), progress=False),
+    "setup": lambda m: m.setup_sync(),
+    "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
+    "unit": lambda m: m.unit_sync("k", source_locale="en"),
+    "stream": stream_first,
+}
+# A call that waits for the table stops at the timeout; one that does not is far below it.
+TIMEOUTS = {
+    "lock_timeout": ("-c lock_timeout=300", "lock_timeout (300ms)", "lock timeout"),
+    "statement_timeout": (
+        "-c statement_timeout=300",
+        "statement_timeout (300ms)",
+        "statement timeout",
+    ),
+}
+
+
+@pytest.mark.parametrize("timeout", TIMEOUTS.values(), ids=TIMEOUTS)
+@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
+def test_a_call_stopped_by_its_timeout_gets_an_error_naming_it(memory, fresh_dsn, timeout, call):
+    option, setting, words = timeout
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
-    reader = connect_sync(make_conninfo(fresh_dsn, options=option), min_size=1)
+    client = connect_sync(make_conninfo(fresh_dsn, options=option), min_size=1)
     try:
         with psycopg.connect(fresh_dsn) as holder:
             holder.execute("LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE")
             with pytest.raises(TimeoutError, match=re.escape(setting)) as caught:
-                reader.match_sync(source="Open", source_locale="en", target_locale="de")
+                call(client)
             holder.rollback()
-        assert caught.value.__cause__ is None and caught.value.__suppress_context__
+        assert f"canceling statement due to {words}" in str(caught.value)
+        # The server's error is kept as the cause, whatever class the driver gave it.
+        assert isinstance(caught.value.__cause__, psycopg.OperationalError)
         # The connection is usable again once the table is free.
-        assert reader.match_sync(source="Open", source_locale="en", target_locale="de")
+        call(client)
     finally:
-        reader.close_sync()
+        client.close_sync()
 
 
 class SocketProxy:
@@ -302,7 +385,7 @@ class SocketProxy:
             if host.startswith("/")
             else (socket.AF_INET, (host, port))
         )
-        self.directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
+        self.directory = tempfile.mkdtemp(prefix="pvx-")
         self.path = os.path.join(self.directory, ".s.PGSQL.5432")
         self._listener = socket.socket(socket.AF_UNIX)
         try:
@@ -379,25 +462,6 @@ def proxy(server_dsn):
             shutil.rmtree(made.directory, ignore_errors=True)
 
 
-def stream_first(memory):
-    async def first():
-        async with memory.stream(source_locale="en", target_locale="de") as units:
-            return await units.__anext__()
-
-    return asyncio.run(first())
-
-
-CALLS_ON_A_STOPPED_SERVER = {
-    "match": lambda m: m.match_sync(source="Open", source_locale="en", target_locale="de"),
-    "match_batch": lambda m: m.match_batch_sync(
-        [{"source": "Open", "source_locale": "en", "target_locale": "de"}], progress=False
-    ),
-    "load": lambda m: m.load_sync(document([("j", "Close", "Schließen")]), progress=False),
-    "setup": lambda m: m.setup_sync(),
-    "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
-    "unit": lambda m: m.unit_sync("k", source_locale="en"),
-    "stream": stream_first,
-}
 # The caller's limit on a borrow: one a loaded machine meets when the server is there, and
 # what a call waits before it asks a server that has gone away for its reason.
 BORROW_LIMIT = 5.0
@@ -428,27 +492,46 @@ HOLD_THE_MEMORY = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))",
     "LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE",
 )
-WAITING_BACKEND = """
-SELECT l.pid FROM pg_locks AS l JOIN pg_database AS d ON d.oid = l.database
-WHERE NOT l.granted AND d.datname = current_database() AND l.pid <> %s
+# The call's statement, found by the server's activity view: running, waiting for a lock.
+RUNNING_AND_WAITING = """
+SELECT pid FROM pg_stat_activity
+WHERE datname = current_database() AND pid <> pg_backend_pid() AND pid <> %s
+    AND state = 'active' AND wait_event_type = 'Lock'
 """
+LOST = (
+    "The translation memory's server ended the connection during the call (pool 'pavix-writer'): "
+)
 ENDINGS = {
     # What a restart (or an administrator) does to every session: the server ends it.
     "ended by the server": (
         lambda observer, pid, proxy: observer.execute("SELECT pg_terminate_backend(%s)", (pid,)),
+        LOST,
         "terminating connection due to administrator command",
+        psycopg.errors.AdminShutdown,
     ),
     # A crash, or the network between: the connection is cut without a word.
-    "cut": (lambda observer, pid, proxy: proxy.cut(), "server closed the connection"),
+    "cut": (
+        lambda observer, pid, proxy: proxy.cut(),
+        LOST,
+        "server closed the connection",
+        psycopg.OperationalError,
+    ),
+    # What an administrator, a pooler or a watchdog does to a statement: the server cancels it.
+    "cancelled": (
+        lambda observer, pid, proxy: observer.execute("SELECT pg_cancel_backend(%s)", (pid,)),
+        "The translation memory's server cancelled the call's statement (pool 'pavix-writer'): ",
+        "canceling statement due to user request",
+        psycopg.errors.QueryCanceled,
+    ),
 }
 
 
 @pytest.mark.parametrize("ending", ENDINGS.values(), ids=ENDINGS)
 @pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
-def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_works(
+def test_a_call_its_server_ends_or_cancels_gives_a_pavix_error_and_the_next_call_works(
     fresh_dsn, proxy, call, ending
 ):
-    end_it, reason = ending
+    end_it, prefix, reason, cause = ending
     memory = connect_sync(proxy.dsn(fresh_dsn), min_size=1, timeout=BORROW_LIMIT)
     try:
         memory.setup_sync()
@@ -469,22 +552,20 @@ def test_a_call_cut_from_its_server_gives_a_connection_error_and_the_next_call_w
             for statement in HOLD_THE_MEMORY:
                 holder.execute(statement)
             worker.start()
-            waiting = None
-            while waiting is None:
+            running = None
+            while running is None:
                 assert worker.is_alive(), failures
-                waiting = observer.execute(WAITING_BACKEND, (holder.info.backend_pid,)).fetchone()
-            end_it(observer, waiting[0], proxy)
+                held_by = (holder.info.backend_pid,)
+                running = observer.execute(RUNNING_AND_WAITING, held_by).fetchone()
+            end_it(observer, running[0], proxy)
             worker.join()
             holder.rollback()
-        assert len(failures) == 1 and isinstance(failures[0], ConnectionError), failures
-        message = str(failures[0])
-        assert message.startswith(
-            "The translation memory's server ended the connection during the call (pool "
-            "'pavix-writer'): "
-        )
-        assert reason in message
-        assert failures[0].__cause__ is None and failures[0].__suppress_context__
-        call(memory)  # the pool replaced the connection
+        (error,) = failures
+        assert isinstance(error, ConnectionError), error
+        assert str(error).startswith(prefix) and reason in str(error)
+        # The server's error is kept as the cause.
+        assert isinstance(error.__cause__, cause)
+        call(memory)  # the pool replaced the connection, or rolled it back
     finally:
         memory.close_sync()
 
@@ -499,7 +580,7 @@ def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn,
 @pytest.fixture
 def silent_server():
     """A socket that takes connections and never answers: a server that hangs."""
-    directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
+    directory = tempfile.mkdtemp(prefix="pvx-")
     listener = socket.socket(socket.AF_UNIX)
     try:
         listener.bind(os.path.join(directory, ".s.PGSQL.5432"))

@@ -5,12 +5,10 @@ judged by its exit status (see mid_call_close)."""
 
 import csv
 import json
-import zipfile
 
-import html5lib
 import pytest
-from lxml import etree
 from mid_call_close import BORROWED, run_child
+from page_and_package import IDML_TEXTS, html_texts, idml_package, idml_texts
 from pavix.pavixcore import exporters_html
 
 PAGE = """<!DOCTYPE html>
@@ -18,9 +16,6 @@ PAGE = """<!DOCTYPE html>
 <body><h1>Heading</h1><p>First paragraph</p><p>Second paragraph</p><p>Third one</p></body>
 </html>
 """
-
-IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
-IDML_TEXTS = ["Alpha text", "Beta text", "Gamma text", "Delta text"]
 
 CHILD = """
 import sys
@@ -49,40 +44,11 @@ close_while_inside(
 """
 
 
-def idml_package(path):
-    paragraphs = "".join(
-        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
-        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in IDML_TEXTS
-    )
-    story = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-        f'<idPkg:Story xmlns:idPkg="{IDML_NS}" DOMVersion="8.0"><Story Self="u1">{paragraphs}'
-        "</Story></idPkg:Story>"
-    )
-    with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
-        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-        archive.writestr("Stories/Story_u1.xml", story, zipfile.ZIP_DEFLATED)
-    return path
-
-
-def html_texts(path):
-    root = html5lib.parse(path.read_bytes(), treebuilder="lxml", namespaceHTMLElements=False)
-    return [text.strip() for text in root.xpath("//text()") if text.strip()]
-
-
-def idml_texts(path):
-    with zipfile.ZipFile(path) as archive:
-        story = etree.fromstring(archive.read("Stories/Story_u1.xml"))
-    return [content.text for content in story.iter("Content")]
-
-
 @pytest.mark.parametrize(
     ("fmt", "function", "name"),
     [
-        ("html", "_export_from_source", "spool"),
-        ("html", "_export_from_source", "items"),  # the export projection of the units
+        ("html", "_write_from_source", "spool"),
+        ("html", "_write_from_source", "items"),  # the export projection of the units
         ("idml", "_write_idml", "spool"),
     ],
 )
@@ -206,7 +172,7 @@ def json_targets(path):
         ("json_flat", "_output_from_source", "staging", "json"),
         ("json_nested", "_export_json_i18n", "output", "json"),
         ("html_minimal", "_export_minimal", "page", "html"),
-        ("html_source", "_export_from_source", "page", "html"),
+        ("html_source", "_write_from_source", "page", "html"),
         ("idml", "_write_idml", "package", "idml"),
     ],
 )

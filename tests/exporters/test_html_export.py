@@ -3,11 +3,15 @@ the source page), the minimal page, per-locale pages and the refusals."""
 
 import asyncio
 import os
+import sys
 import tempfile
 
 import html5lib
 import pytest
+from pavix.pavixcore import exporters_html
 
+import pavix.parse.write.regen as regen
+from pavix._formats.html.writer import _export_from_source
 from pavix.data.structure import (
     BaseStructure,
     CodePart,
@@ -206,21 +210,54 @@ def test_direct_text_translation_goes_before_the_child_elements(tmp_path):
     assert "<td>Kopf Ende<div>Block</div></td>" in out.read_text()
 
 
-def test_source_changed_between_the_passes_fails_and_keeps_the_target(tmp_path):
+class _SavedWhileWritten:
+    """A cancellation test that saves the page, cut to one short element, once the second
+    pass has begun writing, as an editor might: the pass meets the cut page in its next read
+    and fails on it."""
+
+    def __init__(self, source):
+        self.source = source
+        self.saved = False
+
+    def is_set(self):
+        if not self.saved and "page" in sys._getframe(2).f_locals:
+            self.saved = True
+            self.source.write_text("<p>One</p>", encoding="utf-8")
+        return False
+
+
+RUNS = {
+    "export": lambda doc, source, out: export_html(doc, out, source),
+    "regeneration": lambda doc, source, out: regen.html(doc, source, out),
+    "during the second pass": lambda doc, source, out: _export_from_source(
+        doc, out, source, _SavedWhileWritten(source)
+    ),
+}
+
+
+@pytest.mark.parametrize("when", RUNS)
+def test_source_changed_between_the_passes_fails_and_keeps_the_target(tmp_path, when):
+    # The first paragraph is longer than one read of the second pass.
+    first = "One" * (exporters_html.READ_CHUNK_BYTES // 3 + 1)
     source = tmp_path / "page.html"
-    source.write_text("<p>One</p><p>Two</p>", encoding="utf-8")
+    source.write_text(f"<p>{first}</p><p>Two</p>", encoding="utf-8")
     out = tmp_path / "out.html"
     out.write_text("previous", encoding="utf-8")
 
     def items():
-        yield "html:p:0", Data("One", "Eins")
-        with open(source, "a", encoding="utf-8") as page:
-            page.write("<p>Three</p>")
+        yield "html:p:0", Data(first, "Eins")
+        if when != "during the second pass":
+            with open(source, "a", encoding="utf-8") as page:
+                page.write("<p>Three</p>")
         yield "html:p:1", Data("Two", "Zwei")
 
     doc = StreamingStructure(source_locale="en", target_locale="de", items=items())
-    with pytest.raises(RuntimeError, match="^source HTML changed while it was being exported$"):
-        export_html(doc, out, source)
+    with pytest.raises(RuntimeError) as raised:
+        RUNS[when](doc, source, out)
+    assert str(raised.value) == (
+        f"the source HTML {str(source)!r} changed while it was being read; run again once it"
+        " stays unchanged"
+    )
     assert out.read_text(encoding="utf-8") == "previous"
     assert [p.name for p in tmp_path.iterdir() if p.name.startswith(".")] == []
 

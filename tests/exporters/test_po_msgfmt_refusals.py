@@ -6,11 +6,13 @@ import subprocess
 import polib
 import pytest
 
+import pavix
 from pavix.data.structure import (
     BaseStructure,
     Data,
     Plural,
     StreamingStructure,
+    TargetData,
     TranslationStatus,
 )
 from pavix.exporters import export_po, export_xliff
@@ -130,3 +132,72 @@ def test_a_plural_entry_is_judged_as_msgfmt_judges_it(tmp_path, msgid, forms, re
     }
     document = BaseStructure(source_locale="en", target_locale="de", data=units)
     written_or_refused(document, tmp_path / "out.po", refused, msgid)
+
+
+LINE_FEED_REMEDY = (
+    'A translation must begin and end with a line feed where its msgid does: a mark such as "[xx] "'
+    ' goes after the msgid\'s leading line feed ("\\n[xx] Files" for "\\nFiles"), and a trailing'
+    " one stays last."
+)
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+def test_one_refusal_names_the_file_every_unit_and_what_to_do(tmp_path, streamed):
+    units = {
+        "\nFiles": Data("\nFiles", target="[xx] \nFiles"),
+        "Fine": Data("Fine", target="Gut"),
+        "Files\n": Data("Files\n", target="Dateien"),
+        "separator": Data("Fi\x04les", target="Dateien"),
+        # Both forms of one plural entry refused: the entry is listed once.
+        "\nFile": Data("\nFile", target="Datei", plural=Plural("\nFiles")),
+        "\nFile[1]": Data("\nFiles", target="Dateien", plural=Plural("\nFiles")),
+    }
+    document = BaseStructure(source_locale="en", target_locale="de", data=units)
+    if streamed:
+        document = StreamingStructure("en", "de", iter(units.items()))
+    output = tmp_path / "out.po"
+    with pytest.raises(ValueError) as raised:
+        export_po(document, output)
+    refused = "cannot be written as PO: its msgid and"
+    assert str(raised.value) == (
+        f'nothing was written to "{output}": msgfmt -c would refuse 4 of its translation units:\n'
+        f'  translation unit "\\nFiles" {refused} msgstr do not both begin with a line feed, which'
+        " msgfmt refuses\n"
+        f'  translation unit "Files\\n" {refused} msgstr do not both end with a line feed, which'
+        " msgfmt refuses\n"
+        '  translation unit "separator" (msgid "Fi\\u{4}les") cannot be written as PO: a text holds'
+        " U+0004, which gettext"
+        " reserves to separate msgctxt from msgid\n"
+        f'  translation unit "\\nFile" {refused} msgstr[0] do not both begin with a line feed,'
+        " which msgfmt refuses\n"
+        f"{LINE_FEED_REMEDY}\n"
+        "Remove U+0004 from those texts: gettext cannot hold it."
+    )
+    assert not output.exists()
+
+
+def test_a_unit_read_through_xliff_is_named_with_its_msgid(tmp_path):
+    catalogue = tmp_path / "in.po"
+    catalogue.write_text(
+        'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Fine"\nmsgstr ""\n\n'
+        'msgid "\\nFiles"\nmsgstr ""\n',
+        encoding="utf-8",
+    )
+    export_xliff(pavix.parse.po(catalogue, progress=False), tmp_path / "in.xlf")
+    document = pavix.parse.xliff(tmp_path / "in.xlf", progress=False)
+    for unit in document.data.values():
+        unit.target = "[xx] " + unit.source
+    with pytest.raises(ValueError) as raised:
+        export_po(document, tmp_path / "out.po")
+    assert '\n  translation unit "po-1" (msgid "\\nFiles") cannot be written as PO: ' in str(
+        raised.value
+    )
+
+
+def test_a_catalogue_of_a_locale_folder_is_named_as_the_caller_finds_it(tmp_path):
+    units = {"\nFiles": Data("\nFiles", targets={"de": TargetData("Dateien")})}
+    document = BaseStructure("en", None, units, target_locales=("de", "fr"))
+    with pytest.raises(ValueError) as raised:
+        export_po(document, tmp_path / "out")
+    assert str(raised.value).startswith(f'nothing was written to "{tmp_path / "out" / "de.po"}": ')
+    assert not (tmp_path / "out" / "de.po").exists()

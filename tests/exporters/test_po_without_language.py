@@ -3,13 +3,20 @@ refuses, saying how to give it, or writes each translation under the locale the 
 A template (.pot) whose targets the user set keeps them in XLIFF and TMX alike. Judged by
 polib and lxml."""
 
+import asyncio
+import os
+import tempfile
+
 import polib
 import pytest
 from lxml import etree
 from peer_files import peer_files
 
+import pavix.convert
 import pavix.parse
+import pavix.quick_parse
 import pavix.stream
+from pavix.exporters.tmx import export_tmx
 from pavix.parse import write
 
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
@@ -38,7 +45,23 @@ msgid "Untranslated"
 msgstr ""
 """
 
-# Every road a catalogue takes to TMX: each (reading, writing) pair.
+
+def _through_json_dump(convert):
+    """A road through the JSON document dump: the document dumped (in a folder of its own),
+    then converted to TMX by ``convert(dump, path)``, awaited when it is a coroutine."""
+
+    def write_tmx(document, path):
+        with tempfile.TemporaryDirectory() as folder:
+            dump = os.path.join(folder, "dump.json")
+            pavix.Pavix(document).output(dump)
+            done = convert(dump, str(path))
+            if asyncio.iscoroutine(done):
+                asyncio.run(done)
+
+    return write_tmx
+
+
+# Every public road a catalogue takes to TMX: each (reading, writing) pair.
 ROADS = {
     "write.tmx": (pavix.parse.po, lambda document, path: write.tmx(document, str(path))),
     "stream to write.tmx": (
@@ -49,6 +72,21 @@ ROADS = {
     "stream export.tmx": (
         pavix.stream.po,
         lambda document, path: document.export.tmx(str(path)),
+    ),
+    "write.async_.tmx": (
+        pavix.parse.po,
+        lambda document, path: asyncio.run(write.async_.tmx(document, str(path))),
+    ),
+    "stream to write.async_.tmx": (
+        pavix.stream.po,
+        lambda document, path: asyncio.run(write.async_.tmx(document, str(path))),
+    ),
+    "Pavix.output": (pavix.parse.po, lambda document, path: pavix.Pavix(document).output(path)),
+    "exporters.export_tmx": (pavix.parse.po, export_tmx),
+    "convert.tmx_from_json": (pavix.parse.po, _through_json_dump(pavix.convert.tmx_from_json)),
+    "quick_parse.async_.tmx_from_json": (
+        pavix.parse.po,
+        _through_json_dump(lambda dump, path: pavix.quick_parse.async_.tmx_from_json(dump, path)),
     ),
 }
 

@@ -4,6 +4,7 @@ outside reader (csv, openpyxl, json, translate-toolkit, lxml) must find each one
 unit, find every other text as the original had it, and accept the output. A file whose
 translations regeneration cannot place makes it raise, never succeed."""
 
+import copy
 import csv
 import json
 import re
@@ -244,3 +245,75 @@ def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step, optio
         f"{fmt} {group} {options}: {regenerated} regenerated and checked"
         f" ({translated} translations), {refused} refused, of {len(files)}"
     )
+
+
+def _file_languages(root) -> list[str]:
+    return [file.get("target-language") or "" for file in root.iter("{*}file")]
+
+
+def _several_languages(corpus, folder):
+    """Every XLIFF 1.x of both halves whose <file> elements are of more than one target
+    language, as it stands; and, the corpora holding few such files, each XLIFF 1.x of one
+    language joined with the next of another (its <file> added after its own): one document,
+    two target locales, every unit real."""
+    roots = []
+    halves = [corpus / "xliff", corpus / "peers" / "xliff"]
+    for path in sorted(path for half in halves for path in half.rglob("*") if path.is_file()):
+        try:
+            root = etree.parse(str(path)).getroot()
+        except etree.XMLSyntaxError:
+            continue
+        if root.get("version", "").startswith("2"):
+            continue
+        languages = _file_languages(root)
+        if len(set(languages)) > 1:
+            (folder / path.name).write_bytes(path.read_bytes())
+            yield folder / path.name
+        elif len(languages) == 1 and languages[0]:
+            roots.append((path, root))
+    for number, (path, root) in enumerate(roots):
+        other = next(
+            (
+                o
+                for p, o in roots[number + 1 :] + roots[:number]
+                if o.tag == root.tag and _file_languages(o) != _file_languages(root)
+            ),
+            None,
+        )
+        if other is None:
+            continue
+        joined_root = copy.deepcopy(root)
+        joined_root.append(copy.deepcopy(next(other.iter("{*}file"))))
+        joined = folder / f"joined-{number}-{path.name}"
+        etree.ElementTree(joined_root).write(str(joined), xml_declaration=True, encoding="UTF-8")
+        yield joined
+
+
+def test_every_corpus_xliff_of_several_target_languages_places_every_unit(corpus, tmp_path):
+    """The README's idiom on every unit, read and regenerated as a user does: each unit's
+    target is its source behind the mark, codes and placeholders as the source has them."""
+
+    def content(element):
+        return "".join(element.itertext()), [
+            (etree.QName(code).localname, dict(code.attrib)) for code in element.iterdescendants()
+        ]
+
+    output = tmp_path / "out.xlf"
+    placed = files = 0
+    for path in _several_languages(corpus, tmp_path):
+        document = pavix.parse.xliff(str(path), progress=False)
+        assert len(document.target_locales) > 1, path.name
+        for unit in document.data.values():
+            unit.target = "[xx] " + unit.source
+        regen.xliff(document, path, output)
+        units = list(etree.parse(str(output)).iter("{*}trans-unit"))
+        assert len(units) == len(list(etree.parse(str(path)).iter("{*}trans-unit"))), path.name
+        for unit in units:
+            source_text, source_codes = content(unit.find("{*}source"))
+            target_text, target_codes = content(unit.find("{*}target"))
+            assert target_text == "[xx] " + source_text, (path.name, unit.get("id"))
+            assert target_codes == source_codes, (path.name, unit.get("id"))
+        placed += len(units)
+        files += 1
+    assert files >= 50 and placed > 5000
+    print(f"XLIFF of several target languages: {placed} units placed in {files} files")

@@ -12,9 +12,9 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared.regeneration import _UnitProvider
 from pavix._formats.po import regen as _regen_po
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _UnitProvider
 
 
 def _read(path, **options) -> BaseStructure:
@@ -616,7 +616,9 @@ def test_regeneration_refuses_what_msgfmt_refuses(
     if refused is None:
         regen.po(document, source, output)
         assert _msgfmt_accepts(output)
-        assert polib.pofile(str(output)).find(found.msgid) is not None
+        # The translation is written where polib puts it in the original.
+        written = polib.pofile(str(output)).find(found.msgid)
+        assert (written.msgstr, written.msgstr_plural) == (found.msgstr, found.msgstr_plural)
         return
     with pytest.raises(ValueError, match="cannot be written as PO") as raised:
         regen.po(document, source, output)

@@ -9,10 +9,10 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared.regeneration import _UnitProvider
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.data.targets import target_text
 from pavix.export_projection import prepare_export_data
-from pavix.exporters.regen import _UnitProvider
 
 CSV_WITH_CODES = "id,en,pl\r\na,%d files,%d pliki\r\n"
 
@@ -105,6 +105,35 @@ def test_stream_is_closed_at_its_end_on_exit_and_when_dropped():
     assert provider.replacement("z", "pl") is None
     assert events == ["a", "b", "c", "closed"]
     assert provider.replacement("c", "pl") == "C"  # the last unit read stays answerable
+
+
+@pytest.mark.parametrize("streaming", [False, True])
+@pytest.mark.parametrize(
+    "step",
+    [
+        lambda units: units.get("a"),
+        lambda units: units.replacement("b", "pl"),
+        lambda units: units.first_translated("pl"),
+        lambda units: units.watch_placement(("pl",)),
+        lambda units: units.first_unplaced(),
+    ],
+    ids=["get", "replacement", "first_translated", "watch_placement", "first_unplaced"],
+)
+def test_a_closed_provider_refuses_every_step(streaming, step):
+    # A rewrite between two steps must not take a close for the end of the document and
+    # write the original untranslated.
+    units = {"a": Data("a", target="A"), "b": Data("b", target="B")}
+    events = []
+    document = _streamed(units.items(), events) if streaming else BaseStructure("en", "pl", units)
+    provider = _UnitProvider(document, resolve_placeholders=True)
+    provider.watch_placement(("pl",))
+    assert provider.replacement("a", "pl") == "A"
+    provider.close()
+    with pytest.raises(ValueError, match="^the units of the regeneration are closed$"):
+        step(provider)
+    provider.close()  # closing again is no error
+    assert (provider.applied, provider.missed) == (1, 0)
+    assert events == (["a", "closed"] if streaming else [])
 
 
 @pytest.mark.parametrize(

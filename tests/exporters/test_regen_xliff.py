@@ -103,7 +103,19 @@ def test_reader_keys_new_and_existing_targets(tmp_path):
         regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
     assert not (tmp_path / "out.xlf").exists()
     units["outside"] = Data("O")
-    regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
+    # Each unit is written under its file's language; its text for the other has no place.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
+        regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
+    assert not (tmp_path / "out.xlf").exists()
+    file_locales = {"a": "de", "0": "de", "0:0": "de", "1:a": "fr", "1": "fr"}
+    own = {
+        key: Data(key, targets={locale: unit.targets[locale]})
+        for key, locale in file_locales.items()
+        for unit in [units[key]]
+    }
+    regen.xliff(
+        BaseStructure("en", None, {"outside": Data("O"), **own}), original, tmp_path / "out.xlf"
+    )
 
     written = (tmp_path / "out.xlf").read_text(encoding="utf-8")
     assert '<trans-unit id="outside"><source>O</source></trans-unit>' in written
@@ -226,25 +238,40 @@ def test_code_name_with_an_undeclared_prefix_is_refused(tmp_path):
 
 
 @pytest.mark.parametrize(
-    "target_language, document_locale, expected",
+    "target_language, document_locale, kept, expected",
     [
-        ("", "de", "Hallo"),  # no language on the file: the document's target locale
-        (' target-language="fr"', "de", "Salut"),  # the file's language wins over it
-        ("", None, "Hallo"),  # neither: the unit's legacy target
+        ("", "de", "de", "Hallo"),  # no language on the file: the document's target locale
+        (' target-language="fr"', "de", "fr", "Salut"),  # the file's language wins over it
+        ("", None, "de fr", "Hallo"),  # neither: the unit's legacy target
     ],
 )
-def test_locale_falls_back_to_the_document(tmp_path, target_language, document_locale, expected):
+def test_locale_falls_back_to_the_document(
+    tmp_path, target_language, document_locale, kept, expected
+):
     original = tmp_path / "in.xlf"
     original.write_text(
         f'<xliff version="1.2" xmlns="{NS[1:-1]}"><file original="f"{target_language}><body>'
         '<trans-unit id="a"><source>Hello</source></trans-unit></body></file></xliff>',
         encoding="utf-8",
     )
-    targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Salut")}
-    # The legacy target is the "de" translation: a different one would be a second "de" text.
-    document = BaseStructure("en", document_locale, {"a": Data("Hello", "Hallo", targets=targets)})
-    regen.xliff(document, original, tmp_path / "out.xlf")
+    texts = {"de": "Hallo", "fr": "Salut"}
+
+    def document(locales, legacy):
+        # The legacy target is the "de" translation: a different one would be a second "de"
+        # text.
+        targets = {locale: TargetData(text=texts[locale]) for locale in locales}
+        return BaseStructure("en", document_locale, {"a": Data("Hello", legacy, targets=targets)})
+
+    kept = kept.split()
+    regen.xliff(document(kept, "Hallo" if "de" in kept else None), original, tmp_path / "out.xlf")
     assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
+    if document_locale is not None:
+        # A text for the other locale, in its entry or in the legacy target (the document's
+        # locale), has no place in the file: the run is refused.
+        for locales in (["de", "fr"], ["fr"]):
+            with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
+                regen.xliff(document(locales, "Hallo"), original, tmp_path / "refused.xlf")
+            assert not (tmp_path / "refused.xlf").exists()
 
 
 XLIFF2 = "urn:oasis:names:tc:xliff:document:2.0"

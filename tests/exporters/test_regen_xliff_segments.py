@@ -2,7 +2,9 @@
 the calibre-style shape included (a bx in one <mrk mtype="seg"> and its ex in the next); an
 edited target keeps its segments, and no text moves across a g or mrk boundary. SDLXLIFF-style
 targets whose source names no segment keep their one segment around a new text; a target of
-several segments is refused for a text that names none. Judged by bytes and lxml."""
+several segments is refused for a text that names none. The codes the source's segment has
+beside its marker stay outside the kept segment, those it holds go inside. Judged by bytes and
+lxml."""
 
 import pytest
 from lxml import etree
@@ -143,3 +145,71 @@ def test_new_text_naming_none_of_several_segments_is_refused(tmp_path):
     unit.target = unit.target.replace("Satu.", "Satu!")
     regen.xliff(document, original, output)
     assert [mrk.text for mrk in _target(output, "two")] == ["Satu!", "Dua."]
+
+
+def _unit(source: str, seg_source: str | None, target: str) -> str:
+    segmented = f"<seg-source>{seg_source}</seg-source>" if seg_source is not None else ""
+    return _file(
+        f'<trans-unit id="u"><source>{source}</source>{segmented}<target>{target}</target>'
+        "</trans-unit>\n"
+    )
+
+
+X6, X7 = '<x id="6"/>', '<x id="7"/>'
+
+
+def _segment(content: str) -> str:
+    return f'<mrk mtype="seg" mid="2">{content}</mrk>'
+
+
+# (source, seg-source, old target, the target the idiom's new text gets)
+CODES_AROUND_SEGMENTS = {
+    "outside": (
+        f"{X6}Press the button.{X7}",
+        f"{X6}{_segment('Press the button.')}{X7}",
+        f"{X6}{_segment('Tekan.')}{X7}",
+        f"{X6}{_segment('[xx] Press the button.')}{X7}",
+    ),
+    "inside": (
+        f"{X6}Press the button.{X7}",
+        _segment(f"{X6}Press the button.{X7}"),
+        _segment(f"{X6}Tekan.{X7}"),
+        _segment(f"[xx] {X6}Press the button.{X7}"),
+    ),
+    "one outside, the others inside": (
+        f'{X6}Press <g id="8">the</g> button.{X7}',
+        X6 + _segment(f'Press <g id="8">the</g> button.{X7}'),
+        X6 + _segment(f'Tekan <g id="8">ini</g>.{X7}'),
+        X6 + _segment(f'[xx] Press <g id="8">the</g> button.{X7}'),
+    ),
+    "outside, no seg-source: as the target has them": (
+        f"{X6}Press the button.{X7}",
+        None,
+        f"{X6}{_segment('Tekan.')}{X7}",
+        f"{X6}{_segment('[xx] Press the button.')}{X7}",
+    ),
+    "inside the source's segment, outside the target's": (
+        f"{X6}Press the button.{X7}",
+        _segment(f"{X6}Press the button.{X7}"),
+        f"{X6}{_segment('Tekan.')}{X7}",
+        _segment(f"[xx] {X6}Press the button.{X7}"),
+    ),
+    "a code between texts stays in": (
+        f"Press {X6}the button.{X7}",
+        f"{_segment(f'Press {X6}the button.')}{X7}",
+        f"{_segment(f'Tekan {X6}ini.')}{X7}",
+        f"{_segment(f'[xx] Press {X6}the button.')}{X7}",
+    ),
+}
+
+
+@pytest.mark.parametrize("shape", CODES_AROUND_SEGMENTS)
+def test_codes_stay_where_the_source_segment_has_them(tmp_path, shape):
+    source, seg_source, target, expected = CODES_AROUND_SEGMENTS[shape]
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(_unit(source, seg_source, target), encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    for unit in document.data.values():
+        unit.target = "[xx] " + unit.source
+    regen.xliff(document, original, output)
+    assert _markup(_target(output, "u")) == f"<target>{expected}</target>"

@@ -1,12 +1,16 @@
-"""A code's data in written XLIFF is its original markup, never the text it encloses: every
-XLIFF file of the corpora and a few with containers (g, mrk) written by write.xliff reads,
-by translate-toolkit, as the original reads, each text once."""
+"""A code's data in written XLIFF and TMX is its original markup, never the text it encloses:
+every XLIFF file of the corpora and a few with containers (g, mrk, pc, sub) written by
+write.xliff reads, by translate-toolkit, as the original reads, each text once; written by
+write.tmx, translate-toolkit reads it unit for unit and the text outside its codes (lxml) is
+the original's."""
 
 import re
 from collections import Counter
 from pathlib import Path
 
+import pytest
 from lxml import etree
+from translate.storage import tmx as tt_tmx
 from translate.storage import xliff as tt_xliff
 
 import pavix.parse
@@ -41,6 +45,83 @@ CONTAINER_TEXTS = [
 ]
 
 
+# Containers of XLIFF 2.0, where translate-toolkit does not read: pc with and without an id,
+# mrk, and a code of its own kind beside them.
+CONTAINERS_20 = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<xliff xmlns="urn:oasis:names:tc:xliff:document:2.0"'
+    ' version="2.0" srcLang="en" trgLang="fr"><file id="f">'
+    '<unit id="pc"><segment><source>Press <pc id="1">OK</pc> now</source>'
+    '<target>Appuyez <pc id="1">OK</pc> maintenant</target></segment></unit>'
+    '<unit id="nested"><segment><source><pc id="1">a <pc id="2">b</pc> c</pc>'
+    '<ph id="3"/></source></segment></unit>'
+    '<unit id="mrk"><segment><source><mrk id="m1" type="term">One</mrk> two</source>'
+    '<target><mrk id="m1" type="term">Un</mrk> deux</target></segment></unit>'
+    "</file></xliff>\n"
+)
+# Containers without an id (a mrk, a sub outside any code) and a sub inside a code, whose
+# text is that code's own.
+UNNAMED = _file(
+    '<trans-unit id="mrk"><source><mrk mtype="term">One</mrk> two '
+    '<mrk mtype="protected">three</mrk></source>'
+    '<target><mrk mtype="term">Un</mrk> deux</target></trans-unit>'
+    '<trans-unit id="sub"><source>See <ph id="1">&lt;a title="<sub>Home</sub>"&gt;</ph>here'
+    "</source></trans-unit>"
+    '<trans-unit id="bare-sub"><source>A <sub>inner</sub> B</source></trans-unit>'
+)
+# The elements whose content is native code; every other element encloses segment text.
+CODE_ELEMENTS = {"bpt", "bx", "cp", "ec", "em", "ept", "ex", "it", "ph", "sc", "sm", "ut", "x"}
+
+
+def _outside_codes(element) -> str:
+    """The text of a segment outside its code elements, white space runs as one space: what
+    a translator translates, whichever container (g, mrk, pc, sub, TMX's hi) holds it."""
+
+    def walk(node) -> str:
+        text = node.text or ""
+        for child in node:
+            if isinstance(child.tag, str) and etree.QName(child).localname not in CODE_ELEMENTS:
+                text += walk(child)
+            text += child.tail or ""
+        return text
+
+    return re.sub(r"\s+", " ", walk(element)).strip()
+
+
+def _segments(path: Path) -> Counter:
+    """(source, target) outside codes of every XLIFF unit or segment, or TMX unit (the first
+    variant in the header's language is the source, the next variant the target), read with
+    lxml."""
+    root = etree.parse(str(path)).getroot()
+    if etree.QName(root).localname == "tmx":
+        source_language = root.find("header").get("srclang")
+        pairs = []
+        for tu in root.iter("tu"):
+            variants = [
+                (tuv.get("{http://www.w3.org/XML/1998/namespace}lang"), tuv.find("seg"))
+                for tuv in tu.iter("tuv")
+            ]
+            source = next((seg for lang, seg in variants if lang == source_language), None)
+            target = next((seg for lang, seg in variants if seg is not source), None)
+            pairs.append(
+                (
+                    None if source is None else _outside_codes(source),
+                    None if target is None else _outside_codes(target),
+                )
+            )
+        return Counter(pairs)
+    pairs = []
+    for unit in root.iter("{*}trans-unit", "{*}segment"):
+        source, target = unit.find("{*}source"), unit.find("{*}target")
+        pairs.append((_outside_codes(source), None if target is None else _outside_codes(target)))
+    return Counter(pairs)
+
+
+def _translate_toolkit_units(path: Path) -> int:
+    """How many units translate-toolkit reads from a written file: it accepts the file."""
+    storage = tt_tmx.tmxfile if path.suffix == ".tmx" else tt_xliff.xlifffile
+    return len(storage.parsefile(str(path)).units)
+
+
 def _texts(path: Path) -> list[tuple[str, str | None]]:
     """translate-toolkit's (source, target) of each unit, white space runs as one space (it
     folds them where a unit does not preserve them)."""
@@ -71,13 +152,18 @@ def test_containers_are_written_as_empty_codes(tmp_path):
     assert codes == {"bpt": "<b>", "ph": "{0}"}
 
 
-def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
-    checked = 0
+def _read_corpus_xliff(corpus):
+    """(path, document) of every corpus XLIFF file the reader takes."""
     for original in _corpus_xliff(corpus):
         try:
-            document = pavix.parse.xliff(str(original))
+            yield original, pavix.parse.xliff(str(original))
         except ValueError:
             continue  # not a file the reader takes
+
+
+def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
+    checked = 0
+    for original, document in _read_corpus_xliff(corpus):
         written = tmp_path / original.name
         write.xliff(document, written)
         if etree.parse(str(original)).getroot().get("version", "").startswith("2"):
@@ -101,3 +187,40 @@ def test_every_corpus_file_reads_back_as_its_original(corpus, tmp_path):
         assert not expected - found, original.name
         checked += 1
     assert checked >= 70
+
+
+@pytest.mark.parametrize("writer", [write.xliff, write.tmx], ids=["xliff", "tmx"])
+@pytest.mark.parametrize(
+    "text", [CONTAINERS, CONTAINERS_20, UNNAMED], ids=["xliff-1.2", "xliff-2.0", "unnamed"]
+)
+def test_container_text_stays_text_on_every_writer(tmp_path, writer, text):
+    original = tmp_path / "in.xlf"
+    original.write_text(text, encoding="utf-8")
+    written = tmp_path / ("out.tmx" if writer is write.tmx else "out.xlf")
+    writer(pavix.parse.xliff(str(original)), written)
+    assert _segments(written) == _segments(original)
+    assert _translate_toolkit_units(written) == sum(_segments(original).values())
+    if writer is write.tmx:
+        # Each pair of codes shares its number, as TMX pairs bpt and ept.
+        tree = etree.parse(str(written))
+        for seg in tree.iter("seg"):
+            assert sorted(b.get("i") for b in seg.iter("bpt")) == sorted(
+                e.get("i") for e in seg.iter("ept")
+            )
+
+
+def test_every_corpus_file_written_as_tmx_keeps_its_text_outside_codes(corpus, tmp_path):
+    checked = 0
+    for original, document in _read_corpus_xliff(corpus):
+        written = tmp_path / (original.stem + ".tmx")
+        try:
+            write.tmx(document, written)
+        except ValueError as error:
+            # Targets of a file that names no target language: refused, saying so.
+            assert "has no locale to be written under" in str(error), original.name
+            assert not any(unit.targets for unit in document.data.values()), original.name
+            continue
+        assert not _segments(original) - _segments(written), original.name
+        assert _translate_toolkit_units(written) == sum(_segments(written).values())
+        checked += 1
+    assert checked >= 60

@@ -7,6 +7,7 @@ import pytest
 from importer_doubles import ClosableUnits, unit, xliff_copy
 
 from pavix import importers
+from pavix._reading.projection import _projection_options
 from pavix.data.structure import (
     Data,
     Meta,
@@ -16,7 +17,6 @@ from pavix.data.structure import (
     TextPart,
     TranslationStatus,
 )
-from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 

@@ -9,8 +9,8 @@ import pytest
 from importer_doubles import write_interchange
 
 from pavix import importers
+from pavix._reading.projection import _projection_options
 from pavix.data.structure import Data, TargetData, TranslationStatus
-from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TAIL = dict(

@@ -10,9 +10,9 @@ import pytest
 from pavix._formats.tmx import importing as _tmx
 from pavix._formats.xliff import importing as _xliff
 from pavix._reading.assembly import _collect_items, _project_materialized, _xliff_native_syntax
+from pavix._reading.projection import _projection_options
 from pavix.importers import import_po, import_tmx, import_xliff, stream_po
 from pavix.parsers.interchange import try_native_materialize
-from pavix.parsers.projection import _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

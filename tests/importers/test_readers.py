@@ -413,7 +413,7 @@ def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monk
     def failing_import(name):
         raise ModuleNotFoundError("No module named 'lxml'", name="lxml")
 
-    monkeypatch.setattr("pavix._formats._shared.reading.importlib.import_module", failing_import)
+    monkeypatch.setattr("pavix._formats._shared.reading._importing.import_module", failing_import)
     with pytest.raises(ModuleNotFoundError, match="lxml"):
         importers.import_csv("f")
 

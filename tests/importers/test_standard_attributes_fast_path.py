@@ -8,9 +8,9 @@ import pytest
 
 from pavix._formats.tmx import importing as _tmx
 from pavix._formats.xliff import importing as _xliff
+from pavix._reading.projection import _projection_options
 from pavix.importers import import_tmx, import_xliff
 from pavix.parsers.interchange import try_native_materialize
-from pavix.parsers.projection import _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

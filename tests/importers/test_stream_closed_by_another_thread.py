@@ -1,26 +1,61 @@
 """A stream's units closed by another thread while the reading thread is inside the stream
-(reading a batch without the interpreter lock) or between two units. A close that is refused
-changes nothing: the reader gets every unit. A close that goes through ends the stream at
-once: the reader gets at most the unit it had in hand, then the end or a clean error. Either
-way no crash."""
-
-import os
-import threading
+(a trace function stops the read at the first interpreter call the stream's next() makes) or
+between two units (the reader's own loop stops). Inside, the close is refused and changes
+nothing: the reader then gets every unit. Between two units it goes through and the stream
+ends there: the reader has the units before it and no more. Each case runs in a child
+process judged by its exit status (see mid_call_close)."""
 
 import pytest
+from mid_call_close import BORROWED, run_child
 
-from pavix import exporters, importers
+from pavix import exporters
 from pavix.data.structure import BaseStructure, Data
 
 UNITS = 1500  # a few native batches
-FORMATS = {
-    "csv": (exporters.export_csv, importers.stream_csv),
-    "xlsx": (exporters.export_xlsx, importers.stream_xlsx),
-    "json": (exporters.export_json_i18n, importers.stream_json_i18n),
-    "po": (exporters.export_po, importers.stream_po),
-    "tmx": (exporters.export_tmx, importers.stream_tmx),
-    "xlf": (exporters.export_xliff, importers.stream_xliff),
+WRITERS = {
+    "csv": exporters.export_csv,
+    "xlsx": exporters.export_xlsx,
+    "json_i18n": exporters.export_json_i18n,
+    "po": exporters.export_po,
+    "tmx": exporters.export_tmx,
+    "xliff": exporters.export_xliff,
 }
+BETWEEN = 700  # units the reader has when the close comes between two
+# How many units the reader has when the close comes inside next(). A PO stream runs
+# interpreter code only while it makes its first batch, so its close comes at the first unit.
+INSIDE = {"csv": 700, "xlsx": 700, "json_i18n": 700, "po": 0, "tmx": 700, "xliff": 700}
+
+CHILD = """
+import sys
+from mid_call_close import close_while_inside, pause
+from pavix import importers
+
+fmt, path, where, before = sys.argv[1:]
+before = int(before)
+items = getattr(importers, "stream_" + fmt)(path).items
+got = []
+
+
+def read():
+    for unit_id, _unit in items:
+        got.append(unit_id)
+        if where == "between units" and len(got) == before:
+            pause()
+    return got
+
+
+def inside_next(frame, event, _arg):
+    # The reader's loop calls no interpreter function of its own while it reads: a call made
+    # from its frame comes from inside the stream's next().
+    if event == "call" and frame.f_back is not None and frame.f_back.f_code is read.__code__:
+        if len(got) >= before:
+            pause()
+
+
+if where == "inside next()":
+    sys.setprofile(inside_next)
+close_while_inside(lambda: items, read)
+"""
 
 
 @pytest.fixture(scope="module")
@@ -29,46 +64,22 @@ def files(tmp_path_factory):
     data = {f"u{n}": Data(f"source {n} {{x}}", f"Ziel {n}") for n in range(UNITS)}
     document = BaseStructure(source_locale="en", target_locale="de", data=data)
     paths = {}
-    for suffix, (write, _) in FORMATS.items():
-        paths[suffix] = folder / f"units.{suffix}"
-        write(document, paths[suffix])
+    for fmt, write in WRITERS.items():
+        paths[fmt] = folder / f"units.{fmt}"
+        write(document, paths[fmt])
     return paths
 
 
-@pytest.mark.parametrize("fmt", FORMATS)
-def test_closing_a_stream_from_another_thread(files, fmt):
-    stream = FORMATS[fmt][1](str(files[fmt]))
-    items = stream.items
-    expected = [unit_id for unit_id, _ in FORMATS[fmt][1](str(files[fmt])).items]
-    started = threading.Event()
-    outcome = {}
-    got = []
-
-    def closer():
-        started.wait()
-        os.sched_yield()  # lets the reading thread take the lock back and go on reading
-        try:
-            items.close()
-        except (ValueError, RuntimeError) as error:
-            outcome["refused"] = str(error)
-        else:
-            outcome["closed_after"] = len(got)
-
-    other = threading.Thread(target=closer)
-    other.start()
-    error = None
-    try:
-        for unit_id, _ in items:
-            got.append(unit_id)
-            started.set()
-    except (ValueError, RuntimeError) as raised:
-        error = raised  # the reader may learn of a close that went through by a clean error
-    finally:
-        started.set()
-        other.join()
-    assert got == expected[: len(got)]
-    if "refused" in outcome:
-        assert (got, error) == (expected, None)
+@pytest.mark.parametrize("where", ["inside next()", "between units"])
+@pytest.mark.parametrize("fmt", WRITERS)
+def test_closing_a_stream_from_another_thread(files, fmt, where):
+    before = INSIDE[fmt] if where == "inside next()" else BETWEEN
+    report = run_child(CHILD, fmt, str(files[fmt]), where, str(before))
+    expected = [f"u{n}" for n in range(UNITS)]
+    assert report["error"] is None
+    if where == "inside next()":
+        assert report["close"] == BORROWED
+        assert report["result"] == expected
     else:
-        # The unit the reader was being handed when the close went through may follow.
-        assert len(got) <= outcome["closed_after"] + 1
+        assert report["close"] is None
+        assert report["result"] == expected[:before]

@@ -19,6 +19,7 @@ from test_standard_attributes_fast_path import PLURAL_FILE
 from test_tmx_stream_road import COMPLEX_UNIT, SIMPLE_UNIT, tmx_file, tmx_files
 
 from pavix._formats.xliff import importing as _xliff
+from pavix._reading.projection import _projection_options
 from pavix.importers import (
     import_tmx_async,
     import_xliff,
@@ -26,7 +27,6 @@ from pavix.importers import (
     stream_tmx,
     stream_xliff,
 )
-from pavix.parsers.projection import _projection_options
 from pavix.parsers.xliff.extraction import XliffExtractor
 
 REPO = Path(__file__).resolve().parents[2]

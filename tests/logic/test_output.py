@@ -166,7 +166,7 @@ def test_parse_reads_as_the_public_parse_function_through_the_function_below_it(
     assert path == str(tmp_path / "a.po") and projection.include_tags is True
     with pytest.raises(TypeError):
         Pavix.parse("a.po", include_tags=1)
-    with pytest.raises(TypeError, match=r"^file\(\): argument 'filepath': "):
+    with pytest.raises(TypeError, match=r"^Pavix\.parse\(\): argument 'filepath': "):
         Pavix.parse(b"a.po")
     assert len(received) == 1
 

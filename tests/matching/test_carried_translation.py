@@ -106,5 +106,7 @@ def test_corpus_matches_keep_reordered_arguments(corpus):
 
 
 def test_installed_catalogues_matches_keep_reordered_arguments(installed_catalogues):
-    for path in reordering_catalogues(installed_catalogues):
-        check_catalogue(path)
+    paths = reordering_catalogues(installed_catalogues)
+    asked = sum(check_catalogue(path)[0] for path in paths)
+    # Every part holds catalogues that reorder arguments, each asked for at least once.
+    assert asked >= len(paths) > 0

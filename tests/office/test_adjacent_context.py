@@ -4,12 +4,12 @@ from __future__ import annotations
 
 import pytest
 
-from pavix.data.structure import Data
-from pavix.office.backend import (
+from pavix._formats._shared.office.backend import (
     _OfficeUnit,
     _with_adjacent_context,
     _with_adjacent_context_items,
 )
+from pavix.data.structure import Data
 
 
 def _unit(unit_id: str, part: str) -> _OfficeUnit:

@@ -278,7 +278,7 @@ def test_validation_of_a_written_file(tmp_path, mode):
 
 
 def test_set_event_stops_the_export_before_anything_is_written(source, tmp_path):
-    from pavix.office.backend import _BACKEND
+    from pavix._formats._shared.office.backend import _BACKEND
 
     document = import_docx(source, "en", progress=False)
     event = threading.Event()
@@ -301,7 +301,7 @@ class SetAfter:
 
 @pytest.mark.parametrize("calls", [3, 8, 15, 30])
 def test_cancelled_rewrite_keeps_the_old_files(source, tmp_path, calls):
-    from pavix.office.backend import _BACKEND
+    from pavix._formats._shared.office.backend import _BACKEND
 
     output = tmp_path / "translated"
     output.mkdir()

@@ -9,10 +9,19 @@ import zipfile
 
 import pytest
 from lxml import etree
-from office_packages import W, docx_package, word_body, word_paragraph
+from office_packages import (
+    PPTX_TYPES,
+    W,
+    docx_package,
+    package,
+    slide,
+    word_body,
+    word_paragraph,
+)
 
+import pavix.parse.write.regen as regen
 from pavix.data.structure import StreamingStructure
-from pavix.office import export_docx, import_docx, stream_docx
+from pavix.office import export_docx, import_docx, import_pptx, stream_docx, stream_pptx
 
 
 def _texts(path) -> list[str]:
@@ -46,30 +55,41 @@ def test_the_source_path_keeps_its_parent_steps_through_a_symbolic_link(tmp_path
     assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
 
 
-@pytest.mark.parametrize("streamed", [False, True])
-@pytest.mark.parametrize(
-    ("given", "recorded"),
-    [
-        ("dir//sub/./x.docx", "dir/sub/x.docx"),
-        ("./dir/sub//x.docx", "dir/sub/x.docx"),
-        ("dir/sub/../sub/x.docx", "dir/sub/../sub/x.docx"),
-    ],
-)
-def test_the_source_path_is_recorded_in_normal_form(
-    tmp_path, monkeypatch, given, recorded, streamed
-):
-    (tmp_path / "dir" / "sub").mkdir(parents=True)
-    (tmp_path / "dir" / "sub" / "x.docx").write_bytes(
-        docx_package(word_body(word_paragraph("Real")))
-    )
-    monkeypatch.chdir(tmp_path)
+NORMAL_FORMS = [
+    ("dir//sub/./x", "dir/sub/x"),
+    ("./dir/sub//x", "dir/sub/x"),
+    ("dir/sub/../sub/x", "dir/sub/../sub/x"),
+]
+# (suffix, package, eager read, lazy read)
+PACKAGES = {
+    "docx": (lambda: docx_package(word_body(word_paragraph("Real"))), import_docx, stream_docx),
+    "pptx": (
+        lambda: package(
+            {"[Content_Types].xml": PPTX_TYPES, "ppt/slides/slide1.xml": slide("Real")}
+        ),
+        import_pptx,
+        stream_pptx,
+    ),
+}
 
-    if streamed:
-        assert stream_docx(given, "en", "de").extensions["source_file"] == recorded
-        return
-    document = import_docx(given, "en", "de", progress=False)
+
+@pytest.mark.parametrize("suffix", sorted(PACKAGES))
+@pytest.mark.parametrize(("given", "recorded"), NORMAL_FORMS)
+def test_the_source_path_is_recorded_in_normal_form_read_eagerly_or_lazily(
+    tmp_path, monkeypatch, given, recorded, suffix
+):
+    make, eager, lazy = PACKAGES[suffix]
+    (tmp_path / "dir" / "sub").mkdir(parents=True)
+    (tmp_path / "dir" / "sub" / f"x.{suffix}").write_bytes(make())
+    monkeypatch.chdir(tmp_path)
+    given, recorded = f"{given}.{suffix}", f"{recorded}.{suffix}"
+
+    document = eager(given, "en", "de", progress=False)
     assert document.extensions["source_file"] == recorded
-    assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
+    assert lazy(given, "en", "de").extensions["source_file"] == recorded
+    assert len(document.data) == 1
+    if suffix == "docx":
+        assert _exported_from_recorded_source(document, tmp_path) == ["Echt"]
 
 
 def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):
@@ -93,8 +113,22 @@ def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):
     assert _texts(tmp_path / "out.docx") == ["TODO"] * 3000
 
 
+@pytest.mark.parametrize(
+    ("run", "words"),
+    [
+        (
+            lambda document, source, output: export_docx(document, output, source_docx=source),
+            "DOCX export of {!r}: the source changed while it was being read",
+        ),
+        (
+            lambda document, source, output: regen.docx(document, source, output),
+            "DOCX regeneration of {!r}: the source changed while it was being regenerated",
+        ),
+    ],
+    ids=["export", "regeneration"],
+)
 @pytest.mark.parametrize("change", ["cut short", "same size, same bytes"])
-def test_a_source_saved_during_the_export_is_named(tmp_path, change):
+def test_a_source_saved_during_the_run_is_named(tmp_path, change, run, words):
     source = tmp_path / "in.docx"
     source.write_bytes(docx_package(word_body(word_paragraph("One") + word_paragraph("Two"))))
     document = import_docx(source, "en", "de", progress=False)
@@ -111,8 +145,6 @@ def test_a_source_saved_during_the_export_is_named(tmp_path, change):
 
     streaming = StreamingStructure("en", "de", items())
     with pytest.raises(RuntimeError) as raised:
-        export_docx(streaming, tmp_path / "out.docx", source_docx=source)
-    assert str(raised.value) == (
-        f"DOCX export of {str(source)!r}: the source changed while it was being read"
-    )
+        run(streaming, source, tmp_path / "out.docx")
+    assert str(raised.value) == words.format(str(source))
     assert not (tmp_path / "out.docx").exists()

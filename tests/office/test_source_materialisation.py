@@ -10,9 +10,9 @@ import threading
 import pytest
 from unnamed_files import unnamed_file_sizes
 
+from pavix._formats._shared.office.backend import _materialize_source
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.office import OfficeImportOptions, OfficePackageError
-from pavix.office.backend import _materialize_source
 
 DATA = b"0123456789"
 

@@ -7,14 +7,13 @@ import pytest
 from unit_samples import bold_parts, broken_parts, sample_units
 
 from pavix import placeholders
-from pavix.data.structure import Data, Tags, TargetData, TargetTags
-from pavix.parsers.projection import (
+from pavix._reading.projection import (
     _has_target_tags,
     _project_data_in_place,
     _project_placeholders,
-    project_data,
-    project_items,
 )
+from pavix.data.structure import Data, Tags, TargetData, TargetTags
+from pavix.parsers.projection import project_data, project_items
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import (
     TagIntegrityError,

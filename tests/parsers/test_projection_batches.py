@@ -9,13 +9,9 @@ import pytest
 from test_extraction_projection import SWITCHES, outcome, reference_projection
 from unit_samples import bold_parts, broken_parts, sample_units
 
+from pavix._reading.projection import _project_batch, _project_in_batches, _projection_options
 from pavix.data.structure import Data, Tags
-from pavix.parsers.projection import (
-    _project_batch,
-    _project_in_batches,
-    _projection_options,
-    project_items,
-)
+from pavix.parsers.projection import project_items
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HTML = TagSyntax.HTML

@@ -7,13 +7,9 @@ import dataclasses
 import pytest
 from unit_samples import sample_units
 
+from pavix._reading.projection import _project_batch, _projection_options
 from pavix.data.structure import Data
-from pavix.parsers.projection import (
-    ProjectionOptions,
-    _project_batch,
-    _projection_options,
-    project_items,
-)
+from pavix.parsers.projection import ProjectionOptions, project_items
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

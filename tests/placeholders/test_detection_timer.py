@@ -31,3 +31,14 @@ def test_engine_errors_are_value_errors(texts, options, message):
     with pytest.raises(ValueError) as raised:
         _nativeformat._time_detection(texts, **options)
     assert str(raised.value) == message
+
+
+def test_an_error_raised_while_the_texts_are_read_travels_on():
+    def texts():
+        yield "%s"
+        raise LookupError("the caller's own")
+
+    with pytest.raises(LookupError, match="^the caller's own$"):
+        _nativeformat._time_detection(texts())
+    with pytest.raises(TypeError, match="^texts: sequence of str object expected; got int$"):
+        _nativeformat._time_detection(5)

@@ -82,6 +82,19 @@ def test_member_names_are_matched_by_the_engine():
     ]
 
 
+class _NotIterable:
+    """A sequence by its item access that refuses iteration: the interpreter's own
+    fast-sequence call would answer it with a bare text of the caller's."""
+
+    __iter__ = None
+
+    def __len__(self):
+        return 1
+
+    def __getitem__(self, index):
+        return "c-format"
+
+
 @pytest.mark.parametrize(
     ("call", "message"),
     [
@@ -101,6 +114,10 @@ def test_member_names_are_matched_by_the_engine():
         (
             lambda: detect("t", gettext_flags=[b"c-format"]),
             "gettext_flags: str object expected; got bytes",
+        ),
+        (
+            lambda: detect("t", gettext_flags=_NotIterable()),
+            f"gettext_flags: sequence of str object expected; got {__name__}._NotIterable",
         ),
         (lambda: detect("t", auto_detect=1), "auto_detect: bool object expected; got int"),
         (lambda: detect("t", auto_detect=None), "auto_detect: bool object expected; got None"),

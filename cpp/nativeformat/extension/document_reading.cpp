@@ -61,8 +61,10 @@ unit::ReaderHeader extract_document_header(PyObject* document) {
   header.target_locale = optional_text(attribute(document, "target_locale").get());
   header.source_language = optional_text(attribute(document, "source_language").get());
   header.target_language = optional_text(attribute(document, "target_language").get());
-  header.target_locales = extract_string_list(attribute(document, "target_locales").get());
-  header.target_languages = extract_string_list(attribute(document, "target_languages").get());
+  header.target_locales =
+      extract_string_list(attribute(document, "target_locales").get(), "target_locales");
+  header.target_languages =
+      extract_string_list(attribute(document, "target_languages").get(), "target_languages");
   header.export_origin = std::string(py::utf8_view(attribute(document, "export_origin").get()));
   header.export_timestamp =
       std::string(py::utf8_view(attribute(document, "export_timestamp").get()));

@@ -48,17 +48,6 @@ std::optional<std::string> optional_text_argument(nb::handle value, const char* 
   return text_argument(value, expected);
 }
 
-std::vector<std::string> list_argument(nb::handle value, const char* name) {
-  try {
-    return pavix::nativeformat::extract_string_list(value.ptr());
-  } catch (nb::python_error& error) {
-    if (!error.matches(PyExc_TypeError)) throw;
-    PyErr_Clear();
-    pavix::throw_error(pavix::ErrorCode::str_sequence_argument, name,
-                       Py_TYPE(value.ptr())->tp_name);
-  }
-}
-
 void construct(PavixWriterObject* self, nb::handle path, nb::handle source_locale,
                nb::handle target_locale, nb::handle target_locales, nb::handle format_version,
                nb::handle export_origin, nb::handle export_timestamp, nb::handle source_language,
@@ -73,7 +62,8 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
   DocumentHeader header;
   header.source_locale = text_argument(source_locale, "argument 'source_locale': str");
   header.target_locale = optional_text_argument(target_locale, "argument 'target_locale': str");
-  header.target_locales = list_argument(target_locales, "target_locales");
+  header.target_locales =
+      pavix::nativeformat::extract_string_list(target_locales.ptr(), "argument 'target_locales'");
   header.format_version = text_argument(format_version, "argument 'format_version': str");
   header.export_origin = text_argument(export_origin, "argument 'export_origin': str");
   header.export_timestamp = text_argument(export_timestamp, "argument 'export_timestamp': str");
@@ -81,7 +71,8 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
       optional_text_argument(source_language, "argument 'source_language': str");
   header.target_language =
       optional_text_argument(target_language, "argument 'target_language': str");
-  header.target_languages = list_argument(target_languages, "target_languages");
+  header.target_languages = pavix::nativeformat::extract_string_list(target_languages.ptr(),
+                                                                     "argument 'target_languages'");
   header.extensions = pavix::nativeformat::extract_extensions(extensions.ptr(), "extensions");
 
   auto opened = pavix::py::run_released([&] {

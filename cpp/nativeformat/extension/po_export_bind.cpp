@@ -57,7 +57,8 @@ bool read_locales(PyObject* document, po::PoExportRequest& request) {
   Ref target = attribute(document, "target_locale");
   if (target.get() != Py_None)
     request.target_locale = std::string(pavix::py::utf8_view(target.get()));
-  const auto target_locales = nf::extract_string_list(attribute(document, "target_locales").get());
+  const auto target_locales =
+      nf::extract_string_list(attribute(document, "target_locales").get(), "target_locales");
   return request.target_locale || target_locales.empty();
 }
 
@@ -316,8 +317,8 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));
-  const auto count =
-      nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
+  const auto count = nf::run_export_released(
+      [&] { return po::write_po_file(request, *header, entries, builder.msgfmt_refusals()); });
   return nb::int_(count);
 }
 

@@ -68,15 +68,15 @@ nb::object document_from_records(const RecordBatch& batch, nb::handle unit_ids,
   pavix::unit::DocumentHeader header;
   header.source_locale = pavix::py::utf8_copy(source_locale);
   header.target_locale = optional_text(target_locale);
-  header.target_locales = native::extract_string_list(target_locales.ptr());
+  header.target_locales = native::extract_string_list(target_locales.ptr(), "target_locales");
   header.format_version = pavix::py::utf8_copy(format_version);
   header.export_origin = pavix::py::utf8_copy(export_origin);
   header.export_timestamp = pavix::py::utf8_copy(export_timestamp);
   header.source_language = optional_text(source_language);
   header.target_language = optional_text(target_language);
-  header.target_languages = native::extract_string_list(target_languages.ptr());
+  header.target_languages = native::extract_string_list(target_languages.ptr(), "target_languages");
   header.extensions = native::extract_extensions(extensions.ptr(), "extensions");
-  const std::vector<std::string> ids = native::extract_string_list(unit_ids.ptr());
+  const std::vector<std::string> ids = native::extract_string_list(unit_ids.ptr(), "unit_ids");
   if (ids.size() != batch.records.size())
     pavix::throw_error(pavix::ErrorCode::one_unit_id_per_record);
 

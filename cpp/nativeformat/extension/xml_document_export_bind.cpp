@@ -117,7 +117,7 @@ std::optional<std::string> legacy_tmx_locale(PyObject* document,
                                              const std::optional<std::string>& target_locale) {
   if (target_locale) return target_locale;
   const std::vector<std::string> listed =
-      nf::extract_string_list(attribute(document, "target_locales").get());
+      nf::extract_string_list(attribute(document, "target_locales").get(), "target_locales");
   std::optional<std::string> only;
   for (const std::string& locale : listed) {
     if (only && *only != locale) return std::nullopt;

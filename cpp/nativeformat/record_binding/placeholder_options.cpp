@@ -44,16 +44,12 @@ std::vector<std::string> syntax_names(nb::handle value) {
 std::vector<std::string> flag_strings(nb::handle value) {
   std::vector<std::string> flags;
   if (value.is_none()) return flags;
-  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
-    py::throw_expected("gettext_flags: sequence of str", value.ptr());
-  }
-  py::Ref items(PySequence_Fast(value.ptr(), "gettext_flags"));
-  if (!items) pavix::py::throw_pending();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
+  const nb::object items = py::str_sequence(value, "gettext_flags");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   flags.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
     flags.emplace_back(
-        py::utf8_view(PySequence_Fast_GET_ITEM(items.get(), i), "gettext_flags: str"));
+        py::utf8_view(PySequence_Fast_GET_ITEM(items.ptr(), i), "gettext_flags: str"));
   }
   return flags;
 }

@@ -9,6 +9,7 @@
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -539,18 +540,16 @@ UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {
   }
 }
 
-std::vector<std::string> extract_string_list(PyObject* texts) {
-  if (PyUnicode_Check(texts) || !PySequence_Check(texts)) {
-    py::raise_expected("sequence of str", texts);
-    pavix::py::throw_pending();
-  }
-  Ref sequence(PySequence_Fast(texts, "sequence of str expected"));
-  if (!sequence) pavix::py::throw_pending();
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.get());
+std::vector<std::string> extract_string_list(PyObject* texts, const std::string& argument) {
+  const nanobind::object sequence = py::str_sequence(texts, argument);
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.ptr());
+  const std::string item_expected = argument + ": str";
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(size));
   for (Py_ssize_t i = 0; i < size; ++i) {
-    out.push_back(text_of(PySequence_Fast_GET_ITEM(sequence.get(), i)));
+    PyObject* item = PySequence_Fast_GET_ITEM(sequence.ptr(), i);
+    if (!PyUnicode_Check(item)) py::throw_expected(item_expected.c_str(), item);
+    out.push_back(text_of(item));
   }
   return out;
 }

@@ -110,7 +110,8 @@ AdjacentContextRecord extract_adjacent_context(PyObject* context);
 StringPairs extract_extensions(PyObject* extensions, const char* label);
 
 // A sequence of texts; a `str` itself and any non-sequence are refused with TypeError, so a
-// single text is never read as its characters.
-std::vector<std::string> extract_string_list(PyObject* texts);
+// single text is never read as its characters. Messages name it `argument`
+// ("<argument>: sequence of str object expected; got int", "<argument>: str ...").
+std::vector<std::string> extract_string_list(PyObject* texts, const std::string& argument);
 
 }  // namespace pavix::nativeformat

@@ -269,7 +269,8 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
     would write into it directly, and a decline after the first bytes could not be undone.
     """
     target = os.fspath(target_path)
-    _expect_str(target)
+    if type(target) is not str:
+        _expect_str(target)  # a path-like of bytes; a text is the path as the caller checked it
     return _write_natively_checked_by_caller(target, write)
 
 

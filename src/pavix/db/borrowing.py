@@ -1,12 +1,15 @@
-"""Connections borrowed from the memory's pools, and the failures of borrowing and reading
-told by their cause.
+"""Connections borrowed from the memory's pools, and every fault the server reports in a call
+made into one pavix error with the server's words, the driver's error chained.
 
 A pool that cannot make a connection waits its whole timeout and then says only that it
 timed out, keeping the server's reason to itself: a borrow that times out asks the server once
-more, directly, and names what it answers. A read that the server stops at the connection's
-statement or lock timeout says which of the two stopped it. A schema migrated by another
-process invalidates the statements a connection prepared before it; such a read forgets them
-and runs once more.
+more, directly, and names what it answers. A call whose connection the server ends is a
+ConnectionError; a statement the server stops at the connection's statement or lock timeout a
+TimeoutError naming the setting; a statement someone cancelled (an administrator, a pooler, a
+watchdog) and a transaction the server rolled back in a conflict with another (a deadlock, a
+serialization failure) a ConnectionError saying so. A schema migrated by another process
+invalidates the statements a connection prepared before it; such a read forgets them and runs
+once more.
 """
 
 from __future__ import annotations
@@ -18,11 +21,11 @@ from typing import Any, TypeVar
 import psycopg
 from psycopg import sql
 from psycopg.conninfo import conninfo_to_dict
-from psycopg_pool import PoolTimeout
+from psycopg_pool import PoolClosed, PoolTimeout
 
 from pavix._error_table import ErrorCode, make_error
 
-__all__ = ["borrowed", "probe_server", "reading"]
+__all__ = ["CONFLICTS", "borrowed", "probe_server", "reading", "server_fault", "server_words"]
 
 _T = TypeVar("_T")
 
@@ -34,6 +37,10 @@ _STALE_PLAN = "cached plan must not change result type"
 # a crash of another backend, or refused while it starts or stops. Class 08 is the
 # connection's own failure.
 _SESSION_ENDED = {"57P01", "57P02", "57P03"}
+# A transaction the server rolled back in a conflict with another: run again, it may succeed.
+CONFLICTS = (psycopg.errors.DeadlockDetected, psycopg.errors.SerializationFailure)
+# A statement cancelled by a request (pg_cancel_backend, a pooler, a watchdog).
+_CANCELLED = "57014"
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -71,6 +78,13 @@ async def _unavailable(pool: Any) -> Exception:
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
 
 
+def server_words(error: BaseException) -> str:
+    """The server's own sentence, without the statement text psycopg appends to it; libpq's
+    words for a connection cut without one, on one line."""
+    diagnostic = getattr(error, "diag", None)
+    return (diagnostic.message_primary if diagnostic else None) or " ".join(str(error).split())
+
+
 # A connection the server ends during a call (a restart, a crash, an administrator, the network
 # between) fails that call with the same ConnectionError as a server that cannot be reached,
 # with the server's words; the pool replaces the connection, so the next call works.
@@ -82,11 +96,26 @@ def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None
     sqlstate = getattr(error, "sqlstate", None) or ""
     if not (conn.broken or conn.closed or sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"):
         return None
-    # The server's own sentence, without the statement text psycopg appends to it; libpq's
-    # words for a connection cut without one, on one line.
-    diagnostic = getattr(error, "diag", None)
-    reason = (diagnostic.message_primary if diagnostic else None) or " ".join(str(error).split())
-    return make_error(ErrorCode.memory_server_connection_lost, pool.name, reason)
+    return make_error(ErrorCode.memory_server_connection_lost, pool.name, server_words(error))
+
+
+async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception | None:
+    """The pavix error of a fault the server reported in a call on ``conn`` (which is rolled
+    back, to read a timeout's setting), or None when ``error`` is no such fault."""
+    gone = _server_gone(pool, conn, error)
+    if gone is not None or not isinstance(error, psycopg.Error):
+        return gone
+    setting = _timeout_setting(error)
+    if setting is not None:
+        try:
+            return await _timed_out(conn, setting, error)
+        except Exception:  # the setting cannot be read (the connection lost meanwhile)
+            return make_error(ErrorCode.memory_call_stopped, setting, server_words(error))
+    if isinstance(error, CONFLICTS):
+        return make_error(ErrorCode.memory_transaction_conflict, pool.name, server_words(error))
+    if getattr(error, "sqlstate", None) == _CANCELLED:
+        return make_error(ErrorCode.memory_statement_cancelled, pool.name, server_words(error))
+    return None
 
 
 @contextlib.asynccontextmanager
@@ -100,15 +129,18 @@ async def borrowed(pool: Any) -> AsyncIterator[Any]:
     except PoolTimeout:
         failure = await _unavailable(pool)
         raise failure from None
+    except PoolClosed as error:
+        raise make_error(ErrorCode.memory_handle_closed) from error
     try:
         yield conn
     except BaseException as error:
+        fault = await server_fault(pool, conn, error)
         # The pool drops a connection the server ended as it takes it back.
-        if not await context.__aexit__(type(error), error, error.__traceback__):
-            gone = _server_gone(pool, conn, error)
-            if gone is None:
-                raise
-            raise gone from None
+        if await context.__aexit__(type(error), error, error.__traceback__):
+            return
+        if fault is None:
+            raise
+        raise fault from error
     else:
         await context.__aexit__(None, None, None)
 
@@ -123,37 +155,27 @@ def _timeout_setting(error: psycopg.Error) -> str | None:
     return None
 
 
-async def _timed_out(conn: Any, setting: str, error: psycopg.Error) -> TimeoutError:
+async def _timed_out(conn: Any, setting: str, error: psycopg.Error) -> Exception:
     await conn.rollback()
     async with conn.cursor() as cur:
         await cur.execute(sql.SQL("SHOW {}").format(sql.Identifier(setting)))
         row = await cur.fetchone()
-    reason = str(error).strip()
+    await conn.rollback()
+    reason = server_words(error)
     if row is None:
-        return make_error(ErrorCode.memory_read_stopped, setting, reason)
-    return make_error(ErrorCode.memory_read_stopped_at_value, setting, row[0], reason)
-
-
-async def _timeouts_named(conn: Any, body: Callable[[Any], Awaitable[_T]]) -> _T:
-    try:
-        return await body(conn)
-    except psycopg.Error as error:
-        setting = _timeout_setting(error)
-        if setting is None:
-            raise
-        failure = await _timed_out(conn, setting, error)
-    raise failure from None
+        return make_error(ErrorCode.memory_call_stopped, setting, reason)
+    return make_error(ErrorCode.memory_call_stopped_at_value, setting, row[0], reason)
 
 
 async def reading(pool: Any, body: Callable[[Any], Awaitable[_T]]) -> _T:
     """Runs ``body`` on a connection borrowed from ``pool`` and returns its result."""
     async with borrowed(pool) as conn:
         try:
-            return await _timeouts_named(conn, body)
+            return await body(conn)
         except psycopg.errors.FeatureNotSupported as error:
             if _STALE_PLAN not in str(error):
                 raise
         # Rolling back forgets the connection's prepared statements, here and on the server;
         # the second run prepares them for the schema as it is now.
         await conn.rollback()
-        return await _timeouts_named(conn, body)
+        return await body(conn)

@@ -17,7 +17,8 @@ from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
 from pavix.db._arguments import refuse_unstorable
 from pavix.db.borrowing import probe_server
-from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
+from pavix.db.loop_thread import LoopThread
+from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
@@ -258,7 +259,7 @@ async def _connect(
 
 def _connect_blocking(awaitable):
     """``connect_sync``: the awaitable of ``connect`` run on an event loop of the handle's own."""
-    loop_thread = _LoopThread()
+    loop_thread = LoopThread()
     try:
         memory = loop_thread.run(awaitable)
     except BaseException:

@@ -5,8 +5,8 @@ from __future__ import annotations
 import asyncio
 import atexit
 import collections
+import itertools
 import json
-import threading
 import time
 import weakref
 from collections.abc import (
@@ -18,7 +18,6 @@ from collections.abc import (
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
-from psycopg import sql
 from psycopg.types.string import TextLoader
 from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
@@ -31,14 +30,15 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import bulk_indexes, fresh_rows, projection_record, queries, schema
+from pavix.db import bulk_indexes, fresh_rows, partitions, projection_record, queries, schema
 from pavix.db._arguments import (
     MAX_LABEL_BYTES,
     MAX_LOCALE_BYTES,
     refuse_unstorable,
     warn_without_source_locale,
 )
-from pavix.db.borrowing import _server_gone, borrowed, reading
+from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
+from pavix.db.loop_thread import LoopThread
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -107,13 +107,11 @@ _SCHEMA_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
 )
 
-# A new partition takes the unit table's exclusive lock, which waits for every open read (a
-# stream holds its read until it is closed), and every read asked for after it queues behind
-# the waiting request, on any locale. The load asks for the lock this long at a time and lets
-# the reads through between its attempts, pausing longer each time up to the longest pause.
-_PARTITION_LOCK_TIMEOUT = "100ms"
-_PARTITION_FIRST_PAUSE = 0.05
-_PARTITION_LONGEST_PAUSE = 2.0
+# How often a load that the server rolled back in a conflict with another client's transaction
+# (a deadlock, a serialization failure) runs again before it gives up. Rows are written in one
+# order, so two loads of the same rows in one batch do not deadlock; loads of many batches may,
+# when they reach each other's rows from both ends, and then one of them runs again.
+_LOAD_CONFLICT_RETRIES = 4
 
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
 # The placeholder engine's own default input limit: a longer source has no match key.
@@ -127,47 +125,8 @@ _COPY_PARTS = fresh_rows.child_copy("tmp_pavix_parts", "load_id", fresh_rows.PAR
 _COPY_COMMENTS = fresh_rows.child_copy("tmp_pavix_comments", "load_id", fresh_rows.COMMENT_COLUMNS)
 
 
-class _LoopThread:
-    """An event loop on a thread of its own, on which a handle made by connect_sync runs all
-    its blocking operations: its pools were opened there and stay bound to that loop."""
-
-    def __init__(self) -> None:
-        self._loop = asyncio.new_event_loop()
-        self._thread = threading.Thread(
-            target=self._loop.run_forever, name="pavix-translation-memory", daemon=True
-        )
-        self._thread.start()
-
-    def run(self, awaitable: Awaitable[_T]) -> _T:
-        finished = threading.Event()
-        started: list[asyncio.Task[_T]] = []
-
-        def start() -> None:
-            task = self._loop.create_task(_awaited(awaitable))
-            task.add_done_callback(lambda _: finished.set())
-            started.append(task)
-
-        self._loop.call_soon_threadsafe(start)
-        try:
-            finished.wait()
-        except BaseException:
-            # Interrupted (Ctrl-C): the operation is cancelled on the loop, and the caller goes
-            # on only once it has unwound, its transaction rolled back and its connection back.
-            self._loop.call_soon_threadsafe(lambda: started[0].cancel())
-            _wait_uninterrupted(finished)
-            if not started[0].cancelled():
-                started[0].exception()  # retrieved: the interruption is what the caller sees
-            raise
-        return started[0].result()
-
-    def stop(self) -> None:
-        self._loop.call_soon_threadsafe(self._loop.stop)
-        self._thread.join()
-        self._loop.close()
-
-
 # The loop of each handle made by connect_sync, keyed by the handle's pool pair.
-_SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
+_SYNC_LOOPS: weakref.WeakKeyDictionary[Any, LoopThread] = weakref.WeakKeyDictionary()
 # The event loop on which connect opened a handle's pools, keyed by the pool pair: the loop
 # close_sync must close them on (a pool's tasks belong to the loop that opened it).
 _HOME_LOOPS: weakref.WeakKeyDictionary[Any, weakref.ref[asyncio.AbstractEventLoop]] = (
@@ -191,7 +150,7 @@ async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
 
-def _sync_loop(pools: Any) -> _LoopThread | None:
+def _sync_loop(pools: Any) -> LoopThread | None:
     try:
         return _SYNC_LOOPS.get(pools)
     except TypeError:  # pools the caller made itself, which connect_sync never registers
@@ -226,15 +185,6 @@ async def _close_pools_of_a_closed_loop(pools: Any) -> None:
     await pools.close()
 
 
-def _wait_uninterrupted(event: threading.Event) -> None:
-    while True:
-        try:
-            event.wait()
-            return
-        except KeyboardInterrupt:
-            continue
-
-
 def _refuse_inside_a_running_loop() -> None:
     """A blocking call made on a thread whose event loop is running would stall that loop."""
     try:
@@ -248,11 +198,9 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
     """Runs an operation of a handle made by connect_sync on the handle's own loop, where its
     pools live, when it is awaited on another event loop (its pools cannot serve that loop)."""
     loop_thread = _sync_loop(memory._pools)
-    if loop_thread is None or asyncio.get_running_loop() is loop_thread._loop:
+    if loop_thread is None or asyncio.get_running_loop() is loop_thread.loop:
         return await awaitable
-    return await asyncio.wrap_future(
-        asyncio.run_coroutine_threadsafe(_awaited(awaitable), loop_thread._loop)
-    )
+    return await loop_thread.submit(awaitable)
 
 
 def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
@@ -337,6 +285,12 @@ def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     return _db.deduplicate_batch(batch)
 
 
+def _in_identity_order(batch: list[SerializedUnit]) -> list[SerializedUnit]:
+    """The rows of a batch in the one order every load writes them in, by stored identity (one
+    native call): two loads of the same units lock them alike and never wait in a circle."""
+    return _db.in_identity_order(batch)
+
+
 def _refuse_unstorable_load_arguments(document: Structure, project: str, domain: str) -> None:
     """What a load would store of its arguments, checked before anything is sent: the
     document's locales, the project and domain, and an in-memory document's targets keys
@@ -356,26 +310,6 @@ def _refuse_unstorable_load_arguments(document: Structure, project: str, domain:
         _db.refuse_unstorable_target_keys(document.data)
 
 
-async def _create_partition(conn: Any, name: str, source_locale: str) -> None:
-    """Creates the partition ``name`` of ``source_locale`` unless it exists, and records it;
-    raises LockNotAvailable when the unit table stays locked past the attempt's timeout."""
-    async with conn.cursor() as cur:
-        # Two first loads of one locale would both try to create its partition; the second
-        # waits here for the first to commit and then finds the table there.
-        await cur.execute("SELECT pg_advisory_xact_lock(hashtextextended(%s, 0))", (name,))
-        await cur.execute("SELECT set_config('lock_timeout', %s, true)", (_PARTITION_LOCK_TIMEOUT,))
-        await cur.execute(
-            sql.SQL(
-                "CREATE TABLE IF NOT EXISTS {} PARTITION OF translation_units FOR VALUES IN ({})"
-            ).format(sql.Identifier(name), sql.Literal(source_locale))
-        )
-        await cur.execute(
-            "INSERT INTO _pavix_meta (key, value) VALUES (%s, %s)"
-            " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
-            ("partition:" + source_locale, name),
-        )
-
-
 def _raw_json_cursor(connection: Any) -> Any:
     """A cursor whose JSON columns come as their text: the reader's native call decodes them
     with the rest of each row."""
@@ -389,13 +323,11 @@ def _target_language(locale: str) -> str:
 
 
 # Merge statements of a flush, in order: the staged identities completed from the staged tags,
-# the server's own de-duplication, then the merge.
+# the server's own de-duplication, then the merge (every unit, translated or not, through the
+# one upsert on the stored identity).
 _MERGE_STATEMENTS = (
     queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
-    queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
-    queries.MAP_EXISTING_UNTRANSLATED_QUERY,
-    queries.DELETE_MAPPED_STAGED_UNITS_QUERY,
     queries.UPSERT_AND_MAP_UNITS_QUERY,
     queries.DELETE_MAPPED_TAGS_QUERY,
     queries.DELETE_MAPPED_PARTS_QUERY,
@@ -433,10 +365,8 @@ class TranslationMemory(_MatcherMixin):
             self._close_on_home_loop()
             return
         del _SYNC_LOOPS[self._pools]
-        try:
-            loop_thread.run(self.close())
-        finally:
-            loop_thread.stop()
+        # The calls other threads have in flight end first; later ones are refused.
+        loop_thread.finish(self.close())
 
     def _close_on_home_loop(self) -> None:
         """Closes pools opened by connect on the loop they belong to: that loop while it is
@@ -540,21 +470,7 @@ class TranslationMemory(_MatcherMixin):
             return
         name = schema.partition_name_for_locale(source_locale)
         logger.debug("Ensuring partition %s for source_locale=%s", name, source_locale)
-        pause = _PARTITION_FIRST_PAUSE
-        while True:
-            try:
-                # A savepoint: a lock that timed out leaves the load's transaction usable.
-                async with conn.transaction():
-                    await _create_partition(conn, name, source_locale)
-                return
-            except psycopg.errors.LockNotAvailable:
-                if pause == _PARTITION_FIRST_PAUSE:
-                    logger.info(
-                        "Partition %s waits for the open reads of translation_units to end",
-                        name,
-                    )
-            await asyncio.sleep(pause)
-            pause = min(2 * pause, _PARTITION_LONGEST_PAUSE)
+        await partitions.ensure_partition(conn, name, source_locale)
 
     async def _children_for_units(
         self, units: list[Any], include_tags: bool, connection: Connection | None = None
@@ -690,20 +606,31 @@ class TranslationMemory(_MatcherMixin):
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
             try:
                 async with borrowed(self._pools.writer) as conn:
-                    # A new partition takes the table's exclusive lock: held for an instant in
-                    # a transaction of its own, not through the load, which readers must pass.
+                    # A new partition is made in a short transaction of its own, committed
+                    # before the rows go in.
                     async with conn.transaction():
                         await self._ensure_partition(conn, source_locale)
-                    async with conn.transaction():
-                        units_read, units_written = await self._load_rows(
-                            conn,
-                            serialized_units,
-                            source_locale,
-                            total,
-                            batch_size,
-                            max_batch_bytes,
-                            bar,
+                    for attempt in itertools.count(1):
+                        try:
+                            async with conn.transaction():
+                                units_read, units_written = await self._load_rows(
+                                    conn,
+                                    serialized_units,
+                                    source_locale,
+                                    total,
+                                    batch_size,
+                                    max_batch_bytes,
+                                    bar,
+                                )
+                            break
+                        except CONFLICTS as error:
+                            self._refuse_another_attempt(document, attempt, error)
+                        # Rolled back whole: the document is read again from its first unit.
+                        serialized_units.close()
+                        serialized_units = iter_serialized_units(
+                            document, project=project, domain=domain
                         )
+                        bar.reset(total=total)
             finally:
                 bar.close()
         finally:
@@ -720,6 +647,29 @@ class TranslationMemory(_MatcherMixin):
             stats.seconds,
         )
         return stats
+
+    def _refuse_another_attempt(
+        self, document: Structure, attempt: int, error: BaseException
+    ) -> None:
+        """Raises the pavix error of a load the server rolled back in a conflict with another
+        client's transaction, unless the load may run again: its document can be read again
+        (a streamed one is read once) and it has run fewer than 1 + _LOAD_CONFLICT_RETRIES
+        times. Logs the attempt that follows."""
+        words = server_words(error)
+        pool = self._pools.writer.name
+        if not isinstance(document, BaseStructure):
+            raise make_error(ErrorCode.memory_load_conflict_streamed, pool, words) from error
+        if attempt > _LOAD_CONFLICT_RETRIES:
+            raise make_error(
+                ErrorCode.memory_load_conflict_retried, _LOAD_CONFLICT_RETRIES, pool, words
+            ) from error
+        logger.info(
+            "The load met a conflict with another client's transaction (%s); it runs again"
+            " (%d of %d)",
+            words,
+            attempt,
+            _LOAD_CONFLICT_RETRIES,
+        )
 
     async def _load_rows(
         self,
@@ -751,7 +701,7 @@ class TranslationMemory(_MatcherMixin):
         ):
             units_read += len(batch)
             bar.update(len(batch))
-            deduped = _deduplicate_batch(batch)
+            deduped = _in_identity_order(_deduplicate_batch(batch))
             if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
                 bulk_possible = False
                 rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
@@ -1177,21 +1127,21 @@ class TranslationMemoryStream:
                 return item
             # A batch is read where the handle's pools live (its own loop, for a handle of
             # connect_sync): a pool replaces a lost connection only on its own loop.
-            if not await _served(self._memory, self._next_batch_or_server_gone()):
+            if not await _served(self._memory, self._next_batch_or_fault()):
                 raise StopAsyncIteration
 
-    async def _next_batch_or_server_gone(self) -> bool:
+    async def _next_batch_or_fault(self) -> bool:
         try:
             return await self._next_batch()
-        except (psycopg.OperationalError, psycopg.InterfaceError) as error:
+        except psycopg.Error as error:
             if self._connection is None:
                 raise
-            gone = _server_gone(self._memory._pools.reader, self._connection, error)
-            if gone is None:
+            fault = await server_fault(self._memory._pools.reader, self._connection, error)
+            if fault is None:
                 raise
-            # The cursor and its transaction went with the connection: the stream ends.
+            # The cursor and its transaction went with the fault: the stream ends.
             await self._close()
-            raise gone from None
+            raise fault from error
 
     async def _next_batch(self) -> bool:
         """Reads the next batch into the pending units; False at the end of the stream."""

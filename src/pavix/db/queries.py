@@ -10,7 +10,6 @@ __all__ = [
     "DELETE_DUPLICATE_STAGED_UNITS_QUERY",
     "DELETE_MAPPED_COMMENTS_QUERY",
     "DELETE_MAPPED_PARTS_QUERY",
-    "DELETE_MAPPED_STAGED_UNITS_QUERY",
     "DELETE_MAPPED_TAGS_QUERY",
     "FETCH_COMMENTS_FOR_UNITS_QUERY",
     "FETCH_PARTS_FOR_UNITS_QUERY",
@@ -25,11 +24,9 @@ __all__ = [
     "INSERT_COMMENTS_QUERY",
     "INSERT_PARTS_QUERY",
     "INSERT_TAGS_QUERY",
-    "MAP_EXISTING_UNTRANSLATED_QUERY",
     "MAP_LOADED_UNITS_QUERY",
     "MATCH_QUERY",
     "STAGE_SOURCE_CODE_IDENTITY_QUERY",
-    "UPDATE_EXISTING_UNTRANSLATED_QUERY",
     "UPSERT_AND_MAP_UNITS_QUERY",
     "UPSERT_UNITS_QUERY",
 ]
@@ -193,12 +190,6 @@ _TEXT_IDENTITY = """
     AND stored.source_hash = staged.source_hash
     AND stored.context_hash = staged.context_hash"""
 
-_UNTRANSLATED_MATCH = f"""
-    staged.target_text IS NULL
-    AND stored.target_text IS NULL
-    AND stored.unit_key = staged.unit_key
-    AND {_TEXT_IDENTITY}"""
-
 UPSERT_UNITS_QUERY = """
 INSERT INTO translation_units (
     id, unit_key, source_text, source_match_text, placeholder_signature,
@@ -212,6 +203,9 @@ SELECT
     previous_source, next_source, source_code_identity, project, domain, usage_count,
     plural_variant, plural_count, plural_category, extensions
 FROM tmp_pavix_units
+-- In the order the rows were copied, which every load sorts alike: two loads of the same
+-- units wait for each other's rows in one order and never in a circle.
+ORDER BY copy_order
 ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
     unit_key = EXCLUDED.unit_key,
     source_text = EXCLUDED.source_text,
@@ -232,51 +226,6 @@ ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
     extensions = translation_units.extensions || EXCLUDED.extensions;
 """
 
-UPDATE_EXISTING_UNTRANSLATED_QUERY = f"""{_STAGED_UNITS}
-UPDATE translation_units AS stored SET
-    status = staged.status,
-    source_match_text = staged.source_match_text,
-    placeholder_signature = staged.placeholder_signature,
-    placeholder_index_version = staged.placeholder_index_version,
-    previous_source = staged.previous_source,
-    next_source = staged.next_source,
-    project = staged.project,
-    domain = staged.domain,
-    plural_variant = staged.plural_variant,
-    plural_count = staged.plural_count,
-    plural_category = staged.plural_category,
-    usage_count = GREATEST(stored.usage_count, staged.usage_count) + 1,
-    updated_at = now(),
-    extensions = stored.extensions || staged.extensions
-FROM staged_units AS staged
-WHERE {_UNTRANSLATED_MATCH};
-"""
-
-# Each staged unit looks its stored row up through the hash index: a lookup per staged row,
-# which the planner cannot turn into a scan of the stored table per staged row.
-MAP_EXISTING_UNTRANSLATED_QUERY = f"""{_STAGED_UNITS}
-INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
-SELECT staged.load_id, found.id, found.source_locale
-FROM staged_units AS staged
-CROSS JOIN LATERAL (
-    SELECT stored.id, stored.source_locale
-    FROM translation_units AS stored
-    WHERE {_UNTRANSLATED_MATCH}
-    ORDER BY stored.updated_at DESC
-    LIMIT 1
-) AS found
-WHERE staged.target_text IS NULL
-ON CONFLICT (load_id) DO UPDATE SET
-    unit_id = EXCLUDED.unit_id,
-    source_locale = EXCLUDED.source_locale;
-"""
-
-DELETE_MAPPED_STAGED_UNITS_QUERY = """
-DELETE FROM tmp_pavix_units AS staged
-USING tmp_pavix_unit_map AS mapped
-WHERE mapped.load_id = staged.load_id;
-"""
-
 # Each staged unit's inline codes as the stored identity encodes them, from its staged tags.
 STAGE_SOURCE_CODE_IDENTITY_QUERY = f"""
 UPDATE tmp_pavix_units AS staged SET source_code_identity = codes.identity
@@ -289,10 +238,9 @@ FROM (
 WHERE staged.load_id = codes.load_id;
 """
 
-# Two staged translated units with one stored identity would make the upsert touch a row twice.
-# The client removes repeats by its own key first; this removes any the server still finds
-# (the target is compared by its hash, as the unique constraint compares it), keeping the unit
-# copied first.
+# Two staged units with one stored identity would make the upsert touch a row twice. The client
+# removes repeats by its own key first; this removes any the server still finds (by the hashes
+# the unique constraint compares), keeping the unit copied first.
 DELETE_DUPLICATE_STAGED_UNITS_QUERY = """
 DELETE FROM tmp_pavix_units AS staged
 USING (
@@ -301,11 +249,11 @@ USING (
         SELECT
             load_id,
             row_number() OVER (
-                PARTITION BY source_hash, target_hash, source_locale, target_locale, context_hash
-                ORDER BY ctid
+                PARTITION BY
+                    source_hash, target_key_hash, source_locale, target_locale, context_hash
+                ORDER BY copy_order
             ) AS copy_number
         FROM tmp_pavix_units
-        WHERE target_text IS NOT NULL
     ) AS numbered
     WHERE copy_number > 1
 ) AS repeated
@@ -332,12 +280,13 @@ ON CONFLICT (load_id) DO UPDATE SET
 
 # The upsert and the mapping in one statement: each staged unit is mapped to the row the upsert
 # inserted or updated for it, as RETURNING hands it back, instead of being looked up again.
-# A translated unit is one of its identity in the batch (the repeats are gone), found by the
-# identity hashes; an untranslated one never meets the unique constraint and is inserted
-# under its own id.
+# Each staged unit is one of its identity in the batch (the repeats are gone), found by the
+# identity hashes. A stored row the unit meets, translated or not (an untranslated one of the
+# same unit key), takes the unit's values, whichever load committed it: the constraint makes a
+# load that meets another's uncommitted row wait for its end, and then update it.
 UPSERT_AND_MAP_UNITS_QUERY = f"""
 WITH upserted AS ({UPSERT_UNITS_QUERY.strip().rstrip(";")}
-RETURNING id, source_locale, target_locale, source_hash, target_hash, context_hash
+RETURNING id, source_locale, target_locale, source_hash, target_key_hash, context_hash
 )
 INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
 SELECT staged.load_id, upserted.id, upserted.source_locale
@@ -347,9 +296,7 @@ JOIN tmp_pavix_units AS staged
     AND staged.context_hash = upserted.context_hash
     AND staged.source_locale = upserted.source_locale
     AND staged.target_locale = upserted.target_locale
-    AND (staged.target_hash = upserted.target_hash
-         OR (staged.target_hash IS NULL AND upserted.target_hash IS NULL
-             AND staged.id = upserted.id))
+    AND staged.target_key_hash = upserted.target_key_hash
 ON CONFLICT (load_id) DO UPDATE SET
     unit_id = EXCLUDED.unit_id,
     source_locale = EXCLUDED.source_locale;

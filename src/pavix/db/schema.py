@@ -1,4 +1,4 @@
-"""The translation memory's PostgreSQL schema, version 3, as statement texts.
+"""The translation memory's PostgreSQL schema, version 4, as statement texts.
 
 Every text holds complete statements, each ended by a semicolon, and no statement holds a
 semicolon of its own, so cutting a text at its semicolons yields its statements.
@@ -22,6 +22,7 @@ __all__ = [
     "MIGRATIONS",
     "MIGRATION_V2",
     "MIGRATION_V3",
+    "MIGRATION_V4",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
@@ -29,7 +30,7 @@ __all__ = [
     "schema_for_partitioning",
 ]
 
-CURRENT_VERSION = 3
+CURRENT_VERSION = 4
 
 CREATE_EXTENSIONS = """
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
@@ -77,18 +78,26 @@ def _identity_encoding(row: str) -> str:
         )"""
 
 
-# The generated identity columns: the source's hash, the whole identity's hash and the target's
-# hash, which the unique constraint indexes in place of a target of any length.
-_IDENTITY_COLUMN_DEFINITIONS = (
+# The generated identity columns of version 3: the source's hash, the whole identity's hash and
+# the target's hash.
+_V3_IDENTITY_COLUMN_DEFINITIONS = (
     "source_hash TEXT NOT NULL GENERATED ALWAYS AS (md5(source_text)) STORED",
     f"context_hash TEXT NOT NULL GENERATED ALWAYS AS ({_identity_encoding('')}) STORED",
     "target_hash TEXT GENERATED ALWAYS AS (md5(target_text)) STORED",
 )
+# What tells apart rows of one source identity, never NULL, so the unique constraint covers
+# every row: the target's hash, or for an untranslated row its unit key's (after a "-", which
+# no hash starts with): a unit without a translation is stored once per key.
+_TARGET_KEY_HASH = (
+    "target_key_hash TEXT NOT NULL"
+    " GENERATED ALWAYS AS (COALESCE(md5(target_text), '-' || md5(unit_key))) STORED"
+)
+_IDENTITY_COLUMN_DEFINITIONS = (*_V3_IDENTITY_COLUMN_DEFINITIONS, _TARGET_KEY_HASH)
 _IDENTITY_COLUMNS = "".join(
     f"\n    {definition}," for definition in _IDENTITY_COLUMN_DEFINITIONS
 ).rstrip(",")
-_ADD_IDENTITY_COLUMNS = ",".join(
-    f"\n    ADD COLUMN {definition}" for definition in _IDENTITY_COLUMN_DEFINITIONS
+_V3_ADD_HASHES = "".join(
+    f",\n    ADD COLUMN {definition}" for definition in _V3_IDENTITY_COLUMN_DEFINITIONS
 )
 
 # The columns both layouts share after the key column.
@@ -115,10 +124,17 @@ _UNIT_COLUMNS = f"""
     plural_category TEXT NOT NULL DEFAULT '',
     extensions JSONB NOT NULL DEFAULT '{{}}',"""
 
-_DEDUP_COLUMNS = "source_hash, target_hash, source_locale, target_locale, context_hash"
+# The stored identity, one row each: the constraint the load's upsert names.
+_DEDUP_COLUMNS = "source_hash, target_key_hash, source_locale, target_locale, context_hash"
 
 _DEDUP_CONSTRAINT = f"""
     CONSTRAINT uq_translation_units_dedup UNIQUE ({_DEDUP_COLUMNS})"""
+
+# Version 3's constraint, which left rows without a translation out (their target hash is NULL).
+_V3_DEDUP_CONSTRAINT = (
+    "\n    CONSTRAINT uq_translation_units_dedup"
+    " UNIQUE (source_hash, target_hash, source_locale, target_locale, context_hash)"
+)
 
 SCHEMA_V2_PARTITIONED = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
@@ -263,7 +279,9 @@ CREATE TEMP TABLE tmp_pavix_units (
     plural_category TEXT NOT NULL,
     extensions JSONB NOT NULL,
     -- Filled from the staged tags after the copy; the identity columns follow it.
-    source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS}
+    source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS},
+    -- The order the rows were copied in, which the merge writes them in.
+    copy_order BIGINT GENERATED ALWAYS AS IDENTITY
 ) ON COMMIT DROP;
 """
 
@@ -345,7 +363,7 @@ ALTER TABLE translation_units
     DROP COLUMN IF EXISTS context_hash,
     ALTER COLUMN usage_count TYPE BIGINT,
     ALTER COLUMN plural_count TYPE BIGINT,
-    ADD COLUMN IF NOT EXISTS source_code_identity TEXT NOT NULL DEFAULT '',{_ADD_IDENTITY_COLUMNS};
+    ADD COLUMN IF NOT EXISTS source_code_identity TEXT NOT NULL DEFAULT ''{_V3_ADD_HASHES};
 {SCHEMA_V2_SHARED}
 ALTER TABLE unit_tags
     ALTER COLUMN position TYPE BIGINT,
@@ -358,10 +376,54 @@ FROM (
     GROUP BY unit_id, source_locale
 ) AS codes
 WHERE unit.id = codes.unit_id AND unit.source_locale = codes.source_locale;
+ALTER TABLE translation_units ADD {_V3_DEDUP_CONSTRAINT.strip()};
+"""
+
+# The identity columns of a stored unit in a statement's row "unit".
+_IDENTITY_GROUP = (
+    "unit.source_hash, unit.target_key_hash, unit.source_locale, unit.target_locale,"
+    " unit.context_hash"
+)
+
+# Version 4 makes the unique constraint cover rows without a translation, which two loads at
+# once could store twice. Of the rows of one identity the most recently updated stays (the one
+# the merge gave the last load's tags, parts and comments), with the highest usage count and
+# the earliest creation time of them all; the others go with their child rows.
+MIGRATION_V4 = f"""
+ALTER TABLE translation_units ADD COLUMN IF NOT EXISTS {_TARGET_KEY_HASH};
+UPDATE translation_units AS kept SET
+    usage_count = repeated.usage_count,
+    created_at = repeated.created_at
+FROM (
+    SELECT
+        id,
+        source_locale,
+        row_number() OVER identity_rows AS rank,
+        max(usage_count) OVER identity_group AS usage_count,
+        min(created_at) OVER identity_group AS created_at,
+        count(*) OVER identity_group AS copies
+    FROM translation_units AS unit
+    WINDOW
+        identity_group AS (PARTITION BY {_IDENTITY_GROUP}),
+        identity_rows AS (PARTITION BY {_IDENTITY_GROUP} ORDER BY updated_at DESC, id DESC)
+) AS repeated
+WHERE repeated.copies > 1 AND repeated.rank = 1
+    AND kept.id = repeated.id AND kept.source_locale = repeated.source_locale;
+DELETE FROM translation_units AS unit
+USING (
+    SELECT
+        id,
+        source_locale,
+        row_number() OVER (PARTITION BY {_IDENTITY_GROUP} ORDER BY updated_at DESC, id DESC)
+            AS rank
+    FROM translation_units AS unit
+) AS repeated
+WHERE repeated.rank > 1 AND unit.id = repeated.id AND unit.source_locale = repeated.source_locale;
+ALTER TABLE translation_units DROP CONSTRAINT IF EXISTS uq_translation_units_dedup;
 ALTER TABLE translation_units ADD {_DEDUP_CONSTRAINT.strip()};
 """
 
-MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3}
+MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3, 4: MIGRATION_V4}
 
 _PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
 

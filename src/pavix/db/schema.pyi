@@ -13,6 +13,7 @@ __all__ = [
     "MIGRATIONS",
     "MIGRATION_V2",
     "MIGRATION_V3",
+    "MIGRATION_V4",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
@@ -43,6 +44,8 @@ MIGRATIONS: dict
 MIGRATION_V2: str
 
 MIGRATION_V3: str
+
+MIGRATION_V4: str
 
 SCHEMA_V2_FLAT: str
 

@@ -11,6 +11,9 @@ from typing import Any
 
 from pavix import _operations
 from pavix._coroutine_function import coroutine_function as _mark_coroutine
+from pavix._formats._shared.office.models import DocumentSource as DocumentSource
+from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
+from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -58,9 +61,6 @@ from pavix.exporters.xliff import (
     export_xliff_targets_async,
 )
 from pavix.exporters.xlsx import export_xlsx, export_xlsx_async
-from pavix.office.models import DocumentSource as DocumentSource
-from pavix.office.models import OfficeExportResult as OfficeExportResult
-from pavix.office.options import OfficeExportOptions as OfficeExportOptions
 
 __all__ = [
     "async_",

@@ -8,11 +8,11 @@ writer of the output format. The writers are loaded when a conversion first need
 
 from __future__ import annotations
 
-import importlib
 import os
 import time
 from collections.abc import Callable, Mapping
 
+from pavix import _importing
 from pavix._formats.csv.importing import _import_csv_with, import_csv
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
@@ -47,7 +47,7 @@ def _writer(module: str, name: str) -> Exporter:
     native converter completes never loads it."""
 
     def write(document: Any, target_path: str) -> None:
-        getattr(importlib.import_module(module), name)(document, target_path)
+        getattr(_importing.import_module(module), name)(document, target_path)
 
     write.__qualname__ = write.__name__ = name
     return write

@@ -89,6 +89,8 @@ def _read_files(
 ) -> list[BaseStructure]:
     """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
     order, and returns the list of documents."""
+    if not filepaths:
+        return []  # nothing to read: the import pipeline stays unloaded
     from pavix.importers._dispatch import _import_file_with
 
     # The options are checked by the caller: each file is read without checking them again.
@@ -102,7 +104,7 @@ def _read_files(
     )
     documents = []
     for path in filepaths:
-        documents.append(_import_file_with(filepath=str(path), projection=projection))
+        documents.append(_import_file_with(filepath=path, projection=projection))
     return documents
 
 
@@ -140,7 +142,7 @@ _ROWS = [
         "files",
         __name__,
         "_read_files",
-        (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
+        (positional("filepaths", (11, _FILES_MESSAGE, None)), *_TAIL),
     ),
     _api.reading_row("import", "pavix"),
     _api.reading_row("import", "pavix_json"),
@@ -1016,7 +1018,7 @@ def po(
 
 def po_targets(
     source_filepath: str | os.PathLike[str],
-    target_filepaths: Mapping[str, str],
+    target_filepaths: Mapping[str, str | os.PathLike[str]],
     source_locale: str = "",
     *,
     progress: bool = True,
@@ -1073,8 +1075,8 @@ def json_i18n(
     filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
@@ -1306,7 +1308,7 @@ def pptx(
 
 
 def to_dict(
-    filepath,
+    filepath: str | os.PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",

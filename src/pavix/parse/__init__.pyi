@@ -149,8 +149,8 @@ def json_i18n(
     filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
@@ -198,7 +198,7 @@ def po(
 ) -> BaseStructure: ...
 def po_targets(
     source_filepath: str | PathLike[str],
-    target_filepaths: Mapping[str, str],
+    target_filepaths: Mapping[str, str | PathLike[str]],
     source_locale: str = "",
     *,
     progress: bool = True,
@@ -255,7 +255,7 @@ def tmx_parallel(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> BaseStructure: ...
 def to_dict(
-    filepath,
+    filepath: str | PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",

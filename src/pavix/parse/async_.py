@@ -634,8 +634,8 @@ def json_i18n(
     filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -852,7 +852,7 @@ def pptx(
 
 @coroutine_function
 def to_dict(
-    filepath,
+    filepath: str | os.PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",

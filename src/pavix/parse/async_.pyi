@@ -102,8 +102,8 @@ def json_i18n(
     filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -173,7 +173,7 @@ def tmx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 async def to_dict(
-    filepath,
+    filepath: str | PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",

@@ -87,8 +87,8 @@ _checks = _api.checkers(_ROWS)
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_functions(__name__, _ROWS, inner=_INNER)
 def tmx_to_json(
-    source,
-    output,
+    source: str | os.PathLike[str],
+    output: str | os.PathLike[str],
     *,
     source_language: str | None = None,
     target_language: str | None = None,

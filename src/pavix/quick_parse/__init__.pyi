@@ -36,8 +36,8 @@ def tmx_to_csv(
     target_language: str | None = None,
 ) -> ConversionStats: ...
 def tmx_to_json(
-    source,
-    output,
+    source: str | PathLike[str],
+    output: str | PathLike[str],
     *,
     source_language: str | None = None,
     target_language: str | None = None,

@@ -85,8 +85,8 @@ _checks = _api.checkers(_ROWS)
 # made.checked_functions(__name__, _ROWS, inner=_INNER)
 @coroutine_function
 def tmx_to_json(
-    source,
-    output,
+    source: str | os.PathLike[str],
+    output: str | os.PathLike[str],
     *,
     source_language: str | None = None,
     target_language: str | None = None,

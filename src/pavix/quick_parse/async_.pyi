@@ -32,8 +32,8 @@ async def tmx_to_csv(
     target_language: str | None = None,
 ): ...
 async def tmx_to_json(
-    source,
-    output,
+    source: str | PathLike[str],
+    output: str | PathLike[str],
     *,
     source_language: str | None = None,
     target_language: str | None = None,

@@ -12,6 +12,7 @@ import os
 from pavix import _api
 from pavix._api import (
     ANY,
+    PATH,
     positional,
 )
 from pavix._formats.tmx.modes import TmxParseMode
@@ -146,8 +147,8 @@ _ROWS = [
         __name__,
         "_write_jsonl",
         (
-            positional("filepath"),
-            positional("output"),
+            positional("filepath", PATH),
+            positional("output", PATH),
             positional("context", ANY, None),
             *_TAIL,
         ),
@@ -700,8 +701,8 @@ def json_i18n(
     filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -980,8 +981,8 @@ def pptx(
 
 
 def write_jsonl(
-    filepath,
-    output,
+    filepath: str | os.PathLike[str],
+    output: str | os.PathLike[str],
     context=None,
     *,
     include_tags: bool = False,
@@ -1027,7 +1028,7 @@ def write_jsonl(
 
 
 def to_dict(
-    filepath,
+    filepath: str | os.PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",

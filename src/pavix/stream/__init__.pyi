@@ -110,8 +110,8 @@ def json_i18n(
     filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -197,7 +197,7 @@ def tmx_parallel(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> StreamingStructure: ...
 def to_dict(
-    filepath,
+    filepath: str | PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",
@@ -209,8 +209,8 @@ def to_dict(
     placeholder_syntaxes=None,
 ): ...
 def write_jsonl(
-    filepath,
-    output,
+    filepath: str | PathLike[str],
+    output: str | PathLike[str],
     context=None,
     *,
     include_tags: bool = False,

@@ -104,8 +104,8 @@ def json_i18n(
     filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -190,7 +190,7 @@ def tmx_batches(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]: ...
 def to_dict(
-    filepath,
+    filepath: str | PathLike[str],
     source_language: str = "",
     target_language: str = "",
     domain: str = "",
@@ -202,8 +202,8 @@ def to_dict(
     placeholder_syntaxes=None,
 ): ...
 async def write_jsonl(
-    filepath,
-    output,
+    filepath: str | PathLike[str],
+    output: str | PathLike[str],
     context=None,
     *,
     include_tags: bool = False,

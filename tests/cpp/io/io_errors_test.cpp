@@ -73,4 +73,31 @@ TEST(IoErrors, ADatabaseFailureKeepsSqlitesCodeAndMessage) {
   }
 }
 
+// A closed spool, and the statements its close leaves empty, never hand SQLite a null
+// handle (which it checks only when built with its API checks): each use names the spool.
+TEST(IoErrors, AClosedSpoolRefusesEveryUseByName) {
+  pavix::io::SqliteSpool spool;
+  pavix::io::Statement statement = spool.prepare("SELECT 1");
+  statement = pavix::io::Statement();
+  spool.close();
+  spool.close();  // a second close does nothing
+  const auto refused = [](auto use) {
+    try {
+      use();
+      ADD_FAILURE() << "a closed spool was used";
+    } catch (const pavix::ValueError& error) {
+      EXPECT_STREQ(error.what(), "the SQLite spool is closed");
+    }
+  };
+  refused([&] { spool.execute("SELECT 1"); });
+  refused([&] { spool.prepare("SELECT 1"); });
+  refused([&] { spool.last_insert_id(); });
+  refused([&] { statement.step(); });
+  refused([&] { statement.step_unless_constraint(); });
+  refused([&] { statement.bind_int(1, 1); });
+  refused([&] { statement.bind_text(1, "text"); });
+  refused([&] { statement.bind_null(1); });
+  statement.reset();  // nothing to reset
+}
+
 }  // namespace

@@ -43,9 +43,11 @@ std::string error_of(Call&& call) {
 // each line begins with the syntax that matched.
 inline std::vector<std::string> detect_lines(std::string_view text,
                                              const PlaceholderOptions& options,
-                                             bool with_syntax = false) {
+                                             bool with_syntax = false,
+                                             DateDirectives dates = DateDirectives::as_printf) {
   std::vector<PlaceholderOccurrence> found;
-  const std::string error = error_of([&] { found = detect_placeholders_in_text(text, options); });
+  const std::string error =
+      error_of([&] { found = detect_placeholders_in_text(text, options, dates); });
   if (!error.empty()) return {"error: " + error};
   std::vector<std::string> lines;
   for (const auto& occurrence : found) {
@@ -57,12 +59,13 @@ inline std::vector<std::string> detect_lines(std::string_view text,
 }
 
 // One row of a recogniser table: a text detected with one enabled syntax (or automatically
-// when `automatic` is set) and the lines expected.
+// when `automatic` is set), its date directives read as `dates` says, and the lines expected.
 struct DetectionCase {
   PlaceholderSyntax syntax;
   std::string text;
   std::vector<std::string> expected;
   bool automatic = false;
+  DateDirectives dates = DateDirectives::as_printf;
 };
 
 inline void PrintTo(const DetectionCase& row, std::ostream* out) {
@@ -71,7 +74,8 @@ inline void PrintTo(const DetectionCase& row, std::ostream* out) {
 }
 
 inline std::vector<std::string> run(const DetectionCase& row) {
-  return detect_lines(row.text, row.automatic ? options_for({}) : options_for({row.syntax}));
+  return detect_lines(row.text, row.automatic ? options_for({}) : options_for({row.syntax}), false,
+                      row.dates);
 }
 
 // The one fixture of the recogniser tables: each family's file instantiates it under the

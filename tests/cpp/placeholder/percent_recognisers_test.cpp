@@ -43,6 +43,40 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::modula2_printf, "%f %x", {"3[%x] @0 value integer"}},
         DetectionCase{S::d_format, "%b %@", {"0[%b] @0 value any", "3[%@] @1 value string"}}));
 
+// Read for projection, a date format's every strftime directive is a placeholder of its own,
+// under any printf syntax, and what is no directive is read as printf; read for matching, the
+// same text is read as printf reads it.
+constexpr DateDirectives kEach = DateDirectives::each_a_placeholder;
+
+INSTANTIATE_TEST_SUITE_P(
+    DateFormat, Recogniser,
+    ::testing::Values(
+        DetectionCase{S::c_printf,
+                      "%I:%M:%S %p",
+                      {"0[%I] @0 value date", "3[%M] @1 value date", "6[%S] @2 value date",
+                       "9[%p] @3 value date"},
+                      true,
+                      kEach},
+        DetectionCase{S::c_printf,
+                      "%I%d %B",
+                      {"0[%I] @0 value date", "2[%d] @1 value date", "5[%B] @2 value date"},
+                      false,
+                      kEach},
+        DetectionCase{
+            S::c_printf, "%Id %B", {"0[%I] @0 value date", "4[%B] @1 value date"}, false, kEach},
+        DetectionCase{S::python_percent,
+                      "%(when)s: %-d.%m.%Y",
+                      {"0[%(when)s] when value string", "10[%-d] @0 value date",
+                       "14[%m] @1 value date", "17[%Y] @2 value date"},
+                      false,
+                      kEach},
+        DetectionCase{S::c_printf, "100%% %Y", {"6[%Y] @0 value date"}, false, kEach},
+        // No directive makes no date format: printf's "%Id" stays one conversion.
+        DetectionCase{S::c_printf, "%Id files", {"0[%Id] @0 value integer"}, false, kEach},
+        // Read as printf reads it.
+        DetectionCase{S::c_printf, "%I%d %B", {"2[%d] @0 value integer"}},
+        DetectionCase{S::c_printf, "%Id %B", {"0[%Id] @0 value integer"}}));
+
 INSTANTIATE_TEST_SUITE_P(
     ObjectPascal, Recogniser,
     ::testing::Values(DetectionCase{S::object_pascal, "%0:s", {"0[%0:s] 0 value string"}},

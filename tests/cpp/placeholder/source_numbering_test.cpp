@@ -62,8 +62,15 @@ TEST_P(KeylessPairing, TakesTheSourcesOfTheSameConversionAtTheSameRank) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeylessPairing,
     testing::Values(Pairing{"%s of %d", "%d / %s", "{PAVIX_P2} / {PAVIX_P1}"},
-                    Pairing{"%b %d, %Y", "%d.%m.%Y", "{PAVIX_P2}.%m.%Y"},
-                    Pairing{"%I:%M:%S %p", "%p%I:%M:%S", "{PAVIX_P2}%I:%M:{PAVIX_P1}"},
+                    // Every directive of a date format is a placeholder: "%m" has no
+                    // counterpart in "%b %d, %Y" and takes a token after the source's.
+                    Pairing{"%b %d, %Y", "%d.%m.%Y", "{PAVIX_P2}.{PAVIX_P4}.{PAVIX_P3}"},
+                    Pairing{"%I:%M:%S %p", "%p%I:%M:%S",
+                            "{PAVIX_P4}{PAVIX_P1}:{PAVIX_P2}:{PAVIX_P3}"},
+                    // The hour before a conversion letter is the hour: the old "%d" is the
+                    // source's day, never its hour.
+                    Pairing{"%I%d %B", "%d %B", "{PAVIX_P2} {PAVIX_P3}"},
+                    Pairing{"%Id %B", "%d %B", "{PAVIX_P3} {PAVIX_P2}"},
                     // "%-d" is not "%e"; "%5.2f" is a "%f" whatever its width.
                     Pairing{"%a %b %e", "%a %b %-d", "{PAVIX_P1} {PAVIX_P2} {PAVIX_P4}"},
                     Pairing{"%s %5.2f", "%.1f %s", "{PAVIX_P2} {PAVIX_P1}"},

@@ -10,6 +10,7 @@
 #include "pavix/common/errors.hpp"
 #include "po/unit_mapping.hpp"
 #include "unit/unit_id_text.hpp"
+#include "unit_ids/temp_file.hpp"
 
 namespace pavix::po {
 namespace {
@@ -261,7 +262,12 @@ TEST(Batches, ARegistryFailureEndsTheBatchWithoutTheEntry) {
     std::rethrow_exception(batch.error);
   } catch (const OSError& error) {
     EXPECT_EQ(error.errno_value, 28);
-    EXPECT_EQ(std::string(error.what()), std::string(std::strerror(28)) + " (os error 28)");
+    // The catalogue read and the temporary folder are named: a full folder is no fault of
+    // the catalogue.
+    EXPECT_EQ(std::string(error.what()),
+              "cannot read t.po: the unit ID registry's file in the temporary folder " +
+                  unit_ids::temporary_directory() + " failed: " + std::strerror(28) +
+                  " (os error 28)");
   }
 }
 

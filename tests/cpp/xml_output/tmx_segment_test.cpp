@@ -56,6 +56,25 @@ TEST(TmxSegment, HiPairsNestAndMustCloseInOrder) {
   EXPECT_THROW(tmx_segment("", {SegmentPart::reference("o")}, tag_map, kLabel), ValueError);
 }
 
+TEST(TmxSegment, ContainersWithoutAPairIdPairByNesting) {
+  // An XLIFF mrk or sub read without an id: each close pairs with the last open still open.
+  const unit::TagMap tag_map = {{"o1", code("o1", "b.open", 0)},
+                                {"o2", code("o2", "i.open", 1)},
+                                {"c2", code("c2", "i.close", 2)},
+                                {"c1", code("c1", "b.close", 3)},
+                                {"s", code("s", "custom.open", 4, std::nullopt, "sub")},
+                                {"e", code("e", "custom.close", 5, std::nullopt, "sub")}};
+  const unit::SegmentParts parts = {
+      SegmentPart::reference("o1"), SegmentPart::text("x"),       SegmentPart::reference("o2"),
+      SegmentPart::text("y"),       SegmentPart::reference("c2"), SegmentPart::reference("c1"),
+      SegmentPart::reference("s"),  SegmentPart::text("z"),       SegmentPart::reference("e")};
+  EXPECT_EQ(tmx_segment("xyz", parts, tag_map, kLabel),
+            "<seg><bpt i=\"0\" type=\"b.open\">&lt;pavix id=&quot;o1&quot;&gt;</bpt>x"
+            "<bpt i=\"1\" type=\"i.open\">&lt;pavix id=&quot;o2&quot;&gt;</bpt>y"
+            "<ept i=\"1\">&lt;/pavix&gt;</ept><ept i=\"0\">&lt;/pavix&gt;</ept>"
+            "<sub>z</sub></seg>");
+}
+
 TEST(TmxSegment, StaleOrEmptyPartsGiveThePlainText) {
   const unit::TagMap tag_map = {{"x", code("x", "br.standalone", 0)}};
   EXPECT_EQ(tmx_segment("a<b", {}, tag_map, kLabel), "<seg>a&lt;b</seg>");

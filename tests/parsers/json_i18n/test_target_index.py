@@ -1,7 +1,7 @@
 import pytest
 from unnamed_files import unnamed_file_sizes
 
-from pavix.parsers.json_i18n.extraction import _JsonI18nIndex
+from pavix._formats.json_i18n.reader import _JsonI18nIndex
 from pavix.parsers.json_i18n.streaming import LocaleRoot
 
 

@@ -6,11 +6,11 @@ import os
 
 import pytest
 
-from pavix.parsers.po import extraction
-from pavix.parsers.po.extraction import _PoIdIndex
+from pavix._formats.po import reader
+from pavix._formats.po.reader import _PoIdIndex
 
-COUNT = extraction._PO_ID_MEMORY_COUNT
-BYTES = extraction._PO_ID_MEMORY_BYTES
+COUNT = reader._PO_ID_MEMORY_COUNT
+BYTES = reader._PO_ID_MEMORY_BYTES
 
 
 def test_bounds():

@@ -4,8 +4,8 @@ import types
 import pytest
 from lxml import etree
 
+from pavix._formats.tmx.xml_utils import _element_prefix
 from pavix.parsers.tmx.xml_utils import (
-    _element_prefix,
     clear_element,
     element_children,
     find_child,

@@ -436,7 +436,7 @@ def test_construction_and_async_read_nothing(tmp_path):
 
 
 def test_member_name_check_quotes_control_characters():
-    from pavix.parsers.xlsx.extraction import _validate_member_name
+    from pavix._formats.xlsx.reader import _validate_member_name
 
     _validate_member_name("xl/worksheets/sheet1.xml")
     with pytest.raises(ValueError) as caught:

@@ -22,6 +22,7 @@ SqliteError database_error(int code, const char* message) {
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (!db) throw_error(ErrorCode::sqlite_spool_closed);
   int code = sqlite().sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
                                          SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
   if (code != SQLITE_OK) throw_database(db, code);
@@ -47,24 +48,29 @@ void Statement::fail(int code) const {
   throw_database(db_, code);
 }
 
+sqlite3_stmt* Statement::held() const {
+  if (!statement_) throw_error(ErrorCode::sqlite_spool_closed);
+  return statement_;
+}
+
 void Statement::bind_text(int index, std::string_view text) {
-  int code = sqlite().sqlite3_bind_text(statement_, index, text.data(),
-                                        static_cast<int>(text.size()), SQLITE_STATIC);
+  int code = sqlite().sqlite3_bind_text(held(), index, text.data(), static_cast<int>(text.size()),
+                                        SQLITE_STATIC);
   if (code != SQLITE_OK) fail(code);
 }
 
 void Statement::bind_int(int index, int64_t value) {
-  int code = sqlite().sqlite3_bind_int64(statement_, index, value);
+  int code = sqlite().sqlite3_bind_int64(held(), index, value);
   if (code != SQLITE_OK) fail(code);
 }
 
 void Statement::bind_null(int index) {
-  int code = sqlite().sqlite3_bind_null(statement_, index);
+  int code = sqlite().sqlite3_bind_null(held(), index);
   if (code != SQLITE_OK) fail(code);
 }
 
 bool Statement::step() {
-  int code = sqlite().sqlite3_step(statement_);
+  int code = sqlite().sqlite3_step(held());
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
   sqlite().sqlite3_reset(statement_);
@@ -72,7 +78,7 @@ bool Statement::step() {
 }
 
 bool Statement::step_unless_constraint() {
-  int code = sqlite().sqlite3_step(statement_);
+  int code = sqlite().sqlite3_step(held());
   if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
   sqlite().sqlite3_reset(statement_);
   if ((code & 0xFF) == SQLITE_CONSTRAINT) return false;
@@ -130,10 +136,15 @@ SqliteSpool::~SqliteSpool() {
   }
 }
 
+sqlite3* SqliteSpool::held() const {
+  if (!db_) throw_error(ErrorCode::sqlite_spool_closed);
+  return db_;
+}
+
 void SqliteSpool::execute(std::string_view sql) {
   std::string text(sql);
   char* message = nullptr;
-  int code = sqlite().sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  int code = sqlite().sqlite3_exec(held(), text.c_str(), nullptr, nullptr, &message);
   // SQLite's message is freed however the error is made.
   std::unique_ptr<char, void (*)(void*)> held(message, sqlite().sqlite3_free);
   if (code != SQLITE_OK)
@@ -141,7 +152,7 @@ void SqliteSpool::execute(std::string_view sql) {
 }
 
 Statement SqliteSpool::prepare(std::string_view sql) {
-  return Statement(db_, sql);
+  return Statement(held(), sql);
 }
 
 void SqliteSpool::close() {

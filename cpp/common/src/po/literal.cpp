@@ -125,35 +125,35 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
   return std::nullopt;
 }
 
-std::string describe_literal_error(const LiteralError& error, std::string_view literal) {
+void throw_literal_error(const LiteralError& error, std::string_view literal,
+                         std::string_view where) {
   switch (error.fault) {
     case LiteralFault::not_quoted:
-      return "invalid PO string literal: " +
-             text::display_quoted(literal, text::CombiningMarks::kept);
+      throw_error(ErrorCode::po_literal_not_quoted, where,
+                  text::display_quoted(literal, text::CombiningMarks::kept));
     case LiteralFault::escape_prefix:
-      return "PO string ends with an escape prefix";
+      throw_error(ErrorCode::po_literal_escape_prefix, where);
     case LiteralFault::hex_without_digits:
-      return "PO hexadecimal escape has no digits";
+      throw_error(ErrorCode::po_literal_hex_without_digits, where);
     case LiteralFault::escape_too_large:
-      return "invalid PO escape: number too large to fit in target type";
+      throw_error(ErrorCode::po_literal_escape_too_large, where);
     case LiteralFault::not_scalar_value: {
       char buffer[16];
       std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(error.value));
-      return std::string("PO escape does not encode a Unicode scalar value: U+") + buffer;
+      throw_error(ErrorCode::po_literal_not_scalar_value, where, buffer);
     }
     case LiteralFault::invalid_utf8:
-      return "PO string literal is not valid UTF-8 after unescaping: " +
-             text::describe_utf8_fault(error.utf8);
+      throw_error(ErrorCode::po_literal_not_utf8, where, text::describe_utf8_fault(error.utf8));
   }
-  return "invalid PO string literal";
+  throw_error(ErrorCode::po_literal_not_quoted, where,
+              text::display_quoted(literal, text::CombiningMarks::kept));
 }
 
 std::string decode_po_string_literal(std::string_view literal, std::string_view path,
                                      std::uint64_t line) {
   std::string out;
   if (auto error = unescape_po_literal(literal, out)) {
-    throw_error(ErrorCode::po_literal_invalid_at, path, line,
-                describe_literal_error(*error, literal));
+    throw_literal_error(*error, literal, std::string(path) + ":" + std::to_string(line) + ": ");
   }
   return out;
 }

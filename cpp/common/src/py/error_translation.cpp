@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::py {
@@ -45,7 +46,7 @@ Ref class_named(const std::string& module, const std::string& name) {
     PyObject* found = PyDict_GetItemString(PyEval_GetBuiltins(), name.c_str());
     if (found) return Ref::borrow(found);
   }
-  Ref owner(PyImport_ImportModule(module.c_str()));
+  Ref owner(import_module(module.c_str()));
   if (!owner) return Ref();
   return Ref(PyObject_GetAttrString(owner.get(), name.c_str()));
 }

@@ -1,5 +1,7 @@
 #include "pavix/py/module_attribute.hpp"
 
+#include "pavix/py/import_module.hpp"
+
 namespace pavix::py {
 namespace {
 
@@ -20,7 +22,7 @@ std::uint64_t namespace_stamp(PyObject* dict) {
 
 Ref ModuleAttribute::get() const {
   if (!module_) {
-    PyObject* module = PyImport_ImportModule(module_name_);
+    PyObject* module = import_module(module_name_).release();
     if (!module) return Ref();
     PyObject* interned = PyUnicode_InternFromString(name_);
     if (!interned) {

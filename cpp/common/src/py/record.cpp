@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
 #include "record/cycle_collector.hpp"
@@ -46,7 +47,7 @@ PyObject* RegisteredClass::get() const {
     PyObject* const* found = owning_copy_class(module_, name_);
     if (!found) {
       if (PyErr_Occurred()) return nullptr;
-      Ref imported(PyImport_ImportModule(module_));
+      Ref imported(py::import_module(module_));
       if (!imported) return nullptr;
       found = owning_copy_class(module_, name_);
       if (!found) {

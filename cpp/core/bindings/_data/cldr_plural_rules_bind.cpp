@@ -22,7 +22,7 @@ nb::dict table_dict(pavix::cldr::PluralTable table) {
 }  // namespace
 
 PAVIX_BINDINGS(cldr_plural_rules) {
-  nb::module_ sub = m.def_submodule("cldr_plural_rules", "The CLDR plural-rule tables");
+  nb::module_ sub = pavix::bind::submodule(m, "cldr_plural_rules", "The CLDR plural-rule tables");
   sub.attr("CLDR_VERSION") = nb::str(std::string(pavix::cldr::kCldrVersion).c_str());
   sub.def("cardinal_rules", [] { return table_dict(pavix::cldr::PluralTable::cardinal); });
   sub.def("ordinal_rules", [] { return table_dict(pavix::cldr::PluralTable::ordinal); });

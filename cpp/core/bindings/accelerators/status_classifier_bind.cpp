@@ -18,7 +18,7 @@ int classify(nb::handle value) {
 }  // namespace
 
 PAVIX_BINDINGS(accelerators) {
-  nb::module_ sub = m.def_submodule("accelerators", "Native classifiers");
+  nb::module_ sub = pavix::bind::submodule(m, "accelerators", "Native classifiers");
   sub.def("classify_status", &classify, nb::arg("value").none(),
           "The status code of one translation-state word (0 for any other text).");
 }

@@ -18,6 +18,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pending_error.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/raise_object.hpp"
@@ -38,6 +39,18 @@ enum class Check : int {
   path = 5,              // a str, or an os.PathLike whose path is a str (forwarded as that str)
   member = 6,            // a member of the enumeration `accepted`, or one of its values
   document = 7,          // an object whose class is one of `accepted` itself (no subclass)
+  path_or_none = 8,      // None, or a path as `path` takes it
+  // A mapping (an instance of `accepted`) of str keys to paths, passed on as a new dict whose
+  // values are the paths' texts.
+  path_mapping = 9,
+  path_mapping_or_none = 10,  // None, or a mapping as `path_mapping` takes it
+  // Any iterable but a single text (`expected` is then the whole message) of paths, passed
+  // on as a new list of their texts.
+  path_list = 11,
+  // An instance of the classes of `accepted` (a pair of a class or tuple of classes and an
+  // attribute name), or any object with that attribute ("read" of a binary stream).
+  instance_or_attribute = 12,
+  instance_or_attribute_or_none = 13,  // None, or a value as `instance_or_attribute` takes it
 };
 
 struct Parameter {
@@ -68,7 +81,9 @@ Ref resolve_class(const Parameter& parameter) {
     pavix::py::set_error(pavix::ErrorCode::class_reference_form);
     return {};
   }
-  Ref module(PyImport_Import(PyList_GET_ITEM(parts.get(), 0)));
+  const char* module_name = PyUnicode_AsUTF8(PyList_GET_ITEM(parts.get(), 0));
+  if (!module_name) return {};
+  Ref module(pavix::py::import_module(module_name));
   if (!module) return {};
   return Ref(PyObject_GetAttr(module.get(), PyList_GET_ITEM(parts.get(), 1)));
 }
@@ -115,6 +130,86 @@ bool is_one_of(PyObject* classes, PyObject* value) {
   return false;
 }
 
+// The text of a path: a str itself, or what an os.PathLike's __fspath__ gives when that is a
+// str. Null with no error set for any other value; null with the error set when __fspath__
+// fails.
+Ref path_text(PyObject* value) {
+  if (PyUnicode_Check(value)) return Ref::borrow(value);
+  if (PyBytes_Check(value) || !PyObject_HasAttrString(value, "__fspath__")) return {};
+  Ref path(PyOS_FSPath(value));
+  if (path && !PyUnicode_Check(path.get())) return {};
+  return path;
+}
+
+// Raises the pending error again with `code`'s words before its message: "value of 'de': ...".
+void name_the_part(pavix::ErrorCode code, const std::string& part) {
+  pavix::py::PendingError error = pavix::py::PendingError::fetch();
+  Ref text(error.value ? PyObject_Str(error.value) : nullptr);
+  if (!text) {
+    error.restore();
+    return;
+  }
+  pavix::py::set_error(code, part, pavix::py::message_text(text.get()));
+}
+
+// A path's text, or null with the error set naming what was expected.
+Ref required_path_text(PyObject* value) {
+  Ref path = path_text(value);
+  if (!path && !PyErr_Occurred()) pavix::py::raise_expected("str or os.PathLike", value);
+  return path;
+}
+
+// The mapping's items as a new dict of texts, or null with the error set naming the key or
+// the value refused.
+Ref path_mapping(PyObject* mapping) {
+  Ref items(PyMapping_Items(mapping));
+  if (!items) return {};
+  Ref paths(PyDict_New());
+  if (!paths) return {};
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
+    PyObject* item = PyList_GET_ITEM(items.get(), i);
+    if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != 2) {
+      pavix::py::raise_expected("tuple of 2 items", item);
+      return {};
+    }
+    PyObject* key = PyTuple_GET_ITEM(item, 0);
+    if (!PyUnicode_Check(key)) {
+      pavix::py::raise_expected("str", key);
+      name_the_part(pavix::ErrorCode::mapping_key_refused, pavix::py::repr_text(key));
+      return {};
+    }
+    Ref path = required_path_text(PyTuple_GET_ITEM(item, 1));
+    if (!path) {
+      name_the_part(pavix::ErrorCode::mapping_value_refused, pavix::py::repr_text(key));
+      return {};
+    }
+    if (PyDict_SetItem(paths.get(), key, path.get()) < 0) return {};
+  }
+  return paths;
+}
+
+// The iterable's paths as a new list of texts, or null with the error set naming the item
+// refused.
+Ref path_list(PyObject* iterable) {
+  Ref iterator(PyObject_GetIter(iterable));
+  if (!iterator) return {};
+  Ref paths(PyList_New(0));
+  if (!paths) return {};
+  for (Py_ssize_t index = 0;; ++index) {
+    Ref item(PyIter_Next(iterator.get()));
+    if (!item) {
+      if (PyErr_Occurred()) return {};
+      return paths;
+    }
+    Ref path = required_path_text(item.get());
+    if (!path) {
+      name_the_part(pavix::ErrorCode::sequence_item_refused, std::to_string(index));
+      return {};
+    }
+    if (PyList_Append(paths.get(), path.get()) < 0) return {};
+  }
+}
+
 // Checks one value; returns the value to pass on (the value itself, or what it was turned
 // into: a path-like's text, an enumeration member for its value), or null with the error set.
 Ref checked_value(const Parameter& parameter, PyObject* value) {
@@ -132,14 +227,41 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       if (!PyUnicode_Check(value)) return Ref::borrow(value);
       pavix::py::set_error(pavix::ErrorCode::argument_refused, parameter.expected);
       return {};
+    case Check::path_or_none:
+      if (value == Py_None) return Ref::borrow(value);
+      [[fallthrough]];
     case Check::path: {
-      if (PyUnicode_Check(value)) return Ref::borrow(value);
-      if (PyBytes_Check(value) || !PyObject_HasAttrString(value, "__fspath__")) break;
-      Ref path(PyOS_FSPath(value));
-      if (!path) return {};
-      if (PyUnicode_Check(path.get())) return path;
+      Ref path = path_text(value);
+      if (path || PyErr_Occurred()) return path;
       break;
     }
+    case Check::path_mapping_or_none:
+      if (value == Py_None) return Ref::borrow(value);
+      [[fallthrough]];
+    case Check::path_mapping: {
+      Ref cls = resolve_class(parameter);
+      if (!cls) return {};
+      int ok = PyObject_IsInstance(value, cls.get());
+      if (ok < 0) return {};
+      if (ok) return path_mapping(value);
+      break;
+    }
+    case Check::instance_or_attribute_or_none:
+      if (value == Py_None) return Ref::borrow(value);
+      [[fallthrough]];
+    case Check::instance_or_attribute: {
+      PyObject* accepted = parameter.accepted.get();
+      int ok = PyObject_IsInstance(value, PyTuple_GET_ITEM(accepted, 0));
+      if (ok < 0) return {};
+      if (ok || PyObject_HasAttr(value, PyTuple_GET_ITEM(accepted, 1))) return Ref::borrow(value);
+      break;
+    }
+    case Check::path_list:
+      if (PyUnicode_Check(value) || !PyObject_HasAttrString(value, "__iter__")) {
+        pavix::py::set_error(pavix::ErrorCode::argument_refused, parameter.expected);
+        return {};
+      }
+      return path_list(value);
     case Check::instance_or_none:
       if (value == Py_None) return Ref::borrow(value);
       [[fallthrough]];
@@ -255,13 +377,20 @@ nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) 
     parameter.keyword_only = PyObject_IsTrue(PyTuple_GET_ITEM(row.ptr(), 1)) == 1;
     long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 2));
     if (check == -1 && PyErr_Occurred()) pavix::py::throw_pending();
-    if (check < 0 || check > static_cast<long>(Check::document))
+    if (check < 0 || check > static_cast<long>(Check::instance_or_attribute_or_none))
       pavix::throw_error(pavix::ErrorCode::unknown_parameter_check);
     parameter.check = static_cast<Check>(check);
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 3));
     if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
     parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 4));
+    if ((parameter.check == Check::instance_or_attribute ||
+         parameter.check == Check::instance_or_attribute_or_none) &&
+        (!PyTuple_Check(parameter.accepted.get()) ||
+         PyTuple_GET_SIZE(parameter.accepted.get()) != 2 ||
+         !PyUnicode_Check(PyTuple_GET_ITEM(parameter.accepted.get(), 1)))) {
+      pavix::py::throw_expected("tuple of classes and an attribute name", parameter.accepted.get());
+    }
     // The rows follow the written function's parameters, whose keyword-only ones come last.
     if (!parameter.keyword_only && keyword_only_seen)
       pavix::throw_error(pavix::ErrorCode::positional_after_keyword_only);
@@ -281,7 +410,8 @@ nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) 
 }  // namespace
 
 PAVIX_BINDINGS(api_checker) {
-  nb::module_ api = m.def_submodule("api", "The public module tree: table-driven checkers");
+  nb::module_ api =
+      pavix::bind::submodule(m, "api", "The public module tree: table-driven checkers");
   checker_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
   if (!checker_type) pavix::py::throw_pending();
   api.attr("Checker") = nb::steal(reinterpret_cast<PyObject*>(checker_type));

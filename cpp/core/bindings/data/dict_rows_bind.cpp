@@ -414,7 +414,7 @@ class DictRows {
 }  // namespace
 
 PAVIX_BINDINGS(dict_rows) {
-  nb::module_ sub = m.def_submodule("dict_rows", "Flat rows of a streamed document");
+  nb::module_ sub = pavix::bind::submodule(m, "dict_rows", "Flat rows of a streamed document");
   auto dict_rows_class =
       nb::class_<DictRows>(sub, "DictRows")
           .def(nb::init<nb::object, nb::tuple, bool, nb::str, nb::object, nb::str, nb::str, nb::str,

@@ -18,7 +18,7 @@ nb::tuple as_pairs(std::span<const pavix::data::CodeDefinition> table) {
 }  // namespace
 
 PAVIX_BINDINGS(lang_codes) {
-  nb::module_ sub = m.def_submodule("lang_codes", "Language and country code tables");
+  nb::module_ sub = pavix::bind::submodule(m, "lang_codes", "Language and country code tables");
   sub.def("language_definitions", [] { return as_pairs(pavix::data::language_definitions()); });
   sub.def("country_definitions", [] { return as_pairs(pavix::data::country_definitions()); });
 }

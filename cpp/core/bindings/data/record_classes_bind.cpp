@@ -36,7 +36,7 @@ void expect_at_least(nb::handle value, long long minimum, const char* name) {
 }  // namespace
 
 PAVIX_BINDINGS(records) {
-  nb::module_ records = m.def_submodule("records", "Record classes made from tables");
+  nb::module_ records = pavix::bind::submodule(m, "records", "Record classes made from tables");
   records.def("build", &build_record, nb::arg("module"), nb::arg("namespace"), nb::arg("name"),
               nb::arg("extras") = nb::none());
   records.def("expect", &expect, nb::arg("value").none(), nb::arg("types"), nb::arg("expected"));

@@ -422,7 +422,7 @@ nb::tuple selected_translation(nb::handle unit, nb::handle locale, nb::handle do
 }  // namespace
 
 PAVIX_BINDINGS(target_clone) {
-  nb::module_ sub = m.def_submodule("target_clone", "Per-locale copies of units");
+  nb::module_ sub = pavix::bind::submodule(m, "target_clone", "Per-locale copies of units");
   sub.def("clone_for_target", &clone_for_target, nb::arg("unit").none(), nb::arg("selected").none(),
           nb::arg("keep_legacy"));
   sub.def("select_units", &select_units, nb::arg("units").none(), nb::arg("locale").none(),

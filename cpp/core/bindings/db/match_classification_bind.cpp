@@ -254,7 +254,7 @@ nb::dict group_tag_signatures(nb::handle ids, nb::handle fetched) {
 }  // namespace
 
 PAVIX_BINDINGS(db_match_classification) {
-  nb::module_ db_module = m.def_submodule("db", "Translation memory");
+  nb::module_ db_module = pavix::bind::submodule(m, "db", "Translation memory");
   db_module.def("rows_to_match_results", &rows_to_match_results, nb::arg("rows").none(),
                 nb::arg("source").none(), nb::arg("previous_source").none(),
                 nb::arg("next_source").none(), nb::arg("require_context").none(),

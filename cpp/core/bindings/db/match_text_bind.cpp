@@ -63,7 +63,7 @@ nb::tuple canonicalize_reindex_batch(nb::handle rows) {
 }  // namespace
 
 PAVIX_BINDINGS(db_match_text) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("canonical_match_text", &canonical_match_text, nb::arg("value"));
   db.def("canonicalize_reindex_batch", &canonicalize_reindex_batch, nb::arg("rows"));
   db.attr("PLACEHOLDER_INDEX_VERSION") = pavix::db::kPlaceholderIndexVersion;

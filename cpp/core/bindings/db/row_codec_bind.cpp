@@ -375,9 +375,12 @@ class RowSetWalk {
   // The document's iterator runs interpreter code and may let the lock go (a streamed
   // document reads its file so): a close() from another thread meanwhile is refused ("Already
   // borrowed") and changes nothing, so the load never stops early as if the document ended.
+  // A close() that went through before the end (between two steps) makes every later step
+  // raise, for the same reason.
   nb::object next() {
-    if (finished_) throw nb::stop_iteration();
     const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    if (closed_) pavix::throw_error(pavix::ErrorCode::row_walk_closed);
+    if (finished_) throw nb::stop_iteration();
     nb::object out;
     try {
       if (!items_) start();
@@ -427,6 +430,7 @@ class RowSetWalk {
 
   void close() {
     const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    if (!finished_) closed_ = true;
     finish();
   }
 
@@ -502,6 +506,7 @@ class RowSetWalk {
   std::vector<std::pair<nb::object, nb::object>> unit_target_entries_;
   std::set<std::string> projected_syntaxes_;
   bool finished_ = false;
+  bool closed_ = false;  // closed by its consumer before the end
   bool items_closed_ = false;
   pavix::py::BorrowFlag borrow_;
 };
@@ -755,7 +760,7 @@ nb::tuple multilingual_units(nb::handle batch) {
 }  // namespace
 
 PAVIX_BINDINGS(db_row_codec) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("serialize_unit", &serialize_unit, nb::arg("unit_key"), nb::arg("data"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
   db.def(

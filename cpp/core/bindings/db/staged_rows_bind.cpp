@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "db/copy_text.hpp"
@@ -512,6 +513,27 @@ nb::list deduplicate_batch(nb::handle batch) {
   return kept;
 }
 
+// The rows of a de-duplicated batch sorted by their stored identity, byte by byte: every load
+// writes (and so locks) the rows of one batch in this order, so two loads of the same units
+// wait for each other in one direction and never in a circle.
+nb::list in_identity_order(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+  std::vector<std::pair<std::string, Py_ssize_t>> keyed(static_cast<std::size_t>(count));
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    auto& [key, position] = keyed[static_cast<std::size_t>(i)];
+    identity_key(PySequence_Fast_GET_ITEM(items.ptr(), i), key);
+    position = i;
+  }
+  // Rows of one identity (a batch that was not de-duplicated) keep their batch order.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  nb::list ordered;
+  for (const auto& [key, position] : keyed)
+    ordered.append(nb::handle(PySequence_Fast_GET_ITEM(items.ptr(), position)));
+  return ordered;
+}
+
 // The identities one load has brought so far, by a hash of each: a row whose identity no earlier
 // batch brought cannot meet a row of this load in the stored table. Two identities that share a
 // hash only send a row through the merge, so the hash need not be exact.
@@ -628,13 +650,14 @@ nb::tuple encode_stored_batch(nb::handle batch) {
 }  // namespace
 
 PAVIX_BINDINGS(db_staged_rows) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("serialized_unit_bytes", &serialized_unit_bytes, nb::arg("item"));
   db.def("storable_unit_bytes", &storable_unit_bytes, nb::arg("item"));
   db.def("encode_copy_batch", &encode_copy_batch, nb::arg("batch"));
   db.def("take_load_batch", &take_load_batch, nb::arg("units"), nb::arg("carried").none(),
          nb::arg("batch_size"), nb::arg("max_batch_bytes"));
   db.def("deduplicate_batch", &deduplicate_batch, nb::arg("batch"));
+  db.def("in_identity_order", &in_identity_order, nb::arg("batch"));
   db.def("encode_stored_batch", &encode_stored_batch, nb::arg("batch"));
   db.def("batch_sources", &batch_sources, nb::arg("batch"));
   db.def("split_rows", &split_rows, nb::arg("batch"), nb::arg("chosen"));

@@ -184,7 +184,7 @@ nb::str unit_id_array(nb::handle units) {
 }  // namespace
 
 PAVIX_BINDINGS(db_stored_rows) {
-  nb::module_ db = m.def_submodule("db", "Translation memory");
+  nb::module_ db = pavix::bind::submodule(m, "db", "Translation memory");
   db.def("unit_fetch_rows", &unit_fetch_rows, nb::arg("rows"));
   db.def("unit_id_array", &unit_id_array, nb::arg("units"));
   db.def("units_with_children", &units_with_children, nb::arg("units"), nb::arg("tags"),

@@ -74,7 +74,7 @@ void write_csv(nb::handle output, nb::handle fieldnames, nb::handle options, nb:
 }  // namespace
 
 PAVIX_BINDINGS(exporters_csv) {
-  nb::module_ sub = m.def_submodule("exporters_csv", "CSV files of the tabular exporter");
+  nb::module_ sub = pavix::bind::submodule(m, "exporters_csv", "CSV files of the tabular exporter");
   sub.def("write_csv", &write_csv, nb::arg("output"), nb::arg("fieldnames"), nb::arg("options"),
           nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("document_locale").none(),
           nb::arg("items"), nb::arg("resolve"), nb::arg("cancellation").none());

@@ -207,7 +207,8 @@ class ExportSpool {
 }  // namespace
 
 PAVIX_BINDINGS(exporters_html) {
-  nb::module_ sub = m.def_submodule("exporters_html", "Minimal and source-preserving HTML pages");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_html", "Minimal and source-preserving HTML pages");
   sub.def("write_minimal_page", &write_minimal_page, nb::arg("items"), nb::arg("output"),
           nb::arg("language"), nb::arg("cancellation").none(),
           nb::arg("target_locale").none() = nb::none());

@@ -107,12 +107,14 @@ struct Candidate {
 // The translations of one IDML export. Its methods run interpreter code in the middle (the
 // document's iterator, the cancellation test), which lets other threads in: every method and
 // close() borrow the spool, so a close() from another thread while the export is inside it is
-// refused ("Already borrowed") instead of closing the store under it.
+// refused ("Already borrowed") instead of closing the store under it. Once closed (between
+// two calls), every method names the spool as closed.
 class ReplacementSpool {
  public:
   void spool_units(nb::handle items, const std::vector<std::string>& keys,
                    std::optional<std::string> document_locale, nb::object cancellation) {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     const CancellationCheck check = cancellation_check(std::move(cancellation));
     const bool multi = !(keys.size() == 1 && keys.front().empty());
     std::uint64_t count = 0;
@@ -155,6 +157,7 @@ class ReplacementSpool {
   void write_package(const SourcePackage& source, nb::handle output, const std::string& locale,
                      nb::object cancellation) {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     const pavix::io::binding::WriterTarget into(output);
     const CancellationCheck check = cancellation_check(std::move(cancellation));
     pavix::exporters::write_idml_package(source.archive(), source.entries(), into.descriptor(),
@@ -164,27 +167,32 @@ class ReplacementSpool {
   // The first translated unit that names no Story paragraph: known before any writing.
   std::optional<std::string> first_placeless() {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     return placeless_;
   }
   // The first pair (earlier unit, later unit) whose different translations aim at one
   // paragraph: known before any writing.
   std::optional<std::pair<std::string, std::string>> first_clash() {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     return clash_;
   }
   // Once the package of `locale` is written: the first translated unit whose paragraph the
   // package lacks.
   std::optional<std::string> first_unplaced(const std::string& locale) {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     return store_.first_untaken(locale);
   }
 
   bool has_story(const std::string& locale, const std::string& story) {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    expect_open();
     return store_.has_story(locale, story);
   }
   void close() {
     const py::BorrowFlag::Exclusive busy(borrow_);
+    closed_ = true;
     store_.close();
   }
 
@@ -212,7 +220,12 @@ class ReplacementSpool {
     return Candidate{own, tags.attr("target_parts"), tags.attr("target_tag_map")};
   }
 
+  void expect_open() const {
+    if (closed_) throw_error(ErrorCode::idml_export_spool_closed);
+  }
+
   py::BorrowFlag borrow_;
+  bool closed_ = false;
   pavix::exporters::ReplacementStore store_;
   std::optional<std::string> placeless_;
   std::optional<std::pair<std::string, std::string>> clash_;
@@ -221,7 +234,8 @@ class ReplacementSpool {
 }  // namespace
 
 PAVIX_BINDINGS(exporters_idml) {
-  nb::module_ sub = m.def_submodule("exporters_idml", "Translated copies of IDML packages");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_idml", "Translated copies of IDML packages");
   nb::class_<SourcePackage>(sub, "SourcePackage")
       .def(nb::init<const std::string&>(), nb::arg("path"));
   nb::class_<ReplacementSpool>(sub, "ReplacementSpool")

@@ -23,7 +23,9 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
@@ -78,7 +80,7 @@ const Field& text_field() {
 
 PyObject* data_type() {
   static PyObject* type = [] {
-    nb::object module = nb::module_::import_("pavix.data.structure");
+    nb::object module = pavix::py::checked(pavix::py::import_module("pavix.data.structure"));
     nb::object data = module.attr("Data");
     return data.release().ptr();
   }();
@@ -363,7 +365,8 @@ void write_flat_items(nb::handle output, nb::handle items, std::optional<std::st
 
 // The key tree spool of one export. Adding and writing let the interpreter lock go between
 // batches, so each method takes the spool's busy mark: another thread's close() meanwhile
-// gets "Already borrowed" and the SQLite handle stays open under the running call.
+// gets "Already borrowed" and the SQLite handle stays open under the running call. Once
+// closed (between two calls), every method names the spool as closed.
 class Spool {
  public:
   Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
@@ -374,6 +377,7 @@ class Spool {
   void add_items(nb::handle items, nb::handle check, std::optional<bool> projection,
                  std::optional<std::string> document_locale) {
     const Busy busy(borrow_);
+    expect_open();
     UnitReader batches(projection, std::nullopt, locales_, nested_, true,
                        std::move(document_locale));
     batches.run(items, check,
@@ -384,6 +388,7 @@ class Spool {
 
   void write(nb::handle output, bool nested, std::optional<std::string> locale, nb::handle check) {
     const Busy busy(borrow_);
+    expect_open();
     const pavix::io::binding::WriterTarget into(output);
     ex::DescriptorSink sink(into.descriptor());
     ex::JsonObjectWriter writer(sink);
@@ -392,16 +397,23 @@ class Spool {
 
   void finish() {
     const Busy busy(borrow_);
+    expect_open();
     spool_.finish();
   }
 
   void close() {
     const Busy busy(borrow_);
+    closed_ = true;
     spool_.close();
   }
 
  private:
+  void expect_open() const {
+    if (closed_) throw_error(ErrorCode::json_export_spool_closed);
+  }
+
   pavix::py::BorrowFlag borrow_;
+  bool closed_ = false;
   bool nested_;
   std::vector<std::string> locales_;
   ex::JsonExportSpool spool_;
@@ -410,7 +422,8 @@ class Spool {
 }  // namespace
 
 PAVIX_BINDINGS(exporters_json_i18n) {
-  nb::module_ sub = m.def_submodule("exporters_json_i18n", "JSON i18n files of the exporter");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
   nb::class_<Spool>(sub, "Spool")

@@ -3,10 +3,12 @@
 // holds tag records (its own or a target's) is replaced by its resolved or literalized copy
 // from pavix.placeholders. Lazy like the writer's draw: nothing is read before the first
 // pair is asked for, and the source iterator is closed when the pass ends, fails, is closed
-// or is dropped half-way.
+// or is dropped half-way. Closed before its source ended, the pass refuses every later step
+// instead of ending as the document would.
 #include <nanobind/nanobind.h>
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/close_if_closable.hpp"
@@ -39,10 +41,13 @@ class ProjectedItems {
 
   // The source runs interpreter code and may let the lock go: a close() from another thread
   // meanwhile is refused ("Already borrowed") and changes nothing, so the source is neither
-  // released under the running step nor the pass ended early.
+  // released under the running step nor the pass ended early. A close() that went through
+  // before the source ended makes every later step raise: a writer between two steps must
+  // not take it for the end of the document.
   nb::object next() {
-    if (done_) throw nb::stop_iteration();
     const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    if (closed_) pavix::throw_error(pavix::ErrorCode::export_projection_closed);
+    if (done_) throw nb::stop_iteration();
     Ref pair;
     try {
       pair = next_pair();
@@ -64,6 +69,7 @@ class ProjectedItems {
 
   void close() {
     const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    if (!done_) closed_ = true;
     finish();
   }
 
@@ -98,13 +104,15 @@ class ProjectedItems {
   Ref iterator_;
   bool resolve_;
   bool done_ = false;
+  bool closed_ = false;  // closed by its consumer before the source ended
   pavix::py::BorrowFlag borrow_;
 };
 
 }  // namespace
 
 PAVIX_BINDINGS(export_projection) {
-  nb::module_ sub = m.def_submodule("export_projection", "The export projection's unit pass");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "export_projection", "The export projection's unit pass");
   auto projected_items_class =
       nb::class_<ProjectedItems>(sub, "ProjectedItems")
           .def(nb::init<nb::object, bool>(), nb::arg("source").none(), nb::arg("resolve"));

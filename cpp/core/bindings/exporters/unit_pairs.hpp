@@ -8,7 +8,9 @@
 
 #include "exporters/cancellation_check.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/text.hpp"
 
 namespace pavix::exporters::binding {
@@ -17,7 +19,7 @@ namespace pavix::exporters::binding {
 inline CancellationCheck cancellation_check(nanobind::object cancellation) {
   if (cancellation.is_none()) return [] {};
   nanobind::object raise_if =
-      nanobind::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
+      pavix::py::checked(pavix::py::import_module("pavix.io.atomic")).attr("raise_if_cancelled");
   return [raise_if = std::move(raise_if), cancellation = std::move(cancellation)] {
     raise_if(cancellation);
   };

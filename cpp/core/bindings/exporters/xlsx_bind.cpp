@@ -62,7 +62,8 @@ void write_units(nb::handle output, nb::handle fieldnames, nb::handle options, n
 }  // namespace
 
 PAVIX_BINDINGS(exporters_xlsx) {
-  nb::module_ sub = m.def_submodule("exporters_xlsx", "XLSX workbooks of the tabular exporter");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "exporters_xlsx", "XLSX workbooks of the tabular exporter");
   sub.def("write_units", &write_units, nb::arg("output"), nb::arg("fieldnames"), nb::arg("options"),
           nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("document_locale").none(),
           nb::arg("items"), nb::arg("cancellation").none());

@@ -44,7 +44,7 @@ detection::InputFormat format_of_value(std::string_view value) {
 }  // namespace
 
 PAVIX_BINDINGS(format_detection) {
-  nb::module_ sub = m.def_submodule("format_detection", "Input format probes");
+  nb::module_ sub = pavix::bind::submodule(m, "format_detection", "Input format probes");
   sub.def("detect_path", [](nb::handle path) {
     const std::string text = path_text(path);
     return value_of(pavix::py::run_released([&] { return detection::detect_path(text); }));

@@ -33,7 +33,8 @@ void bind_iteration(nb::class_<Stream>& cls) {
 }  // namespace
 
 PAVIX_BINDINGS(page_readers) {
-  nb::module_ sub = m.def_submodule("page_readers", "HTML pages and IDML packages read as units");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "page_readers", "HTML pages and IDML packages read as units");
   nb::class_<pavix::html::binding::PageUnitStream> pages(sub, "PageUnitStream");
   pages.def(nb::init<nb::object, nb::handle>(), nb::arg("extractor"),
             nb::arg("projection").none() = nb::none());

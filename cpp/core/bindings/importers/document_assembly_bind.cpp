@@ -249,7 +249,7 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
 
 PAVIX_BINDINGS(importers_assembly) {
   using namespace pavix::importers::bindings;
-  nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
+  nb::module_ sub = pavix::bind::submodule(m, "importers", "Import pipeline: document assembly");
   sub.def("collect_items", &collect_items, nb::arg("iterator").none(), nb::arg("bar").none(),
           nb::arg("merge_xliff"));
   sub.def("merge_identities", &merge_identities, nb::arg("units").none());

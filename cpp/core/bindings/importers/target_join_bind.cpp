@@ -69,7 +69,7 @@ void add_targets(nb::handle units, nb::handle translated, nb::handle locale) {
 
 PAVIX_BINDINGS(importers_targets) {
   using namespace pavix::importers::bindings;
-  nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
+  nb::module_ sub = pavix::bind::submodule(m, "importers", "Import pipeline: document assembly");
   sub.def("target_from_unit", &target_from_unit, nb::arg("unit").none());
   sub.def("add_targets", &add_targets, nb::arg("units").none(), nb::arg("translated").none(),
           nb::arg("locale").none());

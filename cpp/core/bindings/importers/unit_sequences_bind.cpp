@@ -169,7 +169,7 @@ PyType_Slot kCountingPassSlots[] = {
 
 PAVIX_BINDINGS(importers_sequences) {
   using namespace pavix::importers::bindings;
-  nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
+  nb::module_ sub = pavix::bind::submodule(m, "importers", "Import pipeline: document assembly");
   auto prepended_items_class =
       nb::class_<PrependedItems>(sub, "PrependedItems", nb::type_slots(kPrependedSlots))
           .def(nb::init<nb::object, nb::object>(), nb::arg("first").none(),

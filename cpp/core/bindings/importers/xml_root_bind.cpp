@@ -31,7 +31,7 @@ nb::object peek_xml_root(nb::handle head) {
 }  // namespace pavix::importers::bindings
 
 PAVIX_BINDINGS(importers_xml_root) {
-  nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
+  nb::module_ sub = pavix::bind::submodule(m, "importers", "Import pipeline: document assembly");
   sub.def("peek_xml_root", &pavix::importers::bindings::peek_xml_root, nb::arg("head").none());
   sub.attr("ROOT_PEEK_BYTES") = pavix::import_assembly::kRootPeekBytes;
 }

@@ -59,7 +59,7 @@ nb::bytes output_name(OutputFile& output) {
 }  // namespace
 
 PAVIX_BINDINGS(io_atomic) {
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   nb::class_<OutputFile>(io, "OutputFile")
       .def_prop_ro("descriptor",
                    [](OutputFile& output) {

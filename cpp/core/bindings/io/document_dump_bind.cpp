@@ -143,7 +143,7 @@ void write_document_dump(nb::handle document, nb::handle stream, nb::handle proj
 }  // namespace
 
 PAVIX_BINDINGS(io_document_dump) {
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("write_document_dump", &write_document_dump, nb::arg("document").none(),
          nb::arg("stream").none(), nb::arg("project").none(),
          "Writes the JSON document dump of `document` to the text `stream`; `project` turns "

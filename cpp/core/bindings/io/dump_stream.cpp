@@ -4,6 +4,7 @@
 #include "bindings/io/dump_tree_records.hpp"
 #include "io/json_tree.hpp"
 #include "io/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -126,7 +127,7 @@ nb::tuple read_dump_metadata(nb::handle path) {
         reader.skip_whitespace();
         char32_t separator = reader.take_code_point();
         if (separator == '}') break;
-        if (separator != ',') reader.fail("Expected ',' or '}' in top-level JSON object");
+        if (separator != ',') reader.fail(pavix::ErrorCode::json_top_level_separator_expected);
         reader.skip_whitespace();
       }
     }
@@ -243,7 +244,7 @@ nb::object DumpUnitIterator::step() {
         r.skip_whitespace();
         phase_ = Phase::root_member;
       } else {
-        r.fail("Expected ',' or '}' in top-level JSON object");
+        r.fail(pavix::ErrorCode::json_top_level_separator_expected);
       }
       return {};
     }

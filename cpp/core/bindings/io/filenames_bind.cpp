@@ -68,7 +68,7 @@ nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle 
 }  // namespace
 
 PAVIX_BINDINGS(io_filenames) {
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("locale_output_names", &locale_output_names, nb::arg("locales"), nb::arg("prefix"),
          nb::arg("suffix"));
   io.attr("MAX_PORTABLE_FILENAME_BYTES") = pavix::io::kMaxPortableFilenameBytes;

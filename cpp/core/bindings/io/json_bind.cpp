@@ -84,11 +84,14 @@ decltype(auto) borrowed(StreamReader& reader, Args... args) {
   return (reader.*Method)(std::move(args)...);
 }
 
+// fail() as Python calls it: with a message (the engine's walks hand it a row instead).
+constexpr void (StreamReader::*kFailWithMessage)(const std::string&) = &StreamReader::fail;
+
 }  // namespace
 
 PAVIX_BINDINGS(io_json) {
   namespace dump = pavix::io::dump;
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("load_dump_text", &load_dump_text, nb::arg("text"));
   io.def("parse_base", &parse_checked<dump::parse_base>, nb::arg("raw"));
   io.def("parse_data", &parse_checked<dump::parse_data>, nb::arg("raw"));
@@ -129,7 +132,7 @@ PAVIX_BINDINGS(io_json) {
       .def("read_raw_value", &borrowed<&StreamReader::read_raw_value>)
       .def("skip_value", &borrowed<&StreamReader::skip_value, size_t>, nb::arg("depth") = 0)
       .def("ensure_finished", &borrowed<&StreamReader::ensure_finished>)
-      .def("fail", &borrowed<&StreamReader::fail, std::string>, nb::arg("message"))
+      .def("fail", &borrowed<kFailWithMessage, std::string>, nb::arg("message"))
       .def_prop_ro("_stream", [](const StreamReader& r) { return r.source().stream(); })
       .def_prop_ro("_buffer", [](const StreamReader& r) { return r.source().buffer(); })
       .def_prop_ro("_position", [](const StreamReader& r) { return r.engine().position(); })

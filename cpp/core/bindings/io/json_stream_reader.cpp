@@ -147,4 +147,9 @@ void StreamReader::fail(const std::string& message) {
   pavix::py::throw_pending();  // not reached: the engine always throws
 }
 
+void StreamReader::fail(ErrorCode fault) {
+  checked([&] { reader_.fail(fault); });
+  pavix::py::throw_pending();  // not reached: the engine always throws
+}
+
 }  // namespace pavix::io::binding

@@ -53,6 +53,7 @@ class StreamReader {
   void skip_value(size_t depth);
   void ensure_finished();
   [[noreturn]] void fail(const std::string& message);
+  [[noreturn]] void fail(ErrorCode fault);
 
   const StreamChunkSource& source() const { return source_; }
   const JsonPullReader& engine() const { return reader_; }

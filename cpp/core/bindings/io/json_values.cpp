@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "io/json_text.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -133,15 +134,14 @@ void append_json_value(std::string& out, PyObject* value, JsonStage stage, int l
   if (PyList_Check(value) || PyTuple_Check(value)) {
     // Tuples are not converted at the top level of a member, only inside records.
     JsonStage inner = stage == JsonStage::member && PyTuple_Check(value) ? JsonStage::plain : stage;
-    Ref items(PySequence_Fast(value, ""));
-    if (!items) fail();
-    Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
+    const nanobind::object items = pavix::py::fast_sequence(value, "list");
+    Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
     if (count == 0) return out.append("[]"), void();
     out.push_back('[');
     for (Py_ssize_t i = 0; i < count; ++i) {
       if (i) out.push_back(',');
       new_line(out, deeper(level));
-      Ref item = Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i));
+      Ref item = Ref::borrow(PySequence_Fast_GET_ITEM(items.ptr(), i));
       append_json_value(out, item.get(), inner, deeper(level));
     }
     new_line(out, level);

@@ -16,6 +16,7 @@
 #include "bindings/io/json_values.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
@@ -37,10 +38,9 @@ void fail() {
 // for the whole encoding.
 std::vector<Ref> unique_contexts(nb::handle selected) {
   std::vector<Ref> keys;
-  Ref items(PySequence_Fast(selected.ptr(), "selection must be a sequence"));
-  if (!items) fail();
-  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
-    Ref key = Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i));
+  const nb::object items = pavix::py::fast_sequence(selected, "selected: sequence");
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    Ref key = Ref::borrow(PySequence_Fast_GET_ITEM(items.ptr(), i));
     if (!PyUnicode_Check(key.get())) {
       pavix::py::raise_expected("str", key.get());
       fail();
@@ -121,11 +121,10 @@ std::pair<Ref, Ref> unpack_pair(PyObject* item) {
 // encode fails the whole batch.
 nb::object encode_records(nb::handle items, nb::handle selected) {
   const std::vector<Ref> keys = unique_contexts(selected);
-  Ref sequence(PySequence_Fast(items.ptr(), "items must be a sequence"));
-  if (!sequence) fail();
+  const nb::object sequence = pavix::py::fast_sequence(items, "items: sequence");
   std::string lines;
-  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence.get()); ++i) {
-    const auto [unit_id, data] = unpack_pair(PySequence_Fast_GET_ITEM(sequence.get(), i));
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence.ptr()); ++i) {
+    const auto [unit_id, data] = unpack_pair(PySequence_Fast_GET_ITEM(sequence.ptr(), i));
     append_record_line(lines, unit_id.get(), data.get(), keys);
   }
   return line_text(lines);
@@ -134,7 +133,7 @@ nb::object encode_records(nb::handle items, nb::handle selected) {
 }  // namespace
 
 PAVIX_BINDINGS(io_jsonl) {
-  nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("encode_jsonl_record", &encode_record, nb::arg("unit_id"), nb::arg("data"),
          nb::arg("selected"));
   io.def("encode_jsonl_records", &encode_records, nb::arg("items"), nb::arg("selected"));

@@ -142,7 +142,8 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
 }  // namespace
 
 PAVIX_BINDINGS(json_i18n) {
-  nb::module_ sub = m.def_submodule("json_i18n", "String leaves, locale roots, target index");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "json_i18n", "String leaves, locale roots, target index");
   sub.attr("MAX_JSON_DEPTH") = kMaxJsonDepth;
 
   nb::class_<PyLeafIterator> py_leaf_iterator_class(sub, "LeafIterator");

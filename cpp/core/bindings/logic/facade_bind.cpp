@@ -197,10 +197,9 @@ void values_at_path(PyObject* value, const std::vector<Ref>& path, size_t step,
     return;
   }
   if (PyList_Check(value)) {
-    Ref items(PySequence_Fast(value, ""));
-    if (!items) fail();
-    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
-      Ref element = Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i));
+    const nb::object items = pavix::py::fast_sequence(value, "list");
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+      Ref element = Ref::borrow(PySequence_Fast_GET_ITEM(items.ptr(), i));
       values_at_path(element.get(), path, step, found);
     }
     return;
@@ -234,11 +233,10 @@ void values_at_path(PyObject* value, const std::vector<Ref>& path, size_t step,
 }
 
 std::vector<Ref> path_steps(nb::handle path) {
-  Ref items(PySequence_Fast(path.ptr(), ""));
-  if (!items) pavix::py::throw_expected("list", path.ptr());
+  const nb::object items = pavix::py::fast_sequence(path, "list");
   std::vector<Ref> steps;
-  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
-    PyObject* step = PySequence_Fast_GET_ITEM(items.get(), i);
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    PyObject* step = PySequence_Fast_GET_ITEM(items.ptr(), i);
     if (!PyUnicode_Check(step)) pavix::py::throw_expected("str", step);
     steps.push_back(Ref::borrow(step));
   }
@@ -287,7 +285,8 @@ nb::list where_ids(nb::handle data, nb::handle key_path, nb::handle value) {
 }  // namespace
 
 PAVIX_BINDINGS(logic_facade) {
-  nb::module_ logic = m.def_submodule("logic", "The document facade's walks over its units");
+  nb::module_ logic =
+      pavix::bind::submodule(m, "logic", "The document facade's walks over its units");
   unit_items_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kUnitItemsSpec));
   if (!unit_items_type) pavix::py::throw_pending();
   logic.attr("UnitItems") = nb::borrow(reinterpret_cast<PyObject*>(unit_items_type));

@@ -89,7 +89,8 @@ nb::tuple carried_translation(nb::handle unit, nb::handle query) {
 }  // namespace
 
 PAVIX_BINDINGS(matching) {
-  nb::module_ sub = m.def_submodule("matching", "Match text, similarity ratio, match indexes");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "matching", "Match text, similarity ratio, match indexes");
   sub.def("normalize_text", &normalize_text, nb::arg("value").none());
   sub.def("normalize_canonical_text", &normalize_canonical_text, nb::arg("value").none());
   sub.def("canonical_match_text", &canonical_match_text, nb::arg("value").none());

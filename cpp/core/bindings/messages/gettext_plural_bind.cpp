@@ -8,6 +8,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/import_module.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -42,7 +43,7 @@ int index_of(const GettextExpression& root, int nplurals, nb::handle value) {
 }  // namespace
 
 PAVIX_BINDINGS(gettext_plural) {
-  nb::module_ sub = m.def_submodule("gettext_plural", "gettext Plural-Forms expressions");
+  nb::module_ sub = pavix::bind::submodule(m, "gettext_plural", "gettext Plural-Forms expressions");
   sub.attr("MAX_CACHED_HEADER_LENGTH") = kMaxCachedHeaderLength;
 
   nb::class_<ExpressionHandle>(sub, "_Expression")
@@ -68,14 +69,14 @@ PAVIX_BINDINGS(gettext_plural) {
            [](const ExpressionHandle& self) {
              return std::hash<std::string>()(self.expression->canonical());
            })
-      .def(
-          "__reduce__",
-          [](const ExpressionHandle& self) {
-            // Rebuilt from its tokens, which parse to the same tree whatever its depth.
-            nb::object rebuild =
-                nb::module_::import_("pavix.messages.gettext_plural").attr("_expression_from_text");
-            return nb::make_tuple(rebuild, nb::make_tuple(self.expression->tokens()));
-          })
+      .def("__reduce__",
+           [](const ExpressionHandle& self) {
+             // Rebuilt from its tokens, which parse to the same tree whatever its depth.
+             nb::object rebuild =
+                 pavix::py::checked(pavix::py::import_module("pavix.messages.gettext_plural"))
+                     .attr("_expression_from_text");
+             return nb::make_tuple(rebuild, nb::make_tuple(self.expression->tokens()));
+           })
       .def("__repr__", [](const ExpressionHandle& self) {
         return "_Expression(" + self.expression->canonical() + ")";
       });

@@ -141,7 +141,8 @@ nb::object parse(ParserHandle& self) {
 }  // namespace
 
 PAVIX_BINDINGS(message_format) {
-  nb::module_ sub = m.def_submodule("message_format", "Message pattern parsing and formatting");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "message_format", "Message pattern parsing and formatting");
   sub.attr("MAX_MEMOISED_PATTERN_LENGTH") = kMaxMemoisedPatternLength;
 
   nb::class_<ParserHandle>(sub, "Parser")

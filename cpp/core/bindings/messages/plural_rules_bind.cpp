@@ -141,7 +141,8 @@ pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
 }  // namespace
 
 PAVIX_BINDINGS(plural_rules) {
-  nb::module_ sub = m.def_submodule("plural_rules", "CLDR plural rules and category selection");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "plural_rules", "CLDR plural rules and category selection");
   sub.attr("MAX_CACHED_LOCALE_LENGTH") = kMaxCachedLocaleBytes;
   sub.attr("MAX_CACHED_CONDITION_LENGTH") = kMaxCachedConditionBytes;
   // Rules cached by the Python modules, and the two classes above, live until the

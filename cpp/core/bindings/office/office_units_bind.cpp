@@ -121,7 +121,8 @@ class UnitStream {
 
 PAVIX_BINDINGS(office) {
   using pavix::office::binding::UnitStream;
-  nb::module_ sub = m.def_submodule("office", "The built-in reader of DOCX and PPTX packages");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "office", "The built-in reader of DOCX and PPTX packages");
   auto unit_stream_class =
       nb::class_<UnitStream>(sub, "UnitStream")
           .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("path"),

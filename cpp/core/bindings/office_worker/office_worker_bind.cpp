@@ -254,7 +254,8 @@ class PyOperationRunner {
 
 PAVIX_BINDINGS(office_worker) {
   using namespace pavix::office_worker::binding;
-  nb::module_ sub = m.def_submodule("office_worker", "The byte side of the office worker client");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "office_worker", "The byte side of the office worker client");
   sub.def("encode_frame", &encode_frame, nb::arg("frame"), nb::arg("max_frame_bytes"));
   sub.def("decode_frame", &decode_frame, nb::arg("data"), nb::arg("max_frame_bytes"));
   nb::class_<PyByteTail>(sub, "ByteTail")

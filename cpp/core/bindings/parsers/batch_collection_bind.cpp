@@ -62,7 +62,8 @@ nb::tuple collect_batch(nb::handle iterator, Py_ssize_t batch_size, nb::handle s
 }  // namespace pavix::parsers::bindings
 
 PAVIX_BINDINGS(parsers_batches) {
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   sub.def("collect_batch", &pavix::parsers::bindings::collect_batch, nb::arg("iterator").none(),
           nb::arg("batch_size"), nb::arg("stop_event").none());
 }

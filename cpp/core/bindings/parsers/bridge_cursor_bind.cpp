@@ -283,7 +283,8 @@ PyType_Slot kBridgeCursorSlots[] = {
 
 PAVIX_BINDINGS(parsers_bridge_cursor) {
   using namespace pavix::parsers::bindings;
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   next_item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kNextItemSpec));
   if (!next_item_type) pavix::py::throw_pending();
   kept_count = 0;  // awaitables kept by an earlier set-up of the module are not of this type

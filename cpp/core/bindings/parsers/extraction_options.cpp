@@ -63,7 +63,8 @@ void check_projection_keywords(nb::handle include_tags, nb::handle tag_syntax,
 
 PAVIX_BINDINGS(parsers_options) {
   namespace nb = nanobind;
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   sub.def("check_extraction_options", &pavix::parsers::bindings::check_extraction_options,
           nb::arg("include_tags").none(), nb::arg("tag_syntax").none(),
           nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),

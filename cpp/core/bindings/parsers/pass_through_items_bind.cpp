@@ -134,7 +134,8 @@ PyType_Slot kPassThroughItemsSlots[] = {
 
 PAVIX_BINDINGS(parsers_pass_through_items) {
   using pavix::parsers::bindings::PassThroughItems;
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   nb::class_<PassThroughItems>(sub, "PassThroughItems",
                                nb::type_slots(pavix::parsers::bindings::kPassThroughItemsSlots))
       .def(

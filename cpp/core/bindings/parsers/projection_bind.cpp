@@ -335,7 +335,8 @@ bool target_tags(nb::handle data) {
 
 PAVIX_BINDINGS(parsers_projection) {
   using namespace pavix::parsers::bindings;
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   nb::class_<ProjectedItems> projected_items_class(sub, "ProjectedItems",
                                                    nb::type_slots(kProjectedItemsSlots));
   pavix::py::bind_iterator(projected_items_class, &ProjectedItems::next);

@@ -230,7 +230,8 @@ PyType_Slot kReaderPassSlots[] = {{Py_tp_traverse, reinterpret_cast<void*>(&Read
 
 PAVIX_BINDINGS(parsers_reader_pass) {
   using pavix::parsers::bindings::ReaderPass;
-  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "parsers", "Extraction frame: projection and batching");
   nb::class_<ReaderPass> reader_pass_class(
       sub, "ReaderPass", nb::type_slots(pavix::parsers::bindings::kReaderPassSlots));
   pavix::py::bind_iterator(reader_pass_class, &ReaderPass::next);

@@ -34,7 +34,8 @@ void bind_stream(nb::class_<Stream>& cls) {
 }  // namespace
 
 PAVIX_BINDINGS(po_extraction) {
-  nb::module_ sub = m.def_submodule("po_extraction", "PO entries, header fields, unit ids, units");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "po_extraction", "PO entries, header fields, unit ids, units");
   sub.attr("MAX_PO_LINE_BYTES") = kMaxLineBytes;
   sub.attr("MAX_PO_ENTRY_BYTES") = kMaxEntryBytes;
   sub.attr("MAX_PO_ENTRY_LINES") = kMaxEntryLines;

@@ -37,7 +37,7 @@ using Busy = pavix::py::BorrowFlag::Exclusive;
 }  // namespace
 
 PAVIX_BINDINGS(csv_regen) {
-  nb::module_ sub = m.def_submodule("csv_regen", "Regeneration of CSV sheets");
+  nb::module_ sub = pavix::bind::submodule(m, "csv_regen", "Regeneration of CSV sheets");
   nb::class_<CsvRegeneration>(sub, "CsvRegeneration")
       .def(
           "__init__",

@@ -282,7 +282,7 @@ class JsonRegeneration {
     // The source member that missing locales are cloned from.
     if (!plan_.clones.empty()) {
       if (!plan_.layout.source || !plan_.layout.source->is_object)
-        throw pavix::ValueError(json::kNoSourceRoot);
+        pavix::throw_error(pavix::ErrorCode::json_source_root_unavailable);
       OpenedFile file(original_);
       file.run([&] {
         const int spool = ::open(index_->source_root_path().c_str(),
@@ -384,7 +384,7 @@ class JsonRegeneration {
 }  // namespace
 
 PAVIX_BINDINGS(json_regen) {
-  nb::module_ sub = m.def_submodule("json_regen", "Regeneration of JSON i18n files");
+  nb::module_ sub = pavix::bind::submodule(m, "json_regen", "Regeneration of JSON i18n files");
   sub.attr("MAX_TARGET_LOCALES") = json::kMaxTargetLocales;
   sub.attr("MAX_LOCALE_CHARS") = json::kMaxLocaleChars;
   sub.attr("MAX_INDENT") = json::kMaxIndent;

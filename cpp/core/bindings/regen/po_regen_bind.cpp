@@ -48,7 +48,7 @@ PAVIX_BINDINGS(regen_po_rewrite) {
       .def(
           "write_units",
           [](PoRegeneration& self, nb::handle output, pavix::regen::UnitReplacements& units,
-             nb::handle locale, nb::handle cancellation) {
+             nb::handle locale, nb::handle cancellation, nb::str output_name) {
             const pavix::py::BorrowFlag::Exclusive busy(self.borrow);
             const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
             const pavix::io::binding::WriterTarget into(output);
@@ -84,9 +84,12 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                         units.replacement_text(pavix::py::utf8_view(chosen.get()), locale.ptr());
                   }
                 };
-            pavix::py::run_released([&] { self.write(into.descriptor(), targets, plural_forms); });
+            const std::string named = pavix::py::utf8_copy(output_name);
+            pavix::py::run_released(
+                [&] { self.write(into.descriptor(), targets, plural_forms, named); });
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
-          nb::arg("cancellation").none(), "Writes the regenerated catalogue.");
+          nb::arg("cancellation").none(), nb::arg("output_name"),
+          "Writes the regenerated catalogue; a refusal names the output as `output_name`.");
   sub.attr("MAX_PO_BLOCK_CHARACTERS") = pavix::regen::kMaxPoBlockCharacters;
 }

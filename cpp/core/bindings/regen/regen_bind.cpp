@@ -6,5 +6,5 @@
 namespace nb = nanobind;
 
 PAVIX_BINDINGS(regen) {
-  m.def_submodule("regen", "Regeneration of original files");
+  pavix::bind::submodule(m, "regen", "Regeneration of original files");
 }

@@ -11,6 +11,7 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace nb = nanobind;
 
@@ -65,6 +66,26 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
   second = std::move(values[1]);
 }
 
+// An iterator over `unit.targets.<view>()` ("items", "values").
+Ref targets_iterator(PyObject* unit, const char* view) {
+  Ref targets = attribute(unit, "targets");
+  Ref viewed(PyObject_CallMethod(targets.get(), view, nullptr));
+  if (!viewed) pavix::py::throw_pending();
+  Ref iterator(PyObject_GetIter(viewed.get()));
+  if (!iterator) pavix::py::throw_pending();
+  return iterator;
+}
+
+// Two locales as pavix/text/same_locale.hpp compares them ("fr_fr" is "fr-FR"); a value
+// that is no str is only equal to itself.
+bool same_locale(PyObject* left, PyObject* right) {
+  if (left == right) return true;
+  if (!PyUnicode_Check(left) || !PyUnicode_Check(right)) return false;
+  const std::optional<std::string_view> a = pavix::py::utf8_view_unless_surrogates(left);
+  const std::optional<std::string_view> b = pavix::py::utf8_view_unless_surrogates(right);
+  return a && b && pavix::text::same_locale(*a, *b);
+}
+
 }  // namespace
 
 UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeholders) {
@@ -88,7 +109,7 @@ UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeho
 UnitReplacements::~UnitReplacements() {
   if (!items_) return;
   try {
-    close();
+    end_stream();
   } catch (nb::python_error& error) {
     error.discard_as_unraisable("closing the units of a regeneration");
   } catch (...) {
@@ -100,7 +121,12 @@ void UnitReplacements::remember(PyObject* unit_id, Ref unit) {
   last_unit_ = std::move(unit);
 }
 
+void UnitReplacements::expect_open() const {
+  if (closed_) pavix::throw_error(pavix::ErrorCode::regeneration_units_closed);
+}
+
 Ref UnitReplacements::unit(PyObject* unit_id) {
+  expect_open();
   if (last_unit_) {
     const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
     if (same < 0) pavix::py::throw_pending();
@@ -118,7 +144,7 @@ Ref UnitReplacements::unit(PyObject* unit_id) {
     return next_in_stream(unit_id);
   } catch (...) {
     try {
-      close();
+      end_stream();
     } catch (...) {
     }
     throw;
@@ -141,7 +167,7 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
       first_passed_ = item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
-  close();
+  end_stream();
   return Ref::borrow(Py_None);
 }
 
@@ -150,22 +176,18 @@ void UnitReplacements::note_placed(PyObject* unit_id) {
 }
 
 bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id) {
-  Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
-  if (!locales) pavix::py::throw_pending();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
+  const nanobind::object locales =
+      pavix::py::fast_sequence(watched_locales_.get(), "locales: tuple");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.ptr());
   for (Py_ssize_t at = 0; at < count; ++at) {
-    PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
+    PyObject* locale = PySequence_Fast_GET_ITEM(locales.ptr(), at);
     if (locale != Py_None) {
       if (target_text(unit, locale, document_locale_.get(), id_of(unit_id)).get() != Py_None)
         return true;
       continue;
     }
     if (attribute(unit, "target").get() != Py_None) return true;
-    Ref targets = attribute(unit, "targets");
-    Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
-    if (!values) pavix::py::throw_pending();
-    Ref iterator(PyObject_GetIter(values.get()));
-    if (!iterator) pavix::py::throw_pending();
+    Ref iterator = targets_iterator(unit, "values");
     while (Ref target{PyIter_Next(iterator.get())}) {
       if (target.get() != Py_None && attribute(target.get(), "text").get() != Py_None) return true;
     }
@@ -174,7 +196,61 @@ bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id)
   return false;
 }
 
+void UnitReplacements::watch_each_locale() {
+  Ref any(PyTuple_Pack(1, Py_None));
+  if (!any) pavix::py::throw_pending();
+  watch_placement(any.get());
+  each_locale_ = true;
+  if (!streaming_) {
+    asked_ = Ref(PyDict_New());
+    if (!asked_) pavix::py::throw_pending();
+  }
+}
+
+void UnitReplacements::note_asked(PyObject* unit_id, PyObject* unit, PyObject* locale) {
+  if (streaming_) {
+    // A stream answers each unit once, for the one place it stands in.
+    if (first_passed_) return;
+    Ref asked(PyList_New(0));
+    if (!asked || PyList_Append(asked.get(), locale) < 0) pavix::py::throw_pending();
+    if (has_unasked_text(unit, asked.get())) first_passed_ = Ref::borrow(unit_id);
+    return;
+  }
+  PyObject* asked = PyDict_GetItemWithError(asked_.get(), unit_id);
+  if (!asked) {
+    if (PyErr_Occurred()) pavix::py::throw_pending();
+    Ref made(PyList_New(0));
+    if (!made || PyDict_SetItem(asked_.get(), unit_id, made.get()) < 0) pavix::py::throw_pending();
+    asked = made.get();
+  }
+  if (PyList_Append(asked, locale) < 0) pavix::py::throw_pending();
+}
+
+bool UnitReplacements::has_unasked_text(PyObject* unit, PyObject* asked) {
+  const Py_ssize_t count = PyList_GET_SIZE(asked);
+  for (Py_ssize_t at = 0; at < count; ++at)
+    if (PyList_GET_ITEM(asked, at) == Py_None) return false;
+  auto asked_for = [&](PyObject* locale) {
+    for (Py_ssize_t at = 0; at < count; ++at)
+      if (same_locale(PyList_GET_ITEM(asked, at), locale)) return true;
+    return false;
+  };
+  Ref iterator = targets_iterator(unit, "items");
+  while (Ref item{PyIter_Next(iterator.get())}) {
+    Ref locale, entry;
+    unpack_pair(item.get(), locale, entry);
+    if (entry.get() == Py_None || attribute(entry.get(), "text").get() == Py_None) continue;
+    if (!asked_for(locale.get())) return true;
+  }
+  if (PyErr_Occurred()) pavix::py::throw_pending();
+  // A legacy target speaks for the document's locale alone, when it has one.
+  PyObject* document_locale = document_locale_.get();
+  return document_locale != Py_None && attribute(unit, "target").get() != Py_None &&
+         !asked_for(document_locale);
+}
+
 void UnitReplacements::watch_placement(PyObject* locales) {
+  expect_open();
   if (!PyTuple_Check(locales)) pavix::py::throw_expected("tuple", locales);
   watched_locales_ = Ref::borrow(locales);
   first_passed_ = Ref();
@@ -187,6 +263,7 @@ void UnitReplacements::watch_placement(PyObject* locales) {
 }
 
 Ref UnitReplacements::first_unplaced() {
+  expect_open();
   if (!watched_locales_) pavix::throw_error(pavix::ErrorCode::placement_not_watched);
   if (first_passed_) return first_passed_;
   Ref iterator = unread_items();
@@ -198,7 +275,13 @@ Ref UnitReplacements::first_unplaced() {
       if (!streaming_) {
         const int placed = PySet_Contains(placed_.get(), item_id.get());
         if (placed < 0) pavix::py::throw_pending();
-        if (placed) continue;
+        if (placed) {
+          PyObject* asked =
+              each_locale_ ? PyDict_GetItemWithError(asked_.get(), item_id.get()) : nullptr;
+          if (!asked && PyErr_Occurred()) pavix::py::throw_pending();
+          if (asked && has_unasked_text(unit.get(), asked)) return item_id;
+          continue;
+        }
       }
       Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
       if (translated_for_watched(projected.get(), item_id.get())) return item_id;
@@ -207,17 +290,18 @@ Ref UnitReplacements::first_unplaced() {
   } catch (...) {
     if (streaming_) {
       try {
-        close();
+        end_stream();
       } catch (...) {
       }
     }
     throw;
   }
-  if (streaming_) close();
+  if (streaming_) end_stream();
   return Ref::borrow(Py_None);
 }
 
 void UnitReplacements::note_not_taken(PyObject* unit_id) {
+  expect_open();
   if (first_passed_ || !watched_locales_ || !last_unit_) return;
   const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
   if (same < 0) pavix::py::throw_pending();
@@ -226,14 +310,22 @@ void UnitReplacements::note_not_taken(PyObject* unit_id) {
 }
 
 Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
+  return selected(unit_id, locale).text;
+}
+
+pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject* locale) {
   Ref found = unit(unit_id);
   if (found.get() == Py_None) {
     ++missed_;
-    return found;
+    return {Ref(), std::move(found)};
   }
-  Ref text = target_text(found.get(), locale, document_locale_.get(), id_of(unit_id));
-  if (text.get() != Py_None) ++applied_;
-  return text;
+  if (locale != Py_None && !PyUnicode_Check(locale))
+    pavix::py::throw_expected("str or None", locale);
+  if (each_locale_) note_asked(unit_id, found.get(), locale);
+  pavix::py::SelectedTarget chosen =
+      pavix::py::selected_target(found.get(), locale, document_locale_.get(), id_of(unit_id));
+  if (chosen.text.get() != Py_None) ++applied_;
+  return chosen;
 }
 
 std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,
@@ -255,6 +347,7 @@ Ref UnitReplacements::unread_items() {
 }
 
 Ref UnitReplacements::first_translated(PyObject* locale) {
+  expect_open();
   Ref iterator = unread_items();
   if (!iterator) return Ref::borrow(Py_None);
   while (Ref item{PyIter_Next(iterator.get())}) {
@@ -266,11 +359,16 @@ Ref UnitReplacements::first_translated(PyObject* locale) {
       return item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
-  if (streaming_) close();
+  if (streaming_) end_stream();
   return Ref::borrow(Py_None);
 }
 
 void UnitReplacements::close() {
+  closed_ = true;
+  end_stream();
+}
+
+void UnitReplacements::end_stream() {
   Ref items = std::move(items_);
   if (!items) return;
   pavix::py::close_if_closable(items.get());

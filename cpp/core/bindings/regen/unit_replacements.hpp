@@ -14,6 +14,7 @@
 
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/selected_target.hpp"
 
 namespace pavix::regen {
 
@@ -28,6 +29,10 @@ class UnitReplacements {
   pavix::py::Ref unit(PyObject* unit_id);
   // The text for `locale` (a str or None) of that unit, or None; counted in the tally.
   pavix::py::Ref replacement(PyObject* unit_id, PyObject* locale);
+  // The same with the place it was taken from: the `targets` entry, or none for the legacy
+  // target, whose inline parts are those of the unit's tags. A rewriter that writes parts
+  // takes them from there, never from the other place, which may hold an older text.
+  pavix::py::SelectedTarget selected(PyObject* unit_id, PyObject* locale);
   // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask.
   std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale);
   // The id of the first unit not yet read that has a text for `locale`, or None: what a
@@ -38,6 +43,12 @@ class UnitReplacements {
   // or None, None standing for any text of the unit) are those the run writes. Called before
   // the original is walked, so the units a streaming walk passes over are judged as it passes.
   void watch_placement(PyObject* locales);
+  // watch_placement() for a run that writes each unit under the locale of the place it
+  // stands in (its file's): besides, a unit asked for is unplaced when it holds a text for a
+  // locale it was never asked for (a target of another file's locale, or a legacy target of
+  // the document's locale in a file of another). A unit asked for without a locale counts as
+  // asked for all.
+  void watch_each_locale();
   // After the walk: the id of the first unit the original never asked for, or asked for
   // without taking its text (note_not_taken), that has a text for one of the watched locales,
   // or None. It reads a streaming document to its end.
@@ -47,7 +58,9 @@ class UnitReplacements {
   void note_not_taken(PyObject* unit_id);
   // The dict of an in-memory document, borrowed; null for a streaming one.
   PyObject* in_memory_units() const { return streaming_ ? nullptr : units_.get(); }
-  // Closes the stream of a streaming document; the last unit stays answerable.
+  // Closes the stream of a streaming document. Every later step raises ValueError ("the
+  // units of the regeneration are closed"): a walk between two steps must not take the
+  // closed stream for the end of the document and write the original untranslated.
   void close();
 
   // Held by every bound method and by each regeneration for its whole run: the walk over a
@@ -64,6 +77,10 @@ class UnitReplacements {
   void count_missed() { ++missed_; }
 
  private:
+  void expect_open() const;
+  // Closes the stream of a streaming document that ended or failed; the last unit stays
+  // answerable, and a unit the stream no longer holds is answered with None.
+  void end_stream();
   pavix::py::Ref next_in_stream(PyObject* unit_id);
   // The (id, unit) pairs not read yet: the open stream of a streaming document (null once
   // closed), or all the units of an in-memory one.
@@ -71,11 +88,16 @@ class UnitReplacements {
   void remember(PyObject* unit_id, pavix::py::Ref unit);
   bool translated_for_watched(PyObject* unit, PyObject* unit_id);
   void note_placed(PyObject* unit_id);
+  // Under watch_each_locale(): the unit of `unit_id` was asked for `locale`.
+  void note_asked(PyObject* unit_id, PyObject* unit, PyObject* locale);
+  // Whether `unit` holds a text for a locale none of `asked` (a list of str or None) is.
+  bool has_unasked_text(PyObject* unit, PyObject* asked);
 
   pavix::py::BorrowFlag borrow_;
   pavix::py::Ref units_;  // the dict of an in-memory document
   pavix::py::Ref items_;  // the open item iterator of a streaming document
   bool streaming_ = false;
+  bool closed_ = false;  // by close(): no step is answered any more
   bool resolve_ = true;
   pavix::py::Ref last_id_;
   pavix::py::Ref last_unit_;
@@ -87,6 +109,8 @@ class UnitReplacements {
   pavix::py::Ref document_locale_;  // the document's target locale, or None
   pavix::py::Ref placed_;
   pavix::py::Ref first_passed_;
+  bool each_locale_ = false;
+  pavix::py::Ref asked_;  // in-memory, under watch_each_locale(): dict id -> locales asked
 };
 
 // The text the writers' one rule picks of a projected unit for `locale` (None: no locale) in a

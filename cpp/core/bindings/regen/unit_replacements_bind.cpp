@@ -19,7 +19,8 @@ nb::object returned(pavix::py::Ref value) {
 }  // namespace
 
 PAVIX_BINDINGS(regen_units) {
-  nb::module_ sub = m.def_submodule("regen_units", "Translations of a regeneration by unit id");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "regen_units", "Translations of a regeneration by unit id");
   nb::class_<UnitReplacements>(sub, "UnitReplacements")
       .def(
           "__init__",
@@ -61,6 +62,11 @@ PAVIX_BINDINGS(regen_units) {
             self.watch_placement(locales.ptr());
           },
           nb::arg("locales"))
+      .def("watch_each_locale",
+           [](UnitReplacements& self) {
+             const BorrowFlag::Exclusive busy(self.borrow());
+             self.watch_each_locale();
+           })
       .def("first_unplaced",
            [](UnitReplacements& self) {
              const BorrowFlag::Exclusive busy(self.borrow());

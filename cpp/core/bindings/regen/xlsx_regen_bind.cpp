@@ -40,19 +40,30 @@ std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
 // The regeneration of one workbook. Its writing asks interpreter code for the texts and
 // for cancellation, which lets other threads in: every method and close() borrow it, so a
 // close() from another thread meanwhile is refused ("Already borrowed") instead of closing
-// the shared-string store under the writing.
+// the shared-string store under the writing. Once closed (between two calls), every method
+// names the regeneration as closed instead of working on over a closed store.
 class Regeneration : public xlsx::XlsxRegeneration {
  public:
   using xlsx::XlsxRegeneration::XlsxRegeneration;
   pavix::py::BorrowFlag borrow;
+  bool closed = false;
 };
 
-using Busy = pavix::py::BorrowFlag::Exclusive;
+// Holds the regeneration for a method, which a closed one refuses.
+class Busy {
+ public:
+  explicit Busy(Regeneration& regeneration) : busy_(regeneration.borrow) {
+    if (regeneration.closed) pavix::throw_error(pavix::ErrorCode::xlsx_regeneration_closed);
+  }
+
+ private:
+  pavix::py::BorrowFlag::Exclusive busy_;
+};
 
 }  // namespace
 
 PAVIX_BINDINGS(xlsx_regen) {
-  nb::module_ sub = m.def_submodule("xlsx_regen", "Regeneration of XLSX workbooks");
+  nb::module_ sub = pavix::bind::submodule(m, "xlsx_regen", "Regeneration of XLSX workbooks");
   sub.def(
       "validate_member_name",
       [](nb::handle name) { xlsx::validate_member_name(pavix::py::utf8_view(name)); },
@@ -71,17 +82,19 @@ PAVIX_BINDINGS(xlsx_regen) {
       .def_prop_ro("worksheet_name",
                    [](Regeneration& self) {
                      const pavix::py::BorrowFlag::Shared reading(self.borrow);
+                     if (self.closed)
+                       pavix::throw_error(pavix::ErrorCode::xlsx_regeneration_closed);
                      return self.worksheet().name;
                    })
       .def("first_row",
            [](Regeneration& self) {
-             const Busy busy(self.borrow);
+             const Busy busy(self);
              return self.first_row();
            })
       .def(
           "write",
           [](Regeneration& self, nb::handle output, nb::handle plan, nb::handle targets) {
-            const Busy busy(self.borrow);
+            const Busy busy(self);
             const pavix::io::binding::WriterTarget into(output);
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
@@ -102,8 +115,8 @@ PAVIX_BINDINGS(xlsx_regen) {
           "write_units",
           [](Regeneration& self, nb::handle output, nb::handle plan,
              pavix::regen::UnitReplacements& units, nb::tuple locales) {
-            const Busy busy(self.borrow);
-            const Busy walking(units.borrow());
+            const Busy busy(self);
+            const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
             const pavix::io::binding::WriterTarget into(output);
             const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
             const xlsx::RowTargets row_targets =
@@ -123,7 +136,8 @@ PAVIX_BINDINGS(xlsx_regen) {
           },
           nb::arg("output"), nb::arg("plan").none(), nb::arg("units"), nb::arg("locales"))
       .def("close", [](Regeneration& self) {
-        const Busy busy(self.borrow);
+        const pavix::py::BorrowFlag::Exclusive busy(self.borrow);
+        self.closed = true;
         self.close();
       });
 }

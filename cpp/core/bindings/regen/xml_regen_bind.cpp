@@ -12,6 +12,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/io/output_file.hpp"
 #include "bindings/regen/unit_replacements.hpp"
+#include "bindings/regen/xliff_identity_aliases.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -30,6 +31,7 @@ namespace nb = nanobind;
 namespace xml = pavix::regen::xml;
 using pavix::py::Ref;
 using pavix::regen::UnitReplacements;
+using pavix::regen::XliffIdentityAliases;
 
 namespace {
 
@@ -96,27 +98,16 @@ xml::InlineCode inline_code(nb::handle tie) {
   return code;
 }
 
-// The target's inline parts for `locale`: those of the target stored under it, else the
-// unit's target parts, with their tag map.
-std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
+// The inline parts of the translation chosen for a locale: those of its `targets` entry, or,
+// when the legacy target was chosen (`entry` None), those of the unit's tags. Never the
+// other place's: it may hold an older text, whose parts would stand in for the new one.
+std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle entry) {
   nb::object parts = nb::none();
   nb::object tag_map = nb::none();
-  bool selected = false;
-  if (!locale.is_none()) {
-    nb::object target = mapping_get(unit.attr("targets"), locale);
-    nb::object tags = target.is_none() ? nb::none() : target.attr("tags");
-    if (!tags.is_none()) {
-      parts = tags.attr("parts");
-      tag_map = tags.attr("tag_map");
-      selected = true;
-    }
-  }
-  if (!selected) {
-    nb::object tags = unit.attr("tags");
-    if (!tags.is_none()) {
-      parts = tags.attr("target_parts");
-      tag_map = tags.attr("target_tag_map");
-    }
+  nb::object tags = entry.is_none() ? unit.attr("tags") : entry.attr("tags");
+  if (!tags.is_none()) {
+    parts = tags.attr(entry.is_none() ? "target_parts" : "parts");
+    tag_map = tags.attr(entry.is_none() ? "target_tag_map" : "tag_map");
   }
   std::vector<xml::InlinePart> made;
   const int has_parts = parts.is_none() ? 0 : PyObject_IsTrue(parts.ptr());
@@ -159,23 +150,27 @@ void rewrite(const std::string& original, int output, std::string_view record_na
 }
 
 // The translation of an XLIFF unit: its text for the locale, counted by `units`, with the
-// inline parts of its target.
-xml::XliffLookup xliff_lookup(UnitReplacements& units) {
+// inline parts of the place the text was taken from. A copy of a unit that the document
+// folded into another (one per target language) is looked up under that one's id.
+xml::XliffLookup xliff_lookup(UnitReplacements& units, XliffIdentityAliases& aliases) {
   return
-      [&units](const std::string& key,
-               const std::optional<std::string>& locale) -> std::optional<xml::XliffTranslation> {
+      [&units, &aliases](const std::string& key, const std::optional<std::string>& locale,
+                         const xml::XliffUnitPlace& place) -> std::optional<xml::XliffTranslation> {
         nb::gil_scoped_acquire held;
-        nb::str id(key.data(), key.size());
+        nb::str key_text(key.data(), key.size());
+        const Ref id = aliases.choose(key_text.ptr(), place);
         nb::object locale_value = text_or_none(locale);
-        Ref text = units.replacement(id.ptr(), locale_value.ptr());
-        if (text.get() == Py_None) {
-          units.note_not_taken(id.ptr());
+        const pavix::py::SelectedTarget chosen = units.selected(id.get(), locale_value.ptr());
+        if (chosen.text.get() == Py_None) {
+          units.note_not_taken(id.get());
           return std::nullopt;
         }
-        Ref unit = units.unit(id.ptr());
+        Ref unit = units.unit(id.get());
         xml::XliffTranslation translation;
-        translation.text = pavix::py::utf8_view(text.get());
-        translation.parts = target_parts(nb::handle(unit.get()), locale_value);
+        translation.text = pavix::py::utf8_view(chosen.text.get());
+        translation.parts =
+            target_parts(nb::handle(unit.get()),
+                         chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
         return translation;
       };
 }
@@ -196,11 +191,13 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
       const pavix::py::SelectedTarget chosen =
           pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
       xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
-      if (text.text) text.parts = target_parts(found, chosen.entry ? item[0] : nb::none());
+      if (text.text)
+        text.parts = target_parts(
+            found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
       made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
     made.target.text = optional_text(found.attr("target"));
-    if (made.target.text) made.target.parts = target_parts(found, nb::none());
+    if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None));
     return made;
   };
 }
@@ -208,7 +205,8 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
 }  // namespace
 
 PAVIX_BINDINGS(xml_regen) {
-  nb::module_ sub = m.def_submodule("xml_regen", "Regeneration of XLIFF and TMX originals");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "xml_regen", "Regeneration of XLIFF and TMX originals");
   sub.def(
       "rewrite_xliff",
       [](const std::string& original, nb::handle output, UnitReplacements& units,
@@ -216,9 +214,10 @@ PAVIX_BINDINGS(xml_regen) {
          nb::object cancellation) {
         const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
         const pavix::io::binding::WriterTarget into(output);
+        XliffIdentityAliases aliases(units.in_memory_units());
         xml::XliffRecords handler(optional_text(target_locale),
-                                  optional_text(document_target_locale), xliff_lookup(units),
-                                  original);
+                                  optional_text(document_target_locale),
+                                  xliff_lookup(units, aliases), original);
         rewrite(original, into.descriptor(), "trans-unit", handler, limits,
                 std::move(cancellation));
       },

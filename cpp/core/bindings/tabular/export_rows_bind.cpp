@@ -27,7 +27,8 @@ nb::list project_row(nb::handle columns, bool status_from_targets, nb::handle do
 
 PAVIX_BINDINGS(tabular_export) {
   namespace binding = pavix::tabular::binding;
-  nb::module_ sub = m.def_submodule("tabular_export", "Rows of the tabular export layout");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "tabular_export", "Rows of the tabular export layout");
   sub.def("project_row", &binding::project_row, nb::arg("columns"), nb::arg("status_from_targets"),
           nb::arg("document_locale").none(), nb::arg("unit_id"), nb::arg("unit"));
 }

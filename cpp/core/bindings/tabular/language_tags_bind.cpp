@@ -9,7 +9,8 @@
 namespace nb = nanobind;
 
 PAVIX_BINDINGS(tabular) {
-  nb::module_ sub = m.def_submodule("tabular", "Language tags of tabular headers and names");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "tabular", "Language tags of tabular headers and names");
   sub.def(
       "normalize_language_header",
       [](nb::handle value) {

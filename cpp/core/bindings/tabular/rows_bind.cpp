@@ -330,7 +330,7 @@ std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,
 
 PAVIX_BINDINGS(tabular_rows) {
   using namespace pavix::tabular::binding;
-  nb::module_ sub = m.def_submodule("tabular_rows", "CSV and XLSX rows and their units");
+  nb::module_ sub = pavix::bind::submodule(m, "tabular_rows", "CSV and XLSX rows and their units");
   nb::class_<RowReader>(sub, "RowReader")
       .def("next_row",
            [](RowReader& self) -> nb::object {

@@ -394,7 +394,8 @@ ItemBatches* item_batches(nb::handle items, std::int64_t batch_units, std::int64
 
 PAVIX_BINDINGS(tmx_item_batches) {
   using namespace pavix::tmx::binding;
-  nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "tmx", "TMX units, inline codes, properties and headers");
   nb::class_<ItemBatches> item_batches_class(sub, "ItemBatches", nb::type_slots(kItemBatchesSlots));
   pavix::py::bind_iterator(item_batches_class, &ItemBatches::next);
   sub.def("item_batches", &item_batches, nb::arg("items"), nb::arg("batch_units"),

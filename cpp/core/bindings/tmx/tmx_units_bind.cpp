@@ -606,7 +606,8 @@ nb::tuple header_from_markup(nb::bytes markup) {
 PAVIX_BINDINGS(tmx) {
   using namespace pavix::tmx;
   using namespace pavix::tmx::binding;
-  nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "tmx", "TMX units, inline codes, properties and headers");
   sub.def("convert_records", &convert_records, nb::arg("extractor"), nb::arg("records"),
           nb::arg("start"), nb::arg("strict"));
   sub.def("follow_replaced_roots", &follow_replaced_roots, nb::arg("roots"), nb::arg("raw"),

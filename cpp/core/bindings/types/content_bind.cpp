@@ -102,7 +102,8 @@ PAVIX_BINDINGS(content_render) {
   using namespace pavix::types;
   using namespace pavix::types::bindings;
   using pavix::py::to_str_keeping_surrogates;
-  nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "content", "Inline content: conversion and rendering");
   sub.def("plain_text", &plain_text_of, nb::arg("segment").none());
   sub.def("validate", &validate_segment, nb::arg("segment").none());
   sub.def("render_segment", &render, nb::arg("segment").none(), nb::arg("syntax").none(),

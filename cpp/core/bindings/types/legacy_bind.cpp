@@ -238,7 +238,8 @@ Segment legacy_segment(nb::handle text, nb::handle parts, nb::handle tag_map, Ta
 
 PAVIX_BINDINGS(content_legacy) {
   using namespace pavix::types::bindings;
-  nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
+  nb::module_ sub =
+      pavix::bind::submodule(m, "content", "Inline content: conversion and rendering");
   sub.def("legacy_parts_match_text", &parts_match_text, nb::arg("text").none(),
           nb::arg("parts").none(), nb::arg("tag_map").none() = nb::none());
   sub.def("segment_from_legacy", &segment_from_legacy, nb::arg("text").none(),

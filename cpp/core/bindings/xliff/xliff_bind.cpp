@@ -92,7 +92,7 @@ nb::object map_record(nb::object extractor, nb::handle record) {
 }  // namespace
 
 PAVIX_BINDINGS(xliff) {
-  nb::module_ sub = m.def_submodule("xliff", "The native half of the XLIFF reader.");
+  nb::module_ sub = pavix::bind::submodule(m, "xliff", "The native half of the XLIFF reader.");
 
   auto unit_stream_class = nb::class_<UnitStream>(sub, "UnitStream")
                                .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle>(),

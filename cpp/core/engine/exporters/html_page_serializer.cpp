@@ -6,15 +6,11 @@
 
 #include "html/element_units.hpp"
 #include "pavix/common/error_table.hpp"
-#include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
 namespace {
 
 constexpr int kKindMeta = 0, kKindImage = 1, kKindBlockText = 2, kKindBlockInline = 4;
-
-constexpr std::string_view kUnbalanced = "HTML parser returned an unbalanced element stream";
-constexpr std::string_view kChanged = "HTML source changed between indexing and serialization";
 
 bool is_void(std::string_view tag) {
   static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
@@ -140,9 +136,9 @@ void HtmlPageSerializer::feed(const char* bytes, std::size_t size) {
 void HtmlPageSerializer::finish() {
   feed_.finish();
   check_();
-  if (!frames_.empty()) throw RuntimeError(std::string(kUnbalanced));
+  if (!frames_.empty()) throw_error(ErrorCode::html_element_stream_unbalanced);
   // Pass 1 recorded an element that this pass never reached.
-  if (next_mapping_) throw RuntimeError(std::string(kChanged));
+  if (next_mapping_) throw_error(ErrorCode::html_source_changed);
 }
 
 template <class Body>
@@ -196,7 +192,7 @@ void HtmlPageSerializer::place_translation() {
 const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const std::string& tag) {
   if (!next_mapping_ || ordinal < next_mapping_->ordinal) return nullptr;
   if (next_mapping_->ordinal < ordinal || next_mapping_->tag != tag) {
-    throw RuntimeError(std::string(kChanged));
+    throw_error(ErrorCode::html_source_changed);
   }
   consumed_ = std::move(next_mapping_);
   next_mapping_ = mappings_();
@@ -287,7 +283,7 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
 void HtmlPageSerializer::end(std::string name) {
   const auto open = std::find_if(frames_.rbegin(), frames_.rend(),
                                  [&name](const Frame& frame) { return frame.tag == name; });
-  if (open == frames_.rend()) throw RuntimeError(std::string(kUnbalanced));
+  if (open == frames_.rend()) throw_error(ErrorCode::html_element_stream_unbalanced);
   // A page cut inside a start tag ("...<img", "...<a href='x'") has that element started but
   // never ended by the parser: the end of an enclosing element ends it too.
   while (&frames_.back() != &*open) close_frame();

@@ -71,6 +71,10 @@ void JsonPullReader::fail(std::string_view message) const {
   throw table_error<JsonReadError>(ErrorCode::json_read_failed, message, buffer_start_ + position_);
 }
 
+void JsonPullReader::fail(ErrorCode fault) const {
+  fail(error_text(fault, {}));
+}
+
 char32_t JsonPullReader::at(size_t index) const {
   switch (chunk_.width) {
     case 1:
@@ -298,7 +302,7 @@ void JsonPullReader::skip_value(size_t depth, size_t max_depth) {
             skip_whitespace();
             next = Next::member;
           } else {
-            fail("Expected ',' or '}' in JSON object");
+            fail(ErrorCode::json_object_separator_expected);
           }
         } else {
           if (separator == ']') {
@@ -306,7 +310,7 @@ void JsonPullReader::skip_value(size_t depth, size_t max_depth) {
           } else if (separator == ',') {
             next = Next::value;
           } else {
-            fail("Expected ',' or ']' in JSON array");
+            fail(ErrorCode::json_array_separator_expected);
           }
         }
         break;

@@ -70,6 +70,8 @@ class JsonPullReader {
   void ensure_finished();
   // Throws JsonReadError with `message` and the current offset.
   [[noreturn]] void fail(std::string_view message) const;
+  // The same with the text of the row `fault`, for a fault more than one JSON walk reports.
+  [[noreturn]] void fail(ErrorCode fault) const;
 
   uint64_t buffer_start() const { return buffer_start_; }
   size_t position() const { return position_; }

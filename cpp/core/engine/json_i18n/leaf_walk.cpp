@@ -19,17 +19,14 @@ std::string read_string(io::JsonPullReader& reader, const ReaderLimits& limits) 
 }
 
 // Takes the separator after a member: true for ",", false for "}".
-bool take_separator(io::JsonPullReader& reader, const char* message) {
+bool take_separator(io::JsonPullReader& reader, ErrorCode fault) {
   reader.skip_whitespace();
   char32_t separator = reader.take();
   if (separator == '}') return false;
-  if (separator != ',') reader.fail(message);
+  if (separator != ',') reader.fail(fault);
   reader.skip_whitespace();
   return true;
 }
-
-constexpr const char* kObjectSeparator = "Expected ',' or '}' in JSON object";
-constexpr const char* kTopLevelSeparator = "Expected ',' or '}' in top-level JSON object";
 
 }  // namespace
 
@@ -88,7 +85,7 @@ bool ObjectWalk::next() {
         step_ = Step::separator;
         break;
       case Step::separator:
-        if (take_separator(reader_, kObjectSeparator)) {
+        if (take_separator(reader_, ErrorCode::json_object_separator_expected)) {
           step_ = Step::member;
         } else {
           --open_;
@@ -169,7 +166,7 @@ bool SelectedRootLeaves::next() {
         step_ = Step::separator;
         break;
       case Step::separator:
-        if (take_separator(reader_, kTopLevelSeparator)) {
+        if (take_separator(reader_, ErrorCode::json_top_level_separator_expected)) {
           step_ = Step::member;
         } else {
           reader_.ensure_finished();
@@ -215,7 +212,7 @@ std::vector<LocaleRoot> inspect_locale_roots(io::JsonPullReader& reader,
       }
     }
     reader.skip_value(0, limits.skip_max_depth);
-    if (!take_separator(reader, kTopLevelSeparator)) break;
+    if (!take_separator(reader, ErrorCode::json_top_level_separator_expected)) break;
   }
   reader.ensure_finished();
   std::vector<LocaleRoot> roots;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "pavix/common/error_table.hpp"
-#include "pavix/common/errors.hpp"
 #include "pavix/po/literal.hpp"
 #include "po/unsigned_decimal.hpp"
 #include "po_extraction/interpreter_text.hpp"
@@ -23,8 +22,12 @@ void PoEntryTokenizer::close() {
   lines_.close();
 }
 
-void PoEntryTokenizer::fail(const std::string& message) const {
-  throw ValueError(lines_.location(lines_.number()) + message);
+std::string PoEntryTokenizer::location() const {
+  return lines_.location(lines_.number());
+}
+
+void PoEntryTokenizer::exceeded(std::uint64_t limit, std::string_view what) const {
+  throw_error(ErrorCode::po_entry_count_limit, location(), limit, what);
 }
 
 std::optional<PoEntry> PoEntryTokenizer::next() {
@@ -58,10 +61,8 @@ std::optional<PoEntry> PoEntryTokenizer::read_entry() {
     if (entry_lines_ == 0) entry_.first_line = lines_.number();
     entry_bytes_ += lines_.raw_bytes();
     ++entry_lines_;
-    if (entry_bytes_ > limits_.entry_bytes)
-      fail("PO entry exceeds the " + std::to_string(limits_.entry_bytes) + "-byte raw-input limit");
-    if (entry_lines_ > limits_.entry_lines)
-      fail("PO entry exceeds the " + std::to_string(limits_.entry_lines) + "-line limit");
+    if (entry_bytes_ > limits_.entry_bytes) exceeded(limits_.entry_bytes, "byte raw-input");
+    if (entry_lines_ > limits_.entry_lines) exceeded(limits_.entry_lines, "line");
     apply_line(line);
   }
   finished_ = true;
@@ -94,7 +95,7 @@ void PoEntryTokenizer::apply_line(std::string_view line) {
   } else if (line.starts_with("\"")) {
     append_continuation(strip(line));
   } else {
-    throw_error(ErrorCode::po_syntax_unsupported, lines_.location(lines_.number()), line);
+    throw_error(ErrorCode::po_syntax_unsupported, location(), line);
   }
 }
 
@@ -137,8 +138,7 @@ std::string& PoEntryTokenizer::plural_slot(const std::string& index) {
   auto& forms = entry_.msgstr_plural;
   for (auto& form : forms)
     if (form.index == index) return form.text;
-  if (forms.size() >= limits_.plural_forms)
-    fail("PO entry exceeds the " + std::to_string(limits_.plural_forms) + "-plural-form limit");
+  if (forms.size() >= limits_.plural_forms) exceeded(limits_.plural_forms, "plural-form");
   forms.push_back({index, {}});
   return forms.back().text;
 }
@@ -147,7 +147,7 @@ void PoEntryTokenizer::append_continuation(std::string_view line) {
   std::string* target = nullptr;
   switch (field_) {
     case Field::none:
-      fail("PO continuation appears before a field");
+      throw_error(ErrorCode::po_continuation_before_field, location());
     case Field::msgctxt:
       if (!entry_.msgctxt) entry_.msgctxt.emplace();
       target = &*entry_.msgctxt;
@@ -170,8 +170,7 @@ void PoEntryTokenizer::append_continuation(std::string_view line) {
 
 void PoEntryTokenizer::append_bounded(std::vector<std::string>& list, std::string_view value,
                                       const char* name) {
-  if (list.size() >= limits_.repeated_fields)
-    fail("PO entry exceeds the " + std::to_string(limits_.repeated_fields) + "-" + name + " limit");
+  if (list.size() >= limits_.repeated_fields) exceeded(limits_.repeated_fields, name);
   list.emplace_back(value);
 }
 
@@ -196,7 +195,7 @@ void PoEntryTokenizer::extend_occurrences(std::string_view value) {
     const std::string_view token = value.substr(at, end - at);
     at = end;
     if (entry_.occurrences.size() >= limits_.repeated_fields)
-      fail("PO entry exceeds the " + std::to_string(limits_.repeated_fields) + "-reference limit");
+      exceeded(limits_.repeated_fields, "reference");
     const std::size_t colon = token.rfind(':');
     if (colon != std::string_view::npos && is_digit_text(token.substr(colon + 1))) {
       entry_.occurrences.push_back(
@@ -210,10 +209,10 @@ void PoEntryTokenizer::extend_occurrences(std::string_view value) {
 void PoEntryTokenizer::decode_into(std::string& out, std::string_view literal) const {
   const auto error = po::unescape_po_literal(literal, out, po::HexEscapes::code_points);
   if (!error) return;
-  const std::string where = lines_.location(lines_.number());
+  // Unquoted values are shown as repr() shows them, as the other syntax faults are.
   if (error->fault == po::LiteralFault::not_quoted)
-    throw_error(ErrorCode::po_literal_invalid, where, literal);
-  throw ValueError(where + po::describe_literal_error(*error, literal));
+    throw_error(ErrorCode::po_literal_invalid, location(), literal);
+  po::throw_literal_error(*error, literal, location());
 }
 
 }  // namespace pavix::po_extraction

@@ -56,7 +56,10 @@ class PoEntryTokenizer {
   // Appends the text of `literal` to `out`.
   void decode_into(std::string& out, std::string_view literal) const;
   std::string& plural_slot(const std::string& index);
-  [[noreturn]] void fail(const std::string& message) const;
+  // "<path>:<n>: " for the current line: where every message of the tokenizer starts.
+  std::string location() const;
+  // Fails with "PO entry exceeds the <limit>-<what> limit".
+  [[noreturn]] void exceeded(std::uint64_t limit, std::string_view what) const;
 
   PhysicalLines lines_;
   TokenizerLimits limits_;

@@ -165,7 +165,7 @@ void ValueWriter::write_object(std::vector<std::string>& path, std::optional<std
     reader_.skip_whitespace();
     const char32_t separator = reader_.take();
     if (separator == U'}') break;
-    if (separator != U',') reader_.fail("Expected ',' or '}' in JSON object");
+    if (separator != U',') reader_.fail(ErrorCode::json_object_separator_expected);
     reader_.skip_whitespace();
     wrote = true;
   }
@@ -190,7 +190,7 @@ void ValueWriter::write_array(std::vector<std::string>& path, std::optional<std:
     reader_.skip_whitespace();
     const char32_t separator = reader_.take();
     if (separator == U']') break;
-    if (separator != U',') reader_.fail("Expected ',' or ']' in JSON array");
+    if (separator != U',') reader_.fail(ErrorCode::json_array_separator_expected);
     reader_.skip_whitespace();
     wrote = true;
   }

@@ -1,7 +1,6 @@
 #include "regen/json_root_layout.hpp"
 
 #include "pavix/common/error_table.hpp"
-#include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 #include "regen/limits.hpp"
 #include "tabular/language_tags.hpp"
@@ -73,7 +72,7 @@ bool next_root_member(io::JsonPullReader& reader) {
   reader.skip_whitespace();
   const char32_t separator = reader.take();
   if (separator == U'}') return false;
-  if (separator != U',') reader.fail(kTopLevelSeparator);
+  if (separator != U',') reader.fail(ErrorCode::json_top_level_separator_expected);
   reader.skip_whitespace();
   return true;
 }
@@ -132,7 +131,7 @@ void spool_source_root(io::JsonPullReader& reader, const json_i18n::ReaderLimits
                        const RootMember& selection, ByteSink& output, const Poll* poll) {
   const std::string wanted = root_key(selection.name);
   open_root(reader);
-  if (reader.peek() == U'}') throw ValueError(kNoSourceRoot);
+  if (reader.peek() == U'}') throw_error(ErrorCode::json_source_root_unavailable);
   int64_t count = 0;
   bool more = true;
   while (more) {
@@ -148,7 +147,7 @@ void spool_source_root(io::JsonPullReader& reader, const json_i18n::ReaderLimits
     reader.skip_value(0, limits.skip_max_depth);
     more = next_root_member(reader);
   }
-  throw ValueError(kNoSourceRoot);
+  throw_error(ErrorCode::json_source_root_unavailable);
 }
 
 }  // namespace pavix::regen::json

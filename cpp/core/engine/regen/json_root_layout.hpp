@@ -72,10 +72,6 @@ std::vector<std::size_t> clone_locales(const RootLayout& layout,
 void spool_source_root(io::JsonPullReader& reader, const json_i18n::ReaderLimits& limits,
                        const RootMember& selection, ByteSink& output, const Poll* poll);
 
-inline constexpr const char* kNoSourceRoot =
-    "Multilingual JSON source root is unavailable for target cloning";
-inline constexpr const char* kTopLevelSeparator = "Expected ',' or '}' in top-level JSON object";
-
 // After a root member's value: true when another member follows.
 bool next_root_member(io::JsonPullReader& reader);
 

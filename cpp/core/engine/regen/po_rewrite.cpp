@@ -251,7 +251,8 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
 }
 
 void PoRegeneration::write(int output, const PoBatchTargets& targets,
-                           const std::optional<std::string>& plural_forms) {
+                           const std::optional<std::string>& plural_forms,
+                           std::string_view output_name) {
   // A header without Plural-Forms, which a translated plural message needs, takes the target
   // locale's; whether one is written is known only after the header, so the catalogue goes
   // into a scratch file first.
@@ -277,6 +278,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   std::vector<PoUnitLookup> asked;
   std::vector<std::optional<std::string>> texts;
   std::vector<Edit> edits;
+  po_output::MsgfmtRefusals refusals;
   bool ended = false;
   while (!ended) {
     batch.clear();
@@ -318,12 +320,14 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       if (!edited) return;
       const PoReaderEntry& entry = batch[edited_entry];
       if (first_edited.empty()) first_edited = entry.unit_id(0);
-      if (entry.repeated)
-        po_output::refuse_po_unit(entry.unit_id(0),
-                                  error_text(ErrorCode::po_msgfmt_repeated_message, {}));
+      if (entry.repeated) {
+        refusals.refuse(*edited, entry.unit_id(0),
+                        {ErrorCode::po_msgfmt_repeated_message,
+                         error_text(ErrorCode::po_msgfmt_repeated_message, {})});
+      }
       const auto unit_of_form = [&](std::uint32_t index) { return entry.unit_id(index); };
       if (!po_output::is_translated_plural_entry(*edited)) {
-        po_output::check_po_entry_formats(*edited, often, unit_of_form);
+        po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
         return;
       }
       if (nplurals && *nplurals <= po_output::kMaxPluralOutputForms) {
@@ -333,10 +337,10 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
           edits.push_back(
               {after, after, true, "msgstr[" + std::to_string(index) + "]", std::string(), index});
         }
-        po_output::check_po_entry_for_msgfmt(*edited, entry.unit_id(0));
+        refusals.check(*edited, entry.unit_id(0));
       }
-      po_output::check_po_plural_count_for_msgfmt(*edited, nplurals, unit_of_form);
-      po_output::check_po_entry_formats(*edited, often, unit_of_form);
+      refusals.check_plural_count(*edited, nplurals, unit_of_form);
+      po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
       plural_forms_written = plural_forms_written || header_wants_plural_forms;
     };
     for (std::size_t at = 0; at < lookups.size(); ++at) {
@@ -352,7 +356,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
         edited_entry = lookups[at].entry;
       }
       (entry.plural ? edited->plural_forms[index] : edited->msgstr) = *texts[at];
-      po_output::check_po_entry_for_msgfmt(*edited, asked[at].id);
+      refusals.check(*edited, asked[at].id);
       std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {
@@ -376,13 +380,15 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   }
   std::size_t none = 0;
   copy_lines(std::nullopt, {}, none, out);
-  out.flush();
   // msgfmt compiles no catalogue without a header entry, nor one whose header is empty, which
   // the field written may mend, nor one that begins with a byte-order mark.
   if (!first_edited.empty() && header.msgstr_empty && !plural_forms_written)
-    po_output::refuse_po_unit(first_edited, error_text(ErrorCode::po_msgfmt_no_header, {}));
+    refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_no_header);
   if (!first_edited.empty() && begins_with_byte_order_mark_)
-    po_output::refuse_po_unit(first_edited, error_text(ErrorCode::po_msgfmt_byte_order_mark, {}));
+    refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
+  // Every translation has been judged now: the output is given up if msgfmt would refuse any.
+  refusals.throw_if_any(output_name);
+  out.flush();
   if (!scratch) return;
   const std::string field =
       plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";

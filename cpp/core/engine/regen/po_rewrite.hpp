@@ -59,11 +59,12 @@ class PoRegeneration {
   // it); a header without Plural-Forms gets `plural_forms` (the target locale's value) as a
   // field of its own once such a message is written, which is known only then: the catalogue
   // is written into a scratch file first and copied with the field put in. Throws
-  // pavix::ValueError naming the unit, as the PO writer does, for a translation that would
-  // make an entry msgfmt -c refuses (entry_msgfmt_check.hpp), a plural form past nplurals and
-  // a translated plural message under a header that gives none included.
+  // pavix::ValueError naming `output_name` and every unit, as the PO writer does, when a
+  // translation would make an entry msgfmt -c refuses (MsgfmtRefusals, entry_format_check.hpp),
+  // a plural form past nplurals and a translated plural message under a header that gives none
+  // included, once the whole catalogue has been judged.
   void write(int output, const PoBatchTargets& targets,
-             const std::optional<std::string>& plural_forms = std::nullopt);
+             const std::optional<std::string>& plural_forms, std::string_view output_name);
 
  private:
   struct Edit {

@@ -216,15 +216,15 @@ const zip::Entry& worksheet_entry(const zip::Archive& archive,
         match = child;
     }
   }
-  const QuotedMessage unresolved{"XLSX worksheet relationship ", relationship_id,
-                                 " does not resolve"};
-  if (match == nullptr) throw ValueError(unresolved);
+  if (match == nullptr)
+    throw_error(ErrorCode::xlsx_worksheet_relationship_unresolved, relationship_id);
   std::string mode = attribute(match, "", "TargetMode").value_or("");
   std::transform(mode.begin(), mode.end(), mode.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (mode == "external") throw_error(ErrorCode::xlsx_external_worksheet_relationship);
   const std::string target = attribute(match, "", "Target").value_or("");
-  if (target.empty()) throw ValueError(unresolved);
+  if (target.empty())
+    throw_error(ErrorCode::xlsx_worksheet_relationship_unresolved, relationship_id);
 
   const std::string name = resolve_worksheet_target(target);
   validate_member_name(name);

@@ -161,6 +161,41 @@ bool replace_payload(Node& element, const std::string& text, const std::vector<I
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kXliffNamespacePrefix = "urn:oasis:names:tc:xliff:document:";
+
+// Whether the reader walks `element` as a pair of codes around its content (a container), or
+// takes it as one code holding native code.
+bool walked_as_container(const Node& element) {
+  const std::string& local = element.name.local;
+  if (local == "g" || local == "mrk" || local == "pc" || local == "sub") return true;
+  if (element.children.empty()) return false;
+  const bool foreign =
+      element.name.has_namespace && !element.name.href.starts_with(kXliffNamespacePrefix);
+  return foreign || !inline_codes::is_code_element(local);
+}
+
+void append_plain_text(const Node& content, std::string& out) {
+  for (const auto& child : content.children) {
+    if (child->kind == NodeKind::text) {
+      out += child->text;
+    } else if (child->kind == NodeKind::entity_reference) {
+      out += '&' + child->name.local + ';';
+    } else if (child->kind == NodeKind::element && walked_as_container(*child)) {
+      append_plain_text(*child, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::string inline_plain_text(const Node& content) {
+  std::string text;
+  append_plain_text(content, text);
+  return text;
+}
+
 std::string XliffRecords::record_label() const {
   return original_ + ": the translation of unit " + text::quoted_form(last_key_);
 }
@@ -176,8 +211,10 @@ void XliffRecords::element_started(const Node& element) {
   }
   if (element.name.local != "file") return;
   const std::string* language = element.attribute("target-language");
-  files_.push_back(
-      {next_file_++, language != nullptr ? std::optional<std::string>(*language) : std::nullopt});
+  const std::string* original = element.attribute("original");
+  files_.push_back({next_file_++,
+                    language != nullptr ? std::optional<std::string>(*language) : std::nullopt,
+                    original != nullptr ? *original : std::string()});
 }
 
 void XliffRecords::element_ended(const Node& element) {
@@ -201,7 +238,9 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     }
   }
   if (!locale.has_value()) locale = document_target_locale_;
-  const std::optional<XliffTranslation> translation = lookup_(key, locale);
+  const XliffUnitPlace place{files_.back().original, id != nullptr ? *id : std::string_view(),
+                             unit.find_child("source")};
+  const std::optional<XliffTranslation> translation = lookup_(key, locale, place);
   if (!translation.has_value()) return false;
 
   NamespaceScope inner = scope;
@@ -244,7 +283,7 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   }
   // A new text that names none of the target's segments keeps its one segment, or is
   // refused when it has several.
-  const TargetSegments segments = segments_of(*target);
+  const TargetSegments segments = segments_of(*target, unit.find_child("seg-source"));
   return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
     if (segments.count == 0 || segment_count(content) > 0) return;
     if (segments.count > 1)

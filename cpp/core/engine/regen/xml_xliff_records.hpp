@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,9 +48,23 @@ struct XliffTranslation {
   std::vector<InlinePart> parts;
 };
 
+// Where a unit stands: the `original` of its file, its own "id" and its source. A document
+// that folded the copies of one unit (one per target language, in files of one `original`)
+// into the first holds the later copies under that one's key, found by these.
+struct XliffUnitPlace {
+  std::string_view resource;
+  std::string_view unit_id;
+  const Node* source = nullptr;
+};
+
 // The translation of a unit key for a locale, or none to leave the unit as it is.
 using XliffLookup = std::function<std::optional<XliffTranslation>(
-    const std::string& key, const std::optional<std::string>& locale)>;
+    const std::string& key, const std::optional<std::string>& locale, const XliffUnitPlace& place)>;
+
+// The text of an inline content (a `source`) as the XLIFF reader reads it: its character data
+// and that of the containers in it (`g`, `mrk`, ...), without the native code that code
+// elements (`ph`, `bpt`, ...) hold.
+std::string inline_plain_text(const Node& content);
 
 class XliffRecords final : public RecordHandler {
  public:
@@ -73,6 +88,7 @@ class XliffRecords final : public RecordHandler {
   struct OpenFile {
     std::size_t index;
     std::optional<std::string> target_language;
+    std::string original;
   };
 
   std::optional<std::string> target_locale_;

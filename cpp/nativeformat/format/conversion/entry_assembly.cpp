@@ -154,11 +154,11 @@ void PoEntryAssembler::write_pending() {
   const auto unit_of_form = [&](std::uint32_t form) {
     return po_output::po_entry_unit_id(entry, form);
   };
-  po_output::check_po_entry_for_msgfmt(entry, unit_of_form(0));
+  refusals_.check(entry, unit_of_form(0));
   if (plural_forms_wanted_ && po_output::is_translated_plural_entry(entry))
     throw PluralFormsWanted{};
-  po_output::check_po_plural_count_for_msgfmt(entry, plural_count_, unit_of_form);
-  po_output::check_po_entry_formats(entry, often_forms_, unit_of_form);
+  refusals_.check_plural_count(entry, plural_count_, unit_of_form);
+  po_output::check_po_entry_formats(entry, often_forms_, unit_of_form, refusals_);
   po_output::write_po_entry(file_, entry);
   ++count_;
   pending_.reset();

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/unit_po_properties.hpp"
 #include "file_output/buffered_file.hpp"
 #include "po_output/entry.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/unique_messages.hpp"
 #include "tmx_xliff/records.hpp"
 
@@ -35,14 +37,18 @@ class PoEntryAssembler {
   // Adds one unit that is not a gettext domain header unit. `header` gives the plural count
   // (its Plural-Forms field): a plural form at or past it adds nothing, but may give an open
   // entry its msgid_plural. An entry is written with a form for every index below the count
-  // (complete_po_entry), and refused naming its unit where msgfmt -c would refuse it
-  // (entry_msgfmt_check.hpp), or PluralFormsWanted. Throws those errors, the errors of
+  // (complete_po_entry), its refusal kept where msgfmt -c would refuse it
+  // (entry_msgfmt_check.hpp), or PluralFormsWanted. Throws PluralFormsWanted, the errors of
   // select_po_target_text, OSError from the duplicate registry, OutputFailure from the file.
   void add(const tmx_xliff::NativeXmlRecord& record, const UnitPoProperties& properties,
            const std::optional<std::string>& target_locale, const po_output::PoHeaderEntry& header);
 
   // Writes the open entry, if any.
   void finish();
+
+  // Throws pavix::ValueError naming `file` and every unit whose entry msgfmt -c would refuse;
+  // returns when none was.
+  void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
 
   // Entries written so far (the header is not one).
   std::uint64_t count() const { return count_; }
@@ -59,6 +65,7 @@ class PoEntryAssembler {
   bool often_known_ = false;
   bool plural_forms_wanted_ = false;  // the header has no Plural-Forms, the locale is known
   po_output::UniqueMessages written_messages_;
+  po_output::MsgfmtRefusals refusals_;
   std::uint64_t count_ = 0;
 };
 

@@ -56,6 +56,7 @@ std::optional<std::uint64_t> convert_xml_to_po(const XmlToPoRequest& request) {
     }
     if (!header_written) write_header();
     entries.finish();
+    entries.refuse_gathered(request.target_path);
   } catch (const PluralFormsWanted&) {
     return std::nullopt;  // the file is dropped uncommitted
   }

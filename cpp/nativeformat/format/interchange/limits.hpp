@@ -13,8 +13,11 @@ inline constexpr std::uint64_t kMaxLineBytes = 1048576;
 // Deepest block nesting the reader accepts; block bodies are read recursively.
 inline constexpr std::uint64_t kMaxDepth = 16;
 
-// Longest line the writer produces, so everything it writes can be read back.
+// Longest line the writer produces, so everything it writes can be read back. Both bounds
+// measure a line without its line feed, and the writer ends lines with a bare line feed.
 inline constexpr std::uint64_t kMaxCanonicalLineBytes = 1048576;
+static_assert(kMaxCanonicalLineBytes <= kMaxLineBytes,
+              "the writer must not write a line its own reader refuses");
 
 // Most bytes of a file's own text that a diagnostic quotes; the rest is shown as "...". A file
 // whose lines are not broken by line feeds is one line of up to kMaxLineBytes, and a message

@@ -26,11 +26,11 @@ struct Match {
 
 class Scanner {
  public:
-  Scanner(std::string_view text, const PlaceholderOptions& options,
+  Scanner(std::string_view text, const PlaceholderOptions& options, DateDirectives dates,
           std::vector<PlaceholderOccurrence>& occurrences)
       : text_(text),
         options_(options),
-        context_(text, options),
+        context_(text, options, dates == DateDirectives::each_a_placeholder),
         plans_(plans_for(options)),
         occurrences_(occurrences) {
     // A start byte was seen, and texts that hold one mostly hold a few placeholders.
@@ -182,14 +182,15 @@ class Scanner {
 }  // namespace
 
 std::vector<PlaceholderOccurrence> detect_placeholders_in_text(std::string_view text,
-                                                               const PlaceholderOptions& options) {
+                                                               const PlaceholderOptions& options,
+                                                               DateDirectives dates) {
   std::vector<PlaceholderOccurrence> found;
-  detect_placeholders_into(text, options, found);
+  detect_placeholders_into(text, options, found, dates);
   return found;
 }
 
 void detect_placeholders_into(std::string_view text, const PlaceholderOptions& options,
-                              std::vector<PlaceholderOccurrence>& found) {
+                              std::vector<PlaceholderOccurrence>& found, DateDirectives dates) {
   found.clear();
   if (text.size() > options.max_input_bytes) {
     throw input_too_large(text.size(), options.max_input_bytes);
@@ -197,7 +198,7 @@ void detect_placeholders_into(std::string_view text, const PlaceholderOptions& o
   // Most texts hold no byte that can begin a placeholder: nothing to set up for them.
   const std::size_t first_start = next_start_byte(text, 0);
   if (first_start == text.size()) return;
-  Scanner(text, options, found).run(first_start);
+  Scanner(text, options, dates, found).run(first_start);
 }
 
 }  // namespace pavix::placeholder

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "placeholder/byte_set.hpp"
+#include "placeholder/date_directives.hpp"
 #include "placeholder/recognisers.hpp"
 #include "placeholder/text_routines.hpp"
 
@@ -161,6 +162,14 @@ Recognised recognise_printf(ScanContext& context, std::size_t at, PlaceholderSyn
   const bool automatic = context.options.auto_detect;
   const std::size_t q = at + 1;
   if (q >= text.size()) return no_placeholder();
+
+  // In a date format every directive is a placeholder of its own; what is none ("%(n)s",
+  // "%5.2f") is read as printf.
+  if (context.date_format()) {
+    if (const std::size_t end = date_directive_end(text, at); end != 0) {
+      return placeholder({.end = end, .value_type = V::date});
+    }
+  }
 
   // Ruby's "%{name}" is complete without a conversion.
   if (syntax == S::ruby_format && text[q] == '{') {

@@ -103,7 +103,9 @@ class Projector {
       position_base_ += segment.size();
       return;
     }
-    auto occurrences = detect_placeholders_in_text(segment, settings_.options);
+    // A date format is protected whole, each directive a placeholder of its own.
+    auto occurrences =
+        detect_placeholders_in_text(segment, settings_.options, DateDirectives::each_a_placeholder);
     out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {

@@ -52,7 +52,10 @@ PrintfParts printf_parts(PlaceholderSyntax syntax, std::string_view text) {
              end > i && end < text.size() && text[end] == '$') {
     i = end + 1;
   }
-  while (i < text.size() && std::string_view("-+ #0'I").find(text[i]) != std::string_view::npos) {
+  // The flags of printf and of strftime ("_" and "^"); the last character is the conversion
+  // even where it could be a flag: "%I" is a date's hour.
+  while (i + 1 < text.size() &&
+         std::string_view("-+ #0'I_^").find(text[i]) != std::string_view::npos) {
     ++i;
   }
   const std::size_t measure = i;
@@ -87,11 +90,12 @@ std::string without_key(std::string_view text, std::string_view key, bool drop_s
   return out;
 }
 
-// "{0}" "{0,number}" "{0, choice, ...}": the argument's type and style, white space left out;
-// a choice is its type alone, its arms being text to translate.
+// "{0}" "{0,number}" "{0, choice, ...}": the argument's type and style as written; a choice
+// is its type alone, its arms being text to translate.
 std::string message_form(std::string_view key, std::string_view original) {
-  std::string form = without_key(original, key, true);
-  if (form.starts_with("{,choice")) return "{,choice}";
+  std::string form = without_key(original, key, false);
+  std::string spaceless = without_key(form, {}, true);
+  if (spaceless.starts_with("{,choice")) return "{,choice}";
   return form;
 }
 
@@ -169,28 +173,16 @@ std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::stri
       if (form.size() > 1 && form[1] == '-') form.erase(1, 1);
       return form;
     }
+    case PlaceholderFamily::mustache:
+      // A template replaces the tag as it is written: "{{ x }}", "{{x}}" and "{{x  }}" are
+      // three spellings, none the number or flags of another.
+      return std::string(original);
     case PlaceholderFamily::message2:
     case PlaceholderFamily::fluent:
-      return without_key(original, key, true);
+      return without_key(original, key, false);
     default:
       return without_key(original, key, false);
   }
-}
-
-bool is_date_format(std::string_view text) {
-  // Directives of strftime and its kin that no printf syntax reads as a conversion or a
-  // length ("%m" is glibc's error text, "%jd" and "%Zd" lengths): each names a date's part.
-  constexpr std::string_view kDateOnly = "BDHMPRUVWYky";
-  std::size_t run = 0;  // the "%" signs just before, of which a pair is a literal "%"
-  for (char c : text) {
-    if (c == '%') {
-      ++run;
-      continue;
-    }
-    if (run % 2 == 1 && kDateOnly.find(c) != std::string_view::npos) return true;
-    run = 0;
-  }
-  return false;
 }
 
 }  // namespace pavix::placeholder

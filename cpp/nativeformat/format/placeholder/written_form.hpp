@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "placeholder/catalogue.hpp"
+#include "placeholder/date_directives.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::placeholder {
@@ -37,10 +38,5 @@ std::string conversion_type(PlaceholderSyntax syntax, std::string_view original)
 // placeholders of one family and one plain form stand for their argument alike.
 std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::string_view key,
                        std::string_view original);
-
-// Whether `text` is a date or time format: it holds a strftime directive that no printf
-// conversion spells ("%Y", "%H", "%M", "%B", ...). Its percent placeholders ("%d", "%b", "%p")
-// are then directives that name what they print; they take no argument by their place.
-bool is_date_format(std::string_view text);
 
 }  // namespace pavix::placeholder

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "pavix/common/error_table.hpp"
-#include "pavix/common/errors.hpp"
 #include "placeholder/error.hpp"
 #include "po/literal.hpp"
 #include "po/unicode_text.hpp"
@@ -144,7 +143,7 @@ std::optional<NativePoEntry> PoEntryReader::read_po_line() {
 void PoEntryReader::decode_into(std::string& out, std::string_view literal,
                                 std::uint64_t line_number) {
   if (auto error = unescape_po_literal(literal, out))
-    throw ValueError(lines_.location(line_number) + describe_literal_error(*error, literal));
+    throw_literal_error(*error, literal, lines_.location(line_number));
 }
 
 void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_t line_number) {
@@ -188,7 +187,7 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
       std::string* target = nullptr;
       switch (g.field) {
         case Field::none:
-          throw_error(ErrorCode::po_continuation_before_field);
+          throw_error(ErrorCode::po_continuation_before_field, "");
         case Field::msgctxt:
           if (!e.msgctxt) e.msgctxt.emplace();
           target = &*e.msgctxt;

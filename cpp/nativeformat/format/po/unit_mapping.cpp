@@ -5,6 +5,7 @@
 #include "pavix/common/errors.hpp"
 #include "po/limits.hpp"
 #include "unit/unit_id_text.hpp"
+#include "unit_ids/temp_file.hpp"
 
 namespace pavix::po {
 namespace {
@@ -73,9 +74,10 @@ std::string join_references(const std::vector<PoReference>& references) {
 }  // namespace
 
 std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
+                                std::string_view source_path,
                                 const unit_ids::PreparedKey& prepared) {
   auto id = unit_ids::unique_unit_id(registry, std::move(candidate), prepared);
-  if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
+  if (!id.ok()) unit_ids::throw_temporary_file_failure(id.error(), source_path);
   return std::move(id.value());
 }
 
@@ -199,7 +201,8 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
     extensions.emplace_back("references", join_references(entry.references));
   if (!entry.previous.empty()) extensions.emplace_back("po_previous", join(entry.previous, "\n"));
   if (marked_id) extensions.emplace_back("pavix_unit_id", std::move(*marked_id));
-  std::string id = register_po_unit_id(source_.registry, std::move(candidate), prepared);
+  std::string id =
+      register_po_unit_id(source_.registry, std::move(candidate), source_.path, prepared);
 
   const bool fuzzy = entry.is_fuzzy();
   auto status_of = [&](const std::string* translation) {
@@ -241,7 +244,9 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   for (std::uint32_t index : collect_plural_indexes(entry, source_.nplurals)) {
     const std::string number = std::to_string(index);
     PoFormTexts texts = select_po_plural_texts(entry, index, mode);
-    PoUnit unit{index == 0 ? id : register_po_unit_id(source_.registry, id + "[" + number + "]"),
+    PoUnit unit{index == 0
+                    ? id
+                    : register_po_unit_id(source_.registry, id + "[" + number + "]", source_.path),
                 {}};
     unit::UnitRecord& record = unit.record;
     record.source = std::move(texts.source);

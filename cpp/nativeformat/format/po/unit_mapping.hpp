@@ -27,9 +27,10 @@ struct PoUnit {
 
 // `candidate` when the registry has not seen it, else candidate "#" n with n the candidate's
 // next suffix number (2 for the first repeat), skipping numbers whose id is already taken.
-// Throws pavix::OSError with the registry's text when the registry fails (its table moves
-// to temporary files when it grows).
+// Throws pavix::OSError naming `source_path` (the catalogue read) and the temporary folder
+// when the registry fails (its table moves to temporary files when it grows).
 std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
+                                std::string_view source_path,
                                 const unit_ids::PreparedKey& prepared = {});
 
 // The plural indexes of an entry: [0] without a msgid_plural; else 0, the indexes of its

@@ -417,7 +417,7 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
                                           unique_messages_.get()))
               : entries_.open(number);
     add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, unit.unit_id);
-    if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, unit.unit_id);
+    if (msgfmt_checked_) refusals_.check(entry, unit.unit_id);
   }
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.

@@ -18,6 +18,7 @@
 #include "po/header.hpp"
 #include "po_output/entry.hpp"
 #include "po_output/entry_index.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/status.hpp"
@@ -81,9 +82,12 @@ class PoEntryBuilder {
   // The entries of every unit added, in the order their keys first appeared.
   PoEntryStore finish();
 
-  // Refuse, naming the unit, what msgfmt -c refuses (check_po_entry_for_msgfmt): for a PO
-  // catalogue, not for the TMX and XLIFF forms of one.
+  // Refuse, naming the units, what msgfmt -c refuses (msgfmt_refusal): for a PO catalogue,
+  // not for the TMX and XLIFF forms of one. The refusals are gathered as the units join their
+  // entries, into msgfmt_refusals.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+  // The refusals gathered so far, which the writer completes once the entries are placed.
+  MsgfmtRefusals& msgfmt_refusals() { return refusals_; }
 
   // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
   // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
@@ -110,6 +114,7 @@ class PoEntryBuilder {
   PoMode mode_;
   std::optional<std::uint32_t> plural_count_;
   bool msgfmt_checked_ = false;
+  MsgfmtRefusals refusals_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.

@@ -272,7 +272,7 @@ bool is_translated(const PoEntry& entry) {
 }  // namespace
 
 void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often,
-                            const PoFormUnitId& unit_of_form) {
+                            const PoFormUnitId& unit_of_form, MsgfmtRefusals& refusals) {
   if (!is_translated(entry)) return;
   const bool plural = !entry.msgid_plural.empty();
   const std::string_view original_name = plural ? "msgid_plural" : "msgid";
@@ -283,13 +283,18 @@ void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often
     const auto judge = [&](std::uint32_t form, std::string_view text, bool strict) {
       const Arguments translation = arguments_of(text, syntax);
       const std::string name = plural ? "msgstr[" + std::to_string(form) + "]" : "msgstr";
-      if (translation.mixed)
-        refuse_po_unit(unit_of_form(form),
-                       error_text(ErrorCode::po_msgfmt_mixed_numbering, {name}));
+      if (translation.mixed) {
+        refusals.refuse(entry, unit_of_form(form),
+                        {ErrorCode::po_msgfmt_mixed_numbering,
+                         error_text(ErrorCode::po_msgfmt_mixed_numbering, {name})});
+        return;
+      }
       if (translation.unread || translation.unplaced) return;
       if (!translation.valid || !fits(original, translation, strict, syntax)) {
-        refuse_po_unit(unit_of_form(form), error_text(ErrorCode::po_msgfmt_format_arguments,
-                                                      {name, std::string(original_name), flag}));
+        refusals.refuse(entry, unit_of_form(form),
+                        {ErrorCode::po_msgfmt_format_arguments,
+                         error_text(ErrorCode::po_msgfmt_format_arguments,
+                                    {name, std::string(original_name), flag})});
       }
     };
     if (!plural) {

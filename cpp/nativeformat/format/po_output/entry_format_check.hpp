@@ -10,7 +10,7 @@
 
 namespace pavix::po_output {
 
-// For an entry as it will be written (its plural forms placed): throws pavix::ValueError
+// For an entry as it will be written (its plural forms placed): keeps in `refusals` a refusal
 // naming the unit of the form at fault when a translation of the entry, live, not fuzzy and
 // translated (a plural one once its msgstr[0] is set), is refused by msgfmt for a format its
 // flags name ("<language>-format" or "possible-<language>-format", not "no-<language>-format";
@@ -22,6 +22,6 @@ namespace pavix::po_output {
 // of that text; other forms may leave one out. No translation takes an argument that text
 // does not have, and none is judged where that text is itself no valid format string.
 void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often,
-                            const PoFormUnitId& unit_of_form);
+                            const PoFormUnitId& unit_of_form, MsgfmtRefusals& refusals);
 
 }  // namespace pavix::po_output

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -17,23 +17,79 @@ bool ends_with_line_feed(std::string_view text) {
   return text.ends_with('\n');
 }
 
-// The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
-void check_line_feeds(std::string_view msgid, std::string_view other, std::string_view name,
-                      std::string_view unit_id) {
-  if (begins_with_line_feed(other) != begins_with_line_feed(msgid))
-    refuse_po_unit(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_start, {name}));
-  if (ends_with_line_feed(other) != ends_with_line_feed(msgid))
-    refuse_po_unit(unit_id, error_text(ErrorCode::po_msgfmt_line_feed_end, {name}));
-}
-
 bool has_flag(const PoEntry& entry, std::string_view flag) {
   return std::find(entry.flags.begin(), entry.flags.end(), flag) != entry.flags.end();
 }
 
+// The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
+std::optional<MsgfmtRefusal> line_feed_refusal(std::string_view msgid, std::string_view other,
+                                               const std::string& name) {
+  for (const ErrorCode reason :
+       {ErrorCode::po_msgfmt_line_feed_start, ErrorCode::po_msgfmt_line_feed_end}) {
+    const auto at_edge = reason == ErrorCode::po_msgfmt_line_feed_start ? begins_with_line_feed
+                                                                        : ends_with_line_feed;
+    if (at_edge(other) != at_edge(msgid)) return MsgfmtRefusal{reason, error_text(reason, {name})};
+  }
+  return std::nullopt;
+}
+
+// The unit as a refusal names it: its id, and the msgid where the id is another text (a unit
+// of an XLIFF or TMX file has the converter's id, "po-0").
+std::string unit_named(std::string_view unit_id, const PoEntry& entry) {
+  std::string named = text::display_quoted(unit_id);
+  if (unit_id != entry.msgid) named += " (msgid " + text::display_quoted(entry.msgid) + ")";
+  return named;
+}
+
+// What to do about a refusal for `reason`, where its own text does not say it.
+std::optional<ErrorCode> remedy_of(ErrorCode reason) {
+  switch (reason) {
+    case ErrorCode::po_msgfmt_line_feed_start:
+    case ErrorCode::po_msgfmt_line_feed_end:
+      return ErrorCode::po_msgfmt_line_feed_remedy;
+    case ErrorCode::po_msgfmt_context_separator:
+      return ErrorCode::po_msgfmt_separator_remedy;
+    case ErrorCode::po_msgfmt_mixed_numbering:
+    case ErrorCode::po_msgfmt_format_arguments:
+      return ErrorCode::po_msgfmt_format_remedy;
+    case ErrorCode::po_msgfmt_form_past_nplurals:
+      return ErrorCode::po_msgfmt_plural_remedy;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
-void refuse_po_unit(std::string_view unit_id, std::string_view why) {
-  throw_error(ErrorCode::po_unit_not_writable, text::display_quoted(unit_id), why);
+std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
+  auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
+  if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
+      separator(entry.msgid_plural) || separator(entry.msgstr) ||
+      std::any_of(entry.previous.begin(), entry.previous.end(), separator) ||
+      std::any_of(entry.plural_forms.begin(), entry.plural_forms.end(),
+                  [&](const auto& form) { return separator(form.second); }) ||
+      std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
+                  [&](const PoFormRow& row) { return separator(row.target); })) {
+    return MsgfmtRefusal{ErrorCode::po_msgfmt_context_separator,
+                         error_text(ErrorCode::po_msgfmt_context_separator, {})};
+  }
+  // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
+  // untranslated entry.
+  if (entry.obsolete || entry.msgid.empty() || has_flag(entry, "fuzzy")) return std::nullopt;
+  if (entry.msgid_plural.empty()) {
+    if (entry.msgstr.empty()) return std::nullopt;
+    return line_feed_refusal(entry.msgid, entry.msgstr, "msgstr");
+  }
+  // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
+  // set it compares every form, an empty one too.
+  if (!is_translated_plural_entry(entry)) return std::nullopt;
+  for (const auto& [index, text] : entry.plural_forms) {
+    auto refused = line_feed_refusal(entry.msgid, text, "msgstr[" + std::to_string(index) + "]");
+    if (refused) return refused;
+  }
+  // Forms not placed yet (a streamed export) wait for the check of the placed entry: which
+  // of them is msgstr[0] is not known before.
+  return line_feed_refusal(entry.msgid, entry.msgid_plural, "msgid_plural");
 }
 
 bool is_translated_plural_entry(const PoEntry& entry) {
@@ -44,48 +100,57 @@ bool is_translated_plural_entry(const PoEntry& entry) {
   return first != entry.plural_forms.end() && !first->second.empty();
 }
 
-void check_po_plural_count_for_msgfmt(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
-                                      const PoFormUnitId& unit_of_form) {
-  if (!is_translated_plural_entry(entry)) return;
-  if (!nplurals) refuse_po_unit(unit_of_form(0), error_text(ErrorCode::po_msgfmt_no_nplurals, {}));
-  const auto past = entry.plural_forms.lower_bound(*nplurals);
-  if (past != entry.plural_forms.end()) {
-    refuse_po_unit(unit_of_form(past->first),
-                   error_text(ErrorCode::po_msgfmt_form_past_nplurals,
-                              {std::to_string(past->first), std::to_string(*nplurals)}));
-  }
+void MsgfmtRefusals::check(const PoEntry& entry, std::string_view unit_id) {
+  if (auto refused = msgfmt_refusal(entry)) refuse(entry, unit_id, std::move(*refused));
 }
 
-void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
-  auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
-  if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
-      separator(entry.msgid_plural) || separator(entry.msgstr) ||
-      std::any_of(entry.previous.begin(), entry.previous.end(), separator) ||
-      std::any_of(entry.plural_forms.begin(), entry.plural_forms.end(),
-                  [&](const auto& form) { return separator(form.second); }) ||
-      std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
-                  [&](const PoFormRow& row) { return separator(row.target); }))
-    refuse_po_unit(unit_id, error_text(ErrorCode::po_msgfmt_context_separator, {}));
-  // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
-  // untranslated entry.
-  if (entry.obsolete || entry.msgid.empty() ||
-      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") != entry.flags.end())
-    return;
-  if (entry.msgid_plural.empty()) {
-    if (!entry.msgstr.empty()) check_line_feeds(entry.msgid, entry.msgstr, "msgstr", unit_id);
+void MsgfmtRefusals::check_plural_count(const PoEntry& entry,
+                                        std::optional<std::uint32_t> nplurals,
+                                        const PoFormUnitId& unit_of_form) {
+  if (!is_translated_plural_entry(entry)) return;
+  if (!nplurals) {
+    refuse(entry, unit_of_form(0),
+           {ErrorCode::po_msgfmt_no_nplurals, error_text(ErrorCode::po_msgfmt_no_nplurals, {})});
     return;
   }
-  // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
-  // set it compares every form, an empty one too.
-  const auto first = entry.plural_forms.find(0);
-  const bool first_set = first != entry.plural_forms.end() && !first->second.empty();
-  if (first_set) {
-    for (const auto& [index, text] : entry.plural_forms)
-      check_line_feeds(entry.msgid, text, "msgstr[" + std::to_string(index) + "]", unit_id);
-  }
-  // Forms not placed yet (a streamed export) wait for the check of the placed entry: which
-  // of them is msgstr[0] is not known before.
-  if (first_set) check_line_feeds(entry.msgid, entry.msgid_plural, "msgid_plural", unit_id);
+  const auto past = entry.plural_forms.lower_bound(*nplurals);
+  if (past == entry.plural_forms.end()) return;
+  refuse(entry, unit_of_form(past->first),
+         {ErrorCode::po_msgfmt_form_past_nplurals,
+          error_text(ErrorCode::po_msgfmt_form_past_nplurals,
+                     {std::to_string(past->first), std::to_string(*nplurals)})});
+}
+
+void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id,
+                            MsgfmtRefusal refusal) {
+  std::string identity = entry.msgctxt ? *entry.msgctxt + '\x04' : std::string("\x05");
+  identity += entry.msgid;
+  keep(std::move(identity), unit_named(unit_id, entry), refusal);
+}
+
+void MsgfmtRefusals::refuse_catalogue(std::string_view unit_id, ErrorCode reason) {
+  // No entry's identity is U+0006 alone (each holds U+0004 or begins with U+0005): the
+  // catalogue is refused once.
+  keep("\x06", text::display_quoted(unit_id), {reason, error_text(reason, {})});
+}
+
+void MsgfmtRefusals::keep(std::string identity, std::string named,
+                          const MsgfmtRefusal& refusal) {
+  if (!entries_.insert(std::move(identity)).second) return;
+  ++count_;
+  lines_ += "\n  ";
+  lines_ += error_text(ErrorCode::po_unit_not_writable, {std::move(named), refusal.text});
+  const std::optional<ErrorCode> remedy = remedy_of(refusal.reason);
+  if (remedy && std::find(remedies_.begin(), remedies_.end(), *remedy) == remedies_.end())
+    remedies_.push_back(*remedy);
+}
+
+void MsgfmtRefusals::throw_if_any(std::string_view file) const {
+  if (count_ == 0) return;
+  std::string remedies;
+  for (const ErrorCode remedy : remedies_) remedies += "\n" + error_text(remedy, {});
+  throw_error(ErrorCode::po_units_refused_by_msgfmt, text::display_quoted(file),
+              std::to_string(count_), lines_, remedies);
 }
 
 }  // namespace pavix::po_output

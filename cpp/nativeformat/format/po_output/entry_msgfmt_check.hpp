@@ -2,40 +2,75 @@
 // catalogue the gettext tools cannot compile is never reported as written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "po_output/entry.hpp"
 
 namespace pavix::po_output {
 
-// Throws pavix::ValueError naming `unit_id` when the entry it joined holds U+0004 (the
-// separator of msgctxt and msgid in a compiled catalogue) in any text, or when a translation
-// of a live, non-fuzzy entry begins or ends with a line feed and its msgid does not, or the
-// other way round (the same for msgid_plural). A plural entry is translated, as msgfmt judges
-// it, once its msgstr[0] is set; then each of its forms is compared. Forms not placed yet
-// (`form_rows`) are judged once the entry is placed.
-void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id);
+// Why msgfmt -c refuses an entry: the table row of the reason (a po_msgfmt_* row) and its text.
+struct MsgfmtRefusal {
+  ErrorCode reason;
+  std::string text;
+};
 
-// Throws pavix::ValueError "translation unit <id> cannot be written as PO: <why>".
-[[noreturn]] void refuse_po_unit(std::string_view unit_id, std::string_view why);
-
-// The id of the unit that holds form `index` of the entry being checked.
-using PoFormUnitId = std::function<std::string(std::uint32_t index)>;
+// Why msgfmt -c would refuse the entry, or none: U+0004 (the separator of msgctxt and msgid
+// in a compiled catalogue) in any text, or a translation of a live, non-fuzzy entry that
+// begins or ends with a line feed where its msgid does not, or the other way round (the same
+// for msgid_plural). A plural entry is translated, as msgfmt judges it, once its msgstr[0] is
+// set; then each of its forms is compared. Forms not placed yet (`form_rows`) are judged
+// once the entry is placed.
+std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry);
 
 // Whether msgfmt compiles and checks the entry as a translated plural message: live, not
 // fuzzy, with msgstr[0] set.
 bool is_translated_plural_entry(const PoEntry& entry);
 
-// For a placed plural entry (its forms as they will be written): throws pavix::ValueError
-// naming the unit at fault when the entry is translated (is_translated_plural_entry) and its
-// catalogue's header gives no nplurals (`nplurals` none), or the entry holds a form at or
-// past it; msgfmt refuses both. A form the entry lacks below the count is the writer's to
-// fill before the check.
-void check_po_plural_count_for_msgfmt(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
-                                      const PoFormUnitId& unit_of_form);
+// The id of the unit that holds form `index` of the entry being checked.
+using PoFormUnitId = std::function<std::string(std::uint32_t index)>;
+
+// The entries of one catalogue that msgfmt would refuse, gathered while the catalogue is made
+// so that one refusal names the file, every unit refused and what to do.
+class MsgfmtRefusals {
+ public:
+  // Keeps the refusal (msgfmt_refusal) of the entry `unit_id` joined (the unit named by its
+  // id, and by the msgid where the id is another text), unless that entry was refused before.
+  void check(const PoEntry& entry, std::string_view unit_id);
+
+  // For a placed plural entry (its forms as they will be written): keeps a refusal naming the
+  // unit at fault when the entry is translated (is_translated_plural_entry) and its
+  // catalogue's header gives no nplurals (`nplurals` none), or the entry holds a form at or
+  // past it; msgfmt refuses both. A form the entry lacks below the count is the writer's to
+  // fill before the check.
+  void check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
+                          const PoFormUnitId& unit_of_form);
+
+  // Keeps `refusal` of `entry`, naming `unit_id`, unless that entry was refused before.
+  void refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal);
+
+  // Keeps a refusal of the whole catalogue (no header, a byte-order mark), naming `unit_id`,
+  // the first unit whose translation would be written into it.
+  void refuse_catalogue(std::string_view unit_id, ErrorCode reason);
+
+  // Throws pavix::ValueError naming `file`, each unit refused (in the order they came) and
+  // what to do; returns when none was refused.
+  void throw_if_any(std::string_view file) const;
+
+ private:
+  void keep(std::string identity, std::string named, const MsgfmtRefusal& refusal);
+
+  std::unordered_set<std::string> entries_;  // msgctxt and msgid of each entry refused
+  std::string lines_;                        // one line per unit refused
+  std::size_t count_ = 0;
+  std::vector<ErrorCode> remedies_;  // the rows of what to do, each once
+};
 
 }  // namespace pavix::po_output

@@ -19,6 +19,7 @@
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::po_output {
@@ -93,11 +94,14 @@ class StreamedPoEntries {
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
 
-  // As PoEntryBuilder::refuse_what_msgfmt_refuses.
+  // As PoEntryBuilder::refuse_what_msgfmt_refuses: the refusals are gathered as the units come
+  // and the entries are written out, and thrown by refuse_gathered.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
   // The forms of the catalogue's plural messages msgfmt checks strictly (often_plural_forms),
   // for the format check of each entry once its forms are placed.
   void judge_formats_by(std::vector<bool> often) { often_forms_ = std::move(often); }
+  // Throws one error naming `file` and every unit refused so far; returns when none was.
+  void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
 
   // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
   // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
@@ -120,6 +124,7 @@ class StreamedPoEntries {
   PoMode mode_;
   bool msgfmt_checked_ = false;
   std::vector<bool> often_forms_;
+  MsgfmtRefusals refusals_;
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // The group entry being filled (already in the spool, with the units before the last one

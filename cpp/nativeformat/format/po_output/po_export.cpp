@@ -75,7 +75,7 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
 }
 
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            const PoEntryStore& entries) {
+                            const PoEntryStore& entries, MsgfmtRefusals& refusals) {
   // Every entry is completed and checked before the file is opened, then completed again as
   // it is written: the store keeps entries as they were built.
   const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
@@ -83,10 +83,11 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   entries.for_each([&](PoEntry& entry) {
     complete_po_entry(entry, plural_count);
     const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
-    check_po_entry_for_msgfmt(entry, po_entry_unit_id(entry));
-    check_po_plural_count_for_msgfmt(entry, plural_count, unit_of_form);
-    check_po_entry_formats(entry, often, unit_of_form);
+    refusals.check(entry, po_entry_unit_id(entry));
+    refusals.check_plural_count(entry, plural_count, unit_of_form);
+    check_po_entry_formats(entry, often, unit_of_form, refusals);
   });
+  refusals.throw_if_any(request.target_path);
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
@@ -116,6 +117,8 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
                      write_po_entry(file, entry);
                      ++count;
                    });
+  // Every entry has been judged now: the file is given up if msgfmt would refuse any.
+  entries.refuse_gathered(request.target_path);
   write_obsolete_entries(file, obsolete);
   file.commit();
   entries.close();

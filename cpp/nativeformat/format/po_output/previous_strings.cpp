@@ -1,7 +1,6 @@
 #include "po_output/previous_strings.hpp"
 
 #include "pavix/common/error_table.hpp"
-#include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "pavix/text/unicode_white_space.hpp"
@@ -37,7 +36,7 @@ std::string decode_previous_literal(std::string_view literal) {
     case po::LiteralFault::hex_without_digits:
       throw_error(ErrorCode::previous_hex_escape_invalid, failed_hex_escape(literal));
     default:
-      throw ValueError(po::describe_literal_error(*error, literal));
+      po::throw_literal_error(*error, literal, "");
   }
 }
 

@@ -65,6 +65,7 @@ std::unique_ptr<XmlRecordReader> XmlRecordReader::open(const std::string& path,
                                                        ReaderOptions options) {
   std::unique_ptr<XmlRecordReader> reader(
       new XmlRecordReader(xml::open_file_source(path), std::move(options)));
+  reader->source_path_ = path;
   reader->start();
   return reader;
 }

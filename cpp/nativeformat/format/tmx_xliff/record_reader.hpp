@@ -167,6 +167,7 @@ class XmlRecordReader {
   std::unique_ptr<xml::Tokenizer> tokenizer_;
   xml::NamespaceScope namespaces_;
   unit_ids::UnitIdRegistry unit_ids_;
+  std::string source_path_;  // the file read, as the caller named it: for the registry's errors
   std::string unique_id(const std::string& base);
   std::string unique_id(std::string base, const unit_ids::PreparedKey& prepared);
   bool register_new(const std::string& id);

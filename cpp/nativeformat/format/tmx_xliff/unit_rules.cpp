@@ -8,6 +8,7 @@
 #include "pavix/text/unicode_white_space.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
+#include "unit_ids/temp_file.hpp"
 #include "xml/characters.hpp"
 #include "xml/markup.hpp"
 
@@ -16,30 +17,23 @@ namespace pavix::tmx_xliff {
 using xml::Attribute;
 using xml::decode_attribute;
 
-namespace {
-
-// Registry failures (its temporary file) surface as I/O errors with the registry's text.
-[[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
-  throw OSError(error.error_number.value_or(0), error.text());
-}
-
-}  // namespace
-
+// Registry failures (its temporary file) surface as I/O errors naming the file read and the
+// temporary folder.
 bool XmlRecordReader::register_new(const std::string& id) {
   auto registered = unit_ids_.register_unit_id(id, 2);
-  if (!registered.ok()) throw_registry_error(registered.error());
+  if (!registered.ok()) unit_ids::throw_temporary_file_failure(registered.error(), source_path_);
   return !registered.value().already_present;
 }
 
 std::string XmlRecordReader::unique_id(const std::string& base) {
   auto id = unit_ids::unique_unit_id(unit_ids_, base);
-  if (!id.ok()) throw_registry_error(id.error());
+  if (!id.ok()) unit_ids::throw_temporary_file_failure(id.error(), source_path_);
   return std::move(id.value());
 }
 
 std::string XmlRecordReader::unique_id(std::string base, const unit_ids::PreparedKey& prepared) {
   auto id = unit_ids::unique_unit_id(unit_ids_, std::move(base), prepared);
-  if (!id.ok()) throw_registry_error(id.error());
+  if (!id.ok()) unit_ids::throw_temporary_file_failure(id.error(), source_path_);
   return std::move(id.value());
 }
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "pavix/common/errors.hpp"
+
 namespace pavix::unit_ids {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -23,9 +25,19 @@ UniqueFd::~UniqueFd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-IoResult<UniqueFd> open_unnamed_temp_file() {
+std::string temporary_directory() {
   const char* dir = std::getenv("TMPDIR");
-  const std::string directory = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  return (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+}
+
+void throw_temporary_file_failure(const IoError& error, std::string_view read_file) {
+  throw table_error<OSError>(error.error_number.value_or(0),
+                             ErrorCode::unit_id_registry_file_failed, read_file,
+                             temporary_directory(), error.text());
+}
+
+IoResult<UniqueFd> open_unnamed_temp_file() {
+  const std::string directory = temporary_directory();
   int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return UniqueFd(fd);
   const int open_error = errno;

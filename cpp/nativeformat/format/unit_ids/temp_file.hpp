@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "unit_ids/io_error.hpp"
 
@@ -29,10 +31,18 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Opens a read-write file without a name in the system's temporary directory ($TMPDIR when
-// set, else /tmp): O_TMPFILE where the file system supports it, otherwise a file that is
-// unlinked right after it is created. Fails with the system's error.
+// The system's temporary directory: $TMPDIR when set, else /tmp.
+std::string temporary_directory();
+
+// Opens a read-write file without a name in temporary_directory(): O_TMPFILE where the file
+// system supports it, otherwise a file that is unlinked right after it is created. Fails with
+// the system's error.
 IoResult<UniqueFd> open_unnamed_temp_file();
+
+// Throws pavix::OSError (its error number kept) for a failure of the registry's file while
+// `read_file` is read: the message names that file and the temporary folder, so a full folder
+// is not taken for a fault of the file.
+[[noreturn]] void throw_temporary_file_failure(const IoError& error, std::string_view read_file);
 
 // How the registry obtains its temporary files; tests replace it to make a spill fail.
 using TempFileOpener = std::function<IoResult<UniqueFd>()>;

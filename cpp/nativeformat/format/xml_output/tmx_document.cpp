@@ -1,6 +1,7 @@
 #include "xml_output/tmx_document.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,19 +264,57 @@ void tuv(std::string& out, std::string_view locale, std::string_view text,
   out.append("</tuv>");
 }
 
+// A container read without an id (an XLIFF `mrk` or `sub` that has none) opens and closes
+// with two codes that share no pair id. They pair by nesting, as the parts hold them: each
+// closing code with the last opening one still open. The copy of `tag_map` in which such
+// pairs share a pair id no other code has, or none when every pair has one already.
+std::optional<TagMap> paired_by_nesting(const SegmentParts& parts, const TagMap& tag_map) {
+  const bool unpaired = std::any_of(tag_map.begin(), tag_map.end(), [](const auto& entry) {
+    return !entry.second.pair_id && (is_open_code(entry.second) || is_close_code(entry.second));
+  });
+  if (!unpaired) return std::nullopt;
+  auto taken = [&](const std::string& key) {
+    return std::any_of(tag_map.begin(), tag_map.end(),
+                       [&](const auto& entry) { return entry.second.pair_id == key; });
+  };
+  TagMap paired = tag_map;
+  auto entry_of = [&](const std::string& reference) -> TagMapEntry* {
+    for (auto& [key, entry] : paired)
+      if (key == reference) return &entry;
+    return nullptr;
+  };
+  std::vector<TagMapEntry*> open;
+  for (const auto& part : parts) {
+    TagMapEntry* code = part.code ? entry_of(part.value) : nullptr;
+    if (code == nullptr || code->pair_id) continue;
+    if (is_open_code(*code)) {
+      open.push_back(code);
+    } else if (is_close_code(*code) && !open.empty()) {
+      std::string key = open.back()->id;
+      while (taken(key)) key += '\'';
+      open.back()->pair_id = key;
+      code->pair_id = std::move(key);
+      open.pop_back();
+    }
+  }
+  return paired;
+}
+
 const SegmentParts kNoParts;
 const TagMap kNoCodes;
 
 }  // namespace
 
-std::string tmx_segment(std::string_view text, const SegmentParts& parts, const TagMap& tag_map,
+std::string tmx_segment(std::string_view text, const SegmentParts& parts, const TagMap& codes,
                         const Label& label) {
   std::string out = "<seg>";
-  if (parts.empty() || !parts_reproduce_text(text, parts, tag_map)) {
+  if (parts.empty() || !parts_reproduce_text(text, parts, codes)) {
     append_checked_text(out, text, label);
     out.append("</seg>");
     return out;
   }
+  const std::optional<TagMap> paired = paired_by_nesting(parts, codes);
+  const TagMap& tag_map = paired ? *paired : codes;
   const PairNumbers numbers = pair_numbers(tag_map);
   std::vector<std::pair<std::string, std::string>> open;  // pair key, element name
   for (const auto& part : parts) {

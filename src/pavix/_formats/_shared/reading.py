@@ -10,8 +10,7 @@ facade are loaded when first used.
 
 from __future__ import annotations
 
-import importlib
-
+from pavix import _importing
 from pavix._error_table import ErrorCode, make_error
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
@@ -53,7 +52,7 @@ LOCALE_CHECKS = ["_expect_str(source_locale)", "_expect_optional_str(target_loca
 def reader_class(module: str, name: str, format_name: str) -> Any:
     """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
     try:
-        loaded = importlib.import_module(module)
+        loaded = _importing.import_module(module)
     except ModuleNotFoundError as error:
         # Only the reader's own module (or a package above it) may be missing; a missing
         # dependency of a reader that exists is that reader's error.

@@ -28,7 +28,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
-from pavix.io.atomic import raise_if_cancelled
+from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
@@ -87,6 +87,31 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
 def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
     raise_if_cancelled(cancellation)
     fingerprint = source_fingerprint(source)
+    try:
+        _write_from_source(document, output, source, fingerprint, cancellation)
+    except AsyncExportCancelled:
+        raise
+    except Exception as error:
+        # Whatever a page saved meanwhile made the passes meet, the run says it changed.
+        if _source_changed(source, fingerprint):
+            raise _source_changed_error(source) from error
+        raise
+
+
+def _source_changed(source: Path, fingerprint: Any) -> bool:
+    try:
+        return source_fingerprint(source) != fingerprint
+    except OSError:
+        return True
+
+
+def _source_changed_error(source: Path) -> RuntimeError:
+    return make_error(ErrorCode.html_source_changed, os.fsdecode(source))
+
+
+def _write_from_source(
+    document: Structure, output: Path, source: Path, fingerprint: Any, cancellation: Any
+) -> None:
     spool = _native.ExportSpool(cancellation)
     try:
         if not spool.index_source(os.fspath(source)):
@@ -97,16 +122,16 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             spool.add_units(iter(items), document.target_locale)
         finally:
             _close_iterator(items)
-        if source_fingerprint(source) != fingerprint:
-            raise make_error(ErrorCode.html_source_changed)
+        if _source_changed(source, fingerprint):
+            raise _source_changed_error(source)
         unplaced = spool.first_unplaced()
         if unplaced is not None:
             raise make_error(ErrorCode.regeneration_unplaced, "HTML", os.fsdecode(source), unplaced)
         page = _atomic.atomic_output_path(output, "wb", cancellation=cancellation)
         with page:
             spool.write_document(os.fspath(source), page.writer_target(), document.target_locale)
-            if source_fingerprint(source) != fingerprint:
-                raise make_error(ErrorCode.html_source_changed)
+            if _source_changed(source, fingerprint):
+                raise _source_changed_error(source)
     finally:
         spool.close()
 

@@ -51,7 +51,9 @@ def _regen_po(
             raise_if_cancelled(cancellation)
             output.flush()
             units.watch_placement((locale,))
-            regeneration.write_units(staging.writer_target(), units, locale, cancellation)
+            regeneration.write_units(
+                staging.writer_target(), units, locale, cancellation, os.fspath(output_path)
+            )
             _refuse_unplaced(units, original, "PO")
             watch.check()
         finally:

@@ -35,7 +35,9 @@ from pavix.io.filenames import (
     locale_output_names,
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
+
+# Through the package, which imports its submodules at its top (see pavix._importing).
+from pavix.messages import plural_rules as _plural_rules
 
 __all__ = ["export_po", "export_po_async"]
 
@@ -87,10 +89,12 @@ def _write_catalogue(
         # Plural units that name no gettext index of their own take their category's.
         category_indexes = [
             (category.value, index)
-            for category, index in gettext_category_indexes(document.target_locale).items()
+            for category, index in _plural_rules.gettext_category_indexes(
+                document.target_locale
+            ).items()
         ]
         if document.target_locale:
-            plural_forms = gettext_plural_forms(document.target_locale)
+            plural_forms = _plural_rules.gettext_plural_forms(document.target_locale)
     if descriptor < 0:
         _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
@@ -141,7 +145,9 @@ def _export_po_impl(
                 # Through the atomic output, which keeps the set's files without a name.
                 staged = staging / names[locale]
                 with _atomic.atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
-                    _write_catalogue(localized, staged, cancellation, None, stream.fileno())
+                    # Named in errors as the catalogue the caller will find.
+                    named = path / names[locale]
+                    _write_catalogue(localized, named, cancellation, None, stream.fileno())
 
 
 def _export_po(

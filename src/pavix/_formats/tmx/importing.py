@@ -9,11 +9,10 @@ the TMX reader.
 
 from __future__ import annotations
 
-import importlib
 from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
-from pavix import _operations
+from pavix import _importing, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
@@ -61,7 +60,7 @@ __all__ = [
 def _tmx_reader(filepath, source_language, target_language, domain, mode):
     # The reader class is looked up on its public path when a file is read: callers may
     # replace it there, and that package loads every reader.
-    extraction = importlib.import_module("pavix.parsers.tmx.extraction")
+    extraction = _importing.import_module("pavix.parsers.tmx.extraction")
     # The header is read unless the caller named both languages.
     parse_header = not (source_language and target_language)
     return extraction.TmxExtractor._checked_by_caller(

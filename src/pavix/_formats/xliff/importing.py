@@ -7,8 +7,7 @@ file with one target language has that target moved into its units.
 
 from __future__ import annotations
 
-import importlib
-
+from pavix import _importing
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
@@ -45,7 +44,7 @@ __all__ = [
 def _xliff_reader(filepath: str) -> Any:
     """The reader of a file whose root element is xliff."""
     _validate_xml_root(filepath, "xliff")
-    extraction = importlib.import_module("pavix.parsers.xliff.extraction")
+    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
     return extraction.XliffExtractor._checked_by_caller(filepath)
 
 
@@ -106,7 +105,7 @@ def _import_with_reader(
     """The document as the reader builds it, unit by unit: the road of the files the native
     build declines (several target languages, or a failing unit while tags are to be
     rendered)."""
-    extraction = importlib.import_module("pavix.parsers.xliff.extraction")
+    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor._checked_by_caller(filepath)
     units = _collect_items(
         reader._extract_with(projection),

@@ -46,8 +46,12 @@ def _regen_xliff(
         staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
         with staging as output:
             output.flush()
-            # Without the caller's locale each file's target language decides: any text counts.
-            units.watch_placement((target_locale or None,))
+            # Without the caller's locale each unit is written under its file's target
+            # language: a text under a locale no file of the unit has is refused.
+            if target_locale:
+                units.watch_placement((target_locale,))
+            else:
+                units.watch_each_locale()
             _native.rewrite_xliff(
                 original,
                 staging.writer_target(),

@@ -105,14 +105,19 @@ namespace pavix {
   X(json_path_not_str, "TypeError", "json_path must be a str") \
   X(json_path_too_long, "ValueError", "JSON path metadata exceeds the 64-million-character safety limit") \
   X(json_regeneration_closed, "ValueError", "the JSON i18n regeneration is closed") \
+  X(json_source_root_unavailable, "ValueError", "Multilingual JSON source root is unavailable for target cloning") \
   X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
   X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
+  X(regeneration_units_closed, "ValueError", "the units of the regeneration are closed") \
+  X(xlsx_regeneration_closed, "ValueError", "the XLSX regeneration is closed") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
+  X(json_top_level_separator_expected, "ValueError", "Expected ',' or '}}' in top-level JSON object") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  X(row_walk_closed, "ValueError", "the document's row walk is closed") \
   X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
   X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
   X(tm_unit_lone_surrogate, "ValueError", "translation-memory unit {} holds a lone surrogate in its {}, which UTF-8 cannot encode; PostgreSQL cannot store it") \
@@ -162,7 +167,6 @@ namespace pavix {
   X(po_unit_extension_key_unknown, "RuntimeError", "unknown PO unit extension key") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
-  X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
   X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
@@ -195,6 +199,9 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
+  X(export_projection_closed, "ValueError", "the export projection is closed") \
+  X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
+  X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
   X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
   X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \
@@ -210,6 +217,9 @@ namespace pavix {
   /* cpp/core/bindings/api */ \
   X(class_reference_form, "ValueError", "class reference must be 'module:Name'") \
   X(argument_refused, "TypeError", "{}") \
+  X(mapping_key_refused, "TypeError", "key {}: {}") \
+  X(mapping_value_refused, "TypeError", "value of {}: {}") \
+  X(sequence_item_refused, "TypeError", "item {}: {}") \
   X(unknown_parameter_check, "ValueError", "unknown parameter check") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
@@ -219,6 +229,8 @@ namespace pavix {
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
   /* cpp/core/engine/regen */ \
   X(json_replacement_index_unavailable, "RuntimeError", "JSON replacement index is unavailable") \
+  X(json_object_separator_expected, "ValueError", "Expected ',' or '}}' in JSON object") \
+  X(json_array_separator_expected, "ValueError", "Expected ',' or ']' in JSON array") \
   X(json_path_too_deep, "ValueError", "JSON path exceeds the {}-level safety limit") \
   X(json_path_component_too_long, "ValueError", "JSON path component exceeds the 64-million-character safety limit") \
   X(json_encoded_path_too_long, "ValueError", "Encoded JSON path exceeds the 64-million-character safety limit") \
@@ -248,6 +260,7 @@ namespace pavix {
   X(xlsx_external_worksheet_relationship, "ValueError", "external XLSX worksheet relationships are not supported") \
   X(xlsx_relationship_escapes_workbook, "ValueError", "XLSX worksheet relationship escapes the workbook directory: {!r}") \
   X(xlsx_relationship_member_missing, "ValueError", "XLSX worksheet relationship resolves to a missing member: {!r}") \
+  X(xlsx_worksheet_relationship_unresolved, "ValueError", "XLSX worksheet relationship {!r} does not resolve") \
   X(xml_incompatible_string, "ValueError", "All strings must be XML compatible: Unicode or ASCII, no NULL bytes or control characters") \
   X(xlsx_target_column_beyond_limit, "ValueError", "XLSX target column exceeds the {}-column worksheet limit") \
   X(excel_character_limit, "ValueError", "{} exceeds Excel's {}-character limit") \
@@ -278,6 +291,8 @@ namespace pavix {
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
   X(idml_story_malformed, "ValueError", "{}: {}") \
+  X(html_element_stream_unbalanced, "RuntimeError", "HTML parser returned an unbalanced element stream") \
+  X(html_source_changed, "RuntimeError", "HTML source changed between indexing and serialization") \
   X(html_regen_no_place, "ValueError", "HTML regeneration of {!r}: the original has no place for the translation of unit {!r}") \
   X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
   X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
@@ -411,13 +426,13 @@ namespace pavix {
   X(po_literal_invalid, "ValueError", "{}Invalid PO string literal: {!r}") \
   X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
   X(po_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
+  X(po_continuation_before_field, "ValueError", "{}PO continuation appears before a field") \
   X(po_unit_id_base_lost, "RuntimeError", "PO unit ID registry lost its base entry") \
   /* cpp/nativeformat/format */ \
   X(tie_type_invalid, "ValueError", "'{}' is not a valid TieType") \
   X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
   X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
-  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
-  X(po_continuation_before_field, "ValueError", "PO continuation appears before a field") \
   X(po_reader_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
   X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
   X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
@@ -444,6 +459,11 @@ namespace pavix {
   X(po_msgfmt_byte_order_mark, "ValueError", "its catalogue begins with a byte-order mark, which msgfmt refuses; remove it from the original") \
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
+  X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
+  X(po_msgfmt_line_feed_remedy, "ValueError", "A translation must begin and end with a line feed where its msgid does: a mark such as \"[xx] \" goes after the msgid's leading line feed (\"\\n[xx] Files\" for \"\\nFiles\"), and a trailing one stays last.") \
+  X(po_msgfmt_separator_remedy, "ValueError", "Remove U+0004 from those texts: gettext cannot hold it.") \
+  X(po_msgfmt_format_remedy, "ValueError", "A translation must take the arguments of the text it translates, as its format flag says: keep each placeholder of the msgid (of the msgid_plural for plural forms), numbered all or none.") \
+  X(po_msgfmt_plural_remedy, "ValueError", "A plural message must have no more forms than the nplurals of the catalogue's Plural-Forms: give the document the target locale whose forms it holds.") \
   X(po_extension_entry_not_obsolete, "ValueError", "{} extension holds an entry that is not obsolete") \
   X(po_header_field_line_break, "ValueError", "PO header field {} contains a line break") \
   X(previous_literal_invalid, "ValueError", "Invalid previous PO string literal: {}") \
@@ -504,6 +524,7 @@ namespace pavix {
   X(xml_output_forbidden_character, "ValueError", "{} contains U+{}, which is not permitted in XML 1.0") \
   X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
+  X(unit_id_registry_file_failed, "OSError", "cannot read {}: the unit ID registry's file in the temporary folder {} failed: {}") \
   X(unit_id_registry_unavailable, "OSError", "unit ID registry is unavailable after an I/O failure") \
   X(unit_id_disk_table_unavailable, "OSError", "unit ID registry disk table is unavailable after an I/O failure") \
   X(unit_id_registry_size_overflow, "OSError", "unit ID registry size overflow") \
@@ -514,7 +535,12 @@ namespace pavix {
   X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
   X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
-  X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
+  X(po_literal_not_quoted, "ValueError", "{}invalid PO string literal: {}") \
+  X(po_literal_escape_prefix, "ValueError", "{}PO string ends with an escape prefix") \
+  X(po_literal_hex_without_digits, "ValueError", "{}PO hexadecimal escape has no digits") \
+  X(po_literal_escape_too_large, "ValueError", "{}invalid PO escape: number too large to fit in target type") \
+  X(po_literal_not_scalar_value, "ValueError", "{}PO escape does not encode a Unicode scalar value: U+{}") \
+  X(po_literal_not_utf8, "ValueError", "{}PO string literal is not valid UTF-8 after unescaping: {}") \
   X(text_not_utf8, "ValueError", "cannot decode text as UTF-8") \
   X(text_not_encodable, "ValueError", "cannot encode text as UTF-8") \
   X(case_change_failed, "ValueError", "cannot change the case of text") \
@@ -548,6 +574,7 @@ namespace pavix {
   X(file_not_removed, "OSError", "cannot remove {}: {}") \
   X(named_output_not_written, "OSError", "cannot write the {}: {}") \
   X(sqlite_failed, "RuntimeError", "SQLite error: {}") \
+  X(sqlite_spool_closed, "ValueError", "the SQLite spool is closed") \
   /* cpp/common/src/zip */ \
   X(zip_not_a_zip_file, "ValueError", "File is not a zip file: {}") \
   X(zip_member_checksum_wrong, "ValueError", "Bad CRC-32 of a ZIP member: {}") \

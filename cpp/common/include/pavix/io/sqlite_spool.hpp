@@ -38,7 +38,9 @@ struct SqliteError : RuntimeError {
 };
 
 // One prepared statement, finalised when destroyed. Texts bound with `bind_text` must stay
-// alive until the next `reset`.
+// alive until the next `reset`. A statement that holds none (made empty, or moved from, as a
+// spool's close leaves them) throws ValueError "the SQLite spool is closed" from `bind_*` and
+// `step*` instead of handing SQLite a null handle; `reset` does nothing.
 class Statement {
  public:
   Statement() = default;
@@ -67,6 +69,8 @@ class Statement {
 
  private:
   [[noreturn]] void fail(int code) const;
+  // The statement, or ValueError when there is none.
+  sqlite3_stmt* held() const;
   sqlite3_stmt* statement_ = nullptr;
   sqlite3* db_ = nullptr;
 };
@@ -81,10 +85,12 @@ class SqliteSpool {
   SqliteSpool(const SqliteSpool&) = delete;
   SqliteSpool& operator=(const SqliteSpool&) = delete;
 
+  // Once the spool is closed, these throw ValueError "the SQLite spool is closed": SQLite is
+  // never handed the null handle (which it checks only when built with its API checks).
   void execute(std::string_view sql);
   Statement prepare(std::string_view sql);
   // The row id of the last successful insert on this connection.
-  int64_t last_insert_id() const { return sqlite().sqlite3_last_insert_rowid(db_); }
+  int64_t last_insert_id() const { return sqlite().sqlite3_last_insert_rowid(held()); }
 
   // Closes the connection, which frees the file. Statements prepared on this spool must be
   // destroyed first. A second call does nothing.
@@ -93,6 +99,8 @@ class SqliteSpool {
   bool is_open() const { return db_ != nullptr; }
 
  private:
+  // The open connection, or ValueError when the spool is closed.
+  sqlite3* held() const;
   sqlite3* db_ = nullptr;
 };
 

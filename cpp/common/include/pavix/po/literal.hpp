@@ -44,11 +44,12 @@ enum class HexEscapes : std::uint8_t { bytes, code_points };
 std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::string& out,
                                                 HexEscapes hex = HexEscapes::bytes);
 
-// The native reader's message for an error of `literal`, without a location.
-std::string describe_literal_error(const LiteralError& error, std::string_view literal);
+// Throws the ValueError of an error of `literal`: its row, after `where` (a "<path>:<line>: "
+// location, or empty).
+[[noreturn]] void throw_literal_error(const LiteralError& error, std::string_view literal,
+                                      std::string_view where);
 
-// `unescape_po_literal` into a new text; throws pavix::ValueError with the message
-// "<path>:<line>: " and `describe_literal_error` on failure.
+// `unescape_po_literal` into a new text; throws the error's ValueError after "<path>:<line>: ".
 std::string decode_po_string_literal(std::string_view literal, std::string_view path,
                                      std::uint64_t line);
 

@@ -5,6 +5,8 @@
 
 #include <nanobind/nanobind.h>
 
+#include <string>
+
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/type_check.hpp"
 
@@ -28,16 +30,36 @@ inline void expect_dict(nanobind::handle value, const char* expected = "dict") {
   if (!PyDict_Check(value.ptr())) throw_expected(expected, value.ptr());
 }
 
-// A list or tuple holding the items of `value` (any sequence), as a new object: its items
-// stay alive while it is held, whatever interpreter code does to `value` meanwhile. Read it
-// with PySequence_Fast_GET_SIZE and PySequence_Fast_ITEMS.
+// A list or tuple holding the items of `value` (any iterable), read with
+// PySequence_Fast_GET_SIZE and PySequence_Fast_ITEMS: `value` itself when it is exactly a
+// list or tuple, else a new list of its items. A list handed in is not copied, so interpreter
+// code run meanwhile may change it (re-read its size, or take sequence_snapshot). Only a
+// `value` that cannot be iterated is refused ("<expected> object expected; got <type>"); an
+// error raised while its items are read travels on as it is. Bindings call it, not
+// PySequence_Fast, whose message would be a text of their own written in place.
 inline nanobind::object fast_sequence(nanobind::handle value, const char* expected = "sequence") {
-  PyObject* sequence = PySequence_Fast(value.ptr(), "");
-  if (!sequence) {
+  PyObject* object = value.ptr();
+  if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) return nanobind::borrow(value);
+  const nanobind::object iterator = nanobind::steal(PyObject_GetIter(object));
+  if (!iterator.is_valid()) {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw_pending();
     PyErr_Clear();
-    throw_expected(expected, value.ptr());
+    throw_expected(expected, object);
   }
-  return nanobind::steal(sequence);
+  PyObject* items = PySequence_List(iterator.ptr());
+  if (!items) throw_pending();
+  return nanobind::steal(items);
+}
+
+// The items of `value`, a sequence of texts named `argument` in messages, as fast_sequence
+// gives them: a str itself and anything that is no sequence are refused with "<argument>:
+// sequence of str object expected; got <type>", so a single text is never read as its
+// characters. Each item is the caller's to read, and to refuse as "<argument>: str".
+inline nanobind::object str_sequence(nanobind::handle value, const std::string& argument) {
+  const std::string expected = argument + ": sequence of str";
+  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr()))
+    throw_expected(expected.c_str(), value.ptr());
+  return fast_sequence(value, expected.c_str());
 }
 
 // A tuple of the items of `value` (any iterable) whose items stay alive while it is held:

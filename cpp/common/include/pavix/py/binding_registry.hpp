@@ -65,6 +65,7 @@ struct DeferredBindings {
   PyObject* module = nullptr;
   std::vector<Registrar> pending;
   std::vector<PyObject*> submodules;
+  std::vector<std::string_view> submodule_names;  // beside `submodules`
 };
 
 inline DeferredBindings& deferred_bindings() {
@@ -135,12 +136,31 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
     if (PyObject_SetAttrString(submodule.ptr(), "__getattr__", fill) < 0)
       pavix::py::throw_pending();
     state.submodules.push_back(submodule.ptr());
+    state.submodule_names.emplace_back(name);
   }
+}
+
+// The submodule `name` of `m`, for a binding to fill: the deferred submodule of that name when
+// `m` has one, else nanobind's def_submodule. The deferred bindings fill the module objects
+// made at import, which callers may hold; def_submodule finds a submodule through
+// sys.modules, and where the interpreter no longer lists it there (at shutdown, or once a
+// caller removed it) it would make and fill a new module, leaving the held one empty.
+inline nanobind::module_ submodule(nanobind::module_& m, const char* name, const char* doc) {
+  const detail::DeferredBindings& state = detail::deferred_bindings();
+  if (m.ptr() == state.module) {
+    for (size_t i = 0; i < state.submodules.size(); ++i) {
+      if (state.submodule_names[i] != name) continue;
+      auto found = nanobind::borrow<nanobind::module_>(state.submodules[i]);
+      if (doc) found.attr("__doc__") = nanobind::str(doc);
+      return found;
+    }
+  }
+  return m.def_submodule(name, doc);
 }
 
 }  // namespace pavix::bind
 
-// Usage: PAVIX_BINDINGS(messages) { auto sub = m.def_submodule("messages"); ... }
+// Usage: PAVIX_BINDINGS(messages) { auto sub = pavix::bind::submodule(m, "messages", "..."); }
 #define PAVIX_BINDINGS(name)                                                              \
   static void pavix_bind_##name(nanobind::module_& m);                                    \
   static ::pavix::bind::Registration pavix_registration_##name(#name, pavix_bind_##name); \

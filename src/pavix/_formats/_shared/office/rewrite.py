@@ -80,10 +80,12 @@ def _source_changed(source_file: Any) -> bool:
         return True
 
 
-def _source_changed_error(source_file: Any, file_format: str) -> RuntimeError:
-    return make_error(
-        ErrorCode.export_source_changed, file_format.upper(), os.fsdecode(source_file.path)
-    )
+def _source_changed_error(source_file: Any, file_format: str, regeneration: bool) -> RuntimeError:
+    """The error of a run whose source changed, in the words of what the caller ran."""
+    code = ErrorCode.export_source_changed
+    if regeneration:
+        code = ErrorCode.regeneration_source_changed
+    return make_error(code, file_format.upper(), os.fsdecode(source_file.path))
 
 
 def _rewrite_into(
@@ -98,8 +100,9 @@ def _rewrite_into(
     refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> tuple[list[Any], int, str]:
     """``_rewrite_package_into``, watching a source given by path: one saved while it was
-    read (cut short, or rewritten to the same size) fails the run by saying so, whatever
-    the changed bytes made the rewrite meet."""
+    read (cut short, or rewritten to the same size) fails the run by saying so (as a
+    regeneration's when ``refuse_unplaced`` is given), whatever the changed bytes made the
+    rewrite meet."""
     try:
         written = _rewrite_package_into(
             temporary,
@@ -116,10 +119,12 @@ def _rewrite_into(
         raise
     except Exception as error:
         if _source_changed(source_file):
-            raise _source_changed_error(source_file, file_format) from error
+            raise _source_changed_error(
+                source_file, file_format, refuse_unplaced is not None
+            ) from error
         raise
     if _source_changed(source_file):
-        raise _source_changed_error(source_file, file_format)
+        raise _source_changed_error(source_file, file_format, refuse_unplaced is not None)
     return written
 
 

@@ -1,0 +1,213 @@
+"""The event loop of a handle made by connect_sync, on a thread of its own.
+
+Every blocking operation of such a handle runs on it as a call: its pools were opened there
+and stay bound to that loop. Closing the handle refuses new calls at once, lets the calls in
+flight end (each on its own terms: a result, an error or its own limits), and only then closes
+the pools and stops the loop, so no call is left waiting for a loop that no longer runs.
+"""
+
+from __future__ import annotations
+
+import asyncio
+import inspect
+import threading
+from collections.abc import Awaitable, Callable
+from typing import Any, TypeVar
+
+from pavix._error_table import ErrorCode, make_error
+from pavix.core.logger import logger
+
+__all__ = ["LoopThread"]
+
+_T = TypeVar("_T")
+
+
+async def _awaited(awaitable: Awaitable[_T]) -> _T:
+    return await awaitable
+
+
+def _dispose(awaitable: Awaitable[Any]) -> None:
+    """Closes a coroutine that will not run, so that it is not reported as never awaited."""
+    if inspect.iscoroutine(awaitable):
+        awaitable.close()
+
+
+def _wait_uninterrupted(event: threading.Event) -> None:
+    while True:
+        try:
+            event.wait()
+            return
+        except KeyboardInterrupt:
+            continue
+
+
+class LoopThread:
+    """An event loop running on a thread of its own, serving a handle's calls until stopped."""
+
+    def __init__(self) -> None:
+        self._loop = asyncio.new_event_loop()
+        # The calls in flight, and whether the handle is closing: touched on the loop only.
+        self._calls: set[asyncio.Task[Any]] = set()
+        self._closing = False
+        # Whether the loop takes no more work: set under the lock, before the loop stops.
+        self._lock = threading.Lock()
+        self._stopped = False
+        self._thread = threading.Thread(
+            target=self._loop.run_forever, name="pavix-translation-memory", daemon=True
+        )
+        self._thread.start()
+
+    @property
+    def loop(self) -> asyncio.AbstractEventLoop:
+        return self._loop
+
+    def _start(
+        self,
+        awaitable: Awaitable[_T],
+        done: Callable[[asyncio.Task[_T] | None], None],
+        created: list[asyncio.Task[_T]],
+        *,
+        call: bool = True,
+    ) -> None:
+        """Starts ``awaitable`` on the loop, its task appended to ``created``; ``done`` gets the
+        task once it has ended, or None when a call was refused because the handle is closing.
+        A call is one of the handle's operations; the close itself is not."""
+
+        def start() -> None:
+            if call and self._closing:
+                _dispose(awaitable)
+                done(None)
+                return
+            task = self._loop.create_task(_awaited(awaitable))
+            created.append(task)
+            if call:
+                self._calls.add(task)
+                task.add_done_callback(self._calls.discard)
+            task.add_done_callback(done)
+
+        with self._lock:
+            if self._stopped:
+                _dispose(awaitable)
+                raise make_error(ErrorCode.memory_handle_closed)
+            self._loop.call_soon_threadsafe(start)
+
+    def _cancel(self, created: list[asyncio.Task[Any]]) -> None:
+        """Cancels the task of a call on the loop (once it has been made)."""
+
+        def cancel() -> None:
+            for task in created:
+                task.cancel()
+
+        try:
+            self._loop.call_soon_threadsafe(cancel)
+        except RuntimeError:  # the loop has been closed: its calls were cancelled as it stopped
+            pass
+
+    def _wait(self, awaitable: Awaitable[_T], *, call: bool) -> _T:
+        finished = threading.Event()
+        ended: list[asyncio.Task[_T] | None] = []
+        created: list[asyncio.Task[_T]] = []
+
+        def done(task: asyncio.Task[_T] | None) -> None:
+            ended.append(task)
+            finished.set()
+
+        self._start(awaitable, done, created, call=call)
+        try:
+            finished.wait()
+        except BaseException:
+            # Interrupted (Ctrl-C): the operation is cancelled on the loop, and the caller goes
+            # on only once it has unwound, its transaction rolled back and its connection back.
+            # (A call not yet started is cancelled as it starts: the callback runs after it.)
+            self._cancel(created)
+            _wait_uninterrupted(finished)
+            task = ended[0]
+            if task is not None and not task.cancelled():
+                task.exception()  # retrieved: the interruption is what the caller sees
+            raise
+        return _outcome(ended[0])
+
+    def run(self, awaitable: Awaitable[_T]) -> _T:
+        """Runs one call of the handle to its end and returns its result."""
+        return self._wait(awaitable, call=True)
+
+    def submit(self, awaitable: Awaitable[_T]) -> asyncio.Future[_T]:
+        """Starts one call of the handle for a caller on another event loop (the running one):
+        the future, of the caller's loop, ends with the call, with its very result or error,
+        and cancelling it cancels the call."""
+        caller = asyncio.get_running_loop()
+        future: asyncio.Future[_T] = caller.create_future()
+        created: list[asyncio.Task[_T]] = []
+
+        def settle(task: asyncio.Task[_T] | None) -> None:
+            if future.cancelled():
+                if task is not None and not task.cancelled():
+                    task.exception()  # retrieved: the caller cancelled and awaits nothing
+                return
+            if task is None or task.cancelled():
+                future.set_exception(make_error(ErrorCode.memory_handle_closed))
+            elif (error := task.exception()) is not None:
+                future.set_exception(error)
+            else:
+                future.set_result(task.result())
+
+        def done(task: asyncio.Task[_T] | None) -> None:
+            try:
+                caller.call_soon_threadsafe(settle, task)
+            except RuntimeError:  # the caller's loop has been closed: no one waits
+                pass
+
+        def cancelled(_: asyncio.Future[_T]) -> None:
+            if future.cancelled():
+                self._cancel(created)
+
+        self._start(awaitable, done, created)
+        future.add_done_callback(cancelled)
+        return future
+
+    def finish(self, closing: Awaitable[_T]) -> _T:
+        """The handle's close: calls are refused from now on, ``closing`` runs once the calls
+        in flight have ended, and then the loop stops."""
+
+        async def after_the_calls() -> _T:
+            self._closing = True
+            logger.debug(
+                "The handle closes once its %d calls in flight have ended", len(self._calls)
+            )
+            while self._calls:
+                await asyncio.wait(set(self._calls))
+            return await closing
+
+        try:
+            return self._wait(after_the_calls(), call=False)
+        finally:
+            self.stop()
+
+    def stop(self) -> None:
+        """Stops the loop: calls still in flight are cancelled (their callers get the pavix
+        error of a closed handle) and unwound first."""
+        with self._lock:
+            if self._stopped:
+                return
+            self._stopped = True
+
+        async def wind_down() -> None:
+            self._closing = True
+            calls = set(self._calls)
+            for task in calls:
+                task.cancel()
+            if calls:
+                await asyncio.wait(calls)
+
+        asyncio.run_coroutine_threadsafe(wind_down(), self._loop).result()
+        self._loop.call_soon_threadsafe(self._loop.stop)
+        self._thread.join()
+        self._loop.close()
+
+
+def _outcome(task: asyncio.Task[_T] | None) -> _T:
+    """The result of a call's task; a call refused, or cancelled by the handle's close, raises
+    the pavix error of a closed handle."""
+    if task is None or task.cancelled():
+        raise make_error(ErrorCode.memory_handle_closed)
+    return task.result()

@@ -1,0 +1,73 @@
+"""Tests take a private name from the module that holds it, not through a public path that
+only re-exports it: the public paths keep their names for callers, and a test of the code
+behind them names the code's own module."""
+
+import ast
+from pathlib import Path
+
+import pytest
+
+_TESTS = Path(__file__).resolve().parents[1]
+_PACKAGE = _TESTS.parent / "src" / "pavix"
+
+
+def _is_public(module: str) -> bool:
+    return module.startswith("pavix.") and not any(p.startswith("_") for p in module.split("."))
+
+
+def _source_of(module: str) -> Path | None:
+    base = _PACKAGE.joinpath(*module.split(".")[1:])
+    for path in (base.with_suffix(".py"), base / "__init__.py"):
+        if path.is_file():
+            return path
+    return None
+
+
+def _imported_names(path: Path) -> dict[str, str]:
+    """The names ``path`` binds by importing them: name to the module it takes it from."""
+    names = {}
+    for node in ast.walk(ast.parse(path.read_text(encoding="utf-8"))):
+        if isinstance(node, ast.ImportFrom) and node.module and node.level == 0:
+            for alias in node.names:
+                names[alias.asname or alias.name] = node.module
+    return names
+
+
+def reexported_private_imports(tests: Path) -> list[str]:
+    """``file:line: from <public> import <name> (held by <module>)`` for each private name a
+    test imports through a public module that imports it from elsewhere."""
+    found = []
+    for test in sorted(tests.rglob("*.py")):
+        for node in ast.walk(ast.parse(test.read_text(encoding="utf-8"))):
+            if not (isinstance(node, ast.ImportFrom) and node.module and node.level == 0):
+                continue
+            source = _source_of(node.module) if _is_public(node.module) else None
+            if source is None:
+                continue
+            held = _imported_names(source)
+            for alias in node.names:
+                if alias.name.startswith("_") and alias.name in held:
+                    found.append(
+                        f"{test.relative_to(tests)}:{node.lineno}: from {node.module} import "
+                        f"{alias.name} (held by {held[alias.name]})"
+                    )
+    return found
+
+
+def test_tests_import_private_names_from_where_they_live():
+    assert reexported_private_imports(_TESTS) == []
+
+
+@pytest.mark.parametrize(
+    ("line", "found"),
+    [
+        ("from pavix.parsers.projection import _projection_options", True),
+        ("from pavix.parsers.projection import project_items", False),
+        ("from pavix._reading.projection import _projection_options", False),
+        # Bound in the public module itself (from the engine), so it is held there.
+        ("from pavix.types.content import _render_html", False),
+    ],
+)
+def test_a_reexported_private_name_is_found(tmp_path, line, found):
+    (tmp_path / "test_sample.py").write_text(line + "\n", encoding="utf-8")
+    assert bool(reexported_private_imports(tmp_path)) is found

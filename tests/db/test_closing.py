@@ -1,0 +1,128 @@
+"""Closing a handle that calls are using: close_sync lets the calls other threads have in flight
+end (and the program exit), and every call after the close raises pavix's error at once."""
+
+import asyncio
+import json
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+from test_shared_memory import CALLS_ON_A_STOPPED_SERVER, HANG_DETECTOR
+from tm_documents import document
+
+from pavix.db.connection import connect, connect_sync
+
+# A program whose worker thread is inside a call of the handle (held on a lock of the unit
+# table) when its main thread closes the handle. The lock is released once the close has begun
+# (its log line says so); the program then prints what the call gave and exits.
+PROGRAM = textwrap.dedent(
+    """
+    import json, logging, sys, threading
+    import psycopg
+    sys.path.insert(0, sys.argv[2])
+    from tm_documents import document
+    from pavix.core.logger import logger
+    from pavix.db.connection import connect_sync
+
+    dsn, call = sys.argv[1], sys.argv[3]
+    closing = threading.Event()
+
+    class Closing(logging.Handler):
+        def emit(self, record):
+            if record.getMessage().startswith("The handle closes once its 1 calls"):
+                closing.set()
+
+    logger.addHandler(Closing(logging.DEBUG))
+    logger.setLevel(logging.DEBUG)
+    memory = connect_sync(dsn, min_size=1)
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    CALLS = {
+        "match_sync": lambda: [
+            r.translation
+            for r in memory.match_sync(source="Open", source_locale="en", target_locale="de")
+        ],
+        "load_sync": lambda: memory.load_sync(
+            document([("j", "Close", "Schließen")]), progress=False
+        ).units_written,
+        "to_document_sync": lambda: sorted(
+            memory.to_document_sync(source_locale="en", target_locale="de").data
+        ),
+    }
+    outcome = {}
+
+    def in_flight():
+        try:
+            outcome["call"] = CALLS[call]()
+        except BaseException as error:
+            outcome["call"] = repr(error)
+
+    WAITING = (
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database()"
+        " AND state = 'active' AND wait_event_type = 'Lock' AND pid <> %s"
+    )
+    with psycopg.connect(dsn) as holder, psycopg.connect(dsn, autocommit=True) as observer:
+        holder.execute("LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE")
+        worker = threading.Thread(target=in_flight)
+        worker.start()
+        while observer.execute(WAITING, (holder.info.backend_pid,)).fetchone() is None:
+            assert worker.is_alive(), outcome
+        closer = threading.Thread(target=memory.close_sync)
+        closer.start()
+        closing.wait()
+        holder.rollback()
+    worker.join()
+    closer.join()
+    try:
+        memory.match_sync(source="Open", source_locale="en", target_locale="de")
+    except ValueError as error:
+        outcome["after"] = str(error)
+    print(json.dumps(outcome))
+    """
+)
+
+GIVES = {
+    "match_sync": ["Öffnen"],
+    "load_sync": 1,
+    "to_document_sync": ["k"],
+}
+
+
+@pytest.mark.parametrize("call", GIVES)
+def test_close_sync_during_another_threads_call_lets_it_end_and_the_program_exit(fresh_dsn, call):
+    try:
+        ran = subprocess.run(
+            [sys.executable, "-c", PROGRAM, fresh_dsn, str(Path(__file__).parent), call],
+            capture_output=True,
+            text=True,
+            timeout=HANG_DETECTOR,
+        )
+    except subprocess.TimeoutExpired as hung:
+        pytest.fail(f"the program did not exit: {hung.stdout}{hung.stderr}")
+    assert ran.returncode == 0, ran.stderr
+    outcome = json.loads(ran.stdout.splitlines()[-1])
+    assert outcome == {"call": GIVES[call], "after": "The translation memory handle is closed"}
+
+
+@pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
+def test_a_call_on_a_closed_handle_raises_pavix_error(fresh_dsn, call):
+    memory = connect_sync(fresh_dsn, min_size=1)
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    memory.close_sync()
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$") as caught:
+        call(memory)
+    assert type(caught.value.__cause__).__name__ == "PoolClosed"
+
+
+def test_a_call_after_close_on_the_callers_loop_raises_pavix_error(fresh_dsn):
+    async def closed_then_called():
+        memory = await connect(fresh_dsn, min_size=1)
+        await memory.setup()
+        await memory.close()
+        return await memory.match(source="Open", source_locale="en", target_locale="de")
+
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
+        asyncio.run(closed_then_called())
