@@ -15,7 +15,8 @@ REFUSAL = re.compile(
     r'^nothing was written to ".*": msgfmt -c would refuse (\d+) of its translation units:\n', re.S
 )
 UNIT_LINE = re.compile(
-    r'^  translation unit ("(?:[^"\\]|\\.)*")(?: \(msgid .*\))? cannot be written as PO: .*msgfmt.*$',
+    r'^  translation unit ("(?:[^"\\]|\\.)*")(?: \(msgid .*\))?'
+    r" cannot be written as PO: .*msgfmt.*$",
     re.M,
 )
 

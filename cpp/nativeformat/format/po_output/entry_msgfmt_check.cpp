@@ -104,8 +104,7 @@ void MsgfmtRefusals::check(const PoEntry& entry, std::string_view unit_id) {
   if (auto refused = msgfmt_refusal(entry)) refuse(entry, unit_id, std::move(*refused));
 }
 
-void MsgfmtRefusals::check_plural_count(const PoEntry& entry,
-                                        std::optional<std::uint32_t> nplurals,
+void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
                                         const PoFormUnitId& unit_of_form) {
   if (!is_translated_plural_entry(entry)) return;
   if (!nplurals) {
@@ -121,8 +120,7 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry,
                      {std::to_string(past->first), std::to_string(*nplurals)})});
 }
 
-void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id,
-                            MsgfmtRefusal refusal) {
+void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal) {
   std::string identity = entry.msgctxt ? *entry.msgctxt + '\x04' : std::string("\x05");
   identity += entry.msgid;
   keep(std::move(identity), unit_named(unit_id, entry), refusal);
@@ -134,8 +132,7 @@ void MsgfmtRefusals::refuse_catalogue(std::string_view unit_id, ErrorCode reason
   keep("\x06", text::display_quoted(unit_id), {reason, error_text(reason, {})});
 }
 
-void MsgfmtRefusals::keep(std::string identity, std::string named,
-                          const MsgfmtRefusal& refusal) {
+void MsgfmtRefusals::keep(std::string identity, std::string named, const MsgfmtRefusal& refusal) {
   if (!entries_.insert(std::move(identity)).second) return;
   ++count_;
   lines_ += "\n  ";
