@@ -7,7 +7,9 @@ take. msgfmt -c and polib judge."""
 
 from __future__ import annotations
 
+import json
 import re
+import subprocess
 
 import polib
 import pytest
@@ -534,3 +536,66 @@ def test_parentheses_nested_past_the_bound_hold_every_form(tmp_path):
     )
     with pytest.raises(ValueError, match="msgstr\\[0\\] does not take the arguments"):
         pavix.parse.write.po(pavix.parse.po(str(path)), str(tmp_path / "out.po"))
+
+
+# Faults of two kinds in one catalogue: format arguments left out (of a singular message and
+# of a plural form) and a leading line feed dropped.
+EVERY_FAULT = (
+    '#, c-format\nmsgid "%s of %d"\nmsgstr ""\n\n'
+    'msgid "\\nFiles"\nmsgstr ""\n\n'
+    'msgid "Fine"\nmsgstr ""\n\n'
+    '#, c-format\nmsgid "one file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[1] ""\n'
+)
+
+
+def _msgfmt_faulty_msgids(path) -> set[str]:
+    """The msgids of the entries msgfmt -c finds a fault in (its warnings aside)."""
+    entries = [entry for entry in polib.pofile(str(path)) if entry.msgid]
+    stderr = subprocess.run(
+        ["msgfmt", "-c", "-o", "/dev/null", str(path)], capture_output=True
+    ).stderr.decode()
+    lines = [int(line) for line in re.findall(r"^[^:]*:(\d+): (?!warning)", stderr, re.M)]
+    return {
+        max((e for e in entries if e.linenum <= line), key=lambda e: e.linenum).msgid
+        for line in lines
+        if line >= entries[0].linenum
+    }
+
+
+@pytest.mark.parametrize("road", ["write", "regen", "xliff"])
+def test_one_refusal_lists_every_fault_of_the_catalogue_and_what_to_do(tmp_path, road):
+    path = _catalogue(
+        tmp_path / "de.po",
+        EVERY_FAULT,
+        "Language: de",
+        "Plural-Forms: nplurals=2; plural=(n != 1);",
+    )
+    oracle = polib.pofile(str(path))
+    oracle.find("%s of %d").msgstr = "von %s"
+    oracle.find("\nFiles").msgstr = "Dateien"
+    oracle.find("Fine").msgstr = "Gut"
+    oracle.find("one file").msgstr_plural = {0: "eine Datei", 1: "Dateien"}
+    oracle.save(str(tmp_path / "polib.po"))
+    refused = _msgfmt_faulty_msgids(tmp_path / "polib.po")
+    assert refused == {"%s of %d", "\nFiles", "one file"}
+
+    # Texts as the file has them: a token left out is refused before msgfmt's turn.
+    document = pavix.parse.po(str(path), runtime_placeholders=False, inline_placeholders=False)
+    targets = ["von %s", "Dateien", "Gut", "eine Datei", "Dateien"]
+    for unit, target in zip(document.data.values(), targets, strict=True):
+        unit.target = target
+    written = _on_road(road, document, tmp_path)
+    output = tmp_path / "out.po"
+    with pytest.raises(ValueError) as raised:
+        _write(road, written, path, output)
+    message = str(raised.value)
+    assert message.startswith(
+        f'nothing was written to "{output}": msgfmt -c would refuse {len(refused)} '
+    )
+    assert names_a_unit(raised.value, written)
+    # Each entry msgfmt refuses is named by its msgid, as the unit's id or beside it.
+    for msgid in refused | {"Fine"}:
+        assert (json.dumps(msgid) in message) == (msgid in refused), msgid
+    for remedy in ("where its msgid does", "keep each placeholder of the msgid"):
+        assert remedy in message, remedy
+    assert not output.exists()
