@@ -203,7 +203,7 @@ def unchecked_functions(rows):
     from pavix import importers
 
     return {
-        row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with"
+        row[0]: f"{getattr(importers, row[2]).__module__}:_{row[2]}_with"
         if row[1] == "pavix.importers"
         else row[2]
         for row in rows

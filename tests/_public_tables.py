@@ -93,11 +93,12 @@ def record_pipeline(monkeypatch, module, name, recorder):
 
     from pavix._formats._shared import tabular
 
+    home = getattr(getattr(module, name, None), "__module__", "")
     monkeypatch.setattr(module, name, recorder)
     if getattr(module, "__name__", "") != "pavix.importers":
         return
     monkeypatch.setattr(tabular, "import_options", lambda **choices: TabularChoices(choices))
-    owner = importlib.import_module(module._NAMES[name])
+    owner = importlib.import_module(home)
     inner = f"_{name}_with"
     if hasattr(owner, inner):
         monkeypatch.setattr(owner, inner, pipeline_shaped(recorder, getattr(owner, name)))

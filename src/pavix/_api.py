@@ -30,6 +30,7 @@ _PUBLIC_MODULES = frozenset(
 _LEGACY_MODULES = frozenset({"db", "exporters", "io", "office", "parsers", "quick_parse"})
 _STRUCTURE = "pavix.data.structure"
 _TAG_TYPES = "pavix.data.tag_types"
+_MATCH = "pavix.types.match"
 _LEGACY_TYPES = {
     "AdjacentContext": (_STRUCTURE, "AdjacentContext"),
     "BaseStructure": (_STRUCTURE, "BaseStructure"),
@@ -37,7 +38,7 @@ _LEGACY_TYPES = {
     "Comment": (_STRUCTURE, "Comment"),
     "ConversionStats": (_STRUCTURE, "ConversionStats"),
     "Data": (_STRUCTURE, "Data"),
-    "MatchResult": ("pavix.logic", "MatchResult"),
+    "MatchResult": (_MATCH, "MatchResult"),
     "Meta": (_STRUCTURE, "Meta"),
     "Origin": (_STRUCTURE, "Origin"),
     "Plural": (_STRUCTURE, "Plural"),
@@ -60,48 +61,26 @@ SERVED_NAMES = frozenset(PUBLIC_NAMES) | _LEGACY_MODULES | frozenset(_LEGACY_TYP
 def get_attribute(name):
     """The object that the package attribute ``name`` stands for."""
     if name in _PUBLIC_MODULES or name in _LEGACY_MODULES:
+        # By name, as the package's design has it: the attribute is the module's name. The
+        # public modules import this module for their checks, so a written import of each
+        # here would tie every one of them into a circle with it.
         return importlib.import_module("pavix." + name)
     entry = _LEGACY_TYPES.get(name)
-    if entry is not None:
-        # Imported here, as below: importing the package loads this module and nothing else.
-        from pavix import _importing
-
-        module_path, attribute = entry
-        return getattr(_importing.import_module(module_path), attribute)
-    raise AttributeError(name)
+    if entry is None:
+        raise AttributeError(name)
+    module_path, attribute = entry
+    if module_path == _TAG_TYPES:
+        from pavix.data import tag_types as module
+    elif module_path == _MATCH:
+        from pavix.types import match as module
+    else:
+        from pavix.data import structure as module
+    return getattr(module, attribute)  # the table's name, of the module its entry names
 
 
 def public_dir():
     """A new list of the package's public names."""
     return list(PUBLIC_NAMES)
-
-
-def lazy_attributes(module_name, names):
-    """A module ``__getattr__`` for ``module_name`` that imports what ``names`` maps each
-    name to when it is first asked for: "module" (a module) or "module:attribute". The
-    result is stored in the module, so the lookup happens once. Public modules use it for
-    what only some calls need (their asynchronous twins, the writers, option classes of
-    readers), so that importing them stays cheap."""
-    import sys
-
-    def __getattr__(name):
-        # Imported here: importing the package loads this module and nothing else.
-        from pavix import _importing
-
-        entry = names.get(name)
-        if entry is None:
-            from pavix._error_table import missing_attribute
-
-            raise missing_attribute(module_name, name)
-        module_path, _, attribute = entry.partition(":")
-        value = _importing.import_module(module_path)
-        if attribute:
-            value = getattr(value, attribute)
-        setattr(sys.modules[module_name], name, value)
-        return value
-
-    __getattr__.lazy_names = frozenset(names)
-    return __getattr__
 
 
 # Forwarding tables. A parameter row is (name, keyword_only, default, check); a check is

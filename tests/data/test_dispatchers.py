@@ -7,7 +7,6 @@ wrong writer, or drops the writer's answer, fails the forwarding table.
 
 import inspect
 import re
-import sys
 
 import pytest
 
@@ -66,13 +65,17 @@ class Writers(Recorder):
 
 
 @pytest.fixture
-def writers(monkeypatch, fake_module):
+def writers(monkeypatch):
     unchecked = Writers("pavix._writing.unchecked")
-    native = Recorder("pavix.parsers.interchange")
+    native = Recorder("pavix._reading.native_gateway")
     native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
     monkeypatch.setattr(document_outputs, "_unchecked", unchecked)
-    monkeypatch.setitem(sys.modules, "pavix.parsers.interchange", native)
-    fake_module("pavix.office.options", OfficeExportOptions=Options)
+    monkeypatch.setattr(document_outputs, "_native_gateway", native)
+    # On the module itself: a stand-in module would be what pavix.office, loaded later,
+    # imports its options from.
+    from pavix.office import options
+
+    monkeypatch.setattr(options, "OfficeExportOptions", Options)
     return unchecked, native
 
 

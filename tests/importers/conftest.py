@@ -1,3 +1,5 @@
+import gc
+
 import pytest
 from importer_doubles import RecordingBar
 
@@ -69,3 +71,13 @@ def bridge(monkeypatch):
 
         monkeypatch.setattr(interchange, name, recording)
     return interchange
+
+
+@pytest.fixture
+def collector_off():
+    # With the collector off nothing untracks a record on its own, whatever runs meanwhile.
+    was_enabled = gc.isenabled()
+    gc.disable()
+    yield
+    if was_enabled:
+        gc.enable()

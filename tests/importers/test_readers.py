@@ -130,8 +130,8 @@ def sheet(fake_module, monkeypatch):
 
     monkeypatch.setattr("pavix._formats.csv.importing.import_options", import_options)
     monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", import_options)
-    fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
-    fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
+    fake_module("pavix._formats.csv.reader", CsvExtractor=SheetReader)
+    fake_module("pavix._formats.xlsx.reader", XlsxExtractor=SheetReader)
     return calls
 
 
@@ -222,7 +222,7 @@ def test_a_tabular_stream_over_a_header_without_rows(sheet):
             self._read_header()
             return iter(())
 
-    sys.modules["pavix.parsers.csv.extraction"].CsvExtractor = HeaderOnly
+    sys.modules["pavix._formats.csv.reader"].CsvExtractor = HeaderOnly
     stream = importers.stream_csv("sheet.csv", "en")
     assert stream.target_locales == ("de", "fr")
     assert list(stream.items) == []
@@ -336,7 +336,7 @@ class PageReader(SheetReader):
     [
         # The HTML reader builds the whole page's units natively in batches.
         (
-            "pavix.parsers.html.extraction",
+            "pavix._formats.html.reader",
             "HtmlExtractor",
             importers.import_html,
             importers.stream_html,
@@ -344,7 +344,7 @@ class PageReader(SheetReader):
             True,
         ),
         (
-            "pavix.parsers.idml.extraction",
+            "pavix._formats.idml.reader",
             "IdmlExtractor",
             importers.import_idml,
             importers.stream_idml,
@@ -419,10 +419,10 @@ def test_office_operations_hand_everything_to_the_facade(office, fmt, kind, form
 @pytest.mark.parametrize(
     ("function", "missing", "format_name"),
     [
-        (importers.import_csv, "pavix.parsers.csv.extraction", "CSV"),
-        (importers.stream_xlsx, "pavix.parsers.xlsx.extraction", "XLSX"),
-        (importers.import_html, "pavix.parsers.html.extraction", "HTML"),
-        (importers.import_idml, "pavix.parsers.idml.extraction", "IDML"),
+        (importers.import_csv, "pavix._formats.csv.reader", "CSV"),
+        (importers.stream_xlsx, "pavix._formats.xlsx.reader", "XLSX"),
+        (importers.import_html, "pavix._formats.html.reader", "HTML"),
+        (importers.import_idml, "pavix._formats.idml.reader", "IDML"),
     ],
 )
 def test_a_reader_this_build_lacks_fails_naming_its_format(
@@ -434,10 +434,12 @@ def test_a_reader_this_build_lacks_fails_naming_its_format(
 
 
 def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monkeypatch):
-    def failing_import(name):
+    from pavix._formats.csv.importing import READER
+
+    def failing_import():
         raise ModuleNotFoundError("No module named 'lxml'", name="lxml")
 
-    monkeypatch.setattr("pavix._formats._shared.reading._importing.import_module", failing_import)
+    monkeypatch.setattr(READER, "load", failing_import)
     with pytest.raises(ModuleNotFoundError, match="lxml"):
         importers.import_csv("f")
 

@@ -42,7 +42,7 @@ def corpus_tmx(corpus):
 @pytest.fixture
 def readers(monkeypatch):
     """Every TmxExtractor the import functions build, with its constructor arguments."""
-    from pavix.parsers.tmx import extraction
+    from pavix._formats.tmx import reader as extraction
 
     built = []
 

@@ -225,7 +225,7 @@ def test_a_stream_may_be_copied_natively_only_when_untouched(
 
 @pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
 def test_a_stream_closes_its_reader(bridge, tmp_path, monkeypatch, ending):
-    from pavix.parsers.xliff import extraction
+    from pavix._formats.xliff import reader as extraction
 
     built = []
 

@@ -12,7 +12,7 @@ import os
 import time
 from collections.abc import Callable, Mapping
 
-from pavix import _api, _importing, _operations
+from pavix import _api, _operations
 from pavix._formats._shared.reading import reading_defaults
 from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._formats.csv.importing import _import_csv_with
@@ -43,15 +43,30 @@ __all__ = [
 ]
 
 
-def _writer(module: str, name: str) -> Exporter:
-    """The writer ``name`` of ``module``, loaded when it is called: a conversion that the
-    native converter completes never loads it."""
+# The public exporters a conversion of unchecked arguments writes with, loaded when one is
+# called: a conversion that the native converter completes loads none.
+def _export_tmx(document: Any, target_path: str) -> None:
+    from pavix._formats.tmx.writer import export_tmx
 
-    def write(document: Any, target_path: str) -> None:
-        getattr(_importing.import_module(module), name)(document, target_path)
+    export_tmx(document, target_path)
 
-    write.__qualname__ = write.__name__ = name
-    return write
+
+def _export_xliff(document: Any, target_path: str) -> None:
+    from pavix._formats.xliff.writer import export_xliff
+
+    export_xliff(document, target_path)
+
+
+def _export_xliff_targets(documents: Any, target_path: str) -> None:
+    from pavix._formats.xliff.writer import export_xliff_targets
+
+    export_xliff_targets(documents, target_path)
+
+
+def _export_csv(document: Any, target_path: str) -> None:
+    from pavix._formats.csv.writer import export_csv
+
+    export_csv(document, target_path)
 
 
 def _convert_tmx(
@@ -180,15 +195,11 @@ def _write_csv(document: Any, target_path: str) -> None:
 
 
 # By TMX conversion: the output format the native converter writes (None: none), the
-# writer (module, name) of the other road, and that road's writer of checked arguments.
+# writer of the other road, and that road's writer of checked arguments.
 _TMX_OUTPUTS = {
-    "convert_tmx_to_tmx": ("tmx", ("pavix.exporters.tmx", "export_tmx"), _write_tmx),
-    "convert_tmx_to_xliff": (
-        "xliff",
-        ("pavix.exporters.xliff", "export_xliff"),
-        _write_xliff_document,
-    ),
-    "convert_tmx_to_csv": (None, ("pavix.exporters.csv", "export_csv"), _write_csv),
+    "convert_tmx_to_tmx": ("tmx", _export_tmx, _write_tmx),
+    "convert_tmx_to_xliff": ("xliff", _export_xliff, _write_xliff_document),
+    "convert_tmx_to_csv": (None, _export_csv, _write_csv),
 }
 
 
@@ -210,7 +221,7 @@ def _convert_tmx_as(
         source_path,
         target_path,
         output_format,
-        _writer(*writer),
+        writer,
         source_language,
         target_language,
     )
@@ -283,9 +294,9 @@ def _split_targets(document: Any) -> Any:
 def _write_xliff(document: Any, target_path: str) -> None:
     documents = _split_targets(document)
     if documents is not None:
-        _writer("pavix.exporters.xliff", "export_xliff_targets")(documents, target_path)
+        _export_xliff_targets(documents, target_path)
     else:
-        _writer("pavix.exporters.xliff", "export_xliff")(document, target_path)
+        _export_xliff(document, target_path)
 
 
 def _write_sheet_xliff(document: Any, target_path: str) -> None:

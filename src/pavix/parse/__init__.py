@@ -13,6 +13,7 @@ import os
 
 from pavix import _api
 from pavix._api import positional
+from pavix._error_table import missing_attribute
 from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
@@ -36,17 +37,26 @@ if TYPE_CHECKING:
     from pavix.office import OfficeImportOptions
     from pavix.parse import TmxParallelOptions
 
-# Loaded when first asked for: the twin needs the event loop, the writers every exporter,
-# and the parallel options the TMX reader.
-__getattr__ = _api.lazy_attributes(
-    __name__,
-    {
-        "TmxParseMode": "pavix._formats.tmx.modes:TmxParseMode",
-        "async_": "pavix.parse.async_",
-        "write": "pavix.parse.write",
-        "TmxParallelOptions": "pavix.parsers.tmx.parallel:TmxParallelOptions",
-    },
-)
+
+def __getattr__(name):
+    # Loaded when first asked for: the twin needs the event loop, the writers every exporter,
+    # and the parallel options the parallel TMX import. (An import of the submodules by
+    # their whole name: ``from pavix.parse import ...`` would ask this function again.)
+    if name == "async_":
+        import pavix.parse.async_ as value
+    elif name == "write":
+        import pavix.parse.write as value
+    elif name == "TmxParallelOptions":
+        from pavix._formats.tmx.parallel import TmxParallelOptions as value
+    elif name == "TmxParseMode":
+        value = _tmx_modes.TmxParseMode
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = value  # kept, so the lookup happens once
+    return value
+
+
+__getattr__.lazy_names = frozenset({"TmxParseMode", "async_", "write", "TmxParallelOptions"})
 
 __all__ = [
     "TmxParallelOptions",

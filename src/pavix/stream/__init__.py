@@ -17,6 +17,7 @@ from pavix._api import (
     PATH,
     positional,
 )
+from pavix._error_table import missing_attribute
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
@@ -39,14 +40,21 @@ if TYPE_CHECKING:
     from pavix.office.options import OfficeImportOptions
     from pavix.parsers.tmx.parallel import TmxParallelOptions
 
-# Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
-__getattr__ = _api.lazy_attributes(
-    __name__,
-    {
-        "async_": "pavix.stream.async_",
-        "PavixJsonContext": "pavix.io.stream_json:PavixJsonContext",
-    },
-)
+
+def __getattr__(name):
+    # Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
+    # (The twin by its whole name: ``from pavix.stream import ...`` would ask this again.)
+    if name == "async_":
+        import pavix.stream.async_ as value
+    elif name == "PavixJsonContext":
+        from pavix.io.stream_json import PavixJsonContext as value
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = value  # kept, so the lookup happens once
+    return value
+
+
+__getattr__.lazy_names = frozenset({"async_", "PavixJsonContext"})
 
 __all__ = [
     "PavixJsonContext",

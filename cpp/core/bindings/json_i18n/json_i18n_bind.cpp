@@ -32,7 +32,8 @@ using Busy = py::BorrowFlag::Exclusive;
 
 namespace {
 
-const py::ModuleAttribute kLocaleRoot{"pavix.parsers.json_i18n.streaming", "LocaleRoot"};
+// Looked up where the class is made: its public path loads every reader.
+const py::ModuleAttribute kLocaleRoot{"pavix._formats.json_i18n.streaming", "LocaleRoot"};
 
 // A leaf iterator and the index its leaves are keyed with (if any), held by one call.
 class IteratorBorrowed {

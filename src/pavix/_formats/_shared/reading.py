@@ -10,7 +10,7 @@ facade are loaded when first used.
 
 from __future__ import annotations
 
-from pavix import _api, _importing, _operations
+from pavix import _api, _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
@@ -28,21 +28,26 @@ if TYPE_CHECKING:
 
 
 class Reader:
-    """One format's reader: its class (looked up by its public module path at first use, so
-    a module standing in for it in ``sys.modules`` serves), the format's name when that is
-    missing, what builds its document, the bar of an eager import, and whether the reader
-    builds its units natively in batches."""
+    """One format's reader: what imports its class (at each first use of the class in a
+    call, so the format's reader module loads with the format's first read, and a class
+    that a test puts in place of the module's is the one used), the format's name when the
+    reader is missing, what builds its document, the bar of an eager import, and whether the
+    reader builds its units natively in batches."""
 
     def __init__(
-        self, module: str, name: str, format_name: str, build: Builder, desc: str, native: bool
+        self,
+        load: Callable[[], Any],
+        format_name: str,
+        build: Builder,
+        desc: str,
+        native: bool,
     ) -> None:
-        self.module, self.name, self.format_name = module, name, format_name
+        self.load, self.format_name = load, format_name
         self.build, self.desc, self.native = build, desc, native
 
     def open_checked_by_caller(self, *arguments: Any) -> Any:
         """The reader on ``arguments`` a public function has checked: it checks none again."""
-        cls = reader_class(self.module, self.name, self.format_name)
-        return cls._checked_by_caller(*arguments)
+        return reader_class(self.load, self.format_name)._checked_by_caller(*arguments)
 
 
 def reading_defaults(name: str, form: str) -> dict[str, Any]:
@@ -67,20 +72,16 @@ def reading_defaults(name: str, form: str) -> dict[str, Any]:
     return defaults
 
 
-def reader_class(module: str, name: str, format_name: str) -> Any:
-    """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
+def reader_class(load: Callable[[], Any], format_name: str) -> Any:
+    """The reader class ``load`` imports; a reader this build does not hold yet (its module,
+    or a module of the package it imports, is missing) fails naming its format."""
     try:
-        loaded = _importing.import_module(module)
-    except ModuleNotFoundError as error:
-        # Only the reader's own module (or a package above it) may be missing; a missing
-        # dependency of a reader that exists is that reader's error.
-        missing = error.name or ""
-        if not (module == missing or module.startswith(missing + ".")):
+        return load()
+    except ImportError as error:
+        # A missing library that an existing reader needs is that reader's own error.
+        if not (error.name or "").startswith("pavix."):
             raise
-        loaded = None
-    if not hasattr(loaded, name):
-        raise make_error(ErrorCode.import_not_available_its_reader_not, format_name)
-    return getattr(loaded, name)
+        raise make_error(ErrorCode.import_not_available_its_reader_not, format_name) from None
 
 
 def _eager(

@@ -16,20 +16,19 @@ from __future__ import annotations
 import functools
 import re
 from collections.abc import Iterable, Iterator, Mapping, Sequence
-from typing import TypeAlias
 
 from pavix import _api
 from pavix._enumeration import enumeration as _enumeration
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
-from pavix.data.lang_codes import Language
 from pavix.data.structure import (
     BaseStructure,
     Data,
     StreamingStructure,
     TranslationStatus,
 )
+from pavix.pavixcore import lang_codes as _lang_tables
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular as _native
 from pavix.pavixcore import tabular_export as _export
@@ -125,11 +124,14 @@ ResolvedTabularLayout = _records.build(_PUBLIC_HOME, globals(), "ResolvedTabular
 TabularExportOptions = _records.build(_PUBLIC_HOME, globals(), "TabularExportOptions")
 del _auto, _name_selector, _index_selector, _absent
 
-Structure: TypeAlias = BaseStructure | StreamingStructure
+Structure = BaseStructure | StreamingStructure
 
 _METADATA_ALIASES = {role: role for role in ("id", "source", "target", "status", "comment")}
 _LANGUAGE_HEADER_RE = re.compile(r"^[A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})*$")
-_LANGUAGE_CODES = frozenset(name.rstrip("_").lower() for name in Language.__members__)
+# Read from the definitions, not the enumeration: a reader of language headers need not build it.
+_LANGUAGE_CODES = frozenset(
+    name.rstrip("_").lower() for name, _ in _lang_tables.language_definitions()
+)
 _COLUMN_LETTER_RE = re.compile(r"^[A-Za-z]+$")
 _STATUS_BY_VALUE = {member.value: member for member in TranslationStatus}
 

@@ -1,5 +1,5 @@
 """CSV sheets into documents: ``import_csv``, ``stream_csv`` and ``import_csv_async``,
-read through the format's reader (``pavix.parsers.csv.extraction.CsvExtractor``).
+read through the format's reader (``pavix._formats.csv.reader.CsvExtractor``).
 
 Each function checks its arguments and calls the unchecked function of its form by name,
 which makes a reader that checks nothing again."""
@@ -22,9 +22,14 @@ if TYPE_CHECKING:
 
 __all__ = ["import_csv", "import_csv_async", "stream_csv"]
 
-READER = reading.Reader(
-    "pavix.parsers.csv.extraction", "CsvExtractor", "CSV", _build_csv_structure, "Parsing CSV", True
-)
+
+def _reader_class() -> Any:
+    from pavix._formats.csv.reader import CsvExtractor
+
+    return CsvExtractor
+
+
+READER = reading.Reader(_reader_class, "CSV", _build_csv_structure, "Parsing CSV", True)
 
 
 def _import_csv_with(

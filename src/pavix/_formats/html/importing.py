@@ -1,5 +1,5 @@
 """HTML pages into documents: ``import_html``, ``stream_html`` and ``import_html_async``,
-read through the format's reader (``pavix.parsers.html.extraction.HtmlExtractor``)."""
+read through the format's reader (``pavix._formats.html.reader.HtmlExtractor``)."""
 
 from __future__ import annotations
 
@@ -18,13 +18,21 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_html", "import_html_async", "stream_html"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.html.reader import HtmlExtractor
+
+    return HtmlExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.html.extraction",
-    "HtmlExtractor",
+    _reader_class,
     "HTML",
     _build_html_structure,
     "Parsing HTML",

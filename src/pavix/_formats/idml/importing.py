@@ -1,5 +1,5 @@
 """IDML packages into documents: ``import_idml``, ``stream_idml`` and ``import_idml_async``,
-read through the format's reader (``pavix.parsers.idml.extraction.IdmlExtractor``)."""
+read through the format's reader (``pavix._formats.idml.reader.IdmlExtractor``)."""
 
 from __future__ import annotations
 
@@ -18,13 +18,21 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_idml", "import_idml_async", "stream_idml"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.idml.reader import IdmlExtractor
+
+    return IdmlExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.idml.extraction",
-    "IdmlExtractor",
+    _reader_class,
     "IDML",
     _build_idml_structure,
     "Parsing IDML",

@@ -11,15 +11,14 @@ source nor the targets are held in memory.
 
 from __future__ import annotations
 
+import os
 import re
 from collections.abc import Callable, Iterator, Mapping
-from pathlib import PurePath
 
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
-from pavix.core.logger import logger
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.tabular import normalize_language_header, parse_base_lang
@@ -49,6 +48,9 @@ def _report_skipped(filepath: str, skipped: int) -> None:
     """Values that are no string hold no unit: a file of them (a language pack whose entries
     are lists) is not read as if it were whole without a word."""
     if skipped:
+        # The package logger (and the logging module) load with the first warning.
+        from pavix.core.logger import logger
+
         logger.warning(error_text(ErrorCode.json_i18n_leaves_skipped, filepath, skipped))
 
 
@@ -256,10 +258,9 @@ class JsonI18nExtractor(ProjectingExtractor):
 
     @staticmethod
     def _locale_from_filename(filepath: str) -> str | None:
-        path = PurePath(filepath)
-        if path.suffix.lower() != ".json":
+        stem, suffix = os.path.splitext(os.path.basename(os.fspath(filepath)))
+        if suffix.lower() != ".json":
             return None
-        stem = path.name[: -len(path.suffix)]
         if not _LOCALE_STEM_RE.fullmatch(stem) or len(stem) < 2 or not stem[:2].isalpha():
             return None
         return _normalized(stem)

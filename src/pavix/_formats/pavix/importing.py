@@ -11,7 +11,6 @@ from collections.abc import Iterator
 
 from pavix import _api
 from pavix._formats.pavix.reader import PavixExtractor
-from pavix._reading import async_bridge as _bridge
 from pavix._reading.assembly import (
     _build_pavix_structure,
     _collect_items,
@@ -90,9 +89,9 @@ def _import_pavix_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge.from_batches(
-        lambda: _project_pavix_batches(filepath, projection)
-    )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
@@ -130,9 +129,9 @@ def _import_pavix_json_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_json_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge(
-        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
-    )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))
 
 
 # Each function checks its arguments once, by its row, and calls the function of its form by

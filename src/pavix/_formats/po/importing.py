@@ -9,7 +9,6 @@ native syntax of every projection here.
 
 from __future__ import annotations
 
-import importlib
 from collections.abc import Iterator
 from functools import partial
 
@@ -48,12 +47,17 @@ _STREAM_BATCH_SIZE = 256
 
 def _interchange() -> Any:
     # The native bridge of the streams, loaded when a catalogue is first streamed.
-    return importlib.import_module("pavix._reading.native_gateway")
+    from pavix._reading import native_gateway
+
+    return native_gateway
 
 
 def _native_format() -> Any:
-    # The PO reader's extension, loaded when a catalogue is first read.
-    return importlib.import_module("pavix._nativeformat")
+    # The PO reader's extension, loaded when a catalogue is first read (by its whole name,
+    # so that a module missing from sys.modules is an ImportError of each call).
+    import pavix._nativeformat as native
+
+    return native
 
 
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):

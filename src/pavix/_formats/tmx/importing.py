@@ -12,11 +12,9 @@ from __future__ import annotations
 from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
-from pavix import _api, _importing
+from pavix import _api
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import (
@@ -56,12 +54,13 @@ __all__ = [
 
 
 def _tmx_reader(filepath, source_language, target_language, domain, mode):
-    # The reader class is looked up on its public path when a file is read: callers may
-    # replace it there, and that package loads every reader.
-    extraction = _importing.import_module("pavix.parsers.tmx.extraction")
+    # Imported when a file is read through it: the eager import reads natively, and a class
+    # put in place of the module's serves.
+    from pavix._formats.tmx.reader import TmxExtractor
+
     # The header is read unless the caller named both languages.
     parse_header = not (source_language and target_language)
-    return extraction.TmxExtractor._checked_by_caller(
+    return TmxExtractor._checked_by_caller(
         filepath, source_language, target_language, domain, parse_header, mode
     )
 
@@ -229,7 +228,9 @@ def _import_tmx_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 def _import_tmx_batches_async_with(
@@ -247,7 +248,9 @@ def _import_tmx_batches_async_with(
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
 
-    return _bridge.AsyncExtractionBridge(batches, batch_size=1)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(batches, batch_size=1)
 
 
 async def _process_batches(
@@ -267,7 +270,10 @@ async def _process_batches(
 
 
 def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
-    return _parallel._extract_tmx_parallel_with(
+    # The thread pool's module, loaded by the first parallel read only.
+    from pavix._formats.tmx.parallel import _extract_tmx_parallel_with
+
+    return _extract_tmx_parallel_with(
         filepath,
         reader.native_source,
         reader.native_target,

@@ -7,9 +7,8 @@ file with one target language has that target moved into its units.
 
 from __future__ import annotations
 
-from pavix import _api, _importing
+from pavix import _api
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _xliff_native_syntax
@@ -39,11 +38,18 @@ __all__ = [
 ]
 
 
+def _reader_class() -> Any:
+    # Imported when a file is read through it: the eager import reads natively, and a class
+    # put in place of the module's serves.
+    from pavix._formats.xliff.reader import XliffExtractor
+
+    return XliffExtractor
+
+
 def _xliff_reader(filepath: str) -> Any:
     """The reader of a file whose root element is xliff."""
     _validate_xml_root(filepath, "xliff")
-    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
-    return extraction.XliffExtractor._checked_by_caller(filepath)
+    return _reader_class()._checked_by_caller(filepath)
 
 
 def _xliff_metadata(extractor: Any) -> dict[str, Any]:
@@ -103,8 +109,7 @@ def _import_with_reader(
     """The document as the reader builds it, unit by unit: the road of the files the native
     build declines (several target languages, or a failing unit while tags are to be
     rendered)."""
-    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
-    reader = extraction.XliffExtractor._checked_by_caller(filepath)
+    reader = _reader_class()._checked_by_caller(filepath)
     units = _collect_items(
         reader._extract_with(projection),
         "Parsing XLIFF",
@@ -150,7 +155,9 @@ def _import_xliff_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 # Each function checks its arguments once, by its row, and calls the function of its form by

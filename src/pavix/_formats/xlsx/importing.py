@@ -1,5 +1,5 @@
 """XLSX workbooks into documents: ``import_xlsx``, ``stream_xlsx`` and ``import_xlsx_async``,
-read through the format's reader (``pavix.parsers.xlsx.extraction.XlsxExtractor``).
+read through the format's reader (``pavix._formats.xlsx.reader.XlsxExtractor``).
 
 Each function checks its arguments and calls the unchecked function of its form by name,
 which makes a reader that checks nothing again."""
@@ -22,9 +22,15 @@ if TYPE_CHECKING:
 
 __all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.xlsx.reader import XlsxExtractor
+
+    return XlsxExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.xlsx.extraction",
-    "XlsxExtractor",
+    _reader_class,
     "XLSX",
     _build_xlsx_structure,
     "Parsing XLSX",
