@@ -17,7 +17,9 @@ __all__: list[str] = []
 
 # Nodes of one record (the record element, every element, comment and processing
 # instruction in it), code points of its names, values and text, and bytes of the comments
-# and processing instructions after the root, which are held until the root has ended.
+# and processing instructions after the root, which are held until the root has ended. They
+# are handed to the engine at each call; the engine's own defaults (regen/limits.hpp) serve
+# its C++ tests.
 _MAX_XML_RECORD_ELEMENTS = 250000
 _MAX_XML_RECORD_CHARACTERS = 67108864
 _MAX_XML_EPILOG_BYTES = 16777216
