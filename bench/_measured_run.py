@@ -1,7 +1,8 @@
 """The measuring every benchmark shares: ways that take turns, and the rows they print.
 
 Ways alternate with the order reversed every other round (``alternating_rounds``); a row
-prints pavix's median and range beside the fastest peer's and the ratio of the medians
+prints pavix's median and range beside the fastest peer's and the ratio with its range: the
+ratio of each round's two runs, which ran side by side, and the median of those
 (``comparison_line``, ``compare_ways``), or, for a call with no peer, its median and range
 (``median_line``). A way runs in this interpreter (``timed``) or in a fresh one, so its peak
 RSS is its own: a benchmark script calls itself as ``python <script> <way> <path>``; that
@@ -35,12 +36,17 @@ def print_measurement(units: int, start: float) -> None:
     print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
 
 
-def run_measured(script: str, way: str, path: Path) -> dict:
-    """Runs ``script`` for one way in a child interpreter; its result as a dict."""
+def child_result(python: str, script: str, *arguments: object) -> dict:
+    """Runs ``script`` with ``arguments`` in a child ``python``; the JSON line it printed last."""
     output = subprocess.run(
-        [sys.executable, script, way, str(path)], check=True, capture_output=True, text=True
+        [python, script, *map(str, arguments)], check=True, capture_output=True, text=True
     ).stdout
     return json.loads(output.strip().splitlines()[-1])
+
+
+def run_measured(script: str, way: str, path: Path) -> dict:
+    """Runs ``script`` for one way in a child interpreter; its result as a dict."""
+    return child_result(sys.executable, script, way, path)
 
 
 def spread(values: list[float]) -> str:
@@ -118,6 +124,20 @@ def shown(values: list[float], scale: float = 1.0, unit: str = "s") -> str:
     )
 
 
+def round_ratios(ours: list[float], theirs: list[float]) -> list[float]:
+    """The ratio ``theirs`` ÷ ``ours`` of each round: the n-th runs of two ways of
+    ``alternating_rounds`` ran in the same round, one right after the other."""
+    if len(ours) != len(theirs):
+        raise ValueError(f"{len(ours)} rounds beside {len(theirs)}: the runs pair by round")
+    return [their / our for our, their in zip(ours, theirs, strict=True)]
+
+
+def ratio_shown(ours: list[float], theirs: list[float]) -> str:
+    """The median and range [lowest-highest] of the per-round ratios ``theirs`` ÷ ``ours``."""
+    ratios = round_ratios(ours, theirs)
+    return f"{statistics.median(ratios):.2f}x [{min(ratios):.2f}-{max(ratios):.2f}]"
+
+
 def comparison_line(
     label: str,
     ours: list[float],
@@ -128,13 +148,12 @@ def comparison_line(
     unit: str = "s",
     ours_label: str = "pavix",
 ) -> str:
-    """One bench row: pavix's and the peer's median with their range, and the ratio of the
-    medians (peer ÷ pavix: above 1 is pavix faster) beside the target. ``ours_label`` names
-    pavix's way where the row compares two of pavix's roads."""
-    ratio = statistics.median(peer) / statistics.median(ours)
+    """One bench row: pavix's and the peer's median with their range, and the ratio (peer ÷
+    pavix: above 1 is pavix faster) with its range over the rounds, beside the target.
+    ``ours_label`` names pavix's way where the row compares two of pavix's roads."""
     text = (
         f"{label}: {ours_label} {shown(ours, scale, unit)}, "
-        f"{peer_label} {shown(peer, scale, unit)}, ratio {ratio:.2f}x"
+        f"{peer_label} {shown(peer, scale, unit)}, ratio {ratio_shown(ours, peer)}"
     )
     return f"{text} (target {target})" if target else text
 
@@ -185,8 +204,9 @@ def compare_ways(
     unit: str = "s",
 ) -> dict[str, list[float]]:
     """Runs ``ways`` (pavix's first, then its peers) alternating for ``rounds`` rounds and
-    prints one row: pavix beside the fastest peer (the lowest median), the ratio beside the
-    target, then every other way's median and range. The seconds of every way, by label."""
+    prints one row: pavix beside the fastest peer (the lowest median), the ratio and its range
+    beside the target, then every other way's median and range. The seconds of every way, by
+    label."""
     seconds = alternating_rounds(ways, rounds)
     ours, *peers = ways
     if (scale, unit) == (1.0, "s"):

@@ -9,20 +9,26 @@ PAVIX_BENCH_RUNS rounds (default 3), median and range:
 - pavix, two rows: the default import (`progress=False`), then each unit's source and target
   (and for TMX and XLIFF each target's text): "pavix texts"; the same walk reading every
   inline code of the unit as well (each tag-map entry's id and type, each part of the part
-  lists, the targets' codes too): "pavix texts+tags"; and that walk with the collector paused,
-  the bound of building the tag objects. Reading `unit.targets` of a unit that
+  lists, the targets' codes too): "pavix texts+tags"; and that walk with the collector paused
+  while it walks, the bound of building the tag objects. The import runs the same way in all
+  three (collector on), and the walk is timed on its own as well, so that the collector's
+  share of the walk is not diluted by the import's time. Reading `unit.targets` of a unit that
   has none makes its empty dict, which returns the unit to the collector (a caller could
   make a cycle through it): PAVIX_BENCH_WALK_TARGETS=all reads the targets of every format;
 - the peer a user would pick, reading every unit's texts the same way: polib for PO, lxml
   iterparse for TMX and XLIFF (units kept as dicts of their texts, elements cleared),
-  json.load for JSON i18n (one dict per leaf, as the peer row of tabular_peers.py), csv for
+  json.load for JSON i18n (each string leaf kept under its dotted key: the plain walk of
+  tabular_peers.py), csv for
   CSV (a map by id), python-calamine for XLSX (openpyxl, read-only, without it), and
   lxml.html for HTML (each block's text).
 
-Printed per way: import + walk seconds, the first full `gc.collect()` after the walk (the
-document still alive), and RSS after the walk. Targets: every import + walk at least 1x its
-peer + walk (ratio = peer / pavix), the collection after the walk under 0.1 s, and for the
-100 MB PO catalogue RSS after the walk within 1.5x polib's.
+Printed per way: import + walk seconds (for pavix the walk's own seconds too), the first full
+`gc.collect()` after the walk (the document still alive), and RSS after the walk. Ratios are
+taken round by round (the ways of a round ran one after the other) and printed as their median
+and range. Targets: the walk reading every tag with the collector on at most 1.5x the same
+walk with it paused; every import + walk at least 1x its peer + walk (ratio = peer / pavix);
+the collection after the walk under 0.1 s; for the 100 MB PO catalogue RSS after the walk
+within 1.5x polib's.
 
 Inputs are those of importers.py (PO of PAVIX_BENCH_IMPORT_MB, default 100; TMX and XLIFF of
 PAVIX_BENCH_WALK_INTERCHANGE_MB, default 50) and of tabular_peers.py (JSON, CSV, XLSX and
@@ -42,7 +48,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import alternating_rounds  # noqa: E402
+from _measured_run import alternating_rounds, ratio_shown  # noqa: E402
 
 RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "3"))
 PO_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
@@ -120,18 +126,20 @@ PAVIX_WAYS = ("pavix texts", "pavix texts+tags", "pavix texts+tags, gc paused")
 
 
 def pavix_way(fmt: str, way: str, path: Path):
+    """The document, its unit count and the seconds of the walk alone."""
     from pavix import importers
 
-    paused = way.endswith("gc paused")
-    if paused:
+    document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
+    targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
+    if way.endswith("gc paused"):
         gc.disable()
     try:
-        document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
-        targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
+        start = time.perf_counter()
         pavix_walk(document, targets, tags_read=way != "pavix texts")
+        walked = time.perf_counter() - start
     finally:
         gc.enable()
-    return document, len(document.data)
+    return document, len(document.data), walked
 
 
 def polib_way(path: Path):
@@ -175,19 +183,11 @@ def lxml_interchange_way(fmt: str, path: Path):
 
 
 def json_way(path: Path):
-    with open(path, encoding="utf-8") as handle:
-        catalogue = json.load(handle)
-    units = {}
-    stack = [((), catalogue)]
-    while stack:
-        keys, node = stack.pop()
-        for name, value in node.items():
-            if isinstance(value, dict):
-                stack.append(((*keys, name), value))
-            elif isinstance(value, str):
-                units[".".join((*keys, name))] = {"source": value, "path": [*keys, name]}
-    for unit in units.values():
-        _ = unit["source"]
+    import tabular_peers
+
+    units = tabular_peers.json_units(path)
+    for key, source in units.items():
+        _ = key, source
     return units, len(units)
 
 
@@ -252,8 +252,9 @@ def rss_mb() -> float:
 
 def measure(fmt: str, way: str, path: Path) -> None:
     start = time.perf_counter()
+    walk_alone = None
     if way in PAVIX_WAYS:
-        kept, units = pavix_way(fmt, way, path)
+        kept, units, walk_alone = pavix_way(fmt, way, path)
     else:
         kept, units = peer_way(fmt, way, path)
     walked = time.perf_counter() - start
@@ -261,7 +262,17 @@ def measure(fmt: str, way: str, path: Path) -> None:
     start = time.perf_counter()
     gc.collect()
     collected = time.perf_counter() - start
-    print(json.dumps({"units": units, "seconds": walked, "collect": collected, "rss_mb": rss}))
+    print(
+        json.dumps(
+            {
+                "units": units,
+                "seconds": walked,
+                "walk_seconds": walk_alone,
+                "collect": collected,
+                "rss_mb": rss,
+            }
+        )
+    )
     del kept
 
 
@@ -285,22 +296,25 @@ def report(fmt: str) -> None:
     results = alternating_rounds({way: lambda way=way: run(fmt, way, path) for way in ways}, RUNS)
     size = path.stat().st_size / 1e6
     print(f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range]:", flush=True)
-    median_seconds = {way: statistics.median(r["seconds"] for r in results[way]) for way in ways}
+    seconds = {way: [r["seconds"] for r in results[way]] for way in ways}
+    walk_seconds = {way: [r["walk_seconds"] for r in results[way]] for way in PAVIX_WAYS}
     for way in ways:
         runs = results[way]
-        line = (
-            f"  {way}: {runs[0]['units']} units, import + walk "
-            f"{spread([r['seconds'] for r in runs], 's')}, "
+        line = f"  {way}: {runs[0]['units']} units, import + walk {spread(seconds[way], 's')}, "
+        if way in PAVIX_WAYS:
+            line += f"walk alone {spread(walk_seconds[way], 's', 3)}, "
+        line += (
             f"gc.collect() after {spread([r['collect'] for r in runs], 's', 3)} (target < 0.1 s), "
             f"RSS after walk {spread([r['rss_mb'] for r in runs], 'MB', 0)}"
         )
         if way == PAVIX_WAYS[1]:
-            paused = median_seconds[way] / median_seconds[PAVIX_WAYS[2]]
-            line += f"; {paused:.2f}x the time with gc paused (target <= 1.5x)"
+            # collector on ÷ paused, of the walk alone: the paused way's ratio to this one
+            paused = ratio_shown(walk_seconds[PAVIX_WAYS[2]], walk_seconds[way])
+            line += f"; walk alone {paused} the time with gc paused (target <= 1.5x)"
         if way not in PAVIX_WAYS:
             for ours in PAVIX_WAYS[:2]:
-                ratio = median_seconds[way] / median_seconds[ours]
-                line += f"; {ours} is {ratio:.2f}x {way} + walk (target >= 1x)"
+                ratio = ratio_shown(seconds[ours], seconds[way])
+                line += f"; {ours} is {ratio} {way} + walk (target >= 1x)"
             if fmt == "po":
                 rss = statistics.median(r["rss_mb"] for r in results[PAVIX_WAYS[0]])
                 peer_rss = statistics.median(r["rss_mb"] for r in runs)

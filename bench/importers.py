@@ -18,8 +18,8 @@ Each import row also prints the time of the first full `gc.collect()` after it, 
 child (the collections a caller meets later walk whatever the import left tracked), as wall
 time and as the process's CPU time, which a loaded machine inflates less.
 Each row prints the target it is held to beside its figure: the default import at least 4x
-polib for PO (at least 3x translate-toolkit for TMX and XLIFF), its peak RSS within 1.5x
-polib's, TMX and XLIFF no slower than lxml's pass, the first full collection after the
+polib for PO and translate-toolkit for TMX (3x translate-toolkit for XLIFF), its peak RSS
+within 1.5x polib's, TMX and XLIFF no slower than lxml's pass, the first full collection after the
 default import under 0.1 s, the default import within 1.5x the floor. The load average
 (1 minute) is printed before and after each input's runs: on a shared machine the figures
 move with it.
@@ -43,7 +43,7 @@ import sys
 import time
 from pathlib import Path
 
-from _measured_run import alternating_rounds, walk_document
+from _measured_run import alternating_rounds, ratio_shown, walk_document
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
 INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
@@ -58,6 +58,8 @@ WAYS = os.environ.get("PAVIX_BENCH_WAYS", "")
 # PAVIX_BENCH_CORPUS=0 leaves out the rows of the corpus files themselves.
 CORPUS_ROWS = os.environ.get("PAVIX_BENCH_CORPUS", "1") != "0"
 PEER = {"po": "polib", "tmx": "translate-toolkit", "xliff": "translate-toolkit"}
+# The default import's target, in times the peer's speed.
+TARGET_TIMES_PEER = {"po": 4.0, "tmx": 4.0, "xliff": 3.0}
 
 
 def find_corpus() -> Path:
@@ -264,9 +266,10 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
         "lxml": "lxml iterparse",
         "floor": "floor (records alone)",
     }
+    seconds = {way: [each["seconds"] for each in measured] for way, measured in runs.items()}
     for way, result in results.items():
-        ratio = f"  {peer / result['seconds']:6.1f}x the peer" if peer else ""
-        times = [each["seconds"] for each in runs[way]]
+        times = seconds[way]
+        ratio = f"  {ratio_shown(times, seconds['peer'])} the peer" if peer else ""
         ratio += (
             f"  median {statistics.median(times):.3f} s range {min(times):.3f}-{max(times):.3f} s"
         )
@@ -281,14 +284,15 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     default = results["bar"]
     print(f"  targets: import_{fmt} (bar on)")
     if peer:
-        wanted = 4.0 if fmt == "po" else 3.0
-        print(f"           {peer / default['seconds']:.2f}x the peer (target >= {wanted:.1f}x)")
+        wanted = TARGET_TIMES_PEER[fmt]
+        shown = ratio_shown(seconds["bar"], seconds["peer"])
+        print(f"           {shown} the peer (target >= {wanted:.1f}x)")
         if fmt == "po":
             rss = default["rss_mb"] / results["peer"]["rss_mb"]
             print(f"           peak RSS {rss:.2f}x polib's (target <= 1.5x)")
     if "lxml" in results:
-        ratio = results["lxml"]["seconds"] / default["seconds"]
-        print(f"           {ratio:.2f}x lxml's pass (target >= 1.0x)")
+        shown = ratio_shown(seconds["bar"], seconds["lxml"])
+        print(f"           {shown} lxml's pass (target >= 1.0x)")
     print(f"           first gc.collect {default['collect_seconds']:.3f} s (target < 0.1 s)")
     if "floor" in results:
         floor = results["floor"]["seconds"]

@@ -12,17 +12,16 @@ Rows:
 
 Each way runs in a fresh interpreter (so its peak RSS is its own); the ways alternate, in the
 reverse order every other round. Printed per way: the median of PAVIX_BENCH_REPEATS runs (5
-by default) with the range [fastest-slowest] and the peak RSS; ratio = the peer's median
-seconds / pavix's (above 1: pavix faster). The load average is printed beside each row, since
-the machine is shared.
+by default) with the range [fastest-slowest] and the peak RSS; ratio = the peer's seconds /
+pavix's in each round, printed as its median and range (above 1: pavix faster). The load
+average is printed beside each row, since the machine is shared.
 """
 
 import os
-import statistics
 import sys
 
 import tabular_peers
-from _measured_run import alternating_rounds, machine_load, run_measured, spread
+from _measured_run import alternating_rounds, machine_load, ratio_shown, run_measured, spread
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 WAYS = {"pavix": "pavix", "placeholders off": "pavix-off", "json.load + walk": "peer"}
@@ -38,12 +37,11 @@ def run_row(label, path, suffix=""):
         return result["seconds"]
 
     seconds = alternating_rounds({way: lambda way=way: measured(way) for way in WAYS}, REPEATS)
-    peer = statistics.median(seconds["json.load + walk"])
     parts = []
     for way, values in seconds.items():
         part = f"{way} {spread(values)}, {units[way]} units, peak {peaks[way]:.0f} MB"
         if way != "json.load + walk":
-            part += f", ratio {peer / statistics.median(values):.2f}x"
+            part += f", ratio {ratio_shown(values, seconds['json.load + walk'])}"
         parts.append(part)
     print(f"{label} ({path.name}): " + "; ".join(parts) + f"; {machine_load()}", flush=True)
 

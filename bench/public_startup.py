@@ -8,16 +8,22 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
    import takes inside the interpreter, beside `import polib` (target: `pavix.parse` under
    25 ms).
 2. The whole command `python -c "import pavix; pavix.parse.po(p)"` against
-   `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, the
-   CPU of the whole process (target: ratio at least 1.0).
+   `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, and
+   the same first call for the other small files beside the peer a user would pick: the
+   corpus TMX and XLIFF files against `lxml.etree.parse`, a JSON i18n file and a CSV file of
+   the 14 KB catalogue's messages against `json.load` and `csv.DictReader`; the CPU of the
+   whole process (target: ratio at least 1.0).
 3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
 """
 
+import csv
+import json
 import os
 import resource
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -33,9 +39,10 @@ IMPORT_TIMER = (
 CATALOGUES = ("glib20.ga.po", "glib20.fr.po")  # 14 KB and 147 KB
 
 
-def import_cpu(module):
+def import_cpu(module, python=sys.executable):
+    """CPU seconds the import of ``module`` takes inside a child interpreter (``python``)."""
     done = subprocess.run(
-        [sys.executable, "-c", IMPORT_TIMER.format(module=module)],
+        [python, "-c", IMPORT_TIMER.format(module=module)],
         capture_output=True,
         text=True,
         check=True,
@@ -43,12 +50,70 @@ def import_cpu(module):
     return float(done.stdout.strip())
 
 
-def process_cpu(code):
-    """User + system CPU seconds of a child interpreter running ``code``."""
+def process_cpu(code, python=sys.executable):
+    """User + system CPU seconds of a child interpreter (``python``) running ``code``."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run([sys.executable, "-c", code], check=True, capture_output=True)
+    subprocess.run([python, "-c", code], check=True, capture_output=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def small_files(folder: Path) -> dict[str, Path]:
+    """The small catalogue's messages as a flat JSON i18n file and a CSV file (id, en, ga)."""
+    import polib
+
+    entries = [
+        entry
+        for entry in polib.pofile(str(corpus_dir() / "po" / CATALOGUES[0]))
+        if entry.msgid and not entry.msgid_plural
+    ]
+    paths = {"json_i18n": folder / "small.json", "csv": folder / "small.csv"}
+    with open(paths["json_i18n"], "w", encoding="utf-8") as handle:
+        messages = {f"message{number}": entry.msgid for number, entry in enumerate(entries)}
+        json.dump(messages, handle, ensure_ascii=False, indent=2)
+    with open(paths["csv"], "w", encoding="utf-8", newline="") as handle:
+        writer = csv.writer(handle)
+        writer.writerow(["id", "en", "ga"])
+        for number, entry in enumerate(entries):
+            writer.writerow([f"message{number}", entry.msgid, entry.msgstr])
+    return paths
+
+
+def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
+    """(label, pavix's command, the peer's command, the peer's name) of every whole-process
+    first call; ``folder`` takes the small files made for it."""
+    corpus = corpus_dir()
+    calls = []
+    for name in CATALOGUES:
+        catalogue = str(corpus / "po" / name)
+        pavix_code = f"import pavix; pavix.parse.po({catalogue!r})"
+        calls.append((name, pavix_code, f"import polib; polib.pofile({catalogue!r})", "polib"))
+    lxml_parse = "from lxml import etree; etree.parse({!r})"
+    for fmt, path in (
+        ("tmx", corpus / "tmx" / "glib20.pl.tmx"),
+        ("xliff", corpus / "xliff" / "glib20.pl.xlf"),
+    ):
+        pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r})"
+        calls.append((path.name, pavix_code, lxml_parse.format(str(path)), "lxml parse"))
+    small = small_files(folder)
+    json_path, csv_path = str(small["json_i18n"]), str(small["csv"])
+    calls.append(
+        (
+            "small.json",
+            f"import pavix; pavix.parse.json_i18n({json_path!r})",
+            f"import json; json.load(open({json_path!r}, encoding='utf-8'))",
+            "json",
+        )
+    )
+    calls.append(
+        (
+            "small.csv",
+            f"import pavix; pavix.parse.csv({csv_path!r})",
+            f"import csv; list(csv.DictReader(open({csv_path!r}, encoding='utf-8', newline='')))",
+            "csv",
+        )
+    )
+    return calls
 
 
 def row(label, measure, ours, peer, peer_label, target=""):
@@ -63,16 +128,9 @@ def main():
     for module in ("pavix.parse", "pavix.stream", "pavix.convert", "pavix.logic"):
         target = "pavix under 25 ms" if module == "pavix.parse" else ""
         row(f"import {module}", import_cpu, module, "polib", "import polib", target)
-    for name in CATALOGUES:
-        catalogue = corpus_dir() / "po" / name
-        row(
-            f"whole process, {name} ({catalogue.stat().st_size // 1024} KB)",
-            process_cpu,
-            f"import pavix; pavix.parse.po({str(catalogue)!r})",
-            f"import polib; polib.pofile({str(catalogue)!r})",
-            "polib",
-            ">= 1.00x",
-        )
+    with tempfile.TemporaryDirectory(prefix="pavix-bench-startup-") as folder:
+        for name, ours, peer, peer_label in first_calls(Path(folder)):
+            row(f"whole process, {name}", process_cpu, ours, peer, peer_label, ">= 1.00x")
     row("floor: import pavix.pavixcore", process_cpu, "import pavix.pavixcore", "pass", "empty")
     print(f"load average {os.getloadavg()[0]:.2f}")
 

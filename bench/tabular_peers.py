@@ -3,7 +3,8 @@ a user would reach for, on files made from the real texts of the shared corpus.
 
 Rows (each way in a fresh interpreter, the ways of a row alternating; the median of
 PAVIX_BENCH_REPEATS runs, 5 by default, with the range [fastest-slowest] beside it; ratio =
-the peer's median seconds / pavix's, above 1 means pavix is faster; the load average is
+the peer's seconds / pavix's in each round, its median and range printed, above 1 means pavix
+is faster; the load average is
 printed beside each row, since the machine is shared; the ways of a row take turns, the order
 reversed every other round):
 
@@ -35,7 +36,6 @@ import html
 import json
 import os
 import re
-import statistics
 import sys
 import tempfile
 import time
@@ -46,6 +46,7 @@ from _measured_run import (
     alternating_rounds,
     ensure_generated,
     print_measurement,
+    ratio_shown,
     run_measured,
     spread,
     walk_document,
@@ -435,15 +436,14 @@ def run_row(label, path, kind, peers, suffix=""):
         return result["seconds"]
 
     seconds = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
-    median = {way: statistics.median(values) for way, values in seconds.items()}
     load = " ".join(f"{value:.1f}" for value in os.getloadavg())
     pavix, off = ways[0], ways[1]
     line = f"{label} ({path.name}, {units[pavix]} units): pavix {spread(seconds[pavix])}"
     line += f", placeholders off {spread(seconds[off])}"
     for way in ways[2:]:
-        ratio, ratio_off = median[way] / median[pavix], median[way] / median[off]
-        line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio:.2f}x"
-        line += f", off {ratio_off:.2f}x"
+        ratio = ratio_shown(seconds[pavix], seconds[way])
+        line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio}"
+        line += f", off {ratio_shown(seconds[off], seconds[way])}"
     print(f"{line}; load {load}", flush=True)
 
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks the checked-in .pyi stubs: they must be what scripts/generate_stubs.py writes for
-# the installed package, and mypy's stubtest must find them true to the package at run time.
+# Checks the checked-in .pyi stubs: they must be what scripts/generate_stubs.py writes from the
+# source tree, and mypy's stubtest must find them true to the installed package at run time.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 python="$repo/.venv/bin/python"
 mkdir -p "$repo/build/stubtest"
-# Outside the source tree, so the installed package is what gets imported.
+# Outside the source tree, so stubtest imports the installed package (the stub writer imports
+# the source tree itself).
 cd "$repo/build/stubtest"
 "$python" "$repo/scripts/generate_stubs.py" --check
 # The second allowlist, written by the generator, names the compiled functions the package

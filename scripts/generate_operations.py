@@ -21,19 +21,21 @@ it). The functions take the indentation of the mark, so a class body can hold th
 The rows and the modules are read from this tree's src/ (the compiled extensions, which the
 tree holds only as C++ sources, from the installed package: build first with
 ``bash scripts/bootstrap.sh``), so an edited row is seen at once; the written files are
-formatted by ruff as the rest of the tree is.
+formatted by ruff as the rest of the tree is. The stubs (.pyi) of the modules holding made
+functions are then written from the source as it stands (scripts/generate_stubs.py), so they
+follow a row without a reinstall; ``--check`` checks them too.
 """
 
 import argparse
 import difflib
 import importlib
-import importlib.util
 import re
 import subprocess
 import sys
 from pathlib import Path
 
 from expression_reader import read_expression
+from source_tree import use_source_tree
 
 REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
@@ -130,25 +132,6 @@ def _blocks(text):
         index += 1
 
 
-def use_source_tree():
-    """Makes ``import pavix`` read this tree's src/: its modules and rows are what the written
-    functions are made from. The compiled extensions are found in the installed package."""
-    installed = importlib.util.find_spec("pavix")
-    if installed is None:
-        raise SystemExit("pavix is not installed: run bash scripts/bootstrap.sh first")
-    loaded = sys.modules.get("pavix")
-    if loaded is not None and Path(loaded.__file__).parent != PACKAGE:
-        raise SystemExit(f"pavix was imported from {loaded.__file__}, not from {PACKAGE}")
-    sys.path.insert(0, str(REPO / "src"))
-    import pavix
-
-    if Path(pavix.__file__).parent != PACKAGE:
-        raise SystemExit(f"pavix is read from {pavix.__file__}, not from {PACKAGE}")
-    for extensions in installed.submodule_search_locations or ():
-        if Path(extensions) != PACKAGE and extensions not in pavix.__path__:
-            pavix.__path__.append(extensions)
-
-
 def _builders():
     """The names every block may use besides its module's own."""
     import made_exporters
@@ -201,13 +184,16 @@ def _formatted(path, text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--passes-left", type=int, default=4, help=argparse.SUPPRESS)
     arguments = parser.parse_args()
     use_source_tree()
     stale = []
+    holding = []
     for path in sorted(PACKAGE.rglob("*.py")):
         text = path.read_text(encoding="utf-8")
         if MARK not in text:
             continue
+        holding.append(_module_name(path))
         fresh = made(path, text)
         if fresh == text:
             continue
@@ -225,7 +211,33 @@ def main():
             print(f"out of date: {_module_name(path)} ({path.relative_to(REPO)})")
         print(f"{len(stale)} module(s) out of date: run python scripts/generate_operations.py")
         return 1
-    return 0
+    if stale:
+        # A written module may be what another's functions are made from (their targets'
+        # signatures): this interpreter holds it as it was, so a fresh one goes on until
+        # nothing changes, and writes the stubs then.
+        if arguments.passes_left == 0:
+            print("the made functions still change after several passes: a block feeds itself")
+            return 1
+        command = [sys.executable, __file__, f"--passes-left={arguments.passes_left - 1}"]
+        return subprocess.run(command, cwd=REPO).returncode
+    return _stubs(holding, check=arguments.check)
+
+
+def _stubs(modules, *, check):
+    """Writes (or checks) the stubs of ``modules`` from the source as it now stands, in an
+    interpreter of their own that reads the written files."""
+    command = [sys.executable, str(Path(__file__).with_name("generate_stubs.py"))]
+    command += ["--check"] * check + [f"--module={module}" for module in modules]
+    done = subprocess.run(command, capture_output=True, text=True, cwd=REPO)
+    sys.stdout.write(done.stdout)
+    if done.returncode != 0:
+        sys.stdout.write(done.stderr)
+        if check:
+            print(
+                "the stubs of the written functions are out of date: run"
+                " python scripts/generate_operations.py"
+            )
+    return done.returncode
 
 
 if __name__ == "__main__":

@@ -1,13 +1,16 @@
-"""Writes the .pyi stubs of every module under src/pavix from the installed package.
+"""Writes the .pyi stubs of every module under src/pavix from the source tree.
 
     python scripts/generate_stubs.py           # rewrite the stubs in src/pavix
     python scripts/generate_stubs.py --check   # fail when a checked-in stub is out of date
+    python scripts/generate_stubs.py --module pavix.parse   # that module's stub only
 
-Run it with the project's interpreter after building (bash scripts/bootstrap.sh), from any
-directory: the package is imported from the environment, never from the source tree.
-Records are described by their own tables (field names, annotations, defaults, frozen or
-not); enumerations by their members; functions and methods by their signatures, with the
-annotations the source gives. Re-exports follow the module's imports.
+Run it with the project's interpreter from any directory once the compiled extensions are
+built (bash scripts/bootstrap.sh): the modules are imported from this tree's src/, so a stub
+follows an edited signature without a reinstall (scripts/generate_operations.py runs it for
+the modules it writes); stubtest (scripts/check_stubs.sh) compares the stubs with the
+installed package. Records are described by their own tables (field names, annotations,
+defaults, frozen or not); enumerations by their members; functions and methods by their
+signatures, with the annotations the source gives. Re-exports follow the module's imports.
 """
 
 import argparse
@@ -27,6 +30,8 @@ import types
 import typing
 from collections import abc
 from pathlib import Path
+
+from source_tree import use_source_tree
 
 REPO = Path(__file__).resolve().parents[1]
 SOURCE = REPO / "src"
@@ -916,19 +921,31 @@ def formatted(text, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--module", action="append", help="write or check this stub only")
     options = parser.parse_args()
-    sys.path = [entry for entry in sys.path if Path(entry or ".").resolve() != SOURCE]
+    use_source_tree()
     names = module_names()
     modules = {name: importlib.import_module(name) for name in names}
     for module in modules.values():
-        if Path(module.__file__).resolve().is_relative_to(SOURCE):
-            sys.exit("generate_stubs.py: imports the source tree; run it on the built package")
+        if not Path(module.__file__).resolve().is_relative_to(SOURCE):
+            sys.exit(f"generate_stubs.py: {module.__name__} is not read from {SOURCE}")
     for module in modules.values():
         add_type_checking_names(module)
     definitions = module_definitions(modules)
     stale = []
     compiled = []
+    chosen = set(options.module or names)
+    # A module's functions may be declared in the stub of the public path they name as their
+    # home: that stub is written with it.
+    for name in list(chosen):
+        for value in vars(modules[name]).values():
+            if is_python_function(value) and value.__module__ in modules:
+                written = inspect.unwrap(value).__globals__.get("__name__")
+                if written == name:
+                    chosen.add(value.__module__)
     for name, module in modules.items():
+        if name not in chosen:
+            continue
         path = stub_path(name)
         if module.__name__ != name:
             # A module served under another name as well: its stub points at the module.
@@ -947,6 +964,9 @@ def main():
             stale.append(path.relative_to(REPO))
             if not options.check:
                 path.write_text(text)
+    if options.module:
+        # A partial run knows the compiled functions of its stubs only.
+        return _report(options, stale)
     marker = PACKAGE / "py.typed"
     if not marker.exists():
         stale.append(marker.relative_to(REPO))
@@ -960,6 +980,10 @@ def main():
         "# binding library's metaclass of compiled classes.\n"
         + "".join(f"{re.escape(entry)}\n" for entry in extension_modules() + compiled)
     )
+    return _report(options, stale)
+
+
+def _report(options, stale):
     if options.check and stale:
         listed = "\n  ".join(str(path) for path in stale)
         sys.exit(f"stubs out of date (run python scripts/generate_stubs.py):\n  {listed}")

@@ -9,6 +9,10 @@ import importlib
 from pavix import _operations
 from pavix._api import REQUIRED
 
+# The checks that accept more than a target declares (a path object where it takes a text, an
+# enumeration's value where it takes a member): the written function declares what they accept.
+_WIDER_THAN_DECLARED = ("path", "member", "path_or_none", "path_mapping", "path_mapping_or_none")
+
 
 def checked_functions(module_name, rows, inner):
     """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
@@ -34,10 +38,10 @@ def checked_functions(module_name, rows, inner):
         target = getattr(importlib.import_module(target_module), target_name)
         hints = _type_hints(target)
         written = {False: [], True: []}
-        for p_name, keyword_only, default, (code, _expected, accepted) in parameters:
-            checked = _checked_annotation_text(code, accepted, namespace)
+        for p_name, keyword_only, default, (check, _expected, accepted) in parameters:
+            checked = _checked_annotation_text(check, accepted, namespace)
             declared = hints.get(p_name, typing.Any)
-            if code in (5, 6, 8, 9, 10) or (declared is typing.Any and checked is not None):
+            if check in _WIDER_THAN_DECLARED or (declared is typing.Any and checked is not None):
                 annotation = checked
             elif p_name in hints:
                 annotation = _annotation_text(declared, namespace)
@@ -82,29 +86,97 @@ def _parameter_names(*groups):
     return [p_name for group in groups for p_name, *_ in group if p_name not in ("self", "cls")]
 
 
+def tabular_record(builder, fields):
+    """The call of ``builder`` that makes the tabular import options record: the ``fields``
+    given by name, those the caller has no parameter of at the record's defaults (the rows')."""
+    values = ", ".join(
+        f"{field}={field if field in fields else repr(default)}"
+        for field, _annotation, default, _check in _operations.TABULAR_IMPORT
+    )
+    return f"{builder}({values})"
+
+
+def _record_argument(arguments, takes):
+    """``options=import_options(...)`` for a function whose parameters ``takes`` hold the
+    tabular import options as one record where ``arguments`` spread its fields
+    (``tabular_record``), with those fields; None when the function takes no such record."""
+    fields = [argument for argument in arguments if argument in _operations.TABULAR_IMPORT_FIELDS]
+    if not fields or "options" not in takes or set(fields) & set(takes):
+        return None
+    return fields, f"options={tabular_record('import_options', fields)}"
+
+
+def _named_call(function, arguments, takes):
+    """The call of ``function`` with ``arguments`` by name: the projection options as one
+    record where ``takes`` (its parameters) has ``projection``, the tabular options where it
+    has their record (``_record_argument``)."""
+    projected = []
+    if "projection" in takes:
+        projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
+    record = _record_argument(arguments, takes)
+    grouped = [*projected, *(record[0] if record else ())]
+    named = []
+    for argument in arguments:
+        if record and argument == record[0][0]:
+            named.append(record[1])
+        if argument not in grouped:
+            named.append(_by_name([argument]))
+    if projected:
+        named.append(f"projection=ProjectionOptions({_by_name(projected)})")
+    return f"{function}({', '.join(named)})"
+
+
 def inner_call(name, arguments, function, module_name):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
     calls ``function`` with them by name; a function that takes a ``projection`` gets the
-    projection options as that one record. A function given as "module:name" is imported by
-    the written function after the check, so that the public module loads no reader when it
-    is imported; any other is a function of ``module_name`` itself."""
+    projection options as that one record, one that takes the tabular options as a record
+    (``options``) gets them so. A function given as "module:name" is imported by the written
+    function after the check, so that the public module loads no reader when it is imported;
+    any other is a function of ``module_name`` itself."""
     import inspect
     import sys
 
     module, _, function = function.rpartition(":")
     owner = importlib.import_module(module) if module else sys.modules[module_name]
-    projected = []
-    if "projection" in inspect.signature(getattr(owner, function)).parameters:
-        projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
-    named = [_by_name([argument]) for argument in arguments if argument not in projected]
-    if projected:
-        named.append(f"projection=ProjectionOptions({_by_name(projected)})")
+    takes = inspect.signature(getattr(owner, function)).parameters
     values = ", ".join(arguments)
-    statements = [f"({values},) = _checks.{name}({values})"]
-    if module:
-        statements.append(f"from {module} import {function}")
-    return [*statements, f"return {function}({', '.join(named)})"]
+    imports = [f"from {module} import {function}"] if module else []
+    if _record_argument(arguments, takes):
+        imports.append("from pavix._formats._shared.tabular import import_options")
+    return [
+        f"({values},) = _checks.{name}({values})",
+        *sorted(imports),
+        f"return {_named_call(function, arguments, takes)}",
+    ]
+
+
+def pipeline_call(name, arguments, function, *, records=(), leading=None, path_objects=False):
+    """The statements of a function ``name`` of the import pipeline (or of the Office facade)
+    that checks its ``arguments`` once through the module's checker ``_checks.<name>`` (made by
+    ``pavix._api.pipeline_checkers``, with ``path_objects`` as there), taking back what it
+    hands on where a check converts a value, then calls ``function`` with them by name (after
+    the positional values ``leading`` where given): the projection options as one record
+    (``projection``), and, where the row has ``records``, the tabular options as one."""
+    from pavix.pavixcore import api
+
+    from pavix import _api
+
+    parameters, keywords = _api._pipeline_parameters(name)
+    signature = _api._forwarded_signature(
+        parameters, keywords, _api._reading_names(), pipeline=not path_objects
+    )
+    checked = [argument for argument in arguments if argument not in ("self", "cls")]
+    values = ", ".join(checked)
+    check = f"_checks.{name}({values})"
+    if any(api.CHECKS[row[3][0]] for row in signature):
+        check = f"({values},) = {check}"
+    takes = {"projection", *records}
+    call = _named_call(function, checked, takes)
+    if leading is not None:
+        values = ", ".join(repr(value) for value in leading)
+        call = call.replace("(", f"({values}, ", 1)
+    return [check, f"return {call}"]
 
 
 def projection_call(function):
@@ -130,7 +202,7 @@ def unchecked_functions(rows):
     from pavix import importers
 
     return {
-        row[0]: f"{importers._NAMES[row[2]]}:_{row[2]}_with"
+        row[0]: f"{getattr(importers, row[2]).__module__}:_{row[2]}_with"
         if row[1] == "pavix.importers"
         else row[2]
         for row in rows
@@ -138,49 +210,55 @@ def unchecked_functions(rows):
 
 
 def checked_reader_functions(
-    rows, returns, *, checks=None, inner="_{function}_with", check_progress=True
+    rows,
+    returns,
+    *,
+    inner="_{function}_with",
+    leading=None,
+    docs=None,
+    first=None,
+    annotations=None,
 ):
     """The entries of the forms of each reading operation of ``rows``
-    (``pavix._operations.READERS``) whose functions check their own arguments and call the
-    function doing the work by name: the progress switch (an import's, unless
-    ``check_progress`` is false), then the projection options, made into one record, then
-    ``checks`` (statements formatted with the row's "name", the "form" and the form's
-    "function" name; a mapping gives them by form), then one call of ``inner`` (formatted
-    likewise) with every other argument by name and the record as ``projection``."""
-    functions = reader_functions(rows, "", returns)
-    forms = [(row["name"], form) for row in rows for form in row["forms"]]
-    fields = ", ".join(_operations.PROJECTION_FIELDS)
-    for function, (name, form) in zip(functions, forms, strict=True):
-        names = {"name": name, "form": form, "function": function["name"]}
-        arguments = [p_name for p_name, *_ in (*function["parameters"], *function["keywords"])]
-        statements = []
-        if check_progress and form == "import" and "progress" in arguments:
-            statements.append("_expect_progress(progress)")
-        statements.append(f"projection = _projection_options({fields})")
-        own = checks.get(form, ()) if isinstance(checks, dict) else checks or ()
-        statements += [check.format(**names) for check in own]
-        named = _by_name(a for a in arguments if a not in _operations.PROJECTION_FIELDS)
-        statements.append(f"return {inner.format(**names)}({named}, projection=projection)")
-        function["body"] = statements
+    (``pavix._operations.READERS``) in the import pipeline or the Office facade, each of which
+    checks its arguments once through the module's checker and calls ``inner`` by name, after
+    the positional values ``leading`` where given (``pipeline_call``; both formatted with the
+    row's "name", the "form" and the form's "function" name); ``docs``, ``first`` and
+    ``annotations`` as ``reader_functions`` takes them."""
+    functions = reader_functions(rows, "", returns, docs=docs, first=first, annotations=annotations)
+    forms = [(row, form) for row in rows for form in row["forms"]]
+    for function, (row, form) in zip(functions, forms, strict=True):
+        names = {"name": row["name"], "form": form, "function": function["name"]}
+        arguments = _parameter_names(function["parameters"], function["keywords"])
+        function["body"] = pipeline_call(
+            function["name"],
+            arguments,
+            inner.format(**names),
+            records=row["records"],
+            leading=None if leading is None else [value.format(**names) for value in leading],
+        )
     return functions
 
 
-def sheet_targets_body(name):
-    """The statements of ``import_<name>_targets`` of ``pavix.importers._targets``: the
-    progress switch, the projection options, made into one record, the sheet's choices, the
-    path and the source locale, then one call of the unchecked function by name."""
-    row = _operations.OPERATIONS[f"import_{name}_targets"]
-    tabular = {field for field, *_ in _operations.tabular_import(sheet=True)}
-    named = _by_name(field for field, *_ in row["keywords"] if field in tabular)
-    return [
-        "_expect_progress(progress)",
-        "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
-        f"expect_import_choices({named})",
-        "_expect_path(filepath)",
-        "_expect_locales(source_locale)",
-        f"return _import_{name}_targets_with(filepath=filepath, source_locale=source_locale,"
-        f" progress=progress, {named}, projection=projection)",
-    ]
+def checked_operations(names, inner="_{function}_with", *, leading=None, path_objects=False):
+    """The entries of the operations ``names`` of ``pavix._operations.OPERATIONS``, each of
+    which checks its arguments once through the module's checker and calls ``inner``
+    (formatted with the operation's "function" name) by name, after ``leading`` (formatted
+    likewise) where given (``pipeline_call``)."""
+    functions = []
+    for name in names:
+        row = _operations.OPERATIONS[name]
+        arguments = _parameter_names(row["parameters"], row["keywords"])
+        body = pipeline_call(
+            name,
+            arguments,
+            inner.format(function=name),
+            records=row.get("records", {}),
+            leading=None if leading is None else [leading.format(function=name)],
+            path_objects=path_objects,
+        )
+        functions.append({**row, "body": body})
+    return functions
 
 
 def _type_hints(function):
@@ -293,48 +371,43 @@ def _annotation_text(annotation, namespace, *, outermost=False):
     return f"{_name_in(origin, namespace)}[{parts}]"
 
 
-def _checked_annotation_text(code, accepted, namespace):
+def _checked_annotation_text(check, accepted, namespace):
     """The annotation text of the type a parameter's check accepts, or None where the check
     says nothing. A class read only when checked is named in quotes: the public module does
     not load its module (it names it for checkers alone); a module whose annotations all stay
     strings (``from __future__ import annotations``) names it as it stands."""
-    if code in (9, 10):
+    if check in ("path_mapping", "path_mapping_or_none"):
         # A mapping of paths: its keys are texts, its values any path.
         import collections.abc
         import os
 
         mapping = collections.abc.Mapping[str, str | os.PathLike[str]]
-        return _annotation_text(mapping if code == 9 else mapping | None, namespace)
+        return _annotation_text(mapping if check == "path_mapping" else mapping | None, namespace)
     if isinstance(accepted, str) and ":" in accepted:
         import __future__
 
         name = accepted.partition(":")[2]
-        text = name if code == 1 else f"{name} | None"
+        text = name if check == "instance" else f"{name} | None"
         return text if namespace.get("annotations") is __future__.annotations else repr(text)
-    annotation = _checked_annotation(code, accepted)
+    annotation = _checked_annotation(check, accepted)
     return None if annotation is None else _annotation_text(annotation, namespace)
 
 
-def _checked_annotation(code, accepted):
+def _checked_annotation(check, accepted):
     """The type a parameter's check accepts, or None where the check says nothing."""
     import os
 
     if isinstance(accepted, tuple):
         # Any of several classes (a path object): the target's own annotation stands.
         return None
-    if code == 1:
-        return accepted
-    if code == 2:
-        return accepted | None
-    if code == 3:
-        return int
-    if code == 5:
-        return str | os.PathLike[str]
-    if code == 8:
-        return str | os.PathLike[str] | None
-    if code == 6:
-        return accepted | str
-    return None
+    return {
+        "instance": lambda: accepted,
+        "instance_or_none": lambda: accepted | None,
+        "integer": lambda: int,
+        "path": lambda: str | os.PathLike[str],
+        "path_or_none": lambda: str | os.PathLike[str] | None,
+        "member": lambda: accepted | str,
+    }.get(check, lambda: None)()
 
 
 def _default_entry(default, namespace):
@@ -558,8 +631,9 @@ def office_export_functions(rows, body, *, facade, returns, annotations=None):
 def memory_methods(rows, body, *, blocking_twins):
     """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as entries
     of methods (scripts/generate_operations.py writes them into the class). ``body`` is the
-    statement of each (formatted with the row's "name", "entry" and "named", every argument
-    passed on by name); with ``blocking_twins`` it
+    statement of each, or a list of them (formatted with the row's "name", "entry", "named",
+    every argument passed on by name, and "checked", every argument but ``self`` by
+    position); with ``blocking_twins`` it
     returns an awaitable of the row's "returns", and a twin ``<name>_sync`` runs it to its end
     through the module's ``_run_blocking``, which makes the awaitable only once the call may
     block, passing every argument on by name (positional parameters by position). The row's
@@ -574,11 +648,15 @@ def memory_methods(rows, body, *, blocking_twins):
                 "keywords": row["keywords"],
                 "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
                 "doc": row["docs"][0],
-                "body": body.format(
-                    name=row["name"],
-                    entry=row["entry"],
-                    named=_by_name(_parameter_names(row["parameters"], row["keywords"])),
-                ),
+                "body": [
+                    statement.format(
+                        name=row["name"],
+                        entry=row["entry"],
+                        named=_by_name(_parameter_names(row["parameters"], row["keywords"])),
+                        checked=", ".join(_parameter_names(row["parameters"], row["keywords"])),
+                    )
+                    for statement in ((body,) if isinstance(body, str) else body)
+                ],
             }
         )
         if not blocking_twins:

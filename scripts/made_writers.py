@@ -32,9 +32,15 @@ def _by_name(names, **replaced):
 
 
 def _converts(check):
-    """Whether a check hands on another value than it was given: a path-like's text, an
-    enumeration's member."""
-    return check == "PATH" or isinstance(check, tuple)
+    """Whether a row's check hands on another value than it was given (a path-like's text, an
+    enumeration's member), as the native checker says of its check."""
+    from pavix.pavixcore import api
+
+    from pavix._writing.arguments import native_check
+
+    if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
+        return check[0] == "member"
+    return api.CHECKS[native_check(check)[0]]
 
 
 def _checked_body(checker, inner, row, *, returns, checks="_checks", bound=None, before=()):
@@ -280,7 +286,7 @@ def _regeneration_functions(row):
         position = arguments.index(fields[0])
         arguments = [n for n in arguments if n not in fields]
         arguments.insert(position, keyword)
-        replaced[keyword] = f"{record}({_by_name(fields)})"
+        replaced[keyword] = made_functions.tabular_record(record, fields)
     given = _by_name(arguments, **replaced)
     refuse = (
         f"refuse_output_over_original({name!r}, original_filepath=original_filepath, "

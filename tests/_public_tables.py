@@ -54,10 +54,15 @@ class Recorder:
         return self.result
 
 
+class TabularChoices(dict):
+    """The keywords the tabular options' record was made of, as they were given."""
+
+
 def pipeline_shaped(recorder, pipeline):
     """A stand-in for the unchecked function below ``pipeline`` that hands each call to
     ``recorder`` as ``pipeline`` itself is called: its positional parameters by position, the
-    rest by keyword in its order, the projection options one by one."""
+    rest by keyword in its order, the projection options and the tabular choices (as their
+    record's maker was given them) one by one."""
     import inspect
 
     parameters = inspect.signature(pipeline).parameters
@@ -65,6 +70,9 @@ def pipeline_shaped(recorder, pipeline):
     def call(projection, **arguments):
         for field in projection.__match_args__:
             arguments[field] = getattr(projection, field)
+        if isinstance(arguments.get("options"), TabularChoices):
+            choices = arguments.pop("options")
+            arguments.update({name: choices[name] for name in parameters if name in choices})
         positional = [
             name
             for name, parameter in parameters.items()
@@ -83,10 +91,14 @@ def record_pipeline(monkeypatch, module, name, recorder):
     public reading functions call by name."""
     import importlib
 
+    from pavix._formats._shared import tabular
+
+    home = getattr(getattr(module, name, None), "__module__", "")
     monkeypatch.setattr(module, name, recorder)
     if getattr(module, "__name__", "") != "pavix.importers":
         return
-    owner = importlib.import_module(module._NAMES[name])
+    monkeypatch.setattr(tabular, "import_options", lambda **choices: TabularChoices(choices))
+    owner = importlib.import_module(home)
     inner = f"_{name}_with"
     if hasattr(owner, inner):
         monkeypatch.setattr(owner, inner, pipeline_shaped(recorder, getattr(owner, name)))

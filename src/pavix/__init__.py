@@ -4,15 +4,15 @@ Public names are resolved on first access (``pavix._api``), so importing the pac
 no extension and no reader.
 """
 
-import importlib
-
 from pavix import _api
 
 
 def __getattr__(name):
     # The facade class is the package's own name; the lookup of the rest is the table's.
     if name == "Pavix":
-        return importlib.import_module("pavix.logic").Pavix
+        from pavix.logic import Pavix
+
+        return Pavix
     return _api.get_attribute(name)
 
 

@@ -30,6 +30,7 @@ _PUBLIC_MODULES = frozenset(
 _LEGACY_MODULES = frozenset({"db", "exporters", "io", "office", "parsers", "quick_parse"})
 _STRUCTURE = "pavix.data.structure"
 _TAG_TYPES = "pavix.data.tag_types"
+_MATCH = "pavix.types.match"
 _LEGACY_TYPES = {
     "AdjacentContext": (_STRUCTURE, "AdjacentContext"),
     "BaseStructure": (_STRUCTURE, "BaseStructure"),
@@ -37,7 +38,7 @@ _LEGACY_TYPES = {
     "Comment": (_STRUCTURE, "Comment"),
     "ConversionStats": (_STRUCTURE, "ConversionStats"),
     "Data": (_STRUCTURE, "Data"),
-    "MatchResult": ("pavix.logic", "MatchResult"),
+    "MatchResult": (_MATCH, "MatchResult"),
     "Meta": (_STRUCTURE, "Meta"),
     "Origin": (_STRUCTURE, "Origin"),
     "Plural": (_STRUCTURE, "Plural"),
@@ -60,15 +61,21 @@ SERVED_NAMES = frozenset(PUBLIC_NAMES) | _LEGACY_MODULES | frozenset(_LEGACY_TYP
 def get_attribute(name):
     """The object that the package attribute ``name`` stands for."""
     if name in _PUBLIC_MODULES or name in _LEGACY_MODULES:
+        # By name, as the package's design has it: the attribute is the module's name. The
+        # public modules import this module for their checks, so a written import of each
+        # here would tie every one of them into a circle with it.
         return importlib.import_module("pavix." + name)
     entry = _LEGACY_TYPES.get(name)
-    if entry is not None:
-        # Imported here, as below: importing the package loads this module and nothing else.
-        from pavix import _importing
-
-        module_path, attribute = entry
-        return getattr(_importing.import_module(module_path), attribute)
-    raise AttributeError(name)
+    if entry is None:
+        raise AttributeError(name)
+    module_path, attribute = entry
+    if module_path == _TAG_TYPES:
+        from pavix.data import tag_types as module
+    elif module_path == _MATCH:
+        from pavix.types import match as module
+    else:
+        from pavix.data import structure as module
+    return getattr(module, attribute)  # the table's name, of the module its entry names
 
 
 def public_dir():
@@ -76,82 +83,75 @@ def public_dir():
     return list(PUBLIC_NAMES)
 
 
-def lazy_attributes(module_name, names):
-    """A module ``__getattr__`` for ``module_name`` that imports what ``names`` maps each
-    name to when it is first asked for: "module" (a module) or "module:attribute". The
-    result is stored in the module, so the lookup happens once. Public modules use it for
-    what only some calls need (their asynchronous twins, the writers, option classes of
-    readers), so that importing them stays cheap."""
-    import sys
-
-    def __getattr__(name):
-        # Imported here: importing the package loads this module and nothing else.
-        from pavix import _importing
-
-        entry = names.get(name)
-        if entry is None:
-            from pavix._error_table import missing_attribute
-
-            raise missing_attribute(module_name, name)
-        module_path, _, attribute = entry.partition(":")
-        value = _importing.import_module(module_path)
-        if attribute:
-            value = getattr(value, attribute)
-        setattr(sys.modules[module_name], name, value)
-        return value
-
-    __getattr__.lazy_names = frozenset(names)
-    return __getattr__
-
-
 # Forwarding tables. A parameter row is (name, keyword_only, default, check); a check is
-# (code, expected, accepted) with the codes of the native checker: 0 any value,
-# 1 an instance of `accepted`, 2 None or such an instance, 3 an int that is not a bool,
-# 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
-# (passed on as its str), 6 a member of the enumeration `accepted` or one of its values
-# (passed on as the member), 7 a document (pavix._writing.arguments), 8 None or a path as 5
-# takes it, 9 a mapping (an instance of `accepted`) of str keys to paths (passed on as a dict
-# of their texts), 10 None or such a mapping, 11 any iterable but a str (`expected` is then
-# the message for a str) of paths (passed on as a list of their texts), 12 an instance of the
-# classes of `accepted` (classes, attribute) or any object with the attribute, 13 None or
-# such a value. A refused value's error names the function and the argument, and a refused
-# key, value or item of it.
+# (name, expected, accepted), its name one of the native checker's (``CHECKS`` of
+# ``pavix.pavixcore.api``, where each is described): "any" value, an "instance" of
+# `accepted` (or None: "instance_or_none"), an "integer" that is not a bool, anything
+# "not_text" (`expected` is then the whole message), a "path" (a str or an os.PathLike,
+# passed on as its str; None as well: "path_or_none"), a "member" of the enumeration
+# `accepted` or one of its values (passed on as the member), a "document"
+# (pavix._writing.arguments), a "path_mapping" (an instance of `accepted`) of str keys to
+# paths (passed on as a dict of their texts; None as well: "path_mapping_or_none"), a
+# "path_list" (any iterable but a str, `expected` then the message for a str, of paths,
+# passed on as a list of their texts), an "instance_or_attribute" of the classes of
+# `accepted` (classes, attribute) or any object with the attribute (None as well:
+# "instance_or_attribute_or_none"). A refused value's error names the function and the
+# argument, and a refused key, value or item of it.
 # `accepted` may be the text "module:Name" of a class read when a value is checked, for
 # modules a public module must not load when it is imported. The keyword tails are made
 # from the parameter groups of pavix._operations, which name these checks.
 
 REQUIRED = object()
-ANY = (0, "", None)
-TEXT = (1, "str", str)
-TEXT_OR_NONE = (2, "str or None", str)
-PATH = (5, "str or os.PathLike", None)
-PATH_OR_NONE = (8, "str, os.PathLike or None", None)
-PATH_MAPPING = (9, "collections.abc.Mapping", "collections.abc:Mapping")
-PATH_MAPPING_OR_NONE = (10, "collections.abc.Mapping or None", "collections.abc:Mapping")
+ANY = ("any", "", None)
+TEXT = ("instance", "str", str)
+TEXT_OR_NONE = ("instance_or_none", "str or None", str)
+PATH = ("path", "str or os.PathLike", None)
+PATH_OR_NONE = ("path_or_none", "str, os.PathLike or None", None)
+PATH_MAPPING = ("path_mapping", "collections.abc.Mapping", "collections.abc:Mapping")
+PATH_MAPPING_OR_NONE = (
+    "path_mapping_or_none",
+    "collections.abc.Mapping or None",
+    "collections.abc:Mapping",
+)
 # An Office package read from a path, its bytes or a binary stream, and written to a path or
 # a binary stream.
 _PACKAGE_SOURCES = ((str, os.PathLike, bytes, bytearray, memoryview), "read")
-PACKAGE_SOURCE = (12, "str, os.PathLike, bytes or readable binary stream", _PACKAGE_SOURCES)
+PACKAGE_SOURCE = (
+    "instance_or_attribute",
+    "str, os.PathLike, bytes or readable binary stream",
+    _PACKAGE_SOURCES,
+)
 PACKAGE_SOURCE_OR_NONE = (
-    13,
+    "instance_or_attribute_or_none",
     "str, os.PathLike, bytes, readable binary stream or None",
     _PACKAGE_SOURCES,
 )
-PACKAGE_OUTPUT = (12, "str, os.PathLike or writable binary stream", ((str, os.PathLike), "write"))
+PACKAGE_OUTPUT = (
+    "instance_or_attribute",
+    "str, os.PathLike or writable binary stream",
+    ((str, os.PathLike), "write"),
+)
+# A page read from a path; the import pipeline takes a readable binary stream as well.
+PAGE_SOURCE = PATH
+TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str, "read"))
 # A path object passed on as it is given.
-PATH_OBJECT = (1, "union[str, os.PathLike]", (str, os.PathLike))
-BOOL = (1, "bool", bool)
-INTEGER = (3, "int", None)
-DICT_OR_NONE = (2, "dict or None", dict)
-MAPPING = (1, "collections.abc.Mapping", "collections.abc:Mapping")
+PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
+BOOL = ("instance", "bool", bool)
+INTEGER = ("integer", "int", None)
+MAPPING = ("instance", "collections.abc.Mapping", "collections.abc:Mapping")
+MAPPING_OR_NONE = (
+    "instance_or_none",
+    "collections.abc.Mapping or None",
+    "collections.abc:Mapping",
+)
 OFFICE_OPTIONS_OR_NONE = (
-    2,
+    "instance_or_none",
     "pavix.office.options.OfficeImportOptions or None",
     "pavix.office.options:OfficeImportOptions",
 )
 # Read when checked: the module of the class loads the TMX reader.
 TMX_PARALLEL_OPTIONS_OR_NONE = (
-    2,
+    "instance_or_none",
     "pavix.parsers.tmx.parallel.TmxParallelOptions or None",
     "pavix.parsers.tmx.parallel:TmxParallelOptions",
 )
@@ -159,16 +159,21 @@ TMX_PARALLEL_OPTIONS_OR_NONE = (
 
 def member_of(cls):
     """A member of the enumeration ``cls``, or one of its values."""
-    return (6, f"{cls.__module__}.{cls.__qualname__}", cls)
+    return ("member", f"{cls.__module__}.{cls.__qualname__}", cls)
 
 
 def member_or_text(cls):
     """A member of the string enumeration ``cls`` or any text."""
-    return (1, f"union[{cls.__module__}.{cls.__qualname__}, str]", str)
+    return ("instance", f"union[{cls.__module__}.{cls.__qualname__}, str]", str)
+
+
+def instance_of(cls):
+    """An instance of ``cls``: a member alone, where ``cls`` is an enumeration."""
+    return ("instance", f"{cls.__module__}.{cls.__qualname__}", cls)
 
 
 def instance_or_none(cls, expected=None):
-    return (2, expected or f"{cls.__module__}.{cls.__qualname__} or None", cls)
+    return ("instance_or_none", expected or f"{cls.__module__}.{cls.__qualname__} or None", cls)
 
 
 def positional(name, check=ANY, default=REQUIRED):
@@ -179,31 +184,56 @@ def keyword(name, check=ANY, default=REQUIRED):
     return (name, True, default, check)
 
 
-def forwarded(parameters, names, *, keyword_only=True):
-    """Parameter rows of ``pavix._operations`` as rows of the public functions: their checks
-    by name, their named defaults and enumerations read in ``names``."""
+# The import pipeline (``pavix.importers``) and the Office facade take a path only as its text
+# and an enumeration only as its member, as their signatures declare; the public reading
+# modules take a path object and an enumeration's value as well and hand on the text and the
+# member. A row's check names what it checks for both.
+_PIPELINE_CHECKS = {
+    "PATH": "TEXT",
+    "PATH_OR_NONE": "TEXT_OR_NONE",
+    "PAGE_SOURCE": "TEXT_OR_STREAM",
+}
+
+
+def _check_of(check, names, pipeline):
+    """The native checker's (check, expected, accepted) of a row's check."""
+    if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
+        enumeration = names[check[1]]
+        if check[0] == "member_or_text":
+            return member_or_text(enumeration)
+        return instance_of(enumeration) if pipeline else member_of(enumeration)
+    return globals()[_PIPELINE_CHECKS.get(check, check) if pipeline else check]
+
+
+def default_of(default, names):
+    """A row's default as a value: ``Named`` ones read in ``names``."""
     from pavix import _operations
 
-    rows = []
-    for name, _annotation, default, check in parameters:
-        if default is _operations.REQUIRED:
-            default = REQUIRED
-        elif isinstance(default, _operations.Named):
-            owner, _, member = default.partition(".")
-            default = getattr(names[owner], member) if member else names[owner]
-        if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
-            enumeration = names[check[1]]
-            check = member_of(enumeration) if check[0] == "member" else member_or_text(enumeration)
-        else:
-            check = globals()[check]
-        rows.append((name, keyword_only, default, check))
-    return tuple(rows)
+    if default is _operations.REQUIRED:
+        return REQUIRED
+    if isinstance(default, _operations.Named):
+        owner, _, member = default.partition(".")
+        return getattr(names[owner], member) if member else names[owner]
+    return default
 
 
-def _forwarded_signature(parameters, keywords, names):
+def forwarded(parameters, names, *, keyword_only=True, pipeline=False):
+    """Parameter rows of ``pavix._operations`` as rows of the public functions: their checks
+    by name, their named defaults and enumerations read in ``names``; ``pipeline`` checks them
+    as the import pipeline takes them."""
+    return tuple(
+        (name, keyword_only, default_of(default, names), _check_of(check, names, pipeline))
+        for name, _annotation, default, check in parameters
+    )
+
+
+def _forwarded_signature(parameters, keywords, names, *, pipeline=False):
     """The rows of an operation's parameters: its ``parameters`` by position or keyword, then its
     keyword-only ``keywords`` (``forwarded`` of each)."""
-    return (*forwarded(parameters, names, keyword_only=False), *forwarded(keywords, names))
+    return (
+        *forwarded(parameters, names, keyword_only=False, pipeline=pipeline),
+        *forwarded(keywords, names, pipeline=pipeline),
+    )
 
 
 def _projection_names():
@@ -250,6 +280,41 @@ def operation_row(public_name, name):
     return (public_name, "pavix.importers", name, parameters)
 
 
+def _pipeline_parameters(function):
+    """The positional and keyword-only parameters of ``function`` of the import pipeline: a form
+    of a reading row, or an operation of one form."""
+    from pavix import _operations
+
+    for row in _operations.READERS:
+        for form in row["forms"]:
+            if _operations.form_name(row["name"], form) == function:
+                return row["parameters"], _operations.form_keywords(row, form)
+    row = _operations.OPERATIONS[function]
+    return row["parameters"], row["keywords"]
+
+
+def pipeline_checkers(*functions, first=None, path_objects=False):
+    """The native checkers of the import pipeline's ``functions`` (``import_po``,
+    ``stream_po``, ``import_tmx_batches_async``, ...), as attributes named after them, each
+    checking by its row as the pipeline takes its arguments (with ``path_objects`` a path
+    object as well, handed on as its text, as the conversions take it); ``first`` (a
+    parameter of ``pavix._operations``) stands for the first parameter, as in the Office
+    facade's forms."""
+    from pavix._operations import param
+
+    rows = []
+    for function in functions:
+        parameters, keywords = _pipeline_parameters(function)
+        if first is not None:
+            name, annotation, default, _check = first
+            parameters = (param(name, annotation, default, parameters[0][3]), *parameters[1:])
+        signature = _forwarded_signature(
+            parameters, keywords, _reading_names(), pipeline=not path_objects
+        )
+        rows.append((function, "", "", signature))
+    return checkers(rows)
+
+
 def row_keywords():
     """The parameters of the four ``to_dict`` functions."""
     from pavix._operations import ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS
@@ -260,7 +325,7 @@ def row_keywords():
 
 
 def _native_checks(parameters):
-    """A row's parameters as the native side checks them: (name, keyword_only, code,
+    """A row's parameters as the native side checks them: (name, keyword_only, check,
     expected, accepted)."""
     return tuple((name, keyword_only, *check) for name, keyword_only, _, check in parameters)
 

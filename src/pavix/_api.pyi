@@ -6,53 +6,59 @@ SERVED_NAMES: frozenset
 
 def get_attribute(name): ...
 def public_dir(): ...
-def lazy_attributes(module_name, names): ...
 
 REQUIRED: object
 
-ANY: tuple[None | int | str, ...]
+ANY: tuple[None | str, ...]
 
-TEXT: tuple[int | str | type, ...]
+TEXT: tuple[str | type, ...]
 
-TEXT_OR_NONE: tuple[int | str | type, ...]
+TEXT_OR_NONE: tuple[str | type, ...]
 
-PATH: tuple[None | int | str, ...]
+PATH: tuple[None | str, ...]
 
-PATH_OR_NONE: tuple[None | int | str, ...]
+PATH_OR_NONE: tuple[None | str, ...]
 
-PATH_MAPPING: tuple[int | str, ...]
+PATH_MAPPING: tuple[str, ...]
 
-PATH_MAPPING_OR_NONE: tuple[int | str, ...]
+PATH_MAPPING_OR_NONE: tuple[str, ...]
 
-PACKAGE_SOURCE: tuple[int | str | tuple, ...]
+PACKAGE_SOURCE: tuple[str | tuple, ...]
 
-PACKAGE_SOURCE_OR_NONE: tuple[int | str | tuple, ...]
+PACKAGE_SOURCE_OR_NONE: tuple[str | tuple, ...]
 
-PACKAGE_OUTPUT: tuple[int | str | tuple, ...]
+PACKAGE_OUTPUT: tuple[str | tuple, ...]
 
-PATH_OBJECT: tuple[int | str | tuple, ...]
+PAGE_SOURCE: tuple[None | str, ...]
 
-BOOL: tuple[int | str | type, ...]
+TEXT_OR_STREAM: tuple[str | tuple, ...]
 
-INTEGER: tuple[None | int | str, ...]
+PATH_OBJECT: tuple[str | tuple, ...]
 
-DICT_OR_NONE: tuple[int | str | type, ...]
+BOOL: tuple[str | type, ...]
 
-MAPPING: tuple[int | str, ...]
+INTEGER: tuple[None | str, ...]
 
-OFFICE_OPTIONS_OR_NONE: tuple[int | str, ...]
+MAPPING: tuple[str, ...]
 
-TMX_PARALLEL_OPTIONS_OR_NONE: tuple[int | str, ...]
+MAPPING_OR_NONE: tuple[str, ...]
+
+OFFICE_OPTIONS_OR_NONE: tuple[str, ...]
+
+TMX_PARALLEL_OPTIONS_OR_NONE: tuple[str, ...]
 
 def member_of(cls): ...
 def member_or_text(cls): ...
+def instance_of(cls): ...
 def instance_or_none(cls, expected=None): ...
 def positional(name, check=..., default=...): ...
 def keyword(name, check=..., default=...): ...
-def forwarded(parameters, names, *, keyword_only=True): ...
+def default_of(default, names): ...
+def forwarded(parameters, names, *, keyword_only=True, pipeline=False): ...
 def projection_tail(): ...
 def reading_row(form, name): ...
 def operation_row(public_name, name): ...
+def pipeline_checkers(*functions, first=None, path_objects=False): ...
 def row_keywords(): ...
 def checkers(rows, prefix=""): ...
 def conversion_rows(module_name, *, awaitable=False): ...

@@ -597,6 +597,9 @@ class Rows:
     extension_must_str_not = ("TypeError", "extension {!r} must be str, not {}")
     no_import_detected_format = ("ValueError", "No import for the detected format {!r} of {!r}")
     # pavix/io
+    # A failure of the temporary files an output needs (no room, no descriptor): the system's
+    # text and the folder; the output is the error's file name.
+    temporary_folder_without_room = ("OSError", "{} in the temporary folder {!r}")
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
     # The opening of the message above, for the helpers that take it ready-made.
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")

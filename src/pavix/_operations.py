@@ -69,7 +69,7 @@ def tabular_import(*, sheet=False, target_column=True):
         param("include_header_as_data", "bool", False, "BOOL"),
         param("source_column", "str", "auto", "TEXT"),
         param("target_column", "str", "auto", "TEXT"),
-        param("target_columns", "Mapping[str, str] | None", None, "DICT_OR_NONE"),
+        param("target_columns", "Mapping[str, str] | None", None, "MAPPING_OR_NONE"),
         param("id_column", "str", "auto", "TEXT"),
         param("status_column", "str", "auto", "TEXT"),
         param("comment_column", "str", "auto", "TEXT"),
@@ -86,6 +86,26 @@ def tabular_import(*, sheet=False, target_column=True):
         param("strict_language_headers", "bool", True, "BOOL"),
     ]
     return tuple(fields)
+
+
+# The fields of the tabular import options record (``pavix.tabular.TabularImportOptions``) with
+# their defaults. A tabular reader takes the record, made of its caller's fields and these
+# defaults for the fields it has no parameter of.
+TABULAR_IMPORT = tabular_import(sheet=True)
+TABULAR_IMPORT_FIELDS = tuple(name for name, *_ in TABULAR_IMPORT)
+# The record from the caller's keywords (``pavix.tabular.build_import_options``).
+TABULAR_OPTIONS = {
+    "name": "build_import_options",
+    "parameters": (),
+    "keywords": TABULAR_IMPORT,
+    "returns": "TabularImportOptions",
+    "doc": "The import options of a CSV or XLSX read from the caller's keywords.",
+}
+
+
+def _tabular_record(group):
+    """The tabular import options ``group`` handed to a body as one record, its ``options``."""
+    return {"options": ("pavix.tabular.build_import_options", tuple(name for name, *_ in group))}
 
 
 # The fields of the tabular export options (``pavix.tabular.TabularExportOptions``) as the
@@ -128,11 +148,25 @@ LOCALES = (
 )
 # The Office import options of the DOCX and PPTX readers, keyword-only before the rest.
 OFFICE_IMPORT = (param("options", "Any", None, "OFFICE_OPTIONS_OR_NONE"),)
+# The first parameter of the Office facade's reading functions (``pavix.office``), which
+# stands for the readers' ``filepath`` and is checked as it is.
+OFFICE_FACADE_SOURCE = param("source", "OfficeSource")
 
 
 def _reading(
-    name, parameters, options=(), docs=None, *, office=False, leading=(), progress=True, forms=FORMS
+    name,
+    parameters,
+    options=(),
+    docs=None,
+    *,
+    office=False,
+    leading=(),
+    progress=True,
+    forms=FORMS,
+    records=None,
 ):
+    """A reading row; ``records`` (as a regeneration row's) maps a keyword of the unchecked
+    functions to the options they take as one record instead."""
     return {
         "name": name,
         "parameters": parameters,
@@ -142,6 +176,7 @@ def _reading(
         "progress": progress,
         "forms": forms,
         "docs": dict(zip(forms, docs, strict=True)) if docs else None,
+        "records": records or {},
     }
 
 
@@ -175,6 +210,8 @@ _TMX = (
     param("mode", "TmxParseMode", Named("TmxParseMode.FULL"), member_named("TmxParseMode")),
 )
 _PACKAGE = param("filepath", "OfficeSource", REQUIRED, "PACKAGE_SOURCE")
+# An HTML page: the import pipeline reads a binary stream as well.
+_PAGE = param("filepath", "str", REQUIRED, "PAGE_SOURCE")
 _TARGET_FILES = (
     param("target_filepath", "str | None", None, "PATH_OR_NONE"),
     param("target_filepaths", "Mapping[str, str] | None", None, "PATH_MAPPING_OR_NONE"),
@@ -285,6 +322,7 @@ READERS = (
             "The CSV sheet as a stream; its header and first row are read now.",
             "The CSV sheet's units for an event loop, read on the bridge's worker as iterated.",
         ),
+        records=_tabular_record(tabular_import()),
     ),
     _reading(
         "xlsx",
@@ -295,10 +333,11 @@ READERS = (
             "The XLSX worksheet as a stream; its header and first row are read now.",
             "The XLSX worksheet's units for an event loop, read on the bridge's worker.",
         ),
+        records=_tabular_record(tabular_import(sheet=True)),
     ),
     _reading(
         "html",
-        (_FILE, *LOCALES),
+        (_PAGE, *LOCALES),
         (),
         (
             'The HTML page as a document; with ``progress`` under a bar "Parsing HTML".',
@@ -427,6 +466,7 @@ TARGET_OPERATIONS = (
         "name": "import_csv_targets",
         "parameters": (_FILE, LOCALES[0]),
         "keywords": (_PROGRESS, *tabular_import(target_column=False), *PROJECTION),
+        "records": _tabular_record(tabular_import(target_column=False)),
         "returns": "dict[str, BaseStructure]",
         "doc": "One single-target document per target column of the CSV sheet, by locale.",
     },
@@ -438,12 +478,11 @@ TARGET_OPERATIONS = (
             *tabular_import(sheet=True, target_column=False),
             *PROJECTION,
         ),
+        "records": _tabular_record(tabular_import(sheet=True, target_column=False)),
         "returns": "dict[str, BaseStructure]",
         "doc": "One single-target document per target column of the XLSX worksheet, by locale.",
     },
 )
-# The operations of one form, by name.
-OPERATIONS = {row["name"]: row for row in (*TMX_OPERATIONS, *TARGET_OPERATIONS)}
 
 # The methods of every projecting reader: its file's pairs, lazily or for an event loop.
 READER_METHODS = (
@@ -577,21 +616,30 @@ CONVERSIONS = (
     ),
 )
 
-_CONVERTER_PATHS = (param("source_path", "str"), param("target_path", "str"))
-_CONVERTER_LANGUAGES = (
-    param("source_language", "str | None", None),
-    param("target_language", "str | None", None),
+# The conversions take a path object for a path as well (handed on as its text), as they
+# always have.
+_CONVERTER_PATHS = (
+    param("source_path", "str", REQUIRED, "PATH"),
+    param("target_path", "str", REQUIRED, "PATH"),
 )
-_CONVERTER_LOCALES = (param("source_locale", "str", ""), param("target_locale", "str | None", None))
+_CONVERTER_LANGUAGES = (
+    param("source_language", "str | None", None, "TEXT_OR_NONE"),
+    param("target_language", "str | None", None, "TEXT_OR_NONE"),
+)
+_CONVERTER_LOCALES = (
+    param("source_locale", "str", "", "TEXT"),
+    param("target_locale", "str | None", None, "TEXT_OR_NONE"),
+)
 
 
-def _converter(name, keywords, returns, doc):
+def _converter(name, keywords, returns, doc, records=None):
     return {
         "name": name,
         "parameters": _CONVERTER_PATHS,
         "keywords": keywords,
         "returns": returns,
         "doc": doc,
+        "records": records or {},
     }
 
 
@@ -618,17 +666,23 @@ CONVERTERS = (
     ),
     _converter(
         "convert_csv_to_xliff",
-        (*_CONVERTER_LOCALES, *tabular_import(), param("progress", "bool", True)),
+        (*_CONVERTER_LOCALES, *tabular_import(), _PROGRESS),
         "None",
         "The CSV sheet as one XLIFF 1.2 file, one file element per target locale.",
+        _tabular_record(tabular_import()),
     ),
     _converter(
         "convert_xlsx_to_xliff",
-        (*_CONVERTER_LOCALES, *tabular_import(sheet=True), param("progress", "bool", True)),
+        (*_CONVERTER_LOCALES, *tabular_import(sheet=True), _PROGRESS),
         "None",
         "The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale.",
+        _tabular_record(tabular_import(sheet=True)),
     ),
 )
+# The operations of one form of ``pavix.importers``, by name.
+OPERATIONS = {
+    row["name"]: row for row in (*TMX_OPERATIONS, *TARGET_OPERATIONS, *CONVERTERS, TABULAR_OPTIONS)
+}
 
 
 # ---- writers ----------------------------------------------------------------------------
@@ -929,11 +983,6 @@ TARGET_LOCALE = (param("target_locale", "str | None", None, "TEXT_OR_NONE"),)
 # The source locale of the tabular regenerations: the layout of the original sheet is found
 # as the import finds it.
 _SHEET_LAYOUT = (param("source_locale", "str", "", "TEXT"),)
-
-
-def _tabular_record(group):
-    """The tabular import options ``group`` handed to a body as one record, its ``options``."""
-    return {"options": ("pavix.tabular.build_import_options", tuple(name for name, *_ in group))}
 
 
 def _regenerator(

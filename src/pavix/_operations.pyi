@@ -15,6 +15,12 @@ PROJECTION_FIELDS: tuple[str, ...]
 
 def tabular_import(*, sheet=False, target_column=True): ...
 
+TABULAR_IMPORT: tuple[tuple, ...]
+
+TABULAR_IMPORT_FIELDS: tuple[str, ...]
+
+TABULAR_OPTIONS: dict
+
 SHEET_EXPORT: tuple[tuple, ...]
 
 SHEET_EXPORT_FIELDS: tuple[str, ...]
@@ -31,6 +37,8 @@ LOCALES: tuple[tuple, ...]
 
 OFFICE_IMPORT: tuple[tuple, ...]
 
+OFFICE_FACADE_SOURCE: tuple[object | str, ...]
+
 def form_name(name, form): ...
 def form_keywords(row, form): ...
 
@@ -39,8 +47,6 @@ READERS: tuple[dict, ...]
 TMX_OPERATIONS: tuple[dict, ...]
 
 TARGET_OPERATIONS: tuple[dict, ...]
-
-OPERATIONS: dict
 
 READER_METHODS: tuple[dict, ...]
 
@@ -55,6 +61,8 @@ FILE_ROWS: dict
 CONVERSIONS: tuple[tuple, ...]
 
 CONVERTERS: tuple[dict, ...]
+
+OPERATIONS: dict
 
 WRITTEN: tuple[tuple, ...]
 

@@ -6,7 +6,6 @@ caches (the unit order, the positions and the match indexes) are compared with t
 before every use and rebuilt when the order of the units has changed.
 """
 
-import importlib
 import os
 from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
@@ -91,7 +90,7 @@ def _writer(name):
     """The write function ``name`` of ``pavix.parse.write``; a clear error when the writer of
     that format is not part of this installation."""
     try:
-        write = importlib.import_module("pavix.parse.write")
+        from pavix.parse import write
     except ModuleNotFoundError as error:
         if error.name != "pavix.parse.write":
             raise

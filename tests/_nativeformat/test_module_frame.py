@@ -50,7 +50,9 @@ PUBLIC = {
     "PoReader": '(path, source_locale=None, target_locale=None, mode="auto")',
     "materialize_po": '(path, source_locale=None, target_locale=None, mode="auto")',
     "export_base_po": '(document, target_path, mode="auto")',
-    "export_base_po_interchange": "(document, target_path, output_format, projection=None)",
+    "export_base_po_interchange": (
+        "(document, target_path, output_format, projection=None, check=None)"
+    ),
     "backend_version": "()",
 }
 

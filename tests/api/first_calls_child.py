@@ -52,6 +52,8 @@ class Meeting:
     def hold(self) -> None:
         with self.changed:
             self.holder = threading.get_ident()
+            # A thread may have come to a lock of the holder's before it came here.
+            self.met = self.met or _waited_for(self.holder)
             self.timed_out = not self.changed.wait_for(
                 lambda: self.met or self.finished >= self.callers - 1, _MEETING_TIMEOUT
             )
@@ -68,6 +70,15 @@ class Meeting:
         with self.changed:
             self.finished += 1
             self.changed.notify_all()
+
+
+def _waited_for(holder: int) -> bool:
+    """Whether another thread waits for a module lock that ``holder`` owns."""
+    for reference in list(importlib._bootstrap._module_locks.values()):
+        lock = reference()
+        if getattr(lock, "owner", None) == holder and getattr(lock, "waiters", 0):
+            return True
+    return False
 
 
 class _HeldLoader:

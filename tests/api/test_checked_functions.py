@@ -20,7 +20,7 @@ import pavix.quick_parse
 import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
-from pavix._operations import PROJECTION_FIELDS
+from pavix._operations import PROJECTION_FIELDS, TABULAR_IMPORT
 
 MODULES = (
     pavix.parse,
@@ -30,26 +30,48 @@ MODULES = (
     pavix.quick_parse,
     pavix.quick_parse.async_,
 )
-# The codes of the checker's checks (pavix._api): any value, an instance, an instance or
-# None, an int, anything but a text, a path, a member of an enumeration, a document, a path or
-# None, a mapping of paths, such a mapping or None, an iterable of paths, an instance or an
-# object with an attribute (an Office package's path, bytes or stream), that or None.
-(
-    ANY,
-    INSTANCE,
-    INSTANCE_OR_NONE,
-    INTEGER,
-    NOT_TEXT,
-    PATH,
-    MEMBER,
-    DOCUMENT,
-    PATH_OR_NONE,
-    PATH_MAPPING,
-    PATH_MAPPING_OR_NONE,
-    PATH_LIST,
-    INSTANCE_OR_ATTRIBUTE,
-    INSTANCE_OR_ATTRIBUTE_OR_NONE,
-) = range(14)
+# The modules of the import pipeline, the Office facade and the tabular options, whose
+# functions check by their rows as well.
+PIPELINE_MODULES = tuple(
+    importlib.import_module(name)
+    for name in (
+        "pavix._formats.csv.importing",
+        "pavix._formats.docx.importing",
+        "pavix._formats.html.importing",
+        "pavix._formats.idml.importing",
+        "pavix._formats.json_i18n.importing",
+        "pavix._formats.pavix.importing",
+        "pavix._formats.po.importing",
+        "pavix._formats.pptx.importing",
+        "pavix._formats.tmx.importing",
+        "pavix._formats.xliff.importing",
+        "pavix._formats.xlsx.importing",
+        "pavix.importers._conversions",
+        "pavix.importers._dispatch",
+        "pavix.importers._targets",
+        "pavix._formats._shared.office.backend",
+        "pavix._formats._shared.tabular",
+    )
+)
+# The checker's checks, by their names (``pavix.pavixcore.api.CHECKS``): any value, an
+# instance, an instance or None, an int, anything but a text, a path, a member of an
+# enumeration, a document, a path or None, a mapping of paths, such a mapping or None, an
+# iterable of paths, an instance or an object with an attribute (an Office package's path,
+# bytes or stream), that or None.
+ANY = "any"
+INSTANCE = "instance"
+INSTANCE_OR_NONE = "instance_or_none"
+INTEGER = "integer"
+NOT_TEXT = "not_text"
+PATH = "path"
+MEMBER = "member"
+DOCUMENT = "document"
+PATH_OR_NONE = "path_or_none"
+PATH_MAPPING = "path_mapping"
+PATH_MAPPING_OR_NONE = "path_mapping_or_none"
+PATH_LIST = "path_list"
+INSTANCE_OR_ATTRIBUTE = "instance_or_attribute"
+INSTANCE_OR_ATTRIBUTE_OR_NONE = "instance_or_attribute_or_none"
 # The checks that hand a path on as its text: a path-like is accepted where the target
 # declares a text.
 PATHS = (PATH, PATH_OR_NONE, PATH_MAPPING, PATH_MAPPING_OR_NONE)
@@ -59,13 +81,17 @@ def _checked_here(module, name):
     return hasattr(getattr(module, "_checks", None), name)
 
 
-def _functions():
+def _functions(modules=MODULES):
     return [
         pytest.param(module, name, id=f"{module.__name__}.{name}")
-        for module in MODULES
+        for module in modules
         for name in module.__all__
         if _checked_here(module, name)
     ]
+
+
+def _all_functions():
+    return _functions((*MODULES, *PIPELINE_MODULES))
 
 
 def _called_by_name(function):
@@ -78,7 +104,7 @@ def _called_by_name(function):
     for statement in definition.body:
         if isinstance(statement, ast.ImportFrom) and name in [a.name for a in statement.names]:
             return importlib.import_module(statement.module), name
-    return sys.modules[function.__module__], name
+    return sys.modules[inspect.unwrap(function).__globals__["__name__"]], name
 
 
 def _accepted(accepted):
@@ -101,7 +127,7 @@ def _given(code, accepted, default):
         return {"de": "given.po"}
     if code == PATH_LIST:
         return ["given.po"]
-    if code == MEMBER:
+    if code == MEMBER or (isinstance(accepted, type) and issubclass(accepted, enum.Enum)):
         return next(member for member in accepted if member is not default)
     if accepted is bool:
         return default is not True
@@ -126,28 +152,54 @@ def _refused(code):
 
 
 def _table_rows(module, name):
-    """The parameters of the module's table row ``name``: (name, keyword_only, check code,
-    expected, accepted), what the checker must check."""
-    [row] = [row for row in module._ROWS if row[0] == name]
-    return tuple((p_name, keyword_only, *check) for p_name, keyword_only, _, check in row[3])
+    """The parameters the module's checker of ``name`` checks: (name, keyword_only, check,
+    expected, accepted)."""
+    return getattr(module._checks, name).__rows__
+
+
+class _Record:
+    """What the tabular options' builder made of its keywords, as they were given."""
+
+    def __init__(self, fields):
+        self.fields = fields
 
 
 @pytest.fixture
 def target(monkeypatch):
+    from pavix._formats._shared import tabular
+
+    def record(**fields):
+        return _Record(fields)
+
     def install(module, name):
         rows = _table_rows(module, name)
         calls = []
+        # The tabular choices travel as one record: its builder keeps what it was given.
+        for owner in (tabular, module):
+            if hasattr(owner, "import_options"):
+                monkeypatch.setattr(owner, "import_options", record)
 
         def recorder(*args, **kwargs):
             calls.append((args, kwargs))
             return "result"
 
-        def named_recorder(**kwargs):
-            # Called by name, the projection options as one record: recorded as the values
-            # by parameter, so that each is seen under its own name.
+        def named_recorder(*_leading, **kwargs):
+            # Called by name, the projection options and the tabular options each as one
+            # record: recorded as the values by parameter, so that each is seen under its own
+            # name; a field of the tabular record the function has no parameter of holds its
+            # row's default.
             projection = kwargs.pop("projection", None)
             if projection is not None:
                 kwargs.update({field: getattr(projection, field) for field in PROJECTION_FIELDS})
+            if isinstance(kwargs.get("options"), _Record):
+                taken = {p_name for p_name, *_ in rows}
+                for field, _annotation, default, _check in TABULAR_IMPORT:
+                    value = kwargs["options"].fields.pop(field)
+                    if field in taken:
+                        kwargs[field] = value
+                    else:
+                        assert value == default, field
+                assert kwargs.pop("options").fields == {}
             positional = [p_name for p_name, keyword_only, *_ in rows if not keyword_only]
             args = tuple(kwargs.pop(p_name) for p_name in positional)
             keywords = [p_name for p_name, keyword_only, *_ in rows if keyword_only]
@@ -187,7 +239,7 @@ def _required(function, rows):
     }
 
 
-@pytest.mark.parametrize(("module", "name"), _functions())
+@pytest.mark.parametrize(("module", "name"), _all_functions())
 def test_each_argument_reaches_the_target_under_its_own_name(target, module, name):
     function = getattr(module, name)
     rows, calls = target(module, name)
@@ -204,7 +256,7 @@ def test_each_argument_reaches_the_target_under_its_own_name(target, module, nam
         assert received == {**expected, **required, parameter: value}, parameter
 
 
-@pytest.mark.parametrize(("module", "name"), _functions())
+@pytest.mark.parametrize(("module", "name"), _all_functions())
 def test_each_checked_argument_is_refused_naming_it(target, module, name):
     function = getattr(module, name)
     rows, calls = target(module, name)
@@ -217,7 +269,7 @@ def test_each_checked_argument_is_refused_naming_it(target, module, name):
     assert calls == []
 
 
-@pytest.mark.parametrize(("module", "name"), _functions())
+@pytest.mark.parametrize(("module", "name"), _all_functions())
 def test_only_an_enumeration_takes_a_text_for_its_instance(target, module, name):
     # An enumeration's value names its member; a class of any other check is not called.
     function = getattr(module, name)

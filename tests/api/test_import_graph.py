@@ -31,12 +31,13 @@ def _load_import_graph():
 import_graph = _load_import_graph()
 
 _RECORDED_CIRCLES = [
-    # The document model's dispatchers and file rows reach the writers and the import
-    # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
-    # build documents of the model; the writers' bodies are in it, as the unchecked writers
-    # call each by name, and the table of public names closes the rest of it. The reading
-    # functions the public reading modules call by name are in it, with what they read by,
-    # and the dump reader of the from-JSON writers.
+    # The document model's two doors (a document's export and regen dispatchers, and the
+    # rows of a file) reach the writers and the import pipeline, which build documents of the
+    # model: the writers' bodies are in it, as the unchecked writers call each by name, and
+    # so are the readers and import glue of the formats the rows of a file stream by name.
+    # Without the doors, what remains of it is the writers with their checks (which pavix._api
+    # makes, whose table of public names counts pavix.importers among its names) and the
+    # conversions the importers publish.
     frozenset(
         {
             "pavix._api",
@@ -49,16 +50,20 @@ _RECORDED_CIRCLES = [
             "pavix._formats._shared.office.signature_types",
             "pavix._formats._shared.reading",
             "pavix._formats._shared.regeneration",
+            "pavix._formats._shared.sheet",
             "pavix._formats._shared.sheet_export",
             "pavix._formats._shared.sheet_regen",
             "pavix._formats._shared.tabular",
             "pavix._formats.csv.importing",
+            "pavix._formats.csv.reader",
             "pavix._formats.csv.regen",
             "pavix._formats.csv.writer",
             "pavix._formats.docx.importing",
             "pavix._formats.html.importing",
+            "pavix._formats.html.reader",
             "pavix._formats.html.writer",
             "pavix._formats.idml.importing",
+            "pavix._formats.idml.reader",
             "pavix._formats.idml.writer",
             "pavix._formats.json_i18n.importing",
             "pavix._formats.json_i18n.reader",
@@ -84,6 +89,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.xliff.regen",
             "pavix._formats.xliff.writer",
             "pavix._formats.xlsx.importing",
+            "pavix._formats.xlsx.reader",
             "pavix._formats.xlsx.regen",
             "pavix._formats.xlsx.writer",
             "pavix._reading.assembly",
@@ -102,23 +108,12 @@ _RECORDED_CIRCLES = [
             "pavix.data.targets",
             "pavix.export_projection",
             "pavix.importers",
+            "pavix.importers._conversions",
             "pavix.importers._dispatch",
             "pavix.importers._targets",
             "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
-            "pavix.io.stream_json",
-            "pavix.logic",
             "pavix.messages.plural_rules",
-            "pavix.office",
-            "pavix.office.backend",
-            "pavix.parse",
-            "pavix.parse.write",
-            "pavix.parse.write._office_types",
-            "pavix.parse.write.async_",
-            "pavix.parse.write.regen",
-            "pavix.parsers.interchange",
-            "pavix.parsers.tmx.extraction",
-            "pavix.parsers.xliff.extraction",
             "pavix.tabular",
         }
     ),
@@ -186,6 +181,16 @@ def edges():
 
 def test_no_import_circle_beyond_the_recorded_ones(edges):
     assert _circle_faults(import_graph.circles(edges), _RECORDED_CIRCLES) == []
+
+
+# The most modules one circle may hold: the recorded big one, measured as scripts/import_graph.py
+# finds it. A change that ties one more module in fails here, whatever the recorded list says.
+_LARGEST_CIRCLE = 75
+
+
+def test_the_largest_circle_does_not_grow(edges):
+    assert max(len(circle) for circle in import_graph.circles(edges)) <= _LARGEST_CIRCLE
+    assert max(len(circle) for circle in _RECORDED_CIRCLES) <= _LARGEST_CIRCLE
 
 
 # The only two ways from the model to the reading and writing side, each imported by the

@@ -32,10 +32,10 @@ _CASES = [
     (
         "scripts/literal_python_messages.py",
         "src/pavix/_reading/options.py",
-        "def _expect_progress(progress: bool) -> None:\n",
-        "def _expect_progress(progress: bool) -> None:\n"
-        "    if progress is None:\n"
-        '        raise TypeError("progress must be a bool")\n',
+        "def _expect_path(filepath: str) -> None:\n",
+        "def _expect_path(filepath: str) -> None:\n"
+        "    if filepath is None:\n"
+        '        raise TypeError("filepath must be a str")\n',
     ),
 ]
 

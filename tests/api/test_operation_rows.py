@@ -163,13 +163,14 @@ async def _ignore(batch):
 
 
 # A call that does not fit, when it fails (at the call, at the first pair, when awaited, or
-# not at all) and how: the checks of the hand-written functions, in their order (an
-# import's progress switch, the projection options, then the path) and at their time.
+# not at all) and how: the checks of the function's row, in the order of its parameters, at
+# the call; a check its row does not make (a batch size's bound, the parallel options'
+# values), at its time.
 REFUSALS = [
-    ("import_tmx", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
-    ("import_tmx", 5, {"include_tags": "no"}, "call", "bool .*; got str"),
-    ("stream_tmx_parallel", 5, {}, "call", "str object expected; got int"),
-    ("import_tmx_parallel", "x", {"progress": 1}, "call", "bool .*; got int"),
+    ("import_tmx", "x", {"progress": "no", "include_tags": 1}, "call", "'progress': bool .*str"),
+    ("import_tmx", 5, {"include_tags": "no"}, "call", "import_tmx\\(\\): argument 'filepath'"),
+    ("stream_tmx_parallel", 5, {}, "call", "'filepath': str object expected; got int"),
+    ("import_tmx_parallel", "x", {"progress": 1}, "call", "'progress': bool .*; got int"),
     ("import_tmx_async", "x", {"tag_syntax": "bogus"}, "call", "TagSyntax object expected"),
     ("import_tmx_batches_async", "x", {"batch_size": 0}, "never", None),
     ("import_tmx_batches_async", "x", {"include_tags": 1}, "call", "bool .*; got int"),
@@ -179,19 +180,18 @@ REFUSALS = [
     ("extract_tmx_parallel", "x", {"workers": -1, "include_tags": 1}, "next", "workers must"),
     ("extract_tmx_parallel", "x", {"placeholder_syntaxes": 5}, "call", "not iterable"),
     ("import_pavix", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
-    ("stream_pavix", 5, {"include_tags": 1}, "call", "bool .*; got int"),
+    ("stream_pavix", 5, {"include_tags": 1}, "call", "'filepath': str .*; got int"),
     # Its path too is checked at the call, before the worker opens the file.
     ("import_pavix_async", 5, {}, "call", "str object expected; got int"),
-    ("import_pavix_json", 5, {}, "call", "expected str, bytes or os.PathLike"),
+    ("import_pavix_json", 5, {}, "call", "'filepath': str object expected; got int"),
     ("import_pavix_json", "x", {"progress": None}, "call", "bool .*; got None"),
     ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),
-    # The catalogues' progress switch is checked by their import, after the projection.
-    ("import_po_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got int"),
-    # ... once, before the path of the source catalogue.
-    ("import_po_targets", 5, {"progress": "no"}, "call", "bool .*; got str"),
-    ("import_csv_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
-    ("import_csv_targets", 5, {"header_mode": 1}, "call", "str object expected; got int"),
-    ("import_xlsx_targets", 5, {"sheet_index": "a"}, "call", "expected int, got str"),
+    # The source catalogue's path comes first; the target catalogues' paths before any is read.
+    ("import_po_targets", 5, {"progress": "no"}, "call", "'source_filepath': str .*; got int"),
+    ("import_po_targets", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
+    ("import_csv_targets", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
+    ("import_csv_targets", "x", {"header_mode": 1}, "call", "str object expected; got int"),
+    ("import_xlsx_targets", "x", {"sheet_index": "a"}, "call", "'sheet_index': int .*; got str"),
     ("import_xlsx_targets", 5, {"target_column": "a"}, "call", "unexpected keyword argument"),
 ]
 
@@ -653,16 +653,24 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
     )
     assert readings == [(form, ("in", fmt, "", None, None, *default_progress, defaults))]
     assert backend.DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
-    # A projection option that is not one is refused, with the projection's own message,
-    # before anything is read.
+    # An argument that is not what its row takes is refused, naming it, before anything is
+    # read: the source and the options too, which the facade used to take as they came.
+    call = name.format(fmt)
     for wrong, message in (
-        ({"include_tags": "yes"}, "bool object expected; got str"),
-        ({"tag_syntax": "html"}, "pavix.types.content.TagSyntax object expected; got str"),
+        ({"include_tags": "yes"}, f"{call}(): argument 'include_tags': bool object expected"),
+        ({"tag_syntax": "html"}, f"{call}(): argument 'tag_syntax': pavix.types.content.TagSyntax"),
+        (
+            {"options": {}},
+            f"{call}(): argument 'options': pavix.office.options.OfficeImportOptions",
+        ),
+        ({"source_locale": None}, f"{call}(): argument 'source_locale': str object expected"),
     ):
         readings.clear()
         with pytest.raises(TypeError) as caught:
             function("in", **wrong)
-        assert (str(caught.value), readings) == (message, [])
+        assert (str(caught.value).startswith(message), readings) == (True, [])
+    with pytest.raises(TypeError, match=f"^{call}\\(\\): argument 'source': str, os.PathLike"):
+        function(5)
 
 
 # The document's own write and regeneration methods as they were written by hand before they
@@ -1162,8 +1170,11 @@ def test_the_memory_stream_keeps_its_signature():
 def test_a_memory_operation_hands_every_argument_to_its_entry(monkeypatch, call, entry, expected):
     from pavix.db.operations import TranslationMemory
 
-    async def recorded(self, *arguments):
-        return arguments
+    real = inspect.signature(getattr(TranslationMemory, entry))
+
+    async def recorded(self, *arguments, **named):
+        # Each argument under the name of the entry's own parameter.
+        return tuple(real.bind(self, *arguments, **named).arguments.values())[1:]
 
     monkeypatch.setattr(TranslationMemory, entry, recorded)
     assert call(_memory()) == expected

@@ -60,9 +60,20 @@ def test_a_row_stands_beside_the_peer_of_the_lowest_median():
         "row", seconds, "pavix", ["lucky", "steady"], ">= 1x"
     )
     assert line == (
-        "row: pavix 2.00 s [1.00-3.00], steady 4.00 s [4.00-100.00], ratio 2.00x (target >= 1x)"
-        "; lucky 5.00 s [0.50-6.00]"
+        "row: pavix 2.00 s [1.00-3.00], steady 4.00 s [4.00-100.00], "
+        "ratio 4.00x [2.00-33.33] (target >= 1x); lucky 5.00 s [0.50-6.00]"
     )
+
+
+def test_the_ratio_pairs_the_runs_of_each_round():
+    # Each round's two runs ran side by side, so a slow round slows both: the ratios of the
+    # rounds stay steady where the ratio of the medians would mix a slow round with a quick
+    # one.
+    ours = [1.0, 10.0, 2.0, 20.0]
+    theirs = [2.0, 20.0, 4.0, 40.0]
+    assert measured_run.ratio_shown(ours, theirs) == "2.00x [2.00-2.00]"
+    with pytest.raises(ValueError, match="pair by round"):
+        measured_run.round_ratios(ours, theirs[:3])
 
 
 @pytest.mark.parametrize(

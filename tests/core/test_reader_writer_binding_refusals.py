@@ -121,22 +121,33 @@ CASES = {
         "throw expected 1 to 3 arguments",
     ),
     "checker class reference": (
-        lambda: checker((("a", False, 1, "int", "nocolon"),))(1),
+        lambda: checker((("a", False, "instance", "int", "nocolon"),))(1),
         ValueError,
         "f(): argument 'a': class reference must be 'module:Name'",
     ),
     "checker not-text message": (
-        lambda: checker((("a", False, 4, "no text here", None),))("x"),
+        lambda: checker((("a", False, "not_text", "no text here", None),))("x"),
         TypeError,
         "f(): argument 'a': no text here",
     ),
-    "checker check number": (
-        lambda: checker((("a", False, 99, "int", int),)),
+    # A table naming a check the binding does not have fails when its checker is made.
+    "checker check name": (
+        lambda: checker((("a", False, "integr", "int", int),)),
         ValueError,
-        "unknown parameter check",
+        "unknown parameter check 'integr'",
+    ),
+    "checker check given by number": (
+        lambda: checker((("a", False, 3, "int", int),)),
+        ValueError,
+        "unknown parameter check 3",
+    ),
+    "checker naming": (
+        lambda: api.checker("f", (), "bare"),
+        ValueError,
+        "unknown argument naming 'bare': call, dotted or argument",
     ),
     "checker parameter order": (
-        lambda: checker((("a", True, 0, "", None), ("b", False, 0, "", None))),
+        lambda: checker((("a", True, "any", "", None), ("b", False, "any", "", None))),
         ValueError,
         "positional parameters must come before keyword-only ones",
     ),
@@ -146,18 +157,18 @@ CASES = {
         "tuple of 5 items object expected; got int",
     ),
     "checker parameter name": (
-        lambda: checker(((5, False, 0, "", None),)),
+        lambda: checker(((5, False, "any", "", None),)),
         TypeError,
         "str object expected; got int",
     ),
     # The written function hands on every argument by position, never fewer, never by name.
     "checker missing argument": (
-        lambda: checker((("a", False, 0, "", None), ("b", True, 0, "", None)))(1),
+        lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1),
         TypeError,
         "the checker of f() takes its 2 arguments by position (1 given)",
     ),
     "checker argument by keyword": (
-        lambda: checker((("a", False, 0, "", None), ("b", True, 0, "", None)))(1, b=2),
+        lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1, b=2),
         TypeError,
         "the checker of f() takes its 2 arguments by position (2 given)",
     ),

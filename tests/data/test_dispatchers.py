@@ -7,7 +7,6 @@ wrong writer, or drops the writer's answer, fails the forwarding table.
 
 import inspect
 import re
-import sys
 
 import pytest
 
@@ -66,13 +65,17 @@ class Writers(Recorder):
 
 
 @pytest.fixture
-def writers(monkeypatch, fake_module):
+def writers(monkeypatch):
     unchecked = Writers("pavix._writing.unchecked")
-    native = Recorder("pavix.parsers.interchange")
+    native = Recorder("pavix._reading.native_gateway")
     native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
     monkeypatch.setattr(document_outputs, "_unchecked", unchecked)
-    monkeypatch.setitem(sys.modules, "pavix.parsers.interchange", native)
-    fake_module("pavix.office.options", OfficeExportOptions=Options)
+    monkeypatch.setattr(document_outputs, "_native_gateway", native)
+    # On the module itself: a stand-in module would be what pavix.office, loaded later,
+    # imports its options from.
+    from pavix.office import options
+
+    monkeypatch.setattr(options, "OfficeExportOptions", Options)
     return unchecked, native
 
 
@@ -290,7 +293,7 @@ WRONG = {
     "str": (None, "str object expected; got None"),
     "str or None": (1, "str or None object expected; got int"),
     "tuple": (["a"], "tuple object expected; got list"),
-    "dict or None": ([], "dict or None object expected; got list"),
+    "mapping or None": ([], "collections.abc.Mapping or None object expected; got list"),
     "int": ("2", "int object expected; got str"),
     "options": ({}, "pavix.office.options.OfficeExportOptions or None object expected; got dict"),
 }
@@ -329,7 +332,7 @@ PARAMETER_KINDS = {
     ),
     "target_locale": "str or None",
     "column_order": "tuple",
-    "target_columns": "dict or None",
+    "target_columns": "mapping or None",
     "indent": "int",
     "sheet_index": "int",
     "options": "options",

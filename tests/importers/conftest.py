@@ -1,3 +1,5 @@
+import gc
+
 import pytest
 from importer_doubles import RecordingBar
 
@@ -34,6 +36,7 @@ _RECORDED_ARGUMENTS = {
     "try_native_materialize": ("source_path", "input_format", "mode"),
     "materialize_checked_by_caller": ("source_path", "input_format", "mode"),
     "convert_native_path": ("input_format", "output_format", "mode", "copy_if_same"),
+    "convert_checked_by_caller": ("input_format", "output_format", "mode", "copy_if_same"),
     "attach_native_items": (
         "source_path",
         "input_format",
@@ -68,3 +71,13 @@ def bridge(monkeypatch):
 
         monkeypatch.setattr(interchange, name, recording)
     return interchange
+
+
+@pytest.fixture
+def collector_off():
+    # With the collector off nothing untracks a record on its own, whatever runs meanwhile.
+    was_enabled = gc.isenabled()
+    gc.disable()
+    yield
+    if was_enabled:
+        gc.enable()

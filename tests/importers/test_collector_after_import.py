@@ -28,16 +28,6 @@ IMPORTS = {
 }
 
 
-@pytest.fixture
-def collector_off():
-    # With the collector off nothing untracks a record on its own, whatever runs meanwhile.
-    was_enabled = gc.isenabled()
-    gc.disable()
-    yield
-    if was_enabled:
-        gc.enable()
-
-
 def walk(units, targets):
     """What a writer of the caller's own reads: each unit's source, target and inline codes,
     and with `targets` each target's text and codes; returns the records the walk met."""

@@ -13,7 +13,7 @@ from pavix.data.structure import ConversionStats
 
 
 @pytest.fixture
-def writers(fake_module):
+def writers(monkeypatch):
     """The TMX, XLIFF and CSV writers replaced by doubles that record what they were given."""
     seen = []
 
@@ -34,13 +34,9 @@ def writers(fake_module):
 
         return write
 
-    fake_module("pavix.exporters.csv", export_csv=writer("export_csv"))
-    fake_module("pavix.exporters.tmx", export_tmx=writer("export_tmx"))
-    fake_module(
-        "pavix.exporters.xliff",
-        export_xliff=writer("export_xliff"),
-        export_xliff_targets=writer("export_xliff_targets"),
-    )
+    for name in ("export_csv", "export_tmx", "export_xliff", "export_xliff_targets"):
+        home = name.split("_")[1]
+        monkeypatch.setattr(f"pavix._formats.{home}.writer.{name}", writer(name))
     return seen
 
 
@@ -107,7 +103,7 @@ def test_tmx_to_csv_never_asks_the_native_converter_and_the_writer_sees_the_loca
     target = tmp_path / "out.csv"
     calls_before = list(bridge.calls)
     stats = importers.convert_tmx_to_csv(source, str(target))
-    assert [c for c in bridge.calls[len(calls_before) :] if c[0] == "convert_native_path"] == []
+    assert [c for c in bridge.calls[len(calls_before) :] if c[0].startswith("convert_")] == []
     (written,) = writers
     assert written["name"] == "export_csv"
     assert written["target_locales"] == ("de", "fr")  # known before the first row
@@ -119,15 +115,16 @@ def test_tmx_to_csv_never_asks_the_native_converter_and_the_writer_sees_the_loca
 def test_a_declined_native_conversion_falls_back_to_the_writer(
     bridge, tmp_path, writers, monkeypatch
 ):
-    monkeypatch.setattr(bridge, "convert_native_path", lambda *args, **kwargs: None)
+    # The conversion has checked its arguments: the native converter checks none again.
+    monkeypatch.setattr(bridge, "convert_checked_by_caller", lambda *args, **kwargs: None)
     source = write_tmx(tmp_path / "in.tmx", numbered(3))
     stats = importers.convert_tmx_to_tmx(source, str(tmp_path / "out.tmx"))
     assert [w["name"] for w in writers] == ["export_tmx"]
     assert (stats.units_read, stats.units_written) == (3, 3)
 
 
-def test_a_fallback_writer_that_writes_nothing_reports_zero_bytes(bridge, tmp_path, fake_module):
-    fake_module("pavix.exporters.csv", export_csv=lambda document, path: None)
+def test_a_fallback_writer_that_writes_nothing_reports_zero_bytes(bridge, tmp_path, monkeypatch):
+    monkeypatch.setattr("pavix._formats.csv.writer.export_csv", lambda document, path: None)
     source = write_tmx(tmp_path / "in.tmx", [])
     stats = importers.convert_tmx_to_csv(source, str(tmp_path / "out.csv"))
     assert (stats.units_read, stats.output_bytes) == (0, 0)
@@ -146,8 +143,8 @@ def sheets(fake_module, monkeypatch):
     monkeypatch.setattr(
         "pavix.tabular.build_import_options", lambda **choices: choices, raising=False
     )
-    fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
-    fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
+    fake_module("pavix._formats.csv.reader", CsvExtractor=SheetReader)
+    fake_module("pavix._formats.xlsx.reader", XlsxExtractor=SheetReader)
     split = []
 
     def split_targets(document):

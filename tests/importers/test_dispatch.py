@@ -35,7 +35,7 @@ OWN = {
 }
 # The module of each operation, loaded before a test stands in for the format detection.
 OWNERS = {
-    name: importlib.import_module(importers._NAMES[name])
+    name: importlib.import_module(getattr(importers, name).__module__)
     for names in OWN.values()
     for name in names
 }

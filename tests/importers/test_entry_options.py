@@ -175,6 +175,9 @@ def test_a_bad_option_is_refused_with_one_message_before_anything_is_read(
             Pavix.parse_bytes(b"", **options)
         else:
             ENTRIES[entry](missing, **options)
+    if entry not in FACADE:  # the pipeline's checker names the call and the argument
+        [option] = options
+        message = f"{entry}(): argument '{option}': {message}"
     assert str(refused.value) == message
 
 
@@ -187,5 +190,6 @@ def test_the_facade_alone_takes_the_enumerations_values(corpus, bars, entry):
         members["unsupported_tags"] = UnsupportedTagPolicy.DROP
         assert ENTRIES[entry](path, **texts) == ENTRIES[entry](path, **members)
     else:
-        with pytest.raises(TypeError, match="^pavix.types.content.TagSyntax object expected"):
+        message = f"^{entry}\\(\\): argument 'tag_syntax': pavix.types.content.TagSyntax object"
+        with pytest.raises(TypeError, match=message):
             ENTRIES[entry](path, **texts)

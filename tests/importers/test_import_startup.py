@@ -108,9 +108,9 @@ def test_the_pipeline_publishes_exactly_what_its_modules_list():
     listed = {}
     for home in homes:
         loaded = importlib.import_module(home)
-        listed.update((name, home) for name in getattr(loaded, "__all__", ()))
-    assert pipeline._NAMES == listed
-    assert all(getattr(pipeline, name) is not None for name in listed)
+        listed.update((name, loaded) for name in getattr(loaded, "__all__", ()))
+    assert pipeline.__getattr__.lazy_names == set(listed)
+    assert all(getattr(pipeline, name) is getattr(home, name) for name, home in listed.items())
 
 
 def test_reading_one_format_loads_only_that_format_of_the_pipeline(tmp_path):

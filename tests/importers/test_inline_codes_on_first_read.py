@@ -201,8 +201,11 @@ def test_no_imported_unit_is_tracked_plural_forms_included(corpus):
         forms = sum(len(entry.msgstr_plural) or 2 for entry in catalogue if entry.msgid_plural)
         # A plural form's Plural record is reached through a getter, like the containers.
         assert not [unit for unit in units.values() if gc.is_tracked(unit)], path.name
-        with_plural = [unit for unit in units.values() if unit.plural is not None]
-        assert len(with_plural) == forms and all(gc.is_tracked(unit) for unit in with_plural)
+        # Tracked as the getter hands it out (a few dozen reads later it may leave again).
+        with_plural = [
+            (unit, gc.is_tracked(unit)) for unit in units.values() if unit.plural is not None
+        ]
+        assert len(with_plural) == forms and all(tracked for _, tracked in with_plural)
 
 
 @pytest.mark.parametrize(

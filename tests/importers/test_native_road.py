@@ -89,6 +89,10 @@ def case_markup(module, test):
     return [ast.literal_eval(case.elts[0]) for case in table.elts]
 
 
+# Records the native build reads at once: the fixtures hold more, so that units meet each
+# other across batches read on the worker.
+NATIVE_BATCH = 2048
+
 TMX_HEAD = (
     '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header creationtool="T" '
     'creationtoolversion="1" srclang="en-US" adminlang="en" datatype="xml" segtype="sentence" '
@@ -118,7 +122,7 @@ def coded_tmx_units():
         f'<tuv xml:lang="fr_fr"><seg>{inner} fr</seg></tuv></tu>'
         for n, inner in enumerate(inners)
     ]
-    for n in range(300):
+    for n in range(NATIVE_BATCH + 100):
         units.append(
             f'<tu tuid="u{n}" creationdate="20240101T10{n % 60:02d}00Z" creationid="ann" '
             f'changedate="20240202T000000Z" changeid="bob" usagecount="{n % 7}">'
@@ -147,7 +151,7 @@ def catalogue_tmx_units():
     filler = [
         f'<tu tuid="s{n}"><tuv xml:lang="en-US"><seg>S {n}</seg></tuv>'
         f'<tuv xml:lang="pl"><seg>P {n}</seg></tuv></tu>'
-        for n in range(120)
+        for n in range(NATIVE_BATCH)
     ]
     later = [
         "<tu>"
@@ -193,6 +197,7 @@ def coded_xliff_units():
             f'<trans-unit id="g{n}[0]"><source>{n} file</source>'
             f"<target>{n} plik</target>{note}</trans-unit></group>"
         )
+    units.extend(fillers("xliff", NATIVE_BATCH))
     for n in range(150):
         code = '<x id="1"/>' if n % 2 else ""
         units.append(
@@ -477,20 +482,79 @@ def test_a_later_form_completes_a_root_whose_placeholders_were_projected(tmp_pat
             + po_props(entry_index="e", plural_index="1", msgid_plural="%d files")
             + '<tuv xml:lang="en-US"><seg>%d files</seg></tuv></tu>'
         )
-        text = TMX_HEAD + root + fillers(kind, 300) + form + "</body></tmx>"
+        text = TMX_HEAD + root + fillers(kind, NATIVE_BATCH) + form + "</body></tmx>"
     else:
         root = (
             '<group id="e" restype="x-gettext-plurals"><trans-unit id="e[0]">'
             "<source>%d file</source><note>n</note></trans-unit></group>"
         )
         form = '<trans-unit id="e[1]"><source>%d files</source></trans-unit>'
-        text = XLIFF_12_HEAD + root + fillers(kind, 300) + form + "</body></file></xliff>"
+        text = XLIFF_12_HEAD + root + fillers(kind, NATIVE_BATCH) + form + "</body></file></xliff>"
     path = tmp_path / f"plural.{'tmx' if kind == 'tmx' else 'xlf'}"
     path.write_text(text, encoding="utf-8")
     units = (import_tmx if kind == "tmx" else import_xliff)(str(path), progress=False).data
     assert units["e[0]"].source == "{PAVIX_P1} file"
     assert units["e[0]"].plural.variant == "%d files"
     assert units["e[0]"].extensions["po_msgid_plural"] == "%d files"
+
+
+# More placeholders than the placeholder step takes in one text.
+CROWDED = "%s " * 4097
+
+
+def late_trouble(kind):
+    """Files whose trouble comes in a batch after the first, which the native build reads on
+    its worker while it builds the batch before: the text of each by its name."""
+    if kind == "tmx":
+
+        def unit(name, text):
+            return (
+                f'<tu tuid="{name}"><tuv xml:lang="en-US"><seg>{text}</seg></tuv>'
+                f'<tuv xml:lang="de-DE"><seg>{text} de</seg></tuv></tu>'
+            )
+
+        head, tail = TMX_HEAD, "</body></tmx>"
+        # A usage count the unit records cannot hold: the native build declines the file.
+        declined = '<tu tuid="big" usagecount="' + "9" * 30 + '"><tuv xml:lang="en-US">'
+        declined += "<seg>Big</seg></tuv></tu>"
+    else:
+
+        def unit(name, text):
+            return f'<trans-unit id="{name}"><source>{text}</source><target>{text} de</target>' + (
+                "</trans-unit>"
+            )
+
+        head, tail = XLIFF_12_HEAD, "</body></file></xliff>"
+        # A second target language: the native build declines the file.
+        declined = '</body></file><file original="b.po" datatype="po" source-language="en" '
+        declined += 'target-language="fr"><body>' + unit("fr", "Fr")
+    plain = [unit(f"p{n}", f"Text {n} %d") for n in range(2 * NATIVE_BATCH + 10)]
+    crowded = unit("crowded", CROWDED)
+    shapes = {
+        "crowded unit in the second batch": [*plain[: NATIVE_BATCH + 5], crowded, *plain[5:]],
+        "malformed after a crowded unit": [crowded, *plain, "<broken"],
+        "malformed in the third batch": [*plain, "<broken"],
+        "declined after a crowded unit": [crowded, *plain, declined],
+        "declined in the third batch": [*plain, declined],
+        "all plain": plain,
+    }
+    return {name: head + "".join(units) + tail for name, units in shapes.items()}
+
+
+@pytest.mark.parametrize("shape", list(late_trouble("tmx")))
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
+def test_trouble_in_a_later_batch_ends_the_import_as_on_the_extractors_road(tmp_path, kind, shape):
+    path = tmp_path / f"late.{'tmx' if kind == 'tmx' else 'xlf'}"
+    path.write_text(late_trouble(kind)[shape], encoding="utf-8")
+    importer = import_tmx if kind == "tmx" else import_xliff
+    try:
+        extracted = read_by_extractors(path, {})
+    except Exception as error:
+        for progress in (True, False):
+            assert_same_failure(error, path, importer, progress=progress)
+        return
+    for progress in (True, False):
+        assert_same_documents(importer(str(path), progress=progress), extracted, path)
 
 
 @pytest.mark.parametrize("target_language", [None, "de-DE"])

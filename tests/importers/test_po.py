@@ -192,14 +192,14 @@ def test_a_mode_that_names_nothing_fails_at_the_call(bridge, function, tmp_path)
 @pytest.mark.parametrize(
     ("arguments", "message"),
     [
-        # The progress switch first, then the projection options, then the path.
-        ({"filepath": 5, "progress": 1, "include_tags": "no"}, "bool object expected; got int"),
-        ({"filepath": 5, "include_tags": "no"}, "bool object expected; got str"),
-        ({"filepath": 5}, "str object expected; got int"),
+        # In the order of the parameters: the path, the progress switch, the projection.
+        ({"filepath": 5, "progress": 1, "include_tags": "no"}, "'filepath': str object .* int"),
+        ({"filepath": "a.po", "progress": 1, "include_tags": "no"}, "'progress': bool .* int"),
+        ({"filepath": "a.po", "include_tags": "no"}, "'include_tags': bool object .* str"),
     ],
 )
 def test_the_eager_import_refuses_a_bad_argument_before_reading(bridge, arguments, message):
-    with pytest.raises(TypeError, match=message):
+    with pytest.raises(TypeError, match=rf"^import_po\(\): argument {message}$"):
         importers.import_po(**arguments)
 
 

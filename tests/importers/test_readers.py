@@ -107,7 +107,10 @@ def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(functi
     [importers.import_json_i18n, importers.stream_json_i18n, importers.import_json_i18n_async],
 )
 def test_every_entry_point_checks_the_path_locales_and_target_file(function, arguments, expected):
-    with pytest.raises(TypeError, match=f"^{expected}$"):
+    named = ("filepath", "source_locale", "target_locale", "target_filepath")[len(arguments) - 1]
+    with pytest.raises(
+        TypeError, match=rf"^{function.__name__}\(\): argument '{named}': {expected}$"
+    ):
         function(*arguments)
 
 
@@ -127,8 +130,8 @@ def sheet(fake_module, monkeypatch):
 
     monkeypatch.setattr("pavix._formats.csv.importing.import_options", import_options)
     monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", import_options)
-    fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
-    fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
+    fake_module("pavix._formats.csv.reader", CsvExtractor=SheetReader)
+    fake_module("pavix._formats.xlsx.reader", XlsxExtractor=SheetReader)
     return calls
 
 
@@ -173,13 +176,15 @@ XLSX_GIVEN = dict(CSV_GIVEN, sheet_name="Second", sheet_index=1)
     ],
 )
 def test_tabular_choices_reach_the_options_by_name(sheet, function, choices, given):
+    # One record of every choice: those the function has no parameter of at their defaults.
+    assert set(choices) <= set(XLSX_CHOICES)
     function("sheet.csv", "en")
-    assert sheet == [choices]
+    assert sheet == [XLSX_CHOICES]
     sheet.clear()
     function("sheet.csv", "en", **given)
-    assert sheet == [given]
+    assert sheet == [{**XLSX_CHOICES, **given}]
     (reader, *_) = SheetReader.instances[-1:]
-    assert reader.options == ("options", given)
+    assert reader.options == ("options", {**XLSX_CHOICES, **given})
 
 
 @pytest.mark.parametrize(
@@ -217,7 +222,7 @@ def test_a_tabular_stream_over_a_header_without_rows(sheet):
             self._read_header()
             return iter(())
 
-    sys.modules["pavix.parsers.csv.extraction"].CsvExtractor = HeaderOnly
+    sys.modules["pavix._formats.csv.reader"].CsvExtractor = HeaderOnly
     stream = importers.stream_csv("sheet.csv", "en")
     assert stream.target_locales == ("de", "fr")
     assert list(stream.items) == []
@@ -251,7 +256,11 @@ SHEET_ENTRY_POINTS = [
         ({"header_mode": 1}, TypeError, "str object expected; got int"),
         ({"comment_column": None}, TypeError, "str object expected; got None"),
         ({"strict_language_headers": 1}, TypeError, "bool object expected; got int"),
-        ({"target_columns": 1}, TypeError, "expected a mapping or None, got int"),
+        (
+            {"target_columns": 1},
+            TypeError,
+            "collections.abc.Mapping or None object expected; got int",
+        ),
         ({"header_mode": "bogus"}, ValueError, "'bogus' is not a valid HeaderMode"),
     ],
 )
@@ -259,6 +268,9 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     function, keywords, error, message, tmp_path
 ):
     arguments = {"filepath": str(tmp_path / "never-read.csv"), **keywords}
+    if error is TypeError:  # a type refused names the call and the argument
+        [named] = keywords
+        message = f"{function.__name__}(): argument '{named}': {message}"
     with pytest.raises(error, match=f"^{re.escape(message)}$"):
         function(**arguments)
 
@@ -276,13 +288,15 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     ("keywords", "message"),
     [
         ({"sheet_name": 1}, "str object expected; got int"),
-        ({"sheet_index": "1"}, "expected int, got str"),
-        ({"sheet_index": True}, "expected int, got bool"),
+        ({"sheet_index": "1"}, "int object expected; got str"),
+        ({"sheet_index": True}, "int object expected; got bool"),
     ],
 )
 def test_every_worksheet_entry_point_refuses_a_sheet_choice_of_the_wrong_type(
     function, keywords, message, tmp_path
 ):
+    [named] = keywords
+    message = f"{function.__name__}(): argument '{named}': {message}"
     with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
         function(str(tmp_path / "never-read.xlsx"), **keywords)
 
@@ -299,7 +313,8 @@ def test_the_sheet_importers_open_a_reader_that_checks_nothing_again(sheet, func
     [entry for entry in SHEET_ENTRY_POINTS if "target_locale" in entry.__code__.co_varnames],
 )
 def test_a_sheet_entry_point_refuses_a_target_locale_that_is_no_text(function, tmp_path):
-    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+    message = rf"^{function.__name__}\(\): argument 'target_locale': str or None object expected"
+    with pytest.raises(TypeError, match=message):
         function(str(tmp_path / "never-read.csv"), "en", 1)
 
 
@@ -321,7 +336,7 @@ class PageReader(SheetReader):
     [
         # The HTML reader builds the whole page's units natively in batches.
         (
-            "pavix.parsers.html.extraction",
+            "pavix._formats.html.reader",
             "HtmlExtractor",
             importers.import_html,
             importers.stream_html,
@@ -329,7 +344,7 @@ class PageReader(SheetReader):
             True,
         ),
         (
-            "pavix.parsers.idml.extraction",
+            "pavix._formats.idml.reader",
             "IdmlExtractor",
             importers.import_idml,
             importers.stream_idml,
@@ -383,22 +398,31 @@ def office(monkeypatch):
     ],
 )
 def test_office_operations_hand_everything_to_the_facade(office, fmt, kind, form, progress):
-    # The projection options become one record; the facade takes the rest as given.
+    # The projection options become one record; the facade takes the rest as given, checked.
+    from pavix.office import OfficeImportOptions
+
     source = b"PK\x03\x04 package bytes"
-    assert (
-        getattr(importers, kind.format(fmt))(source, "en", "de", options="opts", **TAIL) == "read"
-    )
+    options = OfficeImportOptions(max_unit_bytes=10)
+    function = getattr(importers, kind.format(fmt))
+    assert function(source, "en", "de", options=options, **TAIL) == "read"
     projection = ProjectionOptions(**TAIL)
-    assert office == [(fmt, form, source, "en", "de", "opts", progress, projection)]
+    assert office == [(fmt, form, source, "en", "de", options, progress, projection)]
+    # What the facade used to take as it came is refused at the call, naming the argument.
+    for wrong, named in (({"options": "opts"}, "options"), ({"source_locale": 1}, "source_locale")):
+        with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): argument '{named}'"):
+            function(source, **wrong)
+    with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): argument 'filepath'"):
+        function(5)
+    assert len(office) == 1
 
 
 @pytest.mark.parametrize(
     ("function", "missing", "format_name"),
     [
-        (importers.import_csv, "pavix.parsers.csv.extraction", "CSV"),
-        (importers.stream_xlsx, "pavix.parsers.xlsx.extraction", "XLSX"),
-        (importers.import_html, "pavix.parsers.html.extraction", "HTML"),
-        (importers.import_idml, "pavix.parsers.idml.extraction", "IDML"),
+        (importers.import_csv, "pavix._formats.csv.reader", "CSV"),
+        (importers.stream_xlsx, "pavix._formats.xlsx.reader", "XLSX"),
+        (importers.import_html, "pavix._formats.html.reader", "HTML"),
+        (importers.import_idml, "pavix._formats.idml.reader", "IDML"),
     ],
 )
 def test_a_reader_this_build_lacks_fails_naming_its_format(
@@ -410,10 +434,12 @@ def test_a_reader_this_build_lacks_fails_naming_its_format(
 
 
 def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monkeypatch):
-    def failing_import(name):
+    from pavix._formats.csv.importing import READER
+
+    def failing_import():
         raise ModuleNotFoundError("No module named 'lxml'", name="lxml")
 
-    monkeypatch.setattr("pavix._formats._shared.reading._importing.import_module", failing_import)
+    monkeypatch.setattr(READER, "load", failing_import)
     with pytest.raises(ModuleNotFoundError, match="lxml"):
         importers.import_csv("f")
 
@@ -434,8 +460,8 @@ PAGE_READERS = [
 @pytest.mark.parametrize(
     ("locales", "message"),
     [
-        ((5, None), "^str object expected; got int$"),
-        (("en", 5), "^str or None object expected; got int$"),
+        ((5, None), "argument 'source_locale': str object expected; got int$"),
+        (("en", 5), "argument 'target_locale': str or None object expected; got int$"),
     ],
 )
 def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, message):
@@ -443,7 +469,7 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
     # a direct call of an importer is checked the same.
     page = tmp_path / "page.html"
     page.write_text("<p>Open</p>", encoding="utf-8")
-    with pytest.raises(TypeError, match=message):
+    with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): {message}"):
         function(str(page), *locales)
 
 
@@ -451,5 +477,6 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
     "function", [importers.import_idml, importers.stream_idml, importers.import_idml_async]
 )
 def test_every_idml_entry_point_checks_its_path(function):
-    with pytest.raises(TypeError, match="^str object expected; got bytes$"):
+    message = rf"^{function.__name__}\(\): argument 'filepath': str object expected; got bytes$"
+    with pytest.raises(TypeError, match=message):
         function(b"book.idml", "en")

@@ -42,7 +42,7 @@ def corpus_tmx(corpus):
 @pytest.fixture
 def readers(monkeypatch):
     """Every TmxExtractor the import functions build, with its constructor arguments."""
-    from pavix.parsers.tmx import extraction
+    from pavix._formats.tmx import reader as extraction
 
     built = []
 
@@ -265,24 +265,29 @@ def tmx_units(count, special_at=None, special=""):
                    for i in range(count))  # fmt: skip
 
 
+# Units enough for three native batches.
+BATCHED_UNITS = 5000
+
+
 @pytest.mark.parametrize(
     ("special_at", "special", "native"),
-    [(None, "", True), (0, "tagged", True), (699, "tagged", True), (0, "counted", False),
-     (699, "counted", False)],
+    [(None, "", True), (0, "tagged", True), (BATCHED_UNITS - 1, "tagged", True),
+     (0, "counted", False), (BATCHED_UNITS - 1, "counted", False)],
     ids=["all plain", "tagged first", "tagged last", "declined first", "declined last"],
 )  # fmt: skip
 def test_the_bar_counts_every_unit_once_on_either_road(tmp_path, bars, special_at, special, native):
-    # 700 units are read in several native batches; a file the native build declines goes to
+    # The units are read in several native batches; a file the native build declines goes to
     # the reader, and the bar starts counting again. Placeholders are left as they are: the
     # count of the declined file does not fit their step.
     path = tmp_path / "units.tmx"
-    path.write_text(TAGGED_TMX.format(units=tmx_units(700, special_at, special)), encoding="utf-8")
+    units = tmx_units(BATCHED_UNITS, special_at, special)
+    path.write_text(TAGGED_TMX.format(units=units), encoding="utf-8")
     assert (interchange_loader(path) is not None) is native
     raw = {"runtime_placeholders": False, "inline_placeholders": False}
     document = importers.import_tmx(str(path), **raw)
-    assert len(document.data) == 700
+    assert len(document.data) == BATCHED_UNITS
     (bar,) = bars
-    assert (bar.desc, bar.n, bar.closed) == ("Parsing TMX", 700, True)
+    assert (bar.desc, bar.n, bar.closed) == ("Parsing TMX", BATCHED_UNITS, True)
     if native:
         assert len(bar.updates) > 1  # a batch at a time, not once at the end
     assert document.data == importers.import_tmx(str(path), progress=False, **raw).data
@@ -321,5 +326,6 @@ def test_resolved_target_locale(requested, locales, native, resolved):
 )
 @pytest.mark.parametrize("argument", ["source_language", "target_language", "domain"])
 def test_every_entry_point_checks_the_languages_and_domain(corpus_tmx, function, argument):
-    with pytest.raises(TypeError, match="^str or None object expected; got int$"):
+    message = rf"^{function.__name__}\(\): argument '{argument}': str or None object expected"
+    with pytest.raises(TypeError, match=message):
         function(corpus_tmx, **{argument: 5})

@@ -140,7 +140,8 @@ def test_only_the_eager_import_shows_a_bar(bridge, files, bars):
 
 def test_a_file_declined_after_its_first_batches_is_counted_once(tmp_path, bars):
     # A second target language shows only in the last file element: the native build has
-    # counted two batches when it declines, and the bar starts again on the reader's road.
+    # counted two batches of 2048 when it declines, and the bar starts again on the reader's
+    # road.
     def file_element(language, count):
         units = "".join(
             f'<trans-unit id="{language}{i}"><source>S{i}</source><target>T{i}</target>'
@@ -155,12 +156,12 @@ def test_a_file_declined_after_its_first_batches_is_counted_once(tmp_path, bars)
     path = tmp_path / "late.xlf"
     path.write_text(
         '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
-        f"{file_element('de', 600)}{file_element('fr', 1)}</xliff>",
+        f"{file_element('de', 5000)}{file_element('fr', 1)}</xliff>",
         encoding="utf-8",
     )
     document = importers.import_xliff(str(path))
-    assert document.target_locales == ("de", "fr") and len(document.data) == 601
-    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing XLIFF", 601, True)]
+    assert document.target_locales == ("de", "fr") and len(document.data) == 5001
+    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing XLIFF", 5001, True)]
 
 
 def test_collapse_moves_every_field_of_the_target():
@@ -224,7 +225,7 @@ def test_a_stream_may_be_copied_natively_only_when_untouched(
 
 @pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
 def test_a_stream_closes_its_reader(bridge, tmp_path, monkeypatch, ending):
-    from pavix.parsers.xliff import extraction
+    from pavix._formats.xliff import reader as extraction
 
     built = []
 

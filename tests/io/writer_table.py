@@ -2,13 +2,18 @@
 small translated document to a given path, with the sources and originals it needs built in
 a folder of its own. Shared by the tests of what outputs do with the file system."""
 
+import csv
+import hashlib
 import json
 import os
 import zipfile
 from pathlib import Path
 
+import openpyxl
+
 from pavix import Pavix
 from pavix import parse as pavix_parse
+from pavix import stream as pavix_stream
 from pavix.parse import write
 from pavix.parse.write import regen
 
@@ -20,6 +25,16 @@ OFFICE_CT = "http://schemas.openxmlformats.org/package/2006/content-types"
 
 def source_texts(units):
     return [f"Hello world {n}" for n in range(units)]
+
+
+def varied_texts(units, digests=4):
+    """Texts of a few hundred characters that compress about as well as prose does (a package
+    of them is not tiny): ``digests`` hexadecimal digests each."""
+    return [
+        f"Text {n} "
+        + " ".join(hashlib.sha256(f"{n}.{d}".encode()).hexdigest() for d in range(digests))
+        for n in range(units)
+    ]
 
 
 def _package(path, parts):
@@ -100,10 +115,67 @@ def _json_i18n(folder, texts):
     return path
 
 
+def _csv(folder, texts):
+    path = folder / "source.csv"
+    with open(path, "w", encoding="utf-8", newline="") as stream:
+        rows = csv.writer(stream)
+        rows.writerow(["source", "target"])
+        rows.writerows([text, ""] for text in texts)
+    return path
+
+
+def _xlsx(folder, texts):
+    workbook = openpyxl.Workbook(write_only=True)
+    sheet = workbook.create_sheet()
+    sheet.append(["source", "target"])
+    for text in texts:
+        sheet.append([text, None])
+    path = folder / "source.xlsx"
+    workbook.save(path)
+    return path
+
+
+def _xliff(folder, texts):
+    path = folder / "source.xlf"
+    units = "".join(
+        f'<trans-unit id="u{n}"><source>{text}</source></trans-unit>'
+        for n, text in enumerate(texts)
+    )
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
+        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="f" source-language="en" '
+        f'target-language="de" datatype="plaintext"><body>{units}</body></file></xliff>',
+        encoding="utf-8",
+    )
+    return path
+
+
+def _tmx(folder, texts):
+    path = folder / "source.tmx"
+    units = "".join(
+        f'<tu tuid="u{n}"><tuv xml:lang="en"><seg>{text}</seg></tuv>'
+        '<tuv xml:lang="de"><seg>alt</seg></tuv></tu>'
+        for n, text in enumerate(texts)
+    )
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header srclang="en" '
+        'datatype="plaintext" segtype="sentence" adminlang="en" creationtool="t" '
+        f'creationtoolversion="1" o-tmf="t"/><body>{units}</body></tmx>',
+        encoding="utf-8",
+    )
+    return path
+
+
 def _translated(document):
-    """The document with every unit translated (the single target)."""
+    """The document with every unit translated: its single target, or the entries of the
+    locales it holds (a TMX original brings one), so that no copy of it holds two different
+    translations of one locale."""
     for unit in document.data.values():
-        unit.target = "de: " + unit.source
+        if unit.targets:
+            for entry in unit.targets.values():
+                entry.text = "de: " + unit.source
+        else:
+            unit.target = "de: " + unit.source
     return document
 
 
@@ -113,6 +185,13 @@ def _from(reader, make_source, **options):
         return _translated(reader(os.fspath(source), **options)), source
 
     return read
+
+
+def _regeneration(reader, make_source, regenerate):
+    """A row regenerating the original ``make_source`` makes, read by ``reader``."""
+    return _from(reader, make_source), lambda document, source, path: regenerate(
+        document, source, path
+    )
 
 
 def _plain(folder, texts):
@@ -146,11 +225,47 @@ WRITERS = {
         _from(pavix_parse.pptx, _pptx),
         lambda document, source, path: write.pptx(document, path, source_pptx=source),
     ),
+    # A document's own export of a document not read from a catalogue: the native writer.
+    "document_tmx": (
+        _from(pavix_parse.xliff, _xliff),
+        lambda document, source, path: document.export.tmx(path),
+    ),
+    "document_xliff": (
+        _from(pavix_parse.xliff, _xliff),
+        lambda document, source, path: document.export.xliff(path),
+    ),
     "regen_po": (_plain, lambda document, source, path: regen.po(document, source, path)),
     "regen_json_i18n": (
         _from(pavix_parse.json_i18n, _json_i18n),
         lambda document, source, path: regen.json_i18n(document, source, path),
     ),
+    "regen_csv": _regeneration(pavix_parse.csv, _csv, regen.csv),
+    "regen_xlsx": _regeneration(pavix_parse.xlsx, _xlsx, regen.xlsx),
+    "regen_xliff": _regeneration(pavix_parse.xliff, _xliff, regen.xliff),
+    "regen_tmx": _regeneration(pavix_parse.tmx, _tmx, regen.tmx),
+}
+
+# The awaitable twin of each writer (the JSON document dump and a document's own exports have
+# none): a coroutine writing the same output, cancellable.
+ASYNC_WRITERS = {
+    "po": lambda document, source, path: write.async_.po(document, path),
+    "tmx": lambda document, source, path: write.async_.tmx(document, path),
+    "xliff": lambda document, source, path: write.async_.xliff(document, path),
+    "csv": lambda document, source, path: write.async_.csv(document, path),
+    "xlsx": lambda document, source, path: write.async_.xlsx(document, path),
+    "json_i18n": lambda document, source, path: write.async_.json_i18n(document, path),
+    "pavix": lambda document, source, path: write.async_.pavix(document, path),
+    "html": lambda document, source, path: write.async_.html(document, path),
+    "html_page": lambda document, source, path: write.async_.html(document, path, source),
+    "idml": lambda document, source, path: write.async_.idml(document, path, source),
+    "docx": lambda document, source, path: write.async_.docx(document, path, source),
+    "pptx": lambda document, source, path: write.async_.pptx(document, path, source),
+    "regen_po": lambda document, source, path: regen.po_async(document, source, path),
+    "regen_json_i18n": lambda document, source, path: regen.json_i18n_async(document, source, path),
+    "regen_csv": lambda document, source, path: regen.csv_async(document, source, path),
+    "regen_xlsx": lambda document, source, path: regen.xlsx_async(document, source, path),
+    "regen_xliff": lambda document, source, path: regen.xliff_async(document, source, path),
+    "regen_tmx": lambda document, source, path: regen.tmx_async(document, source, path),
 }
 
 
@@ -169,17 +284,47 @@ SUFFIXES = {
     "idml": ".idml",
     "docx": ".docx",
     "pptx": ".pptx",
+    "document_tmx": ".tmx",
+    "document_xliff": ".xlf",
     "regen_po": ".po",
     "regen_json_i18n": ".json",
+    "regen_csv": ".csv",
+    "regen_xlsx": ".xlsx",
+    "regen_xliff": ".xlf",
+    "regen_tmx": ".tmx",
 }
-PACKAGES = {"xlsx", "idml", "docx", "pptx"}
+PACKAGES = {"xlsx", "idml", "docx", "pptx", "regen_xlsx"}
 
 
-def prepare(name, folder, units=2):
+def prepare(name, folder, units=2, texts=source_texts):
     """The call that writes writer `name`'s output of `units` units to a path, its inputs
-    made in `folder`."""
+    made in `folder` from ``texts(units)``."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     read, write_to = WRITERS[name]
-    document, source = read(folder, source_texts(units))
+    document, source = read(folder, texts(units))
     return lambda path: write_to(document, source, os.fspath(path))
+
+
+def prepare_streamed(name, folder, units=2, texts=source_texts, awaited=False):
+    """As ``prepare``, the document handed over as a stream whose units the native reader of
+    the interchange format gives (it runs no interpreter code per unit), read from a copy of
+    the translated document; with ``awaited``, the call returns the awaitable twin's
+    coroutine."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    read, write_to = WRITERS[name]
+    document, source = read(folder, texts(units))
+    copy = folder / "document.pavix"
+    write.pavix(document, copy)
+    write_to = ASYNC_WRITERS[name] if awaited else write_to
+    return lambda path: write_to(pavix_stream.pavix(os.fspath(copy)), source, os.fspath(path))
+
+
+def prepare_awaited(name, folder, units=2, texts=source_texts):
+    """As ``prepare``, the call returning the awaitable twin's coroutine."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    read, _ = WRITERS[name]
+    document, source = read(folder, texts(units))
+    return lambda path: ASYNC_WRITERS[name](document, source, os.fspath(path))

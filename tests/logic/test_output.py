@@ -30,9 +30,12 @@ WRITERS = (
 
 
 @pytest.fixture
-def writers(fake_module):
+def writers(monkeypatch):
+    from pavix.parse import write
+
     recorders = {name: Recorder(result=f"{name} result") for name in WRITERS}
-    fake_module("pavix.parse.write", **recorders)
+    for name, recorder in recorders.items():
+        monkeypatch.setattr(write, name, recorder)
     return recorders
 
 

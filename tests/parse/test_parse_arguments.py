@@ -23,7 +23,10 @@ from pavix.types import TagSyntax
         (lambda: parse.file("a.po", unsupported_tags=0), "UnsupportedTagPolicy object"),
         (lambda: parse.file("a.po", runtime_placeholders=0), "bool object expected; got int"),
         (lambda: parse.csv("a.csv", target_locale=1), "str or None object expected; got int"),
-        (lambda: parse.csv("a.csv", target_columns=[]), "dict or None object expected; got list"),
+        (
+            lambda: parse.csv("a.csv", target_columns=[]),
+            "collections.abc.Mapping or None object expected; got list",
+        ),
         (lambda: parse.xlsx("a.xlsx", sheet_index=True), "int object expected; got bool"),
         (lambda: parse.xlsx("a.xlsx", sheet_name=None), "str object expected; got None"),
         (lambda: parse.tmx_parallel("a.tmx", options={}), "TmxParallelOptions or None object"),

@@ -21,6 +21,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
@@ -113,6 +114,8 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
       for (const xo::XmlUnit& unit : batch) writer->write_unit(unit, true);
     });
     batch.clear();
+    // A document's dict is read without running interpreter code: Ctrl-C is looked for here.
+    pavix::py::handle_signals();
   };
   const Py_ssize_t size = PyDict_GET_SIZE(data.get());
   Py_ssize_t position = 0;

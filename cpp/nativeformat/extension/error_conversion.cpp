@@ -53,7 +53,8 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
   if (!error.error_number || error.kind == IoErrorKind::out_of_memory) {
     throw table_error<NamedError>(cls, ErrorCode::io_error_text, text);
   }
-  throw OSError(OSError::Form::errno_and_message, *error.error_number, text, filename, cls);
+  throw OSError(OSError::Form::errno_and_message, *error.error_number, text,
+                error.path ? error.path : filename, cls);
 }
 
 void raise_writer_error(const failure::WriterError& error,

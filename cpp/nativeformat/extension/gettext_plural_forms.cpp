@@ -102,8 +102,14 @@ void GettextPluralForms::link_entry(const std::string& root_key, const std::stri
   give_form(batch[index], entry_msgid, msgid_plural, form_index, root_key);
 }
 
+bool GettextPluralForms::names_form(std::string_view unit_id,
+                                    const std::optional<std::string>& group_id) {
+  std::size_t bracket = 0;
+  return group_id || bracketed_index(unit_id, bracket);
+}
+
 void GettextPluralForms::assign(std::string_view unit_id,
-                                const std::optional<std::string>& group_id,
+                                const std::optional<std::string>& group_id, std::string_view source,
                                 std::vector<unit::UnitRecord>& batch, std::size_t index) {
   std::size_t bracket = 0;
   const std::optional<std::string_view> digits = bracketed_index(unit_id, bracket);
@@ -126,7 +132,7 @@ void GettextPluralForms::assign(std::string_view unit_id,
   if (shared) {
     // A root of an earlier batch, already handed out: completed in the shared table.
     msgid = py::utf8_copy(PyTuple_GET_ITEM(shared.get(), 0));
-    variant = unit.source;
+    variant = source;
     Root root{msgid,
               true,
               {},
@@ -138,12 +144,12 @@ void GettextPluralForms::assign(std::string_view unit_id,
     complete(root, variant, batch);
   } else if (form_index == "0" || found == roots_.end()) {
     // A new message: this form is its root until another first form names the same base.
-    msgid = unit.source;
-    if (form_index != "0") variant = unit.source;
+    msgid = source;
+    if (form_index != "0") variant = source;
     make_root(base, msgid, variant, index);
   } else {
     msgid = found->second.msgid;
-    variant = unit.source;
+    variant = source;
     complete(found->second, variant, batch);
   }
   give_form(unit, msgid, variant, form_index, base);

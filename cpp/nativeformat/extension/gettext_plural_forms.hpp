@@ -33,10 +33,13 @@ class GettextPluralForms {
   // find each other whichever reader read them.
   explicit GettextPluralForms(py::Ref shared) : shared_(std::move(shared)) {}
 
-  // Gives `batch[index]` (a simple record's unit, its source as read) its plural form when
-  // `unit_id` or `group_id` make it one, and completes the root form read before it.
+  // Gives `batch[index]` (a simple record's unit, `source` its source as read) its plural
+  // form when `unit_id` or `group_id` make it one, and completes the root form read before it.
   void assign(std::string_view unit_id, const std::optional<std::string>& group_id,
-              std::vector<unit::UnitRecord>& batch, std::size_t index);
+              std::string_view source, std::vector<unit::UnitRecord>& batch, std::size_t index);
+  // Whether assign() may make the unit of `unit_id` and `group_id` a form (one ending in a
+  // bracketed number, or in a plural group).
+  static bool names_form(std::string_view unit_id, const std::optional<std::string>& group_id);
 
   // The same for a unit read from its markup that is form `form_index` of the message
   // `base` (`source`: all character data of its source): PO keys the unit already carries

@@ -84,7 +84,7 @@ constexpr std::array kPublicNames = {
                                "path, source_locale=None, target_locale=None, mode=\"auto\""),
     PublicName PAVIX_SIGNATURE(export_base_po, "document, target_path, mode=\"auto\""),
     PublicName PAVIX_SIGNATURE(export_base_po_interchange,
-                               "document, target_path, output_format, projection=None"),
+                               "document, target_path, output_format, projection=None, check=None"),
     PublicName PAVIX_SIGNATURE(backend_version, ""),
 };
 

@@ -22,6 +22,7 @@
 #include "placeholder/unit_operations.hpp"
 #include "placeholder_results.hpp"
 #include "record_binding/data_model.hpp"
+#include "record_binding/packed_road.hpp"
 #include "record_binding/placeholder_options.hpp"
 #include "record_binding/unit_conversion.hpp"
 
@@ -270,4 +271,5 @@ void define_public_functions(nb::module_& m) {
 PAVIX_BINDINGS(placeholders) {
   pavix::nativeformat::define_native_functions(m);
   pavix::nativeformat::define_public_functions(m);
+  pavix::nativeformat::define_packed_road(m);
 }

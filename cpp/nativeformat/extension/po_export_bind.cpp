@@ -233,8 +233,9 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   if (!batch.empty()) spool_batch();
 }
 
-// The batch check of a spool's write-out, which runs without the interpreter lock: it takes
-// the lock back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run).
+// The batch check of a write-out, which runs without the interpreter lock: it takes the lock
+// back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run; none for
+// a call that cannot be cancelled).
 std::function<void()> write_out_check(nb::handle check) {
   return [check] {
     nb::gil_scoped_acquire held;
@@ -347,7 +348,8 @@ bool read_catalogue_request(nb::handle document, nb::str target_path,
 }
 
 nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
-                                      nb::str output_format, std::optional<bool> projection) {
+                                      nb::str output_format, std::optional<bool> projection,
+                                      nb::handle check) {
   po::PoExportRequest request;
   const po::PoInterchangeFormat format = parse_interchange_format(output_format);
   if (!read_catalogue_request(document, target_path, request)) return nb::none();
@@ -366,6 +368,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              false, std::move(failure), projection);
+  request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);
@@ -402,8 +405,8 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{},
         nb::arg("descriptor") = -1);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
-        nb::arg("target_path"), nb::arg("output_format"),
-        nb::arg("projection").none() = nb::none());
+        nb::arg("target_path"), nb::arg("output_format"), nb::arg("projection").none() = nb::none(),
+        nb::arg("check").none() = nb::none());
   m.def("export_po_interchange_stream", &export_po_interchange_stream, nb::arg("document"),
         nb::arg("items"), nb::arg("target_path"), nb::arg("output_format"), nb::arg("check").none(),
         nb::arg("projection").none(), nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);

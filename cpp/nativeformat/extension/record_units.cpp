@@ -12,8 +12,9 @@ bool builds_natively(const tmx_xliff::NativeXmlRecord& record) {
   return !record.is_complex || record.restype.has_value();
 }
 
-void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRules& rules,
-                        std::vector<unit::UnitRecord>& units, GettextPluralForms& plural_forms) {
+std::optional<PluralFormCandidate> append_unlinked_record_unit(
+    tmx_xliff::NativeXmlRecord&& record, const RecordUnitRules& rules,
+    std::vector<unit::UnitRecord>& units) {
   if (record.restype && !record.restype->empty())
     record.extensions.insert_or_assign("xliff_restype", std::move(*record.restype));
   std::optional<std::string> plural_group;
@@ -28,7 +29,10 @@ void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRul
       unit::parse_translation_status(record.status) >= unit::kStatusCount &&
       (record.extensions.contains("xliff_version") || (!record.target && record.targets.empty())))
     record.status = "new";
-  std::string unit_id = record.unit_id;
+  // In full mode the forms of a gettext plural message carry their plural and PO keys.
+  std::optional<PluralFormCandidate> candidate;
+  if (rules.full && rules.xliff && GettextPluralForms::names_form(record.unit_id, plural_group))
+    candidate = PluralFormCandidate{record.unit_id, std::move(plural_group), record.source};
   const bool keep_targets = rules.xliff && rules.keep_targets;
   units.push_back(
       conversion::unit_record_of(std::move(record), rules.xliff && !keep_targets, rules.domain));
@@ -39,9 +43,14 @@ void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRul
       target.status = unit.status;
     }
   }
-  // In full mode the forms of a gettext plural message carry their plural and PO keys.
-  if (rules.full && rules.xliff)
-    plural_forms.assign(unit_id, plural_group, units, units.size() - 1);
+  return candidate;
+}
+
+void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRules& rules,
+                        std::vector<unit::UnitRecord>& units, GettextPluralForms& plural_forms) {
+  if (std::optional<PluralFormCandidate> form =
+          append_unlinked_record_unit(std::move(record), rules, units))
+    plural_forms.assign(form->unit_id, form->group, form->source, units, units.size() - 1);
 }
 
 }  // namespace pavix::nativeformat

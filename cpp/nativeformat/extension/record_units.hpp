@@ -28,6 +28,21 @@ struct RecordUnitRules {
 // restype. Every other complex record needs the full unit parser.
 bool builds_natively(const tmx_xliff::NativeXmlRecord& record);
 
+// A simple record's unit that may be a form of a gettext plural message: what
+// GettextPluralForms::assign reads of it, kept so that the forms can be linked once the
+// unit's texts have been projected.
+struct PluralFormCandidate {
+  std::string unit_id;
+  std::optional<std::string> group;
+  std::string source;  // as read
+};
+
+// append_record_unit without linking the forms: what the link reads of a unit that may be
+// one, in full mode and for XLIFF; nothing otherwise.
+std::optional<PluralFormCandidate> append_unlinked_record_unit(
+    tmx_xliff::NativeXmlRecord&& record, const RecordUnitRules& rules,
+    std::vector<unit::UnitRecord>& units);
+
 // Appends the unit of `record` (one that builds_natively) to `units`: its restype as the
 // "xliff_restype" extension when not empty, an XLIFF 1.x unit without a target and an XLIFF 2
 // segment without a state "new", and in

@@ -313,15 +313,16 @@ std::optional<std::string_view> left_packed(PackedCodes* left, Ref& tags, Bytes 
   return packed;
 }
 
-void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record,
-                       PackedCodes* left) {
+// With `texts_only`, the entry's locale, text and codes alone (see extract_texts_record).
+void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record, PackedCodes* left,
+                       bool texts_only) {
   record.locale = text_of(locale);
   // The codes are read from their packed form where they have not been made: reading a
   // document does not make them.
   const FieldReader fields(target, target_data_shape(), FieldReader::KeepingDeferred{});
   record.text = optional_text_of(fields.get(0).get());
   record.text_edited.set = fields.set_by_caller(0);
-  record.status = extract_status(fields.get(1).get());
+  if (!texts_only) record.status = extract_status(fields.get(1).get());
   Ref tags = fields.get(2);
   std::optional<std::string_view> left_bytes = left_packed(left, tags, deferred_target_tags_bytes);
   if (left) left->target_tags.push_back(left_bytes);
@@ -341,6 +342,7 @@ void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record,
     if (parts) tags_record.parts = extract_segment_parts(parts.get());
     record.tags = std::move(tags_record);
   }
+  if (texts_only) return;
   Ref plural = fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
   meta_field(fields, 4, record.meta);
@@ -481,7 +483,8 @@ KeepingSurrogates::~KeepingSurrogates() {
 
 namespace {
 
-UnitRecord read_data_record(PyObject* data, PackedCodes* left) {
+// With `texts_only`, the fields extract_texts_record reads alone.
+UnitRecord read_data_record(PyObject* data, PackedCodes* left, bool texts_only = false) {
   const FieldReader fields(data, data_shape(), FieldReader::KeepingDeferred{});
   UnitRecord record;
   record.source = text_of(fields.get(0).get());
@@ -494,11 +497,11 @@ UnitRecord read_data_record(PyObject* data, PackedCodes* left) {
     const bool replaced = fields.set_by_caller(2);
     walk_dict(targets.get(), [&](PyObject* locale, PyObject* target) {
       TargetRecord& entry = record.targets.emplace_back();
-      read_target_entry(locale, target, entry, left);
+      read_target_entry(locale, target, entry, left, texts_only);
       entry.text_edited.set = entry.text_edited.set || replaced;
     });
   }
-  Ref plural = fields.get(3);
+  Ref plural = texts_only ? Ref::borrow(Py_None) : fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
   Ref tags = fields.get(4);
   if (left) left->tags = left_packed(left, tags, deferred_tags_bytes);
@@ -510,6 +513,7 @@ UnitRecord read_data_record(PyObject* data, PackedCodes* left) {
     else
       record.tags = extract_tags_object(fields.made(4).get());
   }
+  if (texts_only) return record;
   meta_field(fields, 5, record.meta);
   record.status = extract_status(fields.get(6).get());
   record.comments = comments_field(fields, 7);
@@ -530,6 +534,11 @@ UnitRecord extract_data_record(PyObject* data) {
 UnitRecord extract_data_record(PyObject* data, PackedCodes& packed) {
   packed.clear();
   return read_data_record(data, &packed);
+}
+
+UnitRecord extract_texts_record(PyObject* data, PackedCodes& packed) {
+  packed.clear();
+  return read_data_record(data, &packed, true);
 }
 
 UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {

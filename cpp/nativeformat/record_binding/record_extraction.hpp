@@ -56,6 +56,11 @@ struct PackedCodes {
 // unpacked into the record, for a reader of the record that reads them in place.
 UnitRecord extract_data_record(PyObject* data, PackedCodes& packed);
 
+// The same reading only what a writer of texts reads: source, target, the targets' locales,
+// texts and codes, and the unit's codes. The record's other fields stay empty, their values
+// neither read nor checked.
+UnitRecord extract_texts_record(PyObject* data, PackedCodes& packed);
+
 // While one lives on this thread, the texts read by the functions here keep their lone
 // surrogates (encoded as they stand, "surrogatepass") instead of failing: for a unit that
 // goes through an engine and comes back as a unit, as the importers keep such texts.

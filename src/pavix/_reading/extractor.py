@@ -10,7 +10,6 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -19,6 +18,10 @@ from pavix._reading.projection import (
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 ExtractItem = tuple[str, Data]
 
@@ -58,6 +61,9 @@ class ProjectingExtractor:
         self, projection: ProjectionOptions
     ) -> AsyncExtractionBridge[ExtractItem]:
         """``extract_async`` with the options of ``projection``."""
+
+        # The bridge loads with the first asynchronous read: an eager one does without it.
+        from pavix._reading.async_bridge import AsyncExtractionBridge
 
         def extraction() -> Iterator[ExtractItem]:
             return self._extract_with(projection)

@@ -11,6 +11,8 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 ExtractItem: TypeAlias = tuple[str, Data]
 
+TYPE_CHECKING: bool
+
 class ProjectingExtractor:
     native_syntax: TagSyntax
     async_batch_size: int | None

@@ -9,9 +9,7 @@ import collections
 import importlib
 import os
 
-from pavix._formats.tmx.modes import TmxParseMode
 from pavix._operations import form_name
-from pavix._reading.modes import PoImportMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -162,63 +160,12 @@ def _open_checked_stream(
     projection: ProjectionOptions,
 ) -> StreamingStructure:
     """The stream of the file for a caller that has checked every argument: the unchecked
-    stream function of its format, by name with the format's defaults (a memory's source
-    language and domain those of the rows); a format without one is read by its function of
-    the package."""
-    from pavix.format_detection import detect_format
+    stream function of its format, by name with the defaults of the format's row (a memory's
+    source language and domain those of the rows)."""
+    from pavix.importers._dispatch import read_detected
 
-    path = os.fspath(filepath)
-    detected = str(detect_format(filepath))
-    if detected == "po":
-        from pavix._formats.po.importing import _stream_po_with
-
-        return _stream_po_with(
-            filepath=path,
-            source_locale="",
-            target_locale=None,
-            mode=PoImportMode.AUTO,
-            projection=projection,
-        )
-    if detected == "pavix":
-        from pavix._formats.pavix.importing import _stream_pavix_with
-
-        return _stream_pavix_with(filepath=path, projection=projection)
-    if detected == "pavix_json":
-        from pavix._formats.pavix.importing import _stream_pavix_json_with
-
-        return _stream_pavix_json_with(filepath=path, projection=projection)
-    if detected == "tmx":
-        from pavix._formats.tmx.importing import _stream_tmx_with
-
-        return _stream_tmx_with(
-            filepath=path,
-            source_language=source_language or None,
-            target_language=None,
-            domain=domain or None,
-            mode=TmxParseMode.FULL,
-            projection=projection,
-        )
-    if detected == "xliff":
-        from pavix._formats.xliff.importing import _stream_xliff_with
-
-        return _stream_xliff_with(filepath=path, projection=projection)
-    if detected == "json_i18n":
-        from pavix._formats.json_i18n.importing import _stream_json_i18n_with
-
-        return _stream_json_i18n_with(
-            filepath=path,
-            source_locale="",
-            target_locale=None,
-            target_filepath=None,
-            target_filepaths=None,
-            projection=projection,
-        )
-    options = _ProjectionOptions(
-        projection.runtime_placeholders,
-        projection.inline_placeholders,
-        projection.placeholder_syntaxes,
-    )
-    return _package_stream(path, detected, source_language, domain, options)
+    memory = {"source_language": source_language or None, "domain": domain or None}
+    return read_detected("stream", os.fspath(filepath), projection, {"tmx": memory})
 
 
 def _file_rows(

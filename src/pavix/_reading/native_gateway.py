@@ -19,17 +19,22 @@ when that import fails.
 
 from __future__ import annotations
 
-import importlib
 import os
 import stat
 from collections.abc import Callable, Iterator
-from pathlib import Path
 from types import ModuleType
-from typing import Any, Protocol
 
+from pavix._error_table import missing_attribute
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
+
+# Annotations only: a read does not load the typing module.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.native_protocols import NativePoReader, NativeReader
 
 __all__ = [
     "NativeDocumentSnapshot",
@@ -50,6 +55,23 @@ __all__ = [
     "try_native_materialize",
     "try_native_po_materialize",
 ]
+
+
+def __getattr__(name):
+    # The readers' protocols live apart, with the typing module they need; served here for
+    # the public path that re-exports this module.
+    if name == "NativeReader":
+        from pavix._reading.native_protocols import NativeReader as value
+    elif name == "NativePoReader":
+        from pavix._reading.native_protocols import NativePoReader as value
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = value  # kept, so the lookup happens once
+    return value
+
+
+__getattr__.lazy_names = frozenset({"NativePoReader", "NativeReader"})
+
 
 # Records asked of a native reader per call.
 _DEFAULT_BATCH_SIZE = 256
@@ -73,7 +95,9 @@ _SNAPSHOT = "pavix.parsers.interchange.NativeDocumentSnapshot"
 def _native() -> ModuleType:
     """The native module, imported anew by every call that needs it (see above): a missing
     one is the caller's ImportError, and what a call takes of it is read at that call."""
-    return importlib.import_module("pavix._nativeformat")
+    import pavix._nativeformat as native
+
+    return native
 
 
 def _expect_str(value: object) -> None:
@@ -86,66 +110,6 @@ def _expect_optional_str(value: object) -> None:
 
 # ---------------------------------------------------------------------------------------
 # Reader access
-
-
-class NativeReader(Protocol):
-    """The native TMX/XLIFF reader as this package uses it; values are those read so far."""
-
-    @property
-    def version(self) -> str: ...
-    @property
-    def source_locale(self) -> str | None: ...
-    @property
-    def target_locale(self) -> str | None: ...
-    @property
-    def source_language(self) -> str | None: ...
-    @property
-    def target_language(self) -> str | None: ...
-    @property
-    def target_locales(self) -> list[str]: ...
-    @property
-    def target_languages(self) -> list[str]: ...
-    @property
-    def export_origin(self) -> str: ...
-    @property
-    def export_timestamp(self) -> str: ...
-    @property
-    def extensions(self) -> dict[str, Any]: ...
-    @property
-    def closed(self) -> bool: ...
-
-    def read_batch(self, batch_size: int) -> list[NativeRecord]: ...
-
-    def close(self) -> None: ...
-
-
-class NativePoReader(Protocol):
-    """The native PO reader as this package uses it; values are those read so far."""
-
-    @property
-    def source_locale(self) -> str: ...
-    @property
-    def target_locale(self) -> str | None: ...
-    @property
-    def source_language(self) -> str | None: ...
-    @property
-    def target_language(self) -> str | None: ...
-    @property
-    def target_locales(self) -> list[str]: ...
-    @property
-    def target_languages(self) -> list[str]: ...
-    @property
-    def export_origin(self) -> str: ...
-    @property
-    def export_timestamp(self) -> str: ...
-    @property
-    def extensions(self) -> dict[str, Any]: ...
-    @property
-    def closed(self) -> bool: ...
-
-    def read_batch(self, batch_size: int) -> list[ExtractItem]: ...
-
-    def close(self) -> None: ...
 
 
 def open_native_reader(
@@ -281,6 +245,8 @@ def _write_natively_checked_by_caller(target: str, write: Callable[[str], object
 
     if _is_special_file(target):
         return None
+    from pathlib import Path  # loaded by the first write, not by a read
+
     _make_parent_directory(Path(target).parent)
     written = write(target)
     if written is not None:
@@ -503,15 +469,18 @@ def base_po_interchange_export(
     target_path: FilePath,
     output_format: str,
     projection: bool | None = None,
+    check: Callable[[], object] | None = None,
 ) -> int | None:
     """``try_native_base_po_interchange_export`` of a writer whose arguments were checked at
-    its call."""
+    its call; ``check`` (a cancelled run's test) is called once a batch of units."""
     export_base_po_interchange = _native().export_base_po_interchange
 
     def write(temporary: str) -> object:
-        if projection is None:  # the units as they are
+        if projection is None and check is None:  # the units as they are
             return export_base_po_interchange(document, temporary, output_format)
-        return export_base_po_interchange(document, temporary, output_format, projection=projection)
+        return export_base_po_interchange(
+            document, temporary, output_format, projection=projection, check=check
+        )
 
     return _write_natively(target_path, write)
 
@@ -561,20 +530,6 @@ NativeDocumentSnapshot = _records.build(
     "NativeDocumentSnapshot",
     {"from_document": classmethod(_from_document), "matches": _matches},
 )
-
-
-class _ClosableIterator(Protocol):
-    def __iter__(self) -> Iterator[ExtractItem]: ...
-    def __next__(self) -> ExtractItem: ...
-    def close(self) -> None: ...
-
-
-class _NativeStreamingExporter(Protocol):
-    """An items object that can write its document natively (the office items wrapper)."""
-
-    def export(
-        self, document: StreamingStructure, target_path: FilePath, output_format: str
-    ) -> int | None: ...
 
 
 class NativeInterchangeItems(_engine.PassThroughItems):

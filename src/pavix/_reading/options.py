@@ -101,10 +101,6 @@ class _ShownProgress:
             self._bar.close()
 
 
-def _expect_progress(progress: bool) -> None:
-    _records.expect(progress, bool, "bool")
-
-
 def _expect_path(filepath: str) -> None:
     _records.expect(filepath, str, "str")
 

@@ -11,27 +11,35 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
 
-# The checks only the writing functions' rows name, as (code, expected, accepted) of the native
-# checker (pavix._api describes the codes); the rest are pavix._api's.
+# The checks only the writing functions' rows name, as (check, expected, accepted) of the
+# native checker (pavix._api describes the checks); the rest are pavix._api's.
 _WRITING_CHECKS = {
-    "DOCUMENT": (7, "", (BaseStructure, StreamingStructure)),
-    "TUPLE": (1, "tuple", tuple),
-    "DICT": (1, "dict", dict),
-    "INT_INSTANCE": (1, "int", int),
-    "PATH_OBJECT_OR_NONE": (2, "union[str, os.PathLike, None]", (str, os.PathLike)),
+    "DOCUMENT": ("document", "", (BaseStructure, StreamingStructure)),
+    "TUPLE": ("instance", "tuple", tuple),
+    "DICT": ("instance", "dict", dict),
+    "INT_INSTANCE": ("instance", "int", int),
+    "PATH_OBJECT_OR_NONE": (
+        "instance_or_none",
+        "union[str, os.PathLike, None]",
+        (str, os.PathLike),
+    ),
     # Read when checked: the Office side is large, and a module standing in for it in
     # sys.modules serves.
     "OFFICE_EXPORT_OPTIONS_OR_NONE": (
-        2,
+        "instance_or_none",
         _OFFICE_OPTIONS,
         "pavix.office.options:OfficeExportOptions",
     ),
 }
 
 
+def native_check(check):
+    """The native checker's (check, expected, accepted) of a writing row's check."""
+    return _WRITING_CHECKS.get(check) or getattr(_api, check)
+
+
 def _native_check(name, keyword_only, check):
-    code, expected, accepted = _WRITING_CHECKS.get(check) or getattr(_api, check)
-    return (name, keyword_only, code, expected, accepted)
+    return (name, keyword_only, *native_check(check))
 
 
 def checkers(prefix, rows, *, named=None, bound=None):
@@ -52,7 +60,7 @@ def checkers(prefix, rows, *, named=None, bound=None):
                     *(_native_check(p[0], False, p[3]) for p in row["parameters"] if p[0] != bound),
                     *(_native_check(p[0], True, p[3]) for p in row["options"]),
                 ),
-                parenthesised=False,
+                naming="dotted",
             )
             for name, row in by_name.items()
         }

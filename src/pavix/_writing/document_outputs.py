@@ -5,9 +5,8 @@ the method's arguments. Each checks the method's arguments once, named as the me
 ``pavix._writing.unchecked`` by name; a TMX or XLIFF export is offered to the native writer
 first. Importing this module loads no writer."""
 
-import importlib
-
 from pavix import _operations
+from pavix._reading import native_gateway as _native_gateway
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers
 from pavix.data.structure import BaseStructure
@@ -23,15 +22,14 @@ _regen_checks = checkers(
 
 def _native_export(document, filepath, output_format, group_by_resource):
     """Offers the document to the native writer; none when it declines."""
-    native_writers = importlib.import_module("pavix.parsers.interchange")
     if type(document) is BaseStructure:
         if document.extensions.get("input_format") == "po":
             # That road writes a catalogue's units with their placeholder tokens; the
             # writer keeps the PO fields as well and puts the placeholders back.
             return None
-        attempt = native_writers.try_native_base_export
+        attempt = _native_gateway.try_native_base_export
     else:
-        attempt = native_writers.try_native_interchange_export
+        attempt = _native_gateway.try_native_interchange_export
     if group_by_resource:
         return attempt(document, filepath, output_format, group_by_resource=group_by_resource)
     return attempt(document, filepath, output_format)

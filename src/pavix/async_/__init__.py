@@ -4,18 +4,27 @@
 so importing the translation memory does not load the import and export machinery.
 """
 
-from pavix import _api
+from pavix._error_table import missing_attribute
 from pavix.async_ import database
 
 __all__ = ["convert", "database", "export", "parse", "stream", "write"]
 
-__getattr__ = _api.lazy_attributes(
-    __name__,
-    {
-        "export": "pavix.export.async_",
-        "parse": "pavix.parse.async_",
-        "write": "pavix.parse.write.async_",
-        "convert": "pavix.quick_parse.async_",
-        "stream": "pavix.stream.async_",
-    },
-)
+
+def __getattr__(name):
+    if name == "export":
+        from pavix.export import async_ as module
+    elif name == "parse":
+        from pavix.parse import async_ as module
+    elif name == "write":
+        from pavix.parse.write import async_ as module
+    elif name == "convert":
+        from pavix.quick_parse import async_ as module
+    elif name == "stream":
+        from pavix.stream import async_ as module
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = module  # kept, so the lookup happens once
+    return module
+
+
+__getattr__.lazy_names = frozenset({"convert", "export", "parse", "stream", "write"})

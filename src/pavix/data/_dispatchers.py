@@ -7,7 +7,6 @@ loads no writer. The methods are made from the rows of ``pavix._operations`` tha
 functions.
 """
 
-import importlib
 import os
 
 from pavix import _operations
@@ -29,8 +28,9 @@ def _outputs():
 
 
 def _document_classes():
-    structure = importlib.import_module("pavix.data.structure")
-    return structure.BaseStructure, structure.StreamingStructure
+    from pavix.data.structure import BaseStructure, StreamingStructure
+
+    return BaseStructure, StreamingStructure
 
 
 def _refuse_subclass(cls, **kwargs):

@@ -4,22 +4,12 @@ The modules that do the work load on first use, so loading the document model st
 cheap and free of them.
 """
 
-import importlib
-
 from pavix.data._dispatchers import ExportProxy, RegenProxy
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
 _STRING_MODE = "union[pavix.data.interchange_types.StringMode, str]"
-
-
-def _projection():
-    return importlib.import_module("pavix.data.dict_projection")
-
-
-def _targets():
-    return importlib.import_module("pavix.data.targets")
 
 
 def _check_row_arguments(source_language, target_language, domain, strings):
@@ -52,10 +42,15 @@ def _streaming_view(document, items):
 
 
 def _rows(document, source_language, target_language, domain, fields, strings):
-    projection = _projection()
-    normalized_fields = projection.normalize_fields(fields)
-    normalized_strings = projection.normalize_string_mode(strings)
-    return projection.iter_structure_rows(
+    from pavix.data.dict_projection import (
+        iter_structure_rows,
+        normalize_fields,
+        normalize_string_mode,
+    )
+
+    normalized_fields = normalize_fields(fields)
+    normalized_strings = normalize_string_mode(strings)
+    return iter_structure_rows(
         document,
         fields=normalized_fields,
         strings=normalized_strings,
@@ -97,13 +92,17 @@ def streaming_to_dict(
 def base_split_targets(self, target_locales=(), *, include_missing=True):
     """One single-target document per locale."""
     _check_split_arguments(target_locales, include_missing)
-    return _targets().split_targets(self, target_locales, include_missing=include_missing)
+    from pavix.data.targets import split_targets
+
+    return split_targets(self, target_locales, include_missing=include_missing)
 
 
 def streaming_split_targets(self, target_locales=(), *, include_missing=True):
     """A scoped split that spools the units when entered."""
     _check_split_arguments(target_locales, include_missing)
-    return _targets().StreamingTargetSplit(self, target_locales, include_missing=include_missing)
+    from pavix.data.targets import StreamingTargetSplit
+
+    return StreamingTargetSplit(self, target_locales, include_missing=include_missing)
 
 
 def _export(self) -> ExportProxy:

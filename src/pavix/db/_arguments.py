@@ -12,13 +12,20 @@ A call without a source locale is legal, and finds or stores units under the emp
 as that is seldom what the caller meant, it says so in a warning.
 """
 
+from types import SimpleNamespace
+from typing import Any
+
+from pavix import _api
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import db as _db
+from pavix.pavixcore import records as _records
 
 __all__ = [
     "MAX_LABEL_BYTES",
     "MAX_LOCALE_BYTES",
+    "memory_checkers",
     "refuse_unstorable",
     "warn_without_source_locale",
 ]
@@ -64,3 +71,67 @@ def warn_without_source_locale(call: str) -> None:
         ' pass the source locale the units were loaded with, such as source_locale="en"',
         call,
     )
+
+
+# The checks the memory's rows name, as the native checker takes them: a "QUERY_TEXT" is a
+# str the server can store (refused after every type is checked), a "STRUCTURE" a document,
+# eager or streamed, and "LOCALES" one locale or an iterable of them (read after every type
+# is checked, and handed on as a tuple).
+_MEMORY_CHECKS = {
+    "QUERY_TEXT": _api.TEXT,
+    "STRUCTURE": ("instance", "Structure", (BaseStructure, StreamingStructure)),
+    "LOCALES": _api.ANY,
+}
+
+
+def memory_checkers(rows: Any) -> SimpleNamespace:
+    """The checkers of the memory's operations ``rows`` (rows of ``pavix._operations``), as
+    attributes named after them. Each takes the arguments by position, checks their types by
+    the row ("batch_size: int object expected; got str"), then reads each "LOCALES" argument
+    into a tuple of locales, then refuses a text the server could not take, and returns the
+    arguments as the operation's entry takes them."""
+    from pavix.pavixcore import api as _native
+
+    checkers = {}
+    for row in rows:
+        positional = [p for p in row["parameters"] if p[0] != "self"]
+        parameters = [*positional, *row["keywords"]]
+        native = _native.checker(
+            row["name"],
+            tuple(
+                (
+                    name,
+                    index >= len(positional),
+                    *(_MEMORY_CHECKS.get(check) or getattr(_api, check)),
+                )
+                for index, (name, _annotation, _default, check) in enumerate(parameters)
+            ),
+            naming="argument",
+        )
+        names = tuple(name for name, *_ in parameters)
+        checks = tuple(check for _name, _annotation, _default, check in parameters)
+        checkers[row["name"]] = _memory_checker(native, names, checks)
+    return SimpleNamespace(**checkers)
+
+
+def _memory_checker(native: Any, names: tuple[str, ...], checks: tuple[Any, ...]) -> Any:
+    def check(*values: Any) -> tuple[Any, ...]:
+        checked = list(native(*values))
+        for index, (name, kind) in enumerate(zip(names, checks, strict=True)):
+            if kind == "LOCALES":
+                checked[index] = _locales(checked[index], name)
+        for name, kind, value in zip(names, checks, checked, strict=True):
+            if kind == "QUERY_TEXT":
+                refuse_unstorable(value, name)
+        return tuple(checked)
+
+    return check
+
+
+def _locales(value: Any, name: str) -> tuple[str, ...]:
+    # One locale may be named alone; a text is never taken as a sequence of locales.
+    requested = (value,) if isinstance(value, str) else tuple(value)
+    for locale in requested:
+        _records.expect(locale, str, f"{name}: iterable of str")
+        refuse_unstorable(locale, name)
+    return requested

@@ -34,6 +34,7 @@ from pavix.db import bulk_indexes, fresh_rows, partitions, projection_record, qu
 from pavix.db._arguments import (
     MAX_LABEL_BYTES,
     MAX_LOCALE_BYTES,
+    memory_checkers,
     refuse_unstorable,
     warn_without_source_locale,
 )
@@ -555,13 +556,13 @@ class TranslationMemory(_MatcherMixin):
         )
 
     async def _to_multilingual_document(
-        self, source_locale: str, requested: tuple[Any, ...], include_tags: bool
+        self, source_locale: str, target_locales: tuple[str, ...], include_tags: bool
     ) -> BaseStructure:
         if not source_locale:
             warn_without_source_locale("to_multilingual_document")
-        if requested:
+        if target_locales:
             statement = queries.FETCH_UNITS_BY_SOURCE_TARGETS_QUERY
-            params: tuple[Any, ...] = (source_locale, list(requested))
+            params: tuple[Any, ...] = (source_locale, list(target_locales))
         else:
             statement, params = queries.FETCH_UNITS_BY_SOURCE_QUERY, (source_locale,)
         rows = await self._fetch_unit_rows(statement, params)
@@ -770,14 +771,20 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_COMMENTS)
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
 
+    # Each operation checks its arguments once, by its row, and starts its entry with them by
+    # name.
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
-    #     "return _served(self, self.{entry}(*_checked_arguments({name!r}, {named})))",
+    #     [
+    #         "({checked},) = _checks.{name}({checked})",
+    #         "return _served(self, self.{entry}({named}))",
+    #     ],
     #     blocking_twins=True,
     # )
     def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
-        return _served(self, self._setup(*_checked_arguments("setup", partitioned=partitioned)))
+        (partitioned,) = _checks.setup(partitioned)
+        return _served(self, self._setup(partitioned=partitioned))
 
     def setup_sync(self, partitioned: bool = True) -> None:
         return _run_blocking(self, lambda: self.setup(partitioned))
@@ -785,13 +792,12 @@ class TranslationMemory(_MatcherMixin):
     def reindex_placeholders(
         self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
     ) -> Coroutine[Any, Any, int]:
+        (
+            batch_size,
+            max_batch_bytes,
+        ) = _checks.reindex_placeholders(batch_size, max_batch_bytes)
         return _served(
-            self,
-            self._reindex_placeholders(
-                *_checked_arguments(
-                    "reindex_placeholders", batch_size=batch_size, max_batch_bytes=max_batch_bytes
-                )
-            ),
+            self, self._reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes)
         )
 
     def reindex_placeholders_sync(
@@ -814,18 +820,23 @@ class TranslationMemory(_MatcherMixin):
         domain: str = "",
         progress: bool = True,
     ) -> Coroutine[Any, Any, LoadStats]:
+        (
+            document,
+            batch_size,
+            max_batch_bytes,
+            project,
+            domain,
+            progress,
+        ) = _checks.load(document, batch_size, max_batch_bytes, project, domain, progress)
         return _served(
             self,
             self._load(
-                *_checked_arguments(
-                    "load",
-                    document=document,
-                    batch_size=batch_size,
-                    max_batch_bytes=max_batch_bytes,
-                    project=project,
-                    domain=domain,
-                    progress=progress,
-                )
+                document=document,
+                batch_size=batch_size,
+                max_batch_bytes=max_batch_bytes,
+                project=project,
+                domain=domain,
+                progress=progress,
             ),
         )
 
@@ -859,16 +870,19 @@ class TranslationMemory(_MatcherMixin):
         target_locale: str = "",
         include_tags: bool = True,
     ) -> Coroutine[Any, Any, Data]:
+        (
+            unit_key,
+            source_locale,
+            target_locale,
+            include_tags,
+        ) = _checks.unit(unit_key, source_locale, target_locale, include_tags)
         return _served(
             self,
             self._unit(
-                *_checked_arguments(
-                    "unit",
-                    unit_key=unit_key,
-                    source_locale=source_locale,
-                    target_locale=target_locale,
-                    include_tags=include_tags,
-                )
+                unit_key=unit_key,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                include_tags=include_tags,
             ),
         )
 
@@ -893,15 +907,15 @@ class TranslationMemory(_MatcherMixin):
     def to_document(
         self, *, source_locale: str, target_locale: str, include_tags: bool = True
     ) -> Coroutine[Any, Any, BaseStructure]:
+        (
+            source_locale,
+            target_locale,
+            include_tags,
+        ) = _checks.to_document(source_locale, target_locale, include_tags)
         return _served(
             self,
             self._to_document(
-                *_checked_arguments(
-                    "to_document",
-                    source_locale=source_locale,
-                    target_locale=target_locale,
-                    include_tags=include_tags,
-                )
+                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
             ),
         )
 
@@ -918,15 +932,17 @@ class TranslationMemory(_MatcherMixin):
     def to_multilingual_document(
         self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
     ) -> Coroutine[Any, Any, BaseStructure]:
+        (
+            source_locale,
+            target_locales,
+            include_tags,
+        ) = _checks.to_multilingual_document(source_locale, target_locales, include_tags)
         return _served(
             self,
             self._to_multilingual_document(
-                *_checked_arguments(
-                    "to_multilingual_document",
-                    source_locale=source_locale,
-                    target_locales=target_locales,
-                    include_tags=include_tags,
-                )
+                source_locale=source_locale,
+                target_locales=target_locales,
+                include_tags=include_tags,
             ),
         )
 
@@ -969,43 +985,9 @@ class TranslationMemory(_MatcherMixin):
     # End of the functions made from the rows.
 
 
-# The operations of the handle, each an awaitable form and its blocking twin made from one row.
-_MEMORY_OPERATIONS = {
-    row["name"]: row for row in (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS)
-}
-# What each check of the rows takes.
-_CHECKED_TYPES = {
-    "TEXT": str,
-    "QUERY_TEXT": str,
-    "BOOL": bool,
-    "INTEGER": int,
-    "STRUCTURE": (BaseStructure, StreamingStructure),
-}
-
-
-def _checked_arguments(name: str, /, **values: Any) -> list[Any]:
-    """The arguments of the operation ``name``, given by name, checked, in
-    the order its entry takes them: every type first, then the locales of a "LOCALES"
-    parameter one by one, then the texts PostgreSQL could not take."""
-    row = _MEMORY_OPERATIONS[name]
-    parameters = [p for p in (*row["parameters"], *row["keywords"]) if p[0] != "self"]
-    for parameter, annotation, _default, check in parameters:
-        if check in _CHECKED_TYPES:
-            _records.expect(values[parameter], _CHECKED_TYPES[check], f"{parameter}: {annotation}")
-    given = dict(values)
-    for parameter, _annotation, _default, check in parameters:
-        if check == "LOCALES":
-            value = values[parameter]
-            # One locale may be named alone; a text is never taken as a sequence of locales.
-            requested = (value,) if isinstance(value, str) else tuple(value)
-            for locale in requested:
-                _records.expect(locale, str, f"{parameter}: iterable of str")
-                refuse_unstorable(locale, parameter)
-            given[parameter] = requested
-    for parameter, _annotation, _default, check in parameters:
-        if check == "QUERY_TEXT":
-            refuse_unstorable(values[parameter], parameter)
-    return [given[parameter] for parameter, *_ in parameters]
+# The checkers of the handle's operations, each an awaitable form and its blocking twin made
+# from one row.
+_checks = memory_checkers((*_operations.MEMORY_WRITES, *_operations.MEMORY_READS))
 
 
 def _stream(memory: Any, /, **arguments: Any) -> TranslationMemoryStream:

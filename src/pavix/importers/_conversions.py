@@ -12,17 +12,18 @@ import os
 import time
 from collections.abc import Callable, Mapping
 
-from pavix import _importing
-from pavix._formats.csv.importing import _import_csv_with, import_csv
+from pavix import _api, _operations
+from pavix._formats._shared.reading import reading_defaults
+from pavix._formats._shared.tabular import TabularImportOptions, import_options
+from pavix._formats.csv.importing import _import_csv_with
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._formats.xlsx.importing import _import_xlsx_with, import_xlsx
+from pavix._formats.xlsx.importing import _import_xlsx_with
 from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix._reading.projection import DEFAULT_PROJECTION
 from pavix._writing import unchecked as _unchecked
 from pavix.data.structure import ConversionStats
-from pavix.importers._dispatch import _sheet_defaults
 from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False
@@ -42,15 +43,30 @@ __all__ = [
 ]
 
 
-def _writer(module: str, name: str) -> Exporter:
-    """The writer ``name`` of ``module``, loaded when it is called: a conversion that the
-    native converter completes never loads it."""
+# The public exporters a conversion of unchecked arguments writes with, loaded when one is
+# called: a conversion that the native converter completes loads none.
+def _export_tmx(document: Any, target_path: str) -> None:
+    from pavix._formats.tmx.writer import export_tmx
 
-    def write(document: Any, target_path: str) -> None:
-        getattr(_importing.import_module(module), name)(document, target_path)
+    export_tmx(document, target_path)
 
-    write.__qualname__ = write.__name__ = name
-    return write
+
+def _export_xliff(document: Any, target_path: str) -> None:
+    from pavix._formats.xliff.writer import export_xliff
+
+    export_xliff(document, target_path)
+
+
+def _export_xliff_targets(documents: Any, target_path: str) -> None:
+    from pavix._formats.xliff.writer import export_xliff_targets
+
+    export_xliff_targets(documents, target_path)
+
+
+def _export_csv(document: Any, target_path: str) -> None:
+    from pavix._formats.csv.writer import export_csv
+
+    export_csv(document, target_path)
 
 
 def _convert_tmx(
@@ -179,15 +195,11 @@ def _write_csv(document: Any, target_path: str) -> None:
 
 
 # By TMX conversion: the output format the native converter writes (None: none), the
-# writer (module, name) of the other road, and that road's writer of checked arguments.
+# writer of the other road, and that road's writer of checked arguments.
 _TMX_OUTPUTS = {
-    "convert_tmx_to_tmx": ("tmx", ("pavix.exporters.tmx", "export_tmx"), _write_tmx),
-    "convert_tmx_to_xliff": (
-        "xliff",
-        ("pavix.exporters.xliff", "export_xliff"),
-        _write_xliff_document,
-    ),
-    "convert_tmx_to_csv": (None, ("pavix.exporters.csv", "export_csv"), _write_csv),
+    "convert_tmx_to_tmx": ("tmx", _export_tmx, _write_tmx),
+    "convert_tmx_to_xliff": ("xliff", _export_xliff, _write_xliff_document),
+    "convert_tmx_to_csv": (None, _export_csv, _write_csv),
 }
 
 
@@ -200,19 +212,30 @@ def _convert_tmx_as(
     source_language: str | None,
     target_language: str | None,
 ) -> ConversionStats:
-    """The TMX conversion ``name``; its public function's checks are made here and below."""
+    """The TMX conversion ``name`` of paths (as texts) and languages its caller has checked:
+    the native converter and the reader check nothing again; the other road writes through the
+    public writer of the output format."""
     output_format, writer, _checked_writer = _TMX_OUTPUTS[name]
-    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
-    return _convert_tmx(
-        source_path, target_path, output_format, _writer(*writer), source_language, target_language
+    return _tmx_conversion(
+        name,
+        source_path,
+        target_path,
+        output_format,
+        writer,
+        source_language,
+        target_language,
     )
 
 
-def _convert_tmx_checked_by_caller(
-    name: str, source: str, target: str, source_language: str | None, target_language: str | None
+def _tmx_conversion(
+    name: str,
+    source: str,
+    target: str,
+    output_format: str | None,
+    write: Exporter,
+    source_language: str | None,
+    target_language: str | None,
 ) -> ConversionStats:
-    """The TMX conversion ``name`` of paths (as texts) and languages its caller has checked."""
-    output_format, _writer_path, write = _TMX_OUTPUTS[name]
     refuse_output_over_source(name, target, "target_path", source, "source_path")
     return _converted_tmx(
         source,
@@ -222,6 +245,17 @@ def _convert_tmx_checked_by_caller(
         source_language,
         target_language,
         arguments_checked=True,
+    )
+
+
+def _convert_tmx_checked_by_caller(
+    name: str, source: str, target: str, source_language: str | None, target_language: str | None
+) -> ConversionStats:
+    """The TMX conversion ``name`` of a caller that has checked every argument, whose other
+    road writes with the unchecked writer."""
+    output_format, _writer_path, write = _TMX_OUTPUTS[name]
+    return _tmx_conversion(
+        name, source, target, output_format, write, source_language, target_language
     )
 
 
@@ -260,9 +294,9 @@ def _split_targets(document: Any) -> Any:
 def _write_xliff(document: Any, target_path: str) -> None:
     documents = _split_targets(document)
     if documents is not None:
-        _writer("pavix.exporters.xliff", "export_xliff_targets")(documents, target_path)
+        _export_xliff_targets(documents, target_path)
     else:
-        _writer("pavix.exporters.xliff", "export_xliff")(document, target_path)
+        _export_xliff(document, target_path)
 
 
 def _write_sheet_xliff(document: Any, target_path: str) -> None:
@@ -279,7 +313,11 @@ def _write_sheet_xliff(document: Any, target_path: str) -> None:
     )
 
 
-_SHEET_IMPORTS = {"convert_csv_to_xliff": import_csv, "convert_xlsx_to_xliff": import_xlsx}
+# The unchecked import of each sheet conversion.
+_SHEET_IMPORTS = {
+    "convert_csv_to_xliff": _import_csv_with,
+    "convert_xlsx_to_xliff": _import_xlsx_with,
+}
 
 
 def _convert_sheet(
@@ -290,74 +328,91 @@ def _convert_sheet(
     target_path: str,
     source_locale: str,
     target_locale: str | None,
-    **options: Any,
+    options: TabularImportOptions,
+    progress: bool,
 ) -> None:
-    """The sheet conversion ``name``: the sheet read by its import (which checks it) with
-    every other argument as given, then written as XLIFF."""
-    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
-    document = _SHEET_IMPORTS[name](source_path, source_locale, target_locale, **options)
-    _write_xliff(document, target_path)
+    """The sheet conversion ``name`` of arguments its caller has checked (the paths as texts,
+    the tabular choices as their record): the sheet read by its unchecked import, then
+    written as XLIFF by the public writers."""
+    _sheet_conversion(
+        name,
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        _write_xliff,
+    )
 
 
-def _convert_sheet_checked_by_caller(
-    name, read, workbook, source, target, source_locale, target_locale, progress
-):
-    """The sheet conversion ``name`` of a path (as text), locales and progress switch its
-    caller has checked: the sheet read by ``read``, the unchecked import, with the public
-    import's header and column choices, then written as XLIFF."""
+def _sheet_conversion(
+    name, source, target, source_locale, target_locale, options, progress, write
+) -> None:
     refuse_output_over_source(name, target, "target_path", source, "source_path")
-    document = read(
+    document = _SHEET_IMPORTS[name](
         filepath=source,
-        **{
-            **_sheet_defaults(workbook=workbook),
-            "source_locale": source_locale,
-            "target_locale": target_locale,
-        },
+        source_locale=source_locale,
+        target_locale=target_locale,
         progress=progress,
+        options=options,
         projection=DEFAULT_PROJECTION,
     )
-    _write_sheet_xliff(document, target)
+    write(document, target)
 
 
 def _convert_csv_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_csv_to_xliff`` of arguments checked already, every other one at its default."""
-    return _convert_sheet_checked_by_caller(
+    options = reading_defaults("csv", "import")["options"]
+    return _sheet_conversion(
         "convert_csv_to_xliff",
-        _import_csv_with,
-        False,
         source,
         target,
         source_locale,
         target_locale,
+        options,
         progress,
+        _write_sheet_xliff,
     )
 
 
 def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_xlsx_to_xliff`` of arguments checked already, every other one at its default."""
-    return _convert_sheet_checked_by_caller(
+    options = reading_defaults("xlsx", "import")["options"]
+    return _sheet_conversion(
         "convert_xlsx_to_xliff",
-        _import_xlsx_with,
-        True,
         source,
         target,
         source_locale,
         target_locale,
+        options,
         progress,
+        _write_sheet_xliff,
     )
+
+
+# Each conversion checks its arguments once, by its row (a path object taken for a path as
+# well, as the conversions always have), and calls the conversion of checked arguments by
+# name, a sheet's choices made into one record.
+_checks = _api.pipeline_checkers(
+    *(row["name"] for row in _operations.CONVERTERS), path_objects=True
+)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
-#     {
-#         **row,
-#         "body": made.call_by_name(
-#             "_convert_tmx_as" if row["name"] in _TMX_OUTPUTS else "_convert_sheet",
-#             row,
-#             first=row["name"],
-#         ),
-#     }
-#     for row in _operations.CONVERTERS
+#     *made.checked_operations(
+#         [name for name in _TMX_OUTPUTS],
+#         "_convert_tmx_as",
+#         leading="{function}",
+#         path_objects=True,
+#     ),
+#     *made.checked_operations(
+#         [name for name in _SHEET_IMPORTS],
+#         "_convert_sheet",
+#         leading="{function}",
+#         path_objects=True,
+#     ),
 # ]
 def convert_tmx_to_tmx(
     source_path: str,
@@ -367,6 +422,12 @@ def convert_tmx_to_tmx(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file rewritten as TMX 1.4 at ``target_path``."""
+    (
+        source_path,
+        target_path,
+        source_language,
+        target_language,
+    ) = _checks.convert_tmx_to_tmx(source_path, target_path, source_language, target_language)
     return _convert_tmx_as(
         "convert_tmx_to_tmx",
         source_path=source_path,
@@ -384,6 +445,12 @@ def convert_tmx_to_xliff(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file written as XLIFF 1.2 at ``target_path``."""
+    (
+        source_path,
+        target_path,
+        source_language,
+        target_language,
+    ) = _checks.convert_tmx_to_xliff(source_path, target_path, source_language, target_language)
     return _convert_tmx_as(
         "convert_tmx_to_xliff",
         source_path=source_path,
@@ -401,6 +468,12 @@ def convert_tmx_to_csv(
     target_language: str | None = None,
 ) -> ConversionStats:
     """The TMX file written as a CSV sheet at ``target_path``, one column per target locale."""
+    (
+        source_path,
+        target_path,
+        source_language,
+        target_language,
+    ) = _checks.convert_tmx_to_csv(source_path, target_path, source_language, target_language)
     return _convert_tmx_as(
         "convert_tmx_to_csv",
         source_path=source_path,
@@ -429,22 +502,59 @@ def convert_csv_to_xliff(
     progress: bool = True,
 ) -> None:
     """The CSV sheet as one XLIFF 1.2 file, one file element per target locale."""
+    (
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        progress,
+    ) = _checks.convert_csv_to_xliff(
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        progress,
+    )
     return _convert_sheet(
         "convert_csv_to_xliff",
         source_path=source_path,
         target_path=target_path,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         progress=progress,
     )
 
@@ -470,24 +580,63 @@ def convert_xlsx_to_xliff(
     progress: bool = True,
 ) -> None:
     """The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale."""
+    (
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        progress,
+    ) = _checks.convert_xlsx_to_xliff(
+        source_path,
+        target_path,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        progress,
+    )
     return _convert_sheet(
         "convert_xlsx_to_xliff",
         source_path=source_path,
         target_path=target_path,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         progress=progress,
     )
 

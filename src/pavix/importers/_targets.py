@@ -5,20 +5,15 @@ from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
-from pavix import _operations
-from pavix._formats._shared.tabular import expect_import_choices
+from pavix import _api
+from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
-from pavix._reading.options import _expect_locales, _expect_path, _expect_progress
-from pavix._reading.projection import (
-    PlaceholderSyntaxes,
-    ProjectionOptions,
-    _projection_options,
-)
+from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
@@ -52,9 +47,8 @@ def _import_po_targets_with(
     progress: bool,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_po_targets`` with the source catalogue's arguments checked by the caller, the
-    projection options as one record; each target catalogue's path and locale are checked
-    before it is read."""
+    """``import_po_targets`` with every argument checked by the caller (the target catalogues'
+    paths as texts), the projection options as one record."""
     document = _po._import_po_with(
         filepath=source_filepath,
         source_locale=source_locale,
@@ -65,12 +59,11 @@ def _import_po_targets_with(
     )
     locales = []
     for locale, path in target_filepaths.items():
-        mode = _po._po_arguments(path, document.source_locale, locale, PoImportMode.GETTEXT)
         translated = _po._import_po_with(
             filepath=path,
             source_locale=document.source_locale,
             target_locale=locale,
-            mode=mode,
+            mode=PoImportMode.GETTEXT,
             progress=progress,
             projection=projection,
         )
@@ -139,34 +132,12 @@ def _import_csv_targets_with(
     filepath: str,
     source_locale: str,
     progress: bool,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     projection: ProjectionOptions,
 ) -> dict[str, BaseStructure]:
-    """``import_csv_targets`` with every argument checked by the caller, the projection
-    options as one record."""
-    reader = _csv._sheet(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=None,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column="auto",
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+    """``import_csv_targets`` with every argument checked by the caller, the tabular and the
+    projection options each as one record."""
+    reader = _csv.READER.open_checked_by_caller(filepath, source_locale, None, options)
     return _split_sheet(
         reader, _csv.READER.desc, progress, _build_csv_structure_for_target, projection
     )
@@ -176,71 +147,27 @@ def _import_xlsx_targets_with(
     filepath: str,
     source_locale: str,
     progress: bool,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     projection: ProjectionOptions,
 ) -> dict[str, BaseStructure]:
-    """``import_xlsx_targets`` with every argument checked by the caller, the projection
-    options as one record."""
-    reader = _xlsx._sheet(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=None,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column="auto",
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+    """``import_xlsx_targets`` with every argument checked by the caller, the tabular and the
+    projection options each as one record."""
+    reader = _xlsx.READER.open_checked_by_caller(filepath, source_locale, None, options)
     return _split_sheet(
         reader, _xlsx.READER.desc, progress, _build_xlsx_structure_for_target, projection
     )
 
 
-# The projection options, made into one record, then the progress switch, then the source
-# catalogue's path and locale; the call of the reading function by name.
-_PO_TARGETS_BODY = [
-    "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
-    "_expect_progress(progress)",
-    "_po._po_arguments(source_filepath, source_locale, None, PoImportMode.SOURCE)",
-    "return _import_po_targets_with(source_filepath=source_filepath,"
-    " target_filepaths=target_filepaths, source_locale=source_locale, progress=progress,"
-    " projection=projection)",
-]
+# Each function checks its arguments once, by its row (the target catalogues' mapping handed
+# on as a new one of their paths' texts), and calls the function doing the work by name with
+# the tabular choices made into one record, which reads their values, and the projection
+# options into another.
+_checks = _api.pipeline_checkers("import_po_targets", "import_csv_targets", "import_xlsx_targets")
 
 
 # import_po_targets, import_csv_targets and import_xlsx_targets.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# [
-#     {
-#         **_operations.OPERATIONS["import_po_targets"],
-#         "body": _PO_TARGETS_BODY,
-#     },
-#     {
-#         **_operations.OPERATIONS["import_csv_targets"],
-#         "body": made.sheet_targets_body("csv"),
-#     },
-#     {
-#         **_operations.OPERATIONS["import_xlsx_targets"],
-#         "body": made.sheet_targets_body("xlsx"),
-#     },
-# ]
+# made.checked_operations(["import_po_targets", "import_csv_targets", "import_xlsx_targets"])
 def import_po_targets(
     source_filepath: str,
     target_filepaths: Mapping[str, str],
@@ -259,7 +186,22 @@ def import_po_targets(
     Units are matched by id; a unit only a target catalogue has is added with its source
     text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
     """
-    projection = _projection_options(
+    (
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_po_targets(
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -267,14 +209,19 @@ def import_po_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_progress(progress)
-    _po._po_arguments(source_filepath, source_locale, None, PoImportMode.SOURCE)
     return _import_po_targets_with(
         source_filepath=source_filepath,
         target_filepaths=target_filepaths,
         source_locale=source_locale,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -300,8 +247,19 @@ def import_csv_targets(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the CSV sheet, by locale."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_csv_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -309,33 +267,32 @@ def import_csv_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _expect_path(filepath)
-    _expect_locales(source_locale)
     return _import_csv_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-        projection=projection,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -363,8 +320,21 @@ def import_xlsx_targets(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the XLSX worksheet, by locale."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_xlsx_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -372,37 +342,32 @@ def import_xlsx_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _expect_path(filepath)
-    _expect_locales(source_locale)
     return _import_xlsx_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-        projection=projection,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

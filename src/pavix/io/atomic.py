@@ -19,6 +19,7 @@ from contextlib import AbstractContextManager
 from pathlib import Path
 
 from pavix._closing import close_iterator
+from pavix.io._output_failures import failures_naming, naming_output
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
 
@@ -152,11 +153,16 @@ class _AtomicOutput(AbstractContextManager):
 
     def __exit__(self, exc_type, exc_value, traceback):
         stream = self._stream
-        try:
-            if stream is not None and self._temporary_path and exc_type is None:
-                self._commit(stream)
-        finally:
-            self._clean_up(self._stream)
+        with failures_naming(self._path):
+            try:
+                if stream is not None and self._temporary_path and exc_type is None:
+                    self._commit(stream)
+            finally:
+                self._clean_up(self._stream)
+        # A write of the block that found no room is raised naming the output.
+        named = naming_output(exc_value, self._path) if exc_value is not None else None
+        if named is not exc_value:
+            raise named from exc_value
         return None
 
     def _commit(self, stream):

@@ -7,7 +7,6 @@ of the format; the streaming reader uses them too.
 """
 
 from collections.abc import Mapping
-from pathlib import Path
 
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
@@ -21,6 +20,9 @@ JsonObject = Mapping[str, JsonValue]
 
 def load_pavix_json(filepath):
     """Loads the dump at ``filepath`` (text or path-like) as a ``BaseStructure``."""
+    # Loaded by a dump's first read: this package is imported by every reader of JSON.
+    from pathlib import Path
+
     return _native.load_dump_text(Path(filepath).read_text(encoding="utf-8"))
 
 

@@ -7,7 +7,6 @@ used, so a patched value takes effect at once.
 """
 
 import re
-from pathlib import Path
 
 from pavix.data.structure import StreamingStructure
 from pavix.pavixcore import io as _native
@@ -43,6 +42,9 @@ _JsonStreamReader.__module__ = __name__
 
 def stream_pavix_json(filepath):
     """Opens the dump at ``filepath`` as a ``StreamingStructure`` whose items are read lazily."""
+    # Loaded by a dump's first stream: the JSON i18n reader reads this module's limits.
+    from pathlib import Path
+
     path = Path(filepath)
     base, selected_occurrence = _read_metadata(path)
     return StreamingStructure(

@@ -12,6 +12,7 @@ import os
 
 from pavix import _api
 from pavix._api import positional
+from pavix._error_table import missing_attribute
 from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
@@ -35,17 +36,26 @@ if TYPE_CHECKING:
     from pavix.office import OfficeImportOptions
     from pavix.parse import TmxParallelOptions
 
-# Loaded when first asked for: the twin needs the event loop, the writers every exporter,
-# and the parallel options the TMX reader.
-__getattr__ = _api.lazy_attributes(
-    __name__,
-    {
-        "TmxParseMode": "pavix._formats.tmx.modes:TmxParseMode",
-        "async_": "pavix.parse.async_",
-        "write": "pavix.parse.write",
-        "TmxParallelOptions": "pavix.parsers.tmx.parallel:TmxParallelOptions",
-    },
-)
+
+def __getattr__(name):
+    # Loaded when first asked for: the twin needs the event loop, the writers every exporter,
+    # and the parallel options the parallel TMX import. (An import of the submodules by
+    # their whole name: ``from pavix.parse import ...`` would ask this function again.)
+    if name == "async_":
+        import pavix.parse.async_ as value
+    elif name == "write":
+        import pavix.parse.write as value
+    elif name == "TmxParallelOptions":
+        from pavix._formats.tmx.parallel import TmxParallelOptions as value
+    elif name == "TmxParseMode":
+        value = _tmx_modes.TmxParseMode
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = value  # kept, so the lookup happens once
+    return value
+
+
+__getattr__.lazy_names = frozenset({"TmxParseMode", "async_", "write", "TmxParallelOptions"})
 
 __all__ = [
     "TmxParallelOptions",
@@ -142,7 +152,7 @@ _ROWS = [
         "files",
         __name__,
         "_read_files",
-        (positional("filepaths", (11, _FILES_MESSAGE, None)), *_TAIL),
+        (positional("filepaths", ("path_list", _FILES_MESSAGE, None)), *_TAIL),
     ),
     _api.reading_row("import", "pavix"),
     _api.reading_row("import", "pavix_json"),
@@ -589,6 +599,7 @@ def csv(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.importing import _import_csv_with
 
     return _import_csv_with(
@@ -596,16 +607,20 @@ def csv(
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -678,21 +693,27 @@ def csv_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix.importers._targets import _import_csv_targets_with
 
     return _import_csv_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -777,6 +798,7 @@ def xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.importing import _import_xlsx_with
 
     return _import_xlsx_with(
@@ -784,18 +806,20 @@ def xlsx(
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -874,23 +898,27 @@ def xlsx_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix.importers._targets import _import_xlsx_targets_with
 
     return _import_xlsx_targets_with(
         filepath=filepath,
         source_locale=source_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,

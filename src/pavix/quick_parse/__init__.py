@@ -11,6 +11,7 @@ from __future__ import annotations
 import os
 
 from pavix import _api
+from pavix._error_table import missing_attribute
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -20,8 +21,18 @@ if TYPE_CHECKING:
     from types import NoneType
     from typing import Any
 
-# The awaitable twins need the event loop: loaded when first asked for.
-__getattr__ = _api.lazy_attributes(__name__, {"async_": "pavix.quick_parse.async_"})
+
+def __getattr__(name):
+    # The awaitable twins need the event loop: loaded when first asked for (by the whole name:
+    # ``from pavix.quick_parse import async_`` would ask this function again).
+    if name != "async_":
+        raise missing_attribute(__name__, name)
+    import pavix.quick_parse.async_ as value
+
+    return value
+
+
+__getattr__.lazy_names = frozenset({"async_"})
 
 __all__ = [
     "async_",

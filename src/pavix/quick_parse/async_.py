@@ -7,7 +7,7 @@ a cancellation event (a cancelled await leaves the conversion running to its end
 """
 
 import asyncio
-import importlib
+import functools
 import os
 
 from pavix import _api
@@ -25,17 +25,6 @@ __all__ = [
     "xliff_from_json",
     "xlsx_to_xliff",
 ]
-
-
-def _on_worker_thread(module_name, name):
-    async def run(*args, **kwargs):
-        """Runs the conversion on a worker thread of the event loop; a cancelled await leaves
-        it running to its end."""
-        # Looked up at each call: the pipeline and the writers load with their first use.
-        function = getattr(importlib.import_module(module_name), name)
-        return await asyncio.to_thread(function, *args, **kwargs)
-
-    return run
 
 
 async def _tmx_to_json(source, output, source_language, target_language, projection):
@@ -56,13 +45,37 @@ async def _xliff_from_json(source_json, target_xliff):
     )
 
 
+def _on_worker_thread(conversion):
+    async def run(*args, **kwargs):
+        """Runs the conversion on a worker thread of the event loop; a cancelled await leaves
+        it running to its end."""
+        return await asyncio.to_thread(conversion(), *args, **kwargs)
+
+    return run
+
+
+def _conversions():
+    # Imported when a conversion is awaited: the pipeline and the writers load with its first use.
+    import pavix.importers._conversions as conversions
+
+    return conversions
+
+
+def _tmx_from_json_writer():
+    # The writers load with their first use.
+    from pavix._writing.unchecked import write_tmx_from_json
+
+    # A JSON document dump as TMX, placeholders resolved as the exporter's default.
+    return functools.partial(write_tmx_from_json, resolve_placeholders=True)
+
+
 # The conversions of arguments checked already.
-_tmx_to_csv = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_csv_with")
-_tmx_to_tmx = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_tmx_with")
-_tmx_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_tmx_to_xliff_with")
-_csv_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_csv_to_xliff_with")
-_xlsx_to_xliff = _on_worker_thread("pavix.importers._conversions", "_convert_xlsx_to_xliff_with")
-_tmx_from_json = _on_worker_thread("pavix.quick_parse", "_tmx_from_json")
+_tmx_to_csv = _on_worker_thread(lambda: _conversions()._convert_tmx_to_csv_with)
+_tmx_to_tmx = _on_worker_thread(lambda: _conversions()._convert_tmx_to_tmx_with)
+_tmx_to_xliff = _on_worker_thread(lambda: _conversions()._convert_tmx_to_xliff_with)
+_csv_to_xliff = _on_worker_thread(lambda: _conversions()._convert_csv_to_xliff_with)
+_xlsx_to_xliff = _on_worker_thread(lambda: _conversions()._convert_xlsx_to_xliff_with)
+_tmx_from_json = _on_worker_thread(_tmx_from_json_writer)
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = _api.conversion_rows(__name__, awaitable=True)

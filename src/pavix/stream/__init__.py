@@ -15,6 +15,7 @@ from pavix._api import (
     PATH,
     positional,
 )
+from pavix._error_table import missing_attribute
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
@@ -37,14 +38,21 @@ if TYPE_CHECKING:
     from pavix.office.options import OfficeImportOptions
     from pavix.parsers.tmx.parallel import TmxParallelOptions
 
-# Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
-__getattr__ = _api.lazy_attributes(
-    __name__,
-    {
-        "async_": "pavix.stream.async_",
-        "PavixJsonContext": "pavix.io.stream_json:PavixJsonContext",
-    },
-)
+
+def __getattr__(name):
+    # Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
+    # (The twin by its whole name: ``from pavix.stream import ...`` would ask this again.)
+    if name == "async_":
+        import pavix.stream.async_ as value
+    elif name == "PavixJsonContext":
+        from pavix.io.stream_json import PavixJsonContext as value
+    else:
+        raise missing_attribute(__name__, name)
+    globals()[name] = value  # kept, so the lookup happens once
+    return value
+
+
+__getattr__.lazy_names = frozenset({"async_", "PavixJsonContext"})
 
 __all__ = [
     "PavixJsonContext",
@@ -520,22 +528,27 @@ def csv(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.importing import _stream_csv_with
 
     return _stream_csv_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -617,24 +630,27 @@ def xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.importing import _stream_xlsx_with
 
     return _stream_xlsx_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,

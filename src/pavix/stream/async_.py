@@ -509,22 +509,27 @@ def csv(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.importing import _import_csv_async_with
 
     return _import_csv_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -606,24 +611,27 @@ def xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.importing import _import_xlsx_async_with
 
     return _import_xlsx_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,

@@ -96,6 +96,39 @@ TEST(ZipLayer, WrittenMembersReadBackWithTheirDirectory) {
   EXPECT_EQ(archive.read_prefix(1, 10), std::string(11, 'x'));
 }
 
+// The poll runs while the archive is packed, chunk after chunk of a member's data: what it
+// throws ends the packing there and comes out of finish(), the archive left unfinished.
+struct Stop {};
+
+TEST(ZipLayer, APollThatThrowsEndsThePackingWithItsException) {
+  ScratchFile whole;
+  ScratchFile stopped;
+  const std::string long_text(4 * 1048576, 'x');
+  int polls = 0;
+  {
+    Writer writer(whole.descriptor());
+    writer.set_poll([&] { ++polls; });
+    writer.add("one.txt", long_text, Compression::kStored);
+    writer.add("two.txt", long_text, Compression::kStored);
+    writer.finish();
+  }
+  EXPECT_GT(polls, 8);  // before each member and after each chunk, not once a package
+  int left = polls / 2;
+  {
+    Writer writer(stopped.descriptor());
+    writer.set_poll([&] {
+      if (--left == 0) throw Stop{};
+    });
+    writer.add("one.txt", long_text, Compression::kStored);
+    writer.add("two.txt", long_text, Compression::kStored);
+    EXPECT_THROW(writer.finish(), Stop);
+  }
+  EXPECT_EQ(left, 0);
+  const std::string bytes = stopped.bytes();
+  EXPECT_LT(bytes.size(), whole.bytes().size() * 3 / 4);
+  EXPECT_THROW(Archive::open_memory(bytes), ZipError);
+}
+
 // The readers of one archive share one budget of uncompressed bytes: members read again count
 // again, and the read that passes the budget fails, naming the member.
 TEST(ZipLayer, MembersOfOneArchiveShareABudgetOfInflatedBytes) {

@@ -1,11 +1,15 @@
 // The errors of the shared I/O layer: an OSError keeps the errno the system gave, a database
-// failure keeps SQLite's result code, and both read as the layer has always worded them.
+// failure keeps SQLite's result code, and both read as the layer has always worded them; a
+// spool or scratch file that cannot grow is the system's error naming its folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -13,6 +17,7 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "pavix/io/sqlite_spool.hpp"
+#include "pavix/io/temporary_file.hpp"
 
 namespace {
 
@@ -70,6 +75,62 @@ TEST(IoErrors, ADatabaseFailureKeepsSqlitesCodeAndMessage) {
   } catch (const pavix::io::SqliteError& error) {
     EXPECT_EQ(error.code, SQLITE_ERROR);
     EXPECT_STREQ(error.what(), "SQLite error: near \"FROM\": syntax error");
+  }
+}
+
+// A file-size limit for the test's length: writes past it fail with EFBIG (the signal the
+// kernel sends with them is ignored meanwhile, as the interpreter ignores it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit limit{bytes, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int);
+};
+
+TEST(IoErrors, ASpoolThatCannotGrowIsTheSystemsErrorAboutItsFolder) {
+  pavix::io::SqliteSpool spool;
+  spool.execute("CREATE TABLE rows (text TEXT)");
+  pavix::io::Statement insert = spool.prepare("INSERT INTO rows VALUES (?)");
+  const std::string text(4096, 'x');
+  const FileSizeLimit limit(1048576);  // the page cache (2 MiB) spills past it
+  try {
+    for (int row = 0; row < 4096; ++row) {
+      insert.bind_text(1, text);
+      insert.step();
+      insert.reset();
+    }
+    FAIL() << "8 MiB went into a spool under a 1 MiB file-size limit";
+  } catch (const pavix::OSError& error) {
+    EXPECT_EQ(error.errno_value, EFBIG);
+    struct stat folder {};
+    ASSERT_EQ(::stat(error.filename.c_str(), &folder), 0) << error.filename;
+    EXPECT_TRUE(S_ISDIR(folder.st_mode)) << error.filename;
+  }
+}
+
+TEST(IoErrors, AWriteInTheTemporaryFolderNamesItUnlessItNamesAFile) {
+  for (const auto& [named, expected] :
+       {std::pair{"", "/tmp/folder"}, std::pair{"/tmp/folder/file", "/tmp/folder/file"}}) {
+    try {
+      pavix::io::writing_in_folder("/tmp/folder", [named = std::string(named)] {
+        if (named.empty()) throw pavix::OSError(ENOSPC, "No space left on device");
+        throw pavix::OSError(ENOSPC, "No space left on device", named);
+      });
+      ADD_FAILURE() << "nothing was thrown";
+    } catch (const pavix::OSError& error) {
+      EXPECT_EQ(error.errno_value, ENOSPC);
+      EXPECT_EQ(error.filename, expected);
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 #include "pavix/io/sqlite_spool.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -15,7 +20,36 @@ SqliteError database_error(int code, const char* message) {
   return table_error<SqliteError>(code, ErrorCode::sqlite_failed, message);
 }
 
-[[noreturn]] void throw_database(sqlite3* db, int code) {
+// The folder SQLite puts a private temporary database in, found as SQLite finds it (no
+// sqlite3_temp_directory is ever set here): $SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp, /tmp,
+// the first that is a directory this process may write in; else the working directory.
+std::string spool_folder() {
+  const char* candidates[] = {std::getenv("SQLITE_TMPDIR"), std::getenv("TMPDIR"), "/var/tmp",
+                              "/usr/tmp", "/tmp"};
+  for (const char* folder : candidates) {
+    struct stat status {};
+    if (folder != nullptr && ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+        ::access(folder, W_OK | X_OK) == 0)
+      return folder;
+  }
+  return ".";
+}
+
+// A failure of the spool's file (a full or size-limited temporary folder, an I/O error) is the
+// system's error about the folder the file is in, so that a caller can tell which disk to
+// free; any other failure is SQLite's. SQLite keeps no errno for a full disk, and not every
+// road to a failed write records one: `system_error`, the thread's errno taken right after
+// the failed call, is then taken when it says a write found no room.
+[[noreturn]] void throw_database(sqlite3* db, int code, int system_error = 0) {
+  const int primary = code & 0xFF;
+  if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+    int error_number = db ? sqlite().sqlite3_system_errno(db) : 0;
+    if (error_number == 0 &&
+        (system_error == ENOSPC || system_error == EFBIG || system_error == EDQUOT))
+      error_number = system_error;
+    if (error_number == 0) error_number = primary == SQLITE_FULL ? ENOSPC : EIO;
+    throw OSError(error_number, std::strerror(error_number), spool_folder());
+  }
   throw database_error(code, db ? sqlite().sqlite3_errmsg(db) : sqlite().sqlite3_errstr(code));
 }
 
@@ -73,16 +107,18 @@ bool Statement::step() {
   int code = sqlite().sqlite3_step(held());
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
+  const int system_error = errno;
   sqlite().sqlite3_reset(statement_);
-  fail(code);
+  throw_database(db_, code, system_error);
 }
 
 bool Statement::step_unless_constraint() {
   int code = sqlite().sqlite3_step(held());
   if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
+  const int system_error = errno;
   sqlite().sqlite3_reset(statement_);
   if ((code & 0xFF) == SQLITE_CONSTRAINT) return false;
-  fail(code);
+  throw_database(db_, code, system_error);
 }
 
 void Statement::reset() {
@@ -145,10 +181,13 @@ void SqliteSpool::execute(std::string_view sql) {
   std::string text(sql);
   char* message = nullptr;
   int code = sqlite().sqlite3_exec(held(), text.c_str(), nullptr, nullptr, &message);
+  const int system_error = errno;
   // SQLite's message is freed however the error is made.
   std::unique_ptr<char, void (*)(void*)> held(message, sqlite().sqlite3_free);
-  if (code != SQLITE_OK)
-    throw database_error(code, message ? message : sqlite().sqlite3_errstr(code));
+  if (code == SQLITE_OK) return;
+  const int primary = code & 0xFF;
+  if (primary == SQLITE_IOERR || primary == SQLITE_FULL) throw_database(db_, code, system_error);
+  throw database_error(code, message ? message : sqlite().sqlite3_errstr(code));
 }
 
 Statement SqliteSpool::prepare(std::string_view sql) {

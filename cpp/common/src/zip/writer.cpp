@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <utility>
 
 #include "pavix/zip/libzip_api.hpp"
 
@@ -20,6 +23,9 @@ struct Writer::Sink {
   int descriptor;
   zip_error_t error;
   int failed_errno = 0;
+  // The caller's poll (set_poll) and what it threw, which ended the write.
+  std::function<void()> poll;
+  std::exception_ptr poll_failure;
 
   explicit Sink(int fd) : descriptor(fd) { libzip().zip_error_init(&error); }
   ~Sink() { libzip().zip_error_fini(&error); }
@@ -86,6 +92,19 @@ struct Writer::Sink {
       default:
         libzip().zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
+    }
+  }
+
+  // libzip asks before each member and after each chunk it writes whether to stop: the poll
+  // runs there, and an exception it throws (nothing may cross libzip) stops the write.
+  static int cancel(::zip*, void* state) {
+    auto* sink = static_cast<Sink*>(state);
+    try {
+      sink->poll();
+      return 0;
+    } catch (...) {
+      sink->poll_failure = std::current_exception();
+      return 1;
     }
   }
 };
@@ -286,6 +305,13 @@ void Writer::set_comment(std::string_view comment) {
     throw_write_error(libzip().zip_get_error(archive_));
 }
 
+void Writer::set_poll(std::function<void()> poll) {
+  sink_->poll = std::move(poll);
+  if (libzip().zip_register_cancel_callback_with_state(archive_, &Sink::cancel, nullptr, sink_) !=
+      0)
+    throw_write_error(libzip().zip_get_error(archive_));
+}
+
 void Writer::finish() {
   ::zip* archive = std::exchange(archive_, nullptr);
   if (libzip().zip_close(archive) == 0) {
@@ -302,6 +328,10 @@ void Writer::finish() {
                              ? sink_->failed_errno
                              : libzip().zip_error_code_system(libzip().zip_get_error(archive)));
   libzip().zip_discard(archive);
+  if (sink_->poll_failure) {
+    libzip().zip_error_fini(&error);
+    std::rethrow_exception(sink_->poll_failure);
+  }
   try {
     for (const std::shared_ptr<const SourceFile>& file : copied_from_) file->throw_if_changed();
     throw_write_error(&error);

@@ -1,15 +1,18 @@
 // The checker: the first call in the body of each written public function of the reading,
 // conversion and writing modules (pavix.parse, pavix.stream, pavix.quick_parse, their twins,
-// pavix.parse.write and the exporters). The function passes every argument by position, in
-// the order of its parameters; the checker checks each one against the parameter's declared
-// type (a refused value is named in the error as "f(): argument 'x': ...", or for the writing
-// functions "write.po: argument 'x': ...", the name being the call's dotted public path) and
-// returns them, each as it is passed on (a path-like becomes its text and an enumeration's
-// value its member), as a tuple; the written function then calls the function doing the work
-// by name.
+// pavix.parse.write and the exporters), of the import pipeline (pavix.importers), the Office
+// facade and the translation memory. The function passes every argument by position, in the
+// order of its parameters; the checker checks each one against the parameter's declared type
+// (a refused value is named in the error as "f(): argument 'x': ...", for the writing
+// functions "write.po: argument 'x': ...", the name being the call's dotted public path, and
+// for the memory "x: ...") and returns them, each as it is passed on (a path-like becomes its
+// text and an enumeration's value its member), as a tuple; the written function then calls
+// the function doing the work by name.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,29 +32,69 @@ using pavix::py::Ref;
 
 namespace {
 
-// How a parameter checks its value; the numbers are those of the tables in pavix._api.
+// How a parameter checks its value. The tables of pavix._api name each check by its name in
+// kChecks, the one place a check is named; the module exports the names (api.CHECKS), so a
+// table naming a check the binding lacks fails when its checker is made.
 enum class Check : int {
-  any = 0,               // passed on unchecked
-  instance = 1,          // isinstance(value, accepted)
-  instance_or_none = 2,  // None or isinstance(value, accepted)
-  integer = 3,           // an int that is not a bool
-  not_text = 4,          // anything but a str; the message is the whole TypeError text
-  path = 5,              // a str, or an os.PathLike whose path is a str (forwarded as that str)
-  member = 6,            // a member of the enumeration `accepted`, or one of its values
-  document = 7,          // an object whose class is one of `accepted` itself (no subclass)
-  path_or_none = 8,      // None, or a path as `path` takes it
+  any,               // passed on unchecked
+  instance,          // isinstance(value, accepted)
+  instance_or_none,  // None or isinstance(value, accepted)
+  integer,           // an int that is not a bool
+  not_text,          // anything but a str; the message is the whole TypeError text
+  path,              // a str, or an os.PathLike whose path is a str (forwarded as that str)
+  member,            // a member of the enumeration `accepted`, or one of its values
+  document,          // an object whose class is one of `accepted` itself (no subclass)
+  path_or_none,      // None, or a path as `path` takes it
   // A mapping (an instance of `accepted`) of str keys to paths, passed on as a new dict whose
   // values are the paths' texts.
-  path_mapping = 9,
-  path_mapping_or_none = 10,  // None, or a mapping as `path_mapping` takes it
+  path_mapping,
+  path_mapping_or_none,  // None, or a mapping as `path_mapping` takes it
   // Any iterable but a single text (`expected` is then the whole message) of paths, passed
   // on as a new list of their texts.
-  path_list = 11,
+  path_list,
   // An instance of the classes of `accepted` (a pair of a class or tuple of classes and an
   // attribute name), or any object with that attribute ("read" of a binary stream).
-  instance_or_attribute = 12,
-  instance_or_attribute_or_none = 13,  // None, or a value as `instance_or_attribute` takes it
+  instance_or_attribute,
+  instance_or_attribute_or_none,  // None, or a value as `instance_or_attribute` takes it
 };
+
+struct CheckName {
+  const char* name;
+  Check check;
+  bool converts;  // hands on another object than it was given (a path's text, a member)
+};
+
+constexpr CheckName kChecks[] = {
+    {"any", Check::any, false},
+    {"instance", Check::instance, false},
+    {"instance_or_none", Check::instance_or_none, false},
+    {"integer", Check::integer, false},
+    {"not_text", Check::not_text, false},
+    {"path", Check::path, true},
+    {"member", Check::member, true},
+    {"document", Check::document, false},
+    {"path_or_none", Check::path_or_none, true},
+    {"path_mapping", Check::path_mapping, true},
+    {"path_mapping_or_none", Check::path_mapping_or_none, true},
+    {"path_list", Check::path_list, true},
+    {"instance_or_attribute", Check::instance_or_attribute, false},
+    {"instance_or_attribute_or_none", Check::instance_or_attribute_or_none, false},
+};
+static_assert(std::size(kChecks) == static_cast<size_t>(Check::instance_or_attribute_or_none) + 1,
+              "every check has its name");
+
+constexpr bool checks_in_order() {
+  for (size_t i = 0; i < std::size(kChecks); ++i) {
+    if (static_cast<size_t>(kChecks[i].check) != i) return false;
+  }
+  return true;
+}
+static_assert(checks_in_order(), "kChecks lists the checks in their order");
+
+// How a refused argument is named: "f(): argument 'x': ..." (a function), "write.po: argument
+// 'x': ..." (a dotted public path) or "x: ..." (the argument alone, as the memory's messages
+// name it).
+enum class Naming { call, dotted, argument };
 
 struct Parameter {
   Ref name;
@@ -65,9 +108,9 @@ struct Parameter {
 
 struct Checker {
   PyObject_HEAD vectorcallfunc vectorcall;
-  PyObject* name;      // the public function's name, which a refused argument is named with
-  bool parenthesised;  // "name(): argument ..." rather than "name: argument ..."
-  PyObject* rows;      // the parameter rows as the table gave them
+  PyObject* name;  // the public function's name, which a refused argument is named with
+  Naming naming;
+  PyObject* rows;  // the parameter rows as the table gave them
   std::vector<Parameter>* parameters;
 };
 
@@ -97,9 +140,11 @@ void name_the_argument(const Checker* self, const Parameter& parameter) {
     error.restore();
     return;
   }
-  Ref message(PyUnicode_FromFormat(
-      self->parenthesised ? "%U(): argument '%U': %U" : "%U: argument '%U': %U", self->name,
-      parameter.name.get(), text.get()));
+  Ref message(self->naming == Naming::argument
+                  ? PyUnicode_FromFormat("%U: %U", parameter.name.get(), text.get())
+                  : PyUnicode_FromFormat(self->naming == Naming::call ? "%U(): argument '%U': %U"
+                                                                      : "%U: argument '%U': %U",
+                                         self->name, parameter.name.get(), text.get()));
   if (!message) return;
   pavix::py::raise_object(error.type, message.get());
 }
@@ -361,8 +406,26 @@ PyType_Spec kSpec = {"pavix.pavixcore.api.Checker", sizeof(Checker), 0,
                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL, kSlots};
 
 // Builds one checker from a row: the parameter rows are tuples
-// (name, keyword_only, check, expected, accepted).
-nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) {
+// (name, keyword_only, check, expected, accepted), the check named as in kChecks.
+Check check_named(PyObject* name) {
+  const char* text = PyUnicode_Check(name) ? PyUnicode_AsUTF8(name) : nullptr;
+  if (!text && PyErr_Occurred()) pavix::py::throw_pending();
+  if (text) {
+    for (const CheckName& entry : kChecks) {
+      if (std::strcmp(entry.name, text) == 0) return entry.check;
+    }
+  }
+  pavix::throw_error(pavix::ErrorCode::unknown_parameter_check, pavix::py::repr_text(name));
+}
+
+Naming naming_named(const std::string& name) {
+  if (name == "call") return Naming::call;
+  if (name == "dotted") return Naming::dotted;
+  if (name == "argument") return Naming::argument;
+  pavix::throw_error(pavix::ErrorCode::unknown_argument_naming, name);
+}
+
+nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
   auto owned = std::make_unique<std::vector<Parameter>>();
   bool keyword_only_seen = false;
   for (nb::handle row : parameters) {
@@ -375,11 +438,7 @@ nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) 
       pavix::py::throw_expected("str", parameter.name.get());
     }
     parameter.keyword_only = PyObject_IsTrue(PyTuple_GET_ITEM(row.ptr(), 1)) == 1;
-    long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 2));
-    if (check == -1 && PyErr_Occurred()) pavix::py::throw_pending();
-    if (check < 0 || check > static_cast<long>(Check::instance_or_attribute_or_none))
-      pavix::throw_error(pavix::ErrorCode::unknown_parameter_check);
-    parameter.check = static_cast<Check>(check);
+    parameter.check = check_named(PyTuple_GET_ITEM(row.ptr(), 2));
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 3));
     if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
@@ -401,7 +460,7 @@ nb::object make_checker(nb::str name, nb::tuple parameters, bool parenthesised) 
   if (!self) pavix::py::throw_pending();
   self->vectorcall = &call;
   self->name = Py_NewRef(name.ptr());
-  self->parenthesised = parenthesised;
+  self->naming = naming;
   self->rows = Py_NewRef(parameters.ptr());
   self->parameters = owned.release();
   return nb::steal(reinterpret_cast<PyObject*>(self));
@@ -416,12 +475,16 @@ PAVIX_BINDINGS(api_checker) {
   if (!checker_type) pavix::py::throw_pending();
   api.attr("Checker") = nb::steal(reinterpret_cast<PyObject*>(checker_type));
   Py_INCREF(checker_type);  // kept for the life of the process by the calls above
+  nb::dict checks;
+  for (const CheckName& entry : kChecks) checks[entry.name] = entry.converts;
+  api.attr("CHECKS") = checks;
   api.def(
       "checker",
-      [](nb::str name, nb::tuple parameters, bool parenthesised) {
-        return make_checker(name, parameters, parenthesised);
+      [](nb::str name, nb::tuple parameters, nb::str naming) {
+        return make_checker(name, parameters, naming_named(naming.c_str()));
       },
-      nb::arg("name"), nb::arg("parameters"), nb::arg("parenthesised") = true,
+      nb::arg("name"), nb::arg("parameters"), nb::arg("naming") = "call",
       "The checks of one row of a public module's table: returns the checked values as a tuple.\n"
-      "With parenthesised false a refused argument is named as \"name: argument 'x': ...\".");
+      "A refused argument is named as \"name(): argument 'x': ...\" (naming \"call\"),\n"
+      "\"name: argument 'x': ...\" (\"dotted\") or \"x: ...\" (\"argument\").");
 }

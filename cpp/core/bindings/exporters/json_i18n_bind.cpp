@@ -31,6 +31,7 @@
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "unit/settled_translations.hpp"
 
@@ -260,7 +261,7 @@ class UnitReader {
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_) pending.record = ex::record_to_project(unit, pending.packed);
+    if (projection_) pending.record = ex::texts_to_project(unit, pending.packed);
     if (pending.record) {
       pending.entry_selected = static_cast<bool>(
           pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
@@ -392,7 +393,12 @@ class Spool {
     const pavix::io::binding::WriterTarget into(output);
     ex::DescriptorSink sink(into.descriptor());
     ex::JsonObjectWriter writer(sink);
-    spool_.write(writer, nested, locale, [&] { run_check(check); });
+    // The write keeps the lock: it takes a turn for Ctrl-C and waiting threads once a batch.
+    pavix::py::BatchTurns turns;
+    spool_.write(writer, nested, locale, [&] {
+      turns.step();
+      run_check(check);
+    });
   }
 
   void finish() {

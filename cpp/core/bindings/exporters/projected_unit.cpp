@@ -112,12 +112,28 @@ std::optional<unit::UnitRecord> record_to_project(PyObject* data) {
   return nativeformat::read_unit(data).record;
 }
 
-std::optional<unit::UnitRecord> record_to_project(PyObject* data,
-                                                  nativeformat::PackedCodes& packed) {
+namespace {
+
+// The record `extract` reads of a unit with tag records, its packed codes left in `packed`.
+std::optional<unit::UnitRecord> packed_record_to_project(
+    PyObject* data, nativeformat::PackedCodes& packed,
+    unit::UnitRecord (*extract)(PyObject*, nativeformat::PackedCodes&)) {
   expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
   packed.clear();
   if (!has_tag_records(data)) return std::nullopt;
-  return nativeformat::extract_data_record(data, packed);
+  return extract(data, packed);
+}
+
+}  // namespace
+
+std::optional<unit::UnitRecord> record_to_project(PyObject* data,
+                                                  nativeformat::PackedCodes& packed) {
+  return packed_record_to_project(data, packed, nativeformat::extract_data_record);
+}
+
+std::optional<unit::UnitRecord> texts_to_project(PyObject* data,
+                                                 nativeformat::PackedCodes& packed) {
+  return packed_record_to_project(data, packed, nativeformat::extract_texts_record);
 }
 
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {

@@ -42,6 +42,10 @@ std::optional<unit::UnitRecord> record_to_project(PyObject* data);
 std::optional<unit::UnitRecord> record_to_project(PyObject* data,
                                                   nativeformat::PackedCodes& packed);
 
+// The same for the writers that read a unit's texts alone: the record holds its texts and
+// codes only (nativeformat::extract_texts_record).
+std::optional<unit::UnitRecord> texts_to_project(PyObject* data, nativeformat::PackedCodes& packed);
+
 // `record` resolved or literalized in place; a text that cannot be resolved is refused
 // naming `unit_id` and the field. Touches no interpreter object.
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id);

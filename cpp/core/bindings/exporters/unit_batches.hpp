@@ -64,11 +64,17 @@ class UnitBatches {
       if (PyErr_Occurred()) pavix::py::throw_pending();
       return false;
     }
-    PyObject* pair = item.get();
-    held_.push_back(std::move(item));
     if (pending_.size() == count_) pending_.emplace_back();
-    read(pair, pending_[count_]);
+    read(item.get(), pending_[count_]);
     ++count_;
+    // A pair's views point into its two items, not into the tuple: keeping the items alone
+    // lets a dict's items iterator reuse its tuple instead of making one per unit.
+    if (PyTuple_CheckExact(item.get()) && PyTuple_GET_SIZE(item.get()) == 2) {
+      held_.push_back(pavix::py::Ref::borrow(PyTuple_GET_ITEM(item.get(), 0)));
+      held_.push_back(pavix::py::Ref::borrow(PyTuple_GET_ITEM(item.get(), 1)));
+    } else {
+      held_.push_back(std::move(item));
+    }
     return true;
   }
 

@@ -1,5 +1,5 @@
-// What the native exporters' bindings share: the cancellation test of an export body and the
-// walk over a document's (unit id, Data) pairs.
+// What the native exporters' bindings share: the cancellation test of an export body (with
+// its turns for Ctrl-C) and the walk over a document's (unit id, Data) pairs.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -11,22 +11,30 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/import_module.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 
 namespace pavix::exporters::binding {
 
-// raise_if_cancelled(cancellation) of the atomic output module; nothing for None.
+// The test a native export makes before each unit, line, element or archive chunk, with the
+// interpreter lock held: raise_if_cancelled(cancellation) of the atomic output module (nothing
+// for None), and once a batch (pavix/py/signals.hpp) a turn for the threads waiting for the
+// lock and for the handlers of arrived signals (Ctrl-C), so that the export stops within one.
 inline CancellationCheck cancellation_check(nanobind::object cancellation) {
-  if (cancellation.is_none()) return [] {};
+  if (cancellation.is_none()) {
+    return [turns = pavix::py::BatchTurns()]() mutable { turns.step(); };
+  }
   nanobind::object raise_if =
       pavix::py::checked(pavix::py::import_module("pavix.io.atomic")).attr("raise_if_cancelled");
-  return [raise_if = std::move(raise_if), cancellation = std::move(cancellation)] {
+  return [raise_if = std::move(raise_if), cancellation = std::move(cancellation),
+          turns = pavix::py::BatchTurns()]() mutable {
+    turns.step();
     raise_if(cancellation);
   };
 }
 
-// Calls `visit(unit_id, unit)` for every pair of `items`, testing cancellation before each,
-// and closes `items` (when it can be closed) on every path.
+// Calls `visit(unit_id, unit)` for every pair of `items`, calling `check` (the cancellation
+// test and its turns) before each, and closes `items` (when it can be closed) on every path.
 template <class Visit>
 void for_each_unit(nanobind::handle items, const CancellationCheck& check, Visit visit) {
   namespace nb = nanobind;

@@ -32,7 +32,8 @@ using Busy = py::BorrowFlag::Exclusive;
 
 namespace {
 
-const py::ModuleAttribute kLocaleRoot{"pavix.parsers.json_i18n.streaming", "LocaleRoot"};
+// Looked up where the class is made: its public path loads every reader.
+const py::ModuleAttribute kLocaleRoot{"pavix._formats.json_i18n.streaming", "LocaleRoot"};
 
 // A leaf iterator and the index its leaves are keyed with (if any), held by one call.
 class IteratorBorrowed {
@@ -54,6 +55,15 @@ std::unique_ptr<PyLeafIterator> make_iterator(std::unique_ptr<LeafIterator> curs
   return it;
 }
 
+nb::tuple locale_root_objects(const std::vector<LocaleRoot>& roots) {
+  nb::object cls = py::current_value(kLocaleRoot);
+  nb::list result;
+  for (const LocaleRoot& root : roots)
+    result.append(cls(py::to_str_keeping_surrogates(root.locale),
+                      py::to_str_keeping_surrogates(root.member_name), root.occurrence));
+  return nb::tuple(result);
+}
+
 nb::tuple inspect_roots(nb::object filepath) {
   expect_path(filepath);
   OpenedFile file(filepath);
@@ -63,12 +73,7 @@ nb::tuple inspect_roots(nb::object filepath) {
     return py::run_released([&] { return inspect_locale_roots(file.reader(), limits); });
   });
   file.close();
-  nb::object cls = py::current_value(kLocaleRoot);
-  nb::list result;
-  for (const LocaleRoot& root : roots)
-    result.append(cls(py::to_str_keeping_surrogates(root.locale),
-                      py::to_str_keeping_surrogates(root.member_name), root.occurrence));
-  return nb::tuple(result);
+  return locale_root_objects(roots);
 }
 
 void expect_root(nb::object reader_object) {
@@ -95,14 +100,16 @@ struct LeafBatch {
 // (importers add_batches_ahead, UnitMapBuilder); the caller's thread only builds the Data.
 // A failure of the reader is raised after the units before it; the stream (and with it the
 // index) is closed however the call ends. Returns (the unit map, the non-string leaves of
-// the source skipped).
+// the source skipped). With `settle_layout`, a whole source file is read before its layout is
+// known (UnitStream::settle_layout): a multilingual one gives (None, its locale roots).
 nb::object materialize_units(nb::object index, nb::object filepath, nb::object root,
                              nb::list target_files, nb::object target_locale, nb::handle options,
-                             nb::handle native_syntax, nb::handle bar) {
+                             nb::handle native_syntax, nb::handle bar, bool settle_layout) {
   // Held until the workers have stopped: the bar's update runs interpreter code meanwhile.
   const Busy reading(nb::cast<IndexObject&>(index).borrow());
   UnitStream stream(std::move(index), std::move(filepath), std::move(root), std::move(target_files),
                     std::move(target_locale));
+  if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   units.classes().keep_surrogates();
   pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
@@ -117,7 +124,8 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     } catch (...) {
       batch.read_failure = std::current_exception();
     }
-    batch.units.resize(filled);
+    // The leaves of a multilingual file read so far are no units of it.
+    batch.units.resize(stream.several_locale_roots() ? 0 : filled);
     if (project && placeholders.active())
       batch.projection_failure = pavix::nativeformat::project_unit_records(
           placeholders, batch.units, nullptr, &batch.codes);
@@ -136,6 +144,8 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     throw;
   }
   stream.close();
+  if (const auto& roots = stream.several_locale_roots())
+    return nb::make_tuple(nb::none(), locale_root_objects(*roots));
   return nb::make_tuple(units.map(), stream.skipped_leaves());
 }
 
@@ -271,5 +281,6 @@ PAVIX_BINDINGS(json_i18n) {
   unit_stream_class.def_prop_ro("skipped_leaves", &UnitStream::skipped_leaves);
   sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
           nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),
-          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
+          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none(),
+          nb::arg("settle_layout") = false);
 }

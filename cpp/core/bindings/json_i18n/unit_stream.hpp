@@ -50,6 +50,12 @@ class UnitStream {
   void close();
   // Non-string leaves of the source skipped so far (LeafCursor::skipped).
   std::uint64_t skipped_leaves() const { return leaves_->skipped(); }
+  // A whole source file read before its layout is known (LeafCursor::settle_layout): the
+  // stream ends at the sign of a multilingual file, and these are its locale roots.
+  void settle_layout() { leaves_->settle_layout(); }
+  const std::optional<std::vector<LocaleRoot>>& several_locale_roots() const {
+    return leaves_->several_locale_roots();
+  }
 
   // The stream and its index held by one call from interpreter code: "Already borrowed"
   // while another call is in either.

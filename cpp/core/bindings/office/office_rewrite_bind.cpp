@@ -17,6 +17,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -44,12 +45,17 @@ nb::object translation_text(nb::handle data, nb::handle locale, std::string_view
   return nb::steal(selected.text.release());
 }
 
+// The poll of the spool's loading (with the interpreter lock) and of the rewrite (without it):
+// once a batch (py::BatchTurns) it takes a turn for the threads waiting for the lock and for
+// the handlers of arrived signals (Ctrl-C), and at each call it tests the cancellation event.
 CancellationPoll poll_of(nb::handle cancellation) {
-  if (cancellation.is_none()) return [] {};
   const nb::object event = nb::borrow(cancellation);
-  return [event] {
+  return [event, turns = py::BatchTurns()]() mutable {
+    const bool turn = turns.due();
+    if (event.is_none() && !turn) return;
     nb::gil_scoped_acquire held;
-    py::current_value(kRaiseIfCancelled)(event);
+    if (turn) py::between_batches();
+    if (!event.is_none()) py::current_value(kRaiseIfCancelled)(event);
   };
 }
 

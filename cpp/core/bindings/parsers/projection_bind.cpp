@@ -20,6 +20,7 @@
 #include "pavix/py/pending_error.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "record_binding/packed_road.hpp"
 
 namespace nb = nanobind;
 
@@ -355,4 +356,5 @@ PAVIX_BINDINGS(parsers_projection) {
           nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
           nb::arg("unsupported_tags").none());
   sub.def("has_target_tags", &target_tags, nb::arg("data").none());
+  pavix::nativeformat::define_packed_road(sub);
 }

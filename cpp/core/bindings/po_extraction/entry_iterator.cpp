@@ -16,7 +16,8 @@ namespace nb = nanobind;
 namespace pavix::po_extraction::binding {
 namespace {
 
-const py::ModuleAttribute kRecord{"pavix.parsers.po.stream", "PoEntryRecord"};
+// Looked up where the class is made: its public path loads every reader.
+const py::ModuleAttribute kRecord{"pavix._formats.po.stream", "PoEntryRecord"};
 
 nb::list str_list(const std::vector<std::string>& items) {
   nb::list list;

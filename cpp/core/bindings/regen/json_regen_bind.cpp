@@ -22,6 +22,7 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/io/temporary_file.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -32,6 +33,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/json_regen.hpp"
 #include "regen/limits.hpp"
@@ -221,11 +223,14 @@ class JsonRegeneration {
                                              : overflow < 0 ? 0
                                                             : wanted);
     options_.limits = pavix::json_i18n::binding::current_limits();
-    if (!cancellation.is_none()) {
-      nb::object event = nb::borrow(cancellation);
-      poll_ = [event] { pavix::py::current_value(kRaiseIfCancelled)(event); };
-      options_.poll = &poll_;
-    }
+    // Every 64 values or units, with the lock held: a turn for the threads waiting for it and
+    // for the handlers of arrived signals (Ctrl-C), then the cancellation test.
+    nb::object event = nb::borrow(cancellation);
+    poll_ = [event] {
+      pavix::py::between_batches();
+      if (!event.is_none()) pavix::py::current_value(kRaiseIfCancelled)(event);
+    };
+    options_.poll = &poll_;
 
     // The locales written.
     if (!target_locale.is_none() && !PyUnicode_Check(target_locale.ptr()))
@@ -285,19 +290,21 @@ class JsonRegeneration {
         pavix::throw_error(pavix::ErrorCode::json_source_root_unavailable);
       OpenedFile file(original_);
       file.run([&] {
-        const int spool = ::open(index_->source_root_path().c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (spool < 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
-        try {
-          json::DescriptorSink sink(spool);
-          json::spool_source_root(file.reader(), options_.limits, *plan_.layout.source, sink,
-                                  options_.poll);
-          sink.flush();
-        } catch (...) {
-          ::close(spool);
-          throw;
-        }
-        if (::close(spool) != 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+        pavix::io::writing_in_folder(pavix::io::temporary_directory(), [&] {
+          const int spool = ::open(index_->source_root_path().c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          if (spool < 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+          try {
+            json::DescriptorSink sink(spool);
+            json::spool_source_root(file.reader(), options_.limits, *plan_.layout.source, sink,
+                                    options_.poll);
+            sink.flush();
+          } catch (...) {
+            ::close(spool);
+            throw;
+          }
+          if (::close(spool) != 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+        });
       });
       file.close();
     }

@@ -129,20 +129,17 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle entry) {
   return made;
 }
 
-// Streams the original without the interpreter lock; the handler's lookups and the
-// cancellation test take it back for the moment they need it.
+// Streams the original without the interpreter lock; the handler's lookups and the poll
+// (the cancellation test with its turns for Ctrl-C) take it back for the moment they need it.
 void rewrite(const std::string& original, int output, std::string_view record_name,
              xml::RecordHandler& handler, nb::handle limits, nb::object cancellation) {
   const xml::RecordLimits record_limits = limits_of(limits);
-  xml::Poll poll;
-  pavix::exporters::CancellationCheck check;
-  if (!cancellation.is_none()) {
-    check = pavix::exporters::binding::cancellation_check(std::move(cancellation));
-    poll = [&check] {
-      nb::gil_scoped_acquire held;
-      check();
-    };
-  }
+  const pavix::exporters::CancellationCheck check =
+      pavix::exporters::binding::cancellation_check(std::move(cancellation));
+  const xml::Poll poll = [&check] {
+    nb::gil_scoped_acquire held;
+    check();
+  };
   pavix::io::FileByteSource input(original);
   xml::XmlOutput sink(output);
   pavix::py::run_released(

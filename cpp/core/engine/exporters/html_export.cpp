@@ -91,7 +91,7 @@ void MinimalPage::add_block(std::string_view tag, std::string_view content) {
 }
 
 void MinimalPage::write(int descriptor, std::string_view language) {
-  DescriptorSink sink(descriptor);
+  DescriptorSink sink(descriptor, "HTML page");
   sink.write("<!DOCTYPE html>\n<html lang=\"" + escape_html(language) +
              "\">\n<head>\n<meta charset=\"utf-8\">\n");
   io::Statement select =
@@ -317,7 +317,7 @@ void HtmlExportSpool::write_document(const std::string& source, int descriptor,
     mapping.rendered = std::move(rendered);
     return mapping;
   };
-  DescriptorSink sink(descriptor);
+  DescriptorSink sink(descriptor, "HTML page");
   {
     HtmlPageSerializer serializer(sink, next_mapping, check_, target_locale, source_encoding_,
                                   source);

@@ -423,15 +423,19 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
                         const CancellationCheck& check) {
   // Rewritten Stories wait in unnamed scratch files until the package is written.
   std::vector<io::ScratchFile> staged;
+  const std::string folder = io::temporary_directory();
   zip::Writer writer(descriptor);
   writer.set_comment(source.comment());
+  writer.set_poll([&check] { check(); });
   for (const zip::Entry& entry : entries) {
     check();
     if (idml::is_story(entry.name) && store.has_story(locale, entry.name)) {
       const std::unique_ptr<zip::MemberReader> member = source.open(entry.index);
       ReplacementStore::Cursor plans = store.open_story(locale, entry.name);
-      const std::string& path = staged.emplace_back().path();
-      rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check, path);
+      const std::string& path = staged.emplace_back(folder).path();
+      io::writing_in_folder(folder, [&] {
+        rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check, path);
+      });
       writer.replace_from_file(source, entry.index, path);
     } else {
       writer.copy_raw(source, entry.index);

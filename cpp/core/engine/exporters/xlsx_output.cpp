@@ -1,12 +1,17 @@
 #include "exporters/xlsx_output.hpp"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "exporters/limits.hpp"
 #include "exporters/xlsxwriter_api.hpp"
@@ -108,6 +113,11 @@ std::string worksheet(const std::vector<std::string>& headers) {
   return xml;
 }
 
+// The system's error about the temporary folder `folder`, where libxlsxwriter's files are.
+[[noreturn]] void throw_folder_error(int error_number, const std::string& folder) {
+  throw OSError(error_number, std::strerror(error_number), folder);
+}
+
 }  // namespace
 
 std::string column_letters(unsigned long index) {
@@ -156,13 +166,50 @@ struct XlsxRowWriter::State {
   lxw_row_t next_row = 0;
   std::string cell;  // one cell's text with a terminating NUL
 
+  // In constant-memory mode the sheet's rows wait in a file of libxlsxwriter's, which only
+  // workbook_close closes; none before the first row.
+  std::FILE* rows() const { return sheet != nullptr ? sheet->optimize_tmpfile : nullptr; }
+
+  // libxlsxwriter writes its files without looking at what a write returned: a row that
+  // did not reach the file of rows is found here, as the file's error flag, and raised as
+  // the system's error about the temporary folder.
+  void check_rows() const {
+    std::FILE* file = rows();
+    if (file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) == 0 && !std::ferror(file)) return;
+    throw_folder_error(errno != 0 ? errno : EIO, tmpdir);
+  }
+
+  // Packing copies the rows into a sheet part and packs that into the workbook file, both in
+  // the temporary folder, again through writes nobody checks: rows that did not all reach
+  // their file, and a folder or a file-size limit that cannot take the packing, are refused
+  // before it starts.
+  void check_room_to_pack() const {
+    check_rows();
+    std::FILE* file = rows();
+    if (file == nullptr) return;
+    struct stat status {};
+    struct statvfs folder {};
+    const int descriptor = ::fileno(file);
+    if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &folder) != 0)
+      throw_folder_error(errno, tmpdir);
+    const auto rows_bytes = static_cast<std::uint64_t>(status.st_size);
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rows_bytes + kXlsxPackingBytes > limit.rlim_cur)
+      throw_folder_error(EFBIG, tmpdir);
+    const std::uint64_t free_bytes =
+        static_cast<std::uint64_t>(folder.f_bavail) * static_cast<std::uint64_t>(folder.f_frsize);
+    if (free_bytes < 2 * (rows_bytes + kXlsxPackingBytes)) throw_folder_error(ENOSPC, tmpdir);
+  }
+
   ~State() {
     if (workbook == nullptr) return;
-    // Unfinished (failed or cancelled): nothing is saved. In constant-memory mode the sheet's
-    // rows wait in a scratch file that only workbook_close would close; freeing the
-    // workbook leaves it open, holding its descriptor and its disk space.
-    if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
-      std::fclose(sheet->optimize_tmpfile);
+    // Unfinished (failed or cancelled): nothing is saved, and the file of rows, which
+    // freeing the workbook would leave open, is closed here.
+    if (std::FILE* file = rows()) {
+      std::fclose(file);
       sheet->optimize_tmpfile = nullptr;
     }
     xlsxwriter().lxw_workbook_free(workbook);
@@ -176,8 +223,13 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
   options.use_zip64 = LXW_TRUE;
   state_->workbook = xlsxwriter().workbook_new_opt(state_->file.path().c_str(), &options);
   if (state_->workbook == nullptr) throw_error(ErrorCode::xlsx_writer_not_started);
+  errno = 0;
   state_->sheet = xlsxwriter().workbook_add_worksheet(state_->workbook, "Sheet1");
-  if (state_->sheet == nullptr) throw_error(ErrorCode::xlsx_writer_sheet_not_added);
+  if (state_->sheet == nullptr) {
+    // In constant-memory mode the sheet starts with its file of rows in the temporary folder.
+    if (errno != 0) throw_folder_error(errno, state_->tmpdir);
+    throw_error(ErrorCode::xlsx_writer_sheet_not_added);
+  }
 }
 
 XlsxRowWriter::~XlsxRowWriter() = default;
@@ -199,15 +251,34 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
                   column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
     if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
   }
-  ++state.next_row;
+  if (++state.next_row % kXlsxRowsBetweenChecks == 0) state.check_rows();
 }
 
 void XlsxRowWriter::finish_into(int descriptor) {
   State& state = *state_;
-  lxw_workbook* workbook = state.workbook;
-  state.workbook = nullptr;
+  state.check_room_to_pack();
+  // workbook_close frees the workbook whatever happens; a failure before it has copied the
+  // rows leaves their file open, which is closed here. The file is still open (libxlsxwriter
+  // closes it once copied) only while its descriptor still refers to it.
+  std::FILE* rows = state.rows();
+  const int rows_descriptor = rows != nullptr ? ::fileno(rows) : -1;
+  struct stat rows_file {};
+  if (rows != nullptr && ::fstat(rows_descriptor, &rows_file) != 0)
+    throw_folder_error(errno, state.tmpdir);
+  lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
+  errno = 0;
   const lxw_error error = xlsxwriter().workbook_close(workbook);
-  if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
+  if (error != LXW_NO_ERROR) {
+    const int error_number = errno != 0 ? errno : EIO;
+    struct stat still {};
+    if (rows != nullptr && ::fstat(rows_descriptor, &still) == 0 &&
+        still.st_dev == rows_file.st_dev && still.st_ino == rows_file.st_ino)
+      std::fclose(rows);
+    throw OSError(error_number,
+                  error_text(ErrorCode::xlsx_workbook_not_packed,
+                             {xlsxwriter().lxw_strerror(error), std::strerror(error_number)}),
+                  state.tmpdir);
+  }
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
   std::vector<char> buffer(1 << 16);

@@ -23,11 +23,15 @@ class XlsxRowWriter {
 
   // Appends one row of string cells; an empty text leaves its cell out. Throws
   // pavix::ValueError naming the cell for a text above the sheet's cell limit or a row past
-  // the sheet's last row.
+  // the sheet's last row, and pavix::OSError naming the temporary folder when the rows no
+  // longer reach libxlsxwriter's file of rows there (looked at every kXlsxRowsBetweenChecks
+  // rows).
   void add_row(const std::vector<std::string_view>& cells);
 
   // Closes the workbook and copies it into `descriptor` from its current position. Throws
-  // pavix::RuntimeError for a failure of libxlsxwriter, pavix::OSError for one of the copy.
+  // pavix::OSError naming the temporary folder when a row did not reach it, when the folder
+  // (free space, file-size limit) cannot take the packing or libxlsxwriter fails to pack;
+  // pavix::OSError for a failure of the copy. Nothing libxlsxwriter opened stays open.
   void finish_into(int descriptor);
 
  private:

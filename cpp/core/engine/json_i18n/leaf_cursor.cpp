@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pavix/common/error_table.hpp"
+#include "tabular/language_tags.hpp"
 
 namespace pavix::json_i18n {
 
@@ -41,14 +42,26 @@ void LeafCursor::close() {
   file_.reset();
 }
 
+void LeafCursor::settle_at(const std::string& member_name) {
+  if (layout_settled_ || tabular::normalize_language_header(member_name).empty()) return;
+  layout_settled_ = true;
+  JsonFile again(open_(), reading_.chunk_chars);
+  std::vector<LocaleRoot> roots =
+      again.run([&] { return inspect_locale_roots(again.reader(), reading_.limits); });
+  if (roots.size() >= 2) several_roots_ = std::move(roots);
+}
+
 bool LeafCursor::step() {
   if (!started_) {
     started_ = true;
     file_ = std::make_unique<JsonFile>(open_(), reading_.chunk_chars);
-    if (selections_)
+    if (selections_) {
       root_leaves_.emplace(file_->reader(), reading_.limits, *selections_);
-    else
+    } else {
       file_leaves_.emplace(file_->reader(), reading_.limits);
+      if (settle_layout_)
+        file_leaves_->watch_object_members([this](const std::string& name) { settle_at(name); });
+    }
   }
   return file_->run([&] { return file_leaves_ ? file_leaves_->next() : root_leaves_->next(); });
 }
@@ -56,7 +69,8 @@ bool LeafCursor::step() {
 bool LeafCursor::advance() {
   if (finished_) return false;
   try {
-    const bool more = step();
+    bool more = step();
+    if (several_roots_) more = false;  // a multilingual file: its leaves are read otherwise
     if (more && index_) {
       if (spine_.accept(path())) {
         key_ = flat_key(path());

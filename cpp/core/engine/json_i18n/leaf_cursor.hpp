@@ -45,6 +45,16 @@ class LeafCursor {
 
   void key_with(TargetIndex& index, std::string scope);
 
+  // For the leaves of a whole file read as a one-locale file before its layout is known: at
+  // the first top-level member named by a locale whose value is an object, the file's locale
+  // roots are read (a second pass, inspect_locale_roots); with two or more the file is
+  // multilingual, and the read ends there: several_locale_roots() gives them. A file without
+  // such a member is read once.
+  void settle_layout() { settle_layout_ = true; }
+  const std::optional<std::vector<LocaleRoot>>& several_locale_roots() const {
+    return several_roots_;
+  }
+
   // Reads up to the next leaf: true with its path, text (and key, when keyed) set; false at
   // the end (the file is then closed). On failure the file is closed and the error thrown.
   bool advance();
@@ -61,6 +71,8 @@ class LeafCursor {
  private:
   bool step();
   void record_accepted_keys();
+  // The check of settle_layout() at a top-level member holding an object.
+  void settle_at(const std::string& member_name);
 
   OpenBytes open_;
   FileReading reading_;
@@ -76,6 +88,9 @@ class LeafCursor {
   std::size_t accepted_ = 0;  // leaves keyed by the spine alone, not yet in the index
   std::string key_;
   std::uint64_t skipped_at_close_ = 0;
+  bool settle_layout_ = false;
+  bool layout_settled_ = false;
+  std::optional<std::vector<LocaleRoot>> several_roots_;
 };
 
 }  // namespace pavix::json_i18n

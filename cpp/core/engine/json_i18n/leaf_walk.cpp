@@ -66,6 +66,7 @@ bool ObjectWalk::next() {
         reader_.skip_whitespace();
         std::optional<char32_t> c = reader_.peek();
         if (c == U'{') {
+          if (watch_ && open_ == 1) watch_(path_.back());
           step_ = Step::open;
         } else if (c == U'"') {
           text_ = read_string(reader_, limits_);
@@ -114,6 +115,7 @@ bool FileLeaves::next() {
   if (!walk_) {
     expect_object_root(reader_);
     walk_.emplace(reader_, limits_, 0);
+    if (watch_) walk_->watch_object_members(std::move(watch_));
   }
   if (walk_->next()) return true;
   done_ = true;

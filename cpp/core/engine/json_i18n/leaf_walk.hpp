@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -58,6 +59,11 @@ class ObjectWalk {
 
   // Member names from the walked object down to the current leaf, outermost first.
   const std::vector<std::string>& path() const { return path_; }
+  // Calls `watch` with the name of each member of the walked object itself whose value is an
+  // object, as that value is met (before its leaves).
+  void watch_object_members(std::function<void(const std::string&)> watch) {
+    watch_ = std::move(watch);
+  }
   std::string& text() { return text_; }
   // Member values skipped so far that are no string and no object: arrays (whole), numbers
   // and literals, which hold no leaf.
@@ -74,6 +80,7 @@ class ObjectWalk {
   std::vector<std::string> path_;
   std::string text_;
   std::uint64_t skipped_ = 0;
+  std::function<void(const std::string&)> watch_;
 };
 
 // The leaves of a whole file: root check, the root object's leaves, then only white space.
@@ -81,6 +88,10 @@ class FileLeaves {
  public:
   FileLeaves(io::JsonPullReader& reader, ReaderLimits limits);
   bool next();
+  // ObjectWalk::watch_object_members for the root object's members.
+  void watch_object_members(std::function<void(const std::string&)> watch) {
+    watch_ = std::move(watch);
+  }
   const std::vector<std::string>& path() const { return walk_->path(); }
   std::string& text() { return walk_->text(); }
   std::uint64_t skipped() const { return walk_ ? walk_->skipped() : 0; }
@@ -90,6 +101,7 @@ class FileLeaves {
   ReaderLimits limits_;
   std::optional<ObjectWalk> walk_;
   bool done_ = false;
+  std::function<void(const std::string&)> watch_;
 };
 
 // Top-level member name and its 1-based occurrence among members of exactly that name.

@@ -109,6 +109,7 @@ PackageRewriteResult rewrite_package(const std::string& source_path, const std::
     OutputDescriptor output(output_path);
     zip::Writer writer(output.get());
     writer.set_comment(package.archive().comment());
+    writer.set_poll([&poll] { poll(); });
     const std::vector<std::string>& names = package.names();
     for (std::uint64_t index = 0; index < names.size(); ++index) {
       poll();

@@ -8,14 +8,13 @@ namespace pavix::regen {
 
 bool ReaderUnitIds::claim(std::string_view candidate) {
   auto registered = registry_.register_unit_id(candidate, 2);
-  if (!registered.ok())
-    throw OSError(registered.error().error_number.value_or(0), registered.error().text());
+  if (!registered.ok()) failure::throw_io_error(registered.error());
   return !registered.value().already_present;
 }
 
 std::string ReaderUnitIds::unique(std::string candidate) {
   auto id = unit_ids::unique_unit_id(registry_, std::move(candidate));
-  if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
+  if (!id.ok()) failure::throw_io_error(id.error());
   return std::move(id.value());
 }
 

@@ -55,12 +55,16 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
   std::optional<io::ScratchFile> sheet;
   zip::Writer writer(output);
   writer.set_comment(archive_.comment());
+  if (poll_) writer.set_poll([this] { poll_(); });
   for (const zip::Entry& entry : directory_.entries) {
     if (poll_) poll_();
     if (plan && entry.index == worksheet_.index) {
-      sheet.emplace();
-      rewrite_worksheet(archive_, worksheet_, *shared_strings_, number_styles_, *plan, targets,
-                        sheet->descriptor(), poll_, formula_cells);
+      const std::string folder = io::temporary_directory();
+      sheet.emplace(folder);
+      io::writing_in_folder(folder, [&] {
+        rewrite_worksheet(archive_, worksheet_, *shared_strings_, number_styles_, *plan, targets,
+                          sheet->descriptor(), poll_, formula_cells);
+      });
       // The fastest deflate level: a worksheet compresses well at any level, and it is
       // the one member whose size grows with the sheet.
       writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);

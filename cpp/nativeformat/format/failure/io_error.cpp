@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "pavix/common/errors.hpp"
+
 namespace pavix::failure {
 namespace {
 
@@ -61,11 +63,11 @@ IoErrorKind io_error_kind(int error_number) {
 }
 
 IoError IoError::from_errno(int error_number) {
-  return {error_number, io_error_kind(error_number), {}};
+  return {error_number, io_error_kind(error_number), {}, std::nullopt};
 }
 
 IoError IoError::own(IoErrorKind kind, std::string message) {
-  return {std::nullopt, kind, std::move(message)};
+  return {std::nullopt, kind, std::move(message), std::nullopt};
 }
 
 IoError IoError::own(IoErrorKind kind, ErrorCode entry) {
@@ -75,6 +77,11 @@ IoError IoError::own(IoErrorKind kind, ErrorCode entry) {
 std::string IoError::text() const {
   if (!error_number) return message;
   return describe(*error_number) + " (os error " + std::to_string(*error_number) + ")";
+}
+
+void throw_io_error(const IoError& error) {
+  if (error.path) throw OSError(error.error_number.value_or(0), error.text(), *error.path);
+  throw OSError(error.error_number.value_or(0), error.text());
 }
 
 }  // namespace pavix::failure

@@ -37,6 +37,9 @@ struct IoError {
   std::optional<int> error_number;  // set for the operating system's errors
   IoErrorKind kind = IoErrorKind::other;
   std::string message;  // the own layer's text; empty for operating-system errors
+  // The file or folder the error is about when it is not the caller's (a temporary file's
+  // folder); it is then raised as the error's file name in place of the one the caller names.
+  std::optional<std::string> path;
 
   static IoError from_errno(int error_number);
   static IoError own(IoErrorKind kind, std::string message);
@@ -48,5 +51,9 @@ struct IoError {
 
   bool operator==(const IoError&) const = default;
 };
+
+// Throws `error` as pavix::OSError: its number (0 for the own layer's), its text, and its
+// `path` as the file name when it has one.
+[[noreturn]] void throw_io_error(const IoError& error);
 
 }  // namespace pavix::failure

@@ -1,11 +1,15 @@
 #include "placeholder/packed_export.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "pavix/common/small_set.hpp"
 #include "placeholder/error.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/projection_format.hpp"
@@ -17,18 +21,69 @@ namespace {
 // Maps longer than this take the full step: a code is looked up by walking the map.
 constexpr std::size_t kMostCodesInPlace = 16;
 
-std::optional<unit::PackedCode> find_code(const unit::PackedTagMap& tag_map, std::string_view key) {
-  for (const unit::PackedCode& code : tag_map)
-    if (code.key == key) return code;
-  return std::nullopt;
+// What a runtime placeholder's attributes tell: its token, the token's sequence number and
+// prefix; `runtime` false for a code that is no runtime placeholder.
+struct RuntimeToken {
+  bool runtime = false;
+  std::string_view token;
+  std::uint64_t number = 0;
+  std::string_view prefix;
+};
+
+// Throws what reading the metadata and the token throws.
+RuntimeToken runtime_token(const unit::PackedCode& code) {
+  const auto metadata = read_placeholder_metadata(code);
+  if (!metadata || metadata->kind != ProjectedKind::Runtime) return {};
+  const ProjectedToken token = parse_projected_token(metadata->token);
+  if (metadata->sequence != token.number) return {};
+  // The prefix stands right after the token's opening brace.
+  return {true, metadata->token, token.number, metadata->token.substr(1, token.prefix.size())};
 }
 
-bool keys_unique(const unit::PackedTagMap& tag_map) {
-  SmallSet<std::string_view, kMostCodesInPlace> keys;
-  for (const unit::PackedCode& code : tag_map)
-    if (!keys.insert(code.key)) return false;
-  return true;
+// runtime_token of a code that names a set of the process-wide attribute table: the same few
+// sets come back unit after unit, and a set never changes, so each is read once per thread.
+// A set whose reading throws is not kept, so that it throws again for every code naming it.
+const RuntimeToken& shared_runtime_token(const unit::PackedCode& code) {
+  struct Kept {
+    const unit::StringPairs* set = nullptr;
+    RuntimeToken token;
+  };
+  constexpr std::size_t kKept = 64;
+  thread_local std::array<Kept, kKept> kept;
+  const auto slot =
+      reinterpret_cast<std::uintptr_t>(code.shared_attributes) / sizeof(unit::StringPairs) % kKept;
+  Kept& entry = kept[slot];
+  if (entry.set != code.shared_attributes) {
+    entry.set = nullptr;
+    entry.token = runtime_token(code);
+    entry.set = code.shared_attributes;
+  }
+  return entry.token;
 }
+
+// Up to kMostCodesInPlace codes copied in as they are read. A code is trivially copied and
+// destroyed, so the slots are left unmade until used: making all of them first would cost
+// more than reading the few codes a text has.
+class HeldCodes {
+ public:
+  static_assert(std::is_trivially_copyable_v<unit::PackedCode> &&
+                std::is_trivially_destructible_v<unit::PackedCode>);
+
+  void add(const unit::PackedCode& code) { new (slot(size_++)) unit::PackedCode(code); }
+  const unit::PackedCode& operator[](std::size_t index) const {
+    return *std::launder(reinterpret_cast<const unit::PackedCode*>(slot(index)));
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  const std::byte* slot(std::size_t index) const {
+    return bytes_ + index * sizeof(unit::PackedCode);
+  }
+  std::byte* slot(std::size_t index) { return bytes_ + index * sizeof(unit::PackedCode); }
+
+  alignas(unit::PackedCode) std::byte bytes_[sizeof(unit::PackedCode) * kMostCodesInPlace];
+  std::size_t size_ = 0;
+};
 
 // The checks and the writing of runtime_text_from_packed; a fault the full step would report
 // answers false, so that the full step reports it.
@@ -41,40 +96,55 @@ bool runtime_text(std::string_view text, const unit::PackedTagMap& tag_map,
     written.assign(text);
     return true;
   }
-  if (tag_map.size() > kMostCodesInPlace || !keys_unique(tag_map)) return false;
+  if (tag_map.size() > kMostCodesInPlace) return false;
+  // The codes read once, each key once.
+  HeldCodes codes;
+  for (const unit::PackedCode& code : tag_map) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      if (codes[i].key == code.key) return false;
+    codes.add(code);
+  }
+  const std::size_t code_count = codes.size();
+  std::array<bool, kMostCodesInPlace> referenced{};
   std::size_t at = 0;  // how much of `text` the parts have spelled
   const auto spells = [&](std::string_view piece) {
     if (text.substr(at, piece.size()) != piece) return false;
     at += piece.size();
     return true;
   };
-  SmallSet<std::string_view, kMostCodesInPlace> referenced;
-  SmallSet<std::uint64_t, kMostCodesInPlace> numbers;
+  std::array<std::uint64_t, kMostCodesInPlace> numbers;  // the token numbers met so far
   std::uint64_t expected = 1;
-  std::string prefix;
+  std::string_view prefix;
+  std::size_t referenced_count = 0;
   for (const unit::PackedPart& part : parts) {
     if (!part.code) {
       if (!spells(part.value)) return false;
       if (resolve) written.append(part.value);
       continue;
     }
-    if (!referenced.insert(part.value)) return false;
-    const std::optional<unit::PackedCode> found = find_code(tag_map, part.value);
-    if (!found) return false;
-    const unit::PackedCode& code = *found;
+    std::size_t found = 0;
+    while (found < code_count && codes[found].key != part.value) ++found;
+    if (found == code_count || referenced[found]) return false;
+    referenced[found] = true;
+    ++referenced_count;
+    const unit::PackedCode& code = codes[found];
     if (code.kind != unit::kPlaceholderStandalone || !code.original_text) return false;
-    const auto metadata = read_placeholder_metadata(code);
-    if (!metadata || metadata->kind != ProjectedKind::Runtime) return false;
-    if (!spells(metadata->token)) return false;
-    const ProjectedToken token = parse_projected_token(metadata->token);
-    if (metadata->sequence != token.number) return false;
-    if (any_order ? !numbers.insert(token.number) : token.number != expected) return false;
+    const RuntimeToken token =
+        code.shared_attributes ? shared_runtime_token(code) : runtime_token(code);
+    if (!token.runtime || !spells(token.token)) return false;
+    if (any_order) {
+      const auto met = numbers.begin() + static_cast<std::ptrdiff_t>(expected - 1);
+      if (std::find(numbers.begin(), met, token.number) != met) return false;
+      *met = token.number;
+    } else if (token.number != expected) {
+      return false;
+    }
     if (expected > 1 && token.prefix != prefix) return false;
     if (expected == 1) prefix = token.prefix;
     ++expected;
     if (resolve) written.append(*code.original_text);
   }
-  if (at != text.size() || referenced.size() != tag_map.size()) return false;
+  if (at != text.size() || referenced_count != code_count) return false;
   if (!resolve) written.assign(text);
   return true;
 }

@@ -1,11 +1,13 @@
 #include "placeholder/projection.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
@@ -19,12 +21,12 @@ using unit::TagMapEntry;
 
 // A plain text's codes and parts written in packed form as its projection makes them: the
 // same bytes that packing the projection's map and parts gives, without a record per code.
-class PackedSourceCodes {
+class PackedWriter {
  public:
-  PackedSourceCodes() {
-    codes_.clear();
-    parts_.clear();
-  }
+  explicit PackedWriter(unit::PackedTextCodes& out) : out_(out), codes_(out) {}
+  // Codes into `codes` (a text's codes that come after its own), parts into `out`.
+  PackedWriter(unit::PackedTextCodes& out, unit::PackedTextCodes& codes)
+      : out_(out), codes_(codes) {}
 
   void code(std::string_view id, std::string_view key, const PlaceholderOccurrence& occurrence,
             std::uint64_t n, std::string_view token, std::int64_t position) {
@@ -48,31 +50,23 @@ class PackedSourceCodes {
                               std::nullopt,
                               std::nullopt,
                               std::string_view(occurrence.original_text)},
-                             codes_);
-    ++code_count_;
+                             codes_.packed_codes);
+    ++codes_.codes;
   }
   // Empty text adds no part; a plain text's segment never puts two text parts side by side.
   void text_part(std::string_view text) {
     if (text.empty()) return;
-    unit::append_packed_part(false, text, parts_);
-    ++part_count_;
+    unit::append_packed_part(false, text, out_.packed_parts);
+    ++out_.parts;
   }
   void code_part(std::string_view id) {
-    unit::append_packed_part(true, id, parts_);
-    ++part_count_;
-  }
-
-  bool empty() const { return code_count_ == 0; }
-  void append_to(std::string& packed) const {
-    unit::append_packed_source_codes(code_count_, codes_, part_count_, parts_, packed);
+    unit::append_packed_part(true, id, out_.packed_parts);
+    ++out_.parts;
   }
 
  private:
-  // Kept by the thread from text to text, so that a batch allocates them once.
-  static thread_local inline std::string codes_;
-  static thread_local inline std::string parts_;
-  std::size_t code_count_ = 0;
-  std::size_t part_count_ = 0;
+  unit::PackedTextCodes& out_;
+  unit::PackedTextCodes& codes_;
 };
 
 // The running state of one projection.
@@ -96,10 +90,27 @@ class Projector {
     }
   }
 
+  // A projection writing packed codes (write_packed) over the codes `tag_map` holds, which
+  // stay where they are: an inline code's token is kept apart (inline_number) instead of
+  // being added to its entry.
+  Projector(const ProjectionSettings& settings, std::string_view text, const unit::TagMap& tag_map)
+      : settings_(settings), prefix_(choose_token_prefix(text, {})), resolved_text_(text) {
+    out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
+    inline_numbers_.assign(tag_map.size(), 0);
+    for (size_t i = 0; i < tag_map.size(); ++i) {
+      taken_.insert(tag_map[i].first);
+      entry_index_.emplace(tag_map[i].first, i);
+    }
+  }
+
   void project_segment(std::string_view segment) {
     if (!settings_.runtime_placeholders) {
       out_.text += segment;
-      append_text_part(out_.parts, segment);
+      if (packed_) {
+        packed_->text_part(segment);
+      } else {
+        append_text_part(out_.parts, segment);
+      }
       position_base_ += segment.size();
       return;
     }
@@ -119,6 +130,8 @@ class Projector {
       std::string token = make_token(prefix_, n);
       out_.text += token;
       const auto position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
+      if (source_numbering_)
+        source_numbering_->add_runtime(n, occurrence.syntax, key, occurrence.original_text);
       if (packed_) {
         packed_->code(id, key, occurrence, n, token, position);
         packed_->text_part(literal);
@@ -159,16 +172,30 @@ class Projector {
 
   // Writes the codes and parts of the segments projected from now on straight into `codes`
   // instead of into the projection's map and parts (a plain text's projection only).
-  void write_packed(PackedSourceCodes& codes) { packed_ = &codes; }
+  void write_packed(PackedWriter& codes) { packed_ = &codes; }
+  // Gives each runtime placeholder projected from now on to `numbering` as well (a source's
+  // projection only).
+  void number_into(SourceNumbering& numbering) { source_numbering_ = &numbering; }
+  const std::string& prefix() const { return prefix_; }
 
   void project_code(const SegmentPart& part) {
     if (!settings_.inline_placeholders) {
-      out_.parts.push_back(part);
+      if (packed_) {
+        packed_->code_part(part.value);
+      } else {
+        out_.parts.push_back(part);
+      }
       return;
     }
     std::uint64_t n = next_sequence();
     auto found = entry_index_.find(part.value);
     if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
+    if (packed_) {
+      inline_numbers_[found->second] = n;
+      out_.text += make_token(prefix_, n);
+      packed_->code_part(part.value);
+      return;
+    }
     auto& entry = out_.tag_map[found->second].second;
     if (numbering_) n = numbering_->inline_code(entry);
     std::string token = make_token(prefix_, n);
@@ -181,6 +208,9 @@ class Projector {
   }
 
   Projection finish() { return std::move(out_); }
+  // The token number an inline code of the viewed map was given, 0 for none.
+  std::uint64_t inline_number(std::size_t entry) const { return inline_numbers_[entry]; }
+  std::string& text() { return out_.text; }
 
  private:
   static std::string lower_hex(std::uint64_t value) {
@@ -222,7 +252,8 @@ class Projector {
   }
 
   const ProjectionSettings& settings_;
-  PackedSourceCodes* packed_ = nullptr;
+  PackedWriter* packed_ = nullptr;
+  SourceNumbering* source_numbering_ = nullptr;
   std::optional<SourceNumbering::Target> numbering_;  // set for a target
   std::string prefix_;
   std::string_view resolved_text_;  // the caller's, alive for the whole projection
@@ -231,6 +262,7 @@ class Projector {
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, size_t> entry_index_;
   std::array<std::uint64_t, kFamilyCount> keyless_counts_{};
+  std::vector<std::uint64_t> inline_numbers_;  // per entry of a viewed map
   std::uint64_t sequence_ = 0;
   std::uint64_t position_base_ = 0;
 };
@@ -286,18 +318,110 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
 }
 
 bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               std::string& packed) {
+                               unit::PackedTextCodes& packed,
+                               std::span<const std::string_view> unprojected_texts,
+                               const SourceNumbering* numbering,
+                               std::optional<SourceNumbering>* numbering_made) {
   if (text.size() > settings.options.max_input_bytes) {
     throw input_too_large(text.size(), settings.options.max_input_bytes);
   }
-  PackedSourceCodes codes;
-  Projector projector(settings, text, {}, {}, nullptr);
+  packed.clear();
+  PackedWriter codes(packed);
+  Projector projector(settings, text, {}, unprojected_texts, numbering);
   projector.write_packed(codes);
+  if (numbering_made) projector.number_into(numbering_made->emplace(projector.prefix()));
   projector.project_segment(text);
-  if (codes.empty()) return false;
-  codes.append_to(packed);
+  if (packed.codes == 0) {
+    packed.clear();  // only text parts were written: a text without codes keeps no parts
+    return false;
+  }
   text = std::move(projector.finish().text);
   return true;
+}
+
+bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
+                   const unit::TagMap& tag_map) {
+  if (parts.empty()) return false;
+  std::vector<std::pair<std::string_view, std::size_t>> keys;
+  keys.reserve(tag_map.size());
+  for (std::size_t i = 0; i < tag_map.size(); ++i) {
+    for (const auto& [name, value] : tag_map[i].second.attributes)
+      if (is_placeholder_attribute_key(name)) return false;
+    keys.emplace_back(tag_map[i].first, i);
+  }
+  std::ranges::sort(keys);
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].first == keys[i - 1].first) return false;
+  std::vector<bool> referenced(tag_map.size(), false);
+  std::size_t at = 0;  // how much of `text` the text parts spell so far
+  bool previous_is_text = false;
+  for (const auto& part : parts) {
+    if (!part.code) {
+      // Projection drops empty text parts and joins neighbouring ones.
+      if (part.value.empty() || previous_is_text) return false;
+      if (text.substr(at, part.value.size()) != part.value) return false;
+      at += part.value.size();
+      previous_is_text = true;
+      continue;
+    }
+    previous_is_text = false;
+    const auto found = std::ranges::lower_bound(keys, part.value, {},
+                                                &std::pair<std::string_view, std::size_t>::first);
+    if (found == keys.end() || found->first != part.value) return false;
+    if (referenced[found->second]) return false;
+    referenced[found->second] = true;
+  }
+  return at == text.size() && std::ranges::all_of(referenced, [](bool used) { return used; });
+}
+
+bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
+                               const unit::TagMap& tag_map, const ProjectionSettings& settings,
+                               unit::PackedTextCodes& packed) {
+  packed.clear();
+  if (text.size() > settings.options.max_input_bytes) {
+    throw input_too_large(text.size(), settings.options.max_input_bytes);
+  }
+  // The placeholders found in the text, whose entries follow the text's own codes.
+  thread_local unit::PackedTextCodes found;
+  found.clear();
+  PackedWriter writer(packed, found);
+  Projector projector(settings, text, tag_map);
+  projector.write_packed(writer);
+  for (const auto& part : parts) {
+    if (part.code) {
+      projector.project_code(part);
+    } else {
+      projector.project_segment(part.value);
+    }
+  }
+  bool changed = found.codes > 0;
+  thread_local std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  std::string token;
+  for (std::size_t i = 0; i < tag_map.size(); ++i) {
+    const auto& [key, entry] = tag_map[i];
+    attributes.assign(entry.attributes.begin(), entry.attributes.end());
+    char sequence[24];
+    if (const std::uint64_t n = projector.inline_number(i)) {
+      changed = true;
+      token = make_token(projector.prefix(), n);
+      const auto written = std::to_chars(sequence, sequence + sizeof sequence, n);
+      attributes.emplace_back(kAttrKind, "inline");
+      attributes.emplace_back(kAttrSequence, std::string_view(sequence, written.ptr - sequence));
+      attributes.emplace_back(kAttrToken, token);
+    }
+    const auto view = [](const std::optional<std::string>& value) {
+      return value ? std::optional<std::string_view>(*value) : std::nullopt;
+    };
+    unit::append_packed_code(
+        {key, entry.id, entry.kind, unit::AttributeViews(attributes), entry.attribute_data,
+         entry.position, entry.order, view(entry.pair_id), view(entry.original_name),
+         view(entry.original_text)},
+        packed.packed_codes);
+  }
+  packed.codes = tag_map.size() + found.codes;
+  packed.packed_codes += found.packed_codes;
+  if (changed) text = std::move(projector.text());
+  return changed;
 }
 
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {

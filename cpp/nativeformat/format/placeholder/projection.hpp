@@ -2,6 +2,7 @@
 // "{PAVIX_P1}" backed by tag-map entries that carry everything needed to restore them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "placeholder/detect.hpp"
 #include "placeholder/source_numbering.hpp"
 #include "placeholder/tagged_text.hpp"
+#include "unit/packed_tags.hpp"
 
 namespace pavix::placeholder {
 
@@ -41,12 +43,31 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
                               std::span<const std::string_view> unprojected_texts = {},
                               const SourceNumbering* numbering = nullptr);
 
-// project_plain_text for a source without targets, its codes and parts appended to `packed`
-// in the packed form of the unit's Tags (unit/packed_tags.hpp, the same bytes as packing the
-// projection's record) and `text` replaced by the projected text; false, with both left as
-// they were, when nothing was projected.
+// project_plain_text with the text's codes and parts written into `packed` (emptied first)
+// one by one, as packing the projection's map and parts writes them (unit/packed_tags.hpp),
+// and `text` replaced by the projected text; false, with the text as it was and `packed`
+// empty, when nothing was projected. With `numbering_made`, the numbering the targets of this text
+// (a source) take is made there, whatever was projected.
 bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               std::string& packed);
+                               unit::PackedTextCodes& packed,
+                               std::span<const std::string_view> unprojected_texts = {},
+                               const SourceNumbering* numbering = nullptr,
+                               std::optional<SourceNumbering>* numbering_made = nullptr);
+
+// Whether a text's codes are as a reader gives them: code parts naming each entry of the map
+// once (no key repeated), no entry with a projection attribute, text parts neither empty nor
+// side by side that spell `text`. Undoing a projection leaves such a text as it is.
+bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
+                   const unit::TagMap& tag_map);
+
+// project_tagged_text for a text whose codes are as read (codes_as_read), its codes and parts
+// written into `packed` (emptied first) as packing the projection's map and parts writes them:
+// the map's entries in their order, each inline code with its token's attributes, then the
+// placeholders found. Returns whether anything was projected, `text` then being the
+// projected text; otherwise `packed` holds the codes and parts as they came.
+bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
+                               const unit::TagMap& tag_map, const ProjectionSettings& settings,
+                               unit::PackedTextCodes& packed);
 
 // Projects the runtime placeholders of a plain text.
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);

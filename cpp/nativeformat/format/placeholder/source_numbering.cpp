@@ -81,18 +81,25 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
     }
     try {
       const PlaceholderSyntax syntax = normalize_syntax_name(entry_attribute(*entry, kAttrSyntax));
-      const std::string_view key = entry_attribute(*entry, kAttrKey);
-      std::string argument = placeholder_argument(syntax, key);
-      if (!keyless_index(key)) {
-        by_numbered_argument_[argument].push_back(number);
-      } else if (entry->original_text) {
-        by_conversion_[keyless_conversion(syntax, *entry->original_text)].push_back(number);
-      }
-      by_argument_[std::move(argument)].push_back(number);
+      std::optional<std::string_view> original;
+      if (entry->original_text) original = *entry->original_text;
+      add_runtime(number, syntax, entry_attribute(*entry, kAttrKey), original);
     } catch (const PlaceholderError&) {
       // A syntax this engine does not name has no counterpart in a target.
     }
   }
+}
+
+void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax,
+                                  std::string_view key, std::optional<std::string_view> original) {
+  count_ = std::max(count_, number);
+  std::string argument = placeholder_argument(syntax, key);
+  if (!keyless_index(key)) {
+    by_numbered_argument_[argument].push_back(number);
+  } else if (original) {
+    by_conversion_[keyless_conversion(syntax, *original)].push_back(number);
+  }
+  by_argument_[std::move(argument)].push_back(number);
 }
 
 const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,

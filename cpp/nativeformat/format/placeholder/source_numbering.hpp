@@ -31,6 +31,12 @@ class SourceNumbering {
   // `source_tag_map` is the source's projected map, `prefix` its token prefix. Entries whose
   // metadata cannot be read are left out: the source's own resolution reports them.
   SourceNumbering(const unit::TagMap& source_tag_map, std::string prefix);
+  // A numbering filled as the source is projected, its runtime placeholders given by
+  // add_runtime in text order: what the constructor above reads from the source's map.
+  explicit SourceNumbering(std::string prefix) : prefix_(std::move(prefix)) {}
+  // The source's runtime placeholder with token `number`, `key` as projection writes it.
+  void add_runtime(std::uint64_t number, PlaceholderSyntax syntax, std::string_view key,
+                   std::optional<std::string_view> original);
 
   const std::string& prefix() const { return prefix_; }
 

@@ -1,5 +1,7 @@
 #include "placeholder/unit_operations.hpp"
 
+#include <atomic>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -210,6 +212,74 @@ UnitRecord literalize_unit(UnitRecord unit) {
   return unit;
 }
 
+// The road of units without codes (see take_packed_road), and how many went straight.
+std::atomic<PackedRoad> packed_road{PackedRoad::straight};
+std::atomic<std::uint64_t> straight_units{0};
+
+// Scratch for the texts of the unit being projected straight, kept by the thread from unit to
+// unit.
+thread_local unit::PackedTextCodes source_codes;
+thread_local unit::PackedTextCodes target_codes;
+
+// project_unit for a unit that carries no codes (neither its texts nor its targets), its
+// texts projected straight into packed form: the source first, its prefix clear of every
+// target's text, then each target numbered by the source's tokens. The unit's codes and
+// each target's go into the unit `codes` has open, as take() packs the record road's.
+bool project_plain_unit_packed(UnitRecord& unit, const ProjectionSettings& settings,
+                               unit::PackedBatchCodes& codes) {
+  std::vector<std::string_view> avoid;
+  if (unit.target || !unit.targets.empty()) {
+    avoid.reserve(unit.targets.size() + 1);
+    if (unit.target) avoid.emplace_back(*unit.target);
+    for (const TargetRecord& target : unit.targets)
+      if (target.text) avoid.emplace_back(*target.text);
+  }
+  const bool numbered = settings.project_targets && (unit.target || !unit.targets.empty());
+  std::optional<SourceNumbering> numbering;
+  bool changed = project_plain_text_packed(unit.source, settings, source_codes, avoid, nullptr,
+                                           numbered ? &numbering : nullptr);
+  target_codes.clear();
+  if (numbered && unit.target) {
+    changed |= project_plain_text_packed(*unit.target, settings, target_codes, {}, &*numbering);
+  }
+  codes.write_tags([&](std::string& packed) {
+    if (!source_codes.empty() || !target_codes.empty())
+      unit::append_packed_unit_codes(source_codes, target_codes, packed);
+  });
+  for (TargetRecord& target : unit.targets) {
+    codes.write_target_tags([&](std::string& packed) {
+      if (!numbered || !target.text) return;
+      if (!project_plain_text_packed(*target.text, settings, target_codes, {}, &*numbering)) return;
+      changed = true;
+      unit::append_packed_target_codes(target_codes, packed);
+    });
+  }
+  return changed;
+}
+
+// A unit whose only codes are its source's, as its reader gave them (codes_as_read), with no
+// target of any kind: the units of pages and documents.
+bool source_codes_as_read(const UnitRecord& unit) {
+  if (!unit.tags || unit.target || !unit.targets.empty()) return false;
+  const TagsRecord& tags = *unit.tags;
+  return tags.target_tag_map.empty() && tags.target_parts.empty() &&
+         codes_as_read(unit.source, tags.source_parts, tags.source_tag_map);
+}
+
+// project_unit for such a unit, its source's codes written straight into packed form.
+bool project_coded_source_packed(UnitRecord& unit, const ProjectionSettings& settings,
+                                 unit::PackedBatchCodes& codes) {
+  const TagsRecord& tags = *unit.tags;
+  const bool changed = project_coded_text_packed(unit.source, tags.source_parts,
+                                                 tags.source_tag_map, settings, source_codes);
+  target_codes.clear();
+  codes.write_tags([&](std::string& packed) {
+    unit::append_packed_unit_codes(source_codes, target_codes, packed);
+  });
+  unit.tags.reset();
+  return changed;
+}
+
 }  // namespace
 
 UnitRecord project_data_record(UnitRecord unit, const ProjectionSettings& settings) {
@@ -223,17 +293,29 @@ bool project_data_record_in_place(UnitRecord& unit, const ProjectionSettings& se
 
 bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& settings,
                                 unit::PackedBatchCodes& codes) {
-  if (unit.tags || unit.target || !unit.targets.empty()) {
+  const bool straight = packed_road.load(std::memory_order_relaxed) == PackedRoad::straight &&
+                        (!has_inline_codes(unit) || source_codes_as_read(unit));
+  if (!straight || has_nothing_to_project(unit, settings)) {
     const bool changed = project_unit(unit, settings);
     codes.take(unit);
     return changed;
   }
-  if (has_nothing_to_project(unit, settings)) return false;
-  bool changed = false;
-  codes.write_tags([&](std::string& packed) {
-    changed = project_plain_text_packed(unit.source, settings, packed);
-  });
-  return changed;
+  straight_units.fetch_add(1, std::memory_order_relaxed);
+  try {
+    if (!unit.tags) return project_plain_unit_packed(unit, settings, codes);
+    return project_coded_source_packed(unit, settings, codes);
+  } catch (...) {
+    codes.discard_open_unit();
+    throw;
+  }
+}
+
+PackedRoad take_packed_road(PackedRoad road) {
+  return packed_road.exchange(road);
+}
+
+std::uint64_t units_projected_straight() {
+  return straight_units.load();
 }
 
 UnitRecord resolve_data_record(UnitRecord unit) {

@@ -3,6 +3,8 @@
 // PlaceholderError; the unit is taken by value, so the caller's copy is never half changed.
 #pragma once
 
+#include <cstdint>
+
 #include "placeholder/projection.hpp"
 #include "unit/packed_batch_codes.hpp"
 #include "unit/unit_record.hpp"
@@ -22,10 +24,21 @@ unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSett
 bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettings& settings);
 
 // The same projection, the unit's codes (its own and each target's) then moved into the
-// unit `codes` has open, packed (the record keeps none). A unit that comes without codes,
-// target or targets is projected straight into the packed form, making no record per code.
+// unit `codes` has open, packed (the record keeps none). A unit that comes without codes (in
+// its texts and its targets) is projected straight into the packed form, making no record per
+// code: its targets are numbered by the tokens its source's projection writes. So is a unit
+// without targets whose source's codes are as its reader gave them (codes_as_read), its codes
+// packed where they lie. On failure the open unit is left without codes.
 bool project_data_record_packed(unit::UnitRecord& unit, const ProjectionSettings& settings,
                                 unit::PackedBatchCodes& codes);
+
+// The road project_data_record_packed takes for the units above: straight, or through
+// the records and their packing, which gives the same bytes (kept so that the two can be held
+// against each other). take_packed_road sets it for every later call on every thread and
+// gives the one before; units_projected_straight counts the units that took the straight road.
+enum class PackedRoad { straight, records };
+PackedRoad take_packed_road(PackedRoad road);
+std::uint64_t units_projected_straight();
 
 // Whether the source or any target carries inline codes: only such a unit has anything to
 // resolve or literalise.

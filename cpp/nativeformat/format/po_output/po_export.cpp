@@ -10,6 +10,7 @@
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
+#include "po_output/limits.hpp"
 #include "po_output/obsolete_entries.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -56,6 +57,16 @@ void write_obsolete_entries(file_output::BufferedFile& file, const std::vector<P
   for (const PoEntry& entry : entries) write_po_entry(file, entry);
 }
 
+// The request's check of the write-out, before an entry that starts a batch.
+void check_batch(const PoExportRequest& request, std::uint64_t written) {
+  if (request.write_out_check && written % kWriteOutBatchEntries == 0) request.write_out_check();
+}
+
+// The request's check once more, before the file replaces its target.
+void check_before_commit(const PoExportRequest& request) {
+  if (request.write_out_check) request.write_out_check();
+}
+
 // The request's output: its descriptor when it has one, else the atomic output of its path.
 file_output::BufferedFile output_of(const PoExportRequest& request) {
   if (request.target_descriptor >= 0)
@@ -80,11 +91,14 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
+  std::uint64_t written = 0;
   entries.for_each([&](PoEntry& entry) {
+    check_batch(request, written++);
     complete_po_entry(entry, std::nullopt);
     write_po_entry(file, entry);
   });
   write_obsolete_entries(file, obsolete);
+  check_before_commit(request);
   file.commit();
   return entries.size();
 }
@@ -104,12 +118,14 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   std::uint64_t count = 0;
   entries.for_each(parse_plural_forms_header(header.fields), category_indexes,
                    [&](const PoEntry& entry) {
+                     check_batch(request, count);
                      write_po_entry(file, entry);
                      ++count;
                    });
   // Every entry has been judged now: the file is given up if msgfmt would refuse any.
   entries.refuse_gathered(request.target_path);
   write_obsolete_entries(file, obsolete);
+  check_before_commit(request);
   file.commit();
   entries.close();
   return count;
@@ -161,18 +177,25 @@ std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
   if (format == PoInterchangeFormat::xliff) {
     write_xliff_file_header(xml, request.target_path, header, locales);
     std::size_t i = 0;
-    entries([&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, mode); });
+    entries([&](PoEntry& entry) {
+      check_batch(request, i);
+      count += write_xliff_unit(xml, entry, i++, mode);
+    });
     xml.end("body");
     xml.end("file");
     xml.end("xliff");
   } else {
     write_tmx_header(xml, header, locales);
     std::size_t i = 0;
-    entries([&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, mode); });
+    entries([&](PoEntry& entry) {
+      check_batch(request, i);
+      count += write_tmx_unit(xml, entry, i++, locales, mode);
+    });
     xml.end("body");
     xml.end("tmx");
   }
   xml.raw("\n");
+  check_before_commit(request);
   file.commit();
   return count;
 }

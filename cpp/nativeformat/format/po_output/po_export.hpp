@@ -40,6 +40,10 @@ struct PoExportRequest {
   // units that carry no index of their own, unless the document supplies its own Plural-Forms,
   // whose indexes its units already follow.
   PluralCategoryIndexes category_indexes;
+  // Runs before the first entry is written, after every kWriteOutBatchEntries more and before
+  // the file is committed; it ends the write by throwing (Ctrl-C, a cancelled run), so that
+  // nothing replaces the target. None: the write runs to its end.
+  std::function<void()> write_out_check;
 };
 
 // The header a catalogue gets: from the request's extensions (with the document's gettext

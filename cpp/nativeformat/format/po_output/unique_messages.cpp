@@ -24,7 +24,7 @@ void make_message_key(std::string& key, const std::optional<std::string>& msgctx
 }
 
 [[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
-  throw OSError(error.error_number.value_or(0), error.text());
+  failure::throw_io_error(error);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "unit/packed_attribute_sets.hpp"
 
+#include <array>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -9,8 +11,9 @@
 namespace pavix::unit {
 namespace {
 
-// Attribute sets by index, and the index of each set by its packed text. Guarded by a lock,
-// so packing and reading may run on any thread.
+// Attribute sets by index, and the index of each set by its packed text. Adding takes a lock,
+// so packing may run on any thread; a set once added is published by index and read without
+// one, since every packed code read names its set.
 class AttributeSetTable {
  public:
   // `made()` gives the set's pairs, asked for only when the set is added.
@@ -20,20 +23,24 @@ class AttributeSetTable {
     if (const auto found = index_.find(key); found != index_.end()) return found->second;
     if (sets_.size() >= kMostAttributeSets) return std::nullopt;
     sets_.push_back(made());
-    index_.emplace(key, sets_.size() - 1);
-    return sets_.size() - 1;
+    const std::size_t index = sets_.size() - 1;
+    index_.emplace(key, index);
+    published_[index].store(&sets_.back(), std::memory_order_release);
+    return index;
   }
 
-  const StringPairs& at(std::size_t index) {
-    const std::lock_guard lock(mutex_);
-    if (index >= sets_.size()) throw_error(ErrorCode::packed_codes_without_attribute_set);
-    return sets_[index];  // a deque keeps its elements in place as it grows
+  const StringPairs& at(std::size_t index) const {
+    const StringPairs* set =
+        index < published_.size() ? published_[index].load(std::memory_order_acquire) : nullptr;
+    if (!set) throw_error(ErrorCode::packed_codes_without_attribute_set);
+    return *set;
   }
 
  private:
   std::mutex mutex_;
-  std::deque<StringPairs> sets_;  // only ever appended to
+  std::deque<StringPairs> sets_;  // only ever appended to: a set stays where it is
   std::unordered_map<std::string, std::size_t> index_;
+  std::array<std::atomic<const StringPairs*>, kMostAttributeSets> published_{};
 };
 
 AttributeSetTable& attribute_sets() {

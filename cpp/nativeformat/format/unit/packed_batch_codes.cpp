@@ -17,6 +17,15 @@ void PackedBatchCodes::clear() {
 void PackedBatchCodes::open_unit() {
   UnitSlots& slots = units_.emplace_back();
   slots.first_target = targets_.size();
+  slots.first_byte = bytes_.size();
+}
+
+void PackedBatchCodes::discard_open_unit() {
+  UnitSlots& slots = units_.back();
+  bytes_.resize(slots.first_byte);
+  targets_.resize(slots.first_target);
+  slots.tags.reset();
+  slots.targets = 0;
 }
 
 void PackedBatchCodes::take(UnitRecord& record) {

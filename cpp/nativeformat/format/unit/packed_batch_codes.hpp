@@ -29,6 +29,18 @@ class PackedBatchCodes {
     write(bytes_);
     if (bytes_.size() > at) units_.back().tags = Slot{at, bytes_.size() - at};
   }
+  // The open unit's next target (in the order of the record's targets), its codes appended
+  // by `write(buffer)` as write_tags appends the unit's.
+  template <class Write>
+  void write_target_tags(Write write) {
+    std::optional<Slot>& slot = targets_.emplace_back();
+    ++units_.back().targets;
+    const std::size_t at = bytes_.size();
+    write(bytes_);
+    if (bytes_.size() > at) slot = Slot{at, bytes_.size() - at};
+  }
+  // Leaves the open unit without codes, as it was opened (after a failure while writing it).
+  void discard_open_unit();
   // Moves the codes the record holds (the unit's and each target's) into the open unit's
   // slot, leaving the record without them.
   void take(UnitRecord& record);
@@ -50,6 +62,7 @@ class PackedBatchCodes {
     std::optional<Slot> tags;
     std::size_t first_target = 0;
     std::size_t targets = 0;
+    std::size_t first_byte = 0;  // the buffer's size when the unit was opened
   };
   std::string_view view(const Slot& slot) const { return {bytes_.data() + slot.at, slot.size}; }
 

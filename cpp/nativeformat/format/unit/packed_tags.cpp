@@ -144,15 +144,43 @@ void append_packed_part(bool code, std::string_view value, std::string& packed) 
   out.text(value);
 }
 
-void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
-                                std::string_view packed_parts, std::string& packed) {
+void PackedTextCodes::clear() {
+  codes = 0;
+  parts = 0;
+  for (std::string* bytes : {&packed_codes, &packed_parts}) {
+    if (bytes->capacity() > kKeptBytes) {
+      std::string().swap(*bytes);
+    } else {
+      bytes->clear();
+    }
+  }
+}
+
+void append_packed_unit_codes(const PackedTextCodes& source, const PackedTextCodes& target,
+                              std::string& packed) {
   Writer out(packed, Appending{});
-  out.number(codes << 1);
-  packed.append(packed_codes);
-  out.number(0);  // no target map
-  out.number(parts);
-  packed.append(packed_parts);
-  out.number(0);  // no target parts
+  out.number(source.codes << 1);
+  packed.append(source.packed_codes);
+  // Packed codes are equal exactly when their entries are (Writer::map's test).
+  if (target.codes != 0 && target.codes == source.codes &&
+      target.packed_codes == source.packed_codes) {
+    out.number(1);
+  } else {
+    out.number(target.codes << 1);
+    packed.append(target.packed_codes);
+  }
+  out.number(source.parts);
+  packed.append(source.packed_parts);
+  out.number(target.parts);
+  packed.append(target.packed_parts);
+}
+
+void append_packed_target_codes(const PackedTextCodes& target, std::string& packed) {
+  Writer out(packed, Appending{});
+  out.number(target.codes << 1);
+  packed.append(target.packed_codes);
+  out.number(target.parts);
+  packed.append(target.packed_parts);
 }
 
 void append_tags(const TagsRecord& tags, std::string& packed) {

@@ -57,11 +57,26 @@ using AttributeViews = std::span<const std::pair<std::string_view, std::string_v
 void append_packed_code(const PackedCodeFields<AttributeViews>& code, std::string& packed);
 // Appends one segment part as it is packed in a part list.
 void append_packed_part(bool code, std::string_view value, std::string& packed);
-// Appends the packed form of a unit's codes that has only a source map and source parts,
-// given as `codes` codes written by append_packed_code and `parts` parts written by
-// append_packed_part: what append_tags writes for the equal record.
-void append_packed_source_codes(std::size_t codes, std::string_view packed_codes, std::size_t parts,
-                                std::string_view packed_parts, std::string& packed);
+// One text's codes and parts written one by one (append_packed_code, append_packed_part)
+// and counted, as a text projected straight into packed form makes them.
+struct PackedTextCodes {
+  std::size_t codes = 0;
+  std::string packed_codes;
+  std::size_t parts = 0;
+  std::string packed_parts;
+
+  bool empty() const { return codes == 0 && parts == 0; }
+  // Forgets the codes; storage grown past kKeptBytes by a huge text is let go.
+  void clear();
+  static constexpr std::size_t kKeptBytes = 64 * 1024;
+};
+
+// Appends what append_tags writes for a unit whose source and legacy target have the codes
+// of `source` and `target` (a target map equal to the source's packed once, as there).
+void append_packed_unit_codes(const PackedTextCodes& source, const PackedTextCodes& target,
+                              std::string& packed);
+// Appends what append_target_tags writes for a target with the codes of `target`.
+void append_packed_target_codes(const PackedTextCodes& target, std::string& packed);
 
 // The record of a string made by the pack function of the same kind; throws
 // std::runtime_error for any other string.

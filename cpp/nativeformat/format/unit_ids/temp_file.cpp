@@ -30,6 +30,18 @@ std::string temporary_directory() {
   return (dir != nullptr && *dir != '\0') ? dir : "/tmp";
 }
 
+namespace {
+
+// The system's error about a file of the temporary folder: it names the folder, so that a
+// writer's caller can tell that disk from its output's.
+IoError folder_error(int error_number) {
+  IoError error = IoError::from_errno(error_number);
+  error.path = temporary_directory();
+  return error;
+}
+
+}  // namespace
+
 void throw_temporary_file_failure(const IoError& error, std::string_view read_file) {
   throw table_error<OSError>(error.error_number.value_or(0),
                              ErrorCode::unit_id_registry_file_failed, read_file,
@@ -42,14 +54,14 @@ IoResult<UniqueFd> open_unnamed_temp_file() {
   if (fd >= 0) return UniqueFd(fd);
   const int open_error = errno;
   if (open_error != EOPNOTSUPP && open_error != EISDIR && open_error != EINVAL) {
-    return IoError::from_errno(open_error);
+    return folder_error(open_error);
   }
   // The file system has no unnamed files: create one and remove its name at once.
   std::string path = directory + "/pavix-unit-ids-XXXXXX";
   fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) return IoError::from_errno(errno);
+  if (fd < 0) return folder_error(errno);
   UniqueFd owned(fd);
-  if (::unlink(path.c_str()) != 0) return IoError::from_errno(errno);
+  if (::unlink(path.c_str()) != 0) return folder_error(errno);
   return owned;
 }
 
@@ -59,7 +71,7 @@ std::optional<IoError> read_exact_at(int fd, void* buffer, std::size_t size, std
     const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return IoError::from_errno(errno);
+      return folder_error(errno);
     }
     if (got == 0) return registry_error(ErrorCode::unit_id_short_read);
     out += got;
@@ -76,9 +88,9 @@ std::optional<IoError> write_all_at(int fd, const void* buffer, std::size_t size
     const ssize_t put = ::pwrite(fd, in, size, static_cast<off_t>(offset));
     if (put < 0) {
       if (errno == EINTR) continue;
-      return IoError::from_errno(errno);
+      return folder_error(errno);
     }
-    if (put == 0) return IoError::from_errno(EIO);  // a write that makes no progress
+    if (put == 0) return folder_error(EIO);  // a write that makes no progress
     in += put;
     size -= static_cast<std::size_t>(put);
     offset += static_cast<std::uint64_t>(put);
@@ -91,7 +103,7 @@ std::optional<IoError> extend_file(int fd, std::uint64_t size) {
     return registry_error(ErrorCode::unit_id_file_size_unrepresentable);
   }
   while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return IoError::from_errno(errno);
+    if (errno != EINTR) return folder_error(errno);
   }
   return std::nullopt;
 }

@@ -36,7 +36,8 @@ std::string temporary_directory();
 
 // Opens a read-write file without a name in temporary_directory(): O_TMPFILE where the file
 // system supports it, otherwise a file that is unlinked right after it is created. Fails with
-// the system's error.
+// the system's error, which names that directory (IoError::path), as do the failures of the
+// positioned I/O below.
 IoResult<UniqueFd> open_unnamed_temp_file();
 
 // Throws pavix::OSError (its error number kept) for a failure of the registry's file while

@@ -10,8 +10,9 @@ facade are loaded when first used.
 
 from __future__ import annotations
 
-from pavix import _importing
+from pavix import _api, _operations
 from pavix._error_table import ErrorCode, make_error
+from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
 from pavix._reading.projection import ProjectionOptions
@@ -27,42 +28,60 @@ if TYPE_CHECKING:
 
 
 class Reader:
-    """One format's reader: its class (looked up by its public module path at first use, so
-    a module standing in for it in ``sys.modules`` serves), the format's name when that is
-    missing, what builds its document, the bar of an eager import, and whether the reader
-    builds its units natively in batches."""
+    """One format's reader: what imports its class (at each first use of the class in a
+    call, so the format's reader module loads with the format's first read, and a class
+    that a test puts in place of the module's is the one used), the format's name when the
+    reader is missing, what builds its document, the bar of an eager import, and whether the
+    reader builds its units natively in batches."""
 
     def __init__(
-        self, module: str, name: str, format_name: str, build: Builder, desc: str, native: bool
+        self,
+        load: Callable[[], Any],
+        format_name: str,
+        build: Builder,
+        desc: str,
+        native: bool,
     ) -> None:
-        self.module, self.name, self.format_name = module, name, format_name
+        self.load, self.format_name = load, format_name
         self.build, self.desc, self.native = build, desc, native
 
     def open_checked_by_caller(self, *arguments: Any) -> Any:
         """The reader on ``arguments`` a public function has checked: it checks none again."""
-        cls = reader_class(self.module, self.name, self.format_name)
-        return cls._checked_by_caller(*arguments)
+        return reader_class(self.load, self.format_name)._checked_by_caller(*arguments)
 
 
-# The checks of the locales that a reader made by ``open_checked_by_caller`` leaves to the
-# public function calling it (statements of ``made.checked_reader_functions``).
-LOCALE_CHECKS = ["_expect_str(source_locale)", "_expect_optional_str(target_locale)"]
+def reading_defaults(name: str, form: str) -> dict[str, Any]:
+    """The arguments the unchecked function of the ``form`` of reading the format ``name`` (a
+    row of ``pavix._operations.READERS``) takes besides its path and its projection record, at
+    the row's defaults: what a read of a detected file hands on. The tabular options come as
+    their record, made of its fields' defaults."""
+    row = next(row for row in _operations.READERS if row["name"] == name)
+    names = _api._reading_names()
+    defaults = {
+        parameter: _api.default_of(default, names)
+        for parameter, _annotation, default, _check in (
+            *row["parameters"][1:],
+            *_operations.form_keywords(row, form),
+        )
+        if parameter not in _operations.PROJECTION_FIELDS
+    }
+    if row["records"]:
+        fields = _operations.TABULAR_IMPORT
+        given = {field: defaults.pop(field, default) for field, _, default, _check in fields}
+        defaults["options"] = import_options(**given)
+    return defaults
 
 
-def reader_class(module: str, name: str, format_name: str) -> Any:
-    """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
+def reader_class(load: Callable[[], Any], format_name: str) -> Any:
+    """The reader class ``load`` imports; a reader this build does not hold yet (its module,
+    or a module of the package it imports, is missing) fails naming its format."""
     try:
-        loaded = _importing.import_module(module)
-    except ModuleNotFoundError as error:
-        # Only the reader's own module (or a package above it) may be missing; a missing
-        # dependency of a reader that exists is that reader's error.
-        missing = error.name or ""
-        if not (module == missing or module.startswith(missing + ".")):
+        return load()
+    except ImportError as error:
+        # A missing library that an existing reader needs is that reader's own error.
+        if not (error.name or "").startswith("pavix."):
             raise
-        loaded = None
-    if not hasattr(loaded, name):
-        raise make_error(ErrorCode.import_not_available_its_reader_not, format_name)
-    return getattr(loaded, name)
+        raise make_error(ErrorCode.import_not_available_its_reader_not, format_name) from None
 
 
 def _eager(

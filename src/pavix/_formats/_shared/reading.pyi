@@ -13,13 +13,12 @@ TYPE_CHECKING: bool
 
 class Reader:
     def __init__(
-        self, module: str, name: str, format_name: str, build: Builder, desc: str, native: bool
+        self, load: Callable[[], Any], format_name: str, build: Builder, desc: str, native: bool
     ) -> None: ...
     def open_checked_by_caller(self, *arguments: Any) -> Any: ...
 
-LOCALE_CHECKS: list
-
-def reader_class(module: str, name: str, format_name: str) -> Any: ...
+def reading_defaults(name: str, form: str) -> dict[str, Any]: ...
+def reader_class(load: Callable[[], Any], format_name: str) -> Any: ...
 def read_checked_by_caller(
     reader: Reader,
     form: str,

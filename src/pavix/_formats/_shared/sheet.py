@@ -15,7 +15,6 @@ from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.tabular import inferred_locales, resolved_layout
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.options import _expect_locales, _expect_path
-from pavix.core.logger import logger
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
@@ -43,6 +42,9 @@ def _report_unread_formulas(reader: Any) -> None:
     if unread is not None:
         sheet, count, cells = unread
         listed = ", ".join(cells) + (", ..." if count > len(cells) else "")
+        # The package logger (and the logging module) load with the first warning.
+        from pavix.core.logger import logger
+
         logger.warning(error_text(ErrorCode.xlsx_formula_cells_unread, sheet, count, listed))
 
 

@@ -2,7 +2,7 @@
 parts of a translation unit and back.
 
 Import side: ``build_import_options`` turns a caller's keywords into ``TabularImportOptions``
-(``expect_import_choices`` checks them, ``import_options`` makes the record of checked ones);
+(checked by its row, ``import_options`` makes the record of checked ones);
 ``resolve_tabular_layout`` reads a sheet's first row into a ``ResolvedTabularLayout`` once
 (``resolved_layout`` for choices checked already);
 ``make_tabular_data`` turns each row into a unit (natively, as the readers do in batches).
@@ -16,19 +16,19 @@ from __future__ import annotations
 import functools
 import re
 from collections.abc import Iterable, Iterator, Mapping, Sequence
-from typing import TypeAlias
 
+from pavix import _api
 from pavix._enumeration import enumeration as _enumeration
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
-from pavix.data.lang_codes import Language
 from pavix.data.structure import (
     BaseStructure,
     Data,
     StreamingStructure,
     TranslationStatus,
 )
+from pavix.pavixcore import lang_codes as _lang_tables
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular as _native
 from pavix.pavixcore import tabular_export as _export
@@ -124,11 +124,14 @@ ResolvedTabularLayout = _records.build(_PUBLIC_HOME, globals(), "ResolvedTabular
 TabularExportOptions = _records.build(_PUBLIC_HOME, globals(), "TabularExportOptions")
 del _auto, _name_selector, _index_selector, _absent
 
-Structure: TypeAlias = BaseStructure | StreamingStructure
+Structure = BaseStructure | StreamingStructure
 
 _METADATA_ALIASES = {role: role for role in ("id", "source", "target", "status", "comment")}
 _LANGUAGE_HEADER_RE = re.compile(r"^[A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})*$")
-_LANGUAGE_CODES = frozenset(name.rstrip("_").lower() for name in Language.__members__)
+# Read from the definitions, not the enumeration: a reader of language headers need not build it.
+_LANGUAGE_CODES = frozenset(
+    name.rstrip("_").lower() for name, _ in _lang_tables.language_definitions()
+)
 _COLUMN_LETTER_RE = re.compile(r"^[A-Za-z]+$")
 _STATUS_BY_VALUE = {member.value: member for member in TranslationStatus}
 
@@ -209,6 +212,12 @@ def _target_selectors_from_user(
     return {"": _selector(target_column, allow_absent=False)}
 
 
+# The checks of the caller's keywords, by their row.
+_checks = _api.pipeline_checkers("build_import_options")
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.checked_operations(["build_import_options"], "import_options")
 def build_import_options(
     *,
     header_mode: str = "auto",
@@ -225,19 +234,19 @@ def build_import_options(
     strict_language_headers: bool = True,
 ) -> TabularImportOptions:
     """The import options of a CSV or XLSX read from the caller's keywords."""
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+    _checks.build_import_options(
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
     )
     return import_options(
         header_mode=header_mode,
@@ -255,34 +264,7 @@ def build_import_options(
     )
 
 
-def expect_import_choices(
-    *,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
-) -> None:
-    """Refuses a tabular keyword of the wrong type (the texts, then the switches, the sheet
-    index and the target columns); the readers without a target column or a sheet choice
-    leave those at their defaults."""
-    for text in (header_mode, source_column, target_column, id_column, status_column):
-        _expect(text, str, "str")
-    for text in (comment_column, sheet_name):
-        _expect(text, str, "str")
-    for switch in (include_header_as_data, preserve_extra_columns, strict_language_headers):
-        _expect_bool(switch)
-    if type(sheet_index) is not int:
-        raise make_error(ErrorCode.expected_int_got, type(sheet_index).__name__)
-    if target_columns is not None and not isinstance(target_columns, Mapping):
-        raise make_error(ErrorCode.expected_mapping_none_got, type(target_columns).__name__)
+# End of the functions made from the rows.
 
 
 def import_options(
@@ -295,8 +277,8 @@ def import_options(
     id_column: str,
     status_column: str,
     comment_column: str,
-    sheet_name: str = "",
-    sheet_index: int = 0,
+    sheet_name: str,
+    sheet_index: int,
     preserve_extra_columns: bool,
     strict_language_headers: bool,
 ) -> TabularImportOptions:

@@ -4,7 +4,6 @@ refused before a reader is built for it."""
 from __future__ import annotations
 
 from pavix._error_table import ErrorCode, error_text, make_error
-from pavix.format_detection import detect_format_from_bytes
 from pavix.pavixcore import importers as _native
 
 __all__ = [
@@ -51,6 +50,9 @@ def _starts_like_markup(head: bytes) -> bool:
 
 def _what_it_looks_like(head: bytes) -> str:
     """The format the content seems to be in, for the message of a file that is not XML."""
+    # Format detection is loaded by a refusal only: a read of a right file does without it.
+    from pavix.format_detection import detect_format_from_bytes
+
     try:
         detected = detect_format_from_bytes(head)
     except ValueError:

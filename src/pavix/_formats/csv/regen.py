@@ -20,6 +20,7 @@ from pavix._formats._shared.regeneration import (
     _UnitProvider,
 )
 from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 from pavix.tabular import TabularImportOptions
@@ -29,6 +30,7 @@ __all__: list[str] = []
 _FORMAT = "csv"
 
 
+@names_output("output_path")
 def _regen_csv(
     document: Any,
     original_filepath: Any,

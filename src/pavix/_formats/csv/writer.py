@@ -12,6 +12,7 @@ from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native
 from pavix.tabular import TabularExportOptions
@@ -23,6 +24,7 @@ Structure = BaseStructure | StreamingStructure
 # The arguments are checked, and the sheet options made, at the call.
 
 
+@names_output("filepath")
 def _export(
     document: Structure,
     filepath: Any,

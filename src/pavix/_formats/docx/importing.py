@@ -5,12 +5,12 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api
 from pavix._formats._shared import reading
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -67,14 +67,16 @@ def _import_docx_async_with(
     )
 
 
-# Each function makes the projection options one checked record and calls the function of
-# its form by name; the office facade takes the other arguments as they come, as it always
-# has.
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record; the office facade checks none of
+# them again.
+_checks = _api.pipeline_checkers("import_docx", "stream_docx", "import_docx_async")
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "docx"],
 #     _operations.FORM_RETURNS,
-#     check_progress=False,
 # )
 def import_docx(
     filepath: OfficeSource,
@@ -91,7 +93,12 @@ def import_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The DOCX package as a document, read by the office import."""
-    projection = _projection_options(
+    _checks.import_docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -105,7 +112,14 @@ def import_docx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -124,7 +138,12 @@ def stream_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The DOCX package as a stream, read by the office import."""
-    projection = _projection_options(
+    _checks.stream_docx(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -138,7 +157,14 @@ def stream_docx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -156,7 +182,11 @@ def import_docx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The DOCX package's units for an event loop, read by the office import."""
-    projection = _projection_options(
+    _checks.import_docx_async(
+        filepath,
+        source_locale,
+        target_locale,
+        options,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -169,7 +199,14 @@ def import_docx_async(
         source_locale=source_locale,
         target_locale=target_locale,
         options=options,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

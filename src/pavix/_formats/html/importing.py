@@ -1,32 +1,38 @@
 """HTML pages into documents: ``import_html``, ``stream_html`` and ``import_html_async``,
-read through the format's reader (``pavix.parsers.html.extraction.HtmlExtractor``)."""
+read through the format's reader (``pavix._formats.html.reader.HtmlExtractor``)."""
 
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_html_structure
-from pavix._reading.native_gateway import _expect_optional_str, _expect_str
-from pavix._reading.options import _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_html", "import_html_async", "stream_html"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.html.reader import HtmlExtractor
+
+    return HtmlExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.html.extraction",
-    "HtmlExtractor",
+    _reader_class,
     "HTML",
     _build_html_structure,
     "Parsing HTML",
@@ -63,14 +69,15 @@ def _import_html_async_with(
     return reading.read_checked_by_caller(READER, "async", arguments, False, projection)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the locales) and calls the function of its form by
-# name.
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record.
+_checks = _api.pipeline_checkers("import_html", "stream_html", "import_html_async")
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "html"],
 #     _operations.FORM_RETURNS,
-#     checks=reading.LOCALE_CHECKS,
 # )
 def import_html(
     filepath: str,
@@ -86,8 +93,11 @@ def import_html(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The HTML page as a document; with ``progress`` under a bar "Parsing HTML"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_html(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -95,14 +105,19 @@ def import_html(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _import_html_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -119,7 +134,10 @@ def stream_html(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The HTML page as a stream; its first block is read now."""
-    projection = _projection_options(
+    _checks.stream_html(
+        filepath,
+        source_locale,
+        target_locale,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -127,13 +145,18 @@ def stream_html(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _stream_html_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -150,7 +173,10 @@ def import_html_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The HTML page's units for an event loop, read on the bridge's worker as iterated."""
-    projection = _projection_options(
+    _checks.import_html_async(
+        filepath,
+        source_locale,
+        target_locale,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -158,13 +184,18 @@ def import_html_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _import_html_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -28,6 +28,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
@@ -150,6 +151,7 @@ def _write_page(document: Structure, path: Path, source_html: Any, cancellation:
         _export_from_source(document, path, Path(source_html), cancellation)
 
 
+@names_output("filepath")
 def _export(
     document: Structure,
     filepath: Any,

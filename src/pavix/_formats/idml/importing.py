@@ -1,32 +1,38 @@
 """IDML packages into documents: ``import_idml``, ``stream_idml`` and ``import_idml_async``,
-read through the format's reader (``pavix.parsers.idml.extraction.IdmlExtractor``)."""
+read through the format's reader (``pavix._formats.idml.reader.IdmlExtractor``)."""
 
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_idml_structure
-from pavix._reading.native_gateway import _expect_optional_str, _expect_str
-from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_idml", "import_idml_async", "stream_idml"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.idml.reader import IdmlExtractor
+
+    return IdmlExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.idml.extraction",
-    "IdmlExtractor",
+    _reader_class,
     "IDML",
     _build_idml_structure,
     "Parsing IDML",
@@ -35,9 +41,6 @@ READER = reading.Reader(
 
 
 # The checks the package reader, made unchecked, leaves to the reading functions.
-_CHECKS = ["_expect_path(filepath)", *reading.LOCALE_CHECKS]
-
-
 def _import_idml_with(
     filepath: str,
     source_locale: str,
@@ -67,14 +70,15 @@ def _import_idml_async_with(
     return reading.read_checked_by_caller(READER, "async", arguments, False, projection)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the path and the locales) and calls the function of
-# its form by name.
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record.
+_checks = _api.pipeline_checkers("import_idml", "stream_idml", "import_idml_async")
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "idml"],
 #     _operations.FORM_RETURNS,
-#     checks=_CHECKS,
 # )
 def import_idml(
     filepath: str,
@@ -90,8 +94,11 @@ def import_idml(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The IDML package as a document; with ``progress`` under a bar "Parsing IDML"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_idml(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -99,15 +106,19 @@ def import_idml(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _import_idml_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -124,7 +135,10 @@ def stream_idml(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The IDML package as a stream; its first story text is read now."""
-    projection = _projection_options(
+    _checks.stream_idml(
+        filepath,
+        source_locale,
+        target_locale,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -132,14 +146,18 @@ def stream_idml(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _stream_idml_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -156,7 +174,10 @@ def import_idml_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The IDML package's units for an event loop, read on the bridge's worker."""
-    projection = _projection_options(
+    _checks.import_idml_async(
+        filepath,
+        source_locale,
+        target_locale,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -164,14 +185,18 @@ def import_idml_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
     return _import_idml_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

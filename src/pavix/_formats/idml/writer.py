@@ -28,6 +28,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
@@ -100,6 +101,7 @@ def _stage_in_place_source(
     return Path(reopenable_path(copy))
 
 
+@names_output("filepath")
 def _export(
     document: Structure,
     filepath: Any,

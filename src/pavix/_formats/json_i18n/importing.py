@@ -6,16 +6,14 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api
 from pavix._formats._shared import reading
 from pavix._formats.json_i18n.reader import JsonI18nExtractor
 from pavix._reading.assembly import _build_json_i18n_structure
-from pavix._reading.native_gateway import _expect_optional_str, _expect_str
-from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -76,22 +74,16 @@ def _import_json_i18n_async_with(
     return reader._extract_async_with(projection)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the path, the locales and the target file; the target
-# files' mapping is checked as it is read) and calls the function of its form by name.
-_JSON_CHECKS = [
-    "_expect_path(filepath)",
-    "_expect_str(source_locale)",
-    "_expect_optional_str(target_locale)",
-    "_expect_optional_str(target_filepath)",
-]
+# Each function checks its arguments once, by its row (the target files' mapping handed on
+# as a new one of their paths' texts), and calls the function of its form by name with the
+# projection options made into one record.
+_checks = _api.pipeline_checkers("import_json_i18n", "stream_json_i18n", "import_json_i18n_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "json_i18n"],
 #     _operations.FORM_RETURNS,
-#     checks=_JSON_CHECKS,
 # )
 def import_json_i18n(
     filepath: str,
@@ -109,8 +101,26 @@ def import_json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The JSON i18n file (and its target files) as a document; bar "Parsing JSON"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -118,10 +128,6 @@ def import_json_i18n(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
-    _expect_optional_str(target_filepath)
     return _import_json_i18n_with(
         filepath=filepath,
         source_locale=source_locale,
@@ -129,7 +135,14 @@ def import_json_i18n(
         target_filepath=target_filepath,
         target_filepaths=target_filepaths,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -148,7 +161,24 @@ def stream_json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON i18n file as a stream; its first key is read now."""
-    projection = _projection_options(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_json_i18n(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -156,17 +186,20 @@ def stream_json_i18n(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
-    _expect_optional_str(target_filepath)
     return _stream_json_i18n_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         target_filepath=target_filepath,
         target_filepaths=target_filepaths,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -185,7 +218,24 @@ def import_json_i18n_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The JSON i18n file's units for an event loop, read on the bridge's worker."""
-    projection = _projection_options(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_json_i18n_async(
+        filepath,
+        source_locale,
+        target_locale,
+        target_filepath,
+        target_filepaths,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -193,17 +243,20 @@ def import_json_i18n_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
-    _expect_optional_str(target_filepath)
     return _import_json_i18n_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         target_filepath=target_filepath,
         target_filepaths=target_filepaths,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -11,15 +11,14 @@ source nor the targets are held in memory.
 
 from __future__ import annotations
 
+import os
 import re
 from collections.abc import Callable, Iterator, Mapping
-from pathlib import PurePath
 
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
-from pavix.core.logger import logger
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.tabular import normalize_language_header, parse_base_lang
@@ -49,6 +48,9 @@ def _report_skipped(filepath: str, skipped: int) -> None:
     """Values that are no string hold no unit: a file of them (a language pack whose entries
     are lists) is not read as if it were whole without a word."""
     if skipped:
+        # The package logger (and the logging module) load with the first warning.
+        from pavix.core.logger import logger
+
         logger.warning(error_text(ErrorCode.json_i18n_leaves_skipped, filepath, skipped))
 
 
@@ -115,13 +117,64 @@ class JsonI18nExtractor(ProjectingExtractor):
     def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
         """The whole unit map, read, projected and built natively in batches, as collecting
         ``extract`` with ``projection`` gives it; ``bar`` is advanced by each batch."""
+        # The file is read as a one-locale file before its layout is known, so that such a
+        # file is read once: the native read looks for the locale roots only when a top-level
+        # member named by a locale holds an object, and gives them back, having built nothing,
+        # when there are two or more. A failure of that read is the layout's to judge: the
+        # file's roots are read first, as the layout is chosen before anything else is read.
 
-        def units(*arguments: Any) -> tuple[dict[str, Data], int]:
-            return _native.materialize_units(*arguments, projection, self.native_syntax, bar)
+        def units(*arguments: Any, settle_layout: bool = False) -> tuple[Any, Any]:
+            return _native.materialize_units(
+                *arguments, projection, self.native_syntax, bar, settle_layout
+            )
 
-        (data, skipped), skipped_in_targets = self._extract(units)
-        _report_skipped(self.filepath, skipped + skipped_in_targets)
+        layout = self._layout_attributes()
+        warnings: list[tuple[str, int]] = []
+        failure = None
+        try:
+            made, _ = self._extract_separate_files(
+                lambda *arguments: units(*arguments, settle_layout=True), warnings
+            )
+        except Exception as error:  # judged below, outside the handler: nothing chains on it
+            failure = error
+        if failure is not None:
+            self._restore_layout_attributes(layout)
+            roots = inspect_locale_roots(self.filepath)
+            if len(roots) < 2:
+                for path, skipped in warnings:
+                    _report_skipped(path, skipped)
+                raise failure
+            made = (None, roots)
+        data, counted = made
+        if data is None:
+            # A multilingual file: read as such, the bar counting from the start again.
+            self._restore_layout_attributes(layout)
+            if bar is not None:
+                bar.restart()
+            (data, skipped), skipped_in_targets = self._extract_multilingual(counted, units)
+            _report_skipped(self.filepath, skipped + skipped_in_targets)
+            return data
+        for path, skipped in warnings:
+            _report_skipped(path, skipped)
+        _report_skipped(self.filepath, counted)
         return data
+
+    _LAYOUT_ATTRIBUTES = (
+        "source_locale",
+        "target_locale",
+        "source_language",
+        "target_language",
+        "target_locales",
+        "target_languages",
+    )
+
+    def _layout_attributes(self) -> tuple[Any, ...]:
+        """The attributes the choice of a layout sets, as they stand."""
+        return tuple(getattr(self, name) for name in self._LAYOUT_ATTRIBUTES)
+
+    def _restore_layout_attributes(self, values: tuple[Any, ...]) -> None:
+        for name, value in zip(self._LAYOUT_ATTRIBUTES, values, strict=True):
+            setattr(self, name, value)
 
     def _extract(self, units: Callable[..., Any]) -> tuple[Any, int]:
         """What ``units`` makes of (target index, file, source root, target locales, target
@@ -132,7 +185,11 @@ class JsonI18nExtractor(ProjectingExtractor):
             return self._extract_multilingual(roots, units)
         return self._extract_separate_files(units)
 
-    def _extract_separate_files(self, units: Callable[..., Any]) -> Any:
+    def _extract_separate_files(
+        self, units: Callable[..., Any], warnings: list[tuple[str, int]] | None = None
+    ) -> Any:
+        """The one-locale layout. The non-string leaves of each target file are reported as
+        it is loaded, or kept in ``warnings`` (path and count) for the caller to report."""
         self._infer_locale()
         target_files: dict[str, str] = {}
         if self.target_filepath is not None:
@@ -150,7 +207,11 @@ class JsonI18nExtractor(ProjectingExtractor):
 
         def load_targets(index: Any) -> int:
             for locale, path in target_files.items():
-                _report_skipped(path, index.add_target_file(locale, path))
+                skipped = index.add_target_file(locale, path)
+                if warnings is None:
+                    _report_skipped(path, skipped)
+                else:
+                    warnings.append((path, skipped))
             return 0  # the source file holds no target
 
         return self._units(units, load_targets, None, list(target_files))
@@ -197,10 +258,9 @@ class JsonI18nExtractor(ProjectingExtractor):
 
     @staticmethod
     def _locale_from_filename(filepath: str) -> str | None:
-        path = PurePath(filepath)
-        if path.suffix.lower() != ".json":
+        stem, suffix = os.path.splitext(os.path.basename(os.fspath(filepath)))
+        if suffix.lower() != ".json":
             return None
-        stem = path.name[: -len(path.suffix)]
         if not _LOCALE_STEM_RE.fullmatch(stem) or len(stem) < 2 or not stem[:2].isalpha():
             return None
         return _normalized(stem)

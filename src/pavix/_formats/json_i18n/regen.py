@@ -36,6 +36,7 @@ from pavix._formats._shared.regeneration import (
 from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import json_regen as _native
 
@@ -82,6 +83,7 @@ def _regenerate_json_i18n(
         logger.warning(error_text(ErrorCode.json_i18n_regen_leaves_skipped, original, skipped))
 
 
+@names_output("output_path")
 def _regen_json_i18n(
     document: Structure,
     original_filepath: Any,

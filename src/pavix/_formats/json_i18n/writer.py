@@ -20,6 +20,7 @@ from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
@@ -122,6 +123,7 @@ def _export_json_i18n(
         spool.close()
 
 
+@names_output("filepath")
 def _export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:

@@ -9,22 +9,20 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
+from pavix import _api
 from pavix._formats.pavix.reader import PavixExtractor
-from pavix._reading import async_bridge as _bridge
 from pavix._reading.assembly import (
     _build_pavix_structure,
     _collect_items,
     _native_syntax_for_extensions,
     _streaming_structure,
 )
-from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_batch,
     _project_items_with,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import legacy_json_stream
@@ -91,9 +89,9 @@ def _import_pavix_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge.from_batches(
-        lambda: _project_pavix_batches(filepath, projection)
-    )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
@@ -131,18 +129,27 @@ def _import_pavix_json_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_json_async`` with the projection options as one record."""
-    return _bridge.AsyncExtractionBridge(
-        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
-    )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))
 
 
-# An interchange file's path is checked before it is opened; a dump's by the reader that
-# opens it.
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record.
+_checks = _api.pipeline_checkers(
+    "import_pavix",
+    "stream_pavix",
+    "import_pavix_async",
+    "import_pavix_json",
+    "stream_pavix_json",
+    "import_pavix_json_async",
+)
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "pavix"],
 #     _operations.FORM_RETURNS,
-#     checks=["_expect_path(filepath)"],
 # )
 def import_pavix(
     filepath: str,
@@ -156,8 +163,9 @@ def import_pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The interchange file as a document; with ``progress`` under a bar "Parsing Pavix"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_pavix(
+        filepath,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -165,8 +173,18 @@ def import_pavix(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _import_pavix_with(filepath=filepath, progress=progress, projection=projection)
+    return _import_pavix_with(
+        filepath=filepath,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def stream_pavix(
@@ -180,7 +198,8 @@ def stream_pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The interchange file as a stream; its document block is read now, units as iterated."""
-    projection = _projection_options(
+    _checks.stream_pavix(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -188,8 +207,17 @@ def stream_pavix(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _stream_pavix_with(filepath=filepath, projection=projection)
+    return _stream_pavix_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def import_pavix_async(
@@ -203,7 +231,8 @@ def import_pavix_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The interchange file's units for an event loop; opened on the worker when iterated."""
-    projection = _projection_options(
+    _checks.import_pavix_async(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -211,8 +240,17 @@ def import_pavix_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _import_pavix_async_with(filepath=filepath, projection=projection)
+    return _import_pavix_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 # End of the functions made from the rows.
@@ -235,8 +273,9 @@ def import_pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The JSON document dump as a document; with ``progress`` under "Parsing Pavix JSON"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_pavix_json(
+        filepath,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -244,7 +283,18 @@ def import_pavix_json(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _import_pavix_json_with(filepath=filepath, progress=progress, projection=projection)
+    return _import_pavix_json_with(
+        filepath=filepath,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def stream_pavix_json(
@@ -258,7 +308,8 @@ def stream_pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON document dump as a stream: metadata read now, units as iterated."""
-    projection = _projection_options(
+    _checks.stream_pavix_json(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -266,7 +317,17 @@ def stream_pavix_json(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _stream_pavix_json_with(filepath=filepath, projection=projection)
+    return _stream_pavix_json_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def import_pavix_json_async(
@@ -280,7 +341,8 @@ def import_pavix_json_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The dump's units for an event loop; parsed on the bridge's worker when iterated."""
-    projection = _projection_options(
+    _checks.import_pavix_json_async(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -288,7 +350,17 @@ def import_pavix_json_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _import_pavix_json_async_with(filepath=filepath, projection=projection)
+    return _import_pavix_json_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 # End of the functions made from the rows.

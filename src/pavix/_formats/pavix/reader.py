@@ -12,10 +12,13 @@ from collections.abc import Iterator
 from typing import Any, Protocol
 
 from pavix._formats._shared.public_home import public_home
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["PavixExtractor"]
 
@@ -104,6 +107,8 @@ class PavixExtractor:
 
     def extract_async(self) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge over ``extract_batches`` run on worker threads; reads nothing itself."""
+        from pavix._reading.async_bridge import AsyncExtractionBridge
+
         return AsyncExtractionBridge.from_batches(self.extract_batches)
 
     def _open_reader(self) -> NativePavixReader:

@@ -19,6 +19,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import names_output
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -98,6 +99,7 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
         _close_iterator(iterator)
 
 
+@names_output("filepath")
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:

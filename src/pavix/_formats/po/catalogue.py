@@ -59,7 +59,11 @@ def write_po_catalogue(
         return True
     if type(document) is not BaseStructure:
         return False
-    written = _native_gateway.base_po_interchange_export(
-        document, filepath, output_format, resolve_placeholders
-    )
+    check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
+    try:
+        written = _native_gateway.base_po_interchange_export(
+            document, filepath, output_format, resolve_placeholders, check
+        )
+    except AsyncExportCancelled:
+        return True  # a cancelled run ends quietly, target untouched
     return written is not None

@@ -9,23 +9,20 @@ native syntax of every projection here.
 
 from __future__ import annotations
 
-import importlib
 from collections.abc import Iterator
 from functools import partial
 
+from pavix import _api
 from pavix._reading import options as _options
-from pavix._reading.modes import PoImportMode, normalize_po_import_mode, po_import_mode_of
-from pavix._reading.options import _expect_path, _expect_progress
+from pavix._reading.modes import PoImportMode, po_import_mode_of
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
-from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -50,19 +47,17 @@ _STREAM_BATCH_SIZE = 256
 
 def _interchange() -> Any:
     # The native bridge of the streams, loaded when a catalogue is first streamed.
-    return importlib.import_module("pavix._reading.native_gateway")
+    from pavix._reading import native_gateway
+
+    return native_gateway
 
 
 def _native_format() -> Any:
-    # The PO reader's extension, loaded when a catalogue is first read.
-    return importlib.import_module("pavix._nativeformat")
+    # The PO reader's extension, loaded when a catalogue is first read (by its whole name,
+    # so that a module missing from sys.modules is an ImportError of each call).
+    import pavix._nativeformat as native
 
-
-def _po_arguments(filepath, source_locale, target_locale, mode) -> PoImportMode:
-    _expect_path(filepath)
-    _records.expect(source_locale, str, "str")
-    _records.expect(target_locale, (str, type(None)), "str or None")
-    return normalize_po_import_mode(mode)
+    return native
 
 
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
@@ -172,14 +167,16 @@ def _import_po_async_with(
     return AsyncExtractionBridge.from_batches(batches)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection options,
-# made into one record, then the catalogue's path, locales and mode) and calls the unchecked
-# function of its form by name.
+# Each function checks its arguments once, by its row, and calls the unchecked function of its
+# form by name with the projection options made into one record; that function reads the
+# mode's value, so an unknown mode fails before the catalogue is opened.
+_checks = _api.pipeline_checkers("import_po", "stream_po", "import_po_async")
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "po"],
 #     _operations.FORM_RETURNS,
-#     checks=["mode = _po_arguments(filepath, source_locale, target_locale, mode)"],
 # )
 def import_po(
     filepath: str,
@@ -200,8 +197,12 @@ def import_po(
     It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
     advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
     """
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -209,14 +210,20 @@ def import_po(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
     return _import_po_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         mode=mode,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -238,7 +245,11 @@ def stream_po(
     Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
     or XLIFF is converted natively from ``filepath``.
     """
-    projection = _projection_options(
+    _checks.stream_po(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -246,13 +257,19 @@ def stream_po(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
     return _stream_po_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         mode=mode,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -271,7 +288,11 @@ def import_po_async(
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The catalogue's units for an event loop; the file is opened and read on the bridge's
     worker once the caller iterates (a bad mode fails now)."""
-    projection = _projection_options(
+    _checks.import_po_async(
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -279,13 +300,19 @@ def import_po_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    mode = _po_arguments(filepath, source_locale, target_locale, mode)
     return _import_po_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         mode=mode,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -19,6 +19,7 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import regen as _native
 
@@ -27,6 +28,7 @@ __all__: list[str] = []
 _MAX_PO_BLOCK_CHARACTERS = _native.MAX_PO_BLOCK_CHARACTERS
 
 
+@names_output("output_path")
 def _regen_po(
     document: Any,
     original_filepath: Any,

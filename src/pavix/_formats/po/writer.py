@@ -23,6 +23,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import (
     AsyncExportCancelled,
     _make_parent_directory,
@@ -162,6 +163,7 @@ def _export_po(
             raise
 
 
+@names_output("filepath")
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:

@@ -12,11 +12,9 @@ from __future__ import annotations
 from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
-from pavix import _importing, _operations
+from pavix import _api
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import (
@@ -25,13 +23,11 @@ from pavix._reading.assembly import (
     _iter_batches,
     _prime_items,
 )
-from pavix._reading.native_gateway import _expect_optional_str
-from pavix._reading.options import TmxBatch, _expect_path, _expect_progress
+from pavix._reading.options import TmxBatch
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
@@ -58,12 +54,13 @@ __all__ = [
 
 
 def _tmx_reader(filepath, source_language, target_language, domain, mode):
-    # The reader class is looked up on its public path when a file is read: callers may
-    # replace it there, and that package loads every reader.
-    extraction = _importing.import_module("pavix.parsers.tmx.extraction")
+    # Imported when a file is read through it: the eager import reads natively, and a class
+    # put in place of the module's serves.
+    from pavix._formats.tmx.reader import TmxExtractor
+
     # The header is read unless the caller named both languages.
     parse_header = not (source_language and target_language)
-    return extraction.TmxExtractor._checked_by_caller(
+    return TmxExtractor._checked_by_caller(
         filepath, source_language, target_language, domain, parse_header, mode
     )
 
@@ -231,7 +228,9 @@ def _import_tmx_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 def _import_tmx_batches_async_with(
@@ -249,7 +248,9 @@ def _import_tmx_batches_async_with(
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
 
-    return _bridge.AsyncExtractionBridge(batches, batch_size=1)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(batches, batch_size=1)
 
 
 async def _process_batches(
@@ -269,7 +270,10 @@ async def _process_batches(
 
 
 def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
-    return _parallel._extract_tmx_parallel_with(
+    # The thread pool's module, loaded by the first parallel read only.
+    from pavix._formats.tmx.parallel import _extract_tmx_parallel_with
+
+    return _extract_tmx_parallel_with(
         filepath,
         reader.native_source,
         reader.native_target,
@@ -340,15 +344,17 @@ def _stream_tmx_parallel_with(
     return StreamingStructure(items=units, **metadata)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the path, languages and domain) and calls the function
-# of its form by name.
-_MEMORY_CHECKS = [
-    "_expect_path(filepath)",
-    "_expect_optional_str(source_language)",
-    "_expect_optional_str(target_language)",
-    "_expect_optional_str(domain)",
-]
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record (the batch size is checked as the
+# batches are read).
+_checks = _api.pipeline_checkers(
+    "import_tmx",
+    "stream_tmx",
+    "import_tmx_async",
+    "import_tmx_parallel",
+    "stream_tmx_parallel",
+    "import_tmx_batches_async",
+)
 
 
 # import_tmx, stream_tmx and import_tmx_async.
@@ -356,7 +362,6 @@ _MEMORY_CHECKS = [
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx"],
 #     _operations.FORM_RETURNS,
-#     checks=_MEMORY_CHECKS,
 # )
 def import_tmx(
     filepath: str,
@@ -374,8 +379,13 @@ def import_tmx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_tmx(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -383,10 +393,6 @@ def import_tmx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _import_tmx_with(
         filepath=filepath,
         source_language=source_language,
@@ -394,7 +400,14 @@ def import_tmx(
         domain=domain,
         mode=mode,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -419,7 +432,12 @@ def stream_tmx(
     from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
     exhausting ``items`` closes the reader.
     """
-    projection = _projection_options(
+    _checks.stream_tmx(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -427,17 +445,20 @@ def stream_tmx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _stream_tmx_with(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
         mode=mode,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -456,7 +477,12 @@ def import_tmx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    projection = _projection_options(
+    _checks.import_tmx_async(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -464,17 +490,20 @@ def import_tmx_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _import_tmx_async_with(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
         mode=mode,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -484,7 +513,6 @@ def import_tmx_async(
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
 #     _operations.FORM_RETURNS,
-#     checks=_MEMORY_CHECKS,
 # )
 def import_tmx_parallel(
     filepath: str,
@@ -503,8 +531,14 @@ def import_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document, its units projected on a pool of threads."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_tmx_parallel(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -512,10 +546,6 @@ def import_tmx_parallel(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _import_tmx_parallel_with(
         filepath=filepath,
         source_language=source_language,
@@ -524,7 +554,14 @@ def import_tmx_parallel(
         mode=mode,
         options=options,
         progress=progress,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -544,7 +581,13 @@ def stream_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The TMX file as a stream whose units are projected on a pool of threads."""
-    projection = _projection_options(
+    _checks.stream_tmx_parallel(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -552,10 +595,6 @@ def stream_tmx_parallel(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _stream_tmx_parallel_with(
         filepath=filepath,
         source_language=source_language,
@@ -563,29 +602,24 @@ def stream_tmx_parallel(
         domain=domain,
         mode=mode,
         options=options,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
 # End of the functions made from the rows.
-# The batches: the projection options, made into one record, then the path, languages and
-# domain; the batch size is checked as the batches are read.
-_BATCHES_BODY = [
-    "projection = _projection_options(" + ", ".join(_operations.PROJECTION_FIELDS) + ")",
-    *_MEMORY_CHECKS,
-    "return _import_tmx_batches_async_with(filepath=filepath, source_language=source_language,"
-    " target_language=target_language, domain=domain, batch_size=batch_size, mode=mode,"
-    " projection=projection)",
-]
 
 
 # import_tmx_batches_async and process_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
-#     {
-#         **_operations.OPERATIONS["import_tmx_batches_async"],
-#         "body": _BATCHES_BODY,
-#     },
+#     *made.checked_operations(["import_tmx_batches_async"]),
 #     {
 #         **_operations.OPERATIONS["process_tmx_async"],
 #         "body": made.call_by_name(
@@ -609,7 +643,13 @@ def import_tmx_batches_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
-    projection = _projection_options(
+    _checks.import_tmx_batches_async(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        batch_size,
+        mode,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -617,10 +657,6 @@ def import_tmx_batches_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
     return _import_tmx_batches_async_with(
         filepath=filepath,
         source_language=source_language,
@@ -628,7 +664,14 @@ def import_tmx_batches_async(
         domain=domain,
         batch_size=batch_size,
         mode=mode,
-        projection=projection,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -23,12 +23,14 @@ from pavix._formats._shared.regeneration import (
     _UnitProvider,
 )
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
 __all__: list[str] = []
 
 
+@names_output("output_path")
 def _regen_tmx(
     document: Any,
     original_filepath: Any,

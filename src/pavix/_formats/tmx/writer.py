@@ -16,6 +16,7 @@ from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source
 
@@ -56,6 +57,7 @@ def _export_tmx(
         _close_iterator(items)
 
 
+@names_output("filepath")
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
@@ -71,6 +73,7 @@ def _refuse_output_over_source(source_json: Any, target_tmx: Any) -> None:
     )
 
 
+@names_output("target_tmx")
 def _export_from_json(
     source_json: Any, target_tmx: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:

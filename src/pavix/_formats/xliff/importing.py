@@ -7,18 +7,15 @@ file with one target language has that target moved into its units.
 
 from __future__ import annotations
 
-from pavix import _importing
+from pavix import _api
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _xliff_native_syntax
-from pavix._reading.options import _expect_path, _expect_progress
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
@@ -41,11 +38,18 @@ __all__ = [
 ]
 
 
+def _reader_class() -> Any:
+    # Imported when a file is read through it: the eager import reads natively, and a class
+    # put in place of the module's serves.
+    from pavix._formats.xliff.reader import XliffExtractor
+
+    return XliffExtractor
+
+
 def _xliff_reader(filepath: str) -> Any:
     """The reader of a file whose root element is xliff."""
     _validate_xml_root(filepath, "xliff")
-    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
-    return extraction.XliffExtractor._checked_by_caller(filepath)
+    return _reader_class()._checked_by_caller(filepath)
 
 
 def _xliff_metadata(extractor: Any) -> dict[str, Any]:
@@ -105,8 +109,7 @@ def _import_with_reader(
     """The document as the reader builds it, unit by unit: the road of the files the native
     build declines (several target languages, or a failing unit while tags are to be
     rendered)."""
-    extraction = _importing.import_module("pavix.parsers.xliff.extraction")
-    reader = extraction.XliffExtractor._checked_by_caller(filepath)
+    reader = _reader_class()._checked_by_caller(filepath)
     units = _collect_items(
         reader._extract_with(projection),
         "Parsing XLIFF",
@@ -152,16 +155,20 @@ def _import_xliff_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the path) and calls the function of its form by name.
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the projection options made into one record.
+_checks = _api.pipeline_checkers("import_xliff", "stream_xliff", "import_xliff_async")
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "xliff"],
 #     _operations.FORM_RETURNS,
-#     checks=["_expect_path(filepath)"],
 # )
 def import_xliff(
     filepath: str,
@@ -175,8 +182,9 @@ def import_xliff(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_xliff(
+        filepath,
+        progress,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -184,8 +192,18 @@ def import_xliff(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _import_xliff_with(filepath=filepath, progress=progress, projection=projection)
+    return _import_xliff_with(
+        filepath=filepath,
+        progress=progress,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def stream_xliff(
@@ -200,7 +218,8 @@ def stream_xliff(
 ) -> StreamingStructure:
     """The XLIFF file as a stream; units come as the reader makes them (no merge, no
     collapse). Closing or exhausting ``items`` closes the reader."""
-    projection = _projection_options(
+    _checks.stream_xliff(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -208,8 +227,17 @@ def stream_xliff(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _stream_xliff_with(filepath=filepath, projection=projection)
+    return _stream_xliff_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 def import_xliff_async(
@@ -223,7 +251,8 @@ def import_xliff_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
-    projection = _projection_options(
+    _checks.import_xliff_async(
+        filepath,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -231,8 +260,17 @@ def import_xliff_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    _expect_path(filepath)
-    return _import_xliff_async_with(filepath=filepath, projection=projection)
+    return _import_xliff_async_with(
+        filepath=filepath,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
 
 
 # End of the functions made from the rows.

@@ -22,6 +22,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
@@ -130,6 +131,7 @@ def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStruc
     return prepare_document_checked_by_caller(document, resolve_placeholders)
 
 
+@names_output("filepath")
 def _export(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
     if not group_by_resource and write_po_catalogue(
         document, filepath, "xliff", resolve_placeholders, cancellation
@@ -144,6 +146,7 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
     )
 
 
+@names_output("filepath")
 def _export_targets(documents, filepath, group_by_resource, resolve_placeholders, cancellation):
     prepared = {
         locale: _prepared(document, resolve_placeholders) for locale, document in documents.items()
@@ -168,6 +171,7 @@ def _refuse_output_over_source(source_json: Any, target_xliff: Any) -> None:
     )
 
 
+@names_output("target_xliff")
 def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellation) -> None:
     _export(_json_stream(source_json), target_xliff, False, resolve_placeholders, cancellation)
 

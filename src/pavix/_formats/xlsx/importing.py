@@ -1,38 +1,36 @@
 """XLSX workbooks into documents: ``import_xlsx``, ``stream_xlsx`` and ``import_xlsx_async``,
-read through the format's reader (``pavix.parsers.xlsx.extraction.XlsxExtractor``).
+read through the format's reader (``pavix._formats.xlsx.reader.XlsxExtractor``).
 
 Each function checks its arguments and calls the unchecked function of its form by name,
-which makes the tabular options and a reader that checks nothing again."""
+which makes a reader that checks nothing again."""
 
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _operations
+from pavix import _api
 from pavix._formats._shared import reading
-from pavix._formats._shared.tabular import expect_import_choices, import_options
+from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._reading.assembly import _build_xlsx_structure
-from pavix._reading.options import _expect_locales, _expect_path, _expect_progress
-from pavix._reading.projection import (
-    ExtractItem,
-    PlaceholderSyntaxes,
-    ProjectionOptions,
-    _projection_options,
-)
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any
-
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]
 
+
+def _reader_class() -> Any:
+    from pavix._formats.xlsx.reader import XlsxExtractor
+
+    return XlsxExtractor
+
+
 READER = reading.Reader(
-    "pavix.parsers.xlsx.extraction",
-    "XlsxExtractor",
+    _reader_class,
     "XLSX",
     _build_xlsx_structure,
     "Parsing XLSX",
@@ -40,79 +38,17 @@ READER = reading.Reader(
 )
 
 
-def _sheet(
-    filepath: str,
-    source_locale: str,
-    target_locale: str | None,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
-) -> Any:
-    """The reader of the worksheet, on arguments a public function has checked."""
-    options = import_options(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    return READER.open_checked_by_caller(filepath, source_locale, target_locale, options)
-
-
 def _import_xlsx_with(
     filepath: str,
     source_locale: str,
     target_locale: str | None,
     progress: bool,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_xlsx`` with every argument checked by the caller, the projection options as
-    one record."""
-    reader = _sheet(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+    """``import_xlsx`` with every argument checked by the caller, the tabular and the
+    projection options each as one record."""
+    reader = READER.open_checked_by_caller(filepath, source_locale, target_locale, options)
     return reading.run(READER, "import", reader, progress, projection)
 
 
@@ -120,38 +56,11 @@ def _stream_xlsx_with(
     filepath: str,
     source_locale: str,
     target_locale: str | None,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     projection: ProjectionOptions,
 ) -> StreamingStructure:
     """``stream_xlsx`` with every argument checked by the caller."""
-    reader = _sheet(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+    reader = READER.open_checked_by_caller(filepath, source_locale, target_locale, options)
     return reading.run(READER, "stream", reader, False, projection)
 
 
@@ -159,58 +68,25 @@ def _import_xlsx_async_with(
     filepath: str,
     source_locale: str,
     target_locale: str | None,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Mapping[str, str] | None,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_xlsx_async`` with every argument checked by the caller."""
-    reader = _sheet(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+    reader = READER.open_checked_by_caller(filepath, source_locale, target_locale, options)
     return reading.run(READER, "async", reader, False, projection)
 
 
-# Each function checks its arguments (an import's progress switch, then the projection
-# options, made into one record, then the tabular choices, the path and the locales) and calls
-# the function of its form by name.
-_CHECKS = [
-    "expect_import_choices("
-    + ", ".join(f"{name}={name}" for name, *_ in _operations.tabular_import(sheet=True))
-    + ")",
-    "_expect_path(filepath)",
-    "_expect_locales(source_locale, target_locale)",
-]
+# Each function checks its arguments once, by its row, and calls the function of its form by
+# name with the tabular choices made into one record (which reads their values, so a bad
+# column or header choice fails before the workbook is opened) and the projection options
+# into another.
+_checks = _api.pipeline_checkers("import_xlsx", "stream_xlsx", "import_xlsx_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "xlsx"],
 #     _operations.FORM_RETURNS,
-#     checks=_CHECKS,
 # )
 def import_xlsx(
     filepath: str,
@@ -238,8 +114,23 @@ def import_xlsx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The XLSX worksheet as a document; with ``progress`` under a bar "Parsing XLSX"."""
-    _expect_progress(progress)
-    projection = _projection_options(
+    _checks.import_xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -247,40 +138,33 @@ def import_xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _expect_path(filepath)
-    _expect_locales(source_locale, target_locale)
     return _import_xlsx_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
         progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-        projection=projection,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -309,7 +193,22 @@ def stream_xlsx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The XLSX worksheet as a stream; its header and first row are read now."""
-    projection = _projection_options(
+    _checks.stream_xlsx(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -317,39 +216,32 @@ def stream_xlsx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _expect_path(filepath)
-    _expect_locales(source_locale, target_locale)
     return _stream_xlsx_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-        projection=projection,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -378,7 +270,22 @@ def import_xlsx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLSX worksheet's units for an event loop, read on the bridge's worker."""
-    projection = _projection_options(
+    _checks.import_xlsx_async(
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -386,39 +293,32 @@ def import_xlsx_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    expect_import_choices(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _expect_path(filepath)
-    _expect_locales(source_locale, target_locale)
     return _import_xlsx_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-        projection=projection,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -22,6 +22,7 @@ from pavix._formats._shared.regeneration import (
     _UnitProvider,
 )
 from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
+from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xlsx_regen as _native
 from pavix.tabular import TabularImportOptions
@@ -41,6 +42,7 @@ def _validate_xlsx_member_name(name: str) -> None:
     _native.validate_member_name(name)
 
 
+@names_output("output_path")
 def _regen_xlsx(
     document: Any,
     original_filepath: str,

@@ -16,6 +16,7 @@ from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
+from pavix.io._output_failures import names_output
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
 
@@ -26,6 +27,7 @@ Structure = BaseStructure | StreamingStructure
 # The arguments are checked, and the sheet options made, at the call.
 
 
+@names_output("filepath")
 def _export(
     document: Structure,
     filepath: Any,

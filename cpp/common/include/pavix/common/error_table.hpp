@@ -221,7 +221,8 @@ namespace pavix {
   X(mapping_key_refused, "TypeError", "key {}: {}") \
   X(mapping_value_refused, "TypeError", "value of {}: {}") \
   X(sequence_item_refused, "TypeError", "item {}: {}") \
-  X(unknown_parameter_check, "ValueError", "unknown parameter check") \
+  X(unknown_parameter_check, "ValueError", "unknown parameter check {}") \
+  X(unknown_argument_naming, "ValueError", "unknown argument naming '{}': call, dotted or argument") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
   X(document_argument_refused, "TypeError", "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}") \
@@ -306,6 +307,7 @@ namespace pavix {
   X(xlsx_workbook_unwritable, "OSError", "cannot write the XLSX workbook: {}") \
   X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
   X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
+  X(xlsx_workbook_not_packed, "OSError", "the XLSX writer could not pack the workbook: {} ({})") \
   X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
   X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \

@@ -24,7 +24,8 @@
   X(sqlite3_open_v2)              \
   X(sqlite3_prepare_v3)           \
   X(sqlite3_reset)                \
-  X(sqlite3_step)
+  X(sqlite3_step)                 \
+  X(sqlite3_system_errno)
 
 namespace pavix::io {
 

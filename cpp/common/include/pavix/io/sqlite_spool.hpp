@@ -28,6 +28,9 @@ namespace pavix::io {
 // `code` the extended result code. A constraint violation is only thrown by `step` when the
 // caller asked for it to be reported (see Statement::step_unless_constraint).
 // Raised as RuntimeError with that text, unless a binding raises the sqlite3 module's class.
+// A failure of the spool's file (SQLITE_IOERR..., SQLITE_FULL: a full or size-limited
+// temporary folder) is thrown as pavix::OSError instead: the system's errno (ENOSPC for a full
+// disk) and text, naming the temporary folder the spool lives in.
 struct SqliteError : RuntimeError {
   SqliteError(int result_code, const std::string& message)
       : RuntimeError(message), code(result_code) {}

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "pavix/common/errors.hpp"
 
 namespace pavix::io {
 
@@ -35,6 +38,22 @@ TemporaryFile create_temporary_file(const std::string& directory, std::string_vi
 
 // The system temporary directory: $TMPDIR when set and not empty, else /tmp.
 std::string temporary_directory();
+
+// Runs `write`, which writes into files of the temporary folder `folder`: a failure of the
+// system that names no file is raised naming that folder, so that a caller can tell which
+// disk could not take it (a full temporary folder, not the output's).
+template <class Write>
+decltype(auto) writing_in_folder(const std::string& folder, Write&& write) {
+  try {
+    return std::forward<Write>(write)();
+  } catch (OSError& error) {
+    if (error.filename.empty() && !error.names_file) {
+      error.filename = folder;
+      error.names_file = true;
+    }
+    throw;
+  }
+}
 
 // A scratch file of `directory` (the system temporary directory by default) that never has a
 // name where the platform allows it: an unnamed file (O_TMPFILE), else one unlinked right

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ class Writer {
   void add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level = 6);
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
+  // Calls `poll` while finish() writes the archive: before each member and after each chunk
+  // of its data, so that a long write can look for Ctrl-C and cancellation. What `poll`
+  // throws ends finish() (the archive unfinished) and is thrown from it.
+  void set_poll(std::function<void()> poll);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
   // Throws pavix::OSError for a failed write, ZipError for any other failure, and
   // ZipError(kSourceChanged) when the file of an archive copied from changed since it was

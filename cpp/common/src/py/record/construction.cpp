@@ -28,7 +28,7 @@ PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
   PyObject* self = _PyObject_GC_New(type);
   if (!self) return nullptr;
   std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
-  initialised(self) = false;
+  reinterpret_cast<RecordObject*>(self)->states = 0;
   caller_fields(self) = 0;
   deferred_fields(self) = 0;
   shared_fields(self) = 0;
@@ -95,7 +95,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
     }
     if (given[i]) mark_caller_field(self, i);
   }
-  initialised(self) = true;
+  set_state(self, kInitialised, true);
   track_unless_atomic(self, false);
   return self;
 }

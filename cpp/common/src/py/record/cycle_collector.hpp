@@ -1,6 +1,7 @@
 // When a record joins the cycle collector.
 #pragma once
 
+#include "record/handed_out.hpp"
 #include "record/layout.hpp"
 
 namespace pavix::record::detail {
@@ -47,6 +48,14 @@ inline void track(PyObject* object) {
 // Field `idx`'s value is about to reach interpreter code.
 inline void hand_out(PyObject* self, size_t idx, PyObject* value) {
   if (!value || cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) return;
+  // Back out of the collector once the caller lets go of it (see record/handed_out.hpp). Held
+  // meanwhile, so that the look at an earlier record holding this one (which a native caller
+  // may read through a borrowed reference) finds both held by more than their holder.
+  Py_INCREF(self);
+  Py_INCREF(value);
+  note_handed_out(self);
+  Py_DECREF(value);
+  Py_DECREF(self);
   track(self);
   // A container the builder left out returns too; the interpreter keeps it in from then on
   // as it keeps any other (an empty dict it tracks itself once it holds a container).

@@ -71,9 +71,11 @@ struct RecordMeta {
 
 struct RecordObject {
   PyObject_HEAD
-      // Set once the record holds its fields (built by a call or restored by __setstate__): a
-      // frozen record then refuses to have its state restored again.
-      bool initialised;
+      // Bit kInitialised: set once the record holds its fields (built by a call or restored by
+      // __setstate__): a frozen record then refuses to have its state restored again. Bit
+      // kAwaitingLook: the record waits among those that handed out a changeable value lately
+      // (see record/handed_out.hpp).
+      uint8_t states;
   // Bit i: field i was given by a caller (a class call or an assignment), not by a native
   // builder: what a writer needs to tell the translation edited since a read from the one
   // read. Only the first fields have a bit; the byte sits in padding too.
@@ -104,8 +106,16 @@ inline PyObject** slots_of(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->slots;
 }
 
-inline bool& initialised(PyObject* self) {
-  return reinterpret_cast<RecordObject*>(self)->initialised;
+constexpr uint8_t kInitialised = 1;
+constexpr uint8_t kAwaitingLook = 2;
+
+inline bool has_state(PyObject* self, uint8_t state) {
+  return reinterpret_cast<RecordObject*>(self)->states & state;
+}
+
+inline void set_state(PyObject* self, uint8_t state, bool on) {
+  uint8_t& states = reinterpret_cast<RecordObject*>(self)->states;
+  states = on ? states | state : states & static_cast<uint8_t>(~state);
 }
 
 // Only the first fields can hold a shared dict: one bit each.

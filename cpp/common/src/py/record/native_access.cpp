@@ -122,7 +122,7 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   // Lazily defaulted fields stay empty: they are made on first read.
   for (const auto& [at, value] : meta->fixed_defaults)
     if (!slots[at]) slots[at] = Py_NewRef(value);
-  initialised(self) = true;
+  set_state(self, kInitialised, true);
   track_unless_atomic(self, true);
   return self;
 }

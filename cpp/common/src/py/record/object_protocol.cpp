@@ -28,6 +28,7 @@ using py::set_error;
 // (a document whose items are another document, ...) cannot exhaust the C stack.
 void record_dealloc(PyObject* self) {
   PyObject_GC_UnTrack(self);
+  forget_handed_out(self);
   Py_TRASHCAN_BEGIN(self, record_dealloc);
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
@@ -141,6 +142,13 @@ PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
       equal = a[i] == b[i];
       continue;
     }
+    // Handed out when the two are of different types: the other side's __eq__ (a list or
+    // dict subclass's) is then given this side's value. Two plain containers compare their
+    // items, and a container out of the collector holds no container (record/handed_out.hpp).
+    if (Py_TYPE(a[i]) != Py_TYPE(b[i])) {
+      hand_out(self, i, a[i]);
+      hand_out(other, i, b[i]);
+    }
     // Held: a field's __eq__ may reassign the fields of either record.
     Ref left = Ref::borrow(a[i]);
     Ref right = Ref::borrow(b[i]);
@@ -243,14 +251,14 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
       set_error(ErrorCode::record_field_missing, meta->qualname, message_text(key));
       return nullptr;
     }
-    if (meta->frozen && initialised(self)) {
+    if (meta->frozen && has_state(self, kInitialised)) {
       set_error(ErrorCode::frozen_field_assigned, message_text(key));
       return nullptr;
     }
     if (store_field(self, idx, value) < 0) return nullptr;
   }
   caller_fields(self) = set_by_caller;
-  initialised(self) = true;
+  set_state(self, kInitialised, true);
   Py_RETURN_NONE;
 }
 

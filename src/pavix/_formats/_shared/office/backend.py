@@ -15,6 +15,7 @@ from collections.abc import Callable, Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
+from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
 from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeExportResult
@@ -39,7 +40,6 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
-    _projection_options,
 )
 from pavix.data.structure import (
     AdjacentContext,
@@ -678,33 +678,20 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 _BACKEND = OfficeBackend()
 
 
-# The projection of a facade call that names none: the defaults of the public functions.
 def _read(
     file_format: str,
     form: str,
+    /,
     *,
     source: OfficeSource,
     source_locale: str,
     target_locale: str | None,
     options: OfficeImportOptions | None,
     progress: bool = False,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    projection: ProjectionOptions,
 ) -> Any:
-    """The ``form`` of reading ``file_format`` through the facade: the projection options are
-    checked, as one record, before anything is read."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """The ``form`` of reading ``file_format`` through the facade, for a function that has
+    checked its arguments (an asynchronous import takes no progress switch)."""
     return read_checked_by_caller(
         file_format, form, source, source_locale, target_locale, options, progress, projection
     )
@@ -753,11 +740,22 @@ def read_checked_by_caller(
     )
 
 
-# import_docx, stream_docx, import_docx_async and the same of PPTX.
+# import_docx, stream_docx, import_docx_async and the same of PPTX: each checks its arguments
+# once, by its row, and reads with the projection options made into one record.
+_checks = _api.pipeline_checkers(
+    *(
+        _operations.form_name(row["name"], form)
+        for row in _operations.READERS
+        if row["office"]
+        for form in row["forms"]
+    ),
+    first=_operations.OFFICE_FACADE_SOURCE,
+)
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reader_functions(
+# made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["office"]],
-#     "return _read({name!r}, {form!r}, {named})",
 #     {
 #         "import": "BaseStructure",
 #         "stream": "StreamingStructure",
@@ -770,8 +768,10 @@ def read_checked_by_caller(
 #         ),
 #         "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
 #     },
-#     first=_operations.param("source", "OfficeSource"),
+#     first=_operations.OFFICE_FACADE_SOURCE,
 #     annotations={"options": "OfficeImportOptions | None"},
+#     inner="_read",
+#     leading=("{name}", "{form}"),
 # )
 def import_docx(
     source: OfficeSource,
@@ -788,6 +788,19 @@ def import_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The DOCX package as an in-memory document."""
+    _checks.import_docx(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "docx",
         "import",
@@ -796,12 +809,14 @@ def import_docx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -820,6 +835,19 @@ def stream_docx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The DOCX package as a lazy document; the package is read when its items are."""
+    _checks.stream_docx(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "docx",
         "stream",
@@ -828,12 +856,14 @@ def stream_docx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -851,6 +881,18 @@ def import_docx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The DOCX package's units for an event loop, read on worker threads."""
+    _checks.import_docx_async(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "docx",
         "async",
@@ -858,12 +900,14 @@ def import_docx_async(
         source_locale=source_locale,
         target_locale=target_locale,
         options=options,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -882,6 +926,19 @@ def import_pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The PPTX package as an in-memory document."""
+    _checks.import_pptx(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "pptx",
         "import",
@@ -890,12 +947,14 @@ def import_pptx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -914,6 +973,19 @@ def stream_pptx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The PPTX package as a lazy document; the package is read when its items are."""
+    _checks.stream_pptx(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "pptx",
         "stream",
@@ -922,12 +994,14 @@ def stream_pptx(
         target_locale=target_locale,
         options=options,
         progress=progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 
@@ -945,6 +1019,18 @@ def import_pptx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The PPTX package's units for an event loop, read on worker threads."""
+    _checks.import_pptx_async(
+        source,
+        source_locale,
+        target_locale,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
     return _read(
         "pptx",
         "async",
@@ -952,12 +1038,14 @@ def import_pptx_async(
         source_locale=source_locale,
         target_locale=target_locale,
         options=options,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -1,0 +1,207 @@
+"""The speed table of the open work, every row measured for two installs in one run.
+
+``python table.py --baseline /path/to/before/.venv/bin/python`` measures each row with the
+baseline interpreter ("before") and with ``--current`` ("after", by default the interpreter
+running this script), beside the same peer. Each round runs the peer, the baseline and the
+current install once each, in turn, the order reversed every other round, every run a fresh
+interpreter; a row's ratio is taken within each round (peer ÷ pavix: above 1 is pavix faster)
+and printed as its median and range over PAVIX_BENCH_TABLE_ROUNDS rounds (default 3).
+
+The ways are those of the benchmarks that own each row, run as their own children:
+import_walk_collect.py (the walk reading every tag, collector on ÷ paused, timed alone; and
+import + walk beside the peer + the same walk), tabular_peers.py (imports beside the fastest
+peer, and the JSON i18n writer beside json.dump), importers.py (the large PO import beside
+polib) and public_startup.py (`import pavix.parse` and the whole-process first call of a small
+file beside the peer's whole process). Their variables size the inputs as they do there.
+``--rows`` keeps the rows whose name holds one of the given words.
+"""
+
+import argparse
+import statistics
+import sys
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import import_walk_collect  # noqa: E402
+import importers  # noqa: E402
+import public_startup  # noqa: E402
+import tabular_peers  # noqa: E402
+from _measured_run import alternating_rounds, child_result, round_ratios, shown  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
+WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
+WALK_PEER_FORMATS = ("json_i18n", "csv", "xlsx", "html")
+IMPORT_KINDS = ("json_i18n", "csv", "xlsx", "html", "xliff", "tmx")
+
+
+@dataclass
+class Cell:
+    """One figure of the table. ``ours(python)`` runs pavix under ``python``: its seconds, or
+    with no ``peer`` the figure itself; ``peer()`` the peer's seconds."""
+
+    label: str
+    ours: object
+    peer: object = None
+    unit: str = "x"
+
+
+def rounds_of(cell: Cell, baseline: str, current: str, rounds: int) -> tuple[list, list]:
+    """The figure of each round for the baseline and the current install."""
+    ways = {"before": lambda: cell.ours(baseline), "after": lambda: cell.ours(current)}
+    if cell.peer is not None:
+        ways["peer"] = cell.peer
+    seconds = alternating_rounds(ways, rounds)
+    if cell.peer is None:
+        return seconds["before"], seconds["after"]
+    peer = seconds["peer"]
+    return round_ratios(seconds["before"], peer), round_ratios(seconds["after"], peer)
+
+
+def figure(values: list[float], unit: str) -> str:
+    """The median and range of a cell's figures: milliseconds, or a ratio."""
+    if unit == "ms":
+        return shown(values, 1e3, "ms")
+    return f"{statistics.median(values):.2f}x [{min(values):.2f}-{max(values):.2f}]"
+
+
+# ---- the ways of each row, each a child of the script that owns it --------------------------
+
+
+def walk_child(python: str, fmt: str, way: str, path: Path) -> dict:
+    return child_result(python, import_walk_collect.__file__, fmt, way, path)
+
+
+def walk_collector_share(fmt: str, path: Path):
+    """The walk reading every tag, timed alone: collector on ÷ paused, run back to back."""
+    on_way, paused_way = import_walk_collect.PAVIX_WAYS[1:]
+
+    def ours(python):
+        on = walk_child(python, fmt, on_way, path)["walk_seconds"]
+        return on / walk_child(python, fmt, paused_way, path)["walk_seconds"]
+
+    return ours
+
+
+def walk_beside_peer(fmt: str, path: Path) -> tuple:
+    tags_way = import_walk_collect.PAVIX_WAYS[1]
+    peer_way = import_walk_collect.PEERS[fmt][0]
+    return (
+        lambda python: walk_child(python, fmt, tags_way, path)["seconds"],
+        lambda: walk_child(sys.executable, fmt, peer_way, path)["seconds"],
+    )
+
+
+def tabular_child(python: str, way: str, path: Path) -> float:
+    return child_result(python, tabular_peers.__file__, way, path)["seconds"]
+
+
+def import_beside_peer(kind: str, path: Path) -> tuple:
+    peers = next(peers for _, _, each, peers in tabular_peers.ROWS_OF_TABLE if each == kind)
+    peer = tabular_peers.PEER_WAYS.get(peers[0], peers[0])  # the fastest peer comes first
+    return (
+        lambda python: tabular_child(python, f"{kind}:pavix", path),
+        lambda: tabular_child(sys.executable, f"{kind}:{peer}", path),
+    )
+
+
+def po_import_child(python: str, way: str, path: Path) -> float:
+    return child_result(python, importers.__file__, "--one", "po", way, path)["seconds"]
+
+
+def walk_share_cells(folder: Path) -> list[Cell]:
+    inputs = {fmt: import_walk_collect.input_path(fmt) for fmt in WALK_FORMATS}
+    return [Cell(fmt, walk_collector_share(fmt, inputs[fmt])) for fmt in WALK_FORMATS]
+
+
+def walk_peer_cells(folder: Path) -> list[Cell]:
+    inputs = {fmt: import_walk_collect.input_path(fmt) for fmt in WALK_PEER_FORMATS}
+    return [Cell(fmt, *walk_beside_peer(fmt, inputs[fmt])) for fmt in WALK_PEER_FORMATS]
+
+
+def import_cells(folder: Path) -> list[Cell]:
+    files = tabular_peers.inputs({"json", *IMPORT_KINDS[1:]})
+    inputs = {"json_i18n": files["json"], **{kind: files[kind] for kind in IMPORT_KINDS[1:]}}
+    return [Cell(kind, *import_beside_peer(kind, inputs[kind])) for kind in IMPORT_KINDS]
+
+
+def child_cell(label: str, child, way: str, peer_way: str, path: Path) -> Cell:
+    """pavix's ``way`` beside the peer's, each a ``child(python, way, path)``."""
+    return Cell(
+        label,
+        lambda python: child(python, way, path),
+        lambda: child(sys.executable, peer_way, path),
+    )
+
+
+def po_import_cells(folder: Path) -> list[Cell]:
+    path = importers.generated("po", importers.SIZE_MB)
+    label = f"{path.stat().st_size / 1e6:.0f} MB"
+    return [child_cell(label, po_import_child, "bar", "peer", path)]
+
+
+def json_write_cells(folder: Path) -> list[Cell]:
+    path = tabular_peers.inputs({"json_units"})["json_units"]
+    label = f"{tabular_peers.ROWS} units"
+    ways = ("export_json_i18n:pavix", "export_json_i18n:json.dump")
+    return [child_cell(label, tabular_child, *ways, path)]
+
+
+def parse_import_cells(folder: Path) -> list[Cell]:
+    def ours(python):
+        return public_startup.import_cpu("pavix.parse", python)
+
+    return [Cell("pavix.parse", ours, unit="ms")]
+
+
+def first_call_cells(folder: Path) -> list[Cell]:
+    return [
+        Cell(
+            f"{name} vs {peer_label}",
+            lambda python, ours=ours: public_startup.process_cpu(ours, python),
+            lambda peer=peer: public_startup.process_cpu(peer),
+        )
+        for name, ours, peer, peer_label in public_startup.first_calls(folder)
+    ]
+
+
+# (row, target, its cells made from a scratch folder): a row's inputs are made only when the
+# row runs.
+ROWS = [
+    ("walk reading every tag, collector on ÷ paused", "<= 1.5x", walk_share_cells),
+    ("import + walk with tags vs peer + same walk", ">= 1x", walk_peer_cells),
+    ("import vs fastest peer", ">= 1x (JSON >= 0.7x on the way)", import_cells),
+    ("import PO vs polib", ">= 4x", po_import_cells),
+    ("JSON i18n write vs json.dump", ">= 1x", json_write_cells),
+    ("import pavix.parse, CPU inside the process", "< 25 ms", parse_import_cells),
+    (
+        "whole process import pavix; parse.<format>(small file) vs the peer's",
+        ">= 1x",
+        first_call_cells,
+    ),
+]
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--baseline", required=True, help="the interpreter of the install before")
+    parser.add_argument("--current", default=sys.executable, help="the install after")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rows", nargs="*", default=[], help="words a row's name must hold")
+    options = parser.parse_args()
+    print(f"{options.rounds} rounds; ratio = peer / pavix within each round, median [range]")
+    print("| row | before | after | target |\n|---|---|---|---|", flush=True)
+    with tempfile.TemporaryDirectory(prefix="pavix-bench-table-") as folder:
+        for row, target, made in ROWS:
+            if options.rows and not any(word in row for word in options.rows):
+                continue
+            for cell in made(Path(folder)):
+                before, after = rounds_of(cell, options.baseline, options.current, options.rounds)
+                shown = (figure(before, cell.unit), figure(after, cell.unit))
+                print(f"| {row}: {cell.label} | {shown[0]} | {shown[1]} | {target} |", flush=True)
+
+
+if __name__ == "__main__":
+    main()

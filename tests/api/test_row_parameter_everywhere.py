@@ -1,0 +1,195 @@
+"""A parameter added to one row, in a copy of the tree, reaches every function made from the
+row once the generator has run there, and nothing else: each family refuses a value of the
+wrong type naming the argument, takes the row's default, and its stub declares both; a read
+of a detected file hands the default on. No reinstall happens: the copy is read as source,
+with the compiled extensions of the installed package."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+from tree_copy import copy_tree, edit
+
+# What the copy's package is asked, in an interpreter reading the copy's src/: for each
+# function, the message of a call with a value of the wrong type and the parameter's
+# default; the defaults a read of a detected file hands on.
+_PROBE = """
+import asyncio, inspect, json, sys
+sys.path.insert(0, sys.argv[1])
+from source_tree import use_source_tree
+use_source_tree()
+import importlib
+probes = json.loads(sys.argv[2])
+found = {}
+for dotted, call in probes["calls"]:
+    module_name, _, name = dotted.rpartition(".")
+    owner = importlib.import_module(module_name)
+    *scope, name = name.split(":")
+    for part in scope:
+        owner = getattr(owner, part)
+    function = getattr(owner, name)
+    default = inspect.signature(function).parameters[probes["parameter"]].default
+    try:
+        made = eval(call, {"f": function, "self": owner})
+        if inspect.iscoroutine(made):
+            made.close()
+        message = None
+    except TypeError as error:
+        message = str(error)
+    found[dotted] = [message, repr(default)]
+if probes["format"]:
+    from pavix._formats._shared.reading import reading_defaults
+    found["reading_defaults"] = [
+        repr(reading_defaults(probes["format"], form).get(probes["parameter"], "missing"))
+        for form in ("import", "stream", "async")
+    ]
+print(json.dumps(found))
+"""
+
+# (name, the row's text in pavix._operations and the same with the parameter added, the
+# parameter, the format a detected file of which hands it on, the calls that pass a wrong
+# value (dotted path: the function, "Class:method" for a method) with the message each gives,
+# the stubs (and their function) that declare it)
+_CASES = [
+    (
+        "po",
+        'member_or_text_named("PoImportMode"),\n            ),\n        ),',
+        'member_or_text_named("PoImportMode"),\n            ),\n'
+        '            param("skip_obsolete", "bool", False, "BOOL"),\n        ),',
+        "skip_obsolete",
+        "po",
+        [
+            ("pavix.importers.import_po", "import_po"),
+            ("pavix.importers.stream_po", "stream_po"),
+            ("pavix.importers.import_po_async", "import_po_async"),
+            ("pavix.parse.po", "po"),
+            ("pavix.parse.async_.po", "po"),
+            ("pavix.stream.po", "po"),
+            ("pavix.stream.async_.po", "po"),
+        ],
+        [
+            ("src/pavix/_formats/po/importing.pyi", ("import_po", "stream_po", "import_po_async")),
+            ("src/pavix/parse/__init__.pyi", ("po",)),
+            ("src/pavix/parse/async_.pyi", ("po",)),
+            ("src/pavix/stream/__init__.pyi", ("po",)),
+            ("src/pavix/stream/async_.pyi", ("po",)),
+        ],
+    ),
+    (
+        "docx",
+        '"docx",\n        (_PACKAGE, *LOCALES),\n        (),',
+        '"docx",\n        (_PACKAGE, *LOCALES),\n'
+        '        (param("keep_fields", "bool", False, "BOOL"),),',
+        "keep_fields",
+        "docx",
+        [
+            ("pavix.importers.import_docx", "import_docx"),
+            ("pavix.importers.stream_docx", "stream_docx"),
+            ("pavix.office.import_docx", "import_docx"),
+            ("pavix.office.stream_docx", "stream_docx"),
+            ("pavix.office.import_docx_async", "import_docx_async"),
+            ("pavix.parse.docx", "docx"),
+            ("pavix.stream.docx", "docx"),
+        ],
+        [
+            ("src/pavix/_formats/docx/importing.pyi", ("import_docx", "stream_docx")),
+            ("src/pavix/office/backend.pyi", ("import_docx",)),
+            ("src/pavix/parse/__init__.pyi", ("docx",)),
+        ],
+    ),
+    (
+        "memory",
+        '_memory(\n        "unit",\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        "        (\n",
+        '_memory(\n        "unit",\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        '        (\n            param("strict", "bool", False, "BOOL"),\n',
+        "strict",
+        None,
+        [
+            ("pavix.db.operations.TranslationMemory:unit", "strict"),
+            ("pavix.db.operations.TranslationMemory:unit_sync", "strict"),
+        ],
+        [("src/pavix/db/operations.pyi", ("unit", "unit_sync"))],
+    ),
+]
+
+
+def _generate(tree):
+    return subprocess.run(
+        [sys.executable, str(tree / "scripts" / "generate_operations.py")],
+        capture_output=True,
+        text=True,
+        cwd=tree,
+    )
+
+
+def _call(dotted, parameter):
+    # A method is called on a handle that has no pools: the check comes first.
+    if ":" in dotted:
+        return f"f(self(None, True), 'k', {parameter}=1)"
+    return f"f('in.file', {parameter}=1)"
+
+
+def _stub_signature(text, function):
+    start = text.index(f"def {function}(")
+    return text[start : text.index(") ->", start)]
+
+
+@pytest.mark.parametrize(
+    ("old", "new", "parameter", "detected", "functions", "stubs"),
+    [case[1:] for case in _CASES],
+    ids=[case[0] for case in _CASES],
+)
+def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
+    tmp_path, old, new, parameter, detected, functions, stubs
+):
+    tree = copy_tree(tmp_path)
+    edit(tree / "src" / "pavix" / "_operations.py", old, new)
+    # The check names what the edit put out of step, before the generator has run.
+    stale = subprocess.run(
+        [sys.executable, str(tree / "scripts" / "generate_operations.py"), "--check"],
+        capture_output=True,
+        text=True,
+        cwd=tree,
+    )
+    assert stale.returncode == 1, stale.stdout[-3000:] + stale.stderr[-3000:]
+    done = _generate(tree)
+    assert done.returncode == 0, done.stdout[-3000:] + done.stderr[-3000:]
+    again = subprocess.run(
+        [sys.executable, str(tree / "scripts" / "generate_operations.py"), "--check"],
+        capture_output=True,
+        text=True,
+        cwd=tree,
+    )
+    assert again.returncode == 0, again.stdout[-3000:] + again.stderr[-3000:]
+
+    probes = {
+        "parameter": parameter,
+        "format": detected,
+        "calls": [(dotted, _call(dotted, parameter)) for dotted, _name in functions],
+    }
+    probed = subprocess.run(
+        [sys.executable, "-c", _PROBE, str(tree / "scripts"), json.dumps(probes)],
+        capture_output=True,
+        text=True,
+        cwd=tmp_path,
+    )
+    assert probed.returncode == 0, probed.stderr[-3000:]
+    found = json.loads(probed.stdout)
+    for dotted, named in functions:
+        message, default = found[dotted]
+        assert default == "False", dotted
+        if ":" in dotted:  # the memory names the argument alone
+            assert message == f"{named}: bool object expected; got int", dotted
+        else:
+            expected = f"{named}(): argument '{parameter}': bool object expected; got int"
+            assert message == expected, dotted
+    if detected:
+        assert found["reading_defaults"][0] == "False"
+    for stub, names in stubs:
+        text = (tree / stub).read_text(encoding="utf-8")
+        for name in names:
+            assert f"{parameter}: bool = False" in _stub_signature(text, name), (stub, name)

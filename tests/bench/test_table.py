@@ -1,0 +1,46 @@
+"""The driver that measures the speed table for two installs (bench/table.py)."""
+
+import importlib.util
+from pathlib import Path
+
+import pytest
+
+_spec = importlib.util.spec_from_file_location(
+    "_pavix_bench_table", Path(__file__).resolve().parents[2] / "bench" / "table.py"
+)
+table = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(table)
+
+
+def test_each_install_stands_beside_the_peer_of_its_own_round():
+    # The peer's time doubles from round to round, and so does each install's: the ratio of
+    # each round stays the same, and the baseline is "before", the current install "after".
+    calls = {"peer": 0, "old": 0, "new": 0}
+
+    def ours(python):
+        calls[python] += 1
+        return {"old": 4.0, "new": 1.0}[python] * 2 ** calls[python]
+
+    def peer():
+        calls["peer"] += 1
+        return 2.0 * 2 ** calls["peer"]
+
+    before, after = table.rounds_of(table.Cell("row", ours, peer), "old", "new", 3)
+    assert before == [0.5, 0.5, 0.5]
+    assert after == [2.0, 2.0, 2.0]
+
+
+def test_a_cell_without_a_peer_gives_its_own_figure():
+    figures = {"old": 0.030, "new": 0.020}
+    cell = table.Cell("import", lambda python: figures[python], unit="ms")
+    before, after = table.rounds_of(cell, "old", "new", 2)
+    assert (before, after) == ([0.030, 0.030], [0.020, 0.020])
+    assert table.figure(after, cell.unit) == "20.00 ms [20.00-20.00]"
+
+
+@pytest.mark.parametrize(
+    ("values", "shown"),
+    [([0.5, 2.0, 1.0], "1.00x [0.50-2.00]"), ([0.74], "0.74x [0.74-0.74]")],
+)
+def test_a_ratio_shows_its_median_and_range(values, shown):
+    assert table.figure(values, "x") == shown

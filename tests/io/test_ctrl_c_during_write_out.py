@@ -1,0 +1,192 @@
+"""Ctrl-C and a cancelled task while a writer is writing its output: every writer and
+regeneration, given a document held in memory or a stream, stops within a batch and leaves the
+previous output as it was, with nothing left behind.
+
+Each run is a child process. It first writes the output once, to learn how many bytes the
+write fills in the files it writes (its staged output, and for the writers whose write goes
+through files of the temporary folder, those). Then it writes again over a previous output,
+while a watcher thread polls those files: once they hold an eighth of that, the watcher sends
+SIGINT to its own process, or cancels the task awaiting the writer's awaitable twin, and it
+goes on polling. A writer that stops within a batch has written little more when it raises;
+one that looks for the signal only at its end would fill the files to the full size first (a
+writer that keeps the interpreter lock without a turn between batches would not even let the
+watcher look before that)."""
+
+import os
+import textwrap
+from pathlib import Path
+
+import pytest
+from reporting_child import run_reporting_child
+from writer_table import ASYNC_WRITERS, SUFFIXES, WRITERS
+
+TESTS = str(Path(__file__).resolve().parent)
+UNITS = 40000
+# An Office part holds at most 8 MiB once rewritten (OfficeExportOptions.max_unit_bytes).
+OFFICE_UNITS = 12000
+# Writers whose write goes through files of the temporary folder before the output: the XLSX
+# writer's rows. (The IDML exporter's rewritten Stories wait there too, but its output is
+# the package they are packed into, which the signal is to come in the middle of.)
+THROUGH_TEMPORARY_FILES = {"xlsx"}
+
+CHILD = textwrap.dedent(
+    """
+    import asyncio, json, os, signal, sys, threading
+    sys.path.insert(0, {tests!r})
+    import writer_table
+
+    # One processor for the writer and the watcher: the watcher then looks after every slice
+    # of the writer's work, however busy the machine is, rather than when it gets a processor.
+    processors = sorted(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {{processors[os.getpid() % len(processors)]}})
+    # A thread waiting for the interpreter lock asks for it after this long (5 ms by default):
+    # the writer's turns between batches then hand it over within a fraction of a batch.
+    sys.setswitchinterval(0.0002)
+    name, mode, action, units = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    folders = sys.argv[5].split(os.pathsep)
+    inputs, out = sys.argv[6], sys.argv[7]
+    awaited = action == "cancel"
+    texts = writer_table.varied_texts
+    if mode == "eager":
+        prepare = writer_table.prepare_awaited if awaited else writer_table.prepare
+        call = prepare(name, inputs, units, texts=texts)
+    else:
+        call = writer_table.prepare_streamed(name, inputs, units, texts=texts, awaited=awaited)
+    suffix = writer_table.SUFFIXES[name]
+
+
+    class Watch:
+        # Bytes the write has put in the watched folders' files: the most each file (by its
+        # inode) held, so that files made and closed one after another all count; a sparse
+        # file counts what it holds, not its length.
+        def __init__(self):
+            self.held = {{}}
+            self.at = None
+            self.done = False
+            self.fire = None
+            self.threshold = None
+            self.thread = threading.Thread(target=self.run, daemon=True)
+
+        def written(self):
+            for entry in os.listdir("/proc/self/fd"):
+                try:
+                    if not os.readlink(f"/proc/self/fd/{{entry}}").startswith(tuple(folders)):
+                        continue
+                    status = os.stat(f"/proc/self/fd/{{entry}}")
+                except OSError:
+                    continue  # closed meanwhile
+                key = (status.st_dev, status.st_ino)
+                self.held[key] = max(self.held.get(key, 0), status.st_blocks * 512)
+            return sum(self.held.values())
+
+        def run(self):
+            while not self.done:
+                written = self.written()
+                if self.fire is not None and self.at is None and written >= self.threshold:
+                    self.at = written
+                    self.fire()
+
+        def stop(self):
+            self.done = True
+            self.thread.join()
+            return self.written()
+
+
+    def run(watch, write, target):
+        # The outcome's class name; the watcher runs for the whole call.
+        watch.thread.start()
+        try:
+            if not awaited:
+                write(target)
+                return "finished"
+
+            async def main():
+                loop = asyncio.get_running_loop()
+                task = asyncio.ensure_future(write(target))
+                if watch.threshold is not None:
+                    watch.fire = lambda: loop.call_soon_threadsafe(task.cancel)
+                await task
+
+            asyncio.run(main())
+            return "finished"
+        except BaseException as error:
+            return type(error).__name__
+        finally:
+            watch.written_after = watch.stop()
+
+
+    reference = Watch()
+    first_output = os.path.join(out, "first" + suffix)
+    first = run(reference, call, first_output)
+    full = reference.written_after
+    os.remove(first_output)
+    target = os.path.join(out, "output" + suffix)
+    with open(target, "wb") as previous:
+        previous.write(b"previous output")
+    os.chmod(target, 0o640)
+    descriptors = len(os.listdir("/proc/self/fd"))
+    watch = Watch()
+    watch.threshold = full // 8
+    if not awaited:
+        watch.fire = lambda: os.kill(os.getpid(), signal.SIGINT)
+    outcome = run(watch, call, target)
+    with open(target, "rb") as left:
+        kept = left.read() == b"previous output"
+    print(json.dumps({{
+        "first": first,
+        "outcome": outcome,
+        "full": full,
+        "at": watch.at,
+        "written": watch.written_after,
+        "kept": kept,
+        "mode": oct(os.stat(target).st_mode & 0o777),
+        "descriptors": len(os.listdir("/proc/self/fd")) - descriptors,
+    }}))
+    """
+)
+
+
+def run_child(tmp_path, name, mode, action):
+    temporary, inputs, out = (tmp_path / part for part in ("tmp", "inputs", "out"))
+    for folder in (temporary, inputs, out):
+        folder.mkdir()
+    watched = [str(out)] + ([str(temporary)] if name in THROUGH_TEMPORARY_FILES else [])
+    units = OFFICE_UNITS if name in ("docx", "pptx") else UNITS
+    report, _ = run_reporting_child(
+        CHILD.format(tests=TESTS),
+        [name, mode, action, units, os.pathsep.join(watched), inputs, out],
+        temporary,
+    )
+    return report, sorted(os.listdir(out)), sorted(os.listdir(temporary))
+
+
+# The JSON document dump takes a document held in memory only; it and a document's own
+# exports have no awaitable twin.
+CASES = [
+    pytest.param(name, mode, action, id=f"{name}-{mode}-{action}")
+    for name in sorted(WRITERS)
+    for mode in ("eager", "streamed")
+    for action in ("sigint", "cancel")
+    if (action == "sigint" or name in ASYNC_WRITERS) and (mode == "eager" or name != "json_dump")
+]
+OUTCOMES = {"sigint": "KeyboardInterrupt", "cancel": "CancelledError"}
+
+
+def test_every_writer_but_a_few_has_an_awaitable_twin():
+    assert set(WRITERS) - set(ASYNC_WRITERS) == {"json_dump", "document_tmx", "document_xliff"}
+
+
+@pytest.mark.parametrize(("name", "mode", "action"), CASES)
+def test_a_signal_during_the_write_out_stops_it_within_a_batch(tmp_path, name, mode, action):
+    report, output, temporary = run_child(tmp_path, name, mode, action)
+    assert report["first"] == "finished"
+    assert report["outcome"] == OUTCOMES[action]
+    assert report["kept"] and report["mode"] == "0o640"
+    assert output == ["output" + SUFFIXES[name]]
+    assert temporary == []
+    assert report["descriptors"] == 0
+    full, at, written = report["full"], report["at"], report["written"]
+    # The watcher could look while the files were filling, not only once they were full...
+    assert at is not None and at <= full * 3 / 4, report
+    # ...and the writer stopped well before it had written everything.
+    assert written <= at + (full - at) / 2, report
