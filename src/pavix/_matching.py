@@ -21,7 +21,12 @@ from collections.abc import Mapping
 
 from pavix import placeholders
 from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import PROJECTED_TOKEN, merged_results, projected_query
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    best_first,
+    merged_results,
+    projected_query,
+)
 from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
 from pavix.types.match import MatchResult
@@ -186,8 +191,7 @@ class _MatchingMixin:
         results.extend(
             self._fuzzy_results(index, source, query, limit - applicable, limit, threshold, written)
         )
-        results.sort(key=lambda found: (found.can_apply, found.score), reverse=True)
-        return results[:limit]
+        return best_first(results)[:limit]
 
     def _fuzzy_results(self, index, source, query, wanted, limit, threshold, written):
         """The fuzzy results that can reach the first `limit` places, best first: the best

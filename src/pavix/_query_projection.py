@@ -4,15 +4,28 @@ The readers project a unit's placeholders into numbered tokens by default, so a 
 document holds "{PAVIX_P1} byte" where the program has "%s byte". A query is projected the same
 way to find such units by their match text; their translations are carried over to the query as
 written, from the unit's texts with its tokens resolved (the matchers' native reform).
+
+Both matchers, the document's (`Pavix.fuzzy_find`) and the memory's (`match`, `match_batch`),
+give their results in one order, best first: matches of the query's own source (in-context
+exact and exact, `source_equal`) before fuzzy ones, whether they can be applied or not; within
+each, those that can be applied (`can_apply`) first; then higher scores. The sort is stable:
+equal results keep the order in which they were found.
 """
 
 import re
+from collections.abc import Iterable
 from typing import Any
 
 from pavix import placeholders
 from pavix.types.match import MatchResult
 
-__all__ = ["PROJECTED_TOKEN", "merged_results", "projected_query"]
+__all__ = [
+    "PROJECTED_TOKEN",
+    "best_first",
+    "merged_results",
+    "projected_queries",
+    "projected_query",
+]
 
 # The token of a projected placeholder, as the readers write it into a source or target.
 PROJECTED_TOKEN = re.compile(r"\{PAVIX_P[1-9][0-9]*\}")
@@ -30,12 +43,34 @@ def projected_query(source: str, syntaxes: Any = None) -> Any:
     return projection if projection.tag_map and projection.token_prefix == "PAVIX" else None
 
 
+def projected_queries(source: str, recorded: list[str] | None) -> list[Any]:
+    """The projections a memory's query is looked up in, each text once: with the syntaxes its
+    loads recorded, and with the readers' default detection. A load records the syntaxes its
+    units' placeholders came out in, not how they were found: the default detection is stricter
+    than a named syntax ("%v" is text to it, a placeholder to "c-printf"), so a unit read with it
+    holds the token form the default detection gives, which the recorded syntaxes may not."""
+    found = {}
+    for syntaxes in (recorded, None):
+        projection = projected_query(source, syntaxes)
+        if projection is not None:
+            found.setdefault(projection.text, projection)
+    return list(found.values())
+
+
+def best_first(results: Iterable[MatchResult]) -> list[MatchResult]:
+    """A new list of `results`, best first."""
+    return sorted(results, key=_rank, reverse=True)
+
+
+def _rank(result: MatchResult) -> tuple[bool, bool, float]:
+    return result.source_equal, result.can_apply, result.score
+
+
 def merged_results(first: list[MatchResult], second: list[MatchResult], limit: int) -> list:
-    """The results of both lookups, each unit once, the applicable ones first, best first."""
-    ranked = sorted(first + second, key=lambda found: (found.can_apply, found.score), reverse=True)
+    """The results of both lookups, each unit once (its better result), best first."""
     seen: set[str] = set()
     kept = []
-    for result in ranked:
+    for result in best_first(first + second):
         if result.unit_id not in seen:
             seen.add(result.unit_id)
             kept.append(result)

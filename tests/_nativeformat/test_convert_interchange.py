@@ -7,6 +7,7 @@ from pathlib import Path
 
 import polib
 import pytest
+from gettext_judge import refused_units
 from lxml import etree
 
 from pavix import _nativeformat as native
@@ -53,6 +54,11 @@ def msgfmt_check(path):
         check=False,
     )
     assert result.returncode == 0, result.stderr
+
+
+def msgfmt_accepts(path):
+    checked = [shutil.which("msgfmt"), "-c", "-o", "/dev/null", str(path)]
+    return subprocess.run(checked, capture_output=True, check=False).returncode == 0
 
 
 def msgcmp_equivalent(a, b):
@@ -190,20 +196,33 @@ NO_FORM_COUNT = (
 
 
 @pytest.mark.parametrize("route", ["export_base_po", "xliff", "tmx"])
-def test_a_catalogue_naming_no_plural_forms_keeps_every_plural_entry(tmp_path, route):
-    # nplurals=0 names no count at all: like a missing Plural-Forms, it bounds no form.
+def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_plural_entry(tmp_path, route):
+    # nplurals=0 names no count at all: msgfmt compiles no translated plural message under
+    # it, and no catalogue with one is written.
     source = write(tmp_path / "zero.po", NO_FORM_COUNT)
+    assert not msgfmt_accepts(source)
     back = tmp_path / "back.po"
-    if route == "export_base_po":
-        written = native.export_base_po(native.materialize_po(str(source)), str(back), "auto")
-    else:
-        middle = tmp_path / f"zero.{route}"
-        native.export_base_po_interchange(native.materialize_po(str(source)), str(middle), route)
-        written = native.convert_interchange(str(middle), str(back), route, "po")
-    assert written == 3
-    assert live_entries(back) == live_entries(source)
+    with pytest.raises(ValueError, match=f'^nothing was written to "{back}": ') as raised:
+        if route == "export_base_po":
+            native.export_base_po(native.materialize_po(str(source)), str(back), "auto")
+        else:
+            middle = tmp_path / f"zero.{route}"
+            native.export_base_po_interchange(
+                native.materialize_po(str(source)), str(middle), route
+            )
+            native.convert_interchange(str(middle), str(back), route, "po")
+    # Both translated plural messages, each with why.
+    assert len(refused_units(raised.value)) == 2
+    assert str(raised.value).count("header has no Plural-Forms with nplurals") == 2
+    assert not back.exists()
 
 
+# A gettext domain header that counts two plural forms, which a translated plural message
+# needs.
+HEADER_UNIT = (
+    '<trans-unit id="h" restype="x-gettext-domain-header"><source></source>'
+    "<target>Plural-Forms: nplurals=2; plural=(n != 1);\n</target></trans-unit>"
+)
 PLURAL_GROUP = (
     '<group restype="{restype}" id="m">'
     '<trans-unit id="m[0]"><source>%d file</source><target>%d Datei</target></trans-unit>'
@@ -227,7 +246,7 @@ PLURAL_GROUP = (
     ],
 )
 def test_a_gettext_plural_group_without_po_properties_is_one_entry(tmp_path, restype, expected):
-    source = write(tmp_path / "g.xlf", xliff(PLURAL_GROUP.format(restype=restype)))
+    source = write(tmp_path / "g.xlf", xliff(HEADER_UNIT + PLURAL_GROUP.format(restype=restype)))
     back = tmp_path / "g.po"
     assert native.convert_interchange(str(source), str(back), "xliff", "po") == len(expected)
     entries = [e for e in polib.pofile(str(back)) if e.msgid]
@@ -401,7 +420,8 @@ def test_index_suffix_groups_units_with_po_fields(tmp_path):
     units = tu("a[0]", "one", "eins", prop("x-po-msgid", "one")) + tu(
         "a[1]", "two", "zwei", prop("x-po-msgid", "one")
     )
-    count, out = convert_to_po(tmp_path, "p.tmx", tmx(units))
+    header = prop("x-po-metadata-json", '{"Plural-Forms":"nplurals=2; plural=(n != 1);"}')
+    count, out = convert_to_po(tmp_path, "p.tmx", tmx(units, header_body=header))
     [entry] = polib.pofile(str(out))
     assert count == 1
     assert (entry.msgid, entry.msgid_plural, entry.msgstr_plural) == (

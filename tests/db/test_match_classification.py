@@ -132,7 +132,8 @@ def test_reform_and_ranking():
     rows = [
         # Same signature, other names: reformed.
         row("named", "Delete {name} files?", "{name} Dateien löschen?", score=0.6),
-        # The target names a placeholder the source lacks: refused, ranked last.
+        # The target names a placeholder the source lacks: refused, ranked after the exact
+        # match that applies and before every fuzzy one.
         row("refused", "Delete {x} files?", "{y} Dateien löschen?", score=0.99),
         row("low", "Delete {n} old files?", "{n} alte Dateien löschen?", score=0.5),
         row("tie", "Delete {n} new files?", "{n} neue Dateien löschen?", score=0.5),
@@ -140,13 +141,13 @@ def test_reform_and_ranking():
     results = classify(rows, source="Delete {count} files?")
     assert [summary(r) for r in results] == [
         ("named", "exact", 0.6, True),
+        ("refused", "exact", 0.99, False),
         ("low", "fuzzy", 0.5, True),
         ("tie", "fuzzy", 0.5, True),
-        ("refused", "exact", 0.99, False),
     ]
     assert results[0].translation == "{count} Dateien löschen?"
     assert results[0].placeholders_reformed
-    assert (results[-1].translation, results[-1].placeholders_reformed) == (None, False)
+    assert (results[1].translation, results[1].placeholders_reformed) == (None, False)
 
 
 def test_page_rows_carry_keyset_fields():
@@ -195,12 +196,12 @@ def test_sizes(limit, reserve, page):
     assert (_candidate_match_limit(limit), _match_page_size(limit)) == (reserve, page)
 
 
-def result(name, score, can_apply):
+def result(name, score, can_apply, kind="fuzzy"):
     return MatchResult(
         unit_id=name,
         score=score,
-        kind="fuzzy",
-        source_equal=False,
+        kind=kind,
+        source_equal=kind != "fuzzy",
         tags_equal=True,
         previous_equal=True,
         next_equal=True,
@@ -217,6 +218,14 @@ def test_collector_keeps_first_applicable_and_fills_with_best_reserve():
     kept.add([result(f"t{i}", 0.9, True) for i in range(10)])
     assert kept.full
     assert [r.unit_id for r in kept.finish()] == ["t0", "s0", "s1"]
+
+
+def test_collector_puts_exact_matches_first_applicable_or_not():
+    kept = _BoundedMatchResults(2)
+    kept.add([result("e", 1.0, False, kind="exact")])
+    kept.add([result(f"f{i}", 0.9, True) for i in range(3)])
+    assert kept.full
+    assert [r.unit_id for r in kept.finish()] == ["e", "f0"]
 
 
 def test_collector_reserve_is_bounded_and_never_full():

@@ -819,3 +819,65 @@ def test_the_recorded_syntaxes_grow_with_each_load_and_spare_older_memories(
     doc = import_po(str(mixed_catalogue), "en", "cs", placeholder_syntaxes=["c-printf"])
     memory.load_sync(doc, progress=False)
     assert sql(recorded) == []
+
+
+# Sources the readers' default detection projects otherwise than the syntaxes it found would
+# if named ("%v" is text to it, a "c-printf" directive when that syntax is named), and sources
+# made of placeholders alone, among them two entries of installed catalogues as they stand
+# (glib's Bengali (India) date format, binutils' French bfd message).
+DEFAULT_DETECTION_ENTRIES = [
+    ("%v at %s", None, "%v à %s", [], "%v à %s"),
+    ("%s %s", None, "%2$s %1$s", ["c-format"], "%2$s %1$s"),
+    ("%d", None, "%d", [], "%d"),
+    (
+        "%a %b %e %H:%M:%S %Y",
+        "GDateTime",
+        "%A %d %b %Y %I:%M:%S %p %Z",
+        [],
+        "%A %d %b %Y %I:%M:%S %p %Z",
+    ),
+    # "%0x" is a directive of the translation's own: it takes an argument the source does not
+    # pass, so the exact match is listed with no translation.
+    (
+        "%pA:0x%v not found in function table\n",
+        None,
+        "%pA:%0x%v pas trouvé dans la table de fonctions\n",
+        [],
+        None,
+    ),
+]
+
+
+@pytest.mark.parametrize("pipeline", [True, False])
+@pytest.mark.parametrize(
+    ("msgid", "msgctxt", "msgstr", "flags", "handed_out"), DEFAULT_DETECTION_ENTRIES
+)
+def test_an_identical_query_finds_a_unit_the_default_detection_projected(
+    fresh_dsn, tmp_path, pipeline, msgid, msgctxt, msgstr, flags, handed_out
+):
+    """A catalogue read with the readers' defaults, among words that resemble the entry: the
+    entry's own source, as the program writes it, finds it first as an exact match, alone and
+    in a batch."""
+    import polib
+
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "fr"}
+    catalogue.append(polib.POEntry(msgid=msgid, msgctxt=msgctxt, msgstr=msgstr, flags=flags))
+    catalogue.append(polib.POEntry(msgid=f"Error at {msgid}", msgstr=f"Erreur à {msgid}"))
+    path = tmp_path / "entries.po"
+    catalogue.save(str(path))
+    asked = {"source_locale": "en", "target_locale": "fr"}
+    memory = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
+    try:
+        memory.setup_sync()
+        memory.load_sync(import_po(str(path), "en"), progress=False)
+        alone = memory.match_sync(source=msgid, threshold=1.0, **asked)
+        [batch] = memory.match_batch_sync(
+            [{"source": msgid, **asked}], threshold=1.0, progress=False
+        )
+    finally:
+        memory.close_sync()
+    for found in (alone, batch):
+        assert [(r.kind, r.source_equal, r.translation, r.can_apply) for r in found] == [
+            ("exact", True, handed_out, handed_out is not None)
+        ], (msgid, found)

@@ -15,6 +15,7 @@ from pathlib import Path
 
 import polib
 import pytest
+from gettext_judge import msgfmt_accepts, refused_unit
 from lxml import etree
 
 import pavix.parse
@@ -206,7 +207,12 @@ def test_a_conversion_there_and_back_keeps_every_entry(
             write_as(middle, document, between)
             write_as(last, getattr(pavix.parse, middle)(str(between)), back)
         except ValueError as error:
-            if "not permitted in XML 1.0" not in str(error):  # refused, naming the unit
+            # Refused, naming the unit: a text XML 1.0 cannot hold, or what msgfmt -c refuses
+            # in a catalogue it refuses as it stands.
+            refused = "not permitted in XML 1.0" in str(error) or (
+                first == "po" and refused_unit(error) is not None and not msgfmt_accepts(path)
+            )
+            if not refused:
                 problems.append(f"{path.name}: {error}"[:300])
             continue
         if first == "xliff" and middle == "tmx":

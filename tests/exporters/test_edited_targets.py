@@ -105,9 +105,13 @@ def _edit(document):
             continue
         originals = _original_texts(unit.tags.target_tag_map) if unit.tags else {}
         tokens = TOKEN.findall(unit.target)
-        if not tokens or number % 3 == 0:
+        # A format string's translation keeps its arguments: msgfmt -c refuses one without
+        # them, and so do the PO writers.
+        keeps_arguments = "-format" in unit.extensions.get("flags", "")
+        moves = number % 3 == 1 and len(tokens) > 1
+        if not tokens or number % 3 == 0 or (keeps_arguments and not moves):
             new = "NEW " + unit.target
-        elif number % 3 == 1 and len(tokens) > 1:
+        elif moves:
             # The first token moves to the end, before any final line feed (a PO writer
             # refuses a msgstr that ends otherwise than its msgid, as msgfmt does).
             rest = unit.target.replace(tokens[0], "", 1)

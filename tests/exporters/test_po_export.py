@@ -376,9 +376,12 @@ def test_explicit_context_wins_over_a_comment_context(tmp_path, extensions, expe
     assert [e.msgctxt for e in polib.pofile(str(tmp_path / "o"))] == [expected]
 
 
-def write(tmp_path, units, locale="de"):
+def write(tmp_path, units, locale="de", extensions=None):
     target = tmp_path / "out.po"
-    export_po(BaseStructure(source_locale="en", target_locale=locale, data=units), target)
+    document = BaseStructure(
+        source_locale="en", target_locale=locale, data=units, extensions=extensions or {}
+    )
+    export_po(document, target)
     return target
 
 
@@ -499,7 +502,11 @@ def test_entry_limits_leave_the_old_file(tmp_path, unit_id, unit, message):
     ],
 )
 def test_entries_at_the_limits_are_written(tmp_path, unit, check):
-    (entry,) = polib.pofile(str(write(tmp_path, {"u": unit}, locale=None)))
+    # A header that counts four plural forms: msgfmt takes a translated plural message only
+    # under a header that counts its forms.
+    header = {"Plural-Forms": "nplurals=4; plural=(n==1 ? 0 : n==2 ? 1 : n==3 ? 2 : 3);"}
+    extensions = {"po_metadata_json": json.dumps(header)}
+    (entry,) = polib.pofile(str(write(tmp_path, {"u": unit}, locale=None, extensions=extensions)))
     assert check(entry)
 
 

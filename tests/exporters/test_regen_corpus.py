@@ -9,22 +9,14 @@ import subprocess
 
 import polib
 import pytest
+from corpus_lookup import PO_SHARDS
+from gettext_judge import msgfmt_accepts, names_a_unit
 
 import pavix.parse
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure
 
 MARK = "\u2063"  # an invisible separator no corpus catalogue holds
-# Folders, each split into shards that parallel workers share.
-PO_GROUPS = [
-    ("po", 1),
-    ("peers/po/babel", 1),
-    ("peers/po/django", 8),
-    ("peers/po/gh-symfony-translation", 1),
-    ("peers/po/polib", 1),
-    ("peers/po/sphinx", 2),
-]
-PO_SHARDS = [(group, shard, count) for group, count in PO_GROUPS for shard in range(count)]
 
 
 def _read(path):
@@ -98,7 +90,15 @@ def test_every_corpus_catalogue_regenerates(corpus, tmp_path, group, shard, shar
                     extensions.get("po_msgid"),
                     int(extensions.get("gettext_index", 0)),
                 )
-        regen.po(document, path, output)
+        try:
+            regen.po(document, path, output)
+        except ValueError as error:
+            # Refused, naming its unit, only where msgfmt -c refuses the original too (a form
+            # past nplurals, a repeated message, no header), or where a new text was not
+            # built on a translation (a format string's form without its arguments).
+            assert names_a_unit(error, document), (path, error)
+            assert not all(before[unit_id] for unit_id in filled) or not msgfmt_accepts(path)
+            continue
 
         again = _read(output)
         assert list(again.data) == list(document.data), path

@@ -13,6 +13,8 @@ from pathlib import Path
 
 import polib
 import pytest
+from corpus_lookup import PO_SHARDS
+from gettext_judge import names_a_unit
 from lxml import etree
 
 import pavix.parse
@@ -20,15 +22,10 @@ import pavix.parse.write.regen as regen
 from pavix.data.structure import TargetData
 
 MARK = "\u2063"  # an invisible separator no corpus file holds
-PO_GROUPS = [
-    ("po", 1),
-    ("peers/po/babel", 1),
-    ("peers/po/django", 8),
-    ("peers/po/gh-symfony-translation", 1),
-    ("peers/po/polib", 1),
-    ("peers/po/sphinx", 2),
-]
-PO_SHARDS = [(group, shard, count) for group, count in PO_GROUPS for shard in range(count)]
+# A printf directive (C, Python's named ones too) or a brace field.
+DIRECTIVE = re.compile(
+    r"%%|%(?:\([^)]*\))?[-#0 +']*[0-9*]*(?:\.[0-9*]+)?[hlLqjzt]*[a-zA-Z]|\{[^{}]*\}"
+)
 XML_GROUPS = [("xliff", "xliff"), ("xliff", "peers/xliff"), ("tmx", "tmx")]
 READ = {"xliff": pavix.parse.xliff, "tmx": pavix.parse.tmx}
 WRITE = {"xliff": regen.xliff, "tmx": regen.tmx}
@@ -198,8 +195,19 @@ def test_po_catalogues_change_only_msgstr_lines(corpus, tmp_path, group, shard, 
         assert output.read_bytes() == path.read_bytes(), path
 
         for number, unit in enumerate(document.data.values()):
-            unit.target = _keeping_line_feeds(unit, f"{MARK}{number}{MARK}")
-        regen.po(document, path, output)
+            # A format string's translation keeps its directives (the source's): msgfmt -c
+            # refuses one without them, and so does the regeneration.
+            kept = " ".join(DIRECTIVE.findall(unit.source))
+            if "-format" not in unit.extensions.get("flags", ""):
+                kept = ""
+            unit.target = _keeping_line_feeds(unit, f"{MARK}{number}{MARK}{kept}")
+        try:
+            regen.po(document, path, output)
+        except ValueError as error:
+            # What msgfmt -c refuses all the same (a form past nplurals, a one-form language's
+            # msgstr[0] without the msgid_plural's arguments), refused naming its unit.
+            assert names_a_unit(error, document), error
+            continue
 
         before, after = _po_lines(path), _po_lines(output)
         went, came = _changed_lines(before, after)

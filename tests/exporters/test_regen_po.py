@@ -77,6 +77,13 @@ def test_corpus_catalogue_round_trip(corpus, tmp_path, language):
 
 # Small catalogues: original, targets by the source texts, expected output.
 HEADER = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+# The same, counting Polish's three plural forms.
+PLURAL_HEADER = HEADER.replace(
+    "\n\n",
+    '\n"Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && '
+    '(n%100<10 || n%100>=20) ? 1 : 2);\\n"\n\n',
+    1,
+)
 CASES = {
     "crlf lines kept, a replaced line ends as the line it replaces": (
         HEADER.replace("\n", "\r\n")
@@ -106,10 +113,10 @@ CASES = {
         'msgid "Open"\nmsgstr "Ouvrir"\n',
     ),
     "plural forms, a form without text kept": (
-        HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[1] "x"\n'
+        PLURAL_HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[1] "x"\n'
         'msgstr[2] ""\n',
         {("%d file", 0): "%d plik", ("%d file", 2): "%d plików"},
-        HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] "%d plik"\n'
+        PLURAL_HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] "%d plik"\n'
         'msgstr[1] "x"\nmsgstr[2] "%d plików"\n',
     ),
     "missing msgstr appended after a last line without line feed": (
@@ -127,10 +134,10 @@ CASES = {
         {"a": "A a", "b": "B"},
         HEADER + 'msgid "a"\nmsgstr ""\n"A "\n"a"\n\nmsgid "b"\nmsgstr "B"\n',
     ),
-    "blank line of spaces and form feed kept; byte-order mark kept": (
-        "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
+    "blank line of spaces and form feed kept": (
+        HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
         {"b": "B"},
-        "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr "B"\n',
+        HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr "B"\n',
     ),
     "empty original": ("", {}, ""),
 }
@@ -444,7 +451,11 @@ def test_every_unit_the_reader_keys_is_translated(tmp_path, caplog, shape, endin
         regen.po(document, source, tmp_path / "out.po")
 
     again = _read(tmp_path / "out.po")
-    assert {unit_id: unit.target for unit_id, unit in again.data.items()} == filled
+    assert {unit_id: again.data[unit_id].target for unit_id in filled} == filled
+    # A translated plural message gets every form the header it gains counts: Polish's three.
+    assert {unit_id: again.data[unit_id].target for unit_id in again.data.keys() - filled} == (
+        {"f[2]": None} if "msgid_plural" in shape else {}
+    )
     assert f"PO regeneration: {len(filled)} units applied, 0 keys never met" in caplog.text
     # Where the outside tools read the original, they read the output and its translations.
     try:
@@ -461,7 +472,7 @@ def test_every_unit_the_reader_keys_is_translated(tmp_path, caplog, shape, endin
                 [e.msgstr] if not e.msgid_plural else dict(sorted(e.msgstr_plural.items())).values()
             )
         ]
-        assert read == list(filled.values())
+        assert [text for text in read if text] == list(filled.values())
     if _msgfmt_accepts(source):
         assert _msgfmt_accepts(tmp_path / "out.po")
 
@@ -534,6 +545,7 @@ BYTE_IDENTICAL = {
     "lone CR lines": (HEADER + 'msgid "a"\nmsgstr "x"\n\n\nmsgid "b"\n').replace("\n", "\r"),
     "blank lines at both ends, no final line end": "\n\n\r\n" + HEADER + 'msgid "a"\nmsgstr "x"',
     "comment-only and obsolete blocks": HEADER + '# c\n\n#~ msgid "o"\n#~ msgstr "p"\n\n\n',
+    "byte-order mark": "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
 }
 
 

@@ -26,13 +26,13 @@ CASES = [
         True,
         id="numbered-query-in-other-order",
     ),
-    # Reform cannot tell which keyless argument "%2$s" stands for: nothing is handed out.
+    # "%2$s" of a translation is its keyless source's second "%s", as gettext reads it.
     pytest.param(
         "Copy %s to %s",
         "%2$s へ %1$s をコピー",
         ["c-format"],
         "Copy %s to %s",
-        None,
+        "%2$s へ %1$s をコピー",
         False,
         id="keyless-source-reordered",
     ),
@@ -41,9 +41,51 @@ CASES = [
         "%2$d / %1$s",
         [],
         "%s of %d",
-        None,
+        "%2$d / %1$s",
         False,
         id="keyless-source-reordered-no-flag",
+    ),
+    pytest.param(
+        "Copy %s to %s",
+        "%2$s へ %1$s をコピー",
+        ["c-format"],
+        "Copy %2$s to %1$s",
+        "%1$s へ %2$s をコピー",
+        True,
+        id="keyless-source-reordered-numbered-query",
+    ),
+    # A keyless translation of a keyless source, asked for by a query that numbers its
+    # arguments in another order: its placeholders name the query's arguments.
+    pytest.param(
+        "Copy %s to %s",
+        "%s を %s へコピー",
+        ["c-format"],
+        "Copy %2$s to %1$s",
+        "%2$s を %1$s へコピー",
+        True,
+        id="keyless-translation-numbered-query",
+    ),
+    pytest.param(
+        "{} of {}", "{1} / {0}", [], "{} of {}", "{1} / {0}", False, id="brace-keyless-source"
+    ),
+    # A date format's directives take no argument: the translation prints them in its order.
+    pytest.param(
+        "%I:%M:%S %p",
+        "%p%I時%M分%S秒",
+        [],
+        "%I:%M:%S %p",
+        "%p%I時%M分%S秒",
+        False,
+        id="date-directives-reordered",
+    ),
+    pytest.param(
+        "Alarm at %I:%M:%S %p",
+        "%p%I時%M分%S秒にアラーム",
+        [],
+        "Timer at %I:%M:%S %p",
+        "%p%I時%M分%S秒にアラーム",
+        False,
+        id="date-directives-reordered-other-words",
     ),
     # A query in token form meets the unit as it is stored: its tokens name the arguments.
     pytest.param(
@@ -77,6 +119,58 @@ CASES = [
         id="brace-named",
     ),
 ]
+
+
+# Fuzzy neighbours of the query "Copy %s to %s" whose translations apply.
+NEIGHBOURS = [
+    ("Copy %s to %s now", "%s を %s へ今コピー"),
+    ("Copy %s into %s", "%s を %s の中へコピー"),
+    ("Move %s to %s", "%s を %s へ移動"),
+]
+
+# (context, msgid, msgstr) entries exact for the query "Copy %s to %s", and what the matchers
+# give for them, best first: (kind, translation handed out).
+EXACT_CASES = [
+    # Its translation names an argument the source lacks: reform refuses it.
+    pytest.param(
+        [("one", "Copy %s to %s", "%3$s へ %1$s をコピー")],
+        [("exact", None)],
+        id="exact-that-does-not-fit",
+    ),
+    pytest.param(
+        [
+            ("one", "Copy %s to %s", "%3$s へ %1$s をコピー"),
+            ("two", "copy  %s TO %s", "%2$s へ %1$s をコピー"),
+        ],
+        [("exact", "%2$s へ %1$s をコピー"), ("exact", None)],
+        id="applicable-exact-first",
+    ),
+]
+
+
+def write_ranked_catalogue(path, exact):
+    """A catalogue of target language Japanese: the `exact` entries, then NEIGHBOURS."""
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
+    for context, msgid, msgstr in exact:
+        catalogue.append(polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr))
+    for msgid, msgstr in NEIGHBOURS:
+        catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
+    catalogue.save(str(path))
+    return path
+
+
+def expect_ranked(results, expected):
+    """`results` of the query "Copy %s to %s" with limit 3: the `expected` exact matches in
+    their order, then fuzzy matches that apply, best first."""
+    assert [(r.kind, r.translation) for r in results[: len(expected)]] == expected
+    assert [r.can_apply for r in results[: len(expected)]] == [
+        translation is not None for _, translation in expected
+    ]
+    rest = results[len(expected) :]
+    assert len(results) == 3
+    assert all(r.kind == "fuzzy" and r.can_apply for r in rest)
+    assert [r.score for r in rest] == sorted((r.score for r in rest), reverse=True)
 
 
 def write_catalogue(path, msgid, msgstr, flags):

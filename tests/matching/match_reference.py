@@ -123,7 +123,8 @@ def reference_fuzzy_find(data, source, limit, threshold):
             continue
         translation = reference_translation(data[unit_id], source)
         results.append((translation is not None, score, unit_id, "fuzzy", translation))
-    results.sort(key=lambda e: (e[0], e[1]), reverse=True)
+    # The query's own source first, applicable or not; then what applies; then higher scores.
+    results.sort(key=lambda e: (e[3] == "exact", e[0], e[1]), reverse=True)
     return [(e[2], e[3], e[1], e[4]) for e in results[:limit]]
 
 

@@ -3,6 +3,7 @@ and the query: reordered arguments stay where the translator put them, or nothin
 out. Judged by an independent reading of the placeholders (tests/placeholder_arguments.py)."""
 
 import pytest
+from bound_arguments import expect_reused, in_other_words, reused_entries
 from matching.argument_cases import CASES, expect_case, write_catalogue
 from matching.match_reference import document_of
 from placeholder_arguments import (
@@ -62,15 +63,11 @@ def test_codes_that_do_not_resolve_the_translation_hand_nothing_out(tmp_path):
     assert (found.kind, found.translation, found.can_apply) == ("exact", None, False)
 
 
-@pytest.mark.xfail(
-    strict=True,
-    reason="the placeholder signature does not count the argument a printf '*' takes, so "
-    "'%u … %.*s' (three arguments) and '%d … %s' (two) share one",
-)
 def test_a_star_argument_is_counted_by_the_match_signature():
     """binutils' "operand %u of '%.*s' is read-only" is a fuzzy match of the query "Can not do
     %d byte %s": handed out, its translation would take three arguments from a call that
-    passes two."""
+    passes two. The placeholder signature does not count the argument a printf '*' takes, so
+    the two share one; reform counts it and refuses the translation."""
     catalogue = document_of([("star", "operand %u of '%.*s'", "операнд %u «%.*s»")])
     [found] = catalogue.fuzzy_find("Can not do %d byte %s")
     assert found.translation is None or keeps_arguments(
@@ -110,3 +107,33 @@ def test_installed_catalogues_matches_keep_reordered_arguments(installed_catalog
     asked = sum(check_catalogue(path)[0] for path in paths)
     # Every part holds catalogues that reorder arguments, each asked for at least once.
     assert asked >= len(paths) > 0
+
+
+def check_reused(path):
+    """Every entry of the catalogue whose translation reorders its source's arguments or a date
+    format's directives, asked for by its source as the program writes it and in other words
+    (bound_arguments.expect_reused). Returns how many were asked."""
+    document = import_po(str(path), "en")
+    catalogue = Pavix(document)
+    stored = stored_entries(path, document)
+    asked = reused_entries(stored)
+    for unit_id, (source, _) in asked.items():
+        expect_reused(
+            stored,
+            unit_id,
+            catalogue.fuzzy_find(source, limit=10),
+            catalogue.fuzzy_find(in_other_words(source), limit=10),
+        )
+    return len(asked)
+
+
+def test_corpus_exact_matches_are_reused(corpus):
+    paths = sorted((corpus / "po").glob("*.po")) + reordering_catalogues(
+        sorted((corpus / "peers" / "po").rglob("*.po"))
+    )
+    assert sum(check_reused(path) for path in paths) >= 60
+
+
+def test_installed_catalogues_exact_matches_are_reused(installed_catalogues):
+    for path in reordering_catalogues(installed_catalogues):
+        check_reused(path)

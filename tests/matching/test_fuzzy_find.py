@@ -1,7 +1,16 @@
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
+from matching.argument_cases import (
+    EXACT_CASES,
+    NEIGHBOURS,
+    expect_ranked,
+    write_ranked_catalogue,
+)
 from matching.match_reference import catalogue_units, document_of, reference_fuzzy_find
+
+from pavix import Pavix
+from pavix.importers import import_po
 
 # Queries that meet a catalogue in every way: a source as it stands, one in other letter case
 # and spacing, one with a word changed, one sharing a single word, one sharing none.
@@ -105,15 +114,25 @@ def test_enough_exact_matches_end_the_search():
     ]
 
 
-def test_an_exact_match_without_translation_ranks_after_applicable_fuzzy_matches():
+@pytest.mark.parametrize(
+    ("exact", "expected"),
+    [
+        *EXACT_CASES,
+        pytest.param([("one", "Copy %s to %s", "")], [("exact", None)], id="untranslated"),
+    ],
+)
+def test_exact_matches_rank_before_fuzzy_ones_applicable_or_not(tmp_path, exact, expected):
+    query = "Copy %s to %s"
     document = document_of(
-        [("bare", "Open the file"), ("near", "Open the files", "Dateien öffnen")]
+        [(context, msgid, msgstr or None) for context, msgid, msgstr in exact]
+        + [(msgid, msgid, msgstr) for msgid, msgstr in NEIGHBOURS]
     )
-    found = document.fuzzy_find("Open the file")
-    assert [(r.unit_id, r.kind, r.can_apply) for r in found] == [
-        ("near", "fuzzy", True),
-        ("bare", "exact", False),
-    ]
+    found = document.fuzzy_find(query, limit=3)
+    expect_ranked(found, expected)
+    assert _summary(found) == reference_fuzzy_find(document.document.data, query, 3, 0.0)
+    # Read from a catalogue, with its placeholders projected.
+    catalogue = Pavix(import_po(str(write_ranked_catalogue(tmp_path / "ranked.po", exact))))
+    expect_ranked(catalogue.fuzzy_find(query, limit=3), expected)
 
 
 def test_exact_matches_that_cannot_apply_are_kept_up_to_a_bound():

@@ -9,6 +9,7 @@ by their ``po_entry_index`` and compared with polib's live entries.
 from __future__ import annotations
 
 import json
+import re
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -109,8 +110,16 @@ def _live(catalogue: polib.POFile) -> list[polib.POEntry]:
 
 
 def _expected_units(catalogue: polib.POFile) -> int:
-    """Units the native reader makes: one per live entry, one per plural form index."""
-    return sum(len({0, *e.msgstr_plural}) if e.msgid_plural else 1 for e in _live(catalogue))
+    """Units the native reader makes: one per live entry, one per plural form index, and one
+    per form below the header's nplurals (gettext's rules count at most 32) an entry lacks."""
+    plural_forms = next(
+        (v for k, v in catalogue.metadata.items() if k.strip().lower() == "plural-forms"), ""
+    )
+    found = re.search(r"(?:^|;)\s*nplurals\s*=\s*(\d+)\s*(?:;|$)", plural_forms)
+    count = int(found.group(1)) if found and 0 < int(found.group(1)) <= 32 else 1
+    return sum(
+        len({*range(count), *e.msgstr_plural}) if e.msgid_plural else 1 for e in _live(catalogue)
+    )
 
 
 def compare_with_polib(path: Path) -> list[str]:

@@ -7,11 +7,13 @@ from __future__ import annotations
 import re
 
 # %[n$][flags][width][.precision][length]conversion; "*" takes an argument of its own. glibc's
-# "I" flag and the "b" conversion of shell, PHP and Ruby are read too.
+# "I" flag, the "b" conversion of shell, PHP and Ruby, and gettext's <inttypes.h> macros
+# ("%<PRIu64>" for C's "%" PRIu64) are read too.
+INTTYPES = r"<PRI[diouxX](?:MAX|PTR|(?:LEAST|FAST)?(?:8|16|32|64))>"
 PRINTF = re.compile(
     r"%(?:(?P<position>[1-9][0-9]*)\$)?[-+ #0'I]*(?P<width>\*(?:[1-9][0-9]*\$)?|[0-9]+)?"
     r"(?:\.(?P<precision>\*(?:[1-9][0-9]*\$)?|[0-9]*))?(?:hh|h|ll|l|L|q|j|z|Z|t|I64|I32|I)?"
-    r"(?P<conversion>[diouxXeEfFgGaAbcsSpnCm%])"
+    rf"(?P<conversion>[diouxXeEfFgGaAbcsSpnCm%]|{INTTYPES})"
 )
 NAMED = re.compile(r"%\((?P<name>[^)]*)\)[-+ #0]*(?:\*|[0-9]+)?(?:\.(?:\*|[0-9]*))?[a-zA-Z%]")
 # A strftime directive that no printf conversion spells: a text holding one is a date format,
@@ -74,7 +76,7 @@ def arguments(text: str) -> tuple[list[str], list[str], list[str]]:
 PRINTF_AT = re.compile(
     r"%(?:(?P<position>[1-9][0-9]*)\$)?[-+ #0'I]*(?P<width>\*(?:[1-9][0-9]*\$)?|[0-9]+)?"
     r"(?:\.(?P<precision>\*(?:[1-9][0-9]*\$)?|[0-9]*))?(?P<conversion>(?:hh|h|ll|l|L|q|j|z|Z|t)?"
-    r"[diouxXeEfFgGaAbcsSpnCm])"
+    rf"[diouxXeEfFgGaAbcsSpnCm]|{INTTYPES})"
 )
 NAMED_AT = re.compile(
     r"%\((?P<name>[^)]*)\)[-+ #0]*(?P<rest>(?:\*|[0-9]+)?(?:\.(?:\*|[0-9]*))?[a-zA-Z])"

@@ -13,6 +13,7 @@ from pathlib import Path
 import openpyxl
 import polib
 from arguments import reading
+from gettext_judge import refused_unit
 from lxml import etree
 
 MARK = "[xx] "
@@ -215,5 +216,9 @@ def judge_xlsx(path: Path) -> list:
 
 def refusal_names_a_unit(error: ValueError) -> bool:
     """A writer's refusal of a moved placeholder that cannot name its argument, naming the
-    unit: the only refusal the idiom may meet."""
-    return re.match(r'^unit ".*", target.*: .*cannot name it$', str(error), re.S) is not None
+    unit, or a PO writer's of what msgfmt -c refuses (a plural form whose source lacks the
+    arguments its form must take), naming it: the only refusals the idiom may meet."""
+    return (
+        re.match(r'^unit ".*", target.*: .*cannot name it$', str(error), re.S) is not None
+        or refused_unit(error) is not None
+    )

@@ -9,6 +9,7 @@ import re
 
 import polib
 from arguments import arguments, is_date_format
+from gettext_judge import msgfmt_accepts, names_a_unit
 
 import pavix
 from pavix.parse import write
@@ -81,6 +82,17 @@ def _misread(path):
     return wrong
 
 
+def _written(document, writer, *arguments) -> bool:
+    """Writes the document; False where the writer refused, naming a unit, what msgfmt -c
+    refuses (a plural form whose source lacks the arguments its form must take)."""
+    try:
+        writer(document, *arguments)
+    except ValueError as error:
+        assert names_a_unit(error, document), error
+        return False
+    return True
+
+
 def test_a_translation_made_of_the_source_tokens_keeps_every_argument(chunk, tmp_path):
     checked = 0
     for number, path in enumerate(chunk):
@@ -90,11 +102,14 @@ def test_a_translation_made_of_the_source_tokens_keeps_every_argument(chunk, tmp
         for unit in document.data.values():
             unit.target = marked(unit.source)
         written, regenerated = tmp_path / f"{number}.po", tmp_path / f"{number}.regen.po"
-        write.po(document, str(written))
-        write.regen.po(document, str(path), str(regenerated))
-        for output in (written, regenerated):
+        outputs = []
+        if _written(document, write.po, str(written)):
+            outputs.append(written)
+        if _written(document, write.regen.po, str(path), str(regenerated)):
+            outputs.append(regenerated)
+        for output in outputs:
             assert _misread(output) == [], (path.name, output.name)
-        checked += 1
+        checked += bool(outputs)
     assert checked > len(chunk) // 2
 
 
@@ -138,7 +153,8 @@ def test_moved_tokens_carry_their_arguments(chunk, tmp_path):
             continue
         before = _translations(path)
         written = tmp_path / f"{number}.po"
-        write.po(document, str(written))
+        if not _written(document, write.po, str(written)):
+            continue
         after = _translations(written)
         for key, tokens in expected.items():
             old = _reading(before[key][0])
@@ -158,7 +174,10 @@ def test_an_unchanged_catalogue_keeps_every_translation(chunk, tmp_path):
         if document is None:
             continue
         written = tmp_path / f"{number}.po"
-        write.po(document, str(written))
+        if not _written(document, write.po, str(written)):
+            # Only a catalogue the gettext tools refuse as it stands.
+            assert not msgfmt_accepts(path), path.name
+            continue
         before, after = _translations(path), _translations(written)
         changed = {
             (key, index): (form, after.get(key, [])[index : index + 1])

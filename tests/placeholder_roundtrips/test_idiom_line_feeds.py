@@ -2,7 +2,8 @@
 "[xx] " + the source is refused, by the writer and by regeneration, with one error that names
 the output, lists every unit msgfmt -c would refuse (msgfmt itself, run on the same edit made
 by polib, is the judge) and says what to do; the mark put after a leading line feed, as the
-README shows, is written and msgfmt -c finds nothing to refuse."""
+README shows, leaves msgfmt -c no line feed to refuse: it is written, or refused for the
+catalogue's other faults only."""
 
 from __future__ import annotations
 
@@ -21,6 +22,8 @@ from pavix.parse import write
 
 # msgfmt -c: "<file>:<line>: 'msgid' and 'msgstr' entries do not both begin with '\n'"
 MSGFMT_LINE_FEED = re.compile(r"^.*:(?P<line>\d+): .* do not both (?:begin|end) with '\\n'$")
+# Any fault msgfmt -c finds in an entry (its warnings aside).
+MSGFMT_FAULT = re.compile(r"^[^:]*:(?P<line>\d+): (?!warning:)")
 # One unit of the refusal: its id, and its msgid where the id is another text.
 REFUSED_UNIT = re.compile(
     r'^  translation unit (?P<id>".*?(?<!\\)")(?: \(msgid (?P<msgid>".*")\))? cannot be written'
@@ -41,9 +44,10 @@ def _line_feed_edges(path) -> bool:
     )
 
 
-def _refused_by_msgfmt(original, tmp_path) -> list[str]:
-    """The msgids msgfmt -c refuses for their line feeds once polib has given every entry the
-    idiom's translation."""
+def _refused_by_msgfmt(original, tmp_path) -> tuple[list[str], list[str], bool]:
+    """The msgids msgfmt -c refuses, those it refuses for their line feeds, and whether it
+    refuses the catalogue's header, once polib has given every entry the idiom's
+    translation."""
     catalogue = polib.pofile(str(original))
     entries = [entry for entry in catalogue if entry.msgid and not entry.obsolete]
     for entry in entries:
@@ -60,12 +64,18 @@ def _refused_by_msgfmt(original, tmp_path) -> list[str]:
     entries = [entry for entry in polib.pofile(str(edited)) if entry.msgid and not entry.obsolete]
     starts = [entry.linenum for entry in entries]
     done = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(edited)], capture_output=True)
-    lines = [
-        int(match["line"])
-        for match in map(MSGFMT_LINE_FEED.match, done.stderr.decode().splitlines())
-        if match
-    ]
-    return sorted({entries[bisect_right(starts, line) - 1].msgid for line in lines})
+
+    def refused(pattern: re.Pattern) -> list[str]:
+        # A fault of the header (before the first message) is told at a message too.
+        lines = [
+            int(match["line"])
+            for match in map(pattern.match, done.stderr.decode().splitlines())
+            if match and int(match["line"]) >= starts[0]
+        ]
+        return sorted({entries[bisect_right(starts, line) - 1].msgid for line in lines})
+
+    header_refused = "PO file header missing or invalid" in done.stderr.decode()
+    return refused(MSGFMT_FAULT), refused(MSGFMT_LINE_FEED), header_refused
 
 
 def _listed(message: str) -> list[str]:
@@ -94,24 +104,39 @@ def test_the_idiom_is_refused_naming_every_unit_and_the_mark_after_a_line_feed_i
 ):
     catalogues = [path for path in chunk if _line_feed_edges(path)]
     for original in catalogues:
-        refused = _refused_by_msgfmt(original, tmp_path)
+        refused, for_line_feeds, header_refused = _refused_by_msgfmt(original, tmp_path)
+        first = next(e.msgid for e in polib.pofile(str(original)) if e.msgid and not e.obsolete)
         output = tmp_path / "out.po"
         for road in ("write", "regen"):
             output.unlink(missing_ok=True)
             document = _read(original, lambda source: MARK + source)
-            with pytest.raises(ValueError) if refused else contextlib.nullcontext() as caught:
+            # The writer makes a header of its own; regeneration keeps the original's, and its
+            # refusal names the first unit it would have written into it.
+            expected = sorted(refused + ([first] if header_refused and road == "regen" else []))
+            with pytest.raises(ValueError) if expected else contextlib.nullcontext() as caught:
                 if road == "write":
                     write.po(document, output)
                 else:
                     write.regen.po(document, original, output)
-            if refused:
+            if expected:
                 message = str(caught.value)
                 assert message.startswith(f'nothing was written to "{output}": '), original
-                assert _listed(message) == refused, (original, road)
-                assert REMEDY in message
+                assert _listed(message) == expected, (original, road)
+                assert (REMEDY in message) == bool(for_line_feeds)
                 assert not output.exists()
 
-        write.po(_read(original, marked), output)
-        assert _msgfmt_line_feed_errors(output) == [], original
-        write.regen.po(_read(original, marked), original, output)
-        assert _msgfmt_line_feed_errors(output) == [], original
+        for road in ("write", "regen"):
+            output.unlink(missing_ok=True)
+            document = _read(original, marked)
+            try:
+                if road == "write":
+                    write.po(document, output)
+                else:
+                    write.regen.po(document, original, output)
+            except ValueError as error:
+                # Refused for what else msgfmt refuses in the catalogue, never a line feed.
+                assert REMEDY not in str(error), (original, road)
+                assert set(_listed(str(error))) <= {*refused, first}, (original, road)
+                assert not output.exists()
+            else:
+                assert _msgfmt_line_feed_errors(output) == [], (original, road)

@@ -29,6 +29,33 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
         ("%[]d", "x %[]d", "%[2]d", ["go-format"], "x %[2]d", True),
         # float against an integer source is a compatible value type
         ("%1$d", "%1$.1f", "%2$d", ["c-printf"], "%2$.1f", True),
+        # A number names the source's argument of that number, however the source writes it:
+        # "%2$s" of a keyless source is its second "%s", as gettext reads it.
+        ("%s to %s", "%2$s へ %1$s", "%s to %s", None, "%2$s へ %1$s", False),
+        ("%s to %s", "%2$s へ %1$s", "%2$s to %1$s", None, "%1$s へ %2$s", True),
+        ("%2$s to %1$s", "%1$s へ %2$s", "%s to %s", None, "%2$s へ %1$s", True),
+        ("{} of {}", "{1} / {0}", "{} of {}", None, "{1} / {0}", False),
+        ("{} of {:>4}", "{1:>4} / {0}", "{1} of {0:>4}", None, "{0:>4} / {1}", True),
+        # Keyless placeholders that no longer take the query's arguments by their places are
+        # numbered, each family on its own; in the same order they stay as they are.
+        ("%s to %s", "%s を %s へ", "%2$s to %1$s", None, "%2$s を %1$s へ", True),
+        ("%s to %s", "%s を %s へ", "%1$s to %2$s", None, "%s を %s へ", False),
+        ("{} of {}", "{:>3} / {}", "{1} of {0}", None, "{1:>3} / {0}", True),
+        # A "*" takes an argument of its own: "%2$.*1$s" is the keyless "%.*s".
+        (
+            "'%.*s' in '%s'",
+            "'%3$s' 中 '%2$.*1$s'",
+            "'%.*s' in '%s'",
+            None,
+            "'%3$s' 中 '%2$.*1$s'",
+            False,
+        ),
+        ("%*d %s", "%3$s %2$*1$d", "%2$*1$d %3$s", None, "%3$s %2$*1$d", False),
+        # A date format's directives take no argument: a translation prints the parts of a
+        # date in its own order, with directives of its own, for the same date format.
+        ("%I:%M:%S %p", "%p%I時%M分%S秒", "%I:%M:%S %p", None, "%p%I時%M分%S秒", False),
+        ("%m/%d/%y", "%-d %b %Y", "At %m/%d/%y", None, "%-d %b %Y", False),
+        ("%a %e %Y", "%Y年 %e日 (%a)", "%e %a %Y", None, "%Y年 %e日 (%a)", False),
     ],
 )
 def test_reform(candidate_source, candidate_target, query, syntaxes, text, changed):
@@ -84,6 +111,62 @@ def test_reform(candidate_source, candidate_target, query, syntaxes, text, chang
             "%s",
             ["python-percent"],
             'target placeholder "name" (python-percent) has an incompatible role or value type',
+        ),
+        # A number the source has no argument for, or an argument of another kind.
+        (
+            "%s to %s",
+            "%3$s へ %1$s",
+            "%s to %s",
+            None,
+            'target placeholder "3" (c-printf) does not map to the candidate source',
+        ),
+        (
+            "%*d %s",
+            "%2$s",
+            "%*d %s",
+            None,
+            'target placeholder "2" (c-printf) has an incompatible role or value type',
+        ),
+        # A translation keeps the "*" of its source placeholder: "%2$s" of a source "%.*s"
+        # would print its string without the length.
+        (
+            "Show %.*s",
+            "Zeige %2$s",
+            "Show %.*s",
+            None,
+            'target placeholder "2" (c-printf) has an incompatible role or value type',
+        ),
+        # The query's placeholder takes no "*" argument where the source's does.
+        (
+            "operand %u of %.*s",
+            "операнд %u «%.*s»",
+            "Can not do %d byte %s",
+            None,
+            'target placeholder "@1" (c-printf) has an incompatible role or value type',
+        ),
+        # A "*" is not renumbered for a query that takes its arguments in another order.
+        (
+            "%s in %.*s",
+            "%s 中 %.*s",
+            "%3$s in %2$.*1$s",
+            None,
+            'target placeholder "@1" (c-printf) has an incompatible role or value type',
+        ),
+        # printf cannot write the query's name where the translation writes a number.
+        (
+            "%s",
+            "%1$s !",
+            "%(n)s",
+            ["python-percent", "c-printf"],
+            'target placeholder "1" (python-percent) has an incompatible role or value type',
+        ),
+        # A date format fits only a query that prints the same parts of a date.
+        (
+            "%d %H:%M",
+            "%H時%M分 %d日",
+            "%d books",
+            None,
+            'target placeholder "@0" (c-printf) has an incompatible role or value type',
         ),
     ],
 )

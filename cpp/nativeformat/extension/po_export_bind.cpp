@@ -318,9 +318,8 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));
-  builder.refuse_gathered(request.target_path);
-  const auto count =
-      nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
+  const auto count = nf::run_export_released(
+      [&] { return po::write_po_file(request, *header, entries, builder.msgfmt_refusals()); });
   return nb::int_(count);
 }
 

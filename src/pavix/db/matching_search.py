@@ -21,7 +21,13 @@ from psycopg.rows import class_row
 
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import PROJECTED_TOKEN, merged_results, projected_query
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    best_first,
+    merged_results,
+    projected_queries,
+    projected_query,
+)
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
@@ -106,9 +112,7 @@ class _BoundedMatchResults:
         return len(self._safe) >= self._limit
 
     def finish(self) -> list[MatchResult]:
-        ranked = self._safe + self._fallback
-        ranked.sort(key=lambda result: (result.can_apply, result.score), reverse=True)
-        return ranked[: self._limit]
+        return best_first(self._safe + self._fallback)[: self._limit]
 
 
 def _as_real(threshold: float) -> float:
@@ -320,6 +324,7 @@ class _MatcherMixin:
             False,
             (),
             recorded[source_locale],
+            from_record=True,
         )
 
     async def _match_results_on_connection(
@@ -336,7 +341,11 @@ class _MatcherMixin:
         require_tags: bool,
         source_tag_signature: TagSignature,
         placeholder_syntaxes: Any = _RECORDED,
+        from_record: bool = False,
     ) -> list[MatchResult]:
+        """The results of one query. `placeholder_syntaxes` are those the call names, or
+        `_RECORDED` to read the memory's record; `from_record` says that a given list is that
+        record, read before."""
         arguments = (
             source_locale,
             target_locale,
@@ -351,17 +360,25 @@ class _MatcherMixin:
         if placeholder_syntaxes is _RECORDED:
             # None when nothing is recorded: the readers' default detection.
             placeholder_syntaxes = await projection_record.recorded_syntaxes(conn, source_locale)
-        projection = projected_query(source, placeholder_syntaxes)
-        if projection is None:
+            from_record = True
+        projections = (
+            projected_queries(source, placeholder_syntaxes)
+            if from_record
+            else [projected_query(source, placeholder_syntaxes)]
+        )
+        projections = [projection for projection in projections if projection is not None]
+        if not projections:
             return await self._match_one_form(conn, source, *arguments)
         # A memory loaded with its placeholders projected (the readers' default) stores the
         # token form, one loaded without stores the text as written: the query is looked up in
         # both forms, and every translation is carried over to the query as written. The query
         # is projected with the syntaxes the call names, else with those the memory's loads
-        # recorded for the locale.
-        projected = await self._match_one_form(
-            conn, projection.text, *arguments, projected_only=True, written_source=source
-        )
+        # recorded for the locale and with the readers' default detection.
+        projected: list[MatchResult] = []
+        for projection in projections:
+            projected += await self._match_one_form(
+                conn, projection.text, *arguments, projected_only=True, written_source=source
+            )
         as_written = await self._match_one_form(conn, source, *arguments)
         return merged_results(projected, as_written, limit)
 

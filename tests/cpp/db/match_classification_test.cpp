@@ -1,8 +1,10 @@
-// A page of candidates classified against a query: kinds, the tag comparison and the ranking
-// with applicable results first.
+// A page of candidates classified against a query: kinds, the tag comparison and the ranking:
+// exact matches first, then applicable results, then higher scores.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "db/match_classification.hpp"
@@ -33,6 +35,16 @@ CandidateRow view(const StoredRow& row, const TagSignature* tags = nullptr) {
   return out;
 }
 
+// The rows as one page, classified against the query `source`.
+std::vector<ClassifiedMatch> classify_page(std::string_view source,
+                                           const std::vector<StoredRow>& rows) {
+  MatchQuery query;
+  query.source = source;
+  std::vector<CandidateRow> page;
+  for (const StoredRow& row : rows) page.push_back(view(row));
+  return classify_candidates(query, page);
+}
+
 TEST(MatchClassification, OnlyRequiredTagsMakeASameSourceRowInContext) {
   const StoredRow row = stored("Save {name}", "{name} speichern", 0.4);
   const TagSignature bold{{"b.open", std::nullopt}};
@@ -58,17 +70,25 @@ TEST(MatchClassification, RefusedTranslationsRankLastAndTiesKeepTheirOrder) {
   const std::vector<StoredRow> rows{stored("Open {a}", "{b} öffnen", 0.9),
                                     stored("Open {a} now", "{a} jetzt öffnen", 0.6),
                                     stored("Open {a} here", "{a} hier öffnen", 0.6)};
-  MatchQuery query;
-  query.source = "Open {a} there";
-  std::vector<CandidateRow> page;
-  for (const StoredRow& row : rows) page.push_back(view(row));
-  const std::vector<ClassifiedMatch> found = classify_candidates(query, page);
+  const std::vector<ClassifiedMatch> found = classify_page("Open {a} there", rows);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].row, 1u);
   EXPECT_EQ(found[1].row, 2u);
   EXPECT_EQ(found[2].row, 0u);
   EXPECT_FALSE(found[2].translation.has_value());
   EXPECT_STREQ(found[2].kind, "fuzzy");
+}
+
+TEST(MatchClassification, ExactMatchesRankFirstApplicableOrNot) {
+  const std::vector<StoredRow> rows{stored("Open {a} now", "{a} jetzt öffnen", 0.9),
+                                    stored("open  {x}", "{y} öffnen", 1.0),
+                                    stored("Open {a}", "{a} öffnen", 1.0)};
+  std::vector<std::tuple<std::size_t, std::string_view, bool>> ranked;
+  for (const ClassifiedMatch& match : classify_page("Open {a}", rows)) {
+    ranked.emplace_back(match.row, match.kind, match.can_apply);
+  }
+  EXPECT_EQ(ranked, (std::vector<std::tuple<std::size_t, std::string_view, bool>>{
+                        {2, "exact", true}, {1, "exact", false}, {0, "fuzzy", true}}));
 }
 
 }  // namespace

@@ -37,10 +37,14 @@ TEST(CarriedTranslation, TokensNumberedBySourceAreResolvedBeforeReform) {
   EXPECT_EQ(carried(numbered, "Copy %2$s to %1$s"),
             CarriedTranslation(std::string("%1$s へ %2$s をコピー"), true));
 
-  // The same tokens stand for "%2$s … %1$s" of a keyless source: reform refuses it.
+  // The same tokens stand for "%2$s … %1$s" of a keyless source, whose "%2$s" is its second
+  // "%s": handed out as stored, and numbered for a query in the other order.
   const unit::UnitRecord keyless = projected("Copy %s to %s", "%2$s へ %1$s をコピー");
   ASSERT_EQ(*keyless.target, *numbered.target);
-  EXPECT_EQ(carried(keyless, "Copy %s to %s"), CarriedTranslation(std::nullopt, false));
+  EXPECT_EQ(carried(keyless, "Copy %s to %s"),
+            CarriedTranslation(std::string("%2$s へ %1$s をコピー"), false));
+  EXPECT_EQ(carried(keyless, "Copy %2$s to %1$s"),
+            CarriedTranslation(std::string("%1$s へ %2$s をコピー"), true));
   EXPECT_EQ(carried(keyless, "Copy {PAVIX_P1} to {PAVIX_P2}"),
             CarriedTranslation(std::string("{PAVIX_P2} へ {PAVIX_P1} をコピー"), false));
 }

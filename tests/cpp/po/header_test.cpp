@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         PluralFormsCase{plural_forms("Nplurals=2;"), std::nullopt},
         PluralFormsCase{plural_forms("nplurals=0; plural=0;"), std::nullopt},  // no forms at all
         PluralFormsCase{plural_forms(""), std::nullopt},
-        PluralFormsCase{{{"plural-forms", "nplurals=2;"}}, std::nullopt},
+        // The field's name in any case, as the gettext tools find it.
+        PluralFormsCase{{{"plural-forms", "nplurals=2;"}}, 2},
+        PluralFormsCase{{{"PLURAL-FORMS", "nplurals=2;"}}, 2},
+        PluralFormsCase{{{"Plural-Form", "nplurals=2;"}}, std::nullopt},
         PluralFormsCase{{{"Plural-Forms", "broken"}, {"Plural-Forms", "nplurals=2;"}},
                         std::nullopt},
         PluralFormsCase{{}, std::nullopt}));

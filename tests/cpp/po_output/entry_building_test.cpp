@@ -196,7 +196,7 @@ TEST(HeaderEntry, EachFlagOnce) {
 
 TEST(HeaderEntry, PluralFormsCount) {
   EXPECT_EQ(parse_plural_forms_header({{"Plural-Forms", "nplurals = 3; plural=(n!=1);"}}), 3u);
-  EXPECT_EQ(parse_plural_forms_header({{"plural-forms", "nplurals=3;"}}), std::nullopt);
+  EXPECT_EQ(parse_plural_forms_header({{"plural-forms", "nplurals=3;"}}), 3u);
   EXPECT_EQ(parse_plural_forms_header({{"Plural-Forms", "plural=n; nplurals=+2"}}), 2u);
 }
 

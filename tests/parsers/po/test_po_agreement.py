@@ -78,9 +78,9 @@ def _comparable(data) -> tuple:
 
 
 def _category_problems(path: Path, extractor: PoExtractor, units: list) -> list[str]:
-    plural_forms = json.loads(extractor.extensions.get("po_metadata_json", "{}")).get(
-        "Plural-Forms"
-    )
+    # The field in any case, as the gettext tools find it.
+    metadata = json.loads(extractor.extensions.get("po_metadata_json", "{}"))
+    plural_forms = next((v for k, v in metadata.items() if k.lower() == "plural-forms"), None)
     for unit_id, data in units:
         if data.plural is None:
             continue

@@ -448,8 +448,8 @@ def test_unreadable_plural_forms_fails_only_when_a_plural_entry_needs_it(catalog
     assert next(items)[0] == "a"
     with pytest.raises(GettextPluralError):
         next(items)
-    # Without a locale the rule is never needed.
-    assert len(units(PoExtractor(plural, mode=Mode.SOURCE))) == 2
+    # Without a locale the rule is never needed; the form 1 that nplurals=2 expects is a unit.
+    assert len(units(PoExtractor(plural, mode=Mode.SOURCE))) == 3
 
 
 def test_extraction_failures_name_the_file(catalogue):

@@ -47,7 +47,7 @@ CASES = {
         HEADER.format(n=2)
         + 'msgid "a"\nmsgid_plural "as"\nmsgstr[0] "x"\nmsgstr[4294967295] "y"\n',
         False,  # gettext: "plural form has wrong index"; the readers keep any 32-bit index
-        2,
+        3,  # and give the form 1 that nplurals expects a unit
     ),
     "index 2**32": (
         HEADER.format(n=2)

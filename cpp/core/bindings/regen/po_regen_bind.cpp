@@ -13,6 +13,7 @@
 #include "bindings/io/output_file.hpp"
 #include "bindings/regen/po_identity_aliases.hpp"
 #include "bindings/regen/unit_replacements.hpp"
+#include "messages/plural_selection.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/release.hpp"
@@ -55,6 +56,10 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             // In an in-memory document the unit is chosen by the entry's PO identity too (a
             // catalogue back from XLIFF or TMX has the converter's ids).
+            // The locale's Plural-Forms, for a header that has none.
+            std::optional<std::string> plural_forms;
+            if (PyUnicode_Check(locale.ptr()) && PyUnicode_GetLength(locale.ptr()) > 0)
+              plural_forms = pavix::messages::gettext_plural_forms(pavix::py::utf8_view(locale));
             std::optional<pavix::regen::PoIdentityAliases> aliases;
             if (PyObject* in_memory = units.in_memory_units()) aliases.emplace(in_memory);
             const pavix::regen::PoBatchTargets targets =
@@ -80,7 +85,8 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                   }
                 };
             const std::string named = pavix::py::utf8_copy(output_name);
-            pavix::py::run_released([&] { self.write(into.descriptor(), targets, named); });
+            pavix::py::run_released(
+                [&] { self.write(into.descriptor(), targets, plural_forms, named); });
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
           nb::arg("cancellation").none(), nb::arg("output_name"),

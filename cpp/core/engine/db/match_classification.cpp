@@ -55,7 +55,10 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
     match.can_apply = match.translation.has_value() && match.tags_equal;
     out.push_back(std::move(match));
   }
+  // Best first: the query's own source before fuzzy matches, what can be applied before what
+  // cannot, then higher scores.
   std::stable_sort(out.begin(), out.end(), [](const ClassifiedMatch& a, const ClassifiedMatch& b) {
+    if (a.source_equal != b.source_equal) return a.source_equal;
     if (a.can_apply != b.can_apply) return a.can_apply;
     return a.score > b.score;
   });

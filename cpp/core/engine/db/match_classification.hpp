@@ -1,6 +1,6 @@
 // Classification of one page of translation memory candidates against a query: same source
 // by match key, contexts and source tags compared, the stored translation carried over to the
-// query's placeholders, and the page ranked with the applicable results first.
+// query's placeholders, and the page ranked best first.
 #pragma once
 
 #include <optional>
@@ -65,8 +65,8 @@ std::pair<std::optional<std::string>, bool> reformed_translation(std::string_vie
                                                                  std::string_view candidate_target,
                                                                  std::string_view query_source);
 
-// One result per row, stably sorted by (can_apply, score) descending. Throws the placeholder
-// engine's errors other than a refused reform.
+// One result per row, stably sorted by (source_equal, can_apply, score) descending. Throws the
+// placeholder engine's errors other than a refused reform.
 std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
                                                  const std::vector<CandidateRow>& rows);
 

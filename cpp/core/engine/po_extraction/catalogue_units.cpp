@@ -4,6 +4,7 @@
 
 #include "pavix/common/errors.hpp"
 
+#include "po/header.hpp"
 #include "po_extraction/interpreter_text.hpp"
 #include "po_extraction/limits.hpp"
 
@@ -44,7 +45,7 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
     target_locale_ = *language;
   header.target_locale = target_locale_;
   std::optional<std::string> plural_forms;
-  if (const std::string* value = header_field(fields, "Plural-Forms")) plural_forms = *value;
+  if (const std::string* value = po::plural_forms_field(fields)) plural_forms = *value;
   if (entry) {
     header.from_entry = true;
     header.translator_comments = entry->tcomment_lines;
@@ -52,6 +53,7 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
     header.flags = entry->flags;
     header.previous = entry->previous;
   }
+  nplurals_ = po::parse_plural_forms_header(fields);
   header.fields = std::move(fields);
   const std::string& locale =
       mode_ == ReadingMode::gettext ? target_locale_.value_or(std::string()) : source_locale_;
@@ -161,6 +163,15 @@ void CatalogueUnits::add_units(PoEntry&& entry, std::vector<PoUnit>& out) {
   std::vector<PoUnit> units;  // handed out only when every form has its id
   base.extensions.emplace_back("gettext_index", "0");
   base.plural = UnitPlural{entry.msgid_plural, categories_->category("0"), "0"};
+  // A form gettext expects that the entry does not write reads as an empty one.
+  if (nplurals_ && *nplurals_ <= po::kMaxExpectedPluralForms) {
+    for (std::uint32_t index = 1; index < *nplurals_; ++index) {
+      std::string number = std::to_string(index);
+      if (std::none_of(entry.msgstr_plural.begin(), entry.msgstr_plural.end(),
+                       [&](const PluralTranslation& form) { return form.index == number; }))
+        entry.msgstr_plural.push_back({std::move(number), {}});
+    }
+  }
   std::vector<const PluralTranslation*> forms;
   for (const auto& form : entry.msgstr_plural)
     if (form.index != "0") forms.push_back(&form);

@@ -1,5 +1,6 @@
 // A PO or POT catalogue read into units: one unit per singular entry; for a plural entry a
-// base unit (form 0) and one unit per further msgstr[n] form, in ascending index order. The
+// base unit (form 0) and one unit per further form, in ascending index order: each msgstr[n]
+// the entry writes, and each index below the header's nplurals it does not (an empty form). The
 // first entry, when its msgid is empty, is the header: its fields become the document
 // metadata and it gives no unit. When the first entry is a message, the first later live
 // entry with an empty msgid and no msgctxt is the header (as the gettext tools and polib take
@@ -106,6 +107,9 @@ class CatalogueUnits {
   UnitIdIndex ids_;
   std::optional<CatalogueHeader> header_;
   std::optional<PluralCategoryTable> categories_;
+  // The header's nplurals, read as the native PO reader reads it: the forms each plural
+  // entry gives units for (collect_plural_indexes there).
+  std::optional<std::uint32_t> nplurals_;
   std::uint64_t entry_index_ = 0;
   bool exhausted_ = false;
 };

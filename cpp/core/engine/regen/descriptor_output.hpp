@@ -2,6 +2,7 @@
 // caller owns and commits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ class DescriptorOutput {
   int descriptor_;
   std::string buffer_;
 };
+
+// Copies the file at `path` into `descriptor`, `insertion` put in at byte `at` (after the
+// last byte when the file is shorter). Throws pavix::OSError.
+void copy_file_inserting(const std::string& path, int descriptor, std::uint64_t at,
+                         std::string_view insertion);
 
 }  // namespace pavix::regen

@@ -44,6 +44,28 @@ const std::string* PoReaderEntry::field_text(std::uint32_t index) const {
   return form == plural_forms.end() ? nullptr : &form->second;
 }
 
+std::uint64_t PoReaderEntry::insertion_line(std::uint32_t index) const {
+  const po::PoLineSpan* below = nullptr;
+  std::uint32_t below_index = 0;
+  std::uint64_t first_form_line = 0;
+  for (const auto& [form, span] : plural_form_lines) {
+    if (form < index && (!below || form > below_index)) {
+      below = &span;
+      below_index = form;
+    }
+    if (first_form_line == 0 || span.first < first_form_line) first_form_line = span.first;
+  }
+  if (below) return below->last;
+  // A form below every one the entry writes goes before them.
+  return first_form_line != 0 ? first_form_line - 1 : end_line;
+}
+
+std::string PoReaderEntry::unit_id(std::uint32_t index) const {
+  for (const auto& [form, id] : ids)
+    if (form == index) return id;
+  return {};
+}
+
 PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits)
     : source_(
           po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect, limits)),
@@ -54,6 +76,7 @@ PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits
     seen.end_line = entry.end_line;
     seen.plural = !entry.msgid_plural.empty();
     seen.fuzzy = entry.is_fuzzy();
+    seen.flags = entry.flags;
     seen.msgctxt = entry.msgctxt;
     seen.msgid = entry.msgid;
     seen.msgid_plural = entry.msgid_plural;

@@ -23,8 +23,9 @@ namespace pavix::regen {
 struct PoReaderEntry {
   std::uint64_t start_line = 0;
   std::uint64_t end_line = 0;
-  bool plural = false;  // a msgid_plural: the forms go to "msgstr[N]" lines
-  bool fuzzy = false;   // msgfmt compiles and checks no fuzzy entry
+  bool plural = false;             // a msgid_plural: the forms go to "msgstr[N]" lines
+  bool fuzzy = false;              // msgfmt compiles and checks no fuzzy entry
+  std::vector<std::string> flags;  // its "#," words: which format msgfmt checks it as
   po::PoLineSpan msgstr_lines;
   std::vector<std::pair<std::uint32_t, po::PoLineSpan>> plural_form_lines;
   // The translations the entry holds: a form given the same text keeps its lines.
@@ -37,11 +38,18 @@ struct PoReaderEntry {
   std::string msgid_plural;
   // (plural index, unit id) of each unit of the entry, index 0 first.
   std::vector<std::pair<std::uint32_t, std::string>> ids;
+  bool repeated = false;  // its msgctxt and msgid repeat an earlier entry's
 
   // The lines of the field that holds form `index`, or none when the entry has no such line.
   std::optional<po::PoLineSpan> field_lines(std::uint32_t index) const;
   // The text form `index` holds now, or none when the entry has no such field.
   const std::string* field_text(std::uint32_t index) const;
+  // The line after which form `index`, which the entry has no line for, is put: the last line
+  // of the highest form below it that the entry writes, else the line before the first form
+  // it writes, else the entry's last line.
+  std::uint64_t insertion_line(std::uint32_t index) const;
+  // The reader's id of the unit of form `index`; empty when it gives none.
+  std::string unit_id(std::uint32_t index) const;
 };
 
 class PoReaderIds {
@@ -55,6 +63,11 @@ class PoReaderIds {
   // The next entry that becomes units, or none at the end. Throws the reader's errors
   // ("<path>:<line>: ...") where the reader meets them.
   std::optional<PoReaderEntry> next();
+
+  // The catalogue's header entry (its fields and where its msgstr stands) and the nplurals of
+  // its Plural-Forms.
+  const po::PoHeaderEntryData& header() const { return source_->header; }
+  std::optional<std::uint32_t> nplurals() const { return source_->nplurals; }
 
  private:
   po::PoUnit* next_unit();

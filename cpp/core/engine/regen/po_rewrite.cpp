@@ -6,9 +6,15 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/io/temporary_file.hpp"
 #include "pavix/text/utf8.hpp"
+#include "po/header.hpp"
 #include "po/unicode_text.hpp"
+#include "po_output/entry_format_check.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/limits.hpp"
+#include "po_output/plural_distribution.hpp"
+#include "po_output/unique_messages.hpp"
 #include "regen/descriptor_output.hpp"
 #include "regen/limits.hpp"
 
@@ -100,7 +106,7 @@ void wrap_piece(std::string_view piece, std::vector<std::string>& strings) {
   strings.push_back('"' + std::string(rest) + '"');
 }
 
-// What msgfmt compiles of an entry: its identity, translations and whether it is fuzzy.
+// What msgfmt compiles of an entry: its identity, translations and flags (fuzzy, formats).
 po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
   po_output::PoEntry entry;
   entry.msgctxt = read.msgctxt;
@@ -108,7 +114,9 @@ po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
   entry.msgid_plural = read.msgid_plural;
   entry.msgstr = read.msgstr;
   entry.plural_forms = read.plural_forms;
-  if (read.fuzzy) entry.flags.emplace_back("fuzzy");
+  entry.flags = read.flags;
+  if (read.fuzzy && std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end())
+    entry.flags.emplace_back("fuzzy");
   return entry;
 }
 
@@ -193,12 +201,24 @@ std::string PoRegeneration::edited_lines(const Edit& edit, std::string_view firs
   return po_directive_lines(edit.directive, edit.text, wrapped, end);
 }
 
+std::string PoRegeneration::added_header_field(const po::PoHeaderEntryData& header,
+                                               std::string_view field) const {
+  // A string line of its own after the header's last, its line feed first where the last
+  // field has none.
+  const bool field_ended = header.msgstr_ends_line || header.msgstr_empty;
+  std::string line;
+  append_po_quoted(line, (field_ended ? "" : "\n") + std::string(field) + "\n");
+  const bool after_line_end = !header_end_ || header_end_->second;
+  return (after_line_end ? "" : line_end_) + line + line_end_;
+}
+
 void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
                                 const std::vector<Edit>& edits, std::size_t& next_edit,
                                 DescriptorOutput& out) {
   auto put = [&](std::string_view bytes) {
     if (bytes.empty()) return;
     out.write(bytes);
+    written_ += bytes.size();
     output_ends_line_ = ends_line(bytes);
   };
   while (!last_line || lines_.line_number() < *last_line) {
@@ -216,8 +236,11 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
           throw_error(ErrorCode::po_file_ended_early, lines_.location(lines_.line_number()));
       }
     } else {
+      if (number == 1) begins_with_byte_order_mark_ = lines_.raw_line().starts_with("\xEF\xBB\xBF");
       observe_copied(lines_.raw_line());
       put(lines_.raw_line());
+      if (number == entries_.header().msgstr_lines.last)
+        header_end_ = {written_, output_ends_line_};
     }
     while (next_edit < edits.size() && edits[next_edit].insert &&
            edits[next_edit].first == lines_.line_number()) {
@@ -228,8 +251,24 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
 }
 
 void PoRegeneration::write(int output, const PoBatchTargets& targets,
+                           const std::optional<std::string>& plural_forms,
                            std::string_view output_name) {
-  DescriptorOutput out(output);
+  // A header without Plural-Forms, which a translated plural message needs, takes the target
+  // locale's; whether one is written is known only after the header, so the catalogue goes
+  // into a scratch file first.
+  const po::PoHeaderEntryData& header = entries_.header();
+  const bool header_wants_plural_forms =
+      plural_forms && header.msgstr_lines.first != 0 && !po::plural_forms_field(header.fields);
+  std::vector<po::TextPair> header_fields = header.fields;
+  if (header_wants_plural_forms) header_fields.emplace_back("Plural-Forms", *plural_forms);
+  const std::optional<std::uint32_t> nplurals = po::parse_plural_forms_header(header_fields);
+  const std::vector<bool> often = po_output::often_plural_forms(header_fields);
+  bool plural_forms_written = false;
+  std::string first_edited;  // the unit of the first entry whose translations change
+  po_output::UniqueMessages messages;
+  std::optional<io::ScratchFile> scratch;
+  if (header_wants_plural_forms) scratch.emplace();
+  DescriptorOutput out(scratch ? scratch->descriptor() : output);
   struct Lookup {
     std::size_t entry;
     std::uint32_t index;
@@ -251,11 +290,16 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
         ended = true;
         break;
       }
+      // msgfmt refuses a message whose msgctxt and msgid repeat an earlier one's.
+      po_output::PoEntry identity;
+      identity.msgctxt = entry->msgctxt;
+      identity.msgid = entry->msgid;
+      entry->repeated = messages.make_unique(identity, entry->unit_id(0));
       // Form 0 first, then the other forms in index order: the order in which a streaming
       // document can answer them.
       for (auto& [index, id] : entry->ids) {
         lookups.push_back({batch.size(), index});
-        asked.push_back({std::move(id), nullptr, nullptr, index});
+        asked.push_back({id, nullptr, nullptr, index});
       }
       batch.push_back(std::move(*entry));
     }
@@ -270,6 +314,35 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     edits.clear();
     std::optional<po_output::PoEntry> edited;  // the entry with its translations so far
     std::size_t edited_entry = batch.size();
+    // A changed plural message msgfmt compiles: every form below the count written (the ones
+    // the entry lacks empty), none past it.
+    const auto finish_edited = [&] {
+      if (!edited) return;
+      const PoReaderEntry& entry = batch[edited_entry];
+      if (first_edited.empty()) first_edited = entry.unit_id(0);
+      if (entry.repeated) {
+        refusals.refuse(*edited, entry.unit_id(0),
+                        {ErrorCode::po_msgfmt_repeated_message,
+                         error_text(ErrorCode::po_msgfmt_repeated_message, {})});
+      }
+      const auto unit_of_form = [&](std::uint32_t index) { return entry.unit_id(index); };
+      if (!po_output::is_translated_plural_entry(*edited)) {
+        po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
+        return;
+      }
+      if (nplurals && *nplurals <= po_output::kMaxPluralOutputForms) {
+        for (std::uint32_t index = 0; index < *nplurals; ++index) {
+          if (!edited->plural_forms.try_emplace(index).second) continue;
+          const std::uint64_t after = entry.insertion_line(index);
+          edits.push_back(
+              {after, after, true, "msgstr[" + std::to_string(index) + "]", std::string(), index});
+        }
+        refusals.check(*edited, entry.unit_id(0));
+      }
+      refusals.check_plural_count(*edited, nplurals, unit_of_form);
+      po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
+      plural_forms_written = plural_forms_written || header_wants_plural_forms;
+    };
     for (std::size_t at = 0; at < lookups.size(); ++at) {
       if (!texts[at]) continue;
       const PoReaderEntry& entry = batch[lookups[at].entry];
@@ -278,6 +351,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       const std::string* now = entry.field_text(index);
       if (now != nullptr && *now == *texts[at]) continue;
       if (edited_entry != lookups[at].entry) {
+        finish_edited();
         edited = as_msgfmt_reads(entry);
         edited_entry = lookups[at].entry;
       }
@@ -287,24 +361,38 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {
         edits.push_back(
-            {span->first, span->last, false, std::move(directive), std::move(*texts[at])});
+            {span->first, span->last, false, std::move(directive), std::move(*texts[at]), index});
       } else {
-        edits.push_back(
-            {entry.end_line, entry.end_line, true, std::move(directive), std::move(*texts[at])});
+        const std::uint64_t after = entry.plural ? entry.insertion_line(index) : entry.end_line;
+        edits.push_back({after, after, true, std::move(directive), std::move(*texts[at]), index});
       }
     }
-    // By line; a line's replacement before what is inserted after it.
+    finish_edited();
+    // By line; a line's replacement before what is inserted after it, and lines inserted
+    // after one line in the order of their forms.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-      return a.first != b.first ? a.first < b.first : !a.insert && b.insert;
+      if (a.first != b.first) return a.first < b.first;
+      if (a.insert != b.insert) return !a.insert;
+      return a.insert && a.form < b.form;
     });
     std::size_t next_edit = 0;
     if (!batch.empty()) copy_lines(batch.back().end_line, edits, next_edit, out);
   }
   std::size_t none = 0;
   copy_lines(std::nullopt, {}, none, out);
+  // msgfmt compiles no catalogue without a header entry, nor one whose header is empty, which
+  // the field written may mend, nor one that begins with a byte-order mark.
+  if (!first_edited.empty() && header.msgstr_empty && !plural_forms_written)
+    refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_no_header);
+  if (!first_edited.empty() && begins_with_byte_order_mark_)
+    refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
   refusals.throw_if_any(output_name);
   out.flush();
+  if (!scratch) return;
+  const std::string field =
+      plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";
+  copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field);
 }
 
 }  // namespace pavix::regen

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "po/line_reader.hpp"
@@ -53,10 +54,17 @@ class PoRegeneration {
   PoRegeneration(const std::string& original, std::size_t max_entry_characters);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
-  // Throws pavix::ValueError naming `output_name` and every unit, as the PO writer does, when
-  // a translation would make an entry msgfmt -c refuses (MsgfmtRefusals), once the whole
-  // catalogue has been judged.
-  void write(int output, const PoBatchTargets& targets, std::string_view output_name);
+  // A plural message whose translations change and that msgfmt then compiles gets a line for
+  // each form below the header's nplurals it lacks (empty when the document has no text for
+  // it); a header without Plural-Forms gets `plural_forms` (the target locale's value) as a
+  // field of its own once such a message is written, which is known only then: the catalogue
+  // is written into a scratch file first and copied with the field put in. Throws
+  // pavix::ValueError naming `output_name` and every unit, as the PO writer does, when a
+  // translation would make an entry msgfmt -c refuses (MsgfmtRefusals, entry_format_check.hpp),
+  // a plural form past nplurals and a translated plural message under a header that gives none
+  // included, once the whole catalogue has been judged.
+  void write(int output, const PoBatchTargets& targets,
+             const std::optional<std::string>& plural_forms, std::string_view output_name);
 
  private:
   struct Edit {
@@ -65,11 +73,15 @@ class PoRegeneration {
     bool insert;
     std::string directive;
     std::string text;
+    std::uint32_t form = 0;  // of a plural form's line: inserted after one line, they go in order
   };
   // The lines of `edit`, laid out as the lines it replaces (and the catalogue's) are.
   std::string edited_lines(const Edit& edit, std::string_view first_raw_line) const;
   // Follows the layout and line ends of the lines copied.
   void observe_copied(std::string_view raw_line);
+  // The line that adds "Name: value" `field` to the header's msgstr, after the header is
+  // copied, as the catalogue ends its lines.
+  std::string added_header_field(const po::PoHeaderEntryData& header, std::string_view field) const;
 
   // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
   // (sorted by line) from `next_edit` on.
@@ -86,6 +98,11 @@ class PoRegeneration {
   bool output_ends_line_ = true;
   bool unwrapped_ = false;  // a copied line showed a catalogue written without wrapping
   std::string line_end_ = "\n";
+  std::uint64_t written_ = 0;  // bytes put out so far
+  // Where the header's msgstr ends in the output once it is copied, and whether a line end
+  // stands there.
+  std::optional<std::pair<std::uint64_t, bool>> header_end_;
+  bool begins_with_byte_order_mark_ = false;
 };
 
 }  // namespace pavix::regen

@@ -1,8 +1,13 @@
 #include "conversion/entry_assembly.hpp"
 
 #include "conversion/po_target_text.hpp"
+#include "po/header.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_format_check.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/entry_unit_id.hpp"
+#include "po_output/plural_distribution.hpp"
 #include "po_output/po_text.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
@@ -101,8 +106,16 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
                            const po_output::PoHeaderEntry& header) {
   std::string target = select_po_target_text(record, target_locale).value_or("");
   EntryPlace place = place_of(record, properties);
+  plural_count_ = po_output::parse_plural_forms_header(header.fields);
+  if (!often_known_) {
+    // The header is written before the first entry: its plural forms hold for every one.
+    often_forms_ = po_output::often_plural_forms(header.fields);
+    plural_forms_wanted_ =
+        target_locale && !target_locale->empty() && !po::plural_forms_field(header.fields);
+    often_known_ = true;
+  }
   if (place.form) {
-    const std::optional<std::uint32_t> count = po_output::parse_plural_forms_header(header.fields);
+    const std::optional<std::uint32_t>& count = plural_count_;
     if (count && *place.form >= *count) {
       if (pending_ && pending_key_ == place.key && pending_->msgid_plural.empty()) {
         pending_->msgid_plural = properties.msgid_plural.value_or(record.source);
@@ -116,7 +129,9 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
     pending_key_ = std::move(place.key);
     pending_unit_id_ = record.unit_id;
   }
+  const std::uint32_t form = place.form.value_or(0);
   merge(*pending_, record, properties, place, std::move(target));
+  po_output::keep_po_unit_id(*pending_, form, record.unit_id);
   // The entry is written when a unit of another entry arrives: its registration waits for
   // that, with its place in the registry fetched in the meantime.
   written_messages_.prepare(*pending_);
@@ -135,6 +150,15 @@ void PoEntryAssembler::write_pending() {
     entry.plural_forms.emplace(0, std::move(entry.msgstr));
   }
   written_messages_.make_unique(entry, pending_unit_id_);
+  po_output::complete_po_entry(entry, plural_count_);
+  const auto unit_of_form = [&](std::uint32_t form) {
+    return po_output::po_entry_unit_id(entry, form);
+  };
+  refusals_.check(entry, unit_of_form(0));
+  if (plural_forms_wanted_ && po_output::is_translated_plural_entry(entry))
+    throw PluralFormsWanted{};
+  refusals_.check_plural_count(entry, plural_count_, unit_of_form);
+  po_output::check_po_entry_formats(entry, often_forms_, unit_of_form, refusals_);
   po_output::write_po_entry(file_, entry);
   ++count_;
   pending_.reset();

@@ -15,7 +15,7 @@ constexpr std::size_t kBatchRecords = 256;
 
 }  // namespace
 
-std::uint64_t convert_xml_to_po(const XmlToPoRequest& request) {
+std::optional<std::uint64_t> convert_xml_to_po(const XmlToPoRequest& request) {
   tmx_xliff::ReaderOptions options;
   options.format = request.format;
   options.mode = request.mode;
@@ -38,23 +38,28 @@ std::uint64_t convert_xml_to_po(const XmlToPoRequest& request) {
     po_output::write_po_header(file, header);
     header_written = true;
   };
-  while (true) {
-    tmx_xliff::RecordBatch batch = reader->read_batch(kBatchRecords);
-    throw_if_failed(batch);
-    if (batch.records.empty()) break;
-    for (const tmx_xliff::NativeXmlRecord& record : batch.records) {
-      const UnitPoProperties properties = collect_unit_po_properties(record.fragment);
-      const std::optional<std::string>& target_locale = reader->header().target_locale;
-      if (properties.gettext_domain_header) {
-        fold_gettext_header_unit(header, record, properties, target_locale);
-        continue;
+  try {
+    while (true) {
+      tmx_xliff::RecordBatch batch = reader->read_batch(kBatchRecords);
+      throw_if_failed(batch);
+      if (batch.records.empty()) break;
+      for (const tmx_xliff::NativeXmlRecord& record : batch.records) {
+        const UnitPoProperties properties = collect_unit_po_properties(record.fragment);
+        const std::optional<std::string>& target_locale = reader->header().target_locale;
+        if (properties.gettext_domain_header) {
+          fold_gettext_header_unit(header, record, properties, target_locale);
+          continue;
+        }
+        if (!header_written) write_header();
+        entries.add(record, properties, target_locale, header);
       }
-      if (!header_written) write_header();
-      entries.add(record, properties, target_locale, header);
     }
+    if (!header_written) write_header();
+    entries.finish();
+    entries.refuse_gathered(request.target_path);
+  } catch (const PluralFormsWanted&) {
+    return std::nullopt;  // the file is dropped uncommitted
   }
-  if (!header_written) write_header();
-  entries.finish();
   file.commit();
   return entries.count();
 }

@@ -21,11 +21,14 @@ struct XmlToPoRequest {
   tmx_xliff::Mode mode = tmx_xliff::Mode::kFull;
 };
 
-// Returns the number of entries written (the header not counted). The catalogue reaches
-// `target_path` only complete: on any failure the target is left as it was and no temporary
-// file stays behind. Throws the record reader's errors, those of the header and property
-// reading (ValueError), OSError, and OutputFailure for the output file (also when the final
-// write, sync or close fails).
-std::uint64_t convert_xml_to_po(const XmlToPoRequest& request);
+// Returns the number of entries written (the header not counted), or none when the
+// conversion is declined: a translated plural message under a header without Plural-Forms in
+// a file of a known target locale wants that locale's, which the PO writer adds. The
+// catalogue reaches `target_path` only complete: on a decline or any failure the target is
+// left as it was and no temporary file stays behind. Throws the record reader's errors, those
+// of the header and property reading, those of the entries msgfmt -c refuses (ValueError),
+// OSError, and OutputFailure for the output file (also when the final write, sync or close
+// fails).
+std::optional<std::uint64_t> convert_xml_to_po(const XmlToPoRequest& request);
 
 }  // namespace pavix::conversion

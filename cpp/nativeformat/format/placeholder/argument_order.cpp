@@ -14,34 +14,6 @@
 namespace pavix::placeholder {
 namespace {
 
-// How a keyless placeholder of the syntax names its argument: "%s" becomes "%2$s" (printf,
-// counted from 1), "{}" becomes "{1}" (brace, counted from 0). None: it cannot.
-struct NumberedForm {
-  char opener;
-  std::size_t first;
-  std::string_view after;
-};
-
-std::optional<NumberedForm> numbered_form(PlaceholderSyntax syntax) {
-  switch (syntax) {
-    case PlaceholderSyntax::c_printf:
-    case PlaceholderSyntax::objective_c_printf:
-    case PlaceholderSyntax::cxx_printf:
-    case PlaceholderSyntax::java_formatter:
-    case PlaceholderSyntax::php_printf:
-    case PlaceholderSyntax::ruby_format:
-    case PlaceholderSyntax::perl_printf:
-    case PlaceholderSyntax::tcl_printf:
-      return NumberedForm{'%', 1, "$"};
-    case PlaceholderSyntax::python_brace:
-    case PlaceholderSyntax::cxx_std_format:
-    case PlaceholderSyntax::rust_format:
-      return NumberedForm{'{', 0, ""};
-    default:
-      return std::nullopt;
-  }
-}
-
 std::optional<PlaceholderSyntax> syntax_of(const unit::TagMapEntry& entry) {
   const std::string_view name = entry_attribute(entry, kAttrSyntax);
   if (name.empty()) return std::nullopt;
@@ -98,16 +70,11 @@ void number_family(std::span<const PlacedPlaceholder> placed, PlaceholderFamily 
     if (!index) continue;
     const std::string_view original =
         written->original_text ? std::string_view(*written->original_text) : std::string_view();
-    const auto form = numbered_form(*syntax);
-    if (!form || !original.starts_with(form->opener) ||
-        original.find('*') != std::string_view::npos) {
-      numberable = false;
-    }
+    auto number = argument_number(*syntax, original, *index);
+    if (!number) numberable = false;
     if (first_keyless.empty()) first_keyless = token;
     if (*index != found.size() && moved.empty()) moved = token;
-    const std::size_t first = form ? form->first : 0;
-    found.emplace_back(offset + 1,
-                       std::to_string(*index + first) + std::string(form ? form->after : ""));
+    found.emplace_back(offset + 1, std::move(number).value_or(std::string()));
   }
   // Numbered and keyless codes mixed by the choice of codes, not by the text they stand for.
   const bool mixed = written_numbered && !found.empty() && !(meant_numbered && meant_keyless);
@@ -117,6 +84,37 @@ void number_family(std::span<const PlacedPlaceholder> placed, PlaceholderFamily 
 }
 
 }  // namespace
+
+std::optional<std::string> argument_number(PlaceholderSyntax syntax, std::string_view original,
+                                           std::size_t index) {
+  char opener = '%';
+  std::size_t first = 1;
+  std::string_view after = "$";
+  switch (syntax) {
+    case PlaceholderSyntax::c_printf:
+    case PlaceholderSyntax::objective_c_printf:
+    case PlaceholderSyntax::cxx_printf:
+    case PlaceholderSyntax::java_formatter:
+    case PlaceholderSyntax::php_printf:
+    case PlaceholderSyntax::ruby_format:
+    case PlaceholderSyntax::perl_printf:
+    case PlaceholderSyntax::tcl_printf:
+      break;
+    case PlaceholderSyntax::python_brace:
+    case PlaceholderSyntax::cxx_std_format:
+    case PlaceholderSyntax::rust_format:
+      opener = '{';
+      first = 0;
+      after = "";
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!original.starts_with(opener) || original.find('*') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::to_string(index + first) + std::string(after);
+}
 
 std::vector<std::pair<std::size_t, std::string>> argument_numbers(
     std::span<const PlacedPlaceholder> placed, bool date_format) {

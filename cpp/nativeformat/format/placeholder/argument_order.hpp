@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "placeholder/catalogue.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::placeholder {
@@ -23,6 +25,13 @@ struct PlacedPlaceholder {
   const unit::TagMapEntry* meaning;
   std::string_view token;
 };
+
+// What a keyless placeholder (`original`, of `syntax`) needs right after its opening character
+// to name argument `index` (from 0): "2$" makes "%s" "%2$s" (printf counts from 1), "1" makes
+// "{}" "{1}" (brace counts from 0). None when the syntax has no numbered form or the
+// placeholder takes a "*" argument of its own, whose number it would not say.
+std::optional<std::string> argument_number(PlaceholderSyntax syntax, std::string_view original,
+                                           std::size_t index);
 
 // The (offset, text) insertions, in offset order, that number the keyless placeholders of
 // `placed` (in text order) of a family where their places no longer give each its own

@@ -89,6 +89,37 @@ bool is_skipped(PlaceholderSyntax syntax, bool automatic, char c) {
   }
 }
 
+// Syntaxes whose catalogues write the <inttypes.h> macros as gettext does: "%<PRIu64>" for
+// the program's `"%" PRIu64`.
+bool reads_inttypes_macros(PlaceholderSyntax syntax) {
+  return syntax == S::c_printf || syntax == S::objective_c_printf || syntax == S::cxx_printf;
+}
+
+// Where the macro at `at` ends, or npos: "<PRI", a conversion of "diouxX", then "MAX", "PTR"
+// or an optional "LEAST" or "FAST" before 8, 16, 32 or 64, and ">".
+std::size_t inttypes_macro_end(std::string_view text, std::size_t at) {
+  std::string_view rest = text.substr(at);
+  if (!rest.starts_with("<PRI") || rest.size() < 5 ||
+      std::string_view("diouxX").find(rest[4]) == std::string_view::npos)
+    return std::string_view::npos;
+  rest.remove_prefix(5);
+  if (!rest.starts_with("MAX") && !rest.starts_with("PTR")) {
+    if (rest.starts_with("LEAST")) {
+      rest.remove_prefix(5);
+    } else if (rest.starts_with("FAST")) {
+      rest.remove_prefix(4);
+    }
+    const std::size_t width = rest.starts_with('8') ? 1 : 2;
+    if (width == 2 && !rest.starts_with("16") && !rest.starts_with("32") && !rest.starts_with("64"))
+      return std::string_view::npos;
+    rest.remove_prefix(width);
+  } else {
+    rest.remove_prefix(3);
+  }
+  if (!rest.starts_with('>')) return std::string_view::npos;
+  return text.size() - rest.size() + 1;
+}
+
 std::size_t digits_end(std::string_view text, std::size_t from) {
   while (from < text.size() && is_ascii_digit(static_cast<unsigned char>(text[from]))) ++from;
   return from;
@@ -165,6 +196,11 @@ Recognised recognise_printf(ScanContext& context, std::size_t at, PlaceholderSyn
 
   for (; i < text.size(); ++i) {
     const char c = text[i];
+    if (c == '<' && reads_inttypes_macros(syntax)) {
+      const std::size_t end = inttypes_macro_end(text, i);
+      if (end == std::string_view::npos) return no_placeholder();
+      return placeholder({.end = end, .key = key, .value_type = V::integer});
+    }
     if (is_skipped(syntax, automatic, c)) continue;
     if (!is_conversion(syntax, automatic, c)) return no_placeholder();
     std::size_t end = i + 1;

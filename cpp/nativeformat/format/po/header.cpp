@@ -199,8 +199,20 @@ const std::string* first_field(const std::vector<TextPair>& fields, std::string_
 
 }  // namespace
 
+const std::string* plural_forms_field(const std::vector<TextPair>& fields) {
+  constexpr std::string_view kName = "plural-forms";
+  for (const auto& [key, value] : fields) {
+    if (key.size() == kName.size() &&
+        std::equal(key.begin(), key.end(), kName.begin(), [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+        }))
+      return &value;
+  }
+  return nullptr;
+}
+
 std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields) {
-  const std::string* value = first_field(fields, "Plural-Forms");
+  const std::string* value = plural_forms_field(fields);
   if (!value) return std::nullopt;
   std::string_view rest = *value;
   for (;;) {
@@ -259,6 +271,9 @@ std::string locale_base_language(std::string_view locale) {
 PoHeaderEntryData take_po_header_entry(NativePoEntry&& header) {
   PoHeaderEntryData data;
   data.fields = split_header_fields(header.msgstr);
+  data.msgstr_lines = header.msgstr_lines;
+  data.msgstr_ends_line = header.msgstr.ends_with('\n');
+  data.msgstr_empty = header.msgstr.empty();
   data.translator_comments = std::move(header.translator_comments);
   data.extracted_comments = std::move(header.extracted_comments);
   data.flags = std::move(header.flags);

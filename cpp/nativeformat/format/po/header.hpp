@@ -17,7 +17,11 @@
 
 namespace pavix::po {
 
-// nplurals of the first field named exactly "Plural-Forms": the value is split at every
+// The value of the first field named "Plural-Forms" in any ASCII case ("plural-forms"), as
+// the gettext tools find it; none without one.
+const std::string* plural_forms_field(const std::vector<TextPair>& fields);
+
+// nplurals of the Plural-Forms field (plural_forms_field): the value is split at every
 // ";", each piece trimmed, and the first piece of the form "nplurals" [ws] "=" [ws]
 // unsigned 32-bit decimal (optional "+") gives the number. A plural expression may end the
 // value without a final ";". None when the field, such a piece or a usable number is
@@ -54,6 +58,12 @@ struct PoHeaderEntryData {
   std::vector<std::string> extracted_comments;
   std::vector<std::string> flags;
   std::vector<std::string> previous;
+  // Where the header's msgstr stands (no line for a catalogue without a header), whether its
+  // text ends in a line feed and whether it is empty (so is that of no header): a rewrite
+  // that adds a field appends a string line to it.
+  PoLineSpan msgstr_lines;
+  bool msgstr_ends_line = false;
+  bool msgstr_empty = true;
 };
 
 // The header entry's fields and comments (its references, msgctxt and plural forms are

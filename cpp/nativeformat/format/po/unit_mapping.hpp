@@ -33,9 +33,12 @@ std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string 
                                 std::string_view source_path,
                                 const unit_ids::PreparedKey& prepared = {});
 
-// The plural indexes of an entry: [0] without a msgid_plural; else 0 and the indexes of its
-// msgstr[n] forms, ascending, without repeats.
-std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry);
+// The plural indexes of an entry: [0] without a msgid_plural; else 0, the indexes of its
+// msgstr[n] forms and every index below the header's `nplurals` (when it counts at most
+// kMaxExpectedPluralForms), ascending, without repeats: each form gettext expects is a unit,
+// one the entry does not write read as an empty form.
+std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry,
+                                                  std::optional<std::uint32_t> nplurals);
 
 struct PoFormTexts {
   std::string source;

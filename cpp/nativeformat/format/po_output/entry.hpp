@@ -41,6 +41,7 @@ struct PoFormRow {
   std::optional<std::uint32_t> suffix_index;    // the "[N]" of its id
   std::string target;
   bool made_entry = false;  // the unit that made the entry: its target is the base of form 0
+  std::string unit_id;      // of the unit, to name it in a refusal
   bool operator==(const PoFormRow&) const = default;
 };
 
@@ -51,6 +52,9 @@ struct PoEntry {
   std::string msgstr;                                 // the translation of a singular entry
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], ascending
   std::vector<PoFormRow> form_rows;  // unresolved forms, in arrival order (streamed export)
+  // The unit of each form (0 for a singular entry) whose id is not the one po_entry_unit_id
+  // gives (a reader's "po-N" under a msgctxt), to name it in a refusal.
+  std::map<std::uint32_t, std::string> unit_ids;
   std::vector<std::string> translator_comments;
   std::vector<std::string> extracted_comments;  // may hold the unit-id marker
   std::vector<PoReference> references;

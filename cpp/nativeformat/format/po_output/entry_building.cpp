@@ -1,5 +1,7 @@
 #include "po_output/entry_building.hpp"
 
+#include "po_output/entry_unit_id.hpp"
+
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -14,6 +16,7 @@
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/previous_strings.hpp"
 #include "po_output/reference_list.hpp"
 #include "po_output/unique_messages.hpp"
@@ -225,23 +228,25 @@ void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh) 
 }  // namespace
 
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                          std::uint32_t plural_index) {
+                          std::uint32_t plural_index, std::string_view unit_id) {
   const bool plural_unit = static_cast<bool>(record.plural);
   std::string text = take_target_text(record);
-  if (!plural_unit && entry.msgid_plural.empty()) {
+  const bool singular = !plural_unit && entry.msgid_plural.empty();
+  if (singular) {
     entry.msgstr = std::move(text);
   } else {
     if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
     entry.plural_forms.insert_or_assign(plural_index, std::move(text));
   }
+  keep_po_unit_id(entry, singular ? 0 : plural_index, unit_id);
   add_unit_notes(entry, record, fresh);
 }
 
 void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                                 const PoUnitGrouping& grouping) {
+                                 const PoUnitGrouping& grouping, std::string_view unit_id) {
   const bool plural_unit = static_cast<bool>(record.plural);
   if (!plural_unit && entry.msgid_plural.empty()) {
-    add_unit_to_po_entry(entry, record, fresh, grouping.plural_index);
+    add_unit_to_po_entry(entry, record, fresh, grouping.plural_index, unit_id);
     return;
   }
   PoFormRow row;
@@ -252,6 +257,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
   row.target = take_target_text(record);
   check_po_field_size(row.target, "plural target");
   row.made_entry = fresh;
+  row.unit_id = unit_id;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
   entry.form_rows.push_back(std::move(row));
   add_unit_notes(entry, record, fresh);
@@ -268,11 +274,13 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (index && below_count(*index)) forms.try_emplace(*index);
   }
   std::size_t total = 0;  // bytes of the translations held, bounded before each is taken
+  std::map<std::uint32_t, std::string_view> units;  // the unit that set each form
   if (!plural_count || *plural_count > 0) {
     // A unit without a form of its own still carries the translation of the message it made.
     const PoFormRow& first = entry.form_rows.front();
     forms[0] = first.made_entry ? first.target : entry.msgstr;
     total = forms[0].size();
+    if (first.made_entry) units[0] = first.unit_id;
   }
   for (PoFormRow& row : entry.form_rows) {
     std::optional<std::uint32_t> index = row.explicit_index;
@@ -287,8 +295,10 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (total > kMaxPoEntryBytes)
       throw_error(ErrorCode::po_plural_translations_limit, kMaxPoEntryBytes);
     forms.insert_or_assign(*index, std::move(row.target));
+    units.insert_or_assign(*index, row.unit_id);
   }
   entry.plural_forms = std::move(forms);
+  for (const auto& [index, unit_id] : units) keep_po_unit_id(entry, index, unit_id);
   entry.form_rows.clear();
   entry.msgstr.clear();
 }
@@ -406,7 +416,7 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
                                           unit.place.grouped_by_suffix && unit.record.plural,
                                           unique_messages_.get()))
               : entries_.open(number);
-    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index);
+    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, unit.unit_id);
     if (msgfmt_checked_) refusals_.check(entry, unit.unit_id);
   }
   // Done with the record: its memory goes back to the allocator while entries are still

@@ -84,10 +84,10 @@ class PoEntryBuilder {
 
   // Refuse, naming the units, what msgfmt -c refuses (msgfmt_refusal): for a PO catalogue,
   // not for the TMX and XLIFF forms of one. The refusals are gathered as the units join their
-  // entries and thrown by refuse_gathered.
+  // entries, into msgfmt_refusals.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
-  // Throws one error naming `file` and every unit refused; returns when none was.
-  void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
+  // The refusals gathered so far, which the writer completes once the entries are placed.
+  MsgfmtRefusals& msgfmt_refusals() { return refusals_; }
 
   // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
   // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
@@ -148,15 +148,16 @@ PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode 
 
 // Adds a unit's translation to its entry (msgstr, or the form `plural_index`), its draft
 // status as "fuzzy", and, for a unit that did not make the entry, comments it does not hold
-// yet. The record's target is moved out.
+// yet; `unit_id` names the form in a refusal (PoEntry::unit_ids). The record's target is
+// moved out.
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                          std::uint32_t plural_index);
+                          std::uint32_t plural_index, std::string_view unit_id);
 
 // The same, for a catalogue whose plural count and category indexes are known only once the
 // last unit is read: a plural form is kept as a row (PoFormRow) that resolve_po_plural_forms
 // places later.
 void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                                 const PoUnitGrouping& grouping);
+                                 const PoUnitGrouping& grouping, std::string_view unit_id);
 
 // The gettext index of each plural category (by NativePluralCategory number), as the target
 // locale's rules give them; a category without an index gives none.

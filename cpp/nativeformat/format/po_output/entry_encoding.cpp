@@ -73,6 +73,12 @@ void encode_po_entry(std::string& out, const PoEntry& entry) {
     if (row.category) put_number(out, *row.category);
     if (row.suffix_index) put_number(out, *row.suffix_index);
     put_text(out, row.target);
+    put_text(out, row.unit_id);
+  }
+  put_number(out, entry.unit_ids.size());
+  for (const auto& [index, id] : entry.unit_ids) {
+    put_number(out, index);
+    put_text(out, id);
   }
   put_list(out, entry.translator_comments);
   put_list(out, entry.extracted_comments);
@@ -106,6 +112,11 @@ PoEntry decode_po_entry(std::string_view encoding) {
     if (present & 4) row.suffix_index = static_cast<std::uint32_t>(in.number());
     row.made_entry = (present & 8) != 0;
     row.target = in.text();
+    row.unit_id = in.text();
+  }
+  for (std::uint64_t ids = in.number(); ids > 0; --ids) {
+    const auto index = static_cast<std::uint32_t>(in.number());
+    entry.unit_ids.emplace_hint(entry.unit_ids.end(), index, in.text());
   }
   entry.translator_comments = in.list();
   entry.extracted_comments = in.list();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
@@ -14,6 +15,10 @@ bool begins_with_line_feed(std::string_view text) {
 }
 bool ends_with_line_feed(std::string_view text) {
   return text.ends_with('\n');
+}
+
+bool has_flag(const PoEntry& entry, std::string_view flag) {
+  return std::find(entry.flags.begin(), entry.flags.end(), flag) != entry.flags.end();
 }
 
 // The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
@@ -36,6 +41,24 @@ std::string unit_named(std::string_view unit_id, const PoEntry& entry) {
   return named;
 }
 
+// What to do about a refusal for `reason`, where its own text does not say it.
+std::optional<ErrorCode> remedy_of(ErrorCode reason) {
+  switch (reason) {
+    case ErrorCode::po_msgfmt_line_feed_start:
+    case ErrorCode::po_msgfmt_line_feed_end:
+      return ErrorCode::po_msgfmt_line_feed_remedy;
+    case ErrorCode::po_msgfmt_context_separator:
+      return ErrorCode::po_msgfmt_separator_remedy;
+    case ErrorCode::po_msgfmt_mixed_numbering:
+    case ErrorCode::po_msgfmt_format_arguments:
+      return ErrorCode::po_msgfmt_format_remedy;
+    case ErrorCode::po_msgfmt_form_past_nplurals:
+      return ErrorCode::po_msgfmt_plural_remedy;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
@@ -52,17 +75,14 @@ std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
   }
   // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
   // untranslated entry.
-  if (entry.obsolete || entry.msgid.empty() ||
-      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") != entry.flags.end())
-    return std::nullopt;
+  if (entry.obsolete || entry.msgid.empty() || has_flag(entry, "fuzzy")) return std::nullopt;
   if (entry.msgid_plural.empty()) {
     if (entry.msgstr.empty()) return std::nullopt;
     return line_feed_refusal(entry.msgid, entry.msgstr, "msgstr");
   }
   // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
   // set it compares every form, an empty one too.
-  const auto first = entry.plural_forms.find(0);
-  if (first == entry.plural_forms.end() || first->second.empty()) return std::nullopt;
+  if (!is_translated_plural_entry(entry)) return std::nullopt;
   for (const auto& [index, text] : entry.plural_forms) {
     auto refused = line_feed_refusal(entry.msgid, text, "msgstr[" + std::to_string(index) + "]");
     if (refused) return refused;
@@ -72,28 +92,60 @@ std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
   return line_feed_refusal(entry.msgid, entry.msgid_plural, "msgid_plural");
 }
 
+bool is_translated_plural_entry(const PoEntry& entry) {
+  if (entry.msgid_plural.empty() || entry.obsolete || entry.msgid.empty() ||
+      has_flag(entry, "fuzzy"))
+    return false;
+  const auto first = entry.plural_forms.find(0);
+  return first != entry.plural_forms.end() && !first->second.empty();
+}
+
 void MsgfmtRefusals::check(const PoEntry& entry, std::string_view unit_id) {
-  const auto refused = msgfmt_refusal(entry);
-  if (!refused) return;
+  if (auto refused = msgfmt_refusal(entry)) refuse(entry, unit_id, std::move(*refused));
+}
+
+void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
+                                        const PoFormUnitId& unit_of_form) {
+  if (!is_translated_plural_entry(entry)) return;
+  if (!nplurals) {
+    refuse(entry, unit_of_form(0),
+           {ErrorCode::po_msgfmt_no_nplurals, error_text(ErrorCode::po_msgfmt_no_nplurals, {})});
+    return;
+  }
+  const auto past = entry.plural_forms.lower_bound(*nplurals);
+  if (past == entry.plural_forms.end()) return;
+  refuse(entry, unit_of_form(past->first),
+         {ErrorCode::po_msgfmt_form_past_nplurals,
+          error_text(ErrorCode::po_msgfmt_form_past_nplurals,
+                     {std::to_string(past->first), std::to_string(*nplurals)})});
+}
+
+void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal) {
   std::string identity = entry.msgctxt ? *entry.msgctxt + '\x04' : std::string("\x05");
   identity += entry.msgid;
+  keep(std::move(identity), unit_named(unit_id, entry), refusal);
+}
+
+void MsgfmtRefusals::refuse_catalogue(std::string_view unit_id, ErrorCode reason) {
+  // No entry's identity is U+0006 alone (each holds U+0004 or begins with U+0005): the
+  // catalogue is refused once.
+  keep("\x06", text::display_quoted(unit_id), {reason, error_text(reason, {})});
+}
+
+void MsgfmtRefusals::keep(std::string identity, std::string named, const MsgfmtRefusal& refusal) {
   if (!entries_.insert(std::move(identity)).second) return;
   ++count_;
   lines_ += "\n  ";
-  lines_ +=
-      error_text(ErrorCode::po_unit_not_writable, {unit_named(unit_id, entry), refused->text});
-  if (refused->reason == ErrorCode::po_msgfmt_context_separator) {
-    separators_ = true;
-  } else {
-    line_feeds_ = true;
-  }
+  lines_ += error_text(ErrorCode::po_unit_not_writable, {std::move(named), refusal.text});
+  const std::optional<ErrorCode> remedy = remedy_of(refusal.reason);
+  if (remedy && std::find(remedies_.begin(), remedies_.end(), *remedy) == remedies_.end())
+    remedies_.push_back(*remedy);
 }
 
 void MsgfmtRefusals::throw_if_any(std::string_view file) const {
   if (count_ == 0) return;
   std::string remedies;
-  if (line_feeds_) remedies += "\n" + error_text(ErrorCode::po_msgfmt_line_feed_remedy, {});
-  if (separators_) remedies += "\n" + error_text(ErrorCode::po_msgfmt_separator_remedy, {});
+  for (const ErrorCode remedy : remedies_) remedies += "\n" + error_text(remedy, {});
   throw_error(ErrorCode::po_units_refused_by_msgfmt, text::display_quoted(file),
               std::to_string(count_), lines_, remedies);
 }

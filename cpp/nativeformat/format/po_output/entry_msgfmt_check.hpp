@@ -3,18 +3,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "pavix/common/error_table.hpp"
 #include "po_output/entry.hpp"
 
 namespace pavix::po_output {
 
-// Why msgfmt -c refuses an entry: the table row of the reason (po_msgfmt_line_feed_start,
-// po_msgfmt_line_feed_end or po_msgfmt_context_separator) and its text.
+// Why msgfmt -c refuses an entry: the table row of the reason (a po_msgfmt_* row) and its text.
 struct MsgfmtRefusal {
   ErrorCode reason;
   std::string text;
@@ -28,24 +30,47 @@ struct MsgfmtRefusal {
 // once the entry is placed.
 std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry);
 
+// Whether msgfmt compiles and checks the entry as a translated plural message: live, not
+// fuzzy, with msgstr[0] set.
+bool is_translated_plural_entry(const PoEntry& entry);
+
+// The id of the unit that holds form `index` of the entry being checked.
+using PoFormUnitId = std::function<std::string(std::uint32_t index)>;
+
 // The entries of one catalogue that msgfmt would refuse, gathered while the catalogue is made
 // so that one refusal names the file, every unit refused and what to do.
 class MsgfmtRefusals {
  public:
-  // Keeps the refusal of the entry `unit_id` joined (the unit named by its id, and by the
-  // msgid where the id is another text), unless that entry was refused before.
+  // Keeps the refusal (msgfmt_refusal) of the entry `unit_id` joined (the unit named by its
+  // id, and by the msgid where the id is another text), unless that entry was refused before.
   void check(const PoEntry& entry, std::string_view unit_id);
+
+  // For a placed plural entry (its forms as they will be written): keeps a refusal naming the
+  // unit at fault when the entry is translated (is_translated_plural_entry) and its
+  // catalogue's header gives no nplurals (`nplurals` none), or the entry holds a form at or
+  // past it; msgfmt refuses both. A form the entry lacks below the count is the writer's to
+  // fill before the check.
+  void check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
+                          const PoFormUnitId& unit_of_form);
+
+  // Keeps `refusal` of `entry`, naming `unit_id`, unless that entry was refused before.
+  void refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal);
+
+  // Keeps a refusal of the whole catalogue (no header, a byte-order mark), naming `unit_id`,
+  // the first unit whose translation would be written into it.
+  void refuse_catalogue(std::string_view unit_id, ErrorCode reason);
 
   // Throws pavix::ValueError naming `file`, each unit refused (in the order they came) and
   // what to do; returns when none was refused.
   void throw_if_any(std::string_view file) const;
 
  private:
+  void keep(std::string identity, std::string named, const MsgfmtRefusal& refusal);
+
   std::unordered_set<std::string> entries_;  // msgctxt and msgid of each entry refused
   std::string lines_;                        // one line per unit refused
   std::size_t count_ = 0;
-  bool line_feeds_ = false;  // a refusal for line feeds
-  bool separators_ = false;  // a refusal for U+0004
+  std::vector<ErrorCode> remedies_;  // the rows of what to do, each once
 };
 
 }  // namespace pavix::po_output

@@ -7,6 +7,7 @@
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_encoding.hpp"
+#include "po_output/entry_format_check.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_unit_id.hpp"
@@ -178,14 +179,14 @@ void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record
   } else {
     flush_pending();
     PoEntry entry = new_po_entry(unit_id, record, mode_, false, unique_messages_.get());
-    add_unit_to_po_entry_as_row(entry, record, true, grouping);
+    add_unit_to_po_entry_as_row(entry, record, true, grouping, unit_id);
     if (msgfmt_checked_) refusals_.check(entry, unit_id);
     spool_.insert(entry, std::nullopt);
     return;
   }
   check_po_field_size(key, "plural group ID");
   if (pending_ && pending_key_ == key) {
-    add_unit_to_po_entry_as_row(*pending_, record, false, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, false, grouping, unit_id);
     if (msgfmt_checked_) refusals_.check(*pending_, unit_id);
     pending_changed_ = true;
     return;
@@ -193,13 +194,13 @@ void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record
   flush_pending();
   if (const std::optional<std::int64_t> sequence = spool_.find_group(key)) {
     pending_ = spool_.load(*sequence);
-    add_unit_to_po_entry_as_row(*pending_, record, false, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, false, grouping, unit_id);
     if (msgfmt_checked_) refusals_.check(*pending_, unit_id);
     pending_sequence_ = *sequence;
     pending_changed_ = true;
   } else {
     pending_ = new_po_entry(unit_id, record, mode_, suffix_names_form, unique_messages_.get());
-    add_unit_to_po_entry_as_row(*pending_, record, true, grouping);
+    add_unit_to_po_entry_as_row(*pending_, record, true, grouping, unit_id);
     if (msgfmt_checked_) refusals_.check(*pending_, unit_id);
     pending_sequence_ = spool_.insert(*pending_, key);
     pending_changed_ = false;
@@ -218,7 +219,14 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
     if (complete) {
       complete_po_entry(entry, plural_count);
       // Every form is in place, the empty ones written for msgfmt too.
-      if (msgfmt_checked_) refusals_.check(entry, po_entry_unit_id(entry));
+      if (msgfmt_checked_) {
+        const auto unit_of_form = [&](std::uint32_t index) {
+          return po_entry_unit_id(entry, index);
+        };
+        refusals_.check(entry, po_entry_unit_id(entry));
+        refusals_.check_plural_count(entry, plural_count, unit_of_form);
+        check_po_entry_formats(entry, often_forms_, unit_of_form, refusals_);
+      }
     }
     visit(entry);
   });

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
@@ -96,6 +97,9 @@ class StreamedPoEntries {
   // As PoEntryBuilder::refuse_what_msgfmt_refuses: the refusals are gathered as the units come
   // and the entries are written out, and thrown by refuse_gathered.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+  // The forms of the catalogue's plural messages msgfmt checks strictly (often_plural_forms),
+  // for the format check of each entry once its forms are placed.
+  void judge_formats_by(std::vector<bool> often) { often_forms_ = std::move(often); }
   // Throws one error naming `file` and every unit refused so far; returns when none was.
   void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
 
@@ -119,6 +123,7 @@ class StreamedPoEntries {
   std::optional<std::string> target_locale_;
   PoMode mode_;
   bool msgfmt_checked_ = false;
+  std::vector<bool> often_forms_;
   MsgfmtRefusals refusals_;
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;

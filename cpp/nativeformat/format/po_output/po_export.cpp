@@ -6,12 +6,17 @@
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/header.hpp"
 #include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_format_check.hpp"
 #include "po_output/entry_limits.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/entry_unit_id.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
 #include "po_output/limits.hpp"
 #include "po_output/obsolete_entries.hpp"
+#include "po_output/plural_distribution.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
@@ -28,10 +33,7 @@ void check_header_fields(const PoHeaderEntry& header) {
 }
 
 void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) {
-  const bool has_plural_forms =
-      std::any_of(header.fields.begin(), header.fields.end(),
-                  [](const TextPair& field) { return field.first == "Plural-Forms"; });
-  if (request.default_plural_forms && !has_plural_forms)
+  if (request.default_plural_forms && !po::plural_forms_field(header.fields))
     header.fields.emplace_back("Plural-Forms", *request.default_plural_forms);
   // A generator is named only in a header the document did not bring: its own header stays
   // as it was.
@@ -84,17 +86,26 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
 }
 
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            const PoEntryStore& entries) {
-  // Every entry is completed and checked before the file is opened, then again as it is
-  // written: the store keeps entries as they were built.
-  entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
+                            const PoEntryStore& entries, MsgfmtRefusals& refusals) {
+  // Every entry is completed and checked before the file is opened, then completed again as
+  // it is written: the store keeps entries as they were built.
+  const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
+  const std::vector<bool> often = often_plural_forms(header.fields);
+  entries.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, plural_count);
+    const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
+    refusals.check(entry, po_entry_unit_id(entry));
+    refusals.check_plural_count(entry, plural_count, unit_of_form);
+    check_po_entry_formats(entry, often, unit_of_form, refusals);
+  });
+  refusals.throw_if_any(request.target_path);
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   std::uint64_t written = 0;
   entries.for_each([&](PoEntry& entry) {
     check_batch(request, written++);
-    complete_po_entry(entry, std::nullopt);
+    complete_po_entry(entry, plural_count);
     write_po_entry(file, entry);
   });
   write_obsolete_entries(file, obsolete);
@@ -106,13 +117,12 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
   PoHeaderEntry header =
       build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
-  const bool own_plural_forms =
-      std::any_of(header.fields.begin(), header.fields.end(),
-                  [](const TextPair& f) { return f.first == "Plural-Forms"; });
+  const bool own_plural_forms = po::plural_forms_field(header.fields) != nullptr;
   finish_po_file_header(header, request);
   const PluralCategoryIndexes category_indexes =
       own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
+  entries.judge_formats_by(often_plural_forms(header.fields));
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   std::uint64_t count = 0;

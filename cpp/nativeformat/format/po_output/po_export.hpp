@@ -12,6 +12,7 @@
 
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_spool.hpp"
 #include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
@@ -53,11 +54,13 @@ struct PoExportRequest {
 PoHeaderEntry build_po_file_header(const PoExportRequest& request);
 
 // Writes the catalogue of `header` and `entries` (built with the header's plural count and
-// RepeatedMessages::given_context), completing each entry first; returns the number of
-// entries (the header not counted). Throws pavix::ValueError from completing an entry,
-// OutputFailure from the file.
+// RepeatedMessages::given_context), completing each entry for that count and checking it for
+// msgfmt (entry_msgfmt_check.hpp, entry_format_check.hpp) before the file is opened; returns
+// the number of entries (the header not counted). The checks join `refusals` (those gathered
+// while the entries were built), which are thrown at once naming the file and every unit.
+// Throws pavix::ValueError from completing or checking an entry, OutputFailure from the file.
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            const PoEntryStore& entries);
+                            const PoEntryStore& entries, MsgfmtRefusals& refusals);
 
 // Writes the catalogue of the entries spooled from a unit stream, the header built from the
 // request's extensions (with the stream's header units folded in). Returns the number of

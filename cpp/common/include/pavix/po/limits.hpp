@@ -11,6 +11,11 @@ namespace pavix::po {
 // index costs a plural category and a unit id; gettext languages use at most six forms.
 inline constexpr std::size_t kMaxPluralForms = 1024;
 
+// The most forms a header's nplurals may count for the readers to give every form a unit,
+// one a plural entry does not write read as an empty form: gettext's plural rules count at
+// most 32. A header that counts more gives only the forms an entry writes.
+inline constexpr std::uint32_t kMaxExpectedPluralForms = 32;
+
 // Non-blank lines of one entry: bounds the pieces continuation lines add.
 inline constexpr std::uint64_t kMaxEntryLines = 65536;
 
