@@ -127,6 +127,10 @@ class Rows:
     )
     office_part_must_str = ("TypeError", "office.part must be a str")
     office_units_must_officeunit_records = ("TypeError", "office units must be _OfficeUnit records")
+    stream_items_closed = (
+        "ValueError",
+        "the units of this streamed document were closed before their end",
+    )
     office_items_must_pairs_unit_id = (
         "TypeError",
         "office items must be pairs of a unit id and Data",

@@ -37,6 +37,7 @@ class Rows:
     office_target_filename_unsafe: tuple[str, ...]
     office_part_must_str: tuple[str, ...]
     office_units_must_officeunit_records: tuple[str, ...]
+    stream_items_closed: tuple[str, ...]
     office_items_must_pairs_unit_id: tuple[str, ...]
     unsupported_office_format: tuple[str, ...]
     document_extensions_source_file_must_str: tuple[str, ...]

@@ -28,6 +28,7 @@ from pavix.data.structure import Data, StreamingStructure
 from pavix.exporters import export_html_async, export_idml, export_json_i18n
 from pavix.exporters import export_xlsx_async, regen
 from pavix.importers import import_html, import_idml
+from pavix.stream import csv as stream_csv, po as stream_po
 
 case, paused, nth, holder, name, attribute, original, output, count = sys.argv[1:]
 
@@ -61,6 +62,8 @@ RUNS = {
         regen.regen_html_async(streamed(translated(import_html(original))), original, output)
     ),
     "regen_json_i18n": lambda: asyncio.run(regen.regen_json_i18n_async(keyed(), original, output)),
+    "export_xlsx_of_csv": lambda: asyncio.run(export_xlsx_async(stream_csv(original), output)),
+    "export_xlsx_of_po": lambda: asyncio.run(export_xlsx_async(stream_po(original), output)),
 }
 for fmt in ("po", "xliff", "tmx", "csv", "xlsx"):
     RUNS["regen_" + fmt] = lambda fmt=fmt: getattr(regen, "regen_" + fmt)(keyed(), original, output)
@@ -87,6 +90,7 @@ PAGE_TEXTS = ["Title", "Heading", "First paragraph", "Second paragraph", "Third 
 PAGE_TEXTS += ["Fourth one", "Fifth one"]
 
 PROJECTION = "ValueError: the export projection is closed"
+STREAM = "ValueError: the units of this streamed document were closed before their end"
 UNIT_PROVIDER = "ValueError: the units of the regeneration are closed"
 
 
@@ -160,6 +164,23 @@ CASES = {
         ("_export", "items", ""),
         PROJECTION,
         (xlsx_targets, keyed_targets(UNITS)),
+    ),
+    # the items of a document streamed from a file, closed by their owner
+    "export_xlsx_of_csv": (
+        ("csv", with_pavix(export_csv)),
+        UNITS,
+        ("raise_if_cancelled", 3),
+        ("_export", "document", "items"),
+        STREAM,
+        (xlsx_targets, ["old"] * UNITS),
+    ),
+    "export_xlsx_of_po": (
+        ("po", with_pavix(export_po)),
+        UNITS,
+        ("raise_if_cancelled", 3),
+        ("_export", "document", "items"),
+        STREAM,
+        (xlsx_targets, ["old"] * UNITS),
     ),
     "regen_json_i18n": (
         ("json", write_json),

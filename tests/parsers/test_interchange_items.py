@@ -8,6 +8,7 @@ from interchange_samples import po_text, tmx_text, write, xliff_text
 
 from pavix._reading import native_gateway as interchange
 from pavix.data.structure import Data, StreamingStructure
+from pavix.office.native import NativeOfficeItems
 from pavix.parsers.interchange import (
     NativeDocumentSnapshot,
     NativeInterchangeItems,
@@ -457,3 +458,38 @@ def test_the_refresh_of_xliff_input_records_the_readers_version(monkeypatch, inp
     document, _ = attached("s", input_format, mode="full")
     document.items._refresh_document_metadata(document)
     assert document.extensions == {"input_format": input_format, **added}
+
+
+def office_items(count):
+    document = StreamingStructure(source_locale="en", target_locale="de", items=iter(pairs(count)))
+    snapshot = NativeDocumentSnapshot.from_document(document)
+    return NativeOfficeItems(iter(pairs(count)), snapshot)
+
+
+WRAPPERS = {
+    "interchange": lambda count: attached("s.po", "po", count=count)[0].items,
+    "office": office_items,
+}
+
+
+@pytest.mark.parametrize("wrapper", WRAPPERS)
+def test_items_closed_by_their_owner_midway_refuse_the_next_step(wrapper):
+    # A writer between two steps must not take its owner's close for the end of the document.
+    items = WRAPPERS[wrapper](3)
+    next(items)
+    items.close()
+    with pytest.raises(ValueError, match="closed before their end"):
+        next(items)
+
+
+@pytest.mark.parametrize("wrapper", WRAPPERS)
+def test_items_that_ran_out_or_were_never_read_end_quietly_once_closed(wrapper):
+    ran_out = WRAPPERS[wrapper](2)
+    assert list(ran_out) == pairs(2)
+    ran_out.close()
+    with pytest.raises(StopIteration):
+        next(ran_out)
+    unread = WRAPPERS[wrapper](2)
+    unread.close()
+    with pytest.raises(StopIteration):
+        next(unread)

@@ -27,7 +27,9 @@ using pavix::py::checked;
 // at the end of the items, on an error of the iterator or of an item's shape, or by close().
 // The underlying iterator runs interpreter code and may let the lock go, so another thread
 // can reach the wrapper meanwhile: next() and close() borrow it, and a close() refused while
-// a step runs leaves the items open, so the step's consumer reads on to the end.
+// a step runs leaves the items open, so the step's consumer reads on to the end. A close()
+// between two steps of a consumer that has started reading makes its next step raise: a writer
+// must never take the owner's close for the end of the document and write a shorter file.
 class PassThroughItems {
  public:
   PassThroughItems(nb::object items, nb::object close_source)
@@ -37,7 +39,10 @@ class PassThroughItems {
   PassThroughItems& operator=(const PassThroughItems&) = delete;
 
   nb::object next() {
-    if (closed_) throw nb::stop_iteration();
+    if (closed_) {
+      if (started_ && !ended_) pavix::throw_error(ErrorCode::stream_items_closed);
+      throw nb::stop_iteration();
+    }
     const pavix::py::BorrowFlag::Exclusive busy(borrow_);
     started_ = true;
     nb::object item;
@@ -52,9 +57,11 @@ class PassThroughItems {
         exhausted = true;
       }
     } catch (...) {
+      ended_ = true;
       pavix::py::raise_after_cleanup([this] { finish(); });
     }
     if (exhausted) {
+      ended_ = true;
       finish();
       throw nb::stop_iteration();
     }
@@ -110,6 +117,7 @@ class PassThroughItems {
   nb::object items_;         // the underlying iterator of pairs
   nb::object close_source_;  // closes the source reader; called once, by the first close()
   bool started_ = false;
+  bool ended_ = false;  // the items ran out or failed, rather than being closed midway
   bool closed_ = false;
   bool exporting_ = false;
 

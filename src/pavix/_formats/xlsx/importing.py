@@ -19,6 +19,8 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from typing import Any
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]

@@ -209,6 +209,7 @@ namespace pavix {
   X(unknown_dictionary_field, "ValueError", "unknown dictionary field") \
   X(pair_expected_to_unpack, "ValueError", "expected 2 values to unpack (got {})") \
   /* cpp/core/bindings/parsers */ \
+  X(stream_items_closed, "ValueError", "the units of this streamed document were closed before their end") \
   X(stream_items_consumed, "RuntimeError", "the units of this streamed document were read, converted or closed already: a stream can be read once (read the file again, or with pavix.parse to keep it)") \
   X(not_an_iterator, "TypeError", "'{}' object is not an iterator") \
   X(awaitable_reused, "RuntimeError", "cannot reuse already awaited __anext__()") \

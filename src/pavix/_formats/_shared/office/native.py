@@ -34,6 +34,7 @@ class NativeOfficeItems:
         self._items = items
         self._snapshot = snapshot
         self._started = False
+        self._ended = False  # the items ran out or failed, rather than being closed midway
         self._closed = False
         self._exporting = False
 
@@ -42,11 +43,16 @@ class NativeOfficeItems:
 
     def __next__(self) -> tuple[str, Data]:
         if self._closed:
+            # Closed by its owner between two steps of a reader that had started: the reader
+            # must not take that for the end of the document and write a shorter file.
+            if self._started and not self._ended:
+                raise make_error(ErrorCode.stream_items_closed)
             raise StopIteration
         self._started = True
         try:
             item = next(self._items)
         except BaseException:
+            self._ended = True
             self.close()
             raise
         if not (
