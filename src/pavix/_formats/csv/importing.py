@@ -7,7 +7,6 @@ which makes a reader that checks nothing again."""
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
-from typing import Any
 
 from pavix import _api
 from pavix._formats._shared import reading
