@@ -32,6 +32,8 @@ SHIM = r"""
 static int armed;
 static long lost_write = -1;  /* the big write into the temporary folder to lose, counted */
 static long limit_to_set = -1;  /* the file-size limit to set at the packing's first write */
+static int package_only;  /* lost_write counts the writes into the package file alone */
+static FILE* package;     /* the package file, opened by its /proc/self/fd path */
 
 /* The descriptor is a file of the temporary folder (unlinked ones too). */
 static int in_temporary_folder(int fd) {
@@ -53,6 +55,25 @@ static void arm(int fd) {
     limit_to_set = value;
   else
     lost_write = value;
+  package_only = strncmp(fault, "package:", 8) == 0;
+}
+
+static FILE* opened(FILE* file, const char* path, const char* mode) {
+  if (armed && strncmp(path, "/proc/self/fd/", 14) == 0 && strchr(mode, 'w')) package = file;
+  return file;
+}
+
+/* The ZIP library opens the package with fopen64. */
+FILE* fopen64(const char* path, const char* mode) {
+  static FILE* (*real)(const char*, const char*);
+  if (!real) real = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen64");
+  return opened(real(path, mode), path, mode);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  static FILE* (*real)(const char*, const char*);
+  if (!real) real = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen");
+  return opened(real(path, mode), path, mode);
 }
 
 /* The limit comes down once the look at the folder is over, as the packing starts. */
@@ -77,7 +98,8 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
   static size_t (*real)(const void*, size_t, size_t, FILE*);
   if (!real) real = (size_t (*)(const void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fwrite");
   if (armed && in_temporary_folder(fileno(stream))) lower_limit();
-  if (lost_write >= 0 && size * count >= 1024 && in_temporary_folder(fileno(stream))) {
+  const int counted = package_only ? stream == package : in_temporary_folder(fileno(stream));
+  if (lost_write >= 0 && size * count >= 1024 && counted) {
     if (lost_write-- == 0) {
       errno = ENOSPC;
       return 0;
@@ -169,20 +191,24 @@ def run_child(tmp_path, shim, fault):
 
 
 @pytest.mark.parametrize(
-    "fault, cause",
+    "fault, cause, seen_by_library",
     [
         # The sheet part cut among its rows, and cut in its closing tags after every row: the
-        # package around it is whole either way.
-        ("limit:rows", errno.EFBIG),
-        ("limit:closing", errno.EFBIG),
+        # package around it is whole either way, and libxlsxwriter sees nothing.
+        ("limit:rows", errno.EFBIG, False),
+        ("limit:closing", errno.EFBIG, False),
         # One write of the packing lost, the ones after it made: nothing is cut at the end.
-        ("lost:0", errno.EIO),
-        ("lost:1", errno.EIO),
-        ("lost:3", errno.EIO),
+        ("lost:0", errno.EIO, False),
+        ("lost:1", errno.EIO, False),
+        ("lost:3", errno.EIO, False),
+        # A write of the package itself refused: the ZIP library sees that one (and
+        # libxlsxwriter says so on stderr, which only a redirection of the process's
+        # stderr could stop); its cause is kept.
+        ("package:0", errno.ENOSPC, True),
     ],
 )
 def test_a_workbook_cut_while_it_is_packed_is_refused_and_the_previous_output_kept(
-    tmp_path, fault_shim, fault, cause
+    tmp_path, fault_shim, fault, cause, seen_by_library
 ):
     report, stderr, out, temporary = run_child(tmp_path, fault_shim, fault)
     assert report["class"] == "OSError", report
@@ -193,7 +219,7 @@ def test_a_workbook_cut_while_it_is_packed_is_refused_and_the_previous_output_ke
     assert report["kept"] and report["descriptors"] == 0, report
     assert os.listdir(out) == ["output.xlsx"]
     assert os.listdir(temporary) == []
-    assert stderr == ""
+    assert (stderr != "") == seen_by_library
 
 
 def test_the_shim_armed_without_a_fault_lets_the_whole_workbook_through(tmp_path, fault_shim):
