@@ -45,11 +45,9 @@ nb::object open_dump(nb::handle path) {
                                   nb::arg("newline") = "");
 }
 
-// The path as text for a message: a bytes path decoded as the file system encodes names.
+// The path as text for a message (the public readers take str and path-like objects).
 std::string path_text(nb::handle path) {
   nb::object name = checked_result(PyOS_FSPath(path.ptr()));
-  if (PyBytes_Check(name.ptr())) name = checked_result(PyUnicode_DecodeFSDefaultAndSize(
-      PyBytes_AS_STRING(name.ptr()), PyBytes_GET_SIZE(name.ptr())));
   return py::message_text(name.ptr());
 }
 
