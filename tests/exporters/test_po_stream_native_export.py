@@ -43,5 +43,7 @@ def test_a_streamed_catalogue_is_converted_in_its_own_mode(tmp_path, mode, outpu
     target = tmp_path / f"app.{output_format}"
     document = stream.po(str(source), "en", "de", mode=mode)
     getattr(document.export, output_format)(str(target))
-    written = [element.text for element in etree.parse(str(target)).xpath(SOURCE_PATHS[output_format])]
+    written = [
+        element.text for element in etree.parse(str(target)).xpath(SOURCE_PATHS[output_format])
+    ]
     assert written == [SOURCES[mode](entry) for entry in polib.pofile(str(source))]

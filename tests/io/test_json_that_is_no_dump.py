@@ -77,4 +77,3 @@ def test_a_dump_missing_its_source_locale_still_says_which_member(tmp_path, docu
     with pytest.raises(KeyError) as caught:
         convert.tmx_from_json(str(source), str(tmp_path / "out.tmx"))
     assert caught.value.args == (member,)
-

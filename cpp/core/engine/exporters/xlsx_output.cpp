@@ -302,10 +302,10 @@ void XlsxRowWriter::finish_into(int descriptor) {
   if (const std::optional<std::string> fault =
           packed_workbook_fault(state.file.path(), rows_bytes)) {
     const int error_number = state.packing_fault(rows_bytes);
-    throw OSError(error_number,
-                  error_text(ErrorCode::xlsx_workbook_not_packed,
-                             {*fault, std::strerror(error_number)}),
-                  state.tmpdir);
+    throw OSError(
+        error_number,
+        error_text(ErrorCode::xlsx_workbook_not_packed, {*fault, std::strerror(error_number)}),
+        state.tmpdir);
   }
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);

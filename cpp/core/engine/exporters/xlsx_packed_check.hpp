@@ -13,7 +13,6 @@ namespace pavix::exporters {
 // ZIP archive, every member reads to its declared size and CRC-32, every XML part ends with
 // its root element's closing tag, and the sheet part holds at least `rows_bytes` bytes (the
 // rows it was made from).
-std::optional<std::string> packed_workbook_fault(const std::string& path,
-                                                 std::uint64_t rows_bytes);
+std::optional<std::string> packed_workbook_fault(const std::string& path, std::uint64_t rows_bytes);
 
 }  // namespace pavix::exporters
