@@ -17,6 +17,7 @@ import textwrap
 
 import openpyxl
 import pytest
+from c_shim import build_shim, preloading
 
 SHIM = r"""
 #define _GNU_SOURCE
@@ -163,21 +164,14 @@ CHILD = textwrap.dedent(
 
 @pytest.fixture(scope="module")
 def fault_shim(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("shim")
-    (folder / "fault.c").write_text(SHIM)
-    subprocess.run(
-        ["cc", "-shared", "-fPIC", "-o", str(folder / "fault.so"), str(folder / "fault.c"), "-ldl"],
-        check=True,
-    )
-    return folder / "fault.so"
+    return build_shim(tmp_path_factory.mktemp("shim"), "fault", SHIM)
 
 
 def run_child(tmp_path, shim, fault):
     out, temporary = tmp_path / "out", tmp_path / "tmp"
     out.mkdir()
     temporary.mkdir()
-    environment = {**os.environ, "TMPDIR": str(temporary)}
-    environment["LD_PRELOAD"] = " ".join(filter(None, [environment.get("LD_PRELOAD"), str(shim)]))
+    environment = preloading(shim, {**os.environ, "TMPDIR": str(temporary)})
     child = subprocess.run(
         [sys.executable, "-c", CHILD, fault, str(out)],
         capture_output=True,
