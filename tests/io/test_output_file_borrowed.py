@@ -12,6 +12,7 @@ import sys
 
 import openpyxl
 import pytest
+from c_shim import build_shim, preloading
 from mid_call_close import BORROWED, run_child
 
 CHILD = """
@@ -142,13 +143,7 @@ print(json.dumps(report))
 
 @pytest.fixture(scope="module")
 def gate_shim(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("shim")
-    (folder / "gate.c").write_text(SHIM)
-    subprocess.run(
-        ["cc", "-shared", "-fPIC", "-o", str(folder / "gate.so"), str(folder / "gate.c"), "-ldl"],
-        check=True,
-    )
-    return folder / "gate.so"
+    return build_shim(tmp_path_factory.mktemp("shim"), "gate", SHIM)
 
 
 @pytest.mark.parametrize("step", ["sync_output", "publish_output"])
@@ -159,10 +154,7 @@ def test_a_discard_while_a_step_is_in_the_file_system_is_refused(tmp_path, gate_
         os.mkfifo(gate / name)
     target = tmp_path / "out" / "target.txt"
     target.parent.mkdir()
-    environment = dict(os.environ)
-    environment["LD_PRELOAD"] = " ".join(
-        filter(None, [environment.get("LD_PRELOAD"), str(gate_shim)])
-    )
+    environment = preloading(gate_shim)
     child = subprocess.run(
         [sys.executable, "-c", STEP_CHILD, step, str(gate), str(target)],
         capture_output=True,

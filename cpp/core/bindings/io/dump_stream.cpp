@@ -45,6 +45,12 @@ nb::object open_dump(nb::handle path) {
                                   nb::arg("newline") = "");
 }
 
+// The path as text for a message (the public readers take str and path-like objects).
+std::string path_text(nb::handle path) {
+  nb::object name = checked_result(PyOS_FSPath(path.ptr()));
+  return py::message_text(name.ptr());
+}
+
 StreamReader& reader_of(nb::handle reader) {
   return nb::cast<StreamReader&>(reader);
 }
@@ -93,6 +99,10 @@ nb::object unit_data(const std::string& raw) {
 nb::tuple read_dump_metadata(nb::handle path) {
   nb::dict metadata;
   size_t data_count = 0;
+  // A top-level object with members but none a dump has is some other JSON file (a JSON
+  // i18n catalogue, say): it is refused as that, not as a dump missing "source_locale".
+  bool any_member = false;
+  bool dump_member = false;
   bool last_data_is_object = true;
   std::string root_type = "dict";
   nb::object file = open_dump(path);
@@ -108,6 +118,8 @@ nb::tuple read_dump_metadata(nb::handle path) {
         nb::object name = reader.read_member_name();
         reader.expect(U':');
         reader.skip_whitespace();
+        any_member = true;
+        dump_member = dump_member || is_data(name) || is_metadata_key(name);
         if (is_data(name)) {
           ++data_count;
           if (reader.peek_code_point() == U'{') {
@@ -134,6 +146,8 @@ nb::tuple read_dump_metadata(nb::handle path) {
     reader.ensure_finished();
     return 0;
   });
+  if (any_member && !dump_member)
+    pavix::throw_error(pavix::ErrorCode::json_not_a_document_dump, path_text(path));
   if (data_count > 0 && !last_data_is_object) {
     pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object", root_type);
   }

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "exporters/limits.hpp"
+#include "exporters/xlsx_packed_check.hpp"
 #include "exporters/xlsxwriter_api.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -184,24 +187,39 @@ struct XlsxRowWriter::State {
   // Packing copies the rows into a sheet part and packs that into the workbook file, both in
   // the temporary folder, again through writes nobody checks: rows that did not all reach
   // their file, and a folder or a file-size limit that cannot take the packing, are refused
-  // before it starts.
-  void check_room_to_pack() const {
+  // before it starts. Returns the bytes of rows.
+  std::uint64_t check_room_to_pack() const {
     check_rows();
     std::FILE* file = rows();
-    if (file == nullptr) return;
+    if (file == nullptr) return 0;
     struct stat status {};
     struct statvfs folder {};
     const int descriptor = ::fileno(file);
     if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &folder) != 0)
       throw_folder_error(errno, tmpdir);
     const auto rows_bytes = static_cast<std::uint64_t>(status.st_size);
+    if (const int fault = room_fault(rows_bytes, folder)) throw_folder_error(fault, tmpdir);
+    return rows_bytes;
+  }
+
+  // Why the temporary folder now cannot take packing `rows_bytes` of rows (EFBIG past the
+  // file-size limit, ENOSPC without twice their room), else EIO: the cause to give a
+  // packing that went wrong.
+  int packing_fault(std::uint64_t rows_bytes) const {
+    struct statvfs folder {};
+    if (::statvfs(tmpdir.c_str(), &folder) != 0) return EIO;
+    const int fault = room_fault(rows_bytes, folder);
+    return fault != 0 ? fault : EIO;
+  }
+
+  static int room_fault(std::uint64_t rows_bytes, const struct statvfs& folder) {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rows_bytes + kXlsxPackingBytes > limit.rlim_cur)
-      throw_folder_error(EFBIG, tmpdir);
+      return EFBIG;
     const std::uint64_t free_bytes =
         static_cast<std::uint64_t>(folder.f_bavail) * static_cast<std::uint64_t>(folder.f_frsize);
-    if (free_bytes < 2 * (rows_bytes + kXlsxPackingBytes)) throw_folder_error(ENOSPC, tmpdir);
+    return free_bytes < 2 * (rows_bytes + kXlsxPackingBytes) ? ENOSPC : 0;
   }
 
   ~State() {
@@ -256,7 +274,7 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
 
 void XlsxRowWriter::finish_into(int descriptor) {
   State& state = *state_;
-  state.check_room_to_pack();
+  const std::uint64_t rows_bytes = state.check_room_to_pack();
   // workbook_close frees the workbook whatever happens; a failure before it has copied the
   // rows leaves their file open, which is closed here. The file is still open (libxlsxwriter
   // closes it once copied) only while its descriptor still refers to it.
@@ -278,6 +296,16 @@ void XlsxRowWriter::finish_into(int descriptor) {
                   error_text(ErrorCode::xlsx_workbook_not_packed,
                              {xlsxwriter().lxw_strerror(error), std::strerror(error_number)}),
                   state.tmpdir);
+  }
+  // Writes that failed while it packed (the folder filled up, a limit came down after the
+  // look above) leave a cut part or package behind with no error: nothing cut is copied.
+  if (const std::optional<std::string> fault =
+          packed_workbook_fault(state.file.path(), rows_bytes)) {
+    const int error_number = state.packing_fault(rows_bytes);
+    throw OSError(
+        error_number,
+        error_text(ErrorCode::xlsx_workbook_not_packed, {*fault, std::strerror(error_number)}),
+        state.tmpdir);
   }
   std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);

@@ -30,8 +30,9 @@ class XlsxRowWriter {
 
   // Closes the workbook and copies it into `descriptor` from its current position. Throws
   // pavix::OSError naming the temporary folder when a row did not reach it, when the folder
-  // (free space, file-size limit) cannot take the packing or libxlsxwriter fails to pack;
-  // pavix::OSError for a failure of the copy. Nothing libxlsxwriter opened stays open.
+  // (free space, file-size limit) cannot take the packing, libxlsxwriter fails to pack or
+  // the packed workbook is not whole (a write failed while it packed); pavix::OSError for a
+  // failure of the copy. Nothing libxlsxwriter opened stays open.
   void finish_into(int descriptor);
 
  private:

@@ -115,6 +115,7 @@ namespace pavix {
   X(missing_key, "KeyError", "{}") \
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
   X(json_top_level_separator_expected, "ValueError", "Expected ',' or '}}' in top-level JSON object") \
+  X(json_not_a_document_dump, "ValueError", "{!r} is not a JSON document dump: its top-level object has none of a dump's members (\"source_locale\", \"data\", ...)") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
   X(row_walk_closed, "ValueError", "the document's row walk is closed") \
@@ -298,6 +299,7 @@ namespace pavix {
   X(html_regen_no_place, "ValueError", "HTML regeneration of {!r}: the original has no place for the translation of unit {!r}") \
   X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
   X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
+  X(xlsx_packed_part_incomplete, "ValueError", "XLSX part {} is incomplete") \
   X(idml_story_unwritable, "RuntimeError", "cannot write the IDML Story {}") \
   X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
   X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
