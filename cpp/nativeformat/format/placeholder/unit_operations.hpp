@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "placeholder/projection.hpp"
 #include "unit/packed_batch_codes.hpp"
@@ -31,6 +32,15 @@ bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettin
 // packed where they lie. On failure the open unit is left without codes.
 bool project_data_record_packed(unit::UnitRecord& unit, const ProjectionSettings& settings,
                                 unit::PackedBatchCodes& codes);
+
+// project_data_record_packed for a unit without tags and targets whose source's codes and
+// parts its reader keeps apart, viewed in `viewed_codes` and `viewed_parts`: written straight
+// into packed form when they are as read (codes_as_read), making no record per code; through
+// a record made of them otherwise, and on the record road.
+bool project_viewed_source_packed(unit::UnitRecord& unit, std::span<const CodeAsRead> viewed_codes,
+                                  std::span<const PartAsRead> viewed_parts,
+                                  const ProjectionSettings& settings,
+                                  unit::PackedBatchCodes& codes);
 
 // The road project_data_record_packed takes for the units above: straight, or through
 // the records and their packing, which gives the same bytes (kept so that the two can be held
