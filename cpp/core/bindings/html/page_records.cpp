@@ -105,6 +105,9 @@ void keep_codes_in_record(FinishedUnit& unit) {
 
 void project_unit_into(nativeformat::RecordProjection& projection, FinishedUnit& item,
                        unit::PackedBatchCodes& codes) {
+  // The record road makes the records per code as the page's readers always did.
+  if (placeholder::packed_road_taken() == placeholder::PackedRoad::records)
+    keep_codes_in_record(item);
   if (!item.apart) {
     projection.project_one(item.record, codes);
     return;

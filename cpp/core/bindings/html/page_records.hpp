@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/page_pass.hpp"
+#include "placeholder/unit_operations.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
 #include "unit/packed_batch_codes.hpp"
 #include "unit/tag_kind.hpp"

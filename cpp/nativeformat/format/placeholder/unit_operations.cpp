@@ -365,6 +365,10 @@ PackedRoad take_packed_road(PackedRoad road) {
   return packed_road.exchange(road);
 }
 
+PackedRoad packed_road_taken() {
+  return packed_road.load(std::memory_order_relaxed);
+}
+
 std::uint64_t units_projected_straight() {
   return straight_units.load();
 }

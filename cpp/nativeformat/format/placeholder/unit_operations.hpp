@@ -48,6 +48,7 @@ bool project_viewed_source_packed(unit::UnitRecord& unit, std::span<const CodeAs
 // gives the one before; units_projected_straight counts the units that took the straight road.
 enum class PackedRoad { straight, records };
 PackedRoad take_packed_road(PackedRoad road);
+PackedRoad packed_road_taken();
 std::uint64_t units_projected_straight();
 
 // Whether the source or any target carries inline codes: only such a unit has anything to
