@@ -64,7 +64,7 @@ const ViewedApart& view_apart(const CodesApart& apart) {
   };
   for (std::size_t i = 0; i < apart.codes.size(); ++i) {
     const inline_codes::InlineCode& code = apart.codes[i];
-    viewed.codes.push_back({code.id, code.id, apart.kinds[i], &code.attributes, code.attribute_data,
+    viewed.codes.push_back({code.id, code.id, apart.kinds[i], code.attributes, code.attribute_data,
                             static_cast<std::int64_t>(code.position),
                             static_cast<std::int64_t>(code.order), view(code.pair_id),
                             std::string_view(code.original_name), view(code.original_text)});

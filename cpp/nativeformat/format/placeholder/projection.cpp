@@ -372,7 +372,7 @@ const ViewedMap& view_map(const unit::SegmentParts& parts, const unit::TagMap& t
     return value ? std::optional<std::string_view>(*value) : std::nullopt;
   };
   for (const auto& [key, entry] : tag_map) {
-    viewed.codes.push_back({key, entry.id, entry.kind, &entry.attributes, entry.attribute_data,
+    viewed.codes.push_back({key, entry.id, entry.kind, entry.attributes, entry.attribute_data,
                             entry.position, entry.order, view(entry.pair_id),
                             view(entry.original_name), view(entry.original_text)});
   }
@@ -388,7 +388,7 @@ bool codes_as_read(std::string_view text, std::span<const PartAsRead> parts,
   std::vector<std::pair<std::string_view, std::size_t>> keys;
   keys.reserve(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    for (const auto& [name, value] : *codes[i].attributes)
+    for (const auto& [name, value] : codes[i].attributes)
       if (is_placeholder_attribute_key(name)) return false;
     keys.emplace_back(codes[i].key, i);
   }
@@ -448,7 +448,7 @@ bool project_coded_text_packed(std::string& text, std::span<const PartAsRead> pa
   std::string token;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const CodeAsRead& code = codes[i];
-    attributes.assign(code.attributes->begin(), code.attributes->end());
+    attributes.assign(code.attributes.begin(), code.attributes.end());
     char sequence[24];
     if (const std::uint64_t n = projector.inline_number(i)) {
       changed = true;

@@ -55,19 +55,8 @@ bool project_plain_text_packed(std::string& text, const ProjectionSettings& sett
                                std::optional<SourceNumbering>* numbering_made = nullptr);
 
 // A text's code as its reader gave it, viewed where it lies (a tag map's entry, or a reader's
-// own record of the code); it packs as the equal entry packs.
-struct CodeAsRead {
-  std::string_view key;  // what code parts name
-  std::string_view id;
-  unit::TagKind kind = unit::kPlaceholderStandalone;
-  const unit::StringPairs* attributes = nullptr;
-  std::string_view attribute_data;
-  std::int64_t position = 0;
-  std::int64_t order = 0;
-  std::optional<std::string_view> pair_id;
-  std::optional<std::string_view> original_name;
-  std::optional<std::string_view> original_text;
-};
+// own record of the code); its key is what code parts name.
+using CodeAsRead = unit::PackedCodeFields<unit::StringPairs>;
 // A part of such a text: a run of text, or the key of a code.
 struct PartAsRead {
   bool code = false;

@@ -292,7 +292,7 @@ unit::TagsRecord tags_of(std::span<const CodeAsRead> viewed_codes,
     unit::TagMapEntry entry;
     entry.id = code.id;
     entry.kind = code.kind;
-    entry.attributes = *code.attributes;
+    entry.attributes = code.attributes;
     entry.attribute_data = code.attribute_data;
     entry.position = code.position;
     entry.order = code.order;
