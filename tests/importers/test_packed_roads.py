@@ -21,6 +21,7 @@ from peer_files import peer_files, shard
 from test_native_road import DOCUMENT_FIELDS
 
 import pavix.parse as parse
+import pavix.stream as stream
 from pavix import _nativeformat as native
 
 # Each extension carries its own placeholder engine, so each has its own switch.
@@ -209,6 +210,15 @@ SETTINGS = {
     "defaults": {},
     "c-printf alone": {"placeholder_syntaxes": ["c-printf"]},
     "tags rendered": {"include_tags": True, "tag_syntax": "html"},
+    "runtime alone": {"inline_placeholders": False},
+    "inline codes alone": {"runtime_placeholders": False},
+    "nothing projected": {"runtime_placeholders": False, "inline_placeholders": False},
+}
+# The reads that project no unit under a setting, so none takes the straight road: with
+# nothing to project at all, or with inline codes alone where the units have none.
+UNPROJECTED = {
+    "nothing projected": set(MADE_READS),
+    "inline codes alone": set(MADE_READS) - EVERY_UNIT_STRAIGHT,
 }
 
 
@@ -219,10 +229,26 @@ def test_units_with_many_targets_are_the_same_on_both_roads(made_files, read, se
     went_straight = compare_roads(
         lambda: MADE_READS[read](folder, languages, SETTINGS[setting]), f"{read} {setting}"
     )
+    if read in UNPROJECTED.get(setting, ()):
+        assert went_straight == 0
+        return
     assert went_straight > 0  # the straight road was taken, and the switch turned it away
     if read in EVERY_UNIT_STRAIGHT:
         units = MADE_READS[read](folder, languages, SETTINGS[setting]).data
         assert went_straight == len(units)
+
+
+@pytest.mark.parametrize("setting", list(SETTINGS))
+def test_the_page_gives_the_units_its_stream_gives(made_files, setting):
+    """The stream makes every block's record per code, a road apart from both above."""
+    folder, _ = made_files
+    path = str(folder / "page.html")
+    streamed = dict(stream.html(path, **SETTINGS[setting]).items)
+    read = parse.html(path, **SETTINGS[setting]).data
+    assert list(read) == list(streamed)
+    for unit_id, unit in streamed.items():
+        assert read[unit_id] == unit, unit_id
+    assert all(unit.tags and len(unit.tags.source_tag_map) > 1 for unit in read.values())
 
 
 def test_the_made_files_have_targets_with_placeholders(made_files):

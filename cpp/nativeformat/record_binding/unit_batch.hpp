@@ -18,6 +18,14 @@
 
 namespace pavix::nativeformat {
 
+// How project_unit_records projects one unit into the unit `codes` has open: its record. A
+// reader whose units keep their codes apart from the record overloads it for its unit kind
+// (found beside that kind).
+template <class Unit>
+void project_unit_into(RecordProjection& projection, Unit& item, unit::PackedBatchCodes& codes) {
+  projection.project_one(item.record, codes);
+}
+
 // Projects the units in order, running no interpreter code (so on any thread, the lock not
 // held; prepare() the projection first, and never project on two threads at once). When a
 // unit cannot be projected, it and the units after it are dropped and its failure is
@@ -35,7 +43,7 @@ std::exception_ptr project_unit_records(RecordProjection& projection, std::vecto
     try {
       if (codes) {
         codes->open_unit();
-        projection.project_one(units[projected].record, *codes);
+        project_unit_into(projection, units[projected], *codes);
       } else {
         projection.project_one(units[projected].record);
       }

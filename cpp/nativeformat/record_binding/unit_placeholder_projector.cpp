@@ -103,6 +103,15 @@ bool UnitPlaceholderProjector::project_record(UnitRecord& record, unit::PackedBa
   });
 }
 
+bool UnitPlaceholderProjector::project_record(UnitRecord& record,
+                                              std::span<const ph::CodeAsRead> codes_read,
+                                              std::span<const ph::PartAsRead> parts_read,
+                                              unit::PackedBatchCodes& codes) {
+  return with_record_settings(record, [&](const Settings& settings) {
+    return ph::project_viewed_source_packed(record, codes_read, parts_read, settings, codes);
+  });
+}
+
 RecordProjection::RecordProjection(nb::handle options) {
   if (options.is_none()) return;
   const ProjectionRecord record =

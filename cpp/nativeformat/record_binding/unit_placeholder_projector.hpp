@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -52,6 +53,11 @@ class UnitPlaceholderProjector {
   // The same, the record's codes then moved into the unit `codes` has open, packed
   // (placeholder::project_data_record_packed).
   bool project_record(UnitRecord& record, unit::PackedBatchCodes& codes);
+  // The same for a record whose source's codes and parts are viewed where their reader keeps
+  // them (placeholder::project_viewed_source_packed).
+  bool project_record(UnitRecord& record, std::span<const placeholder::CodeAsRead> codes_read,
+                      std::span<const placeholder::PartAsRead> parts_read,
+                      unit::PackedBatchCodes& codes);
 
   using Settings = placeholder::ProjectionSettings;
 
@@ -99,6 +105,12 @@ class RecordProjection {
   // The same, the record's codes then moved into the unit `codes` has open, packed.
   bool project_one(UnitRecord& record, unit::PackedBatchCodes& codes) {
     return projector_->project_record(record, codes);
+  }
+  // The same for a record whose source's codes its reader keeps apart, viewed here.
+  bool project_one(UnitRecord& record, std::span<const placeholder::CodeAsRead> codes_read,
+                   std::span<const placeholder::PartAsRead> parts_read,
+                   unit::PackedBatchCodes& codes) {
+    return projector_->project_record(record, codes_read, parts_read, codes);
   }
 
  private:

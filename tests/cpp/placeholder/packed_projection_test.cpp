@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "placeholder/error.hpp"
+#include "placeholder/projection_format.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "unit/packed_batch_codes.hpp"
 #include "unit/packed_tags.hpp"
@@ -135,6 +136,23 @@ template <class Change>
 UnitRecord coded_then(std::vector<std::string> pieces, Change change) {
   UnitRecord unit = coded(std::move(pieces));
   change(*unit.tags);
+  return unit;
+}
+
+// A link around "%s" then " %d", its codes keyed by both ids the "%s" would take: the plain
+// one and the one named by the text's hash (which the record road gives it past the first).
+UnitRecord keys_of_both_ids() {
+  const auto keyed = [](unit::TagsRecord& tags, std::size_t code, std::size_t part,
+                        const std::string& key) {
+    tags.source_tag_map[code].first = key;
+    tags.source_parts[part].value = key;
+  };
+  UnitRecord unit = coded({"<a>", "%s", "</a>", " %d"});
+  keyed(*unit.tags, 0, 0, "pavix-ph-2");
+  const UnitRecord projected = project_data_record(unit, automatic());
+  for (const auto& [key, entry] : projected.tags->source_tag_map)
+    for (const auto& [name, value] : entry.attributes)
+      if (name == kAttrToken && value == "{PAVIX_P2}") keyed(*unit.tags, 1, 2, key);
   return unit;
 }
 
@@ -354,6 +372,7 @@ std::vector<PackedCase> cases() {
                     tags.source_parts[0].value = "pavix-ph-2";
                   }),
        automatic()},
+      {"keys_of_both_ids", keys_of_both_ids(), automatic()},
       {"key_other_than_id",
        coded_then({"<a>", "%s", "</a>"},
                   [](unit::TagsRecord& tags) { tags.source_tag_map[1].second.id = "other"; }),
@@ -385,6 +404,13 @@ std::vector<PackedCase> cases() {
                   }),
        automatic()},
   };
+}
+
+TEST(PackedProjection, BothIdsOfAPlaceholderCanBeKeysOfCodes) {
+  const UnitRecord unit = keys_of_both_ids();
+  const std::string& hashed = unit.tags->source_tag_map[1].first;
+  EXPECT_EQ(unit.tags->source_tag_map[0].first, "pavix-ph-2");
+  EXPECT_TRUE(hashed.starts_with("pavix-") && hashed.ends_with("-ph-2") && hashed.size() > 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, PackedProjection, testing::ValuesIn(cases()),

@@ -70,8 +70,10 @@ class PipelinedPage {
   ~PipelinedPage() { wait(); }
 
   // The next batch into `spare`'s storage, projected when `projection` is given (prepared
-  // already).
-  PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection) {
+  // already). With `projecting`, its units keep their codes apart for the projection to pack
+  // (it projects them here, or on the caller's thread); otherwise in their records.
+  PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection,
+                 bool projecting) {
     ParsedBatch parsed = ahead_.valid() ? ahead_.get() : parse_batch(page_);
     if (!parsed.last && page_.reads_file()) {
       ahead_ = std::async(std::launch::async, [this] { return parse_batch(page_); });
@@ -79,7 +81,10 @@ class PipelinedPage {
     PageBatch batch;
     batch.units = std::move(emptied_);
     batch.units.reserve(parsed.units.size());
-    for (ReadyUnit& unit : parsed.units) batch.units.push_back(finished_unit(std::move(unit)));
+    for (ReadyUnit& unit : parsed.units) {
+      batch.units.push_back(finished_unit(std::move(unit)));
+      if (!projecting) keep_codes_in_record(batch.units.back());
+    }
     batch.read_failure = parsed.read_failure;
     batch.last = parsed.last;
     batch.languages = std::move(parsed.languages);
@@ -135,7 +140,8 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
         units, page.reads_file(),
         [&](std::vector<FinishedUnit> spare, bool project) {
           return batches->next(std::move(spare),
-                               project && placeholders.active() ? &placeholders : nullptr);
+                               project && placeholders.active() ? &placeholders : nullptr,
+                               placeholders.active());
         },
         [&] {
           py::run_released([&] { batches->free_built(); });

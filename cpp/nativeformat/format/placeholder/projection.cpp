@@ -90,17 +90,17 @@ class Projector {
     }
   }
 
-  // A projection writing packed codes (write_packed) over the codes `tag_map` holds, which
+  // A projection writing packed codes (write_packed) over the codes viewed in `codes`, which
   // stay where they are: an inline code's token is kept apart (inline_number) instead of
   // being added to its entry.
-  Projector(const ProjectionSettings& settings, std::string_view text, const unit::TagMap& tag_map)
+  Projector(const ProjectionSettings& settings, std::string_view text,
+            std::span<const CodeAsRead> codes)
       : settings_(settings), prefix_(choose_token_prefix(text, {})), resolved_text_(text) {
-    out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
-    inline_numbers_.assign(tag_map.size(), 0);
-    for (size_t i = 0; i < tag_map.size(); ++i) {
-      taken_.insert(tag_map[i].first);
-      entry_index_.emplace(tag_map[i].first, i);
-    }
+    out_.text.reserve(text.size() + 12 * (codes.size() + 1));
+    inline_numbers_.assign(codes.size(), 0);
+    viewed_keys_.reserve(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) viewed_keys_.emplace_back(codes[i].key, i);
+    std::ranges::sort(viewed_keys_);
   }
 
   void project_segment(std::string_view segment) {
@@ -178,24 +178,28 @@ class Projector {
   void number_into(SourceNumbering& numbering) { source_numbering_ = &numbering; }
   const std::string& prefix() const { return prefix_; }
 
+  // A code part of a projection writing packed codes over viewed codes.
+  void project_viewed_code(std::string_view key) {
+    if (!settings_.inline_placeholders) {
+      packed_->code_part(key);
+      return;
+    }
+    const std::uint64_t n = next_sequence();
+    const auto found = std::ranges::lower_bound(viewed_keys_, key, {}, &ViewedKey::first);
+    if (found == viewed_keys_.end() || found->first != key) fail_missing_tag_map_entry(key);
+    inline_numbers_[found->second] = n;
+    out_.text += make_token(prefix_, n);
+    packed_->code_part(key);
+  }
+
   void project_code(const SegmentPart& part) {
     if (!settings_.inline_placeholders) {
-      if (packed_) {
-        packed_->code_part(part.value);
-      } else {
-        out_.parts.push_back(part);
-      }
+      out_.parts.push_back(part);
       return;
     }
     std::uint64_t n = next_sequence();
     auto found = entry_index_.find(part.value);
     if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
-    if (packed_) {
-      inline_numbers_[found->second] = n;
-      out_.text += make_token(prefix_, n);
-      packed_->code_part(part.value);
-      return;
-    }
     auto& entry = out_.tag_map[found->second].second;
     if (numbering_) n = numbering_->inline_code(entry);
     std::string token = make_token(prefix_, n);
@@ -237,18 +241,27 @@ class Projector {
     std::string id = "pavix-ph-" + std::to_string(n);
     // Ids made here differ by their number: only keys of the codes the text came with can
     // take one.
-    if (taken_.empty()) return id;
-    if (taken_.insert(id).second) return id;
+    if (taken_.empty() && viewed_keys_.empty()) return id;
+    if (take(id)) return id;
     // The text's hash names ids only when the plain ones are taken, which is rare.
     if (hash_hex_.empty()) hash_hex_ = lower_hex(fnv1a64(resolved_text_));
     std::string hashed = "pavix-" + hash_hex_ + "-ph-" + std::to_string(n);
-    if (taken_.insert(hashed).second) return hashed;
-    const size_t limit = taken_.size() + 2;
+    if (take(hashed)) return hashed;
+    const size_t limit = taken_.size() + viewed_keys_.size() + 2;
     for (size_t j = 2; j <= limit; ++j) {
       std::string numbered = hashed + "-" + std::to_string(j);
-      if (taken_.insert(numbered).second) return numbered;
+      if (take(numbered)) return numbered;
     }
     fail_namespace_exhausted();
+  }
+
+  // Whether `id` was free, now taken. Over viewed codes only their keys are looked at: the
+  // ids made here never meet one another (they differ by number or by suffix).
+  bool take(const std::string& id) {
+    if (viewed_keys_.empty()) return taken_.insert(id).second;
+    const auto found =
+        std::ranges::lower_bound(viewed_keys_, std::string_view(id), {}, &ViewedKey::first);
+    return found == viewed_keys_.end() || found->first != id;
   }
 
   const ProjectionSettings& settings_;
@@ -261,6 +274,10 @@ class Projector {
   Projection out_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, size_t> entry_index_;
+  // The keys of viewed codes, sorted, beside their place: a text has few codes, and sorting
+  // them costs less than the two hash tables above.
+  using ViewedKey = std::pair<std::string_view, size_t>;
+  std::vector<ViewedKey> viewed_keys_;
   std::array<std::uint64_t, kFamilyCount> keyless_counts_{};
   std::vector<std::uint64_t> inline_numbers_;  // per entry of a viewed map
   std::uint64_t sequence_ = 0;
@@ -339,20 +356,46 @@ bool project_plain_text_packed(std::string& text, const ProjectionSettings& sett
   return true;
 }
 
-bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
-                   const unit::TagMap& tag_map) {
+namespace {
+
+// Views of a tag map and its parts, in the calling thread's scratch.
+struct ViewedMap {
+  std::vector<CodeAsRead> codes;
+  std::vector<PartAsRead> parts;
+};
+
+const ViewedMap& view_map(const unit::SegmentParts& parts, const unit::TagMap& tag_map) {
+  thread_local ViewedMap viewed;
+  viewed.codes.clear();
+  viewed.parts.clear();
+  const auto view = [](const std::optional<std::string>& value) {
+    return value ? std::optional<std::string_view>(*value) : std::nullopt;
+  };
+  for (const auto& [key, entry] : tag_map) {
+    viewed.codes.push_back({key, entry.id, entry.kind, entry.attributes, entry.attribute_data,
+                            entry.position, entry.order, view(entry.pair_id),
+                            view(entry.original_name), view(entry.original_text)});
+  }
+  for (const auto& part : parts) viewed.parts.push_back({part.code, part.value});
+  return viewed;
+}
+
+}  // namespace
+
+bool codes_as_read(std::string_view text, std::span<const PartAsRead> parts,
+                   std::span<const CodeAsRead> codes) {
   if (parts.empty()) return false;
   std::vector<std::pair<std::string_view, std::size_t>> keys;
-  keys.reserve(tag_map.size());
-  for (std::size_t i = 0; i < tag_map.size(); ++i) {
-    for (const auto& [name, value] : tag_map[i].second.attributes)
+  keys.reserve(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    for (const auto& [name, value] : codes[i].attributes)
       if (is_placeholder_attribute_key(name)) return false;
-    keys.emplace_back(tag_map[i].first, i);
+    keys.emplace_back(codes[i].key, i);
   }
   std::ranges::sort(keys);
   for (std::size_t i = 1; i < keys.size(); ++i)
     if (keys[i].first == keys[i - 1].first) return false;
-  std::vector<bool> referenced(tag_map.size(), false);
+  std::vector<bool> referenced(codes.size(), false);
   std::size_t at = 0;  // how much of `text` the text parts spell so far
   bool previous_is_text = false;
   for (const auto& part : parts) {
@@ -374,9 +417,15 @@ bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
   return at == text.size() && std::ranges::all_of(referenced, [](bool used) { return used; });
 }
 
-bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
-                               const unit::TagMap& tag_map, const ProjectionSettings& settings,
-                               unit::PackedTextCodes& packed) {
+bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
+                   const unit::TagMap& tag_map) {
+  const ViewedMap& viewed = view_map(parts, tag_map);
+  return codes_as_read(text, viewed.parts, viewed.codes);
+}
+
+bool project_coded_text_packed(std::string& text, std::span<const PartAsRead> parts,
+                               std::span<const CodeAsRead> codes,
+                               const ProjectionSettings& settings, unit::PackedTextCodes& packed) {
   packed.clear();
   if (text.size() > settings.options.max_input_bytes) {
     throw input_too_large(text.size(), settings.options.max_input_bytes);
@@ -385,11 +434,11 @@ bool project_coded_text_packed(std::string& text, const unit::SegmentParts& part
   thread_local unit::PackedTextCodes found;
   found.clear();
   PackedWriter writer(packed, found);
-  Projector projector(settings, text, tag_map);
+  Projector projector(settings, text, codes);
   projector.write_packed(writer);
   for (const auto& part : parts) {
     if (part.code) {
-      projector.project_code(part);
+      projector.project_viewed_code(part.value);
     } else {
       projector.project_segment(part.value);
     }
@@ -397,9 +446,9 @@ bool project_coded_text_packed(std::string& text, const unit::SegmentParts& part
   bool changed = found.codes > 0;
   thread_local std::vector<std::pair<std::string_view, std::string_view>> attributes;
   std::string token;
-  for (std::size_t i = 0; i < tag_map.size(); ++i) {
-    const auto& [key, entry] = tag_map[i];
-    attributes.assign(entry.attributes.begin(), entry.attributes.end());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const CodeAsRead& code = codes[i];
+    attributes.assign(code.attributes.begin(), code.attributes.end());
     char sequence[24];
     if (const std::uint64_t n = projector.inline_number(i)) {
       changed = true;
@@ -409,19 +458,22 @@ bool project_coded_text_packed(std::string& text, const unit::SegmentParts& part
       attributes.emplace_back(kAttrSequence, std::string_view(sequence, written.ptr - sequence));
       attributes.emplace_back(kAttrToken, token);
     }
-    const auto view = [](const std::optional<std::string>& value) {
-      return value ? std::optional<std::string_view>(*value) : std::nullopt;
-    };
     unit::append_packed_code(
-        {key, entry.id, entry.kind, unit::AttributeViews(attributes), entry.attribute_data,
-         entry.position, entry.order, view(entry.pair_id), view(entry.original_name),
-         view(entry.original_text)},
+        {code.key, code.id, code.kind, unit::AttributeViews(attributes), code.attribute_data,
+         code.position, code.order, code.pair_id, code.original_name, code.original_text},
         packed.packed_codes);
   }
-  packed.codes = tag_map.size() + found.codes;
+  packed.codes = codes.size() + found.codes;
   packed.packed_codes += found.packed_codes;
   if (changed) text = std::move(projector.text());
   return changed;
+}
+
+bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
+                               const unit::TagMap& tag_map, const ProjectionSettings& settings,
+                               unit::PackedTextCodes& packed) {
+  const ViewedMap& viewed = view_map(parts, tag_map);
+  return project_coded_text_packed(text, viewed.parts, viewed.codes, settings, packed);
 }
 
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {

@@ -54,11 +54,22 @@ bool project_plain_text_packed(std::string& text, const ProjectionSettings& sett
                                const SourceNumbering* numbering = nullptr,
                                std::optional<SourceNumbering>* numbering_made = nullptr);
 
+// A text's code as its reader gave it, viewed where it lies (a tag map's entry, or a reader's
+// own record of the code); its key is what code parts name.
+using CodeAsRead = unit::PackedCodeFields<unit::StringPairs>;
+// A part of such a text: a run of text, or the key of a code.
+struct PartAsRead {
+  bool code = false;
+  std::string_view value;
+};
+
 // Whether a text's codes are as a reader gives them: code parts naming each entry of the map
 // once (no key repeated), no entry with a projection attribute, text parts neither empty nor
 // side by side that spell `text`. Undoing a projection leaves such a text as it is.
 bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
                    const unit::TagMap& tag_map);
+bool codes_as_read(std::string_view text, std::span<const PartAsRead> parts,
+                   std::span<const CodeAsRead> codes);
 
 // project_tagged_text for a text whose codes are as read (codes_as_read), its codes and parts
 // written into `packed` (emptied first) as packing the projection's map and parts writes them:
@@ -68,6 +79,10 @@ bool codes_as_read(std::string_view text, const unit::SegmentParts& parts,
 bool project_coded_text_packed(std::string& text, const unit::SegmentParts& parts,
                                const unit::TagMap& tag_map, const ProjectionSettings& settings,
                                unit::PackedTextCodes& packed);
+// The same over codes and parts viewed where their reader keeps them.
+bool project_coded_text_packed(std::string& text, std::span<const PartAsRead> parts,
+                               std::span<const CodeAsRead> codes,
+                               const ProjectionSettings& settings, unit::PackedTextCodes& packed);
 
 // Projects the runtime placeholders of a plain text.
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);

@@ -280,6 +280,33 @@ bool project_coded_source_packed(UnitRecord& unit, const ProjectionSettings& set
   return changed;
 }
 
+// The record of a source's viewed codes and parts, as their reader would have made it.
+unit::TagsRecord tags_of(std::span<const CodeAsRead> viewed_codes,
+                         std::span<const PartAsRead> viewed_parts) {
+  const auto owned = [](std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+  };
+  unit::TagsRecord tags;
+  tags.source_tag_map.reserve(viewed_codes.size());
+  for (const CodeAsRead& code : viewed_codes) {
+    unit::TagMapEntry entry;
+    entry.id = code.id;
+    entry.kind = code.kind;
+    entry.attributes = code.attributes;
+    entry.attribute_data = code.attribute_data;
+    entry.position = code.position;
+    entry.order = code.order;
+    entry.pair_id = owned(code.pair_id);
+    entry.original_name = owned(code.original_name);
+    entry.original_text = owned(code.original_text);
+    tags.source_tag_map.emplace_back(std::string(code.key), std::move(entry));
+  }
+  tags.source_parts.reserve(viewed_parts.size());
+  for (const PartAsRead& part : viewed_parts)
+    tags.source_parts.push_back({part.code, std::string(part.value)});
+  return tags;
+}
+
 }  // namespace
 
 UnitRecord project_data_record(UnitRecord unit, const ProjectionSettings& settings) {
@@ -310,8 +337,36 @@ bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& sett
   }
 }
 
+bool project_viewed_source_packed(UnitRecord& unit, std::span<const CodeAsRead> viewed_codes,
+                                  std::span<const PartAsRead> viewed_parts,
+                                  const ProjectionSettings& settings,
+                                  unit::PackedBatchCodes& codes) {
+  if (packed_road.load(std::memory_order_relaxed) == PackedRoad::records ||
+      !codes_as_read(unit.source, viewed_parts, viewed_codes)) {
+    unit.tags = tags_of(viewed_codes, viewed_parts);
+    return project_data_record_packed(unit, settings, codes);
+  }
+  straight_units.fetch_add(1, std::memory_order_relaxed);
+  try {
+    const bool changed =
+        project_coded_text_packed(unit.source, viewed_parts, viewed_codes, settings, source_codes);
+    target_codes.clear();
+    codes.write_tags([&](std::string& packed) {
+      unit::append_packed_unit_codes(source_codes, target_codes, packed);
+    });
+    return changed;
+  } catch (...) {
+    codes.discard_open_unit();
+    throw;
+  }
+}
+
 PackedRoad take_packed_road(PackedRoad road) {
   return packed_road.exchange(road);
+}
+
+PackedRoad packed_road_taken() {
+  return packed_road.load(std::memory_order_relaxed);
 }
 
 std::uint64_t units_projected_straight() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "placeholder/projection.hpp"
 #include "unit/packed_batch_codes.hpp"
@@ -32,12 +33,22 @@ bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettin
 bool project_data_record_packed(unit::UnitRecord& unit, const ProjectionSettings& settings,
                                 unit::PackedBatchCodes& codes);
 
+// project_data_record_packed for a unit without tags and targets whose source's codes and
+// parts its reader keeps apart, viewed in `viewed_codes` and `viewed_parts`: written straight
+// into packed form when they are as read (codes_as_read), making no record per code; through
+// a record made of them otherwise, and on the record road.
+bool project_viewed_source_packed(unit::UnitRecord& unit, std::span<const CodeAsRead> viewed_codes,
+                                  std::span<const PartAsRead> viewed_parts,
+                                  const ProjectionSettings& settings,
+                                  unit::PackedBatchCodes& codes);
+
 // The road project_data_record_packed takes for the units above: straight, or through
 // the records and their packing, which gives the same bytes (kept so that the two can be held
 // against each other). take_packed_road sets it for every later call on every thread and
 // gives the one before; units_projected_straight counts the units that took the straight road.
 enum class PackedRoad { straight, records };
 PackedRoad take_packed_road(PackedRoad road);
+PackedRoad packed_road_taken();
 std::uint64_t units_projected_straight();
 
 // Whether the source or any target carries inline codes: only such a unit has anything to
