@@ -1,6 +1,7 @@
 """The driver that measures the speed table for two installs (bench/table.py)."""
 
 import importlib.util
+import sys
 from pathlib import Path
 
 import pytest
@@ -9,7 +10,17 @@ _spec = importlib.util.spec_from_file_location(
     "_pavix_bench_table", Path(__file__).resolve().parents[2] / "bench" / "table.py"
 )
 table = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(table)
+# The driver puts bench/ on the path and imports its siblings by bare names ("importers",
+# "matching", ...), which would shadow the test folders of those names in this process.
+_bench = Path(_spec.origin).parent
+_path = list(sys.path)
+try:
+    _spec.loader.exec_module(table)
+finally:
+    sys.path[:] = _path
+    for _name, _module in list(sys.modules.items()):
+        if Path(getattr(_module, "__file__", None) or "/").parent == _bench:
+            del sys.modules[_name]
 
 
 def test_each_install_stands_beside_the_peer_of_its_own_round():
