@@ -1,8 +1,9 @@
 """A stream's units closed by another thread while the reading thread is inside the stream
 (a trace function stops the read at the first interpreter call the stream's next() makes) or
 between two units (the reader's own loop stops). Inside, the close is refused and changes
-nothing: the reader then gets every unit. Between two units it goes through and the stream
-ends there: the reader has the units before it and no more. Each case runs in a child
+nothing: the reader then gets every unit. Between two units it goes through, and the
+reader's next step raises: it has the units before the close and is told the stream did not
+end, so no writer takes the close for the end of the document. Each case runs in a child
 process judged by its exit status (see mid_call_close)."""
 
 import pytest
@@ -20,6 +21,7 @@ WRITERS = {
     "tmx": exporters.export_tmx,
     "xliff": exporters.export_xliff,
 }
+CLOSED_BEFORE_THEIR_END = "the units of this streamed document were closed before their end"
 BETWEEN = 700  # units the reader has when the close comes between two
 # How many units the reader has when the close comes inside next(). A PO stream runs
 # interpreter code only while it makes its first batch, so its close comes at the first unit.
@@ -37,11 +39,14 @@ got = []
 
 
 def read():
-    for unit_id, _unit in items:
-        got.append(unit_id)
-        if where == "between units" and len(got) == before:
-            pause()
-    return got
+    try:
+        for unit_id, _unit in items:
+            got.append(unit_id)
+            if where == "between units" and len(got) == before:
+                pause()
+    except ValueError as error:
+        return got, str(error)
+    return got, None
 
 
 def inside_next(frame, event, _arg):
@@ -79,7 +84,7 @@ def test_closing_a_stream_from_another_thread(files, fmt, where):
     assert report["error"] is None
     if where == "inside next()":
         assert report["close"] == BORROWED
-        assert report["result"] == expected
+        assert report["result"] == [expected, None]
     else:
         assert report["close"] is None
-        assert report["result"] == expected[:before]
+        assert report["result"] == [expected[:before], CLOSED_BEFORE_THEIR_END]
