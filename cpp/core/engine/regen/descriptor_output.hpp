@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pavix::regen {
 
 class DescriptorOutput {
  public:
   explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+  // Into a scratch file of the temporary folder `folder`: a failure names that folder.
+  DescriptorOutput(int descriptor, std::string folder)
+      : descriptor_(descriptor), folder_(std::move(folder)) {}
 
   // The buffer to append to directly; call `drain_if_full` after each append.
   std::string& buffer() { return buffer_; }
@@ -28,12 +33,15 @@ class DescriptorOutput {
  private:
   static constexpr std::size_t kDrainAt = 1 << 16;
   int descriptor_;
+  std::string folder_;
   std::string buffer_;
 };
 
 // Copies the file at `path` into `descriptor`, `insertion` put in at byte `at` (after the
-// last byte when the file is shorter). Throws pavix::OSError.
+// last byte when the file is shorter), calling `between_chunks` before each chunk so that a
+// long copy can be stopped. Throws pavix::OSError.
 void copy_file_inserting(const std::string& path, int descriptor, std::uint64_t at,
-                         std::string_view insertion);
+                         std::string_view insertion,
+                         const std::function<void()>& between_chunks);
 
 }  // namespace pavix::regen

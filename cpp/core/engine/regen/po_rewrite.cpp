@@ -267,8 +267,10 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   std::string first_edited;  // the unit of the first entry whose translations change
   po_output::UniqueMessages messages;
   std::optional<io::ScratchFile> scratch;
-  if (header_wants_plural_forms) scratch.emplace();
-  DescriptorOutput out(scratch ? scratch->descriptor() : output);
+  const std::string scratch_folder = io::temporary_directory();
+  if (header_wants_plural_forms) io::writing_in_folder(scratch_folder, [&] { scratch.emplace(); });
+  DescriptorOutput out = scratch ? DescriptorOutput(scratch->descriptor(), scratch_folder)
+                                 : DescriptorOutput(output);
   struct Lookup {
     std::size_t entry;
     std::uint32_t index;
@@ -392,7 +394,11 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   if (!scratch) return;
   const std::string field =
       plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";
-  copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field);
+  // The copy is most of a large catalogue's write-out: the run may stop between its chunks.
+  std::vector<PoUnitLookup> none_asked;
+  std::vector<std::optional<std::string>> no_texts;
+  copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field,
+                      [&] { targets(none_asked, no_texts); });
 }
 
 }  // namespace pavix::regen
