@@ -19,8 +19,7 @@ void DescriptorOutput::flush() {
 }
 
 void copy_file_inserting(const std::string& path, int descriptor, std::uint64_t at,
-                         std::string_view insertion,
-                         const std::function<void()>& between_chunks) {
+                         std::string_view insertion, const std::function<void()>& between_chunks) {
   const std::unique_ptr<io::ByteSource> source = io::open_file_source(path);
   std::string chunk(std::size_t{1} << 16, '\0');
   std::uint64_t copied = 0;

@@ -41,7 +41,6 @@ class DescriptorOutput {
 // last byte when the file is shorter), calling `between_chunks` before each chunk so that a
 // long copy can be stopped. Throws pavix::OSError.
 void copy_file_inserting(const std::string& path, int descriptor, std::uint64_t at,
-                         std::string_view insertion,
-                         const std::function<void()>& between_chunks);
+                         std::string_view insertion, const std::function<void()>& between_chunks);
 
 }  // namespace pavix::regen

@@ -269,8 +269,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   std::optional<io::ScratchFile> scratch;
   const std::string scratch_folder = io::temporary_directory();
   if (header_wants_plural_forms) io::writing_in_folder(scratch_folder, [&] { scratch.emplace(); });
-  DescriptorOutput out = scratch ? DescriptorOutput(scratch->descriptor(), scratch_folder)
-                                 : DescriptorOutput(output);
+  DescriptorOutput out =
+      scratch ? DescriptorOutput(scratch->descriptor(), scratch_folder) : DescriptorOutput(output);
   struct Lookup {
     std::size_t entry;
     std::uint32_t index;
