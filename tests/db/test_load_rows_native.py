@@ -1,0 +1,154 @@
+"""A load takes its batches from the document's walk as native row sets and writes their COPY
+text without a row object per unit. What it stores is what the road of row records (the walk's
+SerializedUnit items, batched, de-duplicated and encoded one by one) stores: the server's tables
+compared, ids aside, into an empty memory and into one in use."""
+
+import psycopg
+import pytest
+from tm_documents import commented, document, meta, stored_memory, unit
+
+from pavix.data.structure import AdjacentContext, BaseStructure, TargetData
+from pavix.db import operations
+from pavix.db.connection import connect_sync
+from pavix.db.serialization import iter_serialized_units
+from pavix.importers import import_po, import_tmx, import_xliff
+
+
+def row_record_road(monkeypatch):
+    """Makes loads take their batches as lists of the walk's row records."""
+    monkeypatch.setattr(
+        operations,
+        "_walk_batches",
+        lambda walk, **limits: operations._iter_load_batches(walk, **limits),
+    )
+
+
+def mixed_document():
+    # Several target locales, a repeated identity, contexts, meta, comments with a project.
+    both = {"de": TargetData("Öffnen"), "fr": TargetData("Ouvrir")}
+    return document(
+        [
+            ("a", unit("Open %s", "Öffne %s", targets=both, comments=[commented("menu", "p")])),
+            ("b", unit("Save\tall\\n", "Alles\nspeichern", meta=meta(usage_count=7))),
+            ("c", unit("Save\tall\\n", "Alles\nspeichern")),
+            ("d", unit("Quit")),
+            ("e", unit("Quit")),
+            (
+                "f",
+                unit(
+                    "Close",
+                    "Schließen",
+                    previous_context=AdjacentContext(source="Open %s"),
+                    extensions={"po_msgctxt": "menu", "note": "x"},
+                ),
+            ),
+        ]
+    )
+
+
+def documents(corpus):
+    # Plurals, message contexts and translator comments (PO), inline codes with their tags and
+    # parts and notes (XLIFF, TMX), and the small mixed document above.
+    return {
+        "po": import_po(str(corpus / "po" / "glib20.ru.po")),
+        "xliff": import_xliff(str(corpus / "xliff" / "glib20.pl.xlf")),
+        "tmx": import_tmx(str(corpus / "tmx" / "glib20.pl.tmx")),
+        "mixed": mixed_document(),
+    }
+
+
+def first_half(doc):
+    keys = list(doc.data)[: len(doc.data) // 2]
+    return BaseStructure(
+        source_locale=doc.source_locale,
+        target_locale=doc.target_locale,
+        data={key: doc.data[key] for key in keys},
+    )
+
+
+def stored_after(dsn, loads, batch_size):
+    handle = connect_sync(dsn, min_size=1)
+    try:
+        handle.setup_sync()
+        for doc in loads:
+            handle.load_sync(doc, progress=False, batch_size=batch_size)
+    finally:
+        handle.close_sync()
+
+    def sql(statement, params=None):
+        with psycopg.connect(dsn) as conn:
+            cur = conn.execute(statement, params)
+            return cur.fetchall() if cur.description else []
+
+    return stored_memory(sql)
+
+
+@pytest.mark.parametrize("name", ["po", "xliff", "tmx", "mixed"])
+@pytest.mark.parametrize("in_use", [False, True], ids=["empty", "in-use"])
+@pytest.mark.parametrize("batch_size", [3, 5000])
+def test_a_load_stores_what_the_row_record_road_stores(
+    corpus, new_database, monkeypatch, name, in_use, batch_size
+):
+    doc = documents(corpus)[name]
+    # In use: half the units are stored first, so the whole load merges those and copies the
+    # others straight into the stored tables.
+    loads = [first_half(doc), doc] if in_use else [doc]
+    native = stored_after(new_database(), loads, batch_size)
+    with monkeypatch.context() as patched:
+        row_record_road(patched)
+        by_records = stored_after(new_database(), loads, batch_size)
+    assert native == by_records
+    assert native["translation_units"]
+    # What each document brings: inline codes from the corpus, comments from the mixed one.
+    shown = ["unit_comments"] if name == "mixed" else ["unit_tags", "segment_parts"]
+    assert all(native[table] for table in shown)
+
+
+def sized_document(count):
+    return document([(f"k{i}", "s" * (i % 7 + 1) * 9, "t" * (i % 5)) for i in range(count)])
+
+
+def record_batch_lengths(doc, batch_size, budget):
+    found = operations._iter_load_batches(
+        iter_serialized_units(doc), batch_size=batch_size, max_batch_bytes=budget
+    )
+    return [len(batch) for batch in found]
+
+
+def native_batch_lengths(doc, batch_size, budget):
+    walk = iter_serialized_units(doc)
+    found = operations._walk_batches(walk, batch_size=batch_size, max_batch_bytes=budget)
+    return [len(batch) for batch in found]
+
+
+def measures(doc):
+    from test_batching import row_bytes
+
+    return [sum(map(row_bytes, (item.unit, *item.tags, *item.parts, *item.comments)))
+            for item in iter_serialized_units(doc)]  # fmt: skip
+
+
+@pytest.mark.parametrize("fit", [0, -1, 1])
+@pytest.mark.parametrize("batch_size", [4, 100])
+def test_native_batches_keep_the_count_and_the_byte_budget(batch_size, fit):
+    doc = sized_document(20)
+    sizes = measures(doc)
+    # A budget exactly the first five row sets (then one byte less or more): the measure of each
+    # row set decides where a batch ends.
+    budget = sum(sizes[:5]) + fit
+    expected = record_batch_lengths(doc, batch_size, budget)
+    assert native_batch_lengths(doc, batch_size, budget) == expected
+    assert sum(expected) == 20 and max(expected) <= batch_size
+    if batch_size == 100:
+        assert expected[0] == (5 if fit >= 0 else 4)
+
+
+@pytest.mark.parametrize(("key", "shown"), [("k1", "'k1'"), ("it's", '"it\'s"')])
+def test_a_row_set_over_the_budget_alone_is_refused_naming_its_unit(key, shown):
+    doc = document([("small", "a", "b"), (key, "x" * 2000, "y")])
+    size = measures(doc)[1]
+    with pytest.raises(ValueError) as caught:
+        iter_serialized_units(doc).take_batch(10, 1000)
+    assert str(caught.value) == (
+        f"translation-memory unit {shown} requires {size} serialized bytes; max_batch_bytes is 1000"
+    )
