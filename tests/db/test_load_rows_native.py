@@ -3,11 +3,13 @@ text without a row object per unit. What it stores is what the road of row recor
 SerializedUnit items, batched, de-duplicated and encoded one by one) stores: the server's tables
 compared, ids aside, into an empty memory and into one in use."""
 
+import itertools
+
 import psycopg
 import pytest
 from tm_documents import commented, document, meta, stored_memory, unit
 
-from pavix.data.structure import AdjacentContext, BaseStructure, TargetData
+from pavix.data.structure import AdjacentContext, BaseStructure, Comment, Origin, TargetData
 from pavix.db import operations
 from pavix.db.connection import connect_sync
 from pavix.db.serialization import iter_serialized_units
@@ -26,9 +28,16 @@ def row_record_road(monkeypatch):
 def mixed_document():
     # Several target locales, a repeated identity, contexts, meta, comments with a project.
     both = {"de": TargetData("Öffnen"), "fr": TargetData("Ouvrir")}
+    note = Comment(
+        context="menu",
+        timestamp="2024-05-06T07:08:09",
+        origin=Origin(system="tm-test", project="p", creator_id="ann"),
+        context_key="k",
+        extensions={"seen": "yes"},
+    )
     return document(
         [
-            ("a", unit("Open %s", "Öffne %s", targets=both, comments=[commented("menu", "p")])),
+            ("a", unit("Open %s", "Öffne %s", targets=both, comments=[note, commented("menu")])),
             ("b", unit("Save\tall\\n", "Alles\nspeichern", meta=meta(usage_count=7))),
             ("c", unit("Save\tall\\n", "Alles\nspeichern")),
             ("d", unit("Quit")),
@@ -104,8 +113,12 @@ def test_a_load_stores_what_the_row_record_road_stores(
     assert all(native[table] for table in shown)
 
 
-def sized_document(count):
-    return document([(f"k{i}", "s" * (i % 7 + 1) * 9, "t" * (i % 5)) for i in range(count)])
+def sized_document(corpus):
+    # Units of every size, with tags and parts (XLIFF), comments, meta and several targets.
+    xliff = import_xliff(str(corpus / "xliff" / "glib20.pl.xlf"))
+    data = dict(list(xliff.data.items())[:14])
+    data.update(mixed_document().data)
+    return BaseStructure(source_locale="en", target_locale="pl", data=data)
 
 
 def record_batch_lengths(doc, batch_size, budget):
@@ -128,19 +141,18 @@ def measures(doc):
             for item in iter_serialized_units(doc)]  # fmt: skip
 
 
-@pytest.mark.parametrize("fit", [0, -1, 1])
 @pytest.mark.parametrize("batch_size", [4, 100])
-def test_native_batches_keep_the_count_and_the_byte_budget(batch_size, fit):
-    doc = sized_document(20)
+def test_native_batches_keep_the_count_and_the_byte_budget(corpus, batch_size):
+    doc = sized_document(corpus)
     sizes = measures(doc)
-    # A budget exactly the first five row sets (then one byte less or more): the measure of each
-    # row set decides where a batch ends.
-    budget = sum(sizes[:5]) + fit
-    expected = record_batch_lengths(doc, batch_size, budget)
-    assert native_batch_lengths(doc, batch_size, budget) == expected
-    assert sum(expected) == 20 and max(expected) <= batch_size
-    if batch_size == 100:
-        assert expected[0] == (5 if fit >= 0 else 4)
+    # Budgets that end the first batch at a row set's last byte, one byte short of it and one
+    # past it: every row set's measure decides where a batch ends.
+    ends = itertools.accumulate(sizes)
+    budgets = {end + fit for end in ends for fit in (-1, 0, 1) if end + fit >= max(sizes)}
+    for budget in sorted(budgets):
+        expected = record_batch_lengths(doc, batch_size, budget)
+        assert native_batch_lengths(doc, batch_size, budget) == expected, budget
+        assert max(expected) <= batch_size
 
 
 @pytest.mark.parametrize(("key", "shown"), [("k1", "'k1'"), ("it's", '"it\'s"')])
