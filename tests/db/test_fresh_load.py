@@ -4,9 +4,8 @@ target locale are stored are merged and the others copied."""
 
 import threading
 
-import psycopg
 import pytest
-from tm_documents import commented, document, stored_memory, unit
+from tm_documents import commented, document, stored_at, stored_memory, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure
 from pavix.db import fresh_rows
@@ -82,13 +81,7 @@ def stored_by_the_merge(new_database, monkeypatch, documents, batch_size):
             load_all(handle, documents, batch_size)
         finally:
             handle.close_sync()
-
-    def sql(statement, params=None):
-        with psycopg.connect(dsn) as conn:
-            cur = conn.execute(statement, params)
-            return cur.fetchall() if cur.description else []
-
-    return stored_memory(sql)
+    return stored_at(dsn)
 
 
 @pytest.mark.parametrize("batch_size", [1, 2, 5000])

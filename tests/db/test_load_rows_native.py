@@ -5,9 +5,8 @@ compared, ids aside, into an empty memory and into one in use."""
 
 import itertools
 
-import psycopg
 import pytest
-from tm_documents import commented, document, meta, stored_memory, unit
+from tm_documents import commented, document, meta, stored_at, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, Comment, Origin, TargetData
 from pavix.db import operations
@@ -83,13 +82,7 @@ def stored_after(dsn, loads, batch_size):
             handle.load_sync(doc, progress=False, batch_size=batch_size)
     finally:
         handle.close_sync()
-
-    def sql(statement, params=None):
-        with psycopg.connect(dsn) as conn:
-            cur = conn.execute(statement, params)
-            return cur.fetchall() if cur.description else []
-
-    return stored_memory(sql)
+    return stored_at(dsn)
 
 
 @pytest.mark.parametrize("name", ["po", "xliff", "tmx", "mixed"])

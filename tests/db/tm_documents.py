@@ -1,5 +1,7 @@
 """Small documents for the translation-memory tests."""
 
+import psycopg
+
 from pavix.data.structure import BaseStructure, Comment, Data, Meta, Origin
 
 
@@ -64,3 +66,14 @@ def stored_memory(sql):
             )
         )
     return rows
+
+
+def stored_at(dsn):
+    """stored_memory of the memory at ``dsn``."""
+
+    def sql(statement, params=None):
+        with psycopg.connect(dsn) as conn:
+            cur = conn.execute(statement, params)
+            return cur.fetchall() if cur.description else []
+
+    return stored_memory(sql)

@@ -399,17 +399,7 @@ class RowSetWalk {
     if (finished_) throw nb::stop_iteration();
     nb::object out;
     try {
-      if (!items_) start();
-      check_unit_targets_unchanged();
-      if (pending_index_ >= pending_.size()) {
-        PyObject* item = PyIter_Next(items_.ptr());
-        if (!item) {
-          if (PyErr_Occurred()) pavix::py::throw_pending();
-          finish();
-          throw nb::stop_iteration();
-        }
-        read_unit(nb::steal(item));
-      }
+      if (!has_row_set()) throw nb::stop_iteration();
       out = serialized_unit_record(pending_[pending_index_++]);
     } catch (const nb::builtin_exception&) {
       throw;  // the end of the walk
@@ -443,19 +433,7 @@ class RowSetWalk {
       carried_.reset();
     }
     try {
-      while (!finished_) {
-        if (!items_) start();
-        check_unit_targets_unchanged();
-        if (pending_index_ >= pending_.size()) {
-          PyObject* item = PyIter_Next(items_.ptr());
-          if (!item) {
-            if (PyErr_Occurred()) pavix::py::throw_pending();
-            finish();
-            break;
-          }
-          read_unit(nb::steal(item));
-          continue;  // a unit of no row sets is none
-        }
+      while (!finished_ && has_row_set()) {
         pavix::db::RowSet rows = std::move(pending_[pending_index_++]);
         pavix::db::refuse_unstorable(rows);
         const std::size_t bytes = pavix::db::row_set_bytes(rows);
@@ -497,7 +475,23 @@ class RowSetWalk {
   }
 
  private:
-  // Makes the row sets of one document unit, all at once.
+  // Whether a row set is ready: the current unit's next one, else those of the next unit
+  // read; at the document's end the walk is finished.
+  bool has_row_set() {
+    if (!items_) start();
+    check_unit_targets_unchanged();
+    if (pending_index_ < pending_.size()) return true;
+    PyObject* item = PyIter_Next(items_.ptr());
+    if (!item) {
+      if (PyErr_Occurred()) pavix::py::throw_pending();
+      finish();
+      return false;
+    }
+    read_unit(nb::steal(item));
+    return true;
+  }
+
+  // Makes the row sets of one document unit, all at once (one at least).
   void read_unit(nb::object unit) {
     unit_targets_ = nb::object();
     try {

@@ -92,19 +92,15 @@ class Line {
     append_copy_value(out_, value);
     return *this;
   }
-  Line& optional_text(const std::optional<std::string>& value) {
-    if (value) return text(*value);
-    separate();
-    append_copy_null(out_);
-    return *this;
-  }
   Line& integer(std::int64_t value) {
     separate();
     append_decimal(out_, value);
     return *this;
   }
-  Line& optional_integer(const std::optional<std::int64_t>& value) {
-    if (value) return integer(*value);
+  // A value or NULL: `write` is text or integer.
+  template <typename T, typename Write>
+  Line& optional(const std::optional<T>& value, Write write) {
+    if (value) return (this->*write)(*value);
     separate();
     append_copy_null(out_);
     return *this;
@@ -144,7 +140,7 @@ void unit_columns(Line& line, const UnitRow& row) {
       .text(row.source_match_text)
       .text(row.placeholder_signature)
       .integer(row.placeholder_index_version)
-      .optional_text(row.target_text)
+      .optional(row.target_text, &Line::text)
       .text(row.source_locale)
       .text(row.target_locale)
       .text(row.status)
@@ -154,7 +150,7 @@ void unit_columns(Line& line, const UnitRow& row) {
       .text(row.domain)
       .integer(row.usage_count)
       .text(row.plural_variant)
-      .optional_integer(row.plural_count)
+      .optional(row.plural_count, &Line::integer)
       .text(row.plural_category)
       .json(row.extensions);
 }
