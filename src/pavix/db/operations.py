@@ -8,7 +8,14 @@ batch is sorted by stored identity before it is written (``in_identity_order``) 
 writes in copy order, so two loads lock the rows of a batch alike; a load the server rolls
 back in a deadlock or serialization failure runs again, up to ``_LOAD_CONFLICT_RETRIES``
 times, when its document can be read again. Rows that can meet no stored row skip the merge
-(``pavix.db.fresh_rows``)."""
+(``pavix.db.fresh_rows``).
+
+A load takes its batches from the document's walk (``RowSetWalk.take_batch``) as native row
+sets (``RowSetBatch``): each unit is read into its records and made into row sets in C++,
+judged and measured against the byte budget there, and the de-duplication, the identity
+order, the splits and the COPY text (``cpp/core/engine/db/row_set_copy.*``) work on them
+without an interpreter object per unit, row or child row. The same calls still take lists of
+the walk's ``SerializedUnit`` records, which ``iter_serialized_units`` hands out one by one."""
 
 from __future__ import annotations
 
@@ -279,6 +286,13 @@ def _iter_load_batches(
             return
 
 
+def _walk_batches(walk: Any, *, batch_size: int, max_batch_bytes: int) -> Iterator[Any]:
+    """The batches of a load taken from the document's row walk, each held natively (no
+    interpreter object per unit or row) and judged before it is handed out."""
+    while (batch := walk.take_batch(batch_size, max_batch_bytes)) is not None:
+        yield batch
+
+
 def _rebuilds_indexes(rows: int, memory_is_empty: bool) -> bool:
     """Whether a load of this many rows drops the indexes its merge never reads and builds
     them after its rows: only into an empty memory, whose readers can miss nothing."""
@@ -291,12 +305,13 @@ def _analyses(rows: int, stored_rows: float) -> bool:
     return rows >= bulk_indexes.BULK_LOAD_ROWS or rows > stored_rows
 
 
-def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
-    """The first row of each stored identity in the batch, in batch order (one native call)."""
+def _deduplicate_batch(batch: Any) -> Any:
+    """The first row of each stored identity in the batch, in batch order (one native call;
+    a list of row records gives a list, a batch the walk took a batch of the same kind)."""
     return _db.deduplicate_batch(batch)
 
 
-def _in_identity_order(batch: list[SerializedUnit]) -> list[SerializedUnit]:
+def _in_identity_order(batch: Any) -> Any:
     """The rows of a batch in the one order every load writes them in, by stored identity (one
     native call): two loads of the same units lock them alike and never wait in a circle."""
     return _db.in_identity_order(batch)
@@ -707,7 +722,7 @@ class TranslationMemory(_MatcherMixin):
         # memory in use, each batch asks which of its rows' sources are stored.
         in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
         fresh = fresh_rows.FreshRows(source_locale, in_use)
-        for batch in _iter_load_batches(
+        for batch in _walk_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         ):
             units_read += len(batch)
@@ -738,9 +753,7 @@ class TranslationMemory(_MatcherMixin):
             await bulk_indexes.analyse_loaded_tables(conn, table)
         return units_read, units_written
 
-    async def _flush_batch(
-        self, conn: Connection, batch: list[SerializedUnit], fresh: Any = None
-    ) -> int:
+    async def _flush_batch(self, conn: Connection, batch: Any, fresh: Any = None) -> int:
         """Writes a de-duplicated batch and returns the number of its units: the rows that
         ``fresh`` (the load's ``fresh_rows.FreshRows``, or None) finds can meet no stored row
         copied straight into the stored tables, the others staged and merged."""

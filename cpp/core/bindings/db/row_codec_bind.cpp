@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,9 +18,11 @@
 #include <vector>
 
 #include "bindings/db/model_row_class.hpp"
+#include "bindings/db/row_set_batch.hpp"
 #include "bindings/db/stored_json.hpp"
 #include "db/limits.hpp"
 #include "db/row_codec.hpp"
+#include "db/row_set_copy.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -27,6 +31,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -314,9 +319,10 @@ void refuse_unstorable_target_keys(nb::handle data) {
   }
 }
 
-nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
-                                 nb::handle target_locale, nb::handle project, nb::handle domain,
-                                 std::set<std::string>* projected_syntaxes = nullptr) {
+std::vector<pavix::db::RowSet> document_unit_rows(nb::handle item, nb::handle source_locale,
+                                                  nb::handle target_locale, nb::handle project,
+                                                  nb::handle domain,
+                                                  std::set<std::string>* projected_syntaxes) {
   if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
     pavix::py::throw_expected("document item: tuple[str, Data]", item.ptr());
@@ -350,17 +356,27 @@ nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
                        field_with_lone_surrogate(unit_key, data));
   }
   if (projected_syntaxes) add_projected_syntaxes(record, *projected_syntaxes);
-  nb::list out;
+  std::vector<pavix::db::RowSet> out;
   if (record.targets.empty()) {
-    out.append(serialized_unit_record(
-        pavix::db::serialize_unit(key, record, {source, target, project_text, domain_text})));
+    out.push_back(
+        pavix::db::serialize_unit(key, record, {source, target, project_text, domain_text}));
     return out;
   }
+  out.reserve(record.targets.size());
   for (const pavix::unit::TargetRecord& entry : record.targets) {
     const pavix::unit::UnitRecord view = pavix::db::target_view(record, entry);
-    out.append(serialized_unit_record(
-        pavix::db::serialize_unit(key, view, {source, entry.locale, project_text, domain_text})));
+    out.push_back(
+        pavix::db::serialize_unit(key, view, {source, entry.locale, project_text, domain_text}));
   }
+  return out;
+}
+
+nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
+                                 nb::handle target_locale, nb::handle project, nb::handle domain) {
+  nb::list out;
+  for (const pavix::db::RowSet& rows :
+       document_unit_rows(item, source_locale, target_locale, project, domain, nullptr))
+    out.append(serialized_unit_record(rows));
   return out;
 }
 
@@ -383,34 +399,8 @@ class RowSetWalk {
     if (finished_) throw nb::stop_iteration();
     nb::object out;
     try {
-      if (!items_) start();
-      check_unit_targets_unchanged();
-      if (pending_index_ >= pending_.size()) {
-        PyObject* item = PyIter_Next(items_.ptr());
-        if (!item) {
-          if (PyErr_Occurred()) pavix::py::throw_pending();
-          finish();
-          throw nb::stop_iteration();
-        }
-        nb::object unit = nb::steal(item);
-        unit_targets_ = nb::object();
-        try {
-          pending_ = serialize_document_unit(unit, source_locale_, target_locale_, project_,
-                                             domain_, &projected_syntaxes_);
-        } catch (nb::python_error& error) {
-          // An integer no 64-bit column holds (a usage count, a tag position): named by its
-          // unit, before anything of the batch is sent.
-          if (!error.matches(PyExc_OverflowError) || !PyTuple_Check(unit.ptr()) ||
-              PyTuple_GET_SIZE(unit.ptr()) != 2 ||
-              !PyUnicode_Check(PyTuple_GET_ITEM(unit.ptr(), 0)))
-            throw;
-          pavix::throw_error(pavix::ErrorCode::tm_unit_integer_out_of_range,
-                             pavix::py::utf8_view(PyTuple_GET_ITEM(unit.ptr(), 0)));
-        }
-        pending_index_ = 0;
-        remember_unit_targets(unit);
-      }
-      out = pending_[pending_index_++];
+      if (!has_row_set()) throw nb::stop_iteration();
+      out = serialized_unit_record(pending_[pending_index_++]);
     } catch (const nb::builtin_exception&) {
       throw;  // the end of the walk
     } catch (...) {
@@ -418,6 +408,56 @@ class RowSetWalk {
       throw;
     }
     return out;
+  }
+
+  // The next batch of a load, held natively: row sets taken while the batch holds fewer than
+  // `batch_limit` and their measures stay within `byte_limit`; None once the document has
+  // ended. The row set that did not fit is kept for the next batch. Each row set is judged
+  // (what the server cannot store, a row set larger than the budget alone) before its batch
+  // is handed out, naming its unit. Closed as next() is.
+  nb::object take_batch(nb::handle batch_limit, nb::handle byte_limit) {
+    const pavix::py::BorrowFlag::Exclusive busy(borrow_);
+    if (closed_) pavix::throw_error(pavix::ErrorCode::row_walk_closed);
+    // Checked at the load's call (both at least 1); Python integers of any size are taken.
+    const auto limit = [](nb::handle value) {
+      return static_cast<std::size_t>(
+          std::max<std::int64_t>(1, pavix::py::saturated_int64(value.ptr())));
+    };
+    const std::size_t batch_size = limit(batch_limit);
+    const std::size_t max_batch_bytes = limit(byte_limit);
+    auto store = std::make_shared<pavix::db::binding::RowSetStore>();
+    std::size_t batch_bytes = 0;
+    if (carried_) {
+      store->rows.push_back(std::move(*carried_));
+      batch_bytes = carried_bytes_;
+      carried_.reset();
+    }
+    try {
+      while (!finished_ && has_row_set()) {
+        pavix::db::RowSet rows = std::move(pending_[pending_index_++]);
+        pavix::db::refuse_unstorable(rows);
+        const std::size_t bytes = pavix::db::row_set_bytes(rows);
+        if (bytes > max_batch_bytes)
+          pavix::throw_error(pavix::ErrorCode::tm_unit_too_large, rows.unit.unit_key, bytes,
+                             max_batch_bytes);
+        const std::size_t size = store->rows.size();
+        if (size > 0 && (size >= batch_size || batch_bytes + bytes > max_batch_bytes)) {
+          carried_ = std::move(rows);
+          carried_bytes_ = bytes;
+          break;
+        }
+        store->rows.push_back(std::move(rows));
+        batch_bytes += bytes;
+      }
+    } catch (...) {
+      finish_after_failure();
+      throw;
+    }
+    if (store->rows.empty()) return nb::none();
+    store->identities.resize(store->rows.size());
+    for (std::size_t i = 0; i < store->rows.size(); ++i)
+      pavix::db::identity_key(store->rows[i], store->identities[i]);
+    return nb::cast(pavix::db::binding::RowSetBatch::whole(std::move(store)));
   }
 
   // The placeholder syntaxes projected in the sources of the units walked so far, sorted.
@@ -435,9 +475,45 @@ class RowSetWalk {
   }
 
  private:
+  // Whether a row set is ready: the current unit's next one, else those of the next unit
+  // read; at the document's end the walk is finished.
+  bool has_row_set() {
+    if (!items_) start();
+    check_unit_targets_unchanged();
+    if (pending_index_ < pending_.size()) return true;
+    PyObject* item = PyIter_Next(items_.ptr());
+    if (!item) {
+      if (PyErr_Occurred()) pavix::py::throw_pending();
+      finish();
+      return false;
+    }
+    read_unit(nb::steal(item));
+    return true;
+  }
+
+  // Makes the row sets of one document unit, all at once (one at least).
+  void read_unit(nb::object unit) {
+    unit_targets_ = nb::object();
+    try {
+      pending_ = document_unit_rows(unit, source_locale_, target_locale_, project_, domain_,
+                                    &projected_syntaxes_);
+    } catch (nb::python_error& error) {
+      // An integer no 64-bit column holds (a usage count, a tag position): named by its
+      // unit, before anything of the batch is sent.
+      if (!error.matches(PyExc_OverflowError) || !PyTuple_Check(unit.ptr()) ||
+          PyTuple_GET_SIZE(unit.ptr()) != 2 || !PyUnicode_Check(PyTuple_GET_ITEM(unit.ptr(), 0)))
+        throw;
+      pavix::throw_error(pavix::ErrorCode::tm_unit_integer_out_of_range,
+                         pavix::py::utf8_view(PyTuple_GET_ITEM(unit.ptr(), 0)));
+    }
+    pending_index_ = 0;
+    remember_unit_targets(unit);
+  }
+
   void finish() {
     finished_ = true;
-    pending_ = nb::list();
+    pending_.clear();
+    carried_.reset();
     unit_targets_ = nb::object();
     unit_target_entries_.clear();
     if (!items_ || items_closed_) return;
@@ -500,8 +576,10 @@ class RowSetWalk {
   nb::object document_, project_, domain_;
   nb::object source_locale_, target_locale_;
   nb::object items_;
-  nb::list pending_;
+  std::vector<pavix::db::RowSet> pending_;
   std::size_t pending_index_ = 0;
+  std::optional<pavix::db::RowSet> carried_;  // taken for a batch that it did not fit
+  std::size_t carried_bytes_ = 0;
   nb::object unit_key_, unit_targets_;
   std::vector<std::pair<nb::object, nb::object>> unit_target_entries_;
   std::set<std::string> projected_syntaxes_;
@@ -776,7 +854,18 @@ PAVIX_BINDINGS(db_row_codec) {
                                      nb::arg("document"), nb::arg("project"), nb::arg("domain"));
   pavix::py::bind_iterator(row_set_walk_class, &RowSetWalk::next);
   row_set_walk_class.def("close", &RowSetWalk::close)
+      .def("take_batch", &RowSetWalk::take_batch, nb::arg("batch_size"), nb::arg("max_batch_bytes"))
       .def("projected_syntaxes", &RowSetWalk::projected_syntaxes);
+  // Iterating a batch makes its rows' records on demand, for a caller that looks into it; the
+  // load itself never does.
+  nb::class_<pavix::db::binding::RowSetBatch>(db, "RowSetBatch")
+      .def("__len__", &pavix::db::binding::RowSetBatch::size)
+      .def("__iter__", [](const pavix::db::binding::RowSetBatch& batch) {
+        nb::list records;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+          records.append(serialized_unit_record(batch.rows(i)));
+        return nb::iter(records);
+      });
   db.def("refuse_unstorable_target_keys", &refuse_unstorable_target_keys, nb::arg("data"));
   db.attr("MAX_LOCALE_BYTES") = pavix::db::kMaxLocaleBytes;
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));

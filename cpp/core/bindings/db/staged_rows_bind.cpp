@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/db/row_set_batch.hpp"
 #include "db/copy_text.hpp"
+#include "db/row_set_copy.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -30,12 +32,22 @@
 #include "pavix/text/json_string.hpp"
 
 namespace nb = nanobind;
+using pavix::db::binding::RowSetBatch;
 using pavix::py::Ref;
 
 namespace {
 
 void fail() {
   pavix::py::throw_pending();
+}
+
+// A batch the document's walk took natively, or null for a list of row records.
+const RowSetBatch* native_batch(nb::handle batch) {
+  return nb::isinstance<RowSetBatch>(batch) ? nb::inst_ptr<RowSetBatch>(batch) : nullptr;
+}
+
+nb::object batch_object(RowSetBatch batch) {
+  return nb::cast(std::move(batch));
 }
 
 enum class Kind { text, optional_text, integer, optional_integer, flag, json };
@@ -360,6 +372,12 @@ nb::tuple copy_texts(const std::array<std::string, 4>& out) {
 
 // The COPY text of a batch: one buffer per staging table, in batch order.
 nb::tuple encode_copy_batch(nb::handle batch) {
+  if (const RowSetBatch* native = native_batch(batch)) {
+    pavix::db::CopyTexts out;
+    for (std::size_t i = 0; i < native->size(); ++i)
+      pavix::db::append_staged_copy(out, native->rows(i));
+    return copy_texts(out);
+  }
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::array<std::string, 4> out;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
@@ -500,7 +518,14 @@ void identity_key(PyObject* item, std::string& key) {
 }
 
 // The rows of a batch without the repeats of an earlier row's stored identity.
-nb::list deduplicate_batch(nb::handle batch) {
+nb::object deduplicate_batch(nb::handle batch) {
+  if (const RowSetBatch* native = native_batch(batch)) {
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < native->size(); ++i)
+      if (seen.insert(native->identity(i)).second) kept.push_back(i);
+    return batch_object(native->picked(kept));
+  }
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::unordered_set<std::string> seen;
   nb::list kept;
@@ -516,7 +541,15 @@ nb::list deduplicate_batch(nb::handle batch) {
 // The rows of a de-duplicated batch sorted by their stored identity, byte by byte: every load
 // writes (and so locks) the rows of one batch in this order, so two loads of the same units
 // wait for each other in one direction and never in a circle.
-nb::list in_identity_order(nb::handle batch) {
+nb::object in_identity_order(nb::handle batch) {
+  if (const RowSetBatch* native = native_batch(batch)) {
+    std::vector<std::size_t> order(native->size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return native->identity(a) < native->identity(b);
+    });
+    return batch_object(native->picked(order));
+  }
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   std::vector<std::pair<std::string, Py_ssize_t>> keyed(static_cast<std::size_t>(count));
@@ -542,6 +575,14 @@ class LoadIdentities {
   // Takes the identities of a de-duplicated batch; returns (new, repeated): its rows whose
   // identity none of the batches before brought, and the others, each in batch order.
   nb::tuple split(nb::handle batch) {
+    if (const RowSetBatch* native = native_batch(batch)) {
+      std::vector<std::size_t> fresh, repeated;
+      for (std::size_t i = 0; i < native->size(); ++i)
+        (seen_.insert(std::hash<std::string>{}(native->identity(i))).second ? fresh : repeated)
+            .push_back(i);
+      return nb::make_tuple(batch_object(native->picked(fresh)),
+                            batch_object(native->picked(repeated)));
+    }
     nb::object items = pavix::py::fast_sequence(batch, "batch: list");
     nb::list fresh, repeated;
     std::string key;
@@ -569,12 +610,33 @@ void append_array_element(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+nb::tuple text_arrays(std::array<std::string, 3>& arrays) {
+  nb::list out;
+  for (std::string& array : arrays) {
+    array.append(array.empty() ? "{}" : "}");
+    out.append(pavix::py::to_str(array));
+  }
+  return nb::make_tuple(out[0], out[1], out[2]);
+}
+
 // The source texts, target locales and target texts (NULL when untranslated) of a batch's
 // rows, in batch order, as three text[] literals: what the memory is asked whether it already
 // holds, sent as three values rather than one per row.
 nb::tuple batch_sources(nb::handle batch) {
-  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::array<std::string, 3> arrays;
+  if (const RowSetBatch* native = native_batch(batch)) {
+    for (std::size_t i = 0; i < native->size(); ++i) {
+      const pavix::db::UnitRow& unit = native->rows(i).unit;
+      append_array_element(arrays[0], unit.source_text);
+      append_array_element(arrays[1], unit.target_locale);
+      if (!unit.target_text)
+        arrays[2].append(arrays[2].empty() ? "{NULL" : ",NULL");
+      else
+        append_array_element(arrays[2], *unit.target_text);
+    }
+    return text_arrays(arrays);
+  }
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
     PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
     expect_type(item, kSerializedUnit, "item: SerializedUnit");
@@ -588,20 +650,18 @@ nb::tuple batch_sources(nb::handle batch) {
     else
       append_array_element(arrays[2], text_of(target.get(), "target_text"));
   }
-  nb::list out;
-  for (std::string& array : arrays) {
-    array.append(array.empty() ? "{}" : "}");
-    out.append(pavix::py::to_str(array));
-  }
-  return nb::make_tuple(out[0], out[1], out[2]);
+  return text_arrays(arrays);
 }
 
 // Splits a batch by the positions `chosen` names: (the rows not chosen, the rows chosen), each
 // in batch order.
 nb::tuple split_rows(nb::handle batch, nb::handle chosen) {
-  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  const RowSetBatch* native = native_batch(batch);
+  nb::object items;
+  if (!native) items = pavix::py::fast_sequence(batch, "batch: list");
   nb::object positions = pavix::py::fast_sequence(chosen, "chosen: list[int]");
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+  const Py_ssize_t count =
+      native ? static_cast<Py_ssize_t>(native->size()) : PySequence_Fast_GET_SIZE(items.ptr());
   std::vector<bool> is_chosen(static_cast<std::size_t>(count), false);
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(positions.ptr()); ++i) {
     const Py_ssize_t at = PyLong_AsSsize_t(PySequence_Fast_GET_ITEM(positions.ptr(), i));
@@ -610,6 +670,12 @@ nb::tuple split_rows(nb::handle batch, nb::handle chosen) {
       pavix::py::throw_expected("chosen: positions in the batch",
                                 PySequence_Fast_GET_ITEM(positions.ptr(), i));
     is_chosen[static_cast<std::size_t>(at)] = true;
+  }
+  if (native) {
+    std::vector<std::size_t> others, picked;
+    for (std::size_t i = 0; i < native->size(); ++i) (is_chosen[i] ? picked : others).push_back(i);
+    return nb::make_tuple(batch_object(native->picked(others)),
+                          batch_object(native->picked(picked)));
   }
   nb::list others, picked;
   for (Py_ssize_t i = 0; i < count; ++i)
@@ -621,6 +687,12 @@ nb::tuple split_rows(nb::handle batch, nb::handle chosen) {
 // The COPY text of a batch that goes straight into the stored tables: unit rows with their
 // source's code identity last, child rows under their unit's id.
 nb::tuple encode_stored_batch(nb::handle batch) {
+  if (const RowSetBatch* native = native_batch(batch)) {
+    pavix::db::CopyTexts out;
+    for (std::size_t i = 0; i < native->size(); ++i)
+      pavix::db::append_stored_copy(out, native->rows(i));
+    return copy_texts(out);
+  }
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::array<std::string, 4> out;
   std::string identity;
