@@ -56,7 +56,9 @@ def units_of(forms: dict[int, str], status=TranslationStatus.TRANSLATED) -> dict
 
 
 def document_of(units: dict[str, Data]) -> BaseStructure:
-    return BaseStructure(source_locale="en", target_locale="de", data=units, extensions=STORED_HEADER)
+    return BaseStructure(
+        source_locale="en", target_locale="de", data=units, extensions=STORED_HEADER
+    )
 
 
 def write_document(document, output):
@@ -169,7 +171,11 @@ WRITTEN = {
         {0: "%d Datei", 1: "%d Dateien", 2: "%d Dateien (viele)"},
     ),
     # An empty form past the count holds no translation: nothing is lost without it.
-    "empty form": ({0: "%d Datei", 1: "%d Dateien", 2: ""}, False, {0: "%d Datei", 1: "%d Dateien"}),
+    "empty form": (
+        {0: "%d Datei", 1: "%d Dateien", 2: ""},
+        False,
+        {0: "%d Datei", 1: "%d Dateien"},
+    ),
 }
 
 

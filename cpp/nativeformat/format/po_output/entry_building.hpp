@@ -46,12 +46,12 @@ using po::parse_plural_forms_header;
 // The entries in the order their keys first appear. A unit joins the entry of its
 // "po_entry_index", else, when it carries plural information or PO fields, of its id less a
 // "[N]" suffix, else of its own id; a plural index at or past `plural_count` drops a plural
-// unit (FormsPastCount::left_out: these entries make no catalogue). Ids that merely end in "[N]" (array keys of other formats) stay entries of their own.
-// With `repeated` = given_context, an entry whose msgctxt and msgid repeat an earlier entry's
-// or the header's gets a msgctxt from the id of its first unit (unique_messages.hpp) and then
-// the unit-id marker, since its msgid no longer names it; a catalogue needs this, a TMX or
-// XLIFF file, whose units have ids, does not. The units are used up: their texts move into
-// the entries and each record is emptied once read.
+// unit (FormsPastCount::left_out: these entries make no catalogue). Ids that merely end in "[N]"
+// (array keys of other formats) stay entries of their own. With `repeated` = given_context, an
+// entry whose msgctxt and msgid repeat an earlier entry's or the header's gets a msgctxt from the
+// id of its first unit (unique_messages.hpp) and then the unit-id marker, since its msgid no longer
+// names it; a catalogue needs this, a TMX or XLIFF file, whose units have ids, does not. The units
+// are used up: their texts move into the entries and each record is emptied once read.
 enum class RepeatedMessages { kept, given_context };
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
