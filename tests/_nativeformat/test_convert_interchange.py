@@ -445,7 +445,8 @@ def test_entry_and_plural_index_fold_forms_into_one_entry(tmp_path):
     )
     second = tu("u2", "%d files", "%d Dateien", common + prop("x-po-plural-index", "+1"))
     header = prop("x-po-metadata-json", '{"Plural-Forms":"nplurals=2; plural=(n != 1);"}')
-    third = tu("u3", "ignored", "ignoriert", common + prop("x-po-plural-index", "2"))
+    # An empty form past the header's count holds no translation: it is left out.
+    third = tu("u3", "ignored", "", common + prop("x-po-plural-index", "2"))
     count, out = convert_to_po(tmp_path, "f.tmx", tmx(first + second + third, header_body=header))
     assert count == 1
     [entry] = polib.pofile(str(out))
@@ -455,11 +456,19 @@ def test_entry_and_plural_index_fold_forms_into_one_entry(tmp_path):
     msgfmt_check(out)
 
 
-def test_out_of_range_form_can_still_name_the_plural(tmp_path):
+@pytest.mark.parametrize("form", ["", "Äpfel"])
+def test_out_of_range_form_can_still_name_the_plural(tmp_path, form):
     header = prop("x-po-metadata-json", '{"Plural-Forms":"nplurals=1; plural=0;"}')
     units = tu("x", "apple", "Apfel", prop("x-po-msgid", "apple")) + tu(
-        "x[1]", "apples", "Äpfel", prop("x-po-msgid", "apple")
+        "x[1]", "apples", form, prop("x-po-msgid", "apple")
     )
+    if form:
+        # A translated form past the count is no form msgfmt takes: refused, not dropped.
+        with pytest.raises(ValueError, match="msgstr.1. is past the nplurals=1") as raised:
+            convert_to_po(tmp_path, "o.tmx", tmx(units, header_body=header))
+        assert refused_units(raised.value) == ["x[1]"]
+        assert not (tmp_path / "out.po").exists()
+        return
     _, out = convert_to_po(tmp_path, "o.tmx", tmx(units, header_body=header))
     [entry] = polib.pofile(str(out))
     # The singular translation stays, as the one form the header allows.

@@ -77,6 +77,10 @@ def test_a_header_unit_after_the_plural_units_still_sets_their_number_of_forms(t
     catalogue = plural_catalogue()
     catalogue.metadata.pop("Plural-Forms")
     doc = document_from_catalogue(catalogue)
+    # The third forms hold nothing: a translated form past the header's count is refused.
+    for unit_id, unit in doc.data.items():
+        if unit_id.endswith("[2]"):
+            unit.target = ""
     doc.data["header"] = Data(
         "",
         target="Plural-Forms: nplurals=2; plural=(n != 1);\n",

@@ -6,6 +6,7 @@ import subprocess
 
 import polib
 import pytest
+from gettext_judge import msgfmt_accepts, refused_units
 from lxml import etree
 from translate.storage.tmx import tmxfile
 from translate.storage.xliff import xlifffile
@@ -116,9 +117,17 @@ def test_public_writers_keep_what_the_converter_keeps(corpus, fmt, tmp_path):
             target_language=_given_locale(source),
             mode="auto",
         )
-        _nativeformat.convert_interchange(
-            str(folder / f"native.{fmt}"), str(folder / "native.po"), fmt, "po"
-        )
+        try:
+            _nativeformat.convert_interchange(
+                str(folder / f"native.{fmt}"), str(folder / "native.po"), fmt, "po"
+            )
+        except ValueError as error:
+            # A catalogue that holds forms past its own nplurals (which msgfmt -c refuses as
+            # it stands) is refused naming them, not written without them.
+            assert not msgfmt_accepts(source), source.name
+            assert "is past the nplurals" in str(error), source.name
+            assert refused_units(error), source.name
+            continue
         native = _entries(folder / "native.po")
         assert _entries(folder / "converted.po") == native, source.name
         public = _entries(folder / "public.po")

@@ -9,6 +9,7 @@ import threading
 
 import polib
 import pytest
+from gettext_judge import refused_units
 
 from pavix.data.structure import (
     BaseStructure,
@@ -221,8 +222,8 @@ ONE, FEW = PluralCategory.ONE, PluralCategory.FEW
             {"n[0]": form("a", FEW), "n[1]": form("b", ONE)},
             {0: "a", 1: "b", 2: ""},
         ),
-        # The only form lies past the stored count: form 0 still carries the translation.
-        ("de", DE_HEADER, {"n[2]": form("x")}, {0: "x", 1: ""}),
+        # The only form lies past the stored count and holds nothing: form 0 is written empty.
+        ("de", DE_HEADER, {"n[2]": form("")}, {0: "", 1: ""}),
         ("de", None, {"n[1]": form("x")}, {0: "x", 1: "x"}),
     ],
 )
@@ -235,6 +236,20 @@ def test_plural_forms_take_their_gettext_index(tmp_path, locale, stored_header, 
     msgfmt_accepts(tmp_path / "out.po")
     (entry,) = polib.pofile(str(tmp_path / "out.po"))
     assert (entry.msgid, entry.msgid_plural, entry.msgstr_plural) == ("file", "files", forms)
+
+
+def test_a_translated_form_only_past_the_stored_count_is_refused(tmp_path):
+    # Written as form 0 it would say the singular where the unit says the third form.
+    document = BaseStructure(
+        source_locale="en",
+        target_locale="de",
+        extensions={"po_metadata_json": DE_HEADER},
+        data={"n[2]": form("x")},
+    )
+    with pytest.raises(ValueError, match=r"msgstr\[2\] is past the nplurals=2") as raised:
+        export_po(document, tmp_path / "out.po")
+    assert refused_units(raised.value) == ["n[2]"]
+    assert not (tmp_path / "out.po").exists()
 
 
 def test_plural_index_beyond_the_output_limit(tmp_path):

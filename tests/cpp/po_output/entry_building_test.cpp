@@ -65,6 +65,28 @@ TEST(EntryBuilding, NpluralsDropsFormsBeyondIt) {
   EXPECT_EQ(build(units())[0].plural_forms.size(), 2u);
 }
 
+TEST(EntryBuilding, CompletingKeepsATranslatedFormPastTheCountForTheCheck) {
+  PoEntry entry;
+  entry.msgid = "m";
+  entry.msgid_plural = "ms";
+  entry.plural_forms = {{0, "a"}, {3, ""}, {4, "e"}};
+  complete_po_entry(entry, 2);
+  // The empty form past the count goes; the one with text stays, the gap below it filled.
+  EXPECT_EQ(entry.plural_forms,
+            (std::map<std::uint32_t, std::string>{{0, "a"}, {1, ""}, {2, ""}, {3, ""}, {4, "e"}}));
+  MsgfmtRefusals refusals;
+  refusals.check_plural_count(
+      entry, 2, [](std::uint32_t index) { return "m[" + std::to_string(index) + "]"; });
+  try {
+    refusals.throw_if_any("out.po");
+    FAIL() << "no refusal";
+  } catch (const std::exception& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("\"m[4]\""), std::string::npos) << message;
+    EXPECT_NE(message.find("msgstr[4] is past the nplurals=2"), std::string::npos) << message;
+  }
+}
+
 TEST(EntryBuilding, OrdinaryIdsEndingInAnIndexStayApart) {
   // Array keys of JSON or CSV sources: without plural data or PO fields they are no forms.
   UnitList units;

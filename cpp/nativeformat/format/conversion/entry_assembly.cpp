@@ -114,15 +114,8 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
         target_locale && !target_locale->empty() && !po::plural_forms_field(header.fields);
     often_known_ = true;
   }
-  if (place.form) {
-    const std::optional<std::uint32_t>& count = plural_count_;
-    if (count && *place.form >= *count) {
-      if (pending_ && pending_key_ == place.key && pending_->msgid_plural.empty()) {
-        pending_->msgid_plural = properties.msgid_plural.value_or(record.source);
-      }
-      return;
-    }
-  }
+  // A form at or past the header's count joins its entry as any other: the entry's check
+  // refuses it where msgfmt would, and an untranslated or fuzzy entry keeps it.
   if (pending_ && pending_key_ != place.key) write_pending();
   if (!pending_) {
     pending_ = new_entry(record, properties, place);
@@ -143,11 +136,12 @@ void PoEntryAssembler::finish() {
 
 void PoEntryAssembler::write_pending() {
   PoEntry& entry = *pending_;
-  // A singular entry that an out-of-range form gave a plural text keeps its translation as
-  // form 0; written as msgstr it would be dropped, and a plural entry without forms is
-  // refused by the gettext tools.
-  if (!entry.msgid_plural.empty() && entry.plural_forms.empty()) {
-    entry.plural_forms.emplace(0, std::move(entry.msgstr));
+  // A singular unit whose entry other units made plural keeps its translation as form 0:
+  // written as msgstr it would be dropped, and a plural entry without forms is refused by the
+  // gettext tools.
+  if (!entry.msgid_plural.empty() && (entry.plural_forms.empty() || !entry.msgstr.empty())) {
+    entry.plural_forms.try_emplace(0, std::move(entry.msgstr));
+    entry.msgstr.clear();
   }
   written_messages_.make_unique(entry, pending_unit_id_);
   po_output::complete_po_entry(entry, plural_count_);

@@ -35,8 +35,8 @@ class PoEntryAssembler {
   explicit PoEntryAssembler(file_output::BufferedFile& file);
 
   // Adds one unit that is not a gettext domain header unit. `header` gives the plural count
-  // (its Plural-Forms field): a plural form at or past it adds nothing, but may give an open
-  // entry its msgid_plural. An entry is written with a form for every index below the count
+  // (its Plural-Forms field): a plural form at or past it is kept for the entry's check (an
+  // empty one is dropped). An entry is written with a form for every index below the count
   // (complete_po_entry), its refusal kept where msgfmt -c would refuse it
   // (entry_msgfmt_check.hpp), or PluralFormsWanted. Throws PluralFormsWanted, the errors of
   // select_po_target_text, OSError from the duplicate registry, OutputFailure from the file.

@@ -165,8 +165,8 @@ using UnitPlace = PoEntryBuilder::UnitPlace;
 
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
-                     std::optional<std::uint32_t> plural_count, const EntryIndex& index,
-                     std::deque<std::string>& index_keys) {
+                     std::optional<std::uint32_t> plural_count, FormsPastCount past_count,
+                     const EntryIndex& index, std::deque<std::string>& index_keys) {
   UnitPlace place;
   const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
   place.grouped_by_suffix = grouping.grouped_by_suffix;
@@ -177,7 +177,8 @@ UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
   } else if (place.grouped_by_suffix) {
     place.key = place.key.substr(0, unit_id.rfind('['));
   }
-  place.kept = !(record.plural && plural_count && place.plural_index >= *plural_count);
+  place.kept = past_count == FormsPastCount::kept ||
+               !(record.plural && plural_count && place.plural_index >= *plural_count);
   if (place.kept) place.hash = index.hash_of(place.key);
   return place;
 }
@@ -264,7 +265,8 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
 }
 
 void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,
-                             const PluralCategoryIndexes& category_indexes) {
+                             const PluralCategoryIndexes& category_indexes,
+                             FormsPastCount past_count) {
   if (entry.form_rows.empty()) return;
   const auto below_count = [&](std::uint32_t index) {
     return !plural_count || index < *plural_count;
@@ -287,7 +289,7 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (!index && row.category && *row.category < category_indexes.size())
       index = category_indexes[*row.category];
     if (!index) index = row.suffix_index;
-    if (!index || !below_count(*index)) continue;
+    if (!index || (past_count == FormsPastCount::left_out && !below_count(*index))) continue;
     if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
       throw_error(ErrorCode::po_plural_forms_limit, kMaxPluralOutputForms);
     const auto held = forms.find(*index);
@@ -306,8 +308,9 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
 void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count) {
   if (!entry.plural_forms.empty()) {
     if (plural_count) {
-      entry.plural_forms.erase(entry.plural_forms.lower_bound(*plural_count),
-                               entry.plural_forms.end());
+      std::erase_if(entry.plural_forms, [&](const auto& form) {
+        return form.first >= *plural_count && form.second.empty();
+      });
     }
     // A plural entry none of whose units named a plural source takes its msgid for it.
     if (entry.msgid_plural.empty()) entry.msgid_plural = entry.msgid;
@@ -394,7 +397,9 @@ PoEntryBuilder::~PoEntryBuilder() = default;
 
 void PoEntryBuilder::add(std::string_view unit_id, unit::UnitRecord&& record) {
   WaitingUnit& unit = waiting_[added_ % waiting_.size()];
-  unit.place = place_unit(unit_id, record, plural_count_, entry_of_key_, index_keys_);
+  const FormsPastCount past_count =
+      msgfmt_checked_ ? FormsPastCount::kept : FormsPastCount::left_out;
+  unit.place = place_unit(unit_id, record, plural_count_, past_count, entry_of_key_, index_keys_);
   unit.unit_id = unit_id;
   unit.record = std::move(record);
   if (unit.place.kept) entry_of_key_.prefetch(unit.place.hash);

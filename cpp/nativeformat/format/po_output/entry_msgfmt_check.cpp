@@ -112,8 +112,13 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std:
            {ErrorCode::po_msgfmt_no_nplurals, error_text(ErrorCode::po_msgfmt_no_nplurals, {})});
     return;
   }
-  const auto past = entry.plural_forms.lower_bound(*nplurals);
-  if (past == entry.plural_forms.end()) return;
+  // msgfmt counts every form written, an empty one too; the one named holds a translation
+  // where one does (an empty form below it may only fill the gap).
+  const auto first_past = entry.plural_forms.lower_bound(*nplurals);
+  if (first_past == entry.plural_forms.end()) return;
+  auto past = std::find_if(first_past, entry.plural_forms.end(),
+                           [](const auto& form) { return !form.second.empty(); });
+  if (past == entry.plural_forms.end()) past = first_past;
   refuse(entry, unit_of_form(past->first),
          {ErrorCode::po_msgfmt_form_past_nplurals,
           error_text(ErrorCode::po_msgfmt_form_past_nplurals,

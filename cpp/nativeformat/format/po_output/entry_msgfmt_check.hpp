@@ -48,8 +48,8 @@ class MsgfmtRefusals {
   // For a placed plural entry (its forms as they will be written): keeps a refusal naming the
   // unit at fault when the entry is translated (is_translated_plural_entry) and its
   // catalogue's header gives no nplurals (`nplurals` none), or the entry holds a form at or
-  // past it; msgfmt refuses both. A form the entry lacks below the count is the writer's to
-  // fill before the check.
+  // past it (the first that holds text is named, else the first); msgfmt refuses both. A form the
+  // entry lacks below the count is the writer's to fill before the check.
   void check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
                           const PoFormUnitId& unit_of_form);
 

@@ -215,7 +215,8 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
   std::size_t given = 0;
   spool_.for_each([&](PoEntry& entry) {
     if (batch_check_ && given++ % kWriteOutBatchEntries == 0) batch_check_();
-    resolve_po_plural_forms(entry, plural_count, category_indexes);
+    resolve_po_plural_forms(entry, plural_count, category_indexes,
+                            msgfmt_checked_ ? FormsPastCount::kept : FormsPastCount::left_out);
     if (complete) {
       complete_po_entry(entry, plural_count);
       // Every form is in place, the empty ones written for msgfmt too.
