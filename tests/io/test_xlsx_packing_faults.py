@@ -220,8 +220,11 @@ def test_the_shim_armed_without_a_fault_lets_the_whole_workbook_through(tmp_path
     # A lost write past the last one of the packing: the same road, judged by openpyxl.
     report, _, out, _ = run_child(tmp_path, fault_shim, f"lost:{10**9}")
     assert report["class"] is None, report
-    sheet = openpyxl.load_workbook(out / "output.xlsx", read_only=True).active
-    rows = list(sheet.iter_rows(values_only=True))
+    book = openpyxl.load_workbook(out / "output.xlsx", read_only=True)
+    try:
+        rows = list(book.active.iter_rows(values_only=True))
+    finally:
+        book.close()  # a read-only workbook keeps its file open until closed
     assert len(rows) == report["rows"] + 1
     assert rows[-1][1:3] == (f"Text {report['rows'] - 1} " + "x" * 200,) + (
         (f"Text {report['rows'] - 1} " + "x" * 200).upper(),
