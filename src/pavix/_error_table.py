@@ -83,6 +83,8 @@ def make_error(code: ErrorRow, *arguments: object) -> BaseException:
 
 
 def exception_class(code: ErrorRow) -> type[BaseException]:
+    # A row names its class as text, as the C++ table's rows do, so that reading the table
+    # loads no error module: the class is imported by that name only when the row is raised.
     # Imported here: this module imports nothing of the package when it is imported.
     from pavix import _importing
 
