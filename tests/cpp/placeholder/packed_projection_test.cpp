@@ -304,8 +304,9 @@ TEST_P(PackedProjection, TheSwitchedRoadPacksTheSame) {
   take_packed_road(road);
   const Projected straight = in_batch(GetParam().unit, GetParam().settings);
   EXPECT_EQ(records.straight, 0u);
-  if (const auto road = kStraight.find(GetParam().name); road != kStraight.end())
-    EXPECT_EQ(straight.straight, road->second ? 1u : 0u);
+  if (const auto known = kStraight.find(GetParam().name); known != kStraight.end()) {
+    EXPECT_EQ(straight.straight, known->second ? 1u : 0u);
+  }
   EXPECT_EQ(straight.changed, records.changed);
   EXPECT_EQ(straight.unit, records.unit);
   EXPECT_EQ(straight.codes, records.codes);
