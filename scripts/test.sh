@@ -41,6 +41,14 @@ if [[ "$sanitize" == ON ]]; then
   export ASAN_OPTIONS=detect_leaks=0
   # The interpreter's own allocator hides use-after-free of small objects from ASan.
   export PYTHONMALLOC=malloc
+  # A worker under ASan holds 2-3 GB (its quarantine and shadow memory) and the children of
+  # the signal and fault tests as much again: one worker per 4 GB available, so that the
+  # kernel's out-of-memory killer does not end a worker mid-test.
+  available_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)"
+  by_memory=$((available_kb / (4 * 1024 * 1024)))
+  by_memory=$((by_memory < 1 ? 1 : by_memory))
+  by_memory=$((by_memory < $(nproc) ? by_memory : $(nproc)))
+  export PAVIX_TEST_WORKERS="${PAVIX_TEST_WORKERS:-$by_memory}"
 fi
 # Run from the tests folder so the installed package, not the source tree, is imported.
 # The tests run on parallel workers (pytest-xdist): one per processor, or PAVIX_TEST_WORKERS
