@@ -26,19 +26,38 @@ sanitize=OFF
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
   sanitize=ON
   cpp_build="build/cpp-tests-sanitize"
+  # ASan's reports go to files of their own, read at the end: a test's captured stderr is
+  # shown only when it fails, and lost with a process that dies. UBSan would go on after a
+  # report (to stderr: beside ASan it takes no file), so it stops the process there, which
+  # fails the test or its worker.
+  sanitizer_reports="$(mktemp -d)"
+  export ASAN_OPTIONS="detect_leaks=0:log_path=$sanitizer_reports/asan"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  trap 'rm -rf "$sanitizer_reports"' EXIT
 fi
+# Any report of the sanitizers fails the run, whatever the tests said.
+sanitizer_findings() {
+  [[ -n "${sanitizer_reports:-}" ]] || return 0
+  if compgen -G "$sanitizer_reports/*" >/dev/null; then
+    cat "$sanitizer_reports"/* >&2
+    echo "test: the sanitizers reported the errors above" >&2
+    return 1
+  fi
+}
 .venv/bin/cmake -S . -B "$cpp_build" -G Ninja -DPAVIX_BUILD_EXTENSIONS=OFF \
   -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
 .venv/bin/cmake --build "$cpp_build" --parallel "$(nproc)"
-.venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)"
+engine_status=0
+.venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)" || engine_status=$?
+sanitizer_findings || engine_status=1
+[[ "$engine_status" == 0 ]] || exit "$engine_status"
 
 # The translation-memory tests run against a throwaway PostgreSQL cluster, removed on exit.
 source scripts/test_postgres.sh
-trap pavix_pg_stop EXIT
+trap 'pavix_pg_stop; rm -rf "${sanitizer_reports:-}"' EXIT
 pavix_pg_start
 if [[ "$sanitize" == ON ]]; then
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
-  export ASAN_OPTIONS=detect_leaks=0
   # The interpreter's own allocator hides use-after-free of small objects from ASan.
   export PYTHONMALLOC=malloc
   # A worker under ASan holds 2-3 GB (its quarantine and shadow memory) and the children of
@@ -55,5 +74,8 @@ fi
 # (0 runs them in this process). Tests of one group (the parts of the installed catalogues)
 # share a worker, so each part is prepared once.
 cd tests
+status=0
 ../.venv/bin/python -m pytest -q -p no:cacheprovider \
-  -n "${PAVIX_TEST_WORKERS:-auto}" --dist loadgroup "$@"
+  -n "${PAVIX_TEST_WORKERS:-auto}" --dist loadgroup "$@" || status=$?
+sanitizer_findings || status=1
+exit "$status"
