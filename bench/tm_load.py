@@ -1,10 +1,12 @@
 """Translation memory load: pavix beside a psycopg script and a bare COPY, in one run.
 
 The units are the corpus catalogues repeated with distinct keys and sources (so no two are
-merged). Three ways stage and merge the same rows (built once, outside the timings) into a
-fresh partitioned memory each, in batches of 5000:
+merged). pavix's public load of the document into a fresh memory is timed beside three ways
+that stage the same rows (built once from the document, outside the timings) into a fresh
+partitioned memory each, in batches of 5000:
 
-- pavix: its flush (one native COPY text per batch, the merge statements);
+- pavix: `TranslationMemory.load` of the document (rows built from the units, batched,
+  written), the call a user makes;
 - psycopg: a script that COPYs the rows one write_row() at a time (JSON as Jsonb) into the
   same staging tables and runs the same merge statements;
 - floor: a bare COPY of the same rows into the staging tables, no merge;
@@ -12,10 +14,9 @@ fresh partitioned memory each, in batches of 5000:
   they are (repeats skipped, no merge, no child rows): the server's own cost of storing the
   rows under the schema's indexes, which no merge can go below.
 
-Then pavix's whole load of the document (rows built from the units, batched, merged) is timed
-on the two roads a load takes, each beside its floor: the rows that load stored (units, tags,
-parts, comments) copied with COPY in one transaction, with the same index handling and the
-same closing ANALYZE:
+Then the same load is timed, rounds alternating, on the two roads a load takes, each beside
+its floor: the rows that load stored (units, tags, parts, comments) copied with COPY in one
+transaction, with the same index handling and the same closing ANALYZE:
 
 - default load: into a memory that already holds rows (a small seed document), which keeps
   every index; each batch asks which of its sources the memory holds, and the rows that meet
@@ -107,10 +108,6 @@ async def staged(dsn, batches, flush):
             return time.perf_counter() - start
     finally:
         await memory.close()
-
-
-async def pavix_flush(memory, conn, batch):
-    await memory._flush_batch(conn, batch)
 
 
 async def psycopg_flush(memory, conn, batch):
@@ -277,8 +274,10 @@ def main():
     ]
     encoded = {id(batch): operations._db.encode_copy_batch(batch) for batch in batches}
     results = {}
+    results["pavix load"] = on_fresh_database(
+        dsn, lambda database: timed_load(database, document, seeded=False)
+    )
     for label, flush in (
-        ("pavix flush", pavix_flush),
         ("psycopg script", psycopg_flush),
         ("bare COPY (floor)", lambda m, c, b: floor_copy(m, c, b, encoded)),
         ("COPY + plain INSERT", lambda m, c, b: storing_floor(m, c, b, encoded)),
@@ -308,18 +307,18 @@ def main():
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
         print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
-    flush = results["pavix flush"]
+    load = results["pavix load"]
     print(
-        f"  pavix flush / bare COPY throughput: {results['bare COPY (floor)'] / flush:.2f}"
+        f"  pavix load / bare COPY throughput: {results['bare COPY (floor)'] / load:.2f}"
         " (target >= 0.50)"
     )
     print(
-        f"  pavix flush / psycopg script throughput: {results['psycopg script'] / flush:.2f}"
+        f"  pavix load / psycopg script throughput: {results['psycopg script'] / load:.2f}"
         " (target >= 3.00)"
     )
     print(
-        "  pavix flush / COPY + plain INSERT throughput:"
-        f" {results['COPY + plain INSERT'] / flush:.2f}"
+        "  pavix load / COPY + plain INSERT throughput:"
+        f" {results['COPY + plain INSERT'] / load:.2f}"
     )
     load_average = " ".join(f"{value:.2f}" for value in os.getloadavg())
     print(f"  load roads, {rounds} rounds, ways alternating (min / median / max seconds):")
