@@ -61,17 +61,19 @@ def read_every_tag(unit):
 
 
 def containers_held(record):
-    # Read without the getters, which would give them back to the collector.
-    return [held for held in gc.get_referents(record) if isinstance(held, (list, dict))]
+    """Where the containers `record` holds live. Reaching them (gc.get_referents, a getter)
+    gives the record back to the collector, so a test keeps their addresses only."""
+    return [id(held) for held in gc.get_referents(record) if isinstance(held, (list, dict))]
 
 
 def test_a_read_unit_leaves_the_collector_once_enough_others_were_read(tmp_path, collector_off):
     units = list(po_units(tmp_path, RECENT * 2).values())
+    first_containers = [held for unit in units[:RECENT] for held in containers_held(unit)]
     for unit in units:
         _ = unit.comments
     assert [gc.is_tracked(unit) for unit in units] == [False] * RECENT + [True] * RECENT
-    left = [held for unit in units[:RECENT] for held in containers_held(unit)]
-    assert left and not any(gc.is_tracked(held) for held in left)
+    tracked = {id(held) for held in gc.get_objects()}
+    assert first_containers and not tracked.intersection(first_containers)
 
 
 @pytest.mark.parametrize("read", [po_units, tmx_units])

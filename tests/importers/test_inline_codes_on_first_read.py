@@ -279,11 +279,19 @@ def test_a_cycle_made_through_an_imported_target_is_collected():
     assert gc.collect() >= 4
 
 
-def test_comparing_and_showing_units_keeps_them_out_of_the_collector():
+def test_showing_units_keeps_them_out_of_the_collector_and_comparing_them_for_a_while():
     path = str(DATA / "projection_cases.po")
     units, twins = (import_po(path, progress=False).data for _ in range(2))
     untracked = [key for key, unit in units.items() if not gc.is_tracked(unit)]
     assert untracked
     for key in untracked:
-        assert units[key] == twins[key] and repr(units[key]) == repr(twins[key])
+        assert repr(units[key]) == repr(twins[key])
         assert not gc.is_tracked(units[key])
+    # A comparison hands the values to __eq__ methods that may be the caller's: the units wait
+    # among the records that handed out a value lately, and leave once others followed.
+    for key in untracked:
+        assert units[key] == twins[key]
+    assert gc.is_tracked(units[untracked[-1]])
+    for other in [Data(source=str(n)) for n in range(64)]:
+        _ = other.comments
+    assert not any(gc.is_tracked(units[key]) for key in untracked)

@@ -51,7 +51,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     if (!field.interned || !resolve_type(field, fd.type, ns) ||
         !resolve_default(field, fd.default_value, ns) || !resolve_enumeration(field))
       return nullptr;
-    field.holds_records = holds_changeable_records(field);
+    field.holds_changeable = may_hold_changeable(field);
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {
         set_error(ErrorCode::record_required_after_default, decl.name, fd.name);
@@ -72,8 +72,10 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     if (field.default_kind == DefaultKind::Value)
       meta->fixed_defaults.emplace_back(i, field.default_object);
   }
-  // Eagerly set fields are plain slot members, which the interpreter reads on its fastest
-  // path; lazily defaulted ones go through a getter that makes the default on first read.
+  // Fields of plain values are slot members, which the interpreter reads on its fastest path;
+  // lazily defaulted ones go through a getter that makes the default on first read, and
+  // those that can hold a container or a changeable record through one that gives the record
+  // back to the collector first (a member hands the value out without any code of ours).
   for (size_t i = 0; i < meta->fields.size(); ++i) {
     const Field& field = meta->fields[i];
     if (field.guarded()) {

@@ -11,11 +11,14 @@ namespace pavix::record::detail {
 // As the interpreter does for tuples and dicts, a record stays out of the cycle collector
 // while what it holds cannot take part in a cycle, so that the millions of records a document
 // is made of cost full collections nothing. It returns to the collector the moment it could
-// hold more: when a field is set to such a value, and when a changeable value it holds (a
-// container, a record of a changeable class) is handed to interpreter code, which could make
-// a cycle through it. Handing out is the only way to a record's values (shared dicts and
-// deferred values are never handed out), so every field holding a changeable record is read
-// through a getter.
+// hold more: when a field is set to such a value, and before interpreter code can reach a
+// changeable value it holds (a container, a record of a changeable class), which it could
+// make a cycle through. The roads to a record's values are all the engine's: a getter (every
+// field that can hold a changeable value is read through one), the traversal gc.get_referents
+// runs, a comparison (which hands values to their __eq__), pickling and copying, and the
+// native readers' checked fields (shared dicts and deferred values are never handed out).
+// Whichever a caller takes, the record and every container it holds are tracked first, so a
+// record in the collector never holds a container out of it.
 
 // An untracked record of a sealed class: it holds, and will ever hold, only such values.
 inline bool is_sealed_untracked(PyObject* value) {
@@ -45,27 +48,46 @@ inline void track(PyObject* object) {
   if (!PyObject_GC_IsTracked(object)) PyObject_GC_Track(object);
 }
 
-// Field `idx`'s value is about to reach interpreter code.
-inline void hand_out(PyObject* self, size_t idx, PyObject* value) {
-  if (!value || cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) return;
-  // Back out of the collector once the caller lets go of it (see record/handed_out.hpp). Held
-  // meanwhile, so that the look at an earlier record holding this one (which a native caller
-  // may read through a borrowed reference) finds both held by more than their holder.
-  Py_INCREF(self);
-  Py_INCREF(value);
-  note_handed_out(self);
-  Py_DECREF(value);
-  Py_DECREF(self);
-  track(self);
-  // A container the builder left out returns too; the interpreter keeps it in from then on
-  // as it keeps any other (an empty dict it tracks itself once it holds a container).
+// A container of a record joins the collector with it; the interpreter keeps it in from then
+// on as it keeps any other (an empty dict it tracks itself once it holds a container).
+inline void track_container(PyObject* value) {
   if (PyList_CheckExact(value) || (PyDict_CheckExact(value) && PyDict_GET_SIZE(value) != 0))
     track(value);
 }
 
+// `self` joins the collector, and every container it holds with it: the collector's traversal
+// of a tracked record is also what gc.get_referents hands a caller.
+inline void track_record(PyObject* self) {
+  if (PyObject_GC_IsTracked(self)) return;
+  PyObject_GC_Track(self);
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < meta_of(Py_TYPE(self))->fields.size(); ++i)
+    if (slots[i] && !is_deferred(self, i) && !is_shared(self, i)) track_container(slots[i]);
+}
+
+// Interpreter code is about to reach what `self` holds: back into the collector, and among the
+// records looked at again once the caller has let go (see record/handed_out.hpp). Held
+// meanwhile, so that the look at an earlier record holding this one (which a native caller
+// may read through a borrowed reference) finds it held by more than its holder.
+inline void rejoin(PyObject* self) {
+  Py_INCREF(self);
+  note_handed_out(self);
+  Py_DECREF(self);
+  track_record(self);
+}
+
+// Field `idx`'s value is about to reach interpreter code.
+inline void hand_out(PyObject* self, size_t idx, PyObject* value) {
+  if (!value || cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) return;
+  Py_INCREF(value);
+  rejoin(self);
+  Py_DECREF(value);
+  track_container(value);
+}
+
 // Field `idx` was set to `value` by a caller.
 inline void note_stored(PyObject* self, size_t idx, PyObject* value) {
-  if (!cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) track(self);
+  if (!cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) track_record(self);
 }
 
 // A record just filled: into the collector unless all it holds cannot cycle. Deferred values
@@ -78,7 +100,7 @@ inline void track_unless_atomic(PyObject* self, bool built) {
     if (!value || is_deferred(self, i) || is_shared(self, i)) continue;
     const Field& field = meta->fields[i];
     if (built ? built_cannot_cycle(field, value) : cannot_cycle(field, value)) continue;
-    PyObject_GC_Track(self);
+    track_record(self);
     return;
   }
 }

@@ -202,12 +202,20 @@ bool resolve_enumeration(Field& field) {
   return true;
 }
 
-// Whether the field accepts records of a class that can be changed once made.
-bool holds_changeable_records(const Field& field) {
+// Whether the field accepts a value the engine may let out of the cycle collector with its
+// record: an exact list or dict, or a record of a class that is not sealed (a sealed one
+// leaves only when it holds nothing that could ever take part in a cycle).
+bool may_hold_changeable(const Field& field) {
   for (const Alternative& alt : field.accepts) {
+    if (alt.check == Check::Any || alt.check == Check::Dict || alt.check == Check::List)
+      return true;
     if (!alt.cls) continue;
     auto* cls = reinterpret_cast<PyTypeObject*>(alt.cls);
-    if (is_record_type(cls) && !meta_of(cls)->frozen) return true;
+    if (is_record_type(cls)) {
+      if (!meta_of(cls)->sealed) return true;
+    } else if (PyType_IsSubtype(&PyList_Type, cls) || PyType_IsSubtype(&PyDict_Type, cls)) {
+      return true;
+    }
   }
   return false;
 }

@@ -15,8 +15,9 @@ namespace pavix::record::detail {
 //
 // The rule that keeps this sound: what leaves with the record is held by its holder alone
 // (one reference) and is either a container of the record's fields or a record; a container
-// never leaves from inside a container. Every way to what left then passes a record's getter
-// or setter, which puts the record and the container back first. A caller that keeps a value
+// never leaves from inside a container. Every way to what left then passes the engine (a
+// getter, a setter, the traversal gc.get_referents runs, a comparison), which puts the record
+// and its containers back first (see record/cycle_collector.hpp). A caller that keeps a value
 // it read, or stores in a container anything that could hold a cycle (a list, a dict, its own
 // object), keeps the record in the collector.
 

@@ -41,7 +41,7 @@ extern PyMethodDef g_methods[];
 bool resolve_type(Field& field, const FieldType& type, PyObject* ns);
 bool resolve_default(Field& field, const FieldDefault& given, PyObject* ns);
 bool resolve_enumeration(Field& field);
-bool holds_changeable_records(const Field& field);
+bool may_hold_changeable(const Field& field);
 bool install_lazy_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta);
 PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObject* extras);
 std::vector<const RecordTable*>& tables();

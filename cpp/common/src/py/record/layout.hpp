@@ -39,7 +39,9 @@ struct Field {
   PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
   bool deferrable = false;             // may hold a DeferredValue until its first read
   bool enumeration = false;            // holds members of exactly one enumeration class
-  bool holds_records = false;          // holds records of a class that can be changed
+  // May hold a value the engine lets out of the cycle collector with its record (see
+  // record/handed_out.hpp): a list, a dict, or a record of a class that is not sealed.
+  bool holds_changeable = false;
 
   // Fresh containers and records are made on first access rather than at construction:
   // most units never touch their metadata, notes or extensions, and readers build millions.
@@ -49,7 +51,7 @@ struct Field {
   }
   // Read through a getter rather than straight from storage: the getter makes the value, and
   // gives the record back to the collector before a changeable value reaches a caller.
-  bool guarded() const { return lazy() || deferrable || holds_records; }
+  bool guarded() const { return lazy() || deferrable || holds_changeable; }
 };
 
 struct RecordMeta {
@@ -64,8 +66,9 @@ struct RecordMeta {
   // position and the value, borrowed), and per field whether its values are class instances.
   std::vector<std::pair<size_t, PyObject*>> fixed_defaults;
   std::vector<bool> class_field;
-  // Frozen, with every field read straight from storage: once out of the collector, a record
-  // of this class can never hold anything that takes part in a cycle (as an untracked tuple).
+  // Frozen, with every field read straight from storage (none can hold a container or a
+  // changeable record): once out of the collector, a record of this class can never hold
+  // anything that takes part in a cycle (as an untracked tuple).
   bool sealed = false;
 };
 

@@ -39,7 +39,10 @@ void record_dealloc(PyObject* self) {
 
 // A deferred value holds no references and is no interpreter value, and a shared dict is
 // the process's (see NativeFields::build), which nobody may be handed: neither is visited.
+// The collector traverses only what it tracks: a record out of it is traversed for a caller
+// (gc.get_referents), who is handed what it holds, so it rejoins the collector first.
 int record_traverse(PyObject* self, visitproc visit, void* arg) {
+  if (!PyObject_GC_IsTracked(self)) rejoin(self);
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i)
@@ -133,21 +136,25 @@ int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
 PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
   if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != Py_TYPE(self)) Py_RETURN_NOTIMPLEMENTED;
   if (!materialize_all(self) || !materialize_all(other)) return nullptr;
-  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  const RecordMeta* meta = meta_of(Py_TYPE(self));
+  // Held: a field's __eq__ may drop either record.
+  Ref held_self = Ref::borrow(self);
+  Ref held_other = Ref::borrow(other);
   PyObject** a = slots_of(self);
   PyObject** b = slots_of(other);
   bool equal = true;
-  for (size_t i = 0; i < n && equal; ++i) {
+  for (size_t i = 0; i < meta->fields.size() && equal; ++i) {
     if (!a[i] || !b[i]) {
       equal = a[i] == b[i];
       continue;
     }
-    // Handed out when the two are of different types: the other side's __eq__ (a list or
-    // dict subclass's) is then given this side's value. Two plain containers compare their
-    // items, and a container out of the collector holds no container (record/handed_out.hpp).
-    if (Py_TYPE(a[i]) != Py_TYPE(b[i])) {
-      hand_out(self, i, a[i]);
-      hand_out(other, i, b[i]);
+    // A changeable value meets __eq__ methods that may be the caller's: a list or dict
+    // subclass's on the other side, or those of the items and of the records nested in them.
+    // Both records and their containers are in the collector before any runs, field by field,
+    // since a look set off by an earlier field's comparison may have let them out again.
+    if (!cannot_cycle(meta->fields[i], a[i]) || !cannot_cycle(meta->fields[i], b[i])) {
+      rejoin(self);
+      rejoin(other);
     }
     // Held: a field's __eq__ may reassign the fields of either record.
     Ref left = Ref::borrow(a[i]);
