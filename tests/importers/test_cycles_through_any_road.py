@@ -10,9 +10,10 @@ import weakref
 
 import pytest
 
-from pavix.data.structure import Comment, StreamingStructure, Tags
+from pavix.data.structure import Comment, Origin, StreamingStructure, Tags
 from pavix.database import TagFetchRow, UnitFetchRow, UnitWithChildren
 from pavix.importers import import_tmx
+from pavix.tabular import ResolvedTabularLayout
 
 # How many other units a walk reads before the record is looked at again: twice the records
 # that wait in the ring.
@@ -134,6 +135,19 @@ def streaming_document(world, road):
     return document, road(document)
 
 
+def frozen_record_in_extensions(world, road):
+    """A frozen record holding dicts, stored in a unit's extensions before the unit left."""
+
+    def store(unit):
+        unit.extensions["layout"] = ResolvedTabularLayout(
+            True, False, 0, {"de": 1}, -1, -1, -1, {}, "en", "de", (), None, None, ()
+        )
+
+    unit = world.unit(store)
+    world.move_past(unit)
+    return unit, road(unit.extensions["layout"])
+
+
 def compared_with_a_twin(world, change):
     """The unit and what its twin's changed value grabbed when the two were compared."""
     unit = world.unit(lambda unit: (unit.tags, unit.meta))
@@ -175,14 +189,20 @@ ROADS = {
     "a target's extensions": lambda w: the_unit(w, lambda u: first(u.targets).extensions),
     "a target's comments": lambda w: the_unit(w, lambda u: first(u.targets).comments),
     "a comment's extensions": lambda w: the_unit(w, lambda u: u.comments[0].extensions),
+    "a comment's origin's extensions": lambda w: the_unit(
+        w,
+        lambda u: u.comments[0].origin.extensions,
+        read=lambda u: setattr(u.comments[0], "origin", Origin("editor")),
+    ),
     "a unit's meta's extensions": lambda w: the_unit(w, lambda u: u.meta.extensions),
     "a unit's part list": lambda w: the_unit(w, lambda u: u.tags.source_parts),
     "a unit's tag map": lambda w: the_unit(w, lambda u: u.tags.source_tag_map),
     "a tie's attributes": lambda w: the_unit(w, lambda u: first(u.tags.source_tag_map).attributes),
-    "a unit's comments, through gc.get_referents": lambda w: the_unit(
-        w, lambda u: held(u, list)
-    ),
+    "a unit's comments, through gc.get_referents": lambda w: the_unit(w, lambda u: held(u, list)),
     "a unit's targets, through gc.get_referents": lambda w: the_unit(w, lambda u: held(u, dict)),
+    "a target's extensions, through gc.get_referents": lambda w: the_unit(
+        w, lambda u: first(held(u, dict)).extensions
+    ),
     "a part list, through gc.get_referents of the tags": lambda w: the_unit(
         w, lambda u: held(held(u, Tags), list), read=lambda u: u.tags
     ),
@@ -190,6 +210,10 @@ ROADS = {
         w,
         lambda u: held(held(held(u, list), Comment), dict),
         read=lambda u: u.comments[0].extensions,
+    ),
+    "a frozen record's dict": lambda w: frozen_record_in_extensions(w, lambda r: r.target_columns),
+    "a frozen record's dict, through gc.get_referents": lambda w: frozen_record_in_extensions(
+        w, lambda r: held(r, dict)
     ),
     "a document's units": lambda w: the_document(w, lambda d: d.data),
     "a document's extensions": lambda w: the_document(w, lambda d: d.extensions),

@@ -290,12 +290,14 @@ class NativeFields {
   // made_on_first_read keeps it until its first read; any other field has it made at once.
   //
   // A record whose values take no part in reference cycles (texts, numbers, None,
-  // enumeration members, untracked tuples and frozen records; behind a getter, also the
-  // untracked containers and records the binding made for it) is left out of the cycle
+  // enumeration members, untracked tuples and frozen records that can hold no container;
+  // behind a getter, also the untracked containers and records the binding made for it) is
+  // left out of the cycle
   // collector, as a call leaves out such a record; so collections after a large import do
-  // not walk it. It returns to the collector the moment a changeable value of it reaches the
-  // interpreter (a getter, record_field, checked_field, pickling, copying) or a field is set
-  // to one, before its caller can make it part of a cycle.
+  // not walk it. It returns to the collector, with every container it holds, the moment a
+  // changeable value of it can reach the interpreter (a getter, record_field, checked_field,
+  // pickling, copying, gc.get_referents, a comparison) or a field is set to one, before its
+  // caller can make it part of a cycle.
   PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given,
                   std::uint32_t shared = 0, std::uint32_t deferred = 0) const;
 

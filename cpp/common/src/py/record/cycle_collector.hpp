@@ -48,11 +48,27 @@ inline void track(PyObject* object) {
   if (!PyObject_GC_IsTracked(object)) PyObject_GC_Track(object);
 }
 
+// Whether the interpreter would keep a dict holding `object` in the collector.
+inline bool may_be_tracked(PyObject* object) {
+  return PyObject_IS_GC(object) && (!PyTuple_CheckExact(object) || PyObject_GC_IsTracked(object));
+}
+
 // A container of a record joins the collector with it; the interpreter keeps it in from then
-// on as it keeps any other (an empty dict it tracks itself once it holds a container).
+// on as it keeps any other. A dict of plain values may stay out, as the interpreter leaves
+// one: it tracks such a dict itself the moment anything that can be tracked is stored in it.
 inline void track_container(PyObject* value) {
-  if (PyList_CheckExact(value) || (PyDict_CheckExact(value) && PyDict_GET_SIZE(value) != 0))
+  if (PyList_CheckExact(value)) {
     track(value);
+  } else if (PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value)) {
+    Py_ssize_t position = 0;
+    PyObject *key = nullptr, *item = nullptr;
+    while (PyDict_Next(value, &position, &key, &item)) {
+      if (may_be_tracked(key) || may_be_tracked(item)) {
+        PyObject_GC_Track(value);
+        return;
+      }
+    }
+  }
 }
 
 // `self` joins the collector, and every container it holds with it: the collector's traversal
