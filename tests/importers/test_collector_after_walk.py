@@ -9,6 +9,8 @@ import gc
 import weakref
 
 import pytest
+from caller_objects import Grabbing, Node, grabbed
+from small_tmx import write_tmx
 
 from pavix.data.structure import Data
 from pavix.importers import import_po, import_tmx
@@ -35,12 +37,7 @@ def tmx_units(tmp_path, count):
         f'<tuv xml:lang="de"><seg>Öffne <ph x="1">&lt;b&gt;</ph>{n}</seg></tuv></tu>'
         for n in range(count)
     )
-    path.write_text(
-        '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header srclang="en"'
-        ' datatype="plaintext" segtype="sentence" adminlang="en" creationtool="t"'
-        f' creationtoolversion="1" o-tmf="t"/><body>{units}</body></tmx>',
-        encoding="utf-8",
-    )
+    write_tmx(path, units)
     return import_tmx(str(path), progress=False).data
 
 
@@ -127,10 +124,6 @@ def test_a_look_goes_only_so_far(holding, stays_tracked, tmp_path, collector_off
     assert gc.is_tracked(first) is stays_tracked
 
 
-class Node:
-    """A caller's object, put on a cycle through what a unit holds."""
-
-
 def node_holding_the_unit(unit, read_others):
     node = Node()
     node.owner = unit
@@ -165,28 +158,16 @@ def tie_attributes_holding_the_unit(unit, read_others):
     return node
 
 
-class Grabbing(list):
-    """A list that keeps what it is compared with."""
-
-    grabbed: list = []
-
-    def __eq__(self, other):
-        Grabbing.grabbed.append(other)
-        return NotImplemented
-
-    __hash__ = None
-
-
 def list_grabbed_by_a_comparison(unit, read_others):
     twin = copy.deepcopy(unit)
     twin.comments = Grabbing()
     read_others()
     assert not gc.is_tracked(unit)
     _ = unit == twin
-    grabbed = Grabbing.grabbed.pop()
+    container = grabbed.pop()
     node = Node()
     node.owner = unit
-    grabbed.append(node)
+    container.append(node)
     return node
 
 

@@ -9,6 +9,8 @@ import gc
 import weakref
 
 import pytest
+from caller_objects import Grabber, Grabbing, GrabbingDict, Node, grabbed
+from small_tmx import write_tmx
 
 from pavix.data.structure import Comment, Origin, StreamingStructure, Tags
 from pavix.database import TagFetchRow, UnitFetchRow, UnitWithChildren
@@ -18,42 +20,6 @@ from pavix.tabular import ResolvedTabularLayout
 # How many other units a walk reads before the record is looked at again: twice the records
 # that wait in the ring.
 OTHERS = 64
-
-
-class Node:
-    """A caller's object, put on a cycle through what a record holds."""
-
-
-class Grabbing(list):
-    """A list that keeps what it is compared with."""
-
-    grabbed: list = []
-
-    def __eq__(self, other):
-        Grabbing.grabbed.append(other)
-        return NotImplemented
-
-    __hash__ = None
-
-
-class GrabbingDict(dict):
-    """A dict that keeps what it is compared with."""
-
-    def __eq__(self, other):
-        Grabbing.grabbed.append(other)
-        return NotImplemented
-
-    __hash__ = None
-
-
-class Grabber:
-    """A value of the caller's that keeps what it is compared with."""
-
-    def __eq__(self, other):
-        Grabbing.grabbed.append(other)
-        return NotImplemented
-
-    __hash__ = None
 
 
 class World:
@@ -72,12 +38,7 @@ class World:
             "</tu>"
             for n in range(count)
         )
-        path.write_text(
-            '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header srclang="en"'
-            ' datatype="plaintext" segtype="sentence" adminlang="en" creationtool="t"'
-            f' creationtoolversion="1" o-tmf="t"/><body>{units}</body></tmx>',
-            encoding="utf-8",
-        )
+        write_tmx(path, units)
         return import_tmx(str(path), progress=False)
 
     def unit(self, read=lambda unit: unit.comments):
@@ -155,7 +116,7 @@ def compared_with_a_twin(world, change):
     change(twin)
     world.move_past(unit)
     _ = unit == twin
-    return unit, Grabbing.grabbed.pop()
+    return unit, grabbed.pop()
 
 
 def list_set_before(world, road):
