@@ -92,13 +92,10 @@ inline void rejoin(PyObject* self) {
   track_record(self);
 }
 
-// Field `idx`'s value is about to reach interpreter code.
+// Field `idx`'s value is about to reach interpreter code; a container of the record is
+// tracked with it.
 inline void hand_out(PyObject* self, size_t idx, PyObject* value) {
-  if (!value || cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) return;
-  Py_INCREF(value);
-  rejoin(self);
-  Py_DECREF(value);
-  track_container(value);
+  if (value && !cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) rejoin(self);
 }
 
 // Field `idx` was set to `value` by a caller.
