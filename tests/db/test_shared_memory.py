@@ -480,7 +480,9 @@ def test_a_server_that_went_away_gives_a_pavix_error_with_its_reason(fresh_dsn, 
     finally:
         memory.close_sync()
     assert not isinstance(caught.value, PoolTimeout)
-    assert caught.value.__cause__ is None and caught.value.__suppress_context__
+    # The driver's error is chained, not the pool's.
+    assert isinstance(caught.value.__cause__, psycopg.OperationalError)
+    assert caught.value.__suppress_context__
     message = str(caught.value)
     assert message.startswith("The translation memory's server cannot be reached (pool 'pavix-")
     assert "No such file or directory" in message  # the server's socket is gone
@@ -609,7 +611,7 @@ def test_a_server_that_never_answers_fails_within_the_callers_limit(server_dsn, 
     ],
 )
 def test_one_connection_attempt_is_bounded_by_the_shorter_limit(conninfo, timeout, seconds):
-    assert borrowing._connect_seconds(conninfo, timeout) == seconds
+    assert borrowing.connect_seconds(conninfo, timeout) == seconds
 
 
 PASSWORDS = ["Zq9 Kx7=Wm4", "Zq9'Kx7\"Wm4 Pv2", "Zq9\\Kx7 = 'Wm4'", "Zq9=Kx7=Wm4 '"]
