@@ -223,11 +223,18 @@ def test_a_partition_that_cannot_be_attached_in_time_names_who_holds_its_locks(
         " VALUES ('x0', 'Bonjour', 'bonjour', '', 'xx', 'de', 'Hallo')"
     )
     monkeypatch.setattr(partitions, "LOCK_WAIT_SECONDS", 1.0)
+    # An attach that waited for the lock without its limit would hang behind the stream: the
+    # loader's statements are stopped long after the load's own limit instead.
+    bounded = make_conninfo(fresh_dsn, options=f"-c statement_timeout={int(HANG_DETECTOR)}s")
+    loader = connect_sync(bounded, min_size=1)
     with HeldStream(memory, source_locale="xx"):
         ((pid,),) = sql(STREAM_BACKEND)
         assert sql(READ_LOCKS, (pid,)) == [("translation_units",), ("tu_default",)]
-        with pytest.raises(TimeoutError) as caught:
-            memory.load_sync(FRENCH, progress=False)
+        try:
+            with pytest.raises(TimeoutError) as caught:
+                loader.load_sync(FRENCH, progress=False)
+        finally:
+            loader.close_sync()
     name = schema.partition_name_for_locale("fr")
     assert str(caught.value).startswith(
         f"The first load of source locale 'fr' could not attach the locale's partition {name}"
