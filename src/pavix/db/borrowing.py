@@ -1,9 +1,9 @@
 """Connections borrowed from the memory's pools, and every fault the server reports in a call
 made into one pavix error with the server's words, the driver's error chained.
 
-A pool that cannot make a connection waits its whole timeout and then says only that it
-timed out, keeping the server's reason to itself: a borrow that times out asks the server once
-more, directly, and names what it answers. A call whose connection the server ends is a
+A memory's pool whose server cannot be reached fails the borrow at once with the server's
+reason (``pavix.db.memory_pool``); a borrow that still times out, and whose pool says only
+that, asks the server once more, directly, and names what it answers. A call whose connection the server ends is a
 ConnectionError; a statement the server stops at the connection's statement or lock timeout a
 TimeoutError naming the setting; a statement someone cancelled (an administrator, a pooler, a
 watchdog) and a transaction the server rolled back in a conflict with another (a deadlock, a
