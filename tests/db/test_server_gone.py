@@ -11,8 +11,13 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import time
 
 import pytest
+from psycopg_pool import pool_async
+from test_shared_memory import proxy  # noqa: F401 (a fixture)
+
+from pavix.db.connection import connect_sync
 
 PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
 # Far beyond what a call that fails at once takes on a loaded machine, and far short of the
@@ -84,7 +89,8 @@ PROGRAM = textwrap.dedent(
     if call == "connect_sync":
         print(json.dumps(outcome(lambda: connect_sync(uri, timeout=timeout))))
         sys.exit(0)
-    memory = connect_sync(uri, timeout=timeout)
+    # One connection: the second call finds none idle and waits for the pool to make one.
+    memory = connect_sync(uri, timeout=timeout, pool_size=1, min_size=1)
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
     print("ready", flush=True)
@@ -148,7 +154,8 @@ def test_a_call_on_a_handle_whose_server_stopped_fails_at_once_and_quietly(own_c
     folder, stop = own_cluster
     outcomes, err = run_program(folder, call, stop)
     pool = "The translation memory's server cannot be reached (pool 'pavix-"
-    # The second call tries the server again, and fails as quickly.
+    # The first call finds its idle connection dead, the second waits for the pool to make
+    # one: each fails as soon as the server cannot be reached.
     for outcome in outcomes:
         expect_unreachable(outcome, folder, pool)
     assert err == ""
@@ -165,3 +172,36 @@ def test_connecting_to_a_folder_without_a_server_fails_at_once_and_quietly():
         outcome, folder, "Failed to open connection pool 'pavix-writer'", "builtins.NoneType"
     )
     assert err == ""
+
+
+def test_a_borrow_ends_at_the_first_dead_connection_without_pausing(
+    fresh_dsn,
+    proxy,  # noqa: F811
+    monkeypatch,
+):
+    """Every idle connection of a handle whose server has gone is dead: after the first, the
+    borrow asks the server directly and fails with its reason, instead of pausing before it
+    tries each of the others. (The proxy's socket stands for the server's: the shared server
+    runs on.)"""
+    memory = connect_sync(proxy.dsn(fresh_dsn), pool_size=3, min_size=3, timeout=POOL_TIMEOUT)
+    pauses = []
+    try:
+        memory.setup_sync()
+        writer = memory._pools.writer
+        for _ in range(int(HANG_DETECTOR / 0.05)):
+            if writer.get_stats()["pool_available"] == 3:
+                break
+            time.sleep(0.05)
+        original = pool_async.asleep
+
+        async def noted(delay):
+            pauses.append(delay)
+            await original(delay)
+
+        monkeypatch.setattr(pool_async, "asleep", noted)
+        proxy.stop()
+        with pytest.raises(ConnectionError, match="No such file or directory"):
+            memory.to_document_sync(source_locale="en", target_locale="de")
+    finally:
+        memory.close_sync()
+    assert [pause for pause in pauses if pause > 0] == []
