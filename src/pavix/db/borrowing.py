@@ -3,15 +3,15 @@ made into one pavix error with the server's words, the driver's error chained.
 
 A memory's pool whose server cannot be reached fails the borrow at once with the server's
 reason (``pavix.db.memory_pool``); a borrow that still times out, and whose pool says only
-that, asks the server once more, directly, and names what it answers. A call whose connection the server ends is a
-ConnectionError; a statement the server stops at the connection's statement or lock timeout a
-TimeoutError naming the setting; a statement someone cancelled (an administrator, a pooler, a
-watchdog) and a transaction the server rolled back in a conflict with another (a deadlock, a
-serialization failure) a ConnectionError saying so. A server short of disk, memory or a
-configured limit, or whose storage fails, is an OSError; one that takes no writes a
-ConnectionError; a limit of the server's own (an index entry too long) a ValueError. A schema
-migrated by another process invalidates the statements a connection prepared before it; such
-a read forgets them and runs once more.
+that, asks the server once more, directly, and names what it answers. A call whose
+connection the server ends is a ConnectionError; a statement the server stops at the
+connection's statement or lock timeout a TimeoutError naming the setting; a statement someone
+cancelled (an administrator, a pooler, a watchdog) and a transaction the server rolled back in
+a conflict with another (a deadlock, a serialization failure) a ConnectionError saying so. A
+server short of disk, memory or a configured limit, or whose storage fails, is an OSError; one
+that takes no writes a ConnectionError; a limit of the server's own (an index entry too long)
+a ValueError. A schema migrated by another process invalidates the statements a connection
+prepared before it; such a read forgets them and runs once more.
 """
 
 from __future__ import annotations
