@@ -456,6 +456,20 @@ class Rows:
         "The translation memory's server rolled the call back in a conflict with another "
         "client's transaction (pool '{}'): {}",
     )
+    memory_server_short_of_resources = (
+        "OSError",
+        "The translation memory's server could not finish the call: it ran short of disk, "
+        "memory or a configured limit, or its storage failed (pool '{}'): {}",
+    )
+    memory_server_read_only = (
+        "ConnectionError",
+        "The translation memory's server takes no writes: it is a standby or its database is "
+        "read-only (pool '{}'): {}",
+    )
+    memory_server_program_limit = (
+        "ValueError",
+        "The translation memory's server refused the call at one of its limits (pool '{}'): {}",
+    )
     memory_load_conflict_retried = (
         "ConnectionError",
         "The translation memory's server rolled the load back in a conflict with another "

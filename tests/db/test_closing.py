@@ -6,6 +6,7 @@ import json
 import subprocess
 import sys
 import textwrap
+import time
 from pathlib import Path
 
 import pytest
@@ -126,3 +127,65 @@ def test_a_call_after_close_on_the_callers_loop_raises_pavix_error(fresh_dsn):
 
     with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
         asyncio.run(closed_then_called())
+
+
+OTHER_BACKENDS = (
+    "SELECT count(*) FROM pg_stat_activity"
+    " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+)
+
+
+def wait_for_no_other_backend(sql):
+    """Waits for the server to end the sessions of the closed handle and its stream."""
+    for _ in range(int(HANG_DETECTOR / 0.05)):
+        if sql(OTHER_BACKENDS) == [(0,)]:
+            return
+        time.sleep(0.05)
+    pytest.fail("a session of the closed handle is still open")
+
+
+THREE_UNITS = document([(f"k{i}", f"Unit {i}", f"Einheit {i}") for i in range(3)])
+
+
+def stream_across_close_sync(dsn):
+    memory = connect_sync(dsn, min_size=1)
+    memory.setup_sync()
+    memory.load_sync(THREE_UNITS, progress=False)
+    units = memory.stream(source_locale="en", target_locale="de", batch_size=2)
+    first = asyncio.run(units.__anext__())
+    memory.close_sync()
+    return first, lambda: asyncio.run(units.__anext__())
+
+
+def stream_across_close(dsn):
+    async def opened_then_closed():
+        memory = await connect(dsn, min_size=1)
+        await memory.setup()
+        await memory.load(THREE_UNITS, progress=False)
+        units = memory.stream(source_locale="en", target_locale="de", batch_size=2)
+        first = await units.__anext__()
+        await memory.close()
+        try:
+            return first, await units.__anext__()
+        except ValueError as error:
+            return first, error
+
+    first, step = asyncio.run(opened_then_closed())
+
+    def next_step():
+        if isinstance(step, BaseException):
+            raise step
+        return step
+
+    return first, next_step
+
+
+@pytest.mark.parametrize("opened", [stream_across_close_sync, stream_across_close])
+def test_a_stream_open_across_the_handles_close_raises_at_its_next_step(fresh_dsn, sql, opened):
+    first, next_step = opened(fresh_dsn)
+    assert first[0] == "k0"
+    # The unit already read with the first is not handed out: the loop would take the close
+    # for the end of the memory.
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
+        next_step()
+    wait_for_no_other_backend(sql)

@@ -1,9 +1,12 @@
 """Clients loading into one memory at the same instant: every unit is stored once, whatever
 road its rows take (a straight copy into a new locale or into a memory in use, the staged
-merge), and loads of the same units in opposite orders both succeed."""
+merge), and any number of loads of the same units, in any order, all succeed: they take
+their turns."""
 
 import asyncio
+import random
 import threading
+import time
 
 import psycopg
 import pytest
@@ -152,10 +155,64 @@ def overlapping(reverse):
     return document(shared[::-1] if reverse else shared)
 
 
+def streamed(doc):
+    return StreamingStructure(
+        source_locale=doc.source_locale,
+        target_locale=doc.target_locale,
+        items=iter(list(doc.data.items())),
+    )
+
+
+# Clients and the units each loads, by how the documents are given: in memory (a load that may
+# run again) or streamed (read once).
+MANY_CLIENTS = {"eager": (6, 20_000), "streamed": (4, 12_000)}
+
+
+@pytest.mark.parametrize("batch_size", [None, 1000], ids=["default batches", "batch_size=1000"])
+@pytest.mark.parametrize("kind", MANY_CLIENTS)
+def test_many_clients_loading_the_same_units_in_other_orders_all_succeed(
+    fresh_dsn, sql, retries, kind, batch_size
+):
+    count, size = MANY_CLIENTS[kind]
+    shared = [(f"k{i}", f"Shared message {i}", f"Geteilte Meldung {i}") for i in range(size)]
+    docs = []
+    for client in range(count):
+        order = shared[:]
+        random.Random(client).shuffle(order)
+        docs.append(streamed(document(order)) if kind == "streamed" else document(order))
+    sizes = {} if batch_size is None else {"batch_size": batch_size}
+    handles = [connect_sync(fresh_dsn, min_size=1) for _ in range(count)]
+    try:
+        handles[0].setup_sync()
+        stats, errors = run_together(
+            [
+                lambda h=h, d=d: h.load_sync(d, progress=False, **sizes)
+                for h, d in zip(handles, docs, strict=True)
+            ]
+        )
+    finally:
+        for handle in handles:
+            handle.close_sync()
+    assert errors == []
+    assert [s.units_written for s in stats] == [size] * count
+    identities, most, rows, _ = sql(ROWS_PER_IDENTITY)[0]
+    assert (identities, most, rows) == (size, 1, size)
+    assert set(sql("SELECT unit_key, source_text, target_text FROM translation_units")) == set(
+        shared
+    )
+    # The loads took their turns: each after the first merged every unit once, none ran again.
+    assert sql("SELECT min(usage_count), max(usage_count) FROM translation_units") == [
+        (count - 1, count - 1)
+    ]
+    assert retries() == 0
+
+
 @pytest.fixture
 def each_load_holds_its_first_batch(monkeypatch):
     """Makes each of two loads flush its first batch and then wait for the other's, once: their
-    next batches need the rows the other holds, from both ends, a deadlock every time."""
+    next batches need the rows the other holds, from both ends, a deadlock every time. The
+    loads do not take their turns, as a writer that is no load does not."""
+    monkeypatch.setattr(operations, "_LOAD_LOCK", "SELECT %s::text")
     barrier = threading.Barrier(2, timeout=HANG_DETECTOR)
     waited = set()
     original = operations.TranslationMemory._flush_batch
@@ -171,26 +228,14 @@ def each_load_holds_its_first_batch(monkeypatch):
     monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_then_meet)
 
 
-@pytest.mark.parametrize(
-    ("case", "batch_size", "expected_retries"),
-    [
-        # One batch each: both write their rows in one order, so neither ever waits in a circle.
-        ("one batch", 5000, 0),
-        # Two batches each, met from both ends: a deadlock; the one the server rolls back runs
-        # again once the other has committed.
-        ("two batches", UNITS // 2, 1),
-    ],
-)
-def test_loads_of_overlapping_units_in_opposite_orders_both_succeed(
-    memory, clients, sql, retries, request, case, batch_size, expected_retries
+def test_a_load_rolled_back_in_a_deadlock_runs_again(
+    memory, clients, sql, retries, each_load_holds_its_first_batch
 ):
     memory.setup_sync()
-    if case == "two batches":
-        request.getfixturevalue("each_load_holds_its_first_batch")
     docs = [overlapping(reverse=False), overlapping(reverse=True)]
     stats, errors = run_together(
         [
-            lambda c=c, d=d: c.load_sync(d, progress=False, batch_size=batch_size)
+            lambda c=c, d=d: c.load_sync(d, progress=False, batch_size=UNITS // 2)
             for c, d in zip(clients, docs, strict=True)
         ]
     )
@@ -200,26 +245,44 @@ def test_loads_of_overlapping_units_in_opposite_orders_both_succeed(
     assert (identities, most, rows) == (UNITS, 1, UNITS)
     # Each unit merged once by the second load to write it.
     assert sql("SELECT min(usage_count), max(usage_count) FROM translation_units") == [(1, 1)]
-    assert retries() == expected_retries
+    assert retries() == 1
 
 
-def test_serializable_loads_of_the_same_units_both_succeed(
-    memory, fresh_dsn, sql, retries, monkeypatch
+@pytest.fixture
+def first_load_waits_for_a_queued_one(fresh_dsn, monkeypatch):
+    """Makes the first load to take its turn go on only once another load waits for it, so
+    the second's transaction begins before the first commits."""
+    entered = []
+    original = operations.TranslationMemory._load_rows
+
+    async def wait_then_load(self, conn, *arguments):
+        if not entered:
+            entered.append(threading.get_ident())
+            await asyncio.to_thread(wait_for_a_queued_load, fresh_dsn)
+        return await original(self, conn, *arguments)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_load_rows", wait_then_load)
+
+
+def wait_for_a_queued_load(dsn):
+    with psycopg.connect(dsn, autocommit=True) as observer:
+        for _ in range(int(HANG_DETECTOR / 0.05)):
+            waiting = observer.execute(
+                "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
+            ).fetchone()
+            if waiting[0]:
+                return
+            time.sleep(0.05)
+    raise AssertionError("no second load came to wait for the first")
+
+
+def test_serializable_loads_of_the_same_units_both_succeed_in_their_turns(
+    memory, fresh_dsn, sql, retries, first_load_waits_for_a_queued_one
 ):
-    """Two loads at the serializable level (the server's default here) whose snapshots both
-    come before either writes: the second to write fails to serialize and runs again."""
+    """Two loads at the serializable level (the server's default here): the second's
+    transaction begins before the first commits, yet it sees the first's rows and merges into
+    them without running again."""
     memory.setup_sync()
-    barrier = threading.Barrier(2, timeout=HANG_DETECTOR)
-    met = set()
-    original = operations.TranslationMemory._flush_batch
-
-    async def meet_then_flush(self, conn, batch, fresh=None):
-        if threading.get_ident() not in met:
-            met.add(threading.get_ident())
-            await asyncio.to_thread(barrier.wait)
-        return await original(self, conn, batch, fresh)
-
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", meet_then_flush)
     serializable = make_conninfo(fresh_dsn, options="-c default_transaction_isolation=serializable")
     clients = [connect_sync(serializable, min_size=1) for _ in range(2)]
     try:
@@ -233,15 +296,7 @@ def test_serializable_loads_of_the_same_units_both_succeed(
     assert [s.units_written for s in stats] == [UNITS, UNITS]
     identities, most, rows, _ = sql(ROWS_PER_IDENTITY)[0]
     assert (identities, most, rows) == (UNITS, 1, UNITS)
-    assert retries() == 1
-
-
-def streamed(doc):
-    return StreamingStructure(
-        source_locale=doc.source_locale,
-        target_locale=doc.target_locale,
-        items=iter(list(doc.data.items())),
-    )
+    assert retries() == 0
 
 
 @pytest.mark.parametrize("kind", ["no attempts left", "streamed document"])

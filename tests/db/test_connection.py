@@ -187,7 +187,7 @@ def test_a_pool_that_cannot_open_is_closed_and_named(monkeypatch):
         async def close(self):
             closed.append(self.settings["name"])
 
-    monkeypatch.setattr(connection, "AsyncConnectionPool", Unopenable)
+    monkeypatch.setattr(connection, "MemoryPool", Unopenable)
     with pytest.raises(ConnectionError) as caught:
         asyncio.run(connect("dbname=x"))
     assert str(caught.value) == (

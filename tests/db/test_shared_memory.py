@@ -223,11 +223,18 @@ def test_a_partition_that_cannot_be_attached_in_time_names_who_holds_its_locks(
         " VALUES ('x0', 'Bonjour', 'bonjour', '', 'xx', 'de', 'Hallo')"
     )
     monkeypatch.setattr(partitions, "LOCK_WAIT_SECONDS", 1.0)
+    # An attach that waited for the lock without its limit would hang behind the stream: the
+    # loader's statements are stopped long after the load's own limit instead.
+    bounded = make_conninfo(fresh_dsn, options=f"-c statement_timeout={int(HANG_DETECTOR)}s")
+    loader = connect_sync(bounded, min_size=1)
     with HeldStream(memory, source_locale="xx"):
         ((pid,),) = sql(STREAM_BACKEND)
         assert sql(READ_LOCKS, (pid,)) == [("translation_units",), ("tu_default",)]
-        with pytest.raises(TimeoutError) as caught:
-            memory.load_sync(FRENCH, progress=False)
+        try:
+            with pytest.raises(TimeoutError) as caught:
+                loader.load_sync(FRENCH, progress=False)
+        finally:
+            loader.close_sync()
     name = schema.partition_name_for_locale("fr")
     assert str(caught.value).startswith(
         f"The first load of source locale 'fr' could not attach the locale's partition {name}"
@@ -480,7 +487,9 @@ def test_a_server_that_went_away_gives_a_pavix_error_with_its_reason(fresh_dsn, 
     finally:
         memory.close_sync()
     assert not isinstance(caught.value, PoolTimeout)
-    assert caught.value.__cause__ is None and caught.value.__suppress_context__
+    # The driver's error is chained, not the pool's.
+    assert isinstance(caught.value.__cause__, psycopg.OperationalError)
+    assert caught.value.__suppress_context__
     message = str(caught.value)
     assert message.startswith("The translation memory's server cannot be reached (pool 'pavix-")
     assert "No such file or directory" in message  # the server's socket is gone
@@ -609,7 +618,7 @@ def test_a_server_that_never_answers_fails_within_the_callers_limit(server_dsn, 
     ],
 )
 def test_one_connection_attempt_is_bounded_by_the_shorter_limit(conninfo, timeout, seconds):
-    assert borrowing._connect_seconds(conninfo, timeout) == seconds
+    assert borrowing.connect_seconds(conninfo, timeout) == seconds
 
 
 PASSWORDS = ["Zq9 Kx7=Wm4", "Zq9'Kx7\"Wm4 Pv2", "Zq9\\Kx7 = 'Wm4'", "Zq9=Kx7=Wm4 '"]

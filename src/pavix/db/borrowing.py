@@ -1,15 +1,17 @@
 """Connections borrowed from the memory's pools, and every fault the server reports in a call
 made into one pavix error with the server's words, the driver's error chained.
 
-A pool that cannot make a connection waits its whole timeout and then says only that it
-timed out, keeping the server's reason to itself: a borrow that times out asks the server once
-more, directly, and names what it answers. A call whose connection the server ends is a
-ConnectionError; a statement the server stops at the connection's statement or lock timeout a
-TimeoutError naming the setting; a statement someone cancelled (an administrator, a pooler, a
-watchdog) and a transaction the server rolled back in a conflict with another (a deadlock, a
-serialization failure) a ConnectionError saying so. A schema migrated by another process
-invalidates the statements a connection prepared before it; such a read forgets them and runs
-once more.
+A memory's pool whose server cannot be reached fails the borrow at once with the server's
+reason (``pavix.db.memory_pool``); a borrow that still times out, and whose pool says only
+that, asks the server once more, directly, and names what it answers. A call whose
+connection the server ends is a ConnectionError; a statement the server stops at the
+connection's statement or lock timeout a TimeoutError naming the setting; a statement someone
+cancelled (an administrator, a pooler, a watchdog) and a transaction the server rolled back in
+a conflict with another (a deadlock, a serialization failure) a ConnectionError saying so. A
+server short of disk, memory or a configured limit, or whose storage fails, is an OSError; one
+that takes no writes a ConnectionError; a limit of the server's own (an index entry too long)
+a ValueError. A schema migrated by another process invalidates the statements a connection
+prepared before it; such a read forgets them and runs once more.
 """
 
 from __future__ import annotations
@@ -25,7 +27,16 @@ from psycopg_pool import PoolClosed, PoolTimeout
 
 from pavix._error_table import ErrorCode, make_error
 
-__all__ = ["CONFLICTS", "borrowed", "probe_server", "reading", "server_fault", "server_words"]
+__all__ = [
+    "CONFLICTS",
+    "ServerGone",
+    "borrowed",
+    "connect_seconds",
+    "probe_server",
+    "reading",
+    "server_fault",
+    "server_words",
+]
 
 _T = TypeVar("_T")
 
@@ -41,6 +52,17 @@ _SESSION_ENDED = {"57P01", "57P02", "57P03"}
 CONFLICTS = (psycopg.errors.DeadlockDetected, psycopg.errors.SerializationFailure)
 # A statement cancelled by a request (pg_cancel_backend, a pooler, a watchdog).
 _CANCELLED = "57014"
+# Faults of the server itself, by the class of their state (its first two characters) or by
+# the whole state: short of disk, memory or a configured limit (temp_file_limit, class 53), a
+# failing storage (58, XX), a limit of its own (an index entry too long, class 54), and a
+# database or standby that takes no writes.
+_SERVER_FAULTS = {
+    "53": ErrorCode.memory_server_short_of_resources,
+    "58": ErrorCode.memory_server_short_of_resources,
+    "XX": ErrorCode.memory_server_short_of_resources,
+    "54": ErrorCode.memory_server_program_limit,
+    "25006": ErrorCode.memory_server_read_only,
+}
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -48,7 +70,18 @@ _TIMEOUT_SETTINGS = (
 )
 
 
-def _connect_seconds(conninfo: str, timeout: float) -> int:
+class ServerGone(BaseException):
+    """Ends a borrow whose connection was found broken and whose server cannot be reached
+    (``pavix.db.memory_pool``): the pool's loop of checks and pauses stops only for an
+    exception that is no Exception. ``borrowed`` raises its ``error``, the ConnectionError
+    naming the reason."""
+
+    def __init__(self, error: BaseException) -> None:
+        super().__init__(error)
+        self.error = error
+
+
+def connect_seconds(conninfo: str, timeout: float) -> int:
     """The limit of one attempt to reach the server: the caller's timeout, or the connection
     string's own connect_timeout when that is shorter."""
     seconds = timeout
@@ -65,7 +98,7 @@ async def probe_server(conninfo: str, timeout: float) -> None:
     """Makes one connection and closes it: raises at once with the server's (or the
     network's) reason when none can be made."""
     conn = await psycopg.AsyncConnection.connect(
-        conninfo, connect_timeout=_connect_seconds(conninfo, timeout)
+        conninfo, connect_timeout=connect_seconds(conninfo, timeout)
     )
     await conn.close()
 
@@ -113,9 +146,11 @@ async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception 
             return make_error(ErrorCode.memory_call_stopped, setting, server_words(error))
     if isinstance(error, CONFLICTS):
         return make_error(ErrorCode.memory_transaction_conflict, pool.name, server_words(error))
-    if getattr(error, "sqlstate", None) == _CANCELLED:
+    sqlstate = getattr(error, "sqlstate", None) or ""
+    if sqlstate == _CANCELLED:
         return make_error(ErrorCode.memory_statement_cancelled, pool.name, server_words(error))
-    return None
+    code = _SERVER_FAULTS.get(sqlstate) or _SERVER_FAULTS.get(sqlstate[:2])
+    return None if code is None else make_error(code, pool.name, server_words(error))
 
 
 @contextlib.asynccontextmanager
@@ -131,6 +166,8 @@ async def borrowed(pool: Any) -> AsyncIterator[Any]:
         raise failure from None
     except PoolClosed as error:
         raise make_error(ErrorCode.memory_handle_closed) from error
+    except ServerGone as gone:
+        raise gone.error from gone.error.__cause__
     try:
         yield conn
     except BaseException as error:

@@ -3,13 +3,26 @@
 from collections.abc import AsyncIterator, Awaitable, Callable
 from typing import Any, TypeVar
 
-__all__ = ["CONFLICTS", "borrowed", "probe_server", "reading", "server_fault", "server_words"]
+__all__ = [
+    "CONFLICTS",
+    "ServerGone",
+    "borrowed",
+    "connect_seconds",
+    "probe_server",
+    "reading",
+    "server_fault",
+    "server_words",
+]
 
 _T = TypeVar("_T")
 
 CONFLICTS: tuple[type, ...]
 
+class ServerGone(BaseException):
+    def __init__(self, error: BaseException) -> None: ...
+
 def borrowed(pool: Any) -> AsyncIterator[Any]: ...
+def connect_seconds(conninfo: str, timeout: float) -> int: ...
 async def probe_server(conninfo: str, timeout: float) -> None: ...
 async def reading(pool: Any, body: Callable[[Any], Awaitable[_T]]) -> _T: ...
 async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception | None: ...

@@ -16,8 +16,9 @@ from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
 from pavix.db._arguments import refuse_unstorable
-from pavix.db.borrowing import probe_server
+from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.loop_thread import LoopThread
+from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
 from pavix.pavixcore import records as _records
 
@@ -33,7 +34,6 @@ _UNKNOWN_KEYWORD = re.compile(
 )
 # How alike a keyword must be to one libpq knows to count as its typo ("sslmod", "passwrd").
 _TYPO_SIMILARITY = 0.8
-_CHECK_CONNECTION = AsyncConnectionPool.check_connection
 
 
 @dataclass(slots=True, weakref_slot=True, eq=False)
@@ -129,20 +129,23 @@ async def _create_pool(
 ) -> AsyncConnectionPool:
     conninfo = _connection_info(uri, password_factory, ssl)
     # A connection is checked as it is handed out, so one the server dropped while it sat idle
-    # (a restart) is replaced instead of failing the caller's next request.
-    pool = AsyncConnectionPool(
+    # (a restart) is replaced instead of failing the caller's next request; when the server is
+    # gone, the borrow fails at once (pavix.db.memory_pool).
+    # A connection attempt is bounded as the first one is (the timeout, or the connection
+    # string's shorter connect_timeout), so a host that never answers fails a borrow in time.
+    pool = MemoryPool(
         conninfo,
         min_size=min_size,
         max_size=pool_size,
         open=False,
         name=name,
         timeout=timeout,
-        check=_CHECK_CONNECTION,
+        kwargs={"connect_timeout": connect_seconds(conninfo, timeout)},
     )
     try:
         await pool.open()
-        # The pool retries a failing server in the background until its timeout and keeps the
-        # server's reason to its log; one connection made first fails at once with that reason.
+        # The pool makes its first connections in the background; one made here first fails
+        # at once with the server's (or the network's) reason.
         await probe_server(conninfo, timeout)
     except Exception as error:
         text = str(error)

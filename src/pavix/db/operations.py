@@ -3,12 +3,13 @@
 Each unit is stored once, whatever clients do at once: the unique constraint
 ``uq_translation_units_dedup`` covers every row (an untranslated one through its unit key's
 hash, the generated ``target_key_hash``), and every staged unit is merged by the one upsert on
-it, so a load that meets another's uncommitted row waits for its end and updates it. Each
-batch is sorted by stored identity before it is written (``in_identity_order``) and the merge
-writes in copy order, so two loads lock the rows of a batch alike; a load the server rolls
-back in a deadlock or serialization failure runs again, up to ``_LOAD_CONFLICT_RETRIES``
-times, when its document can be read again. Rows that can meet no stored row skip the merge
-(``pavix.db.fresh_rows``).
+it. Loads of one source locale take their turns: each load's transaction first takes the
+locale's advisory lock (``_LOAD_LOCK``), which readers never take, so a load may wait for
+another but never deadlocks with it. Each batch is sorted by stored identity before it is
+written (``in_identity_order``) and the merge writes in copy order, so a load and another
+writer lock rows alike; a load the server rolls back in a deadlock or serialization failure
+runs again, up to ``_LOAD_CONFLICT_RETRIES`` times, when its document can be read again. Rows
+that can meet no stored row skip the merge (``pavix.db.fresh_rows``).
 
 A load takes its batches from the document's walk (``RowSetWalk.take_batch``) as native row
 sets (``RowSetBatch``): each unit is read into its records and made into row sets in C++,
@@ -125,10 +126,19 @@ _SCHEMA_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
 )
 
+# Taken by a load's transaction before it reads or writes a row, held until it ends: loads of
+# one source locale take their turns, each seeing what the one before stored, so loads of the
+# same units in any order, of any number of batches, never wait for each other in a circle.
+# Only loads take it: readers never wait for it. The locale is the key, not the locale pair:
+# a document's target locales are known only as its units are read.
+_LOAD_LOCK = (
+    "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory load ' || %s, 0))"
+)
+
 # How often a load that the server rolled back in a conflict with another client's transaction
-# (a deadlock, a serialization failure) runs again before it gives up. Rows are written in one
-# order, so two loads of the same rows in one batch do not deadlock; loads of many batches may,
-# when they reach each other's rows from both ends, and then one of them runs again.
+# (a deadlock, a serialization failure) runs again before it gives up. Loads of one locale take
+# their turns under _LOAD_LOCK; what remains is a conflict with a writer that is no load (a
+# client writing the tables directly, a reindex).
 _LOAD_CONFLICT_RETRIES = 4
 
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
@@ -639,6 +649,7 @@ class TranslationMemory(_MatcherMixin):
                     for attempt in itertools.count(1):
                         try:
                             async with conn.transaction():
+                                await self._take_load_turn(conn, source_locale)
                                 units_read, units_written = await self._load_rows(
                                     conn,
                                     serialized_units,
@@ -673,6 +684,14 @@ class TranslationMemory(_MatcherMixin):
             stats.seconds,
         )
         return stats
+
+    async def _take_load_turn(self, conn: Connection, source_locale: str) -> None:
+        """Begins the load's transaction: at the read-committed level, whatever the
+        connection's default, so that a load that waited for another sees what it stored, then
+        in the locale's turn (``_LOAD_LOCK``)."""
+        async with conn.cursor() as cur:
+            await cur.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")
+            await cur.execute(_LOAD_LOCK, (source_locale,))
 
     def _refuse_another_attempt(
         self, document: Structure, attempt: int, error: BaseException
@@ -1064,6 +1083,7 @@ class TranslationMemoryStream:
         "_cursor",
         "_pending",
         "_closed",
+        "_home",
     )
 
     def __init__(
@@ -1097,6 +1117,7 @@ class TranslationMemoryStream:
         self._cursor: Any = None
         self._pending: collections.deque[Any] = collections.deque()
         self._closed = False
+        self._home = _sync_loop(memory._pools)
 
     def __aiter__(self) -> TranslationMemoryStream:
         return self
@@ -1125,6 +1146,11 @@ class TranslationMemoryStream:
         while True:
             if self._closed:
                 raise StopAsyncIteration
+            if self._connection_context is not None and self._handle_closed():
+                # The units already read are not handed out: a loop that went on would take
+                # the handle's close for the end of the memory.
+                await self._close()
+                raise make_error(ErrorCode.memory_handle_closed)
             if self._pending:
                 item = self._pending.popleft()
                 if isinstance(item, _Failed):
@@ -1134,6 +1160,16 @@ class TranslationMemoryStream:
             # connect_sync): a pool replaces a lost connection only on its own loop.
             if not await _served(self._memory, self._next_batch_or_fault()):
                 raise StopAsyncIteration
+
+    def _handle_closed(self) -> bool:
+        """Whether the handle was closed since the stream began: its reader pool closed, or,
+        for a handle of connect_sync, its own loop gone (close_sync takes it away first). A
+        stream not yet begun meets the closed pool as its first step borrows."""
+        pools = self._memory._pools
+        if self._home is not None and _sync_loop(pools) is not self._home:
+            return True
+        reader = getattr(pools, "reader", None)
+        return isinstance(reader, AsyncConnectionPool) and reader.closed
 
     async def _next_batch_or_fault(self) -> bool:
         try:

@@ -1,0 +1,82 @@
+"""The pool of a memory's connections, which says at once that its server has gone away.
+
+The library's pool makes connections in the background and, when its server cannot be
+reached, retries with a growing pause until the borrower's timeout, logging a warning at each
+attempt (on the caller's stderr, when the caller's program configured no logging). This pool
+never retries: a connection attempt that fails gives every waiting borrower a ConnectionError
+naming the server's (or the network's) reason at once, and logs nothing; the next borrow
+tries again. A connection found broken as it is handed out (its server stopped while it sat
+idle) is followed by one direct attempt: when the server answers, the pool replaces the
+connection as usual; when it does not, the borrow fails at once with that reason.
+"""
+
+from __future__ import annotations
+
+from typing import Any, cast
+
+from psycopg_pool import AsyncConnectionPool
+
+from pavix._error_table import ErrorCode, make_error
+from pavix.db.borrowing import ServerGone, probe_server
+
+__all__ = ["MemoryPool"]
+
+
+def _unreachable(name: str, reason: BaseException) -> Exception:
+    error = cast(Exception, make_error(ErrorCode.memory_server_unreachable, name, reason))
+    error.__cause__ = reason
+    return error
+
+
+class _NotMade(BaseException):
+    """A connection the pool could not make, carried past the library's retry to
+    ``_add_connection``."""
+
+    def __init__(self, reason: BaseException) -> None:
+        super().__init__(reason)
+        self.reason = reason
+
+
+class MemoryPool(AsyncConnectionPool):
+    """An AsyncConnectionPool that fails its borrowers at once, and quietly, when its server
+    cannot be reached."""
+
+    def __init__(self, conninfo: str, **settings: Any) -> None:
+        super().__init__(conninfo, check=self._check_server, **settings)
+        self._conninfo_text = conninfo
+
+    async def _connect(self, timeout: float | None = None) -> Any:
+        try:
+            return await super()._connect(timeout)
+        except Exception as reason:
+            raise _NotMade(reason) from reason
+
+    async def _add_connection(self, attempt: Any, growing: bool = False) -> None:
+        try:
+            await super()._add_connection(attempt, growing)
+        except _NotMade as failed:
+            await self._refuse_waiting(failed.reason, growing)
+
+    async def _refuse_waiting(self, reason: BaseException, growing: bool) -> None:
+        """Forgets the connection that could not be made and fails every borrower waiting
+        for one with the reason; the next borrow tries again."""
+        async with self._lock:
+            self._nconns -= 1
+            if growing:
+                self._growing = False
+            waiting = list(self._waiting)
+            self._waiting.clear()
+        for client in waiting:
+            await client.fail(_unreachable(self.name, reason))
+
+    async def _check_server(self, conn: Any) -> None:
+        """The check of a connection as it is handed out: a broken one is followed by a direct
+        attempt to reach the server, whose failure ends the borrow."""
+        try:
+            await AsyncConnectionPool.check_connection(conn)
+        except Exception:
+            try:
+                await probe_server(self._conninfo_text, self.timeout)
+            except Exception as reason:
+                raise ServerGone(_unreachable(self.name, reason)) from None
+            raise

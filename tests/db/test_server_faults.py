@@ -1,0 +1,136 @@
+"""Every fault the server reports in a call is a pavix error with the server's words and the
+driver's error chained: limits and settings the server enforces (a temporary-file limit, a
+read-only database, statement and lock timeouts) met by real calls, and the faults no test
+can provoke on a shared server (a full disk, failing storage, corrupt data, the server's own
+limits) by the driver's own error classes."""
+
+import asyncio
+from types import SimpleNamespace
+
+import psycopg
+import pytest
+from psycopg.conninfo import make_conninfo
+from tm_documents import document
+
+from pavix.db.borrowing import server_fault
+from pavix.db.connection import connect_sync
+
+STORED = document(
+    [(f"k{i}", f"Message {i} of the catalogue " * 4, f"Meldung {i}") for i in range(2000)]
+)
+MORE = document(
+    [(f"j{i}", f"Another message {i} " * 4, f"Andere {i}") for i in range(20_000)], "en", "fr"
+)
+
+CALLS = {
+    "to_document": lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
+    "load": lambda m: m.load_sync(MORE, progress=False),
+    "setup": lambda m: m.setup_sync(),
+}
+
+SHORT = "The translation memory's server could not finish the call: it ran short of disk, "
+
+# (connection options, whether a test connection holds the unit table's lock meanwhile, the
+# calls, the pavix error, the start of its message, the server's words, the driver's error)
+FAULTS = {
+    "temporary-file limit": (
+        "-c work_mem=64kB -c maintenance_work_mem=1MB -c temp_file_limit=0",
+        False,
+        ["to_document", "load"],
+        OSError,
+        SHORT,
+        "temporary file size exceeds temp_file_limit (0kB)",
+        psycopg.errors.ConfigurationLimitExceeded,
+    ),
+    "read-only database": (
+        "-c default_transaction_read_only=on",
+        False,
+        ["load", "setup"],
+        ConnectionError,
+        "The translation memory's server takes no writes: it is a standby or its database is "
+        "read-only (pool 'pavix-writer'): ",
+        "cannot execute",
+        psycopg.errors.ReadOnlySqlTransaction,
+    ),
+    "statement timeout": (
+        "-c statement_timeout=200ms",
+        True,
+        ["to_document", "load"],
+        TimeoutError,
+        "The translation memory's server stopped the call at the statement_timeout (200ms)",
+        "canceling statement due to statement timeout",
+        psycopg.errors.QueryCanceled,
+    ),
+    "lock timeout": (
+        "-c lock_timeout=200ms",
+        True,
+        ["to_document", "load"],
+        TimeoutError,
+        "The translation memory's server stopped the call at the lock_timeout (200ms)",
+        "canceling statement due to lock timeout",
+        psycopg.errors.LockNotAvailable,
+    ),
+}
+
+
+@pytest.mark.parametrize("fault", FAULTS.values(), ids=FAULTS)
+def test_a_fault_the_server_reports_is_a_pavix_error_with_its_words(memory, fresh_dsn, fault):
+    options, locked, calls, kind, start, words, cause = fault
+    memory.setup_sync()
+    memory.load_sync(STORED, progress=False)
+    limited = connect_sync(make_conninfo(fresh_dsn, options=options), min_size=1)
+    try:
+        with psycopg.connect(fresh_dsn) as holder:
+            if locked:
+                holder.execute("LOCK TABLE translation_units IN ACCESS EXCLUSIVE MODE")
+            for name in calls:
+                with pytest.raises(kind) as caught:
+                    CALLS[name](limited)
+                assert str(caught.value).startswith(start), name
+                assert words in str(caught.value), name
+                assert isinstance(caught.value.__cause__, cause), name
+    finally:
+        limited.close_sync()
+    # Nothing of a failed load is stored.
+    assert memory.to_document_sync(source_locale="en", target_locale="fr").data == {}
+
+
+# The driver's error of each fault, the pavix error it becomes and the start of its message.
+RAISED_BY_THE_DRIVER = {
+    "full disk": (psycopg.errors.DiskFull, OSError, SHORT),
+    "out of memory": (psycopg.errors.OutOfMemory, OSError, SHORT),
+    "failing storage": (psycopg.errors.IoError, OSError, SHORT),
+    "corrupt data": (psycopg.errors.DataCorrupted, OSError, SHORT),
+    "an index entry too long": (
+        psycopg.errors.ProgramLimitExceeded,
+        ValueError,
+        "The translation memory's server refused the call at one of its limits",
+    ),
+    "a standby": (
+        psycopg.errors.ReadOnlySqlTransaction,
+        ConnectionError,
+        "The translation memory's server takes no writes",
+    ),
+}
+
+
+def fault_of(raised):
+    """The pavix error of the driver's ``raised`` in a call of pool 'fake' on a connection that
+    is still open."""
+    pool, conn = SimpleNamespace(name="fake"), SimpleNamespace(broken=False, closed=False)
+    return asyncio.run(server_fault(pool, conn, raised))
+
+
+@pytest.mark.parametrize("fault", RAISED_BY_THE_DRIVER.values(), ids=RAISED_BY_THE_DRIVER)
+def test_each_class_of_server_fault_has_its_pavix_error(fault):
+    driver_error, kind, start = fault
+    error = fault_of(driver_error("the server's own sentence"))
+    assert type(error) is kind
+    assert str(error).startswith(start)
+    assert str(error).endswith("(pool 'fake'): the server's own sentence")
+
+
+def test_a_statements_own_failure_stays_the_drivers():
+    """A fault of the statement itself (here, the unit table missing) is no fault of the
+    server: it is left as the driver raised it."""
+    assert fault_of(psycopg.errors.UndefinedTable("relation does not exist")) is None

@@ -1,0 +1,207 @@
+"""A memory whose server has gone away is said at once and quietly: a call on an open handle
+whose server was stopped, and a connect to a folder where no server runs, raise pavix's
+ConnectionError naming the server's address and its reason, long before the pool's timeout,
+with nothing on the caller's stderr. The server is a cluster of the test's own, since the test
+stops it."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+
+import pytest
+from psycopg_pool import pool_async
+from test_shared_memory import proxy  # noqa: F401 (a fixture)
+
+from pavix.db.connection import connect_sync
+
+PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
+# Far beyond what a call that fails at once takes on a loaded machine, and far short of the
+# pool timeout the program gives its handle: a call that waits for the pool fails the test.
+HANG_DETECTOR = 120.0
+POOL_TIMEOUT = 600.0
+
+
+def as_owner(command):
+    """The server refuses to run as root: under root the cluster belongs to "postgres"."""
+    return ["runuser", "-u", "postgres", "--", *command] if os.getuid() == 0 else command
+
+
+@pytest.fixture
+def own_cluster():
+    """A throwaway cluster on a Unix socket in a folder of its own; yields (folder, stop)."""
+    if not os.path.exists(os.path.join(PG_BIN, "initdb")):
+        if os.environ.get("CI"):
+            pytest.fail(f"no PostgreSQL binaries in {PG_BIN}")
+        pytest.skip(f"no PostgreSQL binaries in {PG_BIN} (set PAVIX_PG_BIN)")
+    folder = tempfile.mkdtemp(prefix="pvx-gone-")
+    if os.getuid() == 0:
+        shutil.chown(folder, "postgres")
+    data = os.path.join(folder, "data")
+    subprocess.run(
+        as_owner([f"{PG_BIN}/initdb", "-D", data, "-U", "postgres", "--auth=trust"]),
+        check=True,
+        capture_output=True,
+    )
+    options = f"-c listen_addresses='' -k {folder} -p 5432 -c fsync=off"
+    control = [f"{PG_BIN}/pg_ctl", "-D", data, "-w"]
+    subprocess.run(
+        as_owner([*control, "-l", os.path.join(folder, "log"), "-o", options, "start"]),
+        check=True,
+        capture_output=True,
+    )
+
+    def stop():
+        subprocess.run(as_owner([*control, "-m", "fast", "stop"]), capture_output=True)
+
+    try:
+        yield folder, stop
+    finally:
+        stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# Opens a handle (setup and one load), says so, waits for the test to stop the server, then
+# makes the call named on its command line and prints what it raised.
+PROGRAM = textwrap.dedent(
+    """
+    import json, sys
+    sys.path.insert(0, sys.argv[3])
+    from tm_documents import document
+    from pavix.db.connection import connect_sync
+
+    folder, call, timeout = sys.argv[1], sys.argv[2], float(sys.argv[4])
+
+    def outcome(run):
+        try:
+            run()
+        except BaseException as error:
+            cause = error.__cause__
+            return {"class": type(error).__name__, "message": str(error),
+                    "cause": type(cause).__module__ + "." + type(cause).__name__}
+        return {"class": None}
+
+    uri = f"host={folder} port=5432 user=postgres dbname=postgres"
+    if call == "connect_sync":
+        print(json.dumps(outcome(lambda: connect_sync(uri, timeout=timeout))))
+        sys.exit(0)
+    # One connection: the second call finds none idle and waits for the pool to make one.
+    memory = connect_sync(uri, timeout=timeout, pool_size=1, min_size=1)
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    print("ready", flush=True)
+    sys.stdin.readline()
+    CALLS = {
+        "match_sync": lambda: memory.match_sync(
+            source="Open", source_locale="en", target_locale="de"),
+        "load_sync": lambda: memory.load_sync(document([("j", "Close", "Schließen")]),
+                                              progress=False),
+        "to_document_sync": lambda: memory.to_document_sync(
+            source_locale="en", target_locale="de"),
+    }
+    print(json.dumps([outcome(CALLS[call]), outcome(CALLS[call])]), flush=True)
+    memory.close_sync()
+    """
+)
+
+
+def run_program(folder, call, stop=None):
+    """Runs the program and returns its outcomes and its stderr; a program that outlives the
+    hang detector fails the test."""
+    child = subprocess.Popen(
+        [sys.executable, "-c", PROGRAM, folder, call, os.path.dirname(__file__), str(POOL_TIMEOUT)],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    try:
+        if stop is not None:
+            # The package's log lines come first, on stdout.
+            for line in child.stdout:
+                if line == "ready\n":
+                    break
+            else:
+                pytest.fail(child.stderr.read())
+            stop()
+            child.stdin.write("go\n")
+            child.stdin.flush()
+        out, err = child.communicate(timeout=HANG_DETECTOR)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        out, err = child.communicate()
+        pytest.fail(f"the call waited for the pool instead of failing at once: {out}{err}")
+    assert child.returncode == 0, err
+    (printed,) = [line for line in out.splitlines() if line[:1] in "[{"]
+    return json.loads(printed), err
+
+
+def expect_unreachable(outcome, folder, pool, cause="psycopg.OperationalError"):
+    assert outcome["class"] == "ConnectionError"
+    assert outcome["message"].startswith(pool)
+    # The address, and libpq's reason: the server's socket is gone.
+    assert f'"{folder}/.s.PGSQL.5432"' in outcome["message"]
+    assert "No such file or directory" in outcome["message"]
+    assert outcome["cause"] == cause
+
+
+@pytest.mark.parametrize("call", ["match_sync", "load_sync", "to_document_sync"])
+def test_a_call_on_a_handle_whose_server_stopped_fails_at_once_and_quietly(own_cluster, call):
+    folder, stop = own_cluster
+    outcomes, err = run_program(folder, call, stop)
+    pool = "The translation memory's server cannot be reached (pool 'pavix-"
+    # The first call finds its idle connection dead, the second waits for the pool to make
+    # one: each fails as soon as the server cannot be reached.
+    for outcome in outcomes:
+        expect_unreachable(outcome, folder, pool)
+    assert err == ""
+
+
+def test_connecting_to_a_folder_without_a_server_fails_at_once_and_quietly():
+    folder = tempfile.mkdtemp(prefix="pvx-none-")
+    try:
+        (outcome, err) = run_program(folder, "connect_sync")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    # A handle that could not be opened says the server's reason, without a cause.
+    expect_unreachable(
+        outcome, folder, "Failed to open connection pool 'pavix-writer'", "builtins.NoneType"
+    )
+    assert err == ""
+
+
+def test_a_borrow_ends_at_the_first_dead_connection_without_pausing(
+    fresh_dsn,
+    proxy,  # noqa: F811
+    monkeypatch,
+):
+    """Every idle connection of a handle whose server has gone is dead: after the first, the
+    borrow asks the server directly and fails with its reason, instead of pausing before it
+    tries each of the others. (The proxy's socket stands for the server's: the shared server
+    runs on.)"""
+    memory = connect_sync(proxy.dsn(fresh_dsn), pool_size=3, min_size=3, timeout=POOL_TIMEOUT)
+    pauses = []
+    try:
+        memory.setup_sync()
+        writer = memory._pools.writer
+        for _ in range(int(HANG_DETECTOR / 0.05)):
+            if writer.get_stats()["pool_available"] == 3:
+                break
+            time.sleep(0.05)
+        original = pool_async.asleep
+
+        async def noted(delay):
+            pauses.append(delay)
+            await original(delay)
+
+        monkeypatch.setattr(pool_async, "asleep", noted)
+        proxy.stop()
+        with pytest.raises(ConnectionError, match="No such file or directory"):
+            memory.to_document_sync(source_locale="en", target_locale="de")
+    finally:
+        memory.close_sync()
+    assert [pause for pause in pauses if pause > 0] == []
