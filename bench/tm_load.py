@@ -19,15 +19,19 @@ its floor: the rows that load stored (units, tags, parts, comments) copied with 
 transaction, with the same index handling and the same closing ANALYZE:
 
 - default load: into a memory that already holds rows (a small seed document), which keeps
-  every index; each batch asks which of its sources the memory holds, and the rows that meet
-  none go by COPY straight into the stored tables; its floor copies into the same seeded,
+  every index; the load lists the keys of the stored rows once, and the rows that meet none
+  go by COPY straight into the stored tables; its floor copies into the same seeded,
   fully indexed schema;
 - first load of an empty memory: its rows go by COPY straight into the stored tables (only
   the rows that repeat an earlier batch's identity are merged), the indexes the merge never
   reads are dropped and built after the rows; its floor drops the same indexes, copies, and
-  builds them again.
+  builds them again;
+- load into a memory holding half its rows (every second unit of the document, loaded before
+  the timing): the load lists the stored rows' keys once, copies the new half straight and
+  merges the stored half; its floor copies the load's rows into a memory that holds as many
+  rows of other texts, fully indexed.
 
-The four ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
+The six ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
 (default 3), each on a fresh database;
 the range (min, median, max) of each way is printed, and the ratio of the medians beside its
 target. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
@@ -186,34 +190,42 @@ SEED = BaseStructure(
     target_locale="de",
     data={"seed": Data(source="A unit stored before the load", target="Eine Einheit")},
 )
+EMPTY = BaseStructure(source_locale="en", target_locale="de", data={})
 
 
-async def prepared_memory(dsn, seeded):
+def half_of(document, other_texts=False):
+    """Every second unit of ``document``; with ``other_texts``, as many units that none of the
+    document's meets (their texts marked)."""
+    data = {}
+    for key, unit in list(document.data.items())[::2]:
+        if other_texts:
+            key, unit = f"held:{key}", Data(source=f"{unit.source} (held)", target=unit.target)
+        data[key] = unit
+    return BaseStructure(source_locale="en", target_locale="de", data=data)
+
+
+async def prepared_memory(dsn, held):
+    """A memory holding the document ``held`` (loaded before any timing)."""
     memory = await connect(dsn, min_size=1, pool_size=1)
     await memory.setup()
-    if seeded:
-        await memory.load(SEED, progress=False)
-    else:
-        await memory.load(
-            BaseStructure(source_locale="en", target_locale="de", data={}), progress=False
-        )
+    await memory.load(held, progress=False)
     return memory
 
 
-async def timed_load(dsn, document, seeded):
-    memory = await prepared_memory(dsn, seeded)
+async def timed_load(dsn, document, held):
+    memory = await prepared_memory(dsn, held)
     try:
         return (await memory.load(document, progress=False)).seconds
     finally:
         await memory.close()
 
 
-async def copy_floor(dsn, dumps, seeded):
+async def copy_floor(dsn, dumps, held):
     """Seconds to COPY the stored rows of a load in one transaction, with the index handling
     and the ANALYZE the load's own road has, and the commit."""
-    memory = await prepared_memory(dsn, seeded)
+    memory = await prepared_memory(dsn, held)
     # The load's own rule: only a bulk load into an empty memory drops and rebuilds.
-    rebuild = not seeded and _stored_units(dumps) >= bulk_indexes.BULK_LOAD_ROWS
+    rebuild = not held.data and _stored_units(dumps) >= bulk_indexes.BULK_LOAD_ROWS
     try:
         async with memory._pools.writer.connection() as conn:
             start = time.perf_counter()
@@ -275,7 +287,7 @@ def main():
     encoded = {id(batch): operations._db.encode_copy_batch(batch) for batch in batches}
     results = {}
     results["pavix load"] = on_fresh_database(
-        dsn, lambda database: timed_load(database, document, seeded=False)
+        dsn, lambda database: timed_load(database, document, EMPTY)
     )
     for label, flush in (
         ("psycopg script", psycopg_flush),
@@ -290,16 +302,19 @@ def main():
 
     # The rows a load stores, dumped once from a load of the document (not timed).
     async def dumped_load(database):
-        await timed_load(database, document, seeded=False)
+        await timed_load(database, document, EMPTY)
         return await dumped_tables(database)
 
     stored = on_fresh_database(dsn, dumped_load)
     rounds = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "3"))
+    half, other_half = half_of(document), half_of(document, other_texts=True)
     ways = {
-        "default load (memory in use)": lambda db: timed_load(db, document, seeded=True),
-        "COPY, indexes kept": lambda db: copy_floor(db, stored, seeded=True),
-        "first load (empty memory)": lambda db: timed_load(db, document, seeded=False),
-        "COPY, drop and rebuild": lambda db: copy_floor(db, stored, seeded=False),
+        "default load (memory in use)": lambda db: timed_load(db, document, SEED),
+        "COPY, indexes kept": lambda db: copy_floor(db, stored, SEED),
+        "first load (empty memory)": lambda db: timed_load(db, document, EMPTY),
+        "COPY, drop and rebuild": lambda db: copy_floor(db, stored, EMPTY),
+        "load into half held": lambda db: timed_load(db, document, half),
+        "COPY, as many held": lambda db: copy_floor(db, stored, other_half),
     }
     timings = alternating_rounds(
         {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}, rounds
@@ -328,6 +343,7 @@ def main():
     for load_label, floor_label in (
         ("default load (memory in use)", "COPY, indexes kept"),
         ("first load (empty memory)", "COPY, drop and rebuild"),
+        ("load into half held", "COPY, as many held"),
     ):
         load, floor = spread(timings[load_label])[1], spread(timings[floor_label])[1]
         print(f"  {load_label} / {floor_label}: {load / floor:.2f} (target <= 1.30)")

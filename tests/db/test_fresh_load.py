@@ -1,13 +1,14 @@
 """Loads whose rows cannot meet a stored row go straight into the stored tables by COPY; what
 they store is what the staged merge stores. In a memory in use, the rows whose source and
-target locale are stored are merged and the others copied."""
+target locale are stored are merged and the others copied, on both ways of telling them: the
+stored keys listed once per load, or each batch asking about its own rows."""
 
 import threading
 
 import pytest
 from tm_documents import commented, document, stored_at, stored_memory, unit
 
-from pavix.data.structure import AdjacentContext, BaseStructure
+from pavix.data.structure import AdjacentContext, BaseStructure, StreamingStructure
 from pavix.db import fresh_rows
 from pavix.importers import import_tmx, import_xliff
 
@@ -24,6 +25,16 @@ def copies(monkeypatch):
 
     monkeypatch.setattr(fresh_rows, "copy_fresh_batch", noted)
     return results
+
+
+@pytest.fixture(params=["listed", "asked"])
+def road(request, monkeypatch):
+    """How a load into a memory in use tells its stored rows: the keys listed once (whatever the
+    memory's size), or each batch asking (whatever the load's)."""
+    monkeypatch.setattr(
+        fresh_rows, "STORED_ROWS_PER_LOAD_ROW", 10**9 if request.param == "listed" else -1
+    )
+    return request.param
 
 
 def merged_only(monkeypatch):
@@ -114,7 +125,7 @@ def test_corpus_documents_with_codes_store_what_the_merge_stores(
     assert merged == straight
 
 
-def test_a_memory_in_use_merges_what_it_holds_and_still_deduplicates(memory, sql, copies):
+def test_a_memory_in_use_merges_what_it_holds_and_still_deduplicates(memory, sql, copies, road):
     memory.setup_sync()
     memory.load_sync(repeating_document(), progress=False)
     rows = sql("SELECT count(*), sum(usage_count) FROM translation_units")[0]
@@ -166,7 +177,7 @@ def mixed_document():
 
 @pytest.mark.parametrize("batch_size", [1, 3, 5000])
 def test_a_memory_in_use_stores_what_the_merge_stores(
-    memory, sql, new_database, copies, monkeypatch, batch_size
+    memory, sql, new_database, copies, monkeypatch, batch_size, road
 ):
     memory.setup_sync()
     memory.load_sync(held_document(), progress=False)
@@ -181,7 +192,7 @@ def test_a_memory_in_use_stores_what_the_merge_stores(
     assert merged == straight
 
 
-def test_another_target_locale_of_a_stored_source_goes_straight(memory, sql, copies):
+def test_another_target_locale_of_a_stored_source_goes_straight(memory, sql, copies, road):
     memory.setup_sync()
     memory.load_sync(held_document(), progress=False)
     copies.clear()
@@ -194,7 +205,7 @@ def test_another_target_locale_of_a_stored_source_goes_straight(memory, sql, cop
 
 
 def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
-    memory, sql, fresh_dsn, copies, monkeypatch, new_database
+    memory, sql, fresh_dsn, copies, monkeypatch, new_database, road
 ):
     """A concurrent load commits the row of an identity after this load found it missing and
     before its copy: the copy meets the unique identity, and that batch and the rest of the
@@ -207,24 +218,23 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
     )
     memory.setup_sync()
     memory.load_sync(held_document(), progress=False)
-    original = fresh_rows.split_by_stored_sources
+    noted = fresh_rows.copy_fresh_batch
     other = connect_sync(fresh_dsn, min_size=1)
 
     stored_meanwhile = []
 
-    async def other_load_stores_meanwhile(conn, batch, source_locale):
-        new, meeting = await original(conn, batch, source_locale)
-        if not stored_meanwhile and any(row.unit.source_text == "Shared" for row in new):
-            stored_meanwhile.append(True)  # the other load's own check runs through here too
+    async def other_load_stores_meanwhile(conn, batch):
+        if not stored_meanwhile and any(row.unit.source_text == "Shared" for row in batch):
+            stored_meanwhile.append(True)  # the other load's own copy runs through here too
             # The other load runs to its commit on its own connection and thread.
             done = threading.Thread(
                 target=other.load_sync, args=(shared,), kwargs={"progress": False}
             )
             done.start()
             done.join()
-        return new, meeting
+        return await noted(conn, batch)
 
-    monkeypatch.setattr(fresh_rows, "split_by_stored_sources", other_load_stores_meanwhile)
+    monkeypatch.setattr(fresh_rows, "copy_fresh_batch", other_load_stores_meanwhile)
     copies.clear()
     try:
         stats = memory.load_sync(mine, progress=False, batch_size=1)
@@ -236,7 +246,7 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
     assert sql(
         "SELECT unit_key, usage_count FROM translation_units WHERE source_text = 'Shared'"
     ) == [("k2", 1)]
-    monkeypatch.setattr(fresh_rows, "split_by_stored_sources", original)
+    monkeypatch.setattr(fresh_rows, "copy_fresh_batch", noted)
     merged = stored_by_the_merge(new_database, monkeypatch, [held_document(), shared, mine], 1)
     assert merged == stored_memory(sql)
 
@@ -279,3 +289,43 @@ def test_an_empty_document_copies_nothing(memory, sql, copies):
     memory.load_sync(BaseStructure(source_locale="en", target_locale="de", data={}), progress=False)
     assert copies == []
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+
+
+@pytest.mark.parametrize(
+    ("held", "units", "streamed", "asked", "listed"),
+    [
+        (8, 2, False, 0, 1),  # 8 stored rows, at most 4 per unit the document holds: listed
+        (9, 2, False, 2, 0),  # more than 4 per unit: each batch asks
+        # A stream says nothing of its size: its batches ask until it has brought a quarter of
+        # the stored rows (1 and 2 rows: 4 and 8 < 9), then the keys are listed.
+        (9, 3, True, 2, 1),
+    ],
+)
+def test_the_stored_keys_are_listed_once_where_that_costs_less_than_asking(
+    memory, sql, monkeypatch, held, units, streamed, asked, listed
+):
+    memory.setup_sync()
+    memory.load_sync(
+        document([(f"h{i}", f"Held {i}", f"Gehalten {i}") for i in range(held)]), progress=False
+    )
+    sql("ANALYZE translation_units")
+    calls = []
+    for name in ("split_by_stored_sources", "stored_source_keys"):
+        original = getattr(fresh_rows, name)
+
+        async def spied(*args, original=original, name=name):
+            calls.append(name)
+            return await original(*args)
+
+        monkeypatch.setattr(fresh_rows, name, spied)
+    doc = document([(f"n{i}", f"New {i}", f"Neu {i}") for i in range(units)])
+    if streamed:
+        doc = StreamingStructure(
+            source_locale="en", target_locale="de", items=iter(list(doc.data.items()))
+        )
+    memory.load_sync(doc, progress=False, batch_size=1)
+    assert (calls.count("split_by_stored_sources"), calls.count("stored_source_keys")) == (
+        asked,
+        listed,
+    )
+    assert sql("SELECT count(*) FROM translation_units") == [(held + units,)]

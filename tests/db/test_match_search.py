@@ -301,6 +301,83 @@ def test_pages_are_followed_past_candidates_that_cannot_be_applied(loaded):
     assert [r.can_apply for r in two] == [True, False]
 
 
+@pytest.fixture
+def fetched(memory, monkeypatch):
+    """Each statement a match read candidates with, and the rows it gave, in order."""
+    reads = []
+    cls = type(memory)
+    original = cls._fetch_match_page
+
+    async def noted(self, conn, query, params):
+        rows = await original(self, conn, query, params)
+        reads.append((query, rows))
+        return rows
+
+    monkeypatch.setattr(cls, "_fetch_match_page", noted)
+    return reads
+
+
+@pytest.mark.parametrize("unusable", [40, 200])
+def test_a_tier_is_read_in_two_statements_however_many_candidates_cannot_be_applied(
+    loaded, fetched, unusable
+):
+    """Rows of the query's source whose targets name an unknown placeholder, the usable one
+    last in the tiers' order (the least key): each tier's first page (17 rows for limit 1),
+    then the rest of the tier in one statement."""
+    from pavix.db import queries
+
+    units = [(f"bad{i:03}", "Delete {x} files", f"{{y}} Dateien {i}") for i in range(unusable)]
+    memory = loaded([*units, ("a-good", "Delete {x} files", "{x} Dateien löschen")])
+    for source, tier, threshold in (
+        ("Delete {n} files", queries.MATCH_QUERY, 0.5),
+        ("Delete {n} old files", queries.FUZZY_MATCH_QUERY, 0.1),
+    ):
+        fetched.clear()
+        (found,) = memory.match_sync(source=source, limit=1, threshold=threshold, **EN_DE)
+        assert (found.unit_id, found.can_apply) == ("a-good", True)
+        reads = [[row.unit_key for row in rows] for query, rows in fetched if query == tier]
+        assert [len(rows) for rows in reads] == [17, unusable + 1 - 17]
+        assert reads[-1][-1] == "a-good"
+
+
+def test_a_query_in_its_token_form_reads_only_units_stored_in_that_form(memory, fetched, tmp_path):
+    """Units read with their placeholders projected beside units stored as written, all of
+    one placeholder signature: the query's token form reads none of the written ones (the
+    server leaves them out), and the results hold units of both forms."""
+    import polib
+
+    from pavix._query_projection import PROJECTED_TOKEN
+    from pavix.db import queries
+
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    for i in range(30):
+        catalogue.append(
+            polib.POEntry(msgid=f"Delete %d files {i}", msgstr=f"%d weg {i}", flags=["c-format"])
+        )
+    path = tmp_path / "projected.po"
+    catalogue.save(str(path))
+    memory.setup_sync()
+    memory.load_sync(import_po(str(path), "en"), progress=False)
+    written = [(f"w{i}", f"Delete {{x}} files {i}", f"{{x}} löschen {i}") for i in range(30)]
+    memory.load_sync(document(written), progress=False)
+    found = memory.match_sync(source="Delete {n} files 7", limit=40, threshold=0.3, **EN_DE)
+    token_form = (
+        queries.TOKEN_FORM_ICE_MATCH_QUERY,
+        queries.TOKEN_FORM_MATCH_QUERY,
+        queries.TOKEN_FORM_FUZZY_MATCH_QUERY,
+    )
+    token_rows = [row for query, rows in fetched if query in token_form for row in rows]
+    assert token_rows and all(PROJECTED_TOKEN.search(row.source_text) for row in token_rows)
+    # Both forms are found: the printf units' translations cannot take a brace query's
+    # arguments, so they rank after every applicable one.
+    assert [(r.unit_id, r.kind, r.can_apply) for r in found[:2]] == [
+        ("w7", "exact", True),
+        ("Delete %d files 7", "exact", False),
+    ]
+    assert {r.unit_id for r in found if r.can_apply} == {unit_id for unit_id, *_ in written}
+
+
 # ---- tags -------------------------------------------------------------------------------------
 
 

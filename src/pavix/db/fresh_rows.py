@@ -13,6 +13,13 @@ rows, which is what the merge would have inserted:
   reason to copy. The load's own earlier batches are stored rows to it: the load's transaction
   sees them.
 
+Into a memory in use, the load asks the server once for the keys of every stored row of its
+source locale (a hash of the source, the target locale and the target, 8 bytes a row) and
+compares its rows with them natively, with the identities of its own batches after that. A
+memory that holds many more rows than the load brings would cost more to list than to ask
+about: there each batch asks about its own rows instead, through the source hash index, until
+the load has brought enough rows for the list to cost less.
+
 The copy runs in a savepoint: a row that another load has stored meanwhile under the same
 identity fails the unique constraint, and the batch then goes through the merge after all.
 """
@@ -27,10 +34,12 @@ from pavix.pavixcore import db as _db
 
 __all__ = [
     "LOOKUPS_BY_INDEX",
+    "STORED_ROWS_PER_LOAD_ROW",
     "FreshRows",
     "copy_fresh_batch",
     "holds_no_rows",
     "split_by_stored_sources",
+    "stored_source_keys",
 ]
 
 # For the rest of the load's transaction: the load reaches stored rows only through their indexes
@@ -90,6 +99,25 @@ WHERE EXISTS (
 """
 
 
+# The keys of the stored rows of a source locale, 8 bytes a row end to end in one value, as the
+# load computes them for its own rows: the first 8 bytes of the MD5 digest of the target locale
+# and the target, each after its length in bytes ("-" for no target), then the source. A scan
+# of the locale's rows, which the planner may choose though the load's lookups go by index.
+_STORED_SOURCE_KEYS = """
+SELECT coalesce(string_agg(substr(decode(md5(
+    octet_length(stored.target_locale)::text || ':' || stored.target_locale
+    || coalesce(octet_length(stored.target_text)::text || ':' || stored.target_text, '-')
+    || stored.source_text), 'hex'), 1, 8), ''::bytea), ''::bytea)
+FROM translation_units AS stored
+WHERE stored.source_locale = %s
+"""
+
+# A load lists the stored keys once when the memory holds at most this many rows per row the
+# load brings (so far, or in all when the document says): listing a stored row costs about a
+# quarter of asking about a load's row.
+STORED_ROWS_PER_LOAD_ROW = 4
+
+
 async def holds_no_rows(conn: Any, source_locale: str) -> bool:
     """Whether the memory holds no unit of ``source_locale`` that this transaction can see."""
     async with conn.cursor() as cur:
@@ -130,19 +158,47 @@ async def split_by_stored_sources(
     return _db.split_rows(batch, row[0] if row else [])
 
 
+async def stored_source_keys(conn: Any, source_locale: str) -> bytes:
+    """The keys of the stored rows of ``source_locale`` that this transaction can see."""
+    async with conn.cursor() as cur:
+        # The scan is the listing's alone: the lookups after it go by index again.
+        await cur.execute("SET LOCAL enable_seqscan = on; SET LOCAL jit = off")
+        await cur.execute(_STORED_SOURCE_KEYS, (source_locale,))
+        row = await cur.fetchone()
+        await cur.execute(LOOKUPS_BY_INDEX)
+    return bytes(row[0]) if row else b""
+
+
 class FreshRows:
     """The straight road of one load: whether the memory held rows of the load's source
-    locale when it began, the identities the load has brought into a locale it did not, and
-    whether the road is still open. A row that may meet a stored row (in an empty locale, one
-    that repeats an identity of an earlier batch) is merged."""
+    locale when it began, the identities the load has brought (and, into a memory in use, the
+    keys of the stored rows once it has listed them), and whether the road is still open. A row
+    that may meet a stored row (one whose key is stored, one that repeats an identity of an
+    earlier batch) is merged. ``stored_rows`` is the planner's count of the memory's rows,
+    ``total`` the number of units the document says it holds (None for a stream)."""
 
-    __slots__ = ("_identities", "_open", "_source_locale", "_in_use")
+    __slots__ = (
+        "_identities",
+        "_open",
+        "_source_locale",
+        "_in_use",
+        "_listed",
+        "_stored_rows",
+        "_total",
+        "_seen",
+    )
 
-    def __init__(self, source_locale: str, in_use: bool) -> None:
+    def __init__(
+        self, source_locale: str, in_use: bool, stored_rows: float = 0.0, total: int | None = None
+    ) -> None:
         self._identities = _db.LoadIdentities()
         self._open = True
         self._source_locale = source_locale
         self._in_use = in_use
+        self._listed = False
+        self._stored_rows = stored_rows
+        self._total = total or 0
+        self._seen = 0
 
     async def copy_new_rows(self, conn: Any, batch: list[Any]) -> tuple[list[Any], int]:
         """Copies the rows of ``batch`` that can meet no stored row straight into the stored
@@ -151,7 +207,13 @@ class FreshRows:
         rest of the load are merged."""
         if not self._open:
             return batch, 0
-        if self._in_use:
+        if self._in_use and not self._listed:
+            self._seen += len(batch)
+            if self._stored_rows <= STORED_ROWS_PER_LOAD_ROW * max(self._total, self._seen):
+                # The load's earlier batches are among the keys: its transaction sees them.
+                self._identities.hold_stored(await stored_source_keys(conn, self._source_locale))
+                self._listed = True
+        if self._in_use and not self._listed:
             new, repeated = await split_by_stored_sources(conn, batch, self._source_locale)
         else:
             new, repeated = self._identities.split(batch)

@@ -1,5 +1,6 @@
-"""The translation memory's match search: one query or a batch, in three tiers of keyset
-pages (in-context exact, exact, trigram fuzzy), each page classified in one native call and
+"""The translation memory's match search: one query or a batch, in three tiers (in-context
+exact, exact, trigram fuzzy), each read as one page and, when that page leaves the results
+short, the rest of the tier in one more statement; each read classified in one native call and
 kept by a bounded best-N collector.
 
 `_MatcherMixin` gives `TranslationMemory` its match methods; the class it is mixed into
@@ -52,6 +53,13 @@ __all__ = ["_MatcherMixin"]
 
 _MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
 
+_TIERS = (queries.ICE_MATCH_QUERY, queries.MATCH_QUERY, queries.FUZZY_MATCH_QUERY)
+_TOKEN_FORM_TIERS = (
+    queries.TOKEN_FORM_ICE_MATCH_QUERY,
+    queries.TOKEN_FORM_MATCH_QUERY,
+    queries.TOKEN_FORM_FUZZY_MATCH_QUERY,
+)
+
 _SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
 # In place of a query's placeholder syntaxes: those the memory recorded for its locale.
 _RECORDED: Any = object()
@@ -63,7 +71,7 @@ def _candidate_match_limit(limit: int) -> int:
 
 
 def _match_page_size(limit: int) -> int:
-    """Rows one page asks for: the reserve's size, at most 512."""
+    """Rows a tier's first page asks for: the reserve's size, at most 512."""
     return min(_candidate_match_limit(limit), 512)
 
 
@@ -424,24 +432,25 @@ class _MatcherMixin:
             previous_source,
             next_source,
         )
+        # A query in its token form meets only the units stored in that form: the server
+        # leaves the others out, rather than the client paging through them.
+        ice, exact, fuzzy = _TOKEN_FORM_TIERS if projected_only else _TIERS
         if require_context:
-            await self._scan_exact_match_pages(
-                conn, leading, queries.ICE_MATCH_QUERY, retained, page_size, *tail
-            )
+            await self._scan_tier(conn, ice, leading, True, retained, page_size, *tail)
         if not retained.full:
-            await self._scan_exact_match_pages(
+            await self._scan_tier(
                 conn,
+                exact,
                 (*leading, require_context),
-                queries.MATCH_QUERY,
+                True,
                 retained,
                 page_size,
                 *tail,
             )
-        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
-        while not retained.full:
-            rows = await self._fetch_match_page(
+        if not retained.full:
+            await self._scan_tier(
                 conn,
-                queries.FUZZY_MATCH_QUERY,
+                fuzzy,
                 (
                     query_match.text,
                     query_match.text,
@@ -449,19 +458,12 @@ class _MatcherMixin:
                     source_locale,
                     target_locale,
                     real_threshold,
-                    *after,
-                    page_size,
                 ),
+                False,
+                retained,
+                page_size,
+                *tail,
             )
-            if not rows:
-                break
-            await self._retain_match_page(conn, retained, rows, *tail)
-            if retained.full or len(rows) < page_size:
-                break
-            last = rows[-1]
-            if last.page_updated_at is None:
-                raise make_error(ErrorCode.database_fuzzy_match_page_missing_its)
-            after = (last.score, *_keyset_tail(last))
         return retained.finish()
 
     async def _fetch_match_page(
@@ -471,11 +473,12 @@ class _MatcherMixin:
             await cursor.execute(query, params, prepare=True)
             return await cursor.fetchall()
 
-    async def _scan_exact_match_pages(
+    async def _scan_tier(
         self,
         conn: AsyncConnection[Any],
-        query_params: tuple[Any, ...],
         query: str,
+        query_params: tuple[Any, ...],
+        exact: bool,
         retained: _BoundedMatchResults,
         page_size: int,
         source: str,
@@ -488,11 +491,18 @@ class _MatcherMixin:
         projected_only: bool = False,
         written_source: str | None = None,
     ) -> None:
-        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
-        while not retained.full:
-            rows = await self._fetch_match_page(
-                conn, query, (*query_params, source, *after, page_size)
-            )
+        """Classifies a tier's candidates into `retained`, best first: one page, which most
+        queries need alone, and when that leaves `retained` short, every candidate after it in
+        one statement. A page per statement would have the server find and order the tier's
+        candidates once for each page, which grows with the square of the candidates that
+        cannot be applied. An exact tier's rows lead their keyset with the case rank, the fuzzy
+        tier's with the score."""
+        # The exact tiers name the query's source before their keyset; the fuzzy one does not.
+        head = (*query_params, source) if exact else query_params
+        rows = await self._fetch_match_page(
+            conn, query, (*head, *(None,) * _KEYSET_LENGTH, page_size)
+        )
+        for rest in (False, True):
             if not rows:
                 return
             await self._retain_match_page(
@@ -509,12 +519,18 @@ class _MatcherMixin:
                 projected_only,
                 written_source,
             )
-            if retained.full or len(rows) < page_size:
+            if rest or retained.full or len(rows) < page_size:
                 return
             last = rows[-1]
             if last.page_updated_at is None:
-                raise make_error(ErrorCode.database_exact_match_page_missing_its)
-            after = (last.page_case_rank, *_keyset_tail(last))
+                raise make_error(
+                    ErrorCode.database_exact_match_page_missing_its
+                    if exact
+                    else ErrorCode.database_fuzzy_match_page_missing_its
+                )
+            after = (last.page_case_rank if exact else last.score, *_keyset_tail(last))
+            # No limit: the server hands over the rest of the tier in one ordered pass.
+            rows = await self._fetch_match_page(conn, query, (*head, *after, None))
 
     async def _retain_match_page(
         self,

@@ -738,9 +738,9 @@ class TranslationMemory(_MatcherMixin):
         rebuilding = False
         bulk_possible = True
         # Rows of a locale the memory holds nothing of meet only the load's own rows; in a
-        # memory in use, each batch asks which of its rows' sources are stored.
+        # memory in use, the load asks which sources are stored (fresh_rows).
         in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
-        fresh = fresh_rows.FreshRows(source_locale, in_use)
+        fresh = fresh_rows.FreshRows(source_locale, in_use, stored, total)
         for batch in _walk_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         ):

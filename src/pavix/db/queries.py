@@ -27,6 +27,9 @@ __all__ = [
     "MAP_LOADED_UNITS_QUERY",
     "MATCH_QUERY",
     "STAGE_SOURCE_CODE_IDENTITY_QUERY",
+    "TOKEN_FORM_FUZZY_MATCH_QUERY",
+    "TOKEN_FORM_ICE_MATCH_QUERY",
+    "TOKEN_FORM_MATCH_QUERY",
     "UPSERT_AND_MAP_UNITS_QUERY",
     "UPSERT_UNITS_QUERY",
 ]
@@ -110,7 +113,15 @@ _EXACT_KEYSET_PARAMETERS = f"""
     %s::text AS exact_source,
     %s::integer AS after_case_rank,{_KEYSET_PARAMETERS}"""
 
-ICE_MATCH_QUERY = f"""
+# A query looked up in its token form meets only units stored in that form: rows without a
+# token's opening are left to the server to drop (the client checks the whole token). Not an
+# indexed expression, so it never leads another index.
+_TOKEN_FORM_ONLY = """
+    AND strpos(unit.source_text, '{PAVIX_P') > 0"""
+
+
+def _ice_match_query(conditions: str) -> str:
+    return f"""
 WITH query AS (SELECT {_EXACT_PARAMETERS}{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
@@ -121,11 +132,13 @@ FROM translation_units AS unit, query
 -- Found through the in-context index alone: no condition here may lead another index.
 WHERE unit.source_match_text = query.match_text
     AND {_IN_CONTEXT}
-    AND {_COMMON_MATCH_CONDITIONS}
+    AND {conditions}
     AND {_EXACT_KEYSET};
 """
 
-MATCH_QUERY = f"""
+
+def _match_query(conditions: str) -> str:
+    return f"""
 WITH query AS (SELECT {_EXACT_PARAMETERS}
     %s::boolean AS exclude_context,{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
@@ -138,11 +151,13 @@ WHERE {_SAME_MATCH_TEXT}
     AND (NOT query.exclude_context
          OR lower(unit.previous_source) <> lower(query.previous_source)
          OR lower(unit.next_source) <> lower(query.next_source))
-    AND {_COMMON_MATCH_CONDITIONS}
+    AND {conditions}
     AND {_EXACT_KEYSET};
 """
 
-FUZZY_MATCH_QUERY = f"""
+
+def _fuzzy_match_query(conditions: str) -> str:
+    return f"""
 WITH query AS (SELECT
     %s::text AS match_text,
     %s::text AS hashed_match_text,
@@ -157,7 +172,7 @@ scored AS (
     FROM translation_units AS unit, query
     WHERE unit.source_match_text %% query.match_text
         AND NOT ({_SAME_MATCH_TEXT})
-        AND {_COMMON_MATCH_CONDITIONS}
+        AND {conditions}
 )
 SELECT {_MATCH_COLUMNS},
     unit.score,
@@ -173,6 +188,15 @@ ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORD
     unit.id DESC
 LIMIT (SELECT page_size FROM query_page);
 """
+
+
+# The three tiers, each as a query as written meets the memory and as its token form does.
+ICE_MATCH_QUERY = _ice_match_query(_COMMON_MATCH_CONDITIONS)
+MATCH_QUERY = _match_query(_COMMON_MATCH_CONDITIONS)
+FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS)
+TOKEN_FORM_ICE_MATCH_QUERY = _ice_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+TOKEN_FORM_MATCH_QUERY = _match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
 
 # Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
 # the same identity hashes, which both tables generate alike from the same columns. The staged

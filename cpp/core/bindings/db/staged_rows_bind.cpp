@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "bindings/db/row_set_batch.hpp"
 #include "db/copy_text.hpp"
 #include "db/row_set_copy.hpp"
+#include "db/stored_source_keys.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -569,17 +571,30 @@ nb::object in_identity_order(nb::handle batch) {
 
 // The identities one load has brought so far, by a hash of each: a row whose identity no earlier
 // batch brought cannot meet a row of this load in the stored table. Two identities that share a
-// hash only send a row through the merge, so the hash need not be exact.
+// hash only send a row through the merge, so the hash need not be exact. Into a memory in use it
+// holds the keys of the rows stored when it was given them (stored_source_keys.hpp) as well: a
+// row whose key is among them may meet one of them.
 class LoadIdentities {
  public:
+  // Takes the stored rows' keys, 8 bytes each, as the server packs them.
+  void hold_stored(nb::bytes packed) {
+    stored_.add_packed({packed.c_str(), packed.size()});
+    holding_ = true;
+  }
+
   // Takes the identities of a de-duplicated batch; returns (new, repeated): its rows whose
-  // identity none of the batches before brought, and the others, each in batch order.
+  // identity none of the batches before brought and whose key no stored row has, and the
+  // others, each in batch order.
   nb::tuple split(nb::handle batch) {
     if (const RowSetBatch* native = native_batch(batch)) {
       std::vector<std::size_t> fresh, repeated;
-      for (std::size_t i = 0; i < native->size(); ++i)
-        (seen_.insert(std::hash<std::string>{}(native->identity(i))).second ? fresh : repeated)
+      for (std::size_t i = 0; i < native->size(); ++i) {
+        const pavix::db::UnitRow& unit = native->rows(i).unit;
+        const bool is_new = seen_.insert(std::hash<std::string>{}(native->identity(i))).second;
+        (is_new && !stored(unit.source_text, unit.target_locale, unit.target_text) ? fresh
+                                                                                   : repeated)
             .push_back(i);
+      }
       return nb::make_tuple(batch_object(native->picked(fresh)),
                             batch_object(native->picked(repeated)));
     }
@@ -589,14 +604,30 @@ class LoadIdentities {
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
       PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
       identity_key(item, key);
-      (seen_.insert(std::hash<std::string>{}(key)).second ? fresh : repeated)
-          .append(nb::handle(item));
+      bool is_new = seen_.insert(std::hash<std::string>{}(key)).second;
+      if (is_new && holding_) {
+        Ref unit = field(item, kUnitField);
+        Ref target = field(unit.get(), kTargetText);
+        std::optional<std::string_view> target_text;
+        if (target.get() != Py_None) target_text = text_of(target.get(), "target_text");
+        is_new =
+            !stored(text_of(field(unit.get(), kSourceText).get(), "source_text"),
+                    text_of(field(unit.get(), kTargetLocale).get(), "target_locale"), target_text);
+      }
+      (is_new ? fresh : repeated).append(nb::handle(item));
     }
     return nb::make_tuple(fresh, repeated);
   }
 
  private:
+  bool stored(std::string_view source, std::string_view target_locale,
+              std::optional<std::string_view> target) const {
+    return holding_ && stored_.holds(pavix::db::stored_source_key(source, target_locale, target));
+  }
+
   std::unordered_set<std::size_t> seen_;
+  pavix::db::StoredSourceKeys stored_;
+  bool holding_ = false;
 };
 
 // Appends one element of a text[] literal: quoted, with its quotes and backslashes escaped.
@@ -735,5 +766,6 @@ PAVIX_BINDINGS(db_staged_rows) {
   db.def("split_rows", &split_rows, nb::arg("batch"), nb::arg("chosen"));
   nb::class_<LoadIdentities>(db, "LoadIdentities")
       .def(nb::init<>())
+      .def("hold_stored", &LoadIdentities::hold_stored, nb::arg("packed"))
       .def("split", &LoadIdentities::split, nb::arg("batch"));
 }

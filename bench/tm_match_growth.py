@@ -1,0 +1,167 @@
+"""Translation memory matching against many stored units that differ only in words: a match
+costs what its results cost, so its time grows with the stored units no faster than the bare
+pg_trgm query's, which the server must run over every similar unit whatever pavix does.
+
+For 1,000, 2,000 and 4,000 stored units ("Copied {count} files to {folder} with <three
+words>", the words differing from unit to unit) in three memories: brace placeholders, printf
+placeholders, and brace placeholders whose translations name one their source lacks (no
+result can be applied, so every candidate is read). One query, a near miss of them all, is
+matched with limit 5 and threshold 0.5: written with other placeholder names ("{n}", "{dir}")
+and in the stored names. Each is timed beside the bare trigram query (`WHERE
+source_match_text % q ORDER BY similarity DESC LIMIT 5`), the two taking turns over
+PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every other round; a row prints
+both medians and ranges and their ratio (bare ÷ match), and each way's growth from 1,000 to
+4,000 units (4.0 is linear).
+
+Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
+"""
+
+import asyncio
+import os
+import statistics
+import sys
+import time
+import uuid
+
+import psycopg
+from _measured_run import alternating_rounds_async, comparison_line, machine_load
+from psycopg.conninfo import make_conninfo
+
+from pavix.data.structure import BaseStructure, Data
+from pavix.db.connection import connect
+from pavix.db.matching import canonical_match_text
+
+SIZES = (1000, 2000, 4000)
+LIMIT = 5
+THRESHOLD = 0.5
+WORDS = (
+    "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike november"
+    " oscar papa quebec romeo sierra tango"
+).split()
+
+SOURCE = "Copied {{count}} files to {{folder}} with {}"
+# Memory: (source, translation) of a unit, given its words; the queries asked of it.
+MEMORIES = {
+    "brace": (
+        (SOURCE, "Kopiert {{count}} Dateien nach {{folder}} mit {}"),
+        {
+            "other names": "Copied {n} files to {dir} with zulu",
+            "stored names": "Copied {count} files to {folder} with zulu",
+        },
+    ),
+    "printf": (
+        ("Copied %d files to %s with {}", "Kopiert %d Dateien nach %s mit {}"),
+        {"as stored": "Copied %d files to %s with zulu"},
+    ),
+    "brace, none applicable": (
+        (SOURCE, "Kopiert {{anzahl}} Dateien nach {{folder}} mit {}"),
+        {"stored names": "Copied {count} files to {folder} with zulu"},
+    ),
+}  # fmt: skip
+
+_BARE = """SELECT id, similarity(source_match_text, %s) AS s FROM translation_units
+    WHERE source_match_text %% %s ORDER BY s DESC LIMIT 5"""
+
+
+def words(number: int) -> str:
+    """Three words, different for every number under 8,000."""
+    picked = []
+    for _ in range(3):
+        number, index = divmod(number, len(WORDS))
+        picked.append(WORDS[index])
+    return " ".join(picked)
+
+
+def memory_document(memory: str, size: int) -> BaseStructure:
+    source, target = MEMORIES[memory][0]
+    data = {
+        f"k{number}": Data(source=source.format(words(number)), target=target.format(words(number)))
+        for number in range(size)
+    }
+    return BaseStructure(source_locale="en", target_locale="de", data=data)
+
+
+async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
+    """Seconds of each query's match and bare query, by query label, over the rounds."""
+    handle = await connect(dsn, min_size=1, pool_size=2)
+    bare = await psycopg.AsyncConnection.connect(dsn, autocommit=True)
+    try:
+        await handle.setup()
+        await handle.load(memory_document(memory, size), progress=False)
+        await bare.execute("ANALYZE translation_units")
+        await bare.execute(f"SET pg_trgm.similarity_threshold = {THRESHOLD}")
+        found = {}
+        for label, query in MEMORIES[memory][1].items():
+            text = canonical_match_text(query).text
+
+            async def match(query=query) -> float:
+                start = time.perf_counter()
+                await handle.match(
+                    source=query,
+                    source_locale="en",
+                    target_locale="de",
+                    limit=LIMIT,
+                    threshold=THRESHOLD,
+                )
+                return time.perf_counter() - start
+
+            async def bare_query(text=text) -> float:
+                start = time.perf_counter()
+                await (await bare.execute(_BARE, (text, text))).fetchall()
+                return time.perf_counter() - start
+
+            await match()  # the statements prepared, the pages in the server's cache
+            found[label] = await alternating_rounds_async(
+                {"match": match, "bare": bare_query}, rounds
+            )
+        return found
+    finally:
+        await bare.close()
+        await handle.close()
+
+
+def on_fresh_database(dsn: str, memory: str, size: int, rounds: int) -> dict:
+    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
+    admin_dsn = make_conninfo(dsn, dbname="postgres")
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        admin.execute(f'CREATE DATABASE "{name}"')
+    try:
+        return asyncio.run(timings(make_conninfo(dsn, dbname=name), memory, size, rounds))
+    finally:
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+
+
+def main() -> None:
+    dsn = os.environ.get("PAVIX_TEST_DSN")
+    if not dsn:
+        print("tm_match_growth: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts one)")
+        return
+    rounds = int(os.environ.get("PAVIX_BENCH_MATCH_ROUNDS", "5"))
+    print(f"match against N similar stored units, limit {LIMIT}, threshold {THRESHOLD},")
+    print(f"{rounds} rounds, match and the bare trigram query alternating ({machine_load()}):")
+    for memory in MEMORIES:
+        by_size = {size: on_fresh_database(dsn, memory, size, rounds) for size in SIZES}
+        for label in MEMORIES[memory][1]:
+            for size in SIZES:
+                seconds = by_size[size][label]
+                print(
+                    comparison_line(
+                        f"  {memory}, {label}, {size:5,} units",
+                        seconds["match"],
+                        seconds["bare"],
+                        "bare query",
+                        scale=1e3,
+                        unit="ms",
+                    )
+                )
+            for way in ("match", "bare"):
+                low, high = (
+                    statistics.median(by_size[s][label][way]) for s in (SIZES[0], SIZES[-1])
+                )
+                growth = f"{SIZES[-1]:,} / {SIZES[0]:,} units: {high / low:.1f}x"
+                print(f"    {way} {growth} (linear: 4.0x)")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
