@@ -16,7 +16,7 @@ from pathlib import Path
 
 import pytest
 from reporting_child import run_reporting_child
-from writer_table import SUFFIXES, WRITERS
+from writer_table import SUFFIXES, WRITERS, prepare, varied_texts
 
 TESTS = str(Path(__file__).resolve().parent)
 UNITS = 12000
@@ -126,6 +126,20 @@ def test_a_write_without_room_names_the_output_and_keeps_the_previous_one(tmp_pa
     assert report["kept"] and report["mode"] == "0o640"
     # No library prints its own account of the failure.
     assert "[ERROR]" not in stderr and "workbook_close" not in stderr
+
+
+@pytest.mark.parametrize("name", sorted(WRITERS))
+def test_a_write_into_a_link_to_a_full_device_names_the_output_and_its_errno(tmp_path, name):
+    # A device at the target is written in place (it is no file to replace): /dev/full takes
+    # no byte of it. The output is larger than any writer's buffer, so that a write fails
+    # before the last one.
+    call = prepare(name, tmp_path / "inputs", 5000, texts=varied_texts)
+    target = tmp_path / ("output" + SUFFIXES[name])
+    target.symlink_to("/dev/full")
+    with pytest.raises(OSError) as raised:
+        call(target)
+    assert raised.value.errno == errno.ENOSPC, raised.value
+    assert repr(str(target)) in str(raised.value)
 
 
 # The XLSX writer hands its rows to libxlsxwriter, which writes them into a file of the
