@@ -5,9 +5,11 @@ thread owns (or every other thread is done). The threads then meet inside the im
 time, not only when the scheduler happens to interleave them.
 
 Argument: a JSON object with ``calls`` (pairs of a function's dotted name below ``pavix``
-and its positional arguments), ``meet`` (the module whose import is held) and ``threads``.
-Prints one JSON object: the calls that failed (name and error), whether the import was held
-and whether a thread came to it.
+and its positional arguments; "import M" instead of a name imports module M as a program's
+``import`` statement does), ``meet`` (the module whose import is held), ``threads`` and,
+optionally, ``held_first``: every thread but the first makes its calls only once the import is
+held, so that the first thread is the one holding it. Prints one JSON object: the calls that
+failed (name and error), whether the import was held and whether a thread came to it.
 """
 
 import asyncio
@@ -52,11 +54,16 @@ class Meeting:
     def hold(self) -> None:
         with self.changed:
             self.holder = threading.get_ident()
+            self.changed.notify_all()
             # A thread may have come to a lock of the holder's before it came here.
             self.met = self.met or _waited_for(self.holder)
             self.timed_out = not self.changed.wait_for(
                 lambda: self.met or self.finished >= self.callers - 1, _MEETING_TIMEOUT
             )
+
+    def wait_held(self) -> None:
+        with self.changed:
+            self.changed.wait_for(lambda: self.holder is not None, _MEETING_TIMEOUT)
 
     def lock_asked(self, lock) -> None:
         holder = self.holder
@@ -129,6 +136,14 @@ def _drain(result):
     return result
 
 
+def _call(dotted: str, given: list):
+    """The call of the function named by ``dotted``, reached from the package as a caller
+    reaches it, or the import of the module an "import M" names."""
+    if dotted.startswith("import "):
+        return importlib.import_module(dotted.removeprefix("import "))
+    return _drain(_lookup(dotted)(*given))
+
+
 def _lookup(dotted: str):
     """The function named by ``dotted``, reached from the package as a caller reaches it."""
     value = pavix
@@ -151,9 +166,11 @@ def main() -> None:
     def caller(share):
         try:
             start.wait()
+            if config.get("held_first") and share is not shares[0]:
+                meeting.wait_held()
             for dotted, given in share:
                 try:
-                    _drain(_lookup(dotted)(*given))
+                    _call(dotted, given)
                 except BaseException as error:  # every failure is reported, none is lost
                     detail = "".join(traceback.format_exception_only(error)).strip()
                     failures.append((dotted, detail))

@@ -7,6 +7,7 @@ two modules that import each other at their top would then deadlock."""
 import json
 import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -54,15 +55,8 @@ def reading_calls(files, folder):
     return calls
 
 
-# Packages every thread's road passes: the one all formats' code lives in, and two that
-# import their own submodules at their top. (No reading function loads ``pavix.parsers``,
-# the package of every reader: each format imports its reader where it lives.)
-@pytest.mark.parametrize("meet", ["pavix._formats", "pavix.office", "pavix.io"])
-def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
-    files, folder = inputs
-    calls = reading_calls(files, folder)
-    assert len(calls) > 60  # the four modules' reading functions, none left out
-    config = {"calls": calls, "meet": meet, "threads": THREADS}
+def run_child(config):
+    """The child's report on `config`, once it has exited cleanly."""
     done = subprocess.run(
         [sys.executable, str(CHILD), json.dumps(config)],
         capture_output=True,
@@ -71,7 +65,36 @@ def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
         timeout=600,  # a hang (threads waiting for each other) fails here, not the session
     )
     assert done.returncode == 0, done.stderr
-    report = json.loads(done.stdout.strip().splitlines()[-1])
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+# Packages every thread's road passes: the one all formats' code lives in, and two that
+# import their own submodules at their top. (No reading function loads ``pavix.parsers``,
+# the package of every reader: each format imports its reader where it lives.)
+@pytest.mark.parametrize("meet", ["pavix._formats", "pavix.office", "pavix.io"])
+def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
+    files, folder = inputs
+    calls = reading_calls(files, folder)
+    assert len(calls) > 60  # the four modules' reading functions, none left out
+    report = run_child({"calls": calls, "meet": meet, "threads": THREADS})
     assert report["failures"] == []
     # The held import waited until another thread came to it: the threads met inside it.
+    assert report["held"] and report["met"] and not report["timed_out"]
+
+
+def test_a_first_office_error_raised_while_another_thread_imports_the_office_package(tmp_path):
+    # The error's class is imported by its name, pavix.office.errors, while the other thread
+    # holds pavix.office, which imports that module at its top: taken from the outermost
+    # package in, the raising thread waits for the package instead of holding what it needs.
+    package = tmp_path / "no-content-types.docx"
+    with zipfile.ZipFile(package, "w") as archive:
+        archive.writestr("word/document.xml", "<document/>")
+    calls = [["import pavix.office", []], ["parse.docx", [str(package)]]]
+    report = run_child({"calls": calls, "meet": "pavix.office", "threads": 2, "held_first": True})
+    assert report["failures"] == [
+        [
+            "parse.docx",
+            "pavix.office.errors.OfficePackageError: Office package is missing [Content_Types].xml",
+        ]
+    ]
     assert report["held"] and report["met"] and not report["timed_out"]

@@ -136,7 +136,9 @@ def test_corpus_exact_matches_are_reused(memory, corpus):
 
 
 def test_installed_catalogues_exact_matches_are_reused(memory, installed_catalogues):
-    check_reused(memory, reordering_catalogues(installed_catalogues))
+    paths = reordering_catalogues(installed_catalogues)
+    # Every catalogue that reorders arguments has entries to ask for, each asked at least once.
+    assert check_reused(memory, paths) >= len(paths) > 0
 
 
 @pytest.mark.parametrize("pipeline", [True, False])

@@ -589,9 +589,26 @@ def test_a_failed_package_publishes_none_of_the_set(tmp_path, package, monkeypat
     assert (out / "de.idml").read_bytes() == b"old"
 
 
-def cut(path):
-    with open(path, "r+b") as source:
-        source.truncate(os.path.getsize(path) // 2)
+def cut_at(where):
+    """A change that cuts the package where ``where(path, info)`` says: ``info`` is the story's
+    entry as zipfile reads it."""
+
+    def cut(path):
+        with zipfile.ZipFile(path) as archive:
+            at = where(path, archive.getinfo("Stories/Story_u1.xml"))
+        with open(path, "r+b") as source:
+            source.truncate(at)
+
+    return cut
+
+
+CUTS = {
+    # The story's local header, read only when the story is opened, long after the directory.
+    "story-header": cut_at(lambda path, info: info.header_offset + 10),
+    "story-data": cut_at(lambda path, info: info.header_offset + 30 + len(info.filename) + 5),
+    "copied-member": cut_at(lambda path, info: os.path.getsize(path) // 2),
+    "directory": cut_at(lambda path, info: os.path.getsize(path) - 30),
+}
 
 
 def rewritten(path):
@@ -602,7 +619,9 @@ def rewritten(path):
         source.write(data)
 
 
-@pytest.mark.parametrize("change", [cut, rewritten])
+@pytest.mark.parametrize(
+    "change", [*CUTS.values(), rewritten], ids=[*(f"cut-{name}" for name in CUTS), "rewritten"]
+)
 def test_a_source_changed_during_the_export_is_named_as_changed(tmp_path, change):
     # A member past what any read buffer holds, copied raw after the stories.
     package = write_package(

@@ -401,6 +401,8 @@ def test_the_writers_refuse_the_format_arguments_msgfmt_refuses(
         if accepted:
             write(output)
             assert msgfmt_accepts(output), road
+            # ...with the translation in it, as polib reads it from the translated catalogue.
+            assert _forms(output) == _forms(translated), road
         else:
             with pytest.raises(ValueError, match="msgfmt refuses") as raised:
                 write(output)

@@ -87,10 +87,54 @@ def _outside_codes(element) -> str:
     return re.sub(r"\s+", " ", walk(element)).strip()
 
 
-def _segments(path: Path) -> Counter:
-    """(source, target) outside codes of every XLIFF unit or segment, or TMX unit (the first
-    variant in the header's language is the source, the next variant the target), read with
-    lxml."""
+def _code_data(element) -> tuple[str, ...]:
+    """The data of a segment's code elements in order, each its whole text (a sub's too),
+    white space runs as one space; codes without data (the empty codes a container becomes)
+    are left out."""
+
+    def walk(node):
+        for child in node:
+            if not isinstance(child.tag, str):
+                continue
+            if etree.QName(child).localname in CODE_ELEMENTS:
+                yield re.sub(r"\s+", " ", "".join(child.itertext())).strip()
+            else:
+                yield from walk(child)
+
+    return tuple(data for data in walk(element) if data)
+
+
+def _markup_only(data: str) -> bool:
+    """Whether code data is tags alone, without a character of text between them."""
+    return re.fullmatch(r"(<[^<>]*>)*", data) is not None
+
+
+def _codes_keep_their_data(original: Path, written: Path) -> list:
+    """Where the written file's codes part from the original's, unit by unit (nothing when
+    they agree): each code of the original keeps its data, in order, and a code the writer
+    made of a container holds markup alone, never the text the container enclosed."""
+    differences = []
+    pairs = zip(
+        _segments(original, _code_data, list), _segments(written, _code_data, list), strict=True
+    )
+    for original_pair, written_pair in pairs:
+        for kept, made in zip(original_pair, written_pair, strict=True):
+            left = list(kept or ())
+            for data in made or ():
+                if left and data == left[0]:
+                    left.pop(0)
+                elif not _markup_only(data):
+                    differences.append((original_pair, written_pair))
+            if left:
+                differences.append((original_pair, written_pair))
+    return differences
+
+
+def _segments(path: Path, read=_outside_codes, gather=Counter):
+    """``read`` (by default the text outside codes) of the (source, target) of every XLIFF
+    unit or segment, or TMX unit (the first variant in the header's language is the source,
+    the next variant the target), parsed with lxml; gathered as a Counter, or in order by
+    ``list``."""
     root = etree.parse(str(path)).getroot()
     if etree.QName(root).localname == "tmx":
         source_language = root.find("header").get("srclang")
@@ -103,17 +147,14 @@ def _segments(path: Path) -> Counter:
             source = next((seg for lang, seg in variants if lang == source_language), None)
             target = next((seg for lang, seg in variants if seg is not source), None)
             pairs.append(
-                (
-                    None if source is None else _outside_codes(source),
-                    None if target is None else _outside_codes(target),
-                )
+                (None if source is None else read(source), None if target is None else read(target))
             )
-        return Counter(pairs)
+        return gather(pairs)
     pairs = []
     for unit in root.iter("{*}trans-unit", "{*}segment"):
         source, target = unit.find("{*}source"), unit.find("{*}target")
-        pairs.append((_outside_codes(source), None if target is None else _outside_codes(target)))
-    return Counter(pairs)
+        pairs.append((read(source), None if target is None else read(target)))
+    return gather(pairs)
 
 
 def _translate_toolkit_units(path: Path) -> int:
@@ -199,6 +240,9 @@ def test_container_text_stays_text_on_every_writer(tmp_path, writer, text):
     written = tmp_path / ("out.tmx" if writer is write.tmx else "out.xlf")
     writer(pavix.parse.xliff(str(original)), written)
     assert _segments(written) == _segments(original)
+    # The codes hold their own data and nothing of the text their containers enclosed.
+    assert len(_segments(written, gather=list)) == len(_segments(original, gather=list))
+    assert _codes_keep_their_data(original, written) == []
     assert _translate_toolkit_units(written) == sum(_segments(original).values())
     if writer is write.tmx:
         # Each pair of codes shares its number, as TMX pairs bpt and ept.

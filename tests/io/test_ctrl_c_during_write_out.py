@@ -5,12 +5,16 @@ previous output as it was, with nothing left behind.
 Each run is a child process. It first writes the output once, to learn how many bytes the
 write fills in the files it writes (its staged output, and for the writers whose write goes
 through files of the temporary folder, those). Then it writes again over a previous output,
-while a watcher thread polls those files: once they hold an eighth of that, the watcher sends
-SIGINT to its own process, or cancels the task awaiting the writer's awaitable twin, and it
-goes on polling. A writer that stops within a batch has written little more when it raises;
-one that looks for the signal only at its end would fill the files to the full size first (a
-writer that keeps the interpreter lock without a turn between batches would not even let the
-watcher look before that)."""
+while a watcher thread polls those files: once they hold a share of that (an eighth), the
+watcher sends SIGINT to its own process, or cancels the task awaiting the writer's awaitable
+twin, and it goes on polling. A writer that stops within a batch has written little more
+when it raises; one that looks for the signal only at its end would fill the files to the
+full size first (a writer that keeps the interpreter lock without a turn between batches
+would not even let the watcher look before that).
+
+A phase that writes nothing (an eager TMX or XLIFF export converts every unit before its
+first byte) is watched by the work itself instead: the processor time the write has taken,
+the process's less the watcher's own, which grows only while the writer runs."""
 
 import os
 import textwrap
@@ -31,7 +35,7 @@ THROUGH_TEMPORARY_FILES = {"xlsx"}
 
 CHILD = textwrap.dedent(
     """
-    import asyncio, json, os, signal, sys, threading
+    import asyncio, functools, json, os, signal, sys, threading, time
     sys.path.insert(0, {tests!r})
     import writer_table
 
@@ -45,8 +49,9 @@ CHILD = textwrap.dedent(
     name, mode, action, units = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     folders = sys.argv[5].split(os.pathsep)
     inputs, out = sys.argv[6], sys.argv[7]
+    measure, fraction, digests = sys.argv[8], float(sys.argv[9]), int(sys.argv[10])
     awaited = action == "cancel"
-    texts = writer_table.varied_texts
+    texts = functools.partial(writer_table.varied_texts, digests=digests)
     if mode == "eager":
         prepare = writer_table.prepare_awaited if awaited else writer_table.prepare
         call = prepare(name, inputs, units, texts=texts)
@@ -58,33 +63,58 @@ CHILD = textwrap.dedent(
     class Watch:
         # Bytes the write has put in the watched folders' files: the most each file (by its
         # inode) held, so that files made and closed one after another all count; a sparse
-        # file counts what it holds, not its length.
+        # file counts what it holds, not its length. Or, measured by "work", the processor
+        # seconds the process has spent since the watch began, less the watcher's own (the
+        # bytes are looked at all the same, to know when the output got its first).
         def __init__(self):
-            self.held = {{}}
+            self.held = {{}}  # (device, inode) -> [bytes, in the output's folder]
             self.at = None
+            self.at_output = None
             self.done = False
             self.fire = None
             self.threshold = None
+            self.started = None
+            self.watcher_seconds = 0.0
+            self.work_before_output = None  # the work done when the output got its first byte
             self.thread = threading.Thread(target=self.run, daemon=True)
 
-        def written(self):
+        def start(self):
+            self.started = time.process_time()
+            self.thread.start()
+
+        def look(self):
             for entry in os.listdir("/proc/self/fd"):
                 try:
-                    if not os.readlink(f"/proc/self/fd/{{entry}}").startswith(tuple(folders)):
+                    path = os.readlink(f"/proc/self/fd/{{entry}}")
+                    if not path.startswith(tuple(folders)):
                         continue
                     status = os.stat(f"/proc/self/fd/{{entry}}")
                 except OSError:
                     continue  # closed meanwhile
-                key = (status.st_dev, status.st_ino)
-                self.held[key] = max(self.held.get(key, 0), status.st_blocks * 512)
-            return sum(self.held.values())
+                held = self.held.setdefault((status.st_dev, status.st_ino), [0, False])
+                held[0] = max(held[0], status.st_blocks * 512)
+                held[1] = path.startswith(out)
+
+        def written(self):
+            self.look()
+            if measure == "work":
+                return time.process_time() - self.started - self.watcher_seconds
+            return sum(size for size, _ in self.held.values())
+
+        def output_written(self):
+            return sum(size for size, in_output in self.held.values() if in_output)
 
         def run(self):
             while not self.done:
+                self.watcher_seconds = time.thread_time()
                 written = self.written()
+                if self.work_before_output is None and self.output_written() > 0:
+                    self.work_before_output = written
                 if self.fire is not None and self.at is None and written >= self.threshold:
                     self.at = written
+                    self.at_output = self.output_written()
                     self.fire()
+            self.watcher_seconds = time.thread_time()
 
         def stop(self):
             self.done = True
@@ -94,7 +124,7 @@ CHILD = textwrap.dedent(
 
     def run(watch, write, target):
         # The outcome's class name; the watcher runs for the whole call.
-        watch.thread.start()
+        watch.start()
         try:
             if not awaited:
                 write(target)
@@ -115,10 +145,25 @@ CHILD = textwrap.dedent(
             watch.written_after = watch.stop()
 
 
-    reference = Watch()
     first_output = os.path.join(out, "first" + suffix)
+    if measure == "work":
+        # The first write also loads what every later one finds loaded: its work is not theirs.
+        run(Watch(), call, first_output)
+        os.remove(first_output)
+    reference = Watch()
     first = run(reference, call, first_output)
     full = reference.written_after
+    threshold = full * fraction
+    if measure == "work":
+        # The work before the first byte of the output, the share of it the signal waits for.
+        full = reference.work_before_output
+        threshold = full * fraction
+    elif measure == "packing":
+        # The bytes of the files of the temporary folder (the rows), then the share of the
+        # output's (the package); judged by the package alone.
+        rows = full - reference.output_written()
+        full -= rows
+        threshold = rows + full * fraction
     os.remove(first_output)
     target = os.path.join(out, "output" + suffix)
     with open(target, "wb") as previous:
@@ -126,17 +171,20 @@ CHILD = textwrap.dedent(
     os.chmod(target, 0o640)
     descriptors = len(os.listdir("/proc/self/fd"))
     watch = Watch()
-    watch.threshold = full // 8
+    watch.threshold = threshold
     if not awaited:
         watch.fire = lambda: os.kill(os.getpid(), signal.SIGINT)
     outcome = run(watch, call, target)
     with open(target, "rb") as left:
         kept = left.read() == b"previous output"
+    if measure == "packing":
+        watch.at, watch.written_after = watch.at_output, watch.output_written()
     print(json.dumps({{
         "first": first,
         "outcome": outcome,
         "full": full,
         "at": watch.at,
+        "at_output": watch.at_output,
         "written": watch.written_after,
         "kept": kept,
         "mode": oct(os.stat(target).st_mode & 0o777),
@@ -146,15 +194,19 @@ CHILD = textwrap.dedent(
 )
 
 
-def run_child(tmp_path, name, mode, action):
+def run_child(tmp_path, name, mode, action, units=None, measure="bytes", at=1 / 8, digests=4):
+    """The child's report, signalled once `measure` (bytes written or work done) reached the
+    fraction `at` of what the whole write takes, and what it left in the output and temporary
+    folders."""
     temporary, inputs, out = (tmp_path / part for part in ("tmp", "inputs", "out"))
     for folder in (temporary, inputs, out):
         folder.mkdir()
     watched = [str(out)] + ([str(temporary)] if name in THROUGH_TEMPORARY_FILES else [])
-    units = OFFICE_UNITS if name in ("docx", "pptx") else UNITS
+    if units is None:
+        units = OFFICE_UNITS if name in ("docx", "pptx") else UNITS
     report, _ = run_reporting_child(
         CHILD.format(tests=TESTS),
-        [name, mode, action, units, os.pathsep.join(watched), inputs, out],
+        [name, mode, action, units, os.pathsep.join(watched), inputs, out, measure, at, digests],
         temporary,
     )
     return report, sorted(os.listdir(out)), sorted(os.listdir(temporary))
@@ -176,9 +228,10 @@ def test_every_writer_but_a_few_has_an_awaitable_twin():
     assert set(WRITERS) - set(ASYNC_WRITERS) == {"json_dump", "document_tmx", "document_xliff"}
 
 
-@pytest.mark.parametrize(("name", "mode", "action"), CASES)
-def test_a_signal_during_the_write_out_stops_it_within_a_batch(tmp_path, name, mode, action):
-    report, output, temporary = run_child(tmp_path, name, mode, action)
+def assert_stopped_within_a_batch(report, output, temporary, name, action, share=1 / 2, seen=3 / 4):
+    """The write raised what the signal raises, having done at most `share` of what was left
+    to do after it, and left the previous output and nothing else; the signal came by `seen`
+    of the whole."""
     assert report["first"] == "finished"
     assert report["outcome"] == OUTCOMES[action]
     assert report["kept"] and report["mode"] == "0o640"
@@ -187,6 +240,40 @@ def test_a_signal_during_the_write_out_stops_it_within_a_batch(tmp_path, name, m
     assert report["descriptors"] == 0
     full, at, written = report["full"], report["at"], report["written"]
     # The watcher could look while the files were filling, not only once they were full...
-    assert at is not None and at <= full * 3 / 4, report
+    assert at is not None and at <= full * seen, report
     # ...and the writer stopped well before it had written everything.
-    assert written <= at + (full - at) / 2, report
+    assert written <= at + (full - at) * share, report
+
+
+@pytest.mark.parametrize(("name", "mode", "action"), CASES)
+def test_a_signal_during_the_write_out_stops_it_within_a_batch(tmp_path, name, mode, action):
+    report, output, temporary = run_child(tmp_path, name, mode, action)
+    assert_stopped_within_a_batch(report, output, temporary, name, action)
+
+
+@pytest.mark.parametrize("action", ["sigint", "cancel"])
+def test_a_signal_while_a_large_workbook_is_packed_stops_the_packing_within_a_batch(
+    tmp_path, action
+):
+    # Its rows fill the temporary folder's file first, then the package is written: the signal
+    # comes once the output holds 80 % of the package, judged by the package's bytes alone.
+    report, output, temporary = run_child(
+        tmp_path, "xlsx", "streamed", action, units=400000, measure="packing", at=0.8, digests=1
+    )
+    assert_stopped_within_a_batch(report, output, temporary, "xlsx", action, seen=0.9)
+    assert report["at_output"] > 0, report
+
+
+@pytest.mark.parametrize(("action", "at"), [("sigint", 0.2), ("sigint", 0.5), ("cancel", 0.2)])
+@pytest.mark.parametrize("name", ["tmx", "xliff"])
+def test_a_signal_while_a_document_is_converted_for_its_export_stops_it_within_a_batch(
+    tmp_path, name, action, at
+):
+    # An eager export converts every unit of a large document (about half a second of work)
+    # before it writes a byte: the signal comes at a share of that work, and the export stops
+    # within a batch (a few milliseconds), long before its first byte.
+    report, output, temporary = run_child(
+        tmp_path, name, "eager", action, units=200000, measure="work", at=at
+    )
+    assert_stopped_within_a_batch(report, output, temporary, name, action, share=1 / 4)
+    assert report["at_output"] == 0, report

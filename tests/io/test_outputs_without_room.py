@@ -16,7 +16,7 @@ from pathlib import Path
 
 import pytest
 from reporting_child import run_reporting_child
-from writer_table import SUFFIXES, WRITERS
+from writer_table import SUFFIXES, WRITERS, prepare, varied_texts
 
 TESTS = str(Path(__file__).resolve().parent)
 UNITS = 12000
@@ -128,8 +128,23 @@ def test_a_write_without_room_names_the_output_and_keeps_the_previous_one(tmp_pa
     assert "[ERROR]" not in stderr and "workbook_close" not in stderr
 
 
-# The XLSX writer hands its rows to libxlsxwriter, which writes them, and packs them into the
-# workbook, through files of the temporary folder without looking at what a write returned.
+@pytest.mark.parametrize("name", sorted(WRITERS))
+def test_a_write_into_a_link_to_a_full_device_names_the_output_and_its_errno(tmp_path, name):
+    # A device at the target is written in place (it is no file to replace): /dev/full takes
+    # no byte of it. The output is larger than any writer's buffer, so that a write fails
+    # before the last one.
+    call = prepare(name, tmp_path / "inputs", 5000, texts=varied_texts)
+    target = tmp_path / ("output" + SUFFIXES[name])
+    target.symlink_to("/dev/full")
+    with pytest.raises(OSError) as raised:
+        call(target)
+    assert raised.value.errno == errno.ENOSPC, raised.value
+    assert repr(str(target)) in str(raised.value)
+
+
+# The XLSX writer hands its rows to libxlsxwriter, which writes them into a file of the
+# temporary folder without looking at what a write returned; that file, closed by the sheet
+# part's closing tags, is then packed into the workbook.
 XLSX_CHILD = textwrap.dedent(
     """
     import itertools, json, operator, os, re, resource, sys, zipfile
@@ -162,33 +177,33 @@ XLSX_CHILD = textwrap.dedent(
     else:
         fault = resource.RLIMIT_NOFILE
     saved = resource.getrlimit(fault)
-    outcome = None
+    report = None
     for spare in range(12) if case == "descriptors" else [None]:
         if spare is not None:
-            # Just enough descriptors for the rows, too few for the packing.
-            limit = len(os.listdir("/proc/self/fd")) + 1 + spare
+            # One descriptor more each time, until the write goes through: the last failure
+            # before that is the packing's, which reads the file of rows once more.
+            limit = len(os.listdir("/proc/self/fd")) + spare
         resource.setrlimit(fault, (limit, saved[1]))
         try:
             write.xlsx(document, target)
             outcome = None
-        except Exception as error:  # too few descriptors for the rows: one more, then
+        except Exception as error:
             outcome = error
         finally:
             resource.setrlimit(fault, saved)
-        # The packing failed with the workbook file open, at its first part's temporary file
-        # (libxlsxwriter's own words), so it left both that file and the rows file open.
-        if outcome is not None and "tmpfile during file assembly" in str(outcome):
+        if outcome is None:
             break
-    with open(target, "rb") as left:
-        kept = left.read() == b"previous output"
-    print(json.dumps({{
-        "errno": getattr(outcome, "errno", None),
-        "message": str(outcome),
-        "kept": kept,
-        "pulls": next(pulls),
-        "units": len(texts),
-        "descriptors": len(os.listdir("/proc/self/fd")) - descriptors,
-    }}))
+        with open(target, "rb") as left:
+            kept = left.read() == b"previous output"
+        report = {{
+            "errno": getattr(outcome, "errno", None),
+            "message": str(outcome),
+            "kept": kept,
+            "pulls": next(pulls),
+            "units": len(texts),
+            "descriptors": len(os.listdir("/proc/self/fd")) - descriptors,
+        }}
+    print(json.dumps(report))
     """
 )
 
@@ -222,8 +237,5 @@ def test_xlsx_rows_refused_by_the_temporary_folder_stop_the_export_within_a_batc
 
 
 def test_xlsx_packing_out_of_descriptors_leaves_none_of_its_own_open(tmp_path):
-    # libxlsxwriter reports this failure on stderr itself; what it opened is closed anyway.
     report, _ = run_xlsx_child(tmp_path, "descriptors", 2000)
     assert report["errno"] == errno.EMFILE
-    assert "could not pack the workbook" in report["message"]
-    assert "tmpfile during file assembly" in report["message"]

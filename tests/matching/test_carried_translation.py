@@ -135,5 +135,7 @@ def test_corpus_exact_matches_are_reused(corpus):
 
 
 def test_installed_catalogues_exact_matches_are_reused(installed_catalogues):
-    for path in reordering_catalogues(installed_catalogues):
-        check_reused(path)
+    paths = reordering_catalogues(installed_catalogues)
+    asked = sum(check_reused(path) for path in paths)
+    # Every catalogue that reorders arguments has entries to ask for, each asked at least once.
+    assert asked >= len(paths) > 0

@@ -53,17 +53,6 @@ xo::XmlKind parse_format(nb::str output_format) {
 pavix::unit::UnitRecord resolved_record(PyObject* data, std::string_view unit_id) {
   return pavix::placeholder::prepare_export_record(nf::extract_data_record(data), true, unit_id);
 }
-
-// Output errors of the writer (the file, or a document the format cannot express).
-template <class Call>
-void write_step(Call&& call) {
-  try {
-    call();
-  } catch (const pavix::file_output::OutputFailure& failure) {
-    pavix::nativeformat::raise_output_failure(failure);
-  }
-}
-
 // Units per batch of the document export: enough to make handing the lock over rare, few
 // enough to keep the batch in cache.
 constexpr std::size_t kBatchUnits = 256;
@@ -100,7 +89,7 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
 
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::XmlDocumentWriter> writer;
-  write_step([&] {
+  nf::write_step([&] {
     file.emplace(path);
     writer.emplace(*file, kind, header, data_type);
   });
@@ -206,21 +195,21 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
   }
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::XmlDocumentWriter> writer;
-  write_step([&] {
+  nf::write_step([&] {
     file.emplace(path);
     writer.emplace(*file, kind, header, data_type);
   });
   std::uint64_t count = 0;
   if (first_unit) {
-    write_step([&] { writer->write_unit(first_unit->first, true); });
+    nf::write_step([&] { writer->write_unit(first_unit->first, true); });
     ++count;
     while (Ref item = next()) {
       auto unit = office_item(item.get(), header);
-      write_step([&] { writer->write_unit(unit.first, true); });
+      nf::write_step([&] { writer->write_unit(unit.first, true); });
       ++count;
     }
   }
-  write_step([&] { writer->finish(); });
+  nf::write_step([&] { writer->finish(); });
   return nb::int_(count);
 }
 

@@ -22,6 +22,17 @@ namespace pavix::nativeformat {
   throw OSError(OSError::Form::plain, *failure.error.error_number, failure.text, failure.path);
 }
 
+// Runs one step of a writer that holds the interpreter lock, raising an output file failure
+// as raise_output_failure does.
+template <class Call>
+void write_step(Call&& call) {
+  try {
+    std::forward<Call>(call)();
+  } catch (const file_output::OutputFailure& failure) {
+    raise_output_failure(failure);
+  }
+}
+
 template <class EngineCall>
 decltype(auto) run_export_released(EngineCall&& call) {
   try {

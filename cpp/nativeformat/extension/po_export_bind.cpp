@@ -130,11 +130,14 @@ std::exception_ptr fold_header_units(PyObject* data, po::PoExportRequest& reques
 // every unit before building any entry: the first unit that fails to convert, then `earlier`
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
-// `projection` as in spool_stream_units.
+// `projection` as in spool_stream_units. Once a batch (pavix/py/signals.hpp) the units take
+// a turn for Ctrl-C and the threads waiting for the lock, and `check` (a cancelled run's
+// test; none for a call that cannot be cancelled) is called.
 po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
                                         po::PoEntryBuilder& builder, bool skip_header_units,
                                         std::exception_ptr earlier,
-                                        std::optional<bool> projection = std::nullopt) {
+                                        std::optional<bool> projection = std::nullopt,
+                                        nb::handle check = nb::none()) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
   // texts alive whatever happens to the document meanwhile.
@@ -158,9 +161,14 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
+  pavix::py::BatchTurns turns;
   while (nf::next_dict_item(data, position, size, key, value)) {
     Ref key_ref(key);
     Ref value_ref(value);
+    if (turns.due()) {
+      pavix::py::between_batches();
+      if (!check.is_none()) check();
+    }
     const std::string_view unit_id = pavix::py::utf8_view(key);
     pavix::unit::UnitRecord record = nf::extract_unit_record(value, unit_id);
     if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
@@ -366,7 +374,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
-                             false, std::move(failure), projection);
+                             false, std::move(failure), projection, check);
   request.write_out_check = write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });

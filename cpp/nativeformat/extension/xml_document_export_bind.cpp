@@ -102,15 +102,6 @@ std::optional<std::string> optional_text_attribute(PyObject* object, const char*
   return std::string(pavix::py::utf8_view(value.get(), "str or None"));
 }
 
-template <class Call>
-void write_step(Call&& call) {
-  try {
-    call();
-  } catch (const pavix::file_output::OutputFailure& failure) {
-    throw pavix::OSError(pavix::OSError::Form::plain, 0, failure.text);
-  }
-}
-
 // The locale a unit's legacy target is written under: the document's target locale, else the
 // one locale it lists; none when it names neither.
 std::optional<std::string> legacy_tmx_locale(PyObject* document,
@@ -194,7 +185,7 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
   const std::string path = pavix::py::utf8_copy(target_path);
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::TmxDocumentWriter> writer;
-  write_step([&] {
+  nf::write_step([&] {
     file.emplace(path);
     writer.emplace(*file, std::move(head));
   });
@@ -206,11 +197,11 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
         unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "TMX", projection);
     place_tmx_targets(unit, unit_id, document_locale, head_locale);
     if (cancelled(cancellation)) return nb::none();
-    write_step([&] { writer->write_unit(unit_id, unit); });
+    nf::write_step([&] { writer->write_unit(unit_id, unit); });
     ++count;
   }
   if (cancelled(cancellation)) return nb::none();
-  write_step([&] { writer->finish(); });
+  nf::write_step([&] { writer->finish(); });
   // Ctrl-C that came with the last unit stops the run before the file replaces its target.
   pavix::py::handle_signals();
   if (cancelled(cancellation)) return nb::none();
@@ -241,7 +232,7 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
   const std::string path = pavix::py::utf8_copy(target_path);
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::XliffDocumentWriter> writer;
-  write_step([&] {
+  nf::write_step([&] {
     file.emplace(path);
     writer.emplace(*file);
   });
@@ -269,27 +260,27 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
       if (cancelled(cancellation)) return nb::none();
       const std::string key = group_by_resource ? resource_of(unit) : std::string("pavix");
       if (open && key != resource) {
-        write_step([&] { writer->end_file(); });
+        nf::write_step([&] { writer->end_file(); });
         open = false;
       }
       if (!open) {
         resource = key;
-        write_step([&] {
+        nf::write_step([&] {
           writer->start_file(resource, data_type_of(unit), source_locale, target_locale);
         });
         open = true;
       }
-      write_step([&] { writer->write_unit(unit_id, unit, target_locale); });
+      nf::write_step([&] { writer->write_unit(unit_id, unit, target_locale); });
       ++count;
     }
     if (cancelled(cancellation)) return nb::none();
-    write_step([&] {
+    nf::write_step([&] {
       if (!open) writer->start_file("pavix", "plaintext", source_locale, target_locale);
       writer->end_file();
     });
   }
   if (cancelled(cancellation)) return nb::none();
-  write_step([&] { writer->finish(); });
+  nf::write_step([&] { writer->finish(); });
   // Ctrl-C that came with the last unit stops the run before the file replaces its target.
   pavix::py::handle_signals();
   if (cancelled(cancellation)) return nb::none();

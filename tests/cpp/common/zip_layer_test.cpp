@@ -129,6 +129,47 @@ TEST(ZipLayer, APollThatThrowsEndsThePackingWithItsException) {
   EXPECT_THROW(Archive::open_memory(bytes), ZipError);
 }
 
+// A member added from an open file is its whole content, read from the start whatever the
+// descriptor's position, deflated at the level asked.
+TEST(ZipLayer, AMemberAddedFromAnOpenFileHoldsItsWholeContent) {
+  ScratchFile content;
+  ScratchFile package;
+  std::string text;
+  for (int line = 0; line < 20000; ++line) text += "<row r=\"" + std::to_string(line) + "\"/>";
+  ASSERT_EQ(::write(content.descriptor(), text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+  {
+    Writer writer(package.descriptor());
+    EXPECT_EQ(writer.add_file("xl/worksheets/sheet1.xml", content.descriptor(), 1), 0u);
+    writer.finish();
+  }
+  const Archive archive = Archive::open_file(package.path());
+  EXPECT_EQ(archive.entry(0).method, 8);
+  EXPECT_LT(archive.entry(0).compressed_size, text.size() / 4);
+  EXPECT_EQ(read_all(archive, 0), text);
+}
+
+// A member whose local header is gone from the file since its directory was read (the file
+// cut under the run) is refused as a changed source, not as a damaged archive.
+TEST(ZipLayer, AMemberCutAwayAfterTheOpeningIsAChangedSource) {
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("first.txt", std::string(100000, 'a'), Compression::kStored);
+    writer.add("second.txt", "b", Compression::kStored);
+    writer.finish();
+  }
+  const Archive archive = Archive::open_file(file.path());
+  ASSERT_EQ(::ftruncate(file.descriptor(), 50000), 0);
+  try {
+    archive.open(1);
+    ADD_FAILURE() << "member opened without error";
+  } catch (const ZipError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kSourceChanged) << error.what();
+    EXPECT_NE(std::string(error.what()).find(file.path()), std::string::npos) << error.what();
+  }
+}
+
 // The readers of one archive share one budget of uncompressed bytes: members read again count
 // again, and the read that passes the budget fails, naming the member.
 TEST(ZipLayer, MembersOfOneArchiveShareABudgetOfInflatedBytes) {

@@ -197,7 +197,12 @@ std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
     throw_zip_error(ErrorKind::kUnsupportedMethod,
                     ErrorCode::zip_compression_method_number_unsupported, described.method);
   zip_file_t* file = libzip().zip_fopen_index(archive_, index, 0);
-  if (file == nullptr) throw_libzip_error(libzip().zip_get_error(archive_), ErrorKind::kNotZip);
+  if (file == nullptr) {
+    // The member's local header is read here, long after the directory: a file cut or
+    // rewritten meanwhile fails here as the change it is.
+    if (file_) file_->throw_if_changed();
+    throw_libzip_error(libzip().zip_get_error(archive_), ErrorKind::kNotZip);
+  }
   return std::make_unique<MemberReader>(file, std::move(described), budget_, file_);
 }
 

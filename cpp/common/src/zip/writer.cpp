@@ -274,8 +274,7 @@ void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::st
   copy_metadata(source, original, added);
 }
 
-void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level) {
-  const Entry original = source.entry(index);
+std::uint64_t Writer::add_open_file(std::string_view name, int descriptor) {
   // The duplicate shares the file offset: libzip reads from where it stands.
   if (::lseek(descriptor, 0, SEEK_SET) < 0) throw OSError(errno, io::os_error_text(errno));
   const int own = ::dup(descriptor);
@@ -294,9 +293,20 @@ void Writer::add_file_like(const Archive& source, std::uint64_t index, int descr
     throw_local_write_error(error);
   }
   libzip().zip_error_fini(&error);
-  const std::uint64_t added = add_source(original.name, data);
+  return add_source(name, data);
+}
+
+void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level) {
+  const Entry original = source.entry(index);
+  const std::uint64_t added = add_open_file(original.name, descriptor);
   compress_like(original, added, level);
   copy_metadata(source, original, added);
+}
+
+std::uint64_t Writer::add_file(std::string_view name, int descriptor, int level) {
+  const std::uint64_t added = add_open_file(name, descriptor);
+  libzip().zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, level);
+  return added;
 }
 
 void Writer::set_comment(std::string_view comment) {

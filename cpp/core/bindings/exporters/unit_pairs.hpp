@@ -33,6 +33,23 @@ inline CancellationCheck cancellation_check(nanobind::object cancellation) {
   };
 }
 
+// The same test for a write that runs without the interpreter lock (packing an archive): once a
+// batch it takes the lock for the turn and for the cancellation test, and costs nothing between.
+// Make it and let it go with the lock held.
+inline CancellationCheck released_cancellation_check(nanobind::object cancellation) {
+  nanobind::object raise_if;
+  if (!cancellation.is_none())
+    raise_if =
+        pavix::py::checked(pavix::py::import_module("pavix.io.atomic")).attr("raise_if_cancelled");
+  return [raise_if = std::move(raise_if), cancellation = std::move(cancellation),
+          turns = pavix::py::BatchTurns()]() mutable {
+    if (!turns.due()) return;
+    nanobind::gil_scoped_acquire held;
+    pavix::py::between_batches();
+    if (raise_if.is_valid()) raise_if(cancellation);
+  };
+}
+
 // Calls `visit(unit_id, unit)` for every pair of `items`, calling `check` (the cancellation
 // test and its turns) before each, and closes `items` (when it can be closed) on every path.
 template <class Visit>

@@ -28,9 +28,10 @@ std::vector<std::string> texts_of(nb::handle sequence) {
 }
 
 // The header row (when the tabular export options `options` write one) and one row per (unit id,
-// Data) pair of `items`, which is closed on every path; `cancellation` is tested before each unit.
-// A document without units gets the header-only workbook. `output` is the atomic output's
-// object (or a set's descriptor): nothing can discard it while the rows go into it.
+// Data) pair of `items`, which is closed on every path; `cancellation` is tested before each unit
+// and between the chunks of the packing. A document without units gets the header-only
+// workbook. `output` is the atomic output's object (or a set's descriptor): nothing can discard
+// it while the rows go into it.
 void write_units(nb::handle output, nb::handle fieldnames, nb::handle options, nb::handle columns,
                  bool status_from_targets, nb::handle document_locale, nb::handle items,
                  nb::object cancellation) {
@@ -41,7 +42,7 @@ void write_units(nb::handle output, nb::handle fieldnames, nb::handle options, n
   pavix::tabular::binding::RowProjection projection(columns, status_from_targets, document_locale);
   std::optional<pavix::exporters::XlsxRowWriter> writer;
   pavix::exporters::binding::for_each_unit(
-      items, pavix::exporters::binding::cancellation_check(std::move(cancellation)),
+      items, pavix::exporters::binding::cancellation_check(cancellation),
       [&](std::string_view unit_id, nb::handle unit) {
         const std::vector<std::string_view>& cells = projection.project(unit_id, unit.ptr());
         if (!writer) {
@@ -50,9 +51,11 @@ void write_units(nb::handle output, nb::handle fieldnames, nb::handle options, n
         }
         writer->add_row(cells);
       });
+  const pavix::exporters::CancellationCheck packing_check =
+      pavix::exporters::binding::released_cancellation_check(std::move(cancellation));
   nb::gil_scoped_release released;
   if (writer) {
-    writer->finish_into(descriptor);
+    writer->finish_into(descriptor, packing_check);
   } else {
     pavix::exporters::write_header_only_xlsx(descriptor,
                                              write_header ? names : std::vector<std::string>{});

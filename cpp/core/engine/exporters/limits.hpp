@@ -21,10 +21,7 @@ inline constexpr std::size_t kMaxPathComponentChars = 64 * 1048576;
 inline constexpr std::size_t kMaxCellCharacters = tabular::kMaxXlsxCellChars;
 
 // XLSX: the rows written into libxlsxwriter's file of rows between two looks at whether that
-// file took them (it reports no failed write itself), and the bytes its packing needs beyond
-// the rows: the sheet part's opening and closing and the package's other parts (styles,
-// theme, properties, relationships: under 20 KiB together) and their ZIP records.
+// file took them (it reports no failed write itself).
 inline constexpr std::size_t kXlsxRowsBetweenChecks = 512;
-inline constexpr std::uint64_t kXlsxPackingBytes = 65536;
 
 }  // namespace pavix::exporters

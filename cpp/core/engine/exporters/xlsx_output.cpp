@@ -1,22 +1,15 @@
 #include "exporters/xlsx_output.hpp"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "exporters/limits.hpp"
-#include "exporters/xlsx_packed_check.hpp"
 #include "exporters/xlsxwriter_api.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -26,11 +19,6 @@
 
 namespace pavix::exporters {
 namespace {
-
-[[noreturn]] void throw_os_error(ErrorCode code) {
-  const int error_number = errno;
-  throw table_error<OSError>(error_number, code, std::strerror(error_number));
-}
 
 // The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage
 // return, and U+FFFE and U+FFFF) as the _xHHHH_ escapes that spreadsheet readers decode; an
@@ -82,6 +70,9 @@ void append_cell_text(std::string& out, std::string_view text) {
 constexpr std::string_view kDeclaration =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
+constexpr std::string_view kSpreadsheetNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
 std::string content_types() {
   return std::string(kDeclaration) +
          R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -100,19 +91,70 @@ std::string relationships(std::string_view type, std::string_view target) {
 }
 
 std::string workbook() {
-  return std::string(kDeclaration) +
-         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+  return std::string(kDeclaration) + R"(<workbook xmlns=")" + std::string(kSpreadsheetNamespace) +
+         R"(" )"
          R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
          R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 }
 
+constexpr std::string_view kSheetPart = "xl/worksheets/sheet1.xml";
+// The sheet part is deflated at the fastest level: a worksheet compresses well at any level,
+// and it is the one part whose size grows with the table.
+constexpr int kSheetDeflateLevel = 1;
+constexpr std::string_view kSheetClosing = "</sheetData></worksheet>";
+
+// The sheet part up to its first row; `range` (the cells used, as "A1:B9") is followed by
+// spaces up to the room of the largest one, so that every opening of a sheet has one length.
+constexpr std::size_t kRangeRoom = std::string_view("XFD1048576:XFD1048576").size();
+
+std::string sheet_opening(std::string_view range) {
+  std::string xml(kDeclaration);
+  xml += R"(<worksheet xmlns=")";
+  xml += kSpreadsheetNamespace;
+  xml += R"("><dimension ref=")";
+  xml += range;
+  xml += '"';
+  xml.append(kRangeRoom - range.size(), ' ');
+  xml += "/><sheetData>";
+  return xml;
+}
+
+std::string cell_name(lxw_row_t row, lxw_col_t column) {
+  return column_letters(column) + std::to_string(row + 1);
+}
+
+// The cells a sheet uses, by libxlsxwriter's count of them; "A1" when it has none.
+std::string used_range(const lxw_worksheet& sheet) {
+  if (sheet.dim_rowmin > sheet.dim_rowmax || sheet.dim_colmin > sheet.dim_colmax) return "A1";
+  std::string range = cell_name(sheet.dim_rowmin, sheet.dim_colmin);
+  if (sheet.dim_rowmin == sheet.dim_rowmax && sheet.dim_colmin == sheet.dim_colmax) return range;
+  return range + ":" + cell_name(sheet.dim_rowmax, sheet.dim_colmax);
+}
+
+// The workbook's parts before its one sheet: the content types, the package's and the
+// workbook's relationships and the workbook.
+void add_parts_before_sheet(zip::Writer& writer) {
+  constexpr std::string_view kOfficeDocument =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+  constexpr std::string_view kWorksheet =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+  writer.add("[Content_Types].xml", content_types(), zip::Compression::kDeflate);
+  writer.add("_rels/.rels", relationships(kOfficeDocument, "xl/workbook.xml"),
+             zip::Compression::kDeflate);
+  writer.add("xl/workbook.xml", workbook(), zip::Compression::kDeflate);
+  writer.add("xl/_rels/workbook.xml.rels", relationships(kWorksheet, "worksheets/sheet1.xml"),
+             zip::Compression::kDeflate);
+}
+
 std::string worksheet(const std::vector<std::string>& headers) {
   std::string xml(kDeclaration);
-  xml += R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
-  xml += R"(<sheetData><row r="1">)";
+  xml += R"(<worksheet xmlns=")";
+  xml += kSpreadsheetNamespace;
+  xml += R"("><sheetData><row r="1">)";
   for (std::size_t i = 0; i < headers.size(); ++i)
     xml += inline_string_cell(column_letters(i), 1, headers[i]);
-  xml += "</row></sheetData></worksheet>";
+  xml += "</row>";
+  xml += kSheetClosing;
   return xml;
 }
 
@@ -144,33 +186,22 @@ std::string inline_string_cell(std::string_view column, unsigned long row, std::
 }
 
 void write_header_only_xlsx(int descriptor, const std::vector<std::string>& headers) {
-  constexpr std::string_view kOfficeDocument =
-      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-  constexpr std::string_view kWorksheet =
-      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
   zip::Writer writer(descriptor);
-  writer.add("[Content_Types].xml", content_types(), zip::Compression::kDeflate);
-  writer.add("_rels/.rels", relationships(kOfficeDocument, "xl/workbook.xml"),
-             zip::Compression::kDeflate);
-  writer.add("xl/workbook.xml", workbook(), zip::Compression::kDeflate);
-  writer.add("xl/_rels/workbook.xml.rels", relationships(kWorksheet, "worksheets/sheet1.xml"),
-             zip::Compression::kDeflate);
-  writer.add("xl/worksheets/sheet1.xml", worksheet(headers), zip::Compression::kDeflate);
+  add_parts_before_sheet(writer);
+  writer.add(kSheetPart, worksheet(headers), zip::Compression::kDeflate);
   writer.finish();
 }
 
 struct XlsxRowWriter::State {
-  // The workbook is built in a scratch file without a name, which libxlsxwriter opens by
-  // its path: a killed export leaves nothing in the temporary directory.
-  io::ScratchFile file;
   std::string tmpdir = io::temporary_directory();
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_row_t next_row = 0;
   std::string cell;  // one cell's text with a terminating NUL
 
-  // In constant-memory mode the sheet's rows wait in a file of libxlsxwriter's, which only
-  // workbook_close closes; none before the first row.
+  // In constant-memory mode the sheet's rows wait in a file of libxlsxwriter's, unnamed in
+  // the temporary folder; none before the sheet is added. That file becomes the sheet part:
+  // it starts with the part's opening, held in reserve, and the rows follow it.
   std::FILE* rows() const { return sheet != nullptr ? sheet->optimize_tmpfile : nullptr; }
 
   // libxlsxwriter writes its files without looking at what a write returned: a row that
@@ -184,47 +215,9 @@ struct XlsxRowWriter::State {
     throw_folder_error(errno != 0 ? errno : EIO, tmpdir);
   }
 
-  // Packing copies the rows into a sheet part and packs that into the workbook file, both in
-  // the temporary folder, again through writes nobody checks: rows that did not all reach
-  // their file, and a folder or a file-size limit that cannot take the packing, are refused
-  // before it starts. Returns the bytes of rows.
-  std::uint64_t check_room_to_pack() const {
-    check_rows();
-    std::FILE* file = rows();
-    if (file == nullptr) return 0;
-    struct stat status {};
-    struct statvfs folder {};
-    const int descriptor = ::fileno(file);
-    if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &folder) != 0)
-      throw_folder_error(errno, tmpdir);
-    const auto rows_bytes = static_cast<std::uint64_t>(status.st_size);
-    if (const int fault = room_fault(rows_bytes, folder)) throw_folder_error(fault, tmpdir);
-    return rows_bytes;
-  }
-
-  // Why the temporary folder now cannot take packing `rows_bytes` of rows (EFBIG past the
-  // file-size limit, ENOSPC without twice their room), else EIO: the cause to give a
-  // packing that went wrong.
-  int packing_fault(std::uint64_t rows_bytes) const {
-    struct statvfs folder {};
-    if (::statvfs(tmpdir.c_str(), &folder) != 0) return EIO;
-    const int fault = room_fault(rows_bytes, folder);
-    return fault != 0 ? fault : EIO;
-  }
-
-  static int room_fault(std::uint64_t rows_bytes, const struct statvfs& folder) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        rows_bytes + kXlsxPackingBytes > limit.rlim_cur)
-      return EFBIG;
-    const std::uint64_t free_bytes =
-        static_cast<std::uint64_t>(folder.f_bavail) * static_cast<std::uint64_t>(folder.f_frsize);
-    return free_bytes < 2 * (rows_bytes + kXlsxPackingBytes) ? ENOSPC : 0;
-  }
-
   ~State() {
     if (workbook == nullptr) return;
-    // Unfinished (failed or cancelled): nothing is saved, and the file of rows, which
+    // The workbook is never closed (closing would pack it again): the file of rows, which
     // freeing the workbook would leave open, is closed here.
     if (std::FILE* file = rows()) {
       std::fclose(file);
@@ -238,8 +231,9 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = state_->tmpdir.data();
-  options.use_zip64 = LXW_TRUE;
-  state_->workbook = xlsxwriter().workbook_new_opt(state_->file.path().c_str(), &options);
+  // libxlsxwriter takes the name of the file it would pack the workbook into when it is
+  // closed; it is packed here instead, so that name is never opened.
+  state_->workbook = xlsxwriter().workbook_new_opt("/dev/null", &options);
   if (state_->workbook == nullptr) throw_error(ErrorCode::xlsx_writer_not_started);
   errno = 0;
   state_->sheet = xlsxwriter().workbook_add_worksheet(state_->workbook, "Sheet1");
@@ -248,6 +242,7 @@ XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
     if (errno != 0) throw_folder_error(errno, state_->tmpdir);
     throw_error(ErrorCode::xlsx_writer_sheet_not_added);
   }
+  std::fputs(sheet_opening("A1").c_str(), state_->rows());
 }
 
 XlsxRowWriter::~XlsxRowWriter() = default;
@@ -272,66 +267,30 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
   if (++state.next_row % kXlsxRowsBetweenChecks == 0) state.check_rows();
 }
 
-void XlsxRowWriter::finish_into(int descriptor) {
+void XlsxRowWriter::finish_into(int descriptor, const std::function<void()>& poll) {
   State& state = *state_;
-  const std::uint64_t rows_bytes = state.check_room_to_pack();
-  // workbook_close frees the workbook whatever happens; a failure before it has copied the
-  // rows leaves their file open, which is closed here. The file is still open (libxlsxwriter
-  // closes it once copied) only while its descriptor still refers to it.
+  // The last row waits in libxlsxwriter's memory until a next one begins.
+  xlsxwriter().lxw_worksheet_write_single_row(state.sheet);
   std::FILE* rows = state.rows();
-  const int rows_descriptor = rows != nullptr ? ::fileno(rows) : -1;
-  struct stat rows_file {};
-  if (rows != nullptr && ::fstat(rows_descriptor, &rows_file) != 0)
-    throw_folder_error(errno, state.tmpdir);
-  lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
+  std::fputs(std::string(kSheetClosing).c_str(), rows);
+  state.check_rows();
+  const std::string opening = sheet_opening(used_range(*state.sheet));
   errno = 0;
-  const lxw_error error = xlsxwriter().workbook_close(workbook);
-  if (error != LXW_NO_ERROR) {
-    const int error_number = errno != 0 ? errno : EIO;
-    struct stat still {};
-    if (rows != nullptr && ::fstat(rows_descriptor, &still) == 0 &&
-        still.st_dev == rows_file.st_dev && still.st_ino == rows_file.st_ino)
-      std::fclose(rows);
-    throw OSError(error_number,
-                  error_text(ErrorCode::xlsx_workbook_not_packed,
-                             {xlsxwriter().lxw_strerror(error), std::strerror(error_number)}),
-                  state.tmpdir);
-  }
-  // Writes that failed while it packed (the folder filled up, a limit came down after the
-  // look above) leave a cut part or package behind with no error: nothing cut is copied.
-  if (const std::optional<std::string> fault =
-          packed_workbook_fault(state.file.path(), rows_bytes)) {
-    const int error_number = state.packing_fault(rows_bytes);
-    throw OSError(
-        error_number,
-        error_text(ErrorCode::xlsx_workbook_not_packed, {*fault, std::strerror(error_number)}),
-        state.tmpdir);
-  }
-  std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
-  if (input == nullptr) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
-  std::vector<char> buffer(1 << 16);
+  if (::pwrite(::fileno(rows), opening.data(), opening.size(), 0) !=
+      static_cast<ssize_t>(opening.size()))
+    throw_folder_error(errno != 0 ? errno : EIO, state.tmpdir);
+  // The package is written by the shared ZIP writer, which looks at every write and calls
+  // `poll` between chunks of the sheet: Ctrl-C and cancellation stop it within one.
+  zip::Writer writer(descriptor);
+  writer.set_poll(poll);
+  add_parts_before_sheet(writer);
   try {
-    for (;;) {
-      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
-      if (got == 0) {
-        if (std::ferror(input)) throw_os_error(ErrorCode::xlsx_workbook_unreadable);
-        break;
-      }
-      std::size_t written = 0;
-      while (written < got) {
-        const ssize_t wrote = ::write(descriptor, buffer.data() + written, got - written);
-        if (wrote < 0) {
-          if (errno == EINTR) continue;
-          throw_os_error(ErrorCode::xlsx_workbook_unwritable);
-        }
-        written += static_cast<std::size_t>(wrote);
-      }
-    }
-  } catch (...) {
-    std::fclose(input);
-    throw;
+    writer.add_file(kSheetPart, ::fileno(rows), kSheetDeflateLevel);
+  } catch (const OSError& error) {
+    // The file of rows could not be opened again for reading (out of descriptors).
+    throw_folder_error(error.errno_value, state.tmpdir);
   }
-  std::fclose(input);
+  writer.finish();
 }
 
 }  // namespace pavix::exporters

@@ -1,10 +1,12 @@
 // Writing a table of texts as an XLSX workbook with one sheet "Sheet1" into a descriptor the
 // caller has opened (the atomic output's staged file). Rows go through libxlsxwriter in
-// constant-memory mode, which writes each row out as soon as the next begins; a table without
-// rows is written as a minimal package of five parts built here, its first row holding the
-// header cells as inline strings.
+// constant-memory mode, which writes each row out as soon as the next begins, into a file of
+// its own that is the sheet part once its opening and closing are in place; the workbook is
+// packed from it by the shared ZIP writer, never by libxlsxwriter. A table without rows is
+// written as the same package, its first row holding the header cells as inline strings.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,12 +30,12 @@ class XlsxRowWriter {
   // rows).
   void add_row(const std::vector<std::string_view>& cells);
 
-  // Closes the workbook and copies it into `descriptor` from its current position. Throws
-  // pavix::OSError naming the temporary folder when a row did not reach it, when the folder
-  // (free space, file-size limit) cannot take the packing, libxlsxwriter fails to pack or
-  // the packed workbook is not whole (a write failed while it packed); pavix::OSError for a
-  // failure of the copy. Nothing libxlsxwriter opened stays open.
-  void finish_into(int descriptor);
+  // Packs the workbook into `descriptor` from its current position, calling `poll` between
+  // the chunks it writes (what `poll` throws ends the packing and is thrown). Throws
+  // pavix::OSError naming the temporary folder when a row did not reach the file of rows
+  // there, pavix::OSError for a failed write of the package and ZipError for another failure
+  // of the ZIP writer. Nothing libxlsxwriter opened stays open.
+  void finish_into(int descriptor, const std::function<void()>& poll);
 
  private:
   struct State;

@@ -9,8 +9,8 @@
 #define PAVIX_XLSXWRITER_FUNCTIONS(X) \
   X(lxw_strerror)                     \
   X(lxw_workbook_free)                \
+  X(lxw_worksheet_write_single_row)   \
   X(workbook_add_worksheet)           \
-  X(workbook_close)                   \
   X(workbook_new_opt)                 \
   X(worksheet_write_string)
 

@@ -172,7 +172,9 @@ std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
   const PoMode mode = document_output_mode(request.mode);
   const bool tmx = format == PoInterchangeFormat::tmx;
   check_po_header_xml_chars(header);
+  std::size_t checked = 0;
   entries([&](PoEntry& entry) {
+    check_batch(request, checked++);
     check_po_entry_xml_chars(entry);
     if (tmx) check_tmx_translations_have_locale(entry, locales, mode);
   });

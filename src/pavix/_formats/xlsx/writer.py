@@ -40,7 +40,11 @@ def _export(
         prepared = prepare_document_checked_by_caller(located, resolve_placeholders)
         fieldnames, columns, items = sheet_layout(prepared, options)
         try:
-            output = _atomic.atomic_output_path(Path(filepath), "wb", cancellation=cancellation)
+            # The package is written by a ZIP writer, which seeks back: a pipe at the target
+            # gets it once whole.
+            output = _atomic.atomic_output_path(
+                Path(filepath), "wb", cancellation=cancellation, seekable=True
+            )
             with output:
                 _native.write_units(
                     output.writer_target(),

@@ -57,6 +57,10 @@ class Writer {
   // Throws ZipError(kWrite), pavix::OSError when the descriptor cannot be duplicated.
   // `level` is the deflate level (1 fastest to 9 smallest) when the member is compressed.
   void add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level = 6);
+  // Adds a new member `name` holding the whole content of the file open as `descriptor`, as
+  // add_file_like reads it, deflated at `level`. Returns the member's index. Throws as
+  // add_file_like does.
+  std::uint64_t add_file(std::string_view name, int descriptor, int level);
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
   // Calls `poll` while finish() writes the archive: before each member and after each chunk
@@ -71,6 +75,8 @@ class Writer {
 
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
+  // A member `name` added from the file open as `descriptor` (see add_file_like).
+  std::uint64_t add_open_file(std::string_view name, int descriptor);
   void copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added);
   void compress_like(const Entry& entry, std::uint64_t added, int level = 6);
 
