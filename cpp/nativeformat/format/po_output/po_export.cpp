@@ -94,7 +94,7 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   entries.for_each([&](PoEntry& entry) {
     complete_po_entry(entry, plural_count);
     const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
-    refusals.check(entry, po_entry_unit_id(entry));
+    refusals.check(entry, unit_of_form);
     refusals.check_plural_count(entry, plural_count, unit_of_form);
     check_po_entry_formats(entry, often, unit_of_form, refusals);
   });
