@@ -26,24 +26,34 @@ PRINTF = re.compile(
 )
 
 
-def printf_arguments(text):
-    """(argument, conversion) of each directive, arguments from 0."""
+def printf_directives(text):
+    """(arguments of its "*", argument, conversion) of each directive in text order,
+    arguments from 0."""
     taken, following = [], 0
     for match in PRINTF.finditer(text):
         if match.group("conversion") == "%":
             continue
+        stars = []
         for star in (match.group("width"), match.group("precision")):
             if star and star.startswith("*"):
                 if len(star) > 1:
-                    taken.append((int(star[1:-1]) - 1, "*"))
+                    stars.append(int(star[1:-1]) - 1)
                 else:
-                    taken.append((following, "*"))
+                    stars.append(following)
                     following += 1
         if match.group("number"):
-            taken.append((int(match.group("number")) - 1, match.group("conversion")))
+            argument = int(match.group("number")) - 1
         else:
-            taken.append((following, match.group("conversion")))
-            following += 1
+            argument, following = following, following + 1
+        taken.append((tuple(stars), argument, match.group("conversion")))
+    return taken
+
+
+def printf_arguments(text):
+    """(argument, conversion) of each argument taken, a "*" one's conversion "*"."""
+    taken = []
+    for stars, argument, conversion in printf_directives(text):
+        taken += [(star, "*") for star in stars] + [(argument, conversion)]
     return sorted(taken)
 
 

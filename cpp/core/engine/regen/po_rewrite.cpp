@@ -326,10 +326,10 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       const PoReaderEntry& entry = batch[edited_entry];
       if (first_edited.empty()) first_edited = entry.unit_id(0);
       if (!entry.repeated) edited_messages.add(*edited);
-      if (entry.repeated) {
-        refusals.refuse(*edited, entry.unit_id(0),
-                        {ErrorCode::po_msgfmt_repeated_message,
-                         error_text(ErrorCode::po_msgfmt_repeated_message, {})});
+      for (const auto [refused, reason] :
+           {std::pair{entry.repeated, ErrorCode::po_msgfmt_repeated_message},
+            std::pair{entry.empty_plural, ErrorCode::po_msgfmt_empty_plural}}) {
+        if (refused) refusals.refuse(*edited, entry.unit_id(0), {reason, error_text(reason, {})});
       }
       const auto unit_of_form = [&](std::uint32_t index) { return entry.unit_id(index); };
       if (!po_output::is_translated_plural_entry(*edited)) {

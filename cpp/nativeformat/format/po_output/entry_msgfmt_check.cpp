@@ -122,14 +122,22 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std:
            {ErrorCode::po_msgfmt_no_nplurals, error_text(ErrorCode::po_msgfmt_no_nplurals, {})});
     return;
   }
-  // msgfmt counts every form written, an empty one too.
-  for (auto past = entry.plural_forms.lower_bound(*nplurals); past != entry.plural_forms.end();
-       ++past) {
-    refuse(entry, unit_of_form(past->first),
+  // msgfmt counts every form written, an empty one too; those named hold a translation where
+  // one does (an empty form among them may only fill a gap), else the first is.
+  const auto first_past = entry.plural_forms.lower_bound(*nplurals);
+  const auto refuse_form = [&](std::uint32_t form) {
+    refuse(entry, unit_of_form(form),
            {ErrorCode::po_msgfmt_form_past_nplurals,
             error_text(ErrorCode::po_msgfmt_form_past_nplurals,
-                       {std::to_string(past->first), std::to_string(*nplurals)})});
+                       {std::to_string(form), std::to_string(*nplurals)})});
+  };
+  bool named = false;
+  for (auto past = first_past; past != entry.plural_forms.end(); ++past) {
+    if (past->second.empty()) continue;
+    refuse_form(past->first);
+    named = true;
   }
+  if (!named && first_past != entry.plural_forms.end()) refuse_form(first_past->first);
 }
 
 void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal) {
@@ -163,6 +171,10 @@ void MsgfmtRefusals::throw_if_any(std::string_view file) const {
   for (const ErrorCode remedy : remedies_) remedies += "\n" + error_text(remedy, {});
   throw_error(ErrorCode::po_units_refused_by_msgfmt, text::display_quoted(file),
               std::to_string(count_), lines_, remedies);
+}
+
+void refuse_obsolete_entries(const std::vector<PoEntry>& obsolete, MsgfmtRefusals& refusals) {
+  for (const PoEntry& entry : obsolete) refusals.check(entry, entry.msgid);
 }
 
 }  // namespace pavix::po_output

@@ -56,8 +56,8 @@ class MsgfmtRefusals {
   // For a placed plural entry (its forms as they will be written): keeps a refusal naming the
   // unit at fault when the entry is translated (is_translated_plural_entry) and its
   // catalogue's header gives no nplurals (`nplurals` none), naming its first form, or the
-  // entry holds forms at or past it, naming each; msgfmt refuses both. A form the entry lacks
-  // below the count is the writer's to fill before the check.
+  // entry holds forms at or past it, naming each that holds text (else the first); msgfmt
+  // refuses both. A form the entry lacks below the count is the writer's to fill first.
   void check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
                           const PoFormUnitId& unit_of_form);
 
@@ -80,5 +80,9 @@ class MsgfmtRefusals {
   std::size_t count_ = 0;
   std::vector<ErrorCode> remedies_;  // the rows of what to do, each once
 };
+
+// Keeps the refusals of a catalogue's obsolete entries, which msgfmt reads though it does not
+// compile them: one holding U+0004, named by its msgid (it is no unit).
+void refuse_obsolete_entries(const std::vector<PoEntry>& obsolete, MsgfmtRefusals& refusals);
 
 }  // namespace pavix::po_output
