@@ -124,17 +124,28 @@ TEST(SourceNumbering, InlineCodesPairByWhatTheyAre) {
   EXPECT_EQ(target.inline_code(g_close), 2u);
 }
 
+// The placeholders of one text: the first argument of each keyless one, counted over them all.
+struct Placed {
+  explicit Placed(const std::vector<unit::TagMapEntry>& entries) {
+    for (const auto& entry : entries) map.emplace_back("c" + std::to_string(map.size()), entry);
+    count_keyless_arguments(map, first);
+  }
+  unit::TagMap map;
+  KeylessArguments first;
+};
+
 // The text of `entries` placed in this order with the insertions made.
 std::string numbered(const std::vector<unit::TagMapEntry>& entries) {
+  const Placed text_entries(entries);
   std::vector<PlacedPlaceholder> placed;
   std::string text;
-  for (const auto& entry : entries) {
+  for (const auto& [key, entry] : text_entries.map) {
     placed.push_back(PlacedPlaceholder{text.size(), &entry, &entry, "{T}"});
     text += *entry.original_text + " ";
   }
   std::string out;
   size_t from = 0;
-  for (const auto& [offset, insertion] : argument_numbers(placed)) {
+  for (const auto& [offset, insertion] : argument_numbers(placed, text, text_entries.first)) {
     out += text.substr(from, offset - from) + insertion;
     from = offset;
   }
@@ -154,6 +165,15 @@ TEST(ArgumentOrder, MovedKeylessPlaceholdersNameTheirArguments) {
   EXPECT_EQ(numbered({keyless("c-printf", 1, "%d"), keyless("c-printf", 0, "%s")}), "%2$d %1$s ");
   EXPECT_EQ(numbered({keyless("python-brace", 1, "{}"), keyless("python-brace", 0, "{}")}),
             "{1} {0} ");
+  // A "*" takes the argument before its placeholder's.
+  EXPECT_EQ(numbered({keyless("c-printf", 1, "%-*s"), keyless("c-printf", 0, "%s")}),
+            "%3$-*2$s %1$s ");
+  EXPECT_EQ(numbered({keyless("c-printf", 1, "%s"), keyless("c-printf", 0, "%.*s")}),
+            "%3$s %2$.*1$s ");
+  EXPECT_EQ(numbered({keyless("object-pascal", 1, "%d"), keyless("object-pascal", 0, "%s")}),
+            "%1:d %0:s ");
+  EXPECT_EQ(numbered({keyless("gcc-internal", 1, "%qs"), keyless("gcc-internal", 0, "%d")}),
+            "%2$qs %1$d ");
 }
 
 unit::TagMapEntry numbered_entry(std::string syntax, int number, std::string original) {
@@ -174,29 +194,34 @@ TEST(ArgumentOrder, PlaceholdersInTheirPlacesAreNeverRenumbered) {
 }
 
 TEST(ArgumentOrder, DirectivesOfADateFormatAreNeverNumbered) {
-  std::vector<unit::TagMapEntry> entries{keyless("c-printf", 1, "%p"),
-                                         keyless("c-printf", 0, "%S")};
+  const Placed entries({keyless("c-printf", 1, "%p"), keyless("c-printf", 0, "%S")});
   std::vector<PlacedPlaceholder> placed;
-  for (const auto& entry : entries) placed.push_back(PlacedPlaceholder{0, &entry, &entry, "{T}"});
-  EXPECT_TRUE(argument_numbers(placed, true).empty());
-  EXPECT_EQ(argument_numbers(placed, false).size(), 2u);
+  for (const auto& [key, entry] : entries.map)
+    placed.push_back(PlacedPlaceholder{0, &entry, &entry, "{T}"});
+  EXPECT_TRUE(argument_numbers(placed, "%p %S", entries.first, true).empty());
+  EXPECT_EQ(argument_numbers(placed, "%p %S", entries.first, false).size(), 2u);
 }
 
 TEST(ArgumentOrder, ACodeThatMixesNumberedAndKeylessIsNumbered) {
   // The second placeholder written with the target's own "%2$s" for the source's "%s": the
   // keyless one beside it names its argument too.
-  const unit::TagMapEntry first = keyless("c-printf", 0, "%s");
-  const unit::TagMapEntry second = keyless("c-printf", 1, "%s");
+  const Placed source({keyless("c-printf", 0, "%s"), keyless("c-printf", 1, "%s")});
+  const unit::TagMapEntry& first = source.map[0].second;
+  const unit::TagMapEntry& second = source.map[1].second;
   const unit::TagMapEntry own = numbered_entry("c-printf", 2, "%2$s");
   const std::vector<PlacedPlaceholder> placed{{0, &first, &first, "{T1}"},
                                               {3, &own, &second, "{T2}"}};
-  const auto insertions = argument_numbers(placed);
+  const auto insertions = argument_numbers(placed, "%s %2$s", source.first);
   ASSERT_EQ(insertions.size(), 1u);
   EXPECT_EQ(insertions[0], (std::pair<std::size_t, std::string>{1, "1$"}));
 }
 
 TEST(ArgumentOrder, AMovedPlaceholderThatCannotBeNumberedIsRefused) {
   EXPECT_THROW(numbered({keyless("python-percent", 1, "%d"), keyless("python-percent", 0, "%s")}),
+               PlaceholderError);
+  // A Lisp directive is numbered by a goto, unless another directive moves the arguments.
+  EXPECT_EQ(numbered({keyless("lisp", 1, "~D"), keyless("lisp", 0, "~A")}), "~1@*~D ~0@*~A ");
+  EXPECT_THROW(numbered({keyless("lisp", 1, "~D"), keyless("lisp", 0, "~A"), keyless("lisp", 2, "~P")}),
                PlaceholderError);
   // In place it is left as it is.
   EXPECT_EQ(numbered({keyless("python-percent", 0, "%s"), keyless("python-percent", 1, "%d")}),

@@ -266,6 +266,9 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   bool plural_forms_written = false;
   std::string first_edited;  // the unit of the first entry whose translations change
   po_output::UniqueMessages messages;
+  // The messages whose first copy had its translations changed: msgfmt refuses the copies
+  // that repeat them.
+  po_output::UniqueMessages edited_messages;
   std::optional<io::ScratchFile> scratch;
   const std::string scratch_folder = io::temporary_directory();
   if (header_wants_plural_forms) io::writing_in_folder(scratch_folder, [&] { scratch.emplace(); });
@@ -322,13 +325,15 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       if (!edited) return;
       const PoReaderEntry& entry = batch[edited_entry];
       if (first_edited.empty()) first_edited = entry.unit_id(0);
-      if (entry.repeated) {
-        refusals.refuse(*edited, entry.unit_id(0),
-                        {ErrorCode::po_msgfmt_repeated_message,
-                         error_text(ErrorCode::po_msgfmt_repeated_message, {})});
+      if (!entry.repeated) edited_messages.add(*edited);
+      for (const auto [refused, reason] :
+           {std::pair{entry.repeated, ErrorCode::po_msgfmt_repeated_message},
+            std::pair{entry.empty_plural, ErrorCode::po_msgfmt_empty_plural}}) {
+        if (refused) refusals.refuse(*edited, entry.unit_id(0), {reason, error_text(reason, {})});
       }
       const auto unit_of_form = [&](std::uint32_t index) { return entry.unit_id(index); };
       if (!po_output::is_translated_plural_entry(*edited)) {
+        if (entry.plural) refusals.check(*edited, unit_of_form);
         po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
         return;
       }
@@ -339,8 +344,9 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
           edits.push_back(
               {after, after, true, "msgstr[" + std::to_string(index) + "]", std::string(), index});
         }
-        refusals.check(*edited, entry.unit_id(0));
       }
+      // Each form is judged once the entry's forms are in place, the empty ones too.
+      refusals.check(*edited, unit_of_form);
       refusals.check_plural_count(*edited, nplurals, unit_of_form);
       po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
       plural_forms_written = plural_forms_written || header_wants_plural_forms;
@@ -358,7 +364,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
         edited_entry = lookups[at].entry;
       }
       (entry.plural ? edited->plural_forms[index] : edited->msgstr) = *texts[at];
-      refusals.check(*edited, asked[at].id);
+      if (!entry.plural) refusals.check(*edited, asked[at].id);
       std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {
@@ -370,6 +376,16 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       }
     }
     finish_edited();
+    for (const PoReaderEntry& entry : batch) {
+      if (!entry.repeated) continue;
+      po_output::PoEntry identity;
+      identity.msgctxt = entry.msgctxt;
+      identity.msgid = entry.msgid;
+      if (!edited_messages.holds(identity)) continue;
+      refusals.refuse(identity, entry.unit_id(0),
+                      {ErrorCode::po_msgfmt_repeated_message,
+                       error_text(ErrorCode::po_msgfmt_repeated_message, {})});
+    }
     // By line; a line's replacement before what is inserted after it, and lines inserted
     // after one line in the order of their forms.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {

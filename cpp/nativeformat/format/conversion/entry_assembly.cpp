@@ -148,7 +148,7 @@ void PoEntryAssembler::write_pending() {
   const auto unit_of_form = [&](std::uint32_t form) {
     return po_output::po_entry_unit_id(entry, form);
   };
-  refusals_.check(entry, unit_of_form(0));
+  refusals_.check(entry, unit_of_form);
   if (plural_forms_wanted_ && po_output::is_translated_plural_entry(entry))
     throw PluralFormsWanted{};
   refusals_.check_plural_count(entry, plural_count_, unit_of_form);

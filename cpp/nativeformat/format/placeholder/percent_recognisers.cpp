@@ -17,6 +17,7 @@ constexpr ByteSet kCommonConversions("ACEFGSTXabcdefgiopqstuvx");
 constexpr ByteSet kAutomaticConversions("ACEFGSXacdefgiopsux");
 constexpr ByteSet kCConversions("ACEFGSTXabcdefgiopqstuvxn");
 constexpr ByteSet kObjectiveCConversions("@ACEFGSXacdefgiopsuxn");
+constexpr ByteSet kPythonConversions("EFGXacdefgiorsux");
 constexpr ByteSet kJavaScriptConversions("Xbcdfjosx");
 constexpr ByteSet kGoConversions("EFGOTUXbcdefgopqstvx");
 constexpr ByteSet kShellConversions("AEFGXacdefgiosux");
@@ -35,6 +36,8 @@ bool is_conversion(PlaceholderSyntax syntax, bool automatic, char c) {
       return kCConversions.contains(c);
     case S::objective_c_printf:
       return kObjectiveCConversions.contains(c);
+    case S::python_percent:
+      return kPythonConversions.contains(c);
     case S::javascript_printf:
       return kJavaScriptConversions.contains(c);
     case S::go_format:
@@ -238,12 +241,18 @@ Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderS
   const std::string_view text = context.text;
   std::size_t i = at + 1;
   const auto next_is = [&](char c) { return i < text.size() && text[i] == c; };
+  // "%2$s" numbers its argument.
+  std::optional<ByteRange> key;
+  if (const std::size_t end = digits_end(text, i); end > i && end < text.size() && text[end] == '$') {
+    key = ByteRange{i, end};
+    i = end + 1;
+  }
   if (syntax == S::gfc_internal) {
     if (next_is('l')) ++i;
     if (i >= text.size() || !kGfcDirectives.contains(text[i])) {
       return no_placeholder();
     }
-    return placeholder({.end = i + 1, .value_type = conversion_value_type(text[i])});
+    return placeholder({.end = i + 1, .key = key, .value_type = conversion_value_type(text[i])});
   }
   if (next_is('l')) {
     ++i;
@@ -262,6 +271,7 @@ Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderS
   // Quoting and colour directives shape the message rather than insert a value.
   const bool markup = kGccMarkupDirectives.contains(directive);
   return placeholder({.end = i + 1,
+                      .key = markup ? std::nullopt : key,
                       .role = markup ? PlaceholderRole::markup : PlaceholderRole::value,
                       .value_type = conversion_value_type(directive)});
 }

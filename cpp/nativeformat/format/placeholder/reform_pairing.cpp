@@ -29,17 +29,9 @@ struct Stars {
 
 Stars stars_of(const PlaceholderOccurrence& occurrence) {
   Stars stars;
-  const std::string_view text = occurrence.original_text;
-  std::size_t at = occurrence.key_end_byte ? *occurrence.key_end_byte - occurrence.start_byte : 1;
-  for (at = text.find('*', at); at != std::string_view::npos; at = text.find('*', at + 1)) {
+  for (const PrintfStar& star : printf_stars(occurrence.syntax, occurrence.original_text)) {
     if (occurrence.syntax == PlaceholderSyntax::go_format) stars.readable = false;
-    std::size_t end = at + 1;
-    while (end < text.size() && is_ascii_digit(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > at + 1 && end < text.size() && text[end] == '$') {
-      stars.numbers.push_back(decimal(text.substr(at + 1, end - at - 1)));
-    } else {
-      stars.numbers.push_back(std::nullopt);
-    }
+    stars.numbers.push_back(star.number);
   }
   return stars;
 }

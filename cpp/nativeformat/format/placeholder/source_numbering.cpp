@@ -30,6 +30,21 @@ void append_field(std::string& out, std::string_view text) {
   out += text;
 }
 
+// The argument a runtime placeholder stands for (placeholder_argument), where a keyless printf
+// placeholder's bare "*" widths and precisions each take an argument before its own: `stars`
+// counts those of the keyless placeholders before it, and takes its own.
+std::string taken_argument(PlaceholderSyntax syntax, std::string_view key,
+                           std::optional<std::string_view> original, std::uint64_t& stars) {
+  if (original && keyless_index(key)) {
+    for (const PrintfStar& star : printf_stars(syntax, *original)) stars += !star.number;
+    if (stars > 0 && syntax_family(syntax) == PlaceholderFamily::printf) {
+      return std::string(1, family_letter(syntax)) + "#" +
+             std::to_string(*keyless_index(key) + *first_argument(PlaceholderFamily::printf) + stars);
+    }
+  }
+  return placeholder_argument(syntax, key);
+}
+
 }  // namespace
 
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
@@ -93,7 +108,7 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
 void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax,
                                   std::string_view key, std::optional<std::string_view> original) {
   count_ = std::max(count_, number);
-  std::string argument = placeholder_argument(syntax, key);
+  std::string argument = taken_argument(syntax, key, original, stars_);
   if (!keyless_index(key)) {
     by_numbered_argument_[argument].push_back(number);
   } else if (original) {
@@ -130,12 +145,13 @@ std::optional<std::uint64_t> SourceNumbering::Target::at_rank(
 std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::string_view key,
                                                std::string_view original) {
   if (keyless_index(key)) {
+    const std::string argument = taken_argument(syntax, key, original, stars_);
     std::string conversion = keyless_conversion(syntax, original);
     const std::size_t rank = ranks_[conversion]++;
     if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
     // A source that numbers its arguments: the keyless placeholder takes the one its place
     // gives it.
-    return first_free(find(source_.by_numbered_argument_, placeholder_argument(syntax, key)));
+    return first_free(find(source_.by_numbered_argument_, argument));
   }
   return first_free(find(source_.by_argument_, placeholder_argument(syntax, key)));
 }

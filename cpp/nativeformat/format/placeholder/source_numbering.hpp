@@ -63,6 +63,7 @@ class SourceNumbering {
     std::unordered_set<std::uint64_t> used_;
     std::unordered_map<std::string, std::size_t> ranks_;  // per keyless conversion or code
     std::uint64_t next_;
+    std::uint64_t stars_ = 0;  // bare "*" arguments of the keyless placeholders given so far
   };
 
  private:
@@ -76,6 +77,7 @@ class SourceNumbering {
   Tokens by_conversion_;
   Tokens by_code_;
   std::uint64_t count_ = 0;
+  std::uint64_t stars_ = 0;  // bare "*" arguments of the keyless placeholders added so far
   std::string prefix_;
 };
 

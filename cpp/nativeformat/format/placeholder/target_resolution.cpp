@@ -142,6 +142,8 @@ void TargetContext::build_index() {
   indexed_ = true;
   index_map(own_, true);
   index_map(source_, false);
+  count_keyless_arguments(source_, keyless_arguments_);
+  count_keyless_arguments(own_, keyless_arguments_);
   for (IndexEntry& indexed : index_) {
     // An inline code is the source's when the source has it; a runtime placeholder the
     // target's own only where it is the source's written another way.
@@ -252,7 +254,8 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
       fail_missing_projected_token(missing->token);
   }
   check_code_order(codes);
-  number_arguments(out, argument_numbers(placed, date_format_ || is_date_format(out.text)));
+  number_arguments(out, argument_numbers(placed, out.text, keyless_arguments_,
+                                         date_format_ || is_date_format(out.text)));
   for (size_t i = 0; i < index_.size(); ++i) {
     if (!index_[i].inline_code || !seen[i]) continue;
     const Code& code = index_[i].written();

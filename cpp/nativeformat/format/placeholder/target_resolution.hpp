@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "placeholder/argument_order.hpp"
 #include "placeholder/tagged_text.hpp"
 
 namespace pavix::placeholder {
@@ -69,6 +70,7 @@ class TargetContext {
   bool indexed_ = false;
   std::vector<IndexEntry> index_;
   std::unordered_map<std::string, size_t> by_token_;
+  KeylessArguments keyless_arguments_;
 };
 
 }  // namespace pavix::placeholder

@@ -121,9 +121,11 @@ std::optional<std::uint64_t> first_argument(PlaceholderFamily family) {
     case PlaceholderFamily::printf:
     case PlaceholderFamily::qt:
     case PlaceholderFamily::boost:
+    case PlaceholderFamily::compiler:
       return 1;
     case PlaceholderFamily::brace:
     case PlaceholderFamily::message:
+    case PlaceholderFamily::object_pascal:  // "%0:s"
       return 0;
     default:
       return std::nullopt;
@@ -135,6 +137,26 @@ std::string conversion_type(PlaceholderSyntax syntax, std::string_view original)
     return std::string(printf_parts(syntax, original).conversion);
   }
   return plain_form(syntax, PlaceholderRole::value, {}, original);
+}
+
+std::vector<PrintfStar> printf_stars(PlaceholderSyntax syntax, std::string_view original) {
+  std::vector<PrintfStar> stars;
+  if (syntax_family(syntax) != PlaceholderFamily::printf) return stars;
+  const std::string_view measure = printf_parts(syntax, original).measure;
+  if (measure.empty()) return stars;
+  const std::size_t from = static_cast<std::size_t>(measure.data() - original.data());
+  for (std::size_t at = measure.find('*'); at != std::string_view::npos;
+       at = measure.find('*', at + 1)) {
+    PrintfStar star{from + at, std::nullopt};
+    const std::size_t end = digits_end(measure, at + 1);
+    if (end > at + 1 && end < measure.size() && measure[end] == '$') {
+      std::uint64_t number = 0;
+      const auto [last, error] = std::from_chars(measure.data() + at + 1, measure.data() + end, number);
+      if (error == std::errc{}) star.number = number;
+    }
+    stars.push_back(star);
+  }
+  return stars;
 }
 
 std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::string_view key,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "placeholder/catalogue.hpp"
 #include "placeholder/date_directives.hpp"
@@ -31,6 +32,14 @@ std::optional<std::uint64_t> first_argument(PlaceholderFamily family);
 // "ld", "{:>8}" "{:>8}". The k-th keyless placeholder of one conversion in a target stands for
 // the k-th of that conversion in its source.
 std::string conversion_type(PlaceholderSyntax syntax, std::string_view original);
+
+// A "*" width or precision of a printf placeholder: where it stands in the placeholder and the
+// argument it numbers ("*2$"), none for a bare "*", which takes the next argument.
+struct PrintfStar {
+  std::size_t at;
+  std::optional<std::uint64_t> number;
+};
+std::vector<PrintfStar> printf_stars(PlaceholderSyntax syntax, std::string_view original);
 
 // The placeholder without what names its argument by number and without its flags: "%2$Id"
 // and "%d" are both "%d", "{1:>8}" and "{:>8}" both "{:>8}", "%(n)-5s" is "%(n)5s". A

@@ -165,7 +165,6 @@ using UnitPlace = PoEntryBuilder::UnitPlace;
 
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
-                     std::optional<std::uint32_t> plural_count, FormsPastCount past_count,
                      const EntryIndex& index, std::deque<std::string>& index_keys) {
   UnitPlace place;
   const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
@@ -177,9 +176,7 @@ UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
   } else if (place.grouped_by_suffix) {
     place.key = place.key.substr(0, unit_id.rfind('['));
   }
-  place.kept = past_count == FormsPastCount::kept ||
-               !(record.plural && plural_count && place.plural_index >= *plural_count);
-  if (place.kept) place.hash = index.hash_of(place.key);
+  place.hash = index.hash_of(place.key);
   return place;
 }
 
@@ -265,8 +262,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
 }
 
 void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,
-                             const PluralCategoryIndexes& category_indexes,
-                             FormsPastCount past_count) {
+                             const PluralCategoryIndexes& category_indexes) {
   if (entry.form_rows.empty()) return;
   const auto below_count = [&](std::uint32_t index) {
     return !plural_count || index < *plural_count;
@@ -289,7 +285,7 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (!index && row.category && *row.category < category_indexes.size())
       index = category_indexes[*row.category];
     if (!index) index = row.suffix_index;
-    if (!index || (past_count == FormsPastCount::left_out && !below_count(*index))) continue;
+    if (!index) continue;
     if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
       throw_error(ErrorCode::po_plural_forms_limit, kMaxPluralOutputForms);
     const auto held = forms.find(*index);
@@ -397,12 +393,10 @@ PoEntryBuilder::~PoEntryBuilder() = default;
 
 void PoEntryBuilder::add(std::string_view unit_id, unit::UnitRecord&& record) {
   WaitingUnit& unit = waiting_[added_ % waiting_.size()];
-  const FormsPastCount past_count =
-      msgfmt_checked_ ? FormsPastCount::kept : FormsPastCount::left_out;
-  unit.place = place_unit(unit_id, record, plural_count_, past_count, entry_of_key_, index_keys_);
+  unit.place = place_unit(unit_id, record, entry_of_key_, index_keys_);
   unit.unit_id = unit_id;
   unit.record = std::move(record);
-  if (unit.place.kept) entry_of_key_.prefetch(unit.place.hash);
+  entry_of_key_.prefetch(unit.place.hash);
   ++added_;
   if (added_ - joined_ > kAhead) join_entry(waiting_[joined_++ % waiting_.size()]);
 }
@@ -414,16 +408,14 @@ PoEntryStore PoEntryBuilder::finish() {
 }
 
 void PoEntryBuilder::join_entry(WaitingUnit& unit) {
-  if (unit.place.kept) {
-    const auto [number, fresh] = entry_of_key_.find_or_add(unit.place.key, unit.place.hash);
-    PoEntry& entry =
-        fresh ? entries_.add(new_po_entry(unit.unit_id, unit.record, mode_,
-                                          unit.place.grouped_by_suffix && unit.record.plural,
-                                          unique_messages_.get()))
-              : entries_.open(number);
-    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, unit.unit_id);
-    if (msgfmt_checked_) refusals_.check(entry, unit.unit_id);
-  }
+  const auto [number, fresh] = entry_of_key_.find_or_add(unit.place.key, unit.place.hash);
+  PoEntry& entry =
+      fresh ? entries_.add(new_po_entry(unit.unit_id, unit.record, mode_,
+                                        unit.place.grouped_by_suffix && unit.record.plural,
+                                        unique_messages_.get()))
+            : entries_.open(number);
+  add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, unit.unit_id);
+  if (msgfmt_checked_) refusals_.check(entry, unit.unit_id);
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.
   unit.record = unit::UnitRecord{};

@@ -45,8 +45,8 @@ using po::parse_plural_forms_header;
 
 // The entries in the order their keys first appear. A unit joins the entry of its
 // "po_entry_index", else, when it carries plural information or PO fields, of its id less a
-// "[N]" suffix, else of its own id; a plural index at or past `plural_count` drops a plural
-// unit (FormsPastCount::left_out: these entries make no catalogue). Ids that merely end in "[N]"
+// "[N]" suffix, else of its own id; a plural form at or past `plural_count` is kept, for a
+// catalogue's check to judge and as a unit of its own in TMX or XLIFF. Ids that merely end in "[N]"
 // (array keys of other formats) stay entries of their own. With `repeated` = given_context, an
 // entry whose msgctxt and msgid repeat an earlier entry's or the header's gets a msgctxt from the
 // id of its first unit (unique_messages.hpp) and then the unit-id marker, since its msgid no longer
@@ -84,21 +84,19 @@ class PoEntryBuilder {
 
   // Refuse, naming the units, what msgfmt -c refuses (msgfmt_refusal): for a PO catalogue,
   // not for the TMX and XLIFF forms of one. The refusals are gathered as the units join their
-  // entries, into msgfmt_refusals. A plural form at or past the count is then kept
-  // (FormsPastCount::kept) for the writer's check to judge.
+  // entries, into msgfmt_refusals; a plural form at or past the count is the writer's check
+  // to judge.
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
   // The refusals gathered so far, which the writer completes once the entries are placed.
   MsgfmtRefusals& msgfmt_refusals() { return refusals_; }
 
-  // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
-  // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
-  // count is not, unless msgfmt's check is to judge it).
+  // Where a unit goes: the key of its entry (with its index hash), its plural index and
+  // whether its id suffix groups it.
   struct UnitPlace {
     std::string_view key;
     std::uint32_t hash = 0;
     std::uint32_t plural_index = 0;
     bool grouped_by_suffix = false;
-    bool kept = false;
   };
 
  private:
@@ -164,21 +162,16 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
 // locale's rules give them; a category without an index gives none.
 using PluralCategoryIndexes = std::array<std::optional<std::uint32_t>, unit::kPluralCategoryCount>;
 
-// What becomes of a plural form at or past the catalogue's count. A PO catalogue keeps it, so
-// that msgfmt's check refuses it in a translated entry and an untranslated or fuzzy one (which
-// msgfmt accepts with it) writes it: a translation is never dropped unseen. The TMX and XLIFF
-// forms of a catalogue, which msgfmt does not judge, leave it out.
-enum class FormsPastCount { kept, left_out };
-
 // Places an entry's form rows: every index of `category_indexes` below `plural_count` starts
 // empty, form 0 takes the target of the unit that made the entry, then each row in arrival
 // order sets the index it names (its explicit index, else its category's index, else its id
-// suffix); a row naming none is left out, and one naming an index at or past the count as
-// `past_count` says. A later row replaces an earlier one at the same index. Without rows the
-// entry is left as it is.
+// suffix); a row naming none is left out. A row naming an index at or past the count is kept:
+// a catalogue's check refuses it in a translated entry, an untranslated or fuzzy one (which
+// msgfmt accepts with it) writes it, and TMX and XLIFF hold it as the unit it is, so a
+// translation is never dropped unseen. A later row replaces an earlier one at the same index.
+// Without rows the entry is left as it is.
 void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,
-                             const PluralCategoryIndexes& category_indexes,
-                             FormsPastCount past_count);
+                             const PluralCategoryIndexes& category_indexes);
 
 // Before an entry is written: empty plural forms at or past `plural_count` dropped (they hold
 // no translation; one that holds text is kept for msgfmt's check to judge), msgid_plural

@@ -14,6 +14,7 @@
 #include "pavix/common/error_table.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/detect.hpp"
+#include "placeholder/written_form.hpp"
 
 namespace pavix::po_output {
 namespace {
@@ -24,6 +25,7 @@ using placeholder::PlaceholderSyntax;
 // every conversion where msgfmt is lenient (Python's %s, %r and %a).
 using ArgumentKind = std::string;
 constexpr std::string_view kAnyKind = "any";
+constexpr std::string_view kStarKind = "d";  // the int a "*" width or precision takes
 
 // A C directive's type as gettext compares them: its size ("hh", "l", "ll" or "q", "j", "z",
 // "t", "L", or an <inttypes.h> macro's width) and its conversion, signed integers ("d", "i")
@@ -59,7 +61,7 @@ ArgumentKind kind_of(PlaceholderSyntax syntax, const placeholder::PlaceholderOcc
     case PlaceholderSyntax::objective_c_printf:
       return c_kind(directive);
     case PlaceholderSyntax::python_percent: {
-      const char conversion = conversion_class(directive.back(), {"sra", "diouxX", "eEfFgG"});
+      const char conversion = conversion_class(directive.back(), {"sr", "diouxX", "eEfgG"});
       return conversion == 's' ? std::string(kAnyKind) : std::string(1, conversion);
     }
     default:
@@ -74,7 +76,6 @@ struct Arguments {
   // A "%" the engine reads no directive at, or one msgfmt does not take: what msgfmt makes
   // of the text is not known.
   bool unread = false;
-  bool unplaced = false;  // a brace field without a name: not judged
   std::map<std::string, ArgumentKind> named;
   std::map<std::size_t, ArgumentKind> placed;
 };
@@ -88,7 +89,7 @@ std::string_view gettext_conversions(PlaceholderSyntax syntax) {
     case PlaceholderSyntax::objective_c_printf:
       return "diouxXeEfFgGaAcCsSpn>@";
     case PlaceholderSyntax::python_percent:
-      return "diouxXeEfFgGcrsa";
+      return "diouxXeEfgGcrs";
     case PlaceholderSyntax::php_printf:
       return "bcdeEfFgGosuxX";
     case PlaceholderSyntax::javascript_printf:
@@ -103,57 +104,113 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool is_identifier_character(char c) {
-  return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The fields of a Python brace format string as gettext reads them: "{" a name (an identifier
-// or a number), then ".attribute" or "[index]" parts and a ":" format spec (which may hold
-// fields of its own), and "}"; "{{" and "}}" are braces. A field without a name is not judged.
-Arguments brace_arguments(std::string_view text) {
-  Arguments found;
-  std::size_t at = 0;
-  const auto field = [&](auto& self, int depth) -> void {
-    const std::size_t name_start = ++at;  // after "{"
-    while (at < text.size() && is_identifier_character(text[at])) ++at;
-    if (at == name_start) {
-      found.unplaced = true;
-      return;
-    }
-    found.named.emplace(std::string(text.substr(name_start, at - name_start)), std::string());
-    while (at < text.size() && text[at] != '}') {
-      if (text[at] == '{' && depth == 0) {
-        self(self, depth + 1);  // a field inside the format spec
-        if (!found.valid || found.unplaced) return;
-        continue;
-      }
-      if (text[at] == '{') break;
-      ++at;
-    }
-    if (at >= text.size() || text[at] != '}') {
-      found.valid = false;
-      return;
-    }
-    ++at;
-  };
-  while (at < text.size() && found.valid && !found.unplaced) {
-    if (text[at] == '{' || text[at] == '}') {
-      if (at + 1 < text.size() && text[at + 1] == text[at]) {
-        at += 2;
-      } else if (text[at] == '}') {
-        found.valid = false;  // a lone "}"
+// A Python brace format string as gettext reads it. A field is "{", a name (an identifier or
+// a number), ".attribute" and "[index]" parts, an optional ":" format spec, and "}"; "{{" and
+// "}}" are braces and a "}" outside a field is text. The argument is the field as written
+// ("name:>8" and "name" are two), so a translation takes the msgid's fields spelled alike. A
+// conversion ("!r") makes no format string gettext reads, and neither does a field without a
+// name ("{}").
+class BraceReader {
+ public:
+  explicit BraceReader(std::string_view text) : text_(text) {}
+
+  Arguments read() {
+    Arguments found;
+    while (at_ < text_.size() && found.valid) {
+      const char c = text_[at_];
+      if ((c == '{' || c == '}') && at_ + 1 < text_.size() && text_[at_ + 1] == c) {
+        at_ += 2;
+      } else if (c == '{') {
+        const std::size_t start = ++at_;
+        if (field(true)) {
+          found.named.emplace(std::string(text_.substr(start, at_ - 1 - start)), std::string());
+        } else {
+          found.valid = false;
+        }
       } else {
-        field(field, 0);
+        ++at_;
       }
-    } else {
-      ++at;
     }
+    return found;
   }
-  return found;
-}
+
+ private:
+  bool next_is(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  bool next_in(std::string_view set) const {
+    return at_ < text_.size() && set.find(text_[at_]) != std::string_view::npos;
+  }
+  void skip_digits() {
+    while (at_ < text_.size() && is_ascii_digit(text_[at_])) ++at_;
+  }
+
+  // An identifier or a number.
+  bool name() {
+    if (at_ >= text_.size()) return false;
+    if (is_ascii_digit(text_[at_])) {
+      skip_digits();
+      return at_ >= text_.size() || !(is_ascii_letter(text_[at_]) || text_[at_] == '_');
+    }
+    if (!is_ascii_letter(text_[at_]) && text_[at_] != '_') return false;
+    while (at_ < text_.size() &&
+           (is_ascii_letter(text_[at_]) || is_ascii_digit(text_[at_]) || text_[at_] == '_'))
+      ++at_;
+    return true;
+  }
+
+  // After a field's "{": its name and parts, a format spec where `outer`, and its "}".
+  bool field(bool outer) {
+    if (!name()) return false;
+    while (next_is('.') || next_is('[')) {
+      if (text_[at_++] == '.') {
+        if (!name()) return false;
+      } else {
+        const std::size_t close = text_.find(']', at_);
+        if (close == std::string_view::npos) return false;
+        at_ = close + 1;
+      }
+    }
+    if (outer && next_is(':')) {
+      ++at_;
+      if (next_is('{')) {
+        ++at_;
+        if (!field(false)) return false;  // a spec taken from an argument: "{name:{width}}"
+      } else {
+        standard_spec();
+      }
+    }
+    if (!next_is('}')) return false;
+    ++at_;
+    return true;
+  }
+
+  // [[fill]align][sign][#][0][width][.precision][type]
+  void standard_spec() {
+    constexpr std::string_view align = "<>=^";
+    if (at_ + 1 < text_.size() && text_[at_] != '{' && align.find(text_[at_ + 1]) != std::string_view::npos) {
+      at_ += 2;
+    } else if (next_in(align)) {
+      ++at_;
+    }
+    if (next_in("+- ")) ++at_;
+    if (next_is('#')) ++at_;
+    if (next_is('0')) ++at_;
+    skip_digits();
+    if (next_is('.')) {
+      ++at_;
+      skip_digits();
+    }
+    if (next_in("bcdeEfFgGnoxX%")) ++at_;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
-  if (syntax == PlaceholderSyntax::python_brace) return brace_arguments(text);
+  if (syntax == PlaceholderSyntax::python_brace) return BraceReader(text).read();
   Arguments found;
   if (text.find('%') == std::string_view::npos) return found;
   placeholder::PlaceholderOptions options;
@@ -174,12 +231,34 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
     return true;
   };
   const std::string_view conversions = gettext_conversions(syntax);
-  for (const auto& occurrence : placeholder::detect_placeholders_in_text(text, options)) {
-    if (!plain_text_is_valid(occurrence.start_byte)) found.unread = true;
-    covered = occurrence.end_byte;
-    if (conversions.find(text[occurrence.end_byte - 1]) == std::string_view::npos)
+  // A directive msgfmt does not take. Python's are all the engine reads and more ("%a", "%F"),
+  // so there it makes no format string; elsewhere what msgfmt makes of it is not known.
+  const auto unreadable = [&] {
+    if (syntax == PlaceholderSyntax::python_percent) {
+      found.valid = false;
+    } else {
       found.unread = true;
+    }
+  };
+  for (const auto& occurrence : placeholder::detect_placeholders_in_text(text, options)) {
+    if (!plain_text_is_valid(occurrence.start_byte)) unreadable();
+    covered = occurrence.end_byte;
+    if (conversions.find(text[occurrence.end_byte - 1]) == std::string_view::npos) unreadable();
     ArgumentKind kind = kind_of(syntax, occurrence);
+    // A "*" width or precision takes an int of its own, before the directive's argument: the
+    // next one ("*"), or the one it numbers ("*2$").
+    for (const auto& star : placeholder::printf_stars(syntax, occurrence.original_text)) {
+      if (!star.number) {
+        found.placed.emplace(next_place++, kStarKind);
+        continue;
+      }
+      numbered = true;
+      if (*star.number == 0) {
+        found.valid = false;  // "*0$" names no argument
+        continue;
+      }
+      found.placed.emplace(*star.number - 1, kStarKind);
+    }
     if (!occurrence.key_start_byte) {
       found.placed.emplace(next_place++, std::move(kind));
     } else if (all_digits(occurrence.key)) {
@@ -197,7 +276,7 @@ Arguments arguments_of(std::string_view text, PlaceholderSyntax syntax) {
       found.named.emplace(occurrence.key, std::move(kind));
     }
   }
-  if (!plain_text_is_valid(text.size())) found.unread = true;
+  if (!plain_text_is_valid(text.size())) unreadable();
   found.mixed = numbered && next_place > 0;
   if (found.mixed) found.valid = false;
   if (!found.named.empty() && !found.placed.empty()) found.valid = false;
@@ -279,7 +358,7 @@ void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often
   for (const auto& [syntax, flag] : checked_formats(entry)) {
     const Arguments original = arguments_of(plural ? entry.msgid_plural : entry.msgid, syntax);
     // msgfmt checks no further where the text translated is no format string.
-    if (!original.valid || original.unread || original.unplaced) continue;
+    if (!original.valid || original.unread) continue;
     const auto judge = [&](std::uint32_t form, std::string_view text, bool strict) {
       const Arguments translation = arguments_of(text, syntax);
       const std::string name = plural ? "msgstr[" + std::to_string(form) + "]" : "msgstr";
@@ -289,7 +368,7 @@ void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often
                          error_text(ErrorCode::po_msgfmt_mixed_numbering, {name})});
         return;
       }
-      if (translation.unread || translation.unplaced) return;
+      if (translation.unread) return;
       if (!translation.valid || !fits(original, translation, strict, syntax)) {
         refusals.refuse(entry, unit_of_form(form),
                         {ErrorCode::po_msgfmt_format_arguments,

@@ -61,7 +61,7 @@ std::optional<ErrorCode> remedy_of(ErrorCode reason) {
 
 }  // namespace
 
-std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
+std::vector<FormRefusal> msgfmt_refusals(const PoEntry& entry) {
   auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
   if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
       separator(entry.msgid_plural) || separator(entry.msgstr) ||
@@ -70,26 +70,31 @@ std::optional<MsgfmtRefusal> msgfmt_refusal(const PoEntry& entry) {
                   [&](const auto& form) { return separator(form.second); }) ||
       std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
                   [&](const PoFormRow& row) { return separator(row.target); })) {
-    return MsgfmtRefusal{ErrorCode::po_msgfmt_context_separator,
-                         error_text(ErrorCode::po_msgfmt_context_separator, {})};
+    return {{0, {ErrorCode::po_msgfmt_context_separator,
+                 error_text(ErrorCode::po_msgfmt_context_separator, {})}}};
   }
   // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
   // untranslated entry.
-  if (entry.obsolete || entry.msgid.empty() || has_flag(entry, "fuzzy")) return std::nullopt;
+  if (entry.obsolete || entry.msgid.empty() || has_flag(entry, "fuzzy")) return {};
+  std::vector<FormRefusal> refused;
   if (entry.msgid_plural.empty()) {
-    if (entry.msgstr.empty()) return std::nullopt;
-    return line_feed_refusal(entry.msgid, entry.msgstr, "msgstr");
+    if (entry.msgstr.empty()) return {};
+    if (auto found = line_feed_refusal(entry.msgid, entry.msgstr, "msgstr"))
+      refused.push_back({0, std::move(*found)});
+    return refused;
   }
   // msgfmt takes a plural entry with an empty msgstr[0] for untranslated; once msgstr[0] is
   // set it compares every form, an empty one too.
-  if (!is_translated_plural_entry(entry)) return std::nullopt;
+  if (!is_translated_plural_entry(entry)) return {};
+  if (auto found = line_feed_refusal(entry.msgid, entry.msgid_plural, "msgid_plural"))
+    refused.push_back({0, std::move(*found)});
   for (const auto& [index, text] : entry.plural_forms) {
-    auto refused = line_feed_refusal(entry.msgid, text, "msgstr[" + std::to_string(index) + "]");
-    if (refused) return refused;
+    if (auto found = line_feed_refusal(entry.msgid, text, "msgstr[" + std::to_string(index) + "]"))
+      refused.push_back({index, std::move(*found)});
   }
   // Forms not placed yet (a streamed export) wait for the check of the placed entry: which
   // of them is msgstr[0] is not known before.
-  return line_feed_refusal(entry.msgid, entry.msgid_plural, "msgid_plural");
+  return refused;
 }
 
 bool is_translated_plural_entry(const PoEntry& entry) {
@@ -101,7 +106,12 @@ bool is_translated_plural_entry(const PoEntry& entry) {
 }
 
 void MsgfmtRefusals::check(const PoEntry& entry, std::string_view unit_id) {
-  if (auto refused = msgfmt_refusal(entry)) refuse(entry, unit_id, std::move(*refused));
+  for (auto& [form, refusal] : msgfmt_refusals(entry)) refuse(entry, unit_id, std::move(refusal));
+}
+
+void MsgfmtRefusals::check(const PoEntry& entry, const PoFormUnitId& unit_of_form) {
+  for (auto& [form, refusal] : msgfmt_refusals(entry))
+    refuse(entry, unit_of_form(form), std::move(refusal));
 }
 
 void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
@@ -112,22 +122,30 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std:
            {ErrorCode::po_msgfmt_no_nplurals, error_text(ErrorCode::po_msgfmt_no_nplurals, {})});
     return;
   }
-  // msgfmt counts every form written, an empty one too; the one named holds a translation
-  // where one does (an empty form below it may only fill the gap).
+  // msgfmt counts every form written, an empty one too; those named hold a translation where
+  // one does (an empty form among them may only fill a gap), else the first is.
   const auto first_past = entry.plural_forms.lower_bound(*nplurals);
-  if (first_past == entry.plural_forms.end()) return;
-  auto past = std::find_if(first_past, entry.plural_forms.end(),
-                           [](const auto& form) { return !form.second.empty(); });
-  if (past == entry.plural_forms.end()) past = first_past;
-  refuse(entry, unit_of_form(past->first),
-         {ErrorCode::po_msgfmt_form_past_nplurals,
-          error_text(ErrorCode::po_msgfmt_form_past_nplurals,
-                     {std::to_string(past->first), std::to_string(*nplurals)})});
+  const auto refuse_form = [&](std::uint32_t form) {
+    refuse(entry, unit_of_form(form),
+           {ErrorCode::po_msgfmt_form_past_nplurals,
+            error_text(ErrorCode::po_msgfmt_form_past_nplurals,
+                       {std::to_string(form), std::to_string(*nplurals)})});
+  };
+  bool named = false;
+  for (auto past = first_past; past != entry.plural_forms.end(); ++past) {
+    if (past->second.empty()) continue;
+    refuse_form(past->first);
+    named = true;
+  }
+  if (!named && first_past != entry.plural_forms.end()) refuse_form(first_past->first);
 }
 
 void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal) {
+  // Each unit is named once, whatever else of its entry msgfmt refuses.
   std::string identity = entry.msgctxt ? *entry.msgctxt + '\x04' : std::string("\x05");
   identity += entry.msgid;
+  identity += '\x07';
+  identity += unit_id;
   keep(std::move(identity), unit_named(unit_id, entry), refusal);
 }
 
@@ -153,6 +171,10 @@ void MsgfmtRefusals::throw_if_any(std::string_view file) const {
   for (const ErrorCode remedy : remedies_) remedies += "\n" + error_text(remedy, {});
   throw_error(ErrorCode::po_units_refused_by_msgfmt, text::display_quoted(file),
               std::to_string(count_), lines_, remedies);
+}
+
+void refuse_obsolete_entries(const std::vector<PoEntry>& obsolete, MsgfmtRefusals& refusals) {
+  for (const PoEntry& entry : obsolete) refusals.check(entry, entry.msgid);
 }
 
 }  // namespace pavix::po_output

@@ -215,8 +215,7 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
   std::size_t given = 0;
   spool_.for_each([&](PoEntry& entry) {
     if (batch_check_ && given++ % kWriteOutBatchEntries == 0) batch_check_();
-    resolve_po_plural_forms(entry, plural_count, category_indexes,
-                            msgfmt_checked_ ? FormsPastCount::kept : FormsPastCount::left_out);
+    resolve_po_plural_forms(entry, plural_count, category_indexes);
     if (complete) {
       complete_po_entry(entry, plural_count);
       // Every form is in place, the empty ones written for msgfmt too.
@@ -224,7 +223,7 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
         const auto unit_of_form = [&](std::uint32_t index) {
           return po_entry_unit_id(entry, index);
         };
-        refusals_.check(entry, po_entry_unit_id(entry));
+        refusals_.check(entry, unit_of_form);
         refusals_.check_plural_count(entry, plural_count, unit_of_form);
         check_po_entry_formats(entry, often_forms_, unit_of_form, refusals_);
       }

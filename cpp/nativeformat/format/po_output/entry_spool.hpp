@@ -101,7 +101,11 @@ class StreamedPoEntries {
   // for the format check of each entry once its forms are placed.
   void judge_formats_by(std::vector<bool> often) { often_forms_ = std::move(often); }
   // Throws one error naming `file` and every unit refused so far; returns when none was.
-  void refuse_gathered(std::string_view file) const { refusals_.throw_if_any(file); }
+  // `obsolete`: the catalogue's obsolete entries, which msgfmt refuses holding U+0004 too.
+  void refuse_gathered(std::string_view file, const std::vector<PoEntry>& obsolete) {
+    if (msgfmt_checked_) refuse_obsolete_entries(obsolete, refusals_);
+    refusals_.throw_if_any(file);
+  }
 
   // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
   // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called

@@ -94,12 +94,13 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   entries.for_each([&](PoEntry& entry) {
     complete_po_entry(entry, plural_count);
     const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
-    refusals.check(entry, po_entry_unit_id(entry));
+    refusals.check(entry, unit_of_form);
     refusals.check_plural_count(entry, plural_count, unit_of_form);
     check_po_entry_formats(entry, often, unit_of_form, refusals);
   });
-  refusals.throw_if_any(request.target_path);
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
+  refuse_obsolete_entries(obsolete, refusals);
+  refusals.throw_if_any(request.target_path);
   file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   std::uint64_t written = 0;
@@ -133,7 +134,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
                      ++count;
                    });
   // Every entry has been judged now: the file is given up if msgfmt would refuse any.
-  entries.refuse_gathered(request.target_path);
+  entries.refuse_gathered(request.target_path, obsolete);
   write_obsolete_entries(file, obsolete);
   check_before_commit(request);
   file.commit();

@@ -58,6 +58,13 @@ bool UniqueMessages::register_message(const PoEntry& entry) {
   return register_key(key_);
 }
 
+bool UniqueMessages::holds(const PoEntry& entry) {
+  make_message_key(key_, entry.msgctxt, entry.msgid);
+  auto registered = written_.unit_id_is_registered(key_);
+  if (!registered.ok()) throw_registry_error(registered.error());
+  return registered.value();
+}
+
 bool UniqueMessages::make_unique(PoEntry& entry, std::string_view unit_id) {
   if (register_message(entry)) return false;
   const std::string base =

@@ -32,6 +32,12 @@ class UniqueMessages {
   // is taken. Returns whether the msgctxt was changed.
   bool make_unique(PoEntry& entry, std::string_view unit_id);
 
+  // Registers the pair of `entry` as it is; whether it was new.
+  bool add(const PoEntry& entry) { return register_message(entry); }
+
+  // Whether the pair of `entry` was registered (bounded storage only).
+  bool holds(const PoEntry& entry);
+
   // Hashes the pair `entry` has now for the make_unique call that is to follow once more
   // input has been read, and asks the processor to fetch its place in the registry meanwhile:
   // in a large registry that place is rarely in the cache. make_unique answers the same with

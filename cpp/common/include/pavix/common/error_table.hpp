@@ -463,6 +463,7 @@ namespace pavix {
   X(po_msgfmt_no_header, "ValueError", "its catalogue has no header entry, or an empty one, which msgfmt refuses; give the original a header entry (msgid \"\") with a Content-Type field") \
   X(po_msgfmt_byte_order_mark, "ValueError", "its catalogue begins with a byte-order mark, which msgfmt refuses; remove it from the original") \
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
+  X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty and its forms are msgstr[N] lines, which a translation of the message as one text cannot be written into without msgfmt refusing the entry; give the original's msgid_plural a text, or remove it and its msgstr[N] lines") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
   X(po_msgfmt_line_feed_remedy, "ValueError", "A translation must begin and end with a line feed where its msgid does: a mark such as \"[xx] \" goes after the msgid's leading line feed (\"\\n[xx] Files\" for \"\\nFiles\"), and a trailing one stays last.") \
