@@ -25,7 +25,7 @@ from pavix._query_projection import (
     PROJECTED_TOKEN,
     best_first,
     merged_results,
-    projected_query,
+    projected_queries,
 )
 from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
@@ -45,6 +45,14 @@ _ratio = _native.ratio
 # as its file had them (its tokens resolved through its codes) for a query written with its
 # own placeholders, of the unit as it stands for a query in token form.
 _carried_translation = _native.carried_translation
+
+
+def _written_source(unit):
+    """The unit's source as its file has it: its projected tokens restored."""
+    source = unit.source
+    if PROJECTED_TOKEN.search(source) is None:
+        return source
+    return placeholders.resolve_data(unit).source
 
 
 def _tags_signature(unit):
@@ -155,15 +163,19 @@ class _MatchingMixin:
         _records.expect_at_least(limit, 1, "limit")
         if threshold < 0.0 or threshold > 1.0:
             raise make_error(ErrorCode.threshold_must_between_0_0_1)
-        projection = projected_query(source)
-        if projection is None or not self._current_match_index().holds_projected_tokens:
-            # No unit holds the token form the projected query would be looked up in.
+        index = self._current_match_index()
+        if not index.holds_projected_tokens or PROJECTED_TOKEN.search(source):
+            # No unit holds the token form a projected query would be looked up in, or the
+            # query is in that form already.
             return self._find(source, limit, threshold)
         # Units read with their placeholders projected hold the token form: the query is looked
-        # up in that form too, and their translations are carried over to the query as written.
+        # up in that form too, projected as the memory projects it (with the syntaxes the
+        # units were read with, and with the readers' default detection), and their
+        # translations are carried over to the query as written.
         data = self.document.data
         projected = [
             result
+            for projection in projected_queries(source, index.projected_syntaxes(data))
             for result in self._find(projection.text, limit, threshold, written=source)
             if PROJECTED_TOKEN.search(data[result.unit_id].source)
         ]
@@ -179,7 +191,7 @@ class _MatchingMixin:
         results = []
         applicable = 0
         keep = max(4 * limit, limit + 16)
-        for unit_id in index.exact_ids(query.text):
+        for unit_id in self._own_texts_first(index.exact_ids(query.text), written):
             result = self._match_against_unit(source, unit_id, query_match=query, written=written)
             if result.can_apply:
                 results.append(result)
@@ -192,6 +204,20 @@ class _MatchingMixin:
             self._fuzzy_results(index, source, query, limit - applicable, limit, threshold, written)
         )
         return best_first(results)[:limit]
+
+    def _own_texts_first(self, unit_ids, written):
+        """The units of one match text, those whose source is `written` (as read, or as their
+        file has it) first: letter case, spacing and placeholder names do not change a match
+        text, and a unit asked for by its own text is found before those that only share it."""
+        if len(unit_ids) < 2:
+            return unit_ids
+        data = self.document.data
+        own = {
+            unit_id
+            for unit_id in unit_ids
+            if data[unit_id].source == written or _written_source(data[unit_id]) == written
+        }
+        return sorted(unit_ids, key=lambda unit_id: unit_id not in own)
 
     def _fuzzy_results(self, index, source, query, wanted, limit, threshold, written):
         """The fuzzy results that can reach the first `limit` places, best first: the best

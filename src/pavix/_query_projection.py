@@ -44,11 +44,14 @@ def projected_query(source: str, syntaxes: Any = None) -> Any:
 
 
 def projected_queries(source: str, recorded: list[str] | None) -> list[Any]:
-    """The projections a memory's query is looked up in, each text once: with the syntaxes its
-    loads recorded, and with the readers' default detection. A load records the syntaxes its
-    units' placeholders came out in, not how they were found: the default detection is stricter
-    than a named syntax ("%v" is text to it, a placeholder to "c-printf"), so a unit read with it
-    holds the token form the default detection gives, which the recorded syntaxes may not."""
+    """The projections a query is looked up in, each text once: with the syntaxes recorded
+    (by a memory's loads, or in a document's units by its reader), and with the readers'
+    default detection. The record names the syntaxes the units' placeholders came out in, not
+    how they were found. A catalogue's python-format entry makes "%(name)s" a placeholder that
+    the default detection leaves as text, so the recorded syntaxes are needed; the default
+    detection is stricter than a named syntax ("%v" is text to it, a placeholder to
+    "c-printf"), so a unit read with it holds the token form the default detection gives,
+    which the recorded syntaxes may not."""
     found = {}
     for syntaxes in (recorded, None):
         projection = projected_query(source, syntaxes)

@@ -2,9 +2,12 @@
 the calibre-style shape included (a bx in one <mrk mtype="seg"> and its ex in the next); an
 edited target keeps its segments, and no text moves across a g or mrk boundary. SDLXLIFF-style
 targets whose source names no segment keep their one segment around a new text; a target of
-several segments is refused for a text that names none. The codes the source's segment has
+several segments is refused for a text that names none. An empty or missing target takes the
+seg-source's segments the same way, after the seg-source. The codes the source's segment has
 beside its marker stay outside the kept segment, those it holds go inside. Judged by bytes and
 lxml."""
+
+from typing import NamedTuple
 
 import pytest
 from lxml import etree
@@ -213,3 +216,80 @@ def test_codes_stay_where_the_source_segment_has_them(tmp_path, shape):
         unit.target = "[xx] " + unit.source
     regen.xliff(document, original, output)
     assert _markup(_target(output, "u")) == f"<target>{expected}</target>"
+
+
+def _segmented_unit(source: str, seg_source: str, target: str | None) -> str:
+    """A unit with a seg-source and the target element given (None: no target)."""
+    return _file(
+        f'<trans-unit id="u"><source>{source}</source><seg-source>{seg_source}</seg-source>'
+        f"{target or ''}</trans-unit>\n"
+    )
+
+
+MANY = '<mrk mtype="seg" mid="1">One.</mrk> <mrk mtype="seg" mid="2">Two.</mrk>'
+
+
+class Refused(NamedTuple):
+    says: str
+
+
+# Refusals by whose segments they name: the seg-source's when the target has none.
+BY_SEG_SOURCE = Refused("of its seg-source, and its target has none")
+BY_TARGET = Refused("of the target it replaces")
+# (source, seg-source, old target element or None, the new target's content with the idiom,
+# or the refusal)
+SEGMENTED_UNITS = {
+    "one segment, empty target": (
+        "Press OK now.",
+        _segment("Press OK now."),
+        "<target/>",
+        _segment("[xx] Press OK now."),
+    ),
+    "one segment, no target": (
+        "Press OK now.",
+        _segment("Press OK now."),
+        None,
+        _segment("[xx] Press OK now."),
+    ),
+    "one segment, a one-segment target": (
+        "Press OK now.",
+        _segment("Press OK now."),
+        f"<target>{_segment('Tekan OK.')}</target>",
+        _segment("[xx] Press OK now."),
+    ),
+    "codes beside the segment, empty target": (
+        f"{X6}Press OK now.{X7}",
+        f"{X6}{_segment('Press OK now.')}{X7}",
+        "<target></target>",
+        f"{X6}{_segment('[xx] Press OK now.')}{X7}",
+    ),
+    "several segments, empty target": ("One. Two.", MANY, "<target/>", BY_SEG_SOURCE),
+    "several segments, no target": ("One. Two.", MANY, None, BY_SEG_SOURCE),
+    "several segments, a target of several": (
+        "One. Two.",
+        MANY,
+        f"<target>{MANY.replace('One.', 'Satu.')}</target>",
+        BY_TARGET,
+    ),
+}
+
+
+@pytest.mark.parametrize("shape", SEGMENTED_UNITS)
+def test_a_segmented_units_new_target_has_the_seg_sources_segments(tmp_path, shape):
+    source, seg_source, target, expected = SEGMENTED_UNITS[shape]
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(_segmented_unit(source, seg_source, target), encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    for unit in document.data.values():
+        unit.target = "[xx] " + unit.source
+    if isinstance(expected, Refused):
+        with pytest.raises(ValueError, match=r"'u' names none of the 2 segments") as raised:
+            regen.xliff(document, original, output)
+        assert str(original) in str(raised.value) and expected.says in str(raised.value)
+        assert not output.exists()
+        return
+    regen.xliff(document, original, output)
+    assert _markup(_target(output, "u")) == f"<target>{expected}</target>"
+    # The unit's children stay in their order: the target after the seg-source.
+    [unit] = etree.parse(str(output)).iter(f"{{{XLIFF_NS}}}trans-unit")
+    assert [etree.QName(child).localname for child in unit] == ["source", "seg-source", "target"]

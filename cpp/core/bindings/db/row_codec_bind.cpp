@@ -38,6 +38,7 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_argument.hpp"
 #include "pavix/py/text.hpp"
+#include "placeholder/projection_format.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
 #include "record_binding/record_extraction.hpp"
@@ -246,13 +247,9 @@ nb::object serialize_unit(nb::handle unit_key, nb::handle data, nb::handle sourc
 
 // The row sets of one document unit: one per entry of its targets, or one for its single
 // target (under `target_locale`) when it has none.
-// The placeholder syntaxes a reader projected into the unit's source: the attribute its
-// projection writes on every placeholder code.
+// The placeholder syntaxes a reader projected into the unit's source.
 void add_projected_syntaxes(const pavix::unit::UnitRecord& record, std::set<std::string>& out) {
-  if (!record.tags) return;
-  for (const auto& [key, code] : record.tags->source_tag_map)
-    for (const auto& [name, value] : code.attributes)
-      if (name == "pavix.placeholder.syntax") out.insert(value);
+  if (record.tags) pavix::placeholder::add_projected_syntaxes(record.tags->source_tag_map, out);
 }
 
 // The unit's key as a refusal shows it: its printable quoted form, which shows a lone

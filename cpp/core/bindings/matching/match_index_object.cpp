@@ -1,11 +1,16 @@
 #include "bindings/matching/match_index_object.hpp"
 
+#include <set>
+#include <string>
+
 #include "bindings/matching/unit_fields.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "placeholder/projection_format.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace nb = nanobind;
 namespace py = pavix::py;
@@ -84,6 +89,28 @@ std::optional<Position> MatchIndexObject::position_of(nb::handle unit_id) const 
     return std::nullopt;
   }
   return static_cast<Position>(PyLong_AsUnsignedLong(found));
+}
+
+nb::list MatchIndexObject::projected_syntaxes(nb::handle data) const {
+  py::expect_dict(data, "dict");
+  std::set<std::string> found;
+  if (engine_->holds_projected_tokens()) {
+    const Py_ssize_t size = PyDict_Size(data.ptr());
+    Py_ssize_t at = 0;
+    PyObject* key = nullptr;
+    PyObject* unit = nullptr;
+    while (PyDict_Next(data.ptr(), &at, &key, &unit)) {
+      const nb::object held_unit = nb::borrow(unit);
+      nb::object tags = unit_tags(unit);
+      expect_size(data, size);
+      if (tags.is_none()) continue;
+      placeholder::add_projected_syntaxes(
+          pavix::nativeformat::extract_tags_object(tags.ptr()).source_tag_map, found);
+    }
+  }
+  nb::list out;
+  for (const std::string& syntax : found) out.append(py::to_str(syntax));
+  return out;
 }
 
 nb::list MatchIndexObject::exact_ids(nb::handle text) const {

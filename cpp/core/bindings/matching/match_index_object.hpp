@@ -26,6 +26,9 @@ class MatchIndexObject {
   nanobind::list snapshot() const { return nanobind::list(snapshot_); }
   std::size_t size() const { return engine_->size(); }
   bool holds_projected_tokens() const { return engine_->holds_projected_tokens(); }
+  // The placeholder syntaxes the readers projected into the sources of `data` (the document
+  // the index was built from), sorted: what a query must be projected with to meet them.
+  nanobind::list projected_syntaxes(nanobind::handle data) const;
 
   // True when `data` holds, position by position, the ids of `ids` and units whose sources
   // equal those of `snapshot` (the lengths included). A unit read that adds or removes units

@@ -105,6 +105,7 @@ PAVIX_BINDINGS(matching) {
       .def_prop_ro("snapshot", &MatchIndexObject::snapshot)
       .def("__len__", &MatchIndexObject::size)
       .def_prop_ro("holds_projected_tokens", &MatchIndexObject::holds_projected_tokens)
+      .def("projected_syntaxes", &MatchIndexObject::projected_syntaxes, nb::arg("data").none())
       .def_static("is_current", &MatchIndexObject::is_current, nb::arg("data").none(),
                   nb::arg("ids").none(), nb::arg("snapshot").none())
       .def("exact_ids", &MatchIndexObject::exact_ids, nb::arg("text").none())

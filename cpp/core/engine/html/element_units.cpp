@@ -125,19 +125,37 @@ struct Walk {
   }
 };
 
-// Trims the first and the last text run of the part list; codes stay.
-void trim_parts(std::vector<inline_codes::SegmentPart>& parts) {
-  for (auto it = parts.begin(); it != parts.end(); ++it) {
-    if (it->is_code) continue;
-    it->value = std::string(trim_start(it->value));
-    if (it->value.empty()) parts.erase(it);
-    break;
+// Whether the part is a code that stands for something shown (an image, a line break): the
+// white space beside it is the sentence's, not the block's edge.
+bool is_shown_code(const inline_codes::SegmentPart& part,
+                   const std::vector<inline_codes::InlineCode>& codes) {
+  if (!part.is_code) return false;
+  const auto code = std::find_if(codes.begin(), codes.end(),
+                                 [&](const auto& candidate) { return candidate.id == part.value; });
+  return code != codes.end() && is_standalone_tag(code->original_name);
+}
+
+// Trims the block's outer edges: the white space before its first shown content and after its
+// last. Codes that open or close an element pass; the space beside an image or a line break
+// stays.
+void trim_parts(inline_codes::SegmentContent& content) {
+  auto& parts = content.parts;
+  for (std::size_t at = 0; at < parts.size() && !is_shown_code(parts[at], content.codes);) {
+    if (parts[at].is_code) {
+      ++at;
+      continue;
+    }
+    parts[at].value = std::string(trim_start(parts[at].value));
+    if (!parts[at].value.empty()) break;
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    if (it->is_code) continue;
-    it->value = std::string(trim_end(it->value));
-    if (it->value.empty()) parts.erase(std::next(it).base());
-    break;
+  for (std::size_t end = parts.size(); end > 0 && !is_shown_code(parts[end - 1], content.codes);
+       --end) {
+    auto& part = parts[end - 1];
+    if (part.is_code) continue;
+    part.value = std::string(trim_end(part.value));
+    if (!part.value.empty()) break;
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(end - 1));
   }
 }
 
@@ -204,7 +222,7 @@ std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_v
   unit.content.structured = true;
   Walk walk{unit.content, unit.image_codes};
   walk.children(element);
-  trim_parts(unit.content.parts);
+  trim_parts(unit.content);
   for (const auto& part : unit.content.parts) {
     if (!part.is_code) unit.source += part.value;
   }

@@ -254,17 +254,20 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     created->added = true;
     target = created.get();
     auto& children = unit.children;
-    // After the source, on a line of its own as the source stands; else the first child.
+    // After the source and its seg-source (a target before the seg-source breaks the
+    // unit's order), on a line of its own as the source stands; else the first child.
     std::size_t position = 0;
     std::unique_ptr<Node> indent;
     for (std::size_t at = 0; at < children.size(); ++at) {
       const Node& child = *children[at];
-      if (child.kind == NodeKind::element && child.name.local == "source") {
+      if (child.kind != NodeKind::element) continue;
+      if (child.name.local == "seg-source" && position > 0) {
+        position = at + 1;
+      } else if (child.name.local == "source" && position == 0) {
         position = at + 1;
         if (at > 0 && children[at - 1]->kind == NodeKind::text &&
             children[at - 1]->text.find_first_not_of(" \t\r\n") == std::string::npos)
           indent = Node::text_node(children[at - 1]->text);
-        break;
       }
     }
     if (position == 0 && !children.empty() && children[0]->kind == NodeKind::text &&
@@ -281,13 +284,15 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       children.insert(at, std::move(created));
     }
   }
-  // A new text that names none of the target's segments keeps its one segment, or is
-  // refused when it has several.
+  // A new text that names none of the target's segments (the seg-source's, when the target
+  // has none) keeps its one segment, or is refused when it has several.
   const TargetSegments segments = segments_of(*target, unit.find_child("seg-source"));
   return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
     if (segments.count == 0 || segment_count(content) > 0) return;
     if (segments.count > 1)
-      throw_error(ErrorCode::xliff_regen_segments_unnamed, record_label(), segments.count);
+      throw_error(segments.from_seg_source ? ErrorCode::xliff_regen_source_segments_unnamed
+                                           : ErrorCode::xliff_regen_segments_unnamed,
+                  record_label(), segments.count);
     keep_segment(content, segments);
   });
 }

@@ -98,6 +98,11 @@ TargetSegments segments_of(const Node& target, const Node* seg_source) {
   TargetSegments found;
   std::vector<std::pair<std::string, std::string>> path;
   collect(target, path, found);
+  if (found.count == 0 && seg_source != nullptr) {
+    // An empty or new target has no segments of its own: the unit's are the seg-source's.
+    collect(*seg_source, path, found);
+    found.from_seg_source = found.count > 0;
+  }
   if (found.count != 1) return found;
   // The source's segment decides which codes are its own; without one, the target's.
   Located where;

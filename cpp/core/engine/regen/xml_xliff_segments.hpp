@@ -3,9 +3,11 @@
 // the segments of `seg-source` and their own records. A new text that names no segment would
 // leave the file without them: the one segment of a single-segment target is kept around the
 // new text, where it stood; a target of several segments cannot be split for a text that
-// names none of them, and is refused. The codes the unit's source segment has beside its
-// marker, outside it (`<x id="6"/><mrk mtype="seg" mid="2">...</mrk><x id="7"/>`), stay
-// outside: only the segment's own codes and the text go inside.
+// names none of them, and is refused. A target with no segment (empty, or none yet) of a unit
+// whose `seg-source` has them takes the seg-source's: its one segment, or a refusal. The codes the
+// unit's source segment has beside its marker, outside it (`<x id="6"/><mrk mtype="seg"
+// mid="2">...</mrk><x id="7"/>`), stay outside: only the segment's own codes and the text go
+// inside.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,8 @@ namespace pavix::regen::xml {
 
 struct TargetSegments {
   std::size_t count = 0;
+  // True when the target holds no segment and these are the seg-source's.
+  bool from_seg_source = false;
   // With one segment: its marker without content, and the elements between the target and it
   // (outermost first) by local name and "id", which the new text keeps around the segment
   // when it opens them first and closes them last (SDLXLIFF writes `<g><mrk>...</mrk></g>`).
@@ -31,8 +35,8 @@ struct TargetSegments {
   std::vector<std::string> after;
 };
 
-// The segments of `target`, read before its content is replaced; `seg_source` is the unit's
-// `seg-source`, or null.
+// The segments of `target`, read before its content is replaced, or those of `seg_source` (the
+// unit's `seg-source`, or null) when the target has none.
 TargetSegments segments_of(const Node& target, const Node* seg_source);
 
 // The segment markers in the content of `element`, at any depth.

@@ -32,6 +32,14 @@ bool is_placeholder_attribute_key(std::string_view name) {
   return false;
 }
 
+void add_projected_syntaxes(const unit::TagMap& tag_map, std::set<std::string>& out) {
+  for (const auto& [key, entry] : tag_map) {
+    for (const auto& [name, value] : entry.attributes) {
+      if (name == kAttrSyntax) out.insert(value);
+    }
+  }
+}
+
 bool has_placeholder_metadata(const unit::TagMap& tag_map) {
   for (const auto& [key, entry] : tag_map) {
     for (const auto& [name, value] : entry.attributes) {

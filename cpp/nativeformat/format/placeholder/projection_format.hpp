@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ bool is_placeholder_attribute_key(std::string_view name);
 
 // True when any entry of the map carries a placeholder attribute.
 bool has_placeholder_metadata(const unit::TagMap& tag_map);
+
+// Adds to `out` the syntaxes a projection wrote on the entries of the map (the attribute it
+// writes on every placeholder code): those its reader found the placeholders in.
+void add_projected_syntaxes(const unit::TagMap& tag_map, std::set<std::string>& out);
 
 // The entry's (token, sequence, kind), none when it carries no placeholder attribute; throws
 // InvalidProjectionMetadata for incomplete, repeated or malformed attributes.

@@ -290,6 +290,7 @@ namespace pavix {
   X(xlsx_shared_strings_xml_too_large, "ValueError", "XLSX sharedStrings.xml exceeds its decompression limit") \
   X(xliff_regen_version_2, "ValueError", "{}: XLIFF 2.0 originals cannot be regenerated; only XLIFF 1.2 is rewritten") \
   X(xliff_regen_segments_unnamed, "ValueError", "{} names none of the {} segments (<mrk mtype=\"seg\">) of the target it replaces: keep their markers in the new text") \
+  X(xliff_regen_source_segments_unnamed, "ValueError", "{} names none of the {} segments (<mrk mtype=\"seg\">) of its seg-source, and its target has none: one text cannot be split into them, give it their markers") \
   X(inline_code_prefix_undeclared, "ValueError", "inline code name {} uses an undeclared prefix") \
   X(inline_code_not_xml_name, "ValueError", "inline code name {} is not an XML name") \
   /* cpp/core/engine/exporters */ \
