@@ -241,9 +241,7 @@ def test_stream_without_any_locale_is_written_from_the_spool(tmp_path):
 
 
 @pytest.mark.parametrize("kind", ["po", "tmx", "xliff"])
-def test_a_document_naming_no_locale_is_written_as_its_split_would_write_it(
-    corpus, tmp_path, kind
-):
+def test_a_document_naming_no_locale_is_written_as_its_split_would_write_it(corpus, tmp_path, kind):
     # An in-memory document without a target locale whose units hold no per-locale target is
     # written whole; a stream of the same units is always split through spool files first.
     # Both must give the same file.
