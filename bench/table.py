@@ -17,6 +17,7 @@ file beside the peer's whole process). Their variables size the inputs as they d
 """
 
 import argparse
+import itertools
 import statistics
 import sys
 import tempfile
@@ -29,12 +30,20 @@ import import_walk_collect  # noqa: E402
 import importers  # noqa: E402
 import public_startup  # noqa: E402
 import tabular_peers  # noqa: E402
-from _measured_run import alternating_rounds, child_result, round_ratios, shown  # noqa: E402
+from _measured_run import (  # noqa: E402
+    alternating_rounds,
+    child_result,
+    round_order,
+    round_ratios,
+    shown,
+)
 
 HERE = Path(__file__).resolve().parent
 WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
 WALK_PEER_FORMATS = ("json_i18n", "csv", "xlsx", "html")
 IMPORT_KINDS = ("json_i18n", "csv", "xlsx", "html", "xliff", "tmx")
+# The XML imports again on real, indented files of the same size: input kind, reader.
+REAL_IMPORTS = {"xliff_real": "xliff", "tmx_real": "tmx"}
 
 
 @dataclass
@@ -75,12 +84,16 @@ def walk_child(python: str, fmt: str, way: str, path: Path) -> dict:
 
 
 def walk_collector_share(fmt: str, path: Path):
-    """The walk reading every tag, timed alone: collector on ÷ paused, run back to back."""
+    """The walk reading every tag, timed alone: collector on ÷ paused, run back to back, the
+    pair's order reversed at every call so that neither way always runs on a warmer machine."""
     on_way, paused_way = import_walk_collect.PAVIX_WAYS[1:]
+    calls = itertools.count()
 
     def ours(python):
-        on = walk_child(python, fmt, on_way, path)["walk_seconds"]
-        return on / walk_child(python, fmt, paused_way, path)["walk_seconds"]
+        seconds = {}
+        for way in round_order([on_way, paused_way], next(calls)):
+            seconds[way] = walk_child(python, fmt, way, path)["walk_seconds"]
+        return seconds[on_way] / seconds[paused_way]
 
     return ours
 
@@ -124,7 +137,11 @@ def walk_peer_cells(folder: Path) -> list[Cell]:
 def import_cells(folder: Path) -> list[Cell]:
     files = tabular_peers.inputs({"json", *IMPORT_KINDS[1:]})
     inputs = {"json_i18n": files["json"], **{kind: files[kind] for kind in IMPORT_KINDS[1:]}}
-    return [Cell(kind, *import_beside_peer(kind, inputs[kind])) for kind in IMPORT_KINDS]
+    real = tabular_peers.inputs(set(REAL_IMPORTS))
+    return [Cell(kind, *import_beside_peer(kind, inputs[kind])) for kind in IMPORT_KINDS] + [
+        Cell(f"{kind} (real, indented)", *import_beside_peer(kind, real[name]))
+        for name, kind in REAL_IMPORTS.items()
+    ]
 
 
 def child_cell(label: str, child, way: str, peer_way: str, path: Path) -> Cell:

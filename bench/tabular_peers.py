@@ -17,6 +17,8 @@ reversed every other round):
 - import_xlsx of 200,000 rows: python-calamine and openpyxl read-only reading every cell;
 - import_xliff and import_tmx of about 100 MB each (PAVIX_BENCH_XML_MB): a bare
   lxml.etree.iterparse pass, elements cleared.
+- import_xliff_real and import_tmx_real: the same on real, indented files of the same size
+  (the corpus's XLIFF file and TMX memory, their units repeated).
 
 Every import row is measured again with a full walk of the units after the import (each
 unit's id, source and target read: pavix's document, the peer's rows, or for the XML peers an
@@ -209,6 +211,35 @@ def generate_tmx(path, megabytes):
         out.write("</body></tmx>\n")
 
 
+def _write_repeated_body(path, megabytes, real, body_tag, unit_id):
+    """The real file ``real`` with the units of its ``body_tag`` element repeated as the file
+    lays them out (indented) until the output holds ``megabytes``; each copy's unit ids get
+    the copy's number, so that ids stay unique."""
+    text = real.read_text(encoding="utf-8")
+    body_start = text.index(">", text.index(f"<{body_tag}")) + 1
+    body_end = text.rindex(f"</{body_tag}>")
+    body = text[body_start:body_end]
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text[:body_start])
+        for copy in range(10**9):
+            out.write(unit_id.sub(lambda found, copy=copy: f'{found[0][:-1]}.{copy}"', body))
+            if out.tell() > megabytes * 1_000_000:
+                break
+        out.write(text[body_end:])
+
+
+def generate_real_xliff(path, megabytes):
+    """A real, indented XLIFF file of the corpus, its units repeated to the size asked."""
+    real = corpus_dir() / "xliff" / "glib20.pl.xlf"
+    _write_repeated_body(path, megabytes, real, "body", re.compile(r'\bid="[^"]*"'))
+
+
+def generate_real_tmx(path, megabytes):
+    """A real, indented TMX memory of the corpus, its units repeated to the size asked."""
+    real = corpus_dir() / "tmx" / "glib20.pl.tmx"
+    _write_repeated_body(path, megabytes, real, "body", re.compile(r'\btuid="[^"]*"'))
+
+
 # Each input by kind: its file name's tail, what makes it and the size it is made at.
 INPUTS = {
     "json": (f"{JSON_MB}mb.json", generate_json, JSON_MB),
@@ -218,6 +249,8 @@ INPUTS = {
     "html": (f"{HTML_MB}mb.html", generate_html, HTML_MB),
     "xliff": (f"{XML_MB}mb.xlf", generate_xliff, XML_MB),
     "tmx": (f"{XML_MB}mb.tmx", generate_tmx, XML_MB),
+    "xliff_real": (f"{XML_MB}mb-real.xlf", generate_real_xliff, XML_MB),
+    "tmx_real": (f"{XML_MB}mb-real.tmx", generate_real_tmx, XML_MB),
 }
 
 
@@ -276,7 +309,7 @@ def bare_iterparse(path):
 
 
 XML_UNITS = {
-    "xliff": ("{urn:oasis:names:tc:xliff:document:1.2}trans-unit", "id"),
+    "xliff": ("{*}trans-unit", "id"),  # XLIFF 1.1 and 1.2 alike
     "tmx": ("tu", "tuid"),
 }
 
@@ -296,10 +329,10 @@ def iterparse_units(kind, path):
 
 
 TEXT_ELEMENTS = {
-    "{urn:oasis:names:tc:xliff:document:1.2}source",
-    "{urn:oasis:names:tc:xliff:document:1.2}target",
-    "seg",
-}
+    f"{{urn:oasis:names:tc:xliff:document:{version}}}{name}"
+    for version in ("1.1", "1.2")
+    for name in ("source", "target")
+} | {"seg"}
 
 
 def walk_triples(units):
@@ -420,6 +453,8 @@ ROWS_OF_TABLE = [
     ("import_xlsx", "xlsx", "xlsx", ["calamine", "openpyxl"]),
     ("import_xliff", "xliff", "xliff", ["lxml iterparse"]),
     ("import_tmx", "tmx", "tmx", ["lxml iterparse"]),
+    ("import_xliff_real", "xliff_real", "xliff", ["lxml iterparse"]),
+    ("import_tmx_real", "tmx_real", "tmx", ["lxml iterparse"]),
 ]
 PEER_WAYS = {"calamine": "calamine", "openpyxl": "openpyxl"}
 

@@ -12,6 +12,7 @@ from lxml import etree
 from translate.storage.xliff import xlifffile
 
 from pavix._formats._shared.exporting import run_cancellable_body
+from pavix._formats.xliff import writer as xliff_writer
 from pavix.data.structure import (
     BaseStructure,
     CodePart,
@@ -237,6 +238,36 @@ def test_stream_without_any_locale_is_written_from_the_spool(tmp_path):
     (single,) = files(out)
     assert single.get("target-language") is None and single.get("original") == "pavix"
     assert single.find(".//x:target", NS).text == "legacy"
+
+
+@pytest.mark.parametrize("kind", ["po", "tmx", "xliff"])
+def test_a_document_naming_no_locale_is_written_as_its_split_would_write_it(corpus, tmp_path, kind):
+    # An in-memory document without a target locale whose units hold no per-locale target is
+    # written whole; a stream of the same units is always split through spool files first.
+    # Both must give the same file.
+    for path in sorted((corpus / kind).iterdir()):
+        read = IMPORTERS[kind](str(path))
+        whole, split = tmp_path / "whole.xlf", tmp_path / "split.xlf"
+        document = BaseStructure(source_locale="en", target_locale=None, data=read.data)
+        exporter.export_xliff(document, whole)
+        exporter.export_xliff(streaming(list(read.data.items())), split)
+        assert whole.read_bytes() == split.read_bytes(), path.name
+
+
+def test_a_document_without_per_locale_targets_is_not_spooled(tmp_path, monkeypatch):
+    def refused(*_args, **_kwargs):
+        raise AssertionError("split by locale")
+
+    monkeypatch.setattr(xliff_writer, "StreamingTargetSplit", refused)
+    plain = {"a": Data("one", "eins"), "b": Data("two")}
+    out = tmp_path / "x.xlf"
+    exporter.export_xliff(BaseStructure(source_locale="en", target_locale=None, data=plain), out)
+    assert [t.text for t in files(out)[0].findall(".//x:target", NS)] == ["eins"]
+    with_targets = {"a": Data("one", targets={"de": TargetData("eins")})}
+    with pytest.raises(AssertionError, match="split by locale"):
+        exporter.export_xliff(
+            BaseStructure(source_locale="en", target_locale=None, data=with_targets), out
+        )
 
 
 @pytest.mark.parametrize(

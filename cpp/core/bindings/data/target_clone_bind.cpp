@@ -410,6 +410,27 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle document
   }
 }
 
+// Whether any unit of `units` (unit id -> unit) holds a per-locale target. A document naming
+// no target locale whose units hold none is written whole: a split by locale would give no
+// document of its own.
+nb::object units_hold_targets(nb::handle units) {
+  if (!PyDict_CheckExact(units.ptr())) return nb::borrow(Py_NotImplemented);
+  try {
+    Py_ssize_t position = 0;
+    PyObject* unit_id = nullptr;
+    PyObject* unit = nullptr;
+    while (PyDict_Next(units.ptr(), &position, &unit_id, &unit)) {
+      PyObject* targets = places_of(data_fields(), unit)[kTargets];
+      if (!targets || targets == Py_None) continue;
+      if (!PyDict_CheckExact(targets)) throw NotNative{};
+      if (PyDict_GET_SIZE(targets) > 0) return nb::borrow(Py_True);
+    }
+    return nb::borrow(Py_False);
+  } catch (const NotNative&) {
+    return nb::borrow(Py_NotImplemented);
+  }
+}
+
 // The writers' one rule for one unit: (the chosen TargetData or None, the text or None).
 nb::tuple selected_translation(nb::handle unit, nb::handle locale, nb::handle document_locale,
                                nb::handle unit_id) {
@@ -427,6 +448,7 @@ PAVIX_BINDINGS(target_clone) {
           nb::arg("keep_legacy"));
   sub.def("select_units", &select_units, nb::arg("units").none(), nb::arg("locale").none(),
           nb::arg("document_locale").none(), nb::arg("include_missing"));
+  sub.def("units_hold_targets", &units_hold_targets, nb::arg("units").none());
   sub.def("selected_translation", &selected_translation, nb::arg("unit"), nb::arg("locale").none(),
           nb::arg("document_locale").none(), nb::arg("unit_id"));
 }

@@ -27,6 +27,7 @@ from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import records as _records
+from pavix.pavixcore import target_clone as _target_clone
 
 __all__ = [
     "export_xliff",
@@ -127,6 +128,17 @@ def _export_xliff(
     _export_xliff_single(document, filepath, group_by_resource, cancellation)
 
 
+def _needs_no_split(document: Structure) -> bool:
+    """An in-memory document naming no target locale, whose units hold no per-locale target,
+    is written whole: splitting it by locale (through spool files) would give no file of its
+    own. A streamed document is known only once read, so it takes the split."""
+    return (
+        type(document) is BaseStructure
+        and not document.target_locales
+        and _target_clone.units_hold_targets(document.data) is False
+    )
+
+
 def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
     return prepare_document_checked_by_caller(document, resolve_placeholders)
 
@@ -137,7 +149,7 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
         document, filepath, "xliff", resolve_placeholders, cancellation
     ):
         return
-    if document.target_locale is not None:
+    if document.target_locale is not None or _needs_no_split(document):
         # One file: the native writer applies the export projection to each unit it takes.
         _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
         return
