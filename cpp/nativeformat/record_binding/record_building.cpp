@@ -14,6 +14,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
+#include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
@@ -683,7 +684,13 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   set_comments(call, 7, classes, record.comments);
   call.optional_object(8, record.previous_context, context);
   call.optional_object(9, record.next_context, context);
-  call.pairs(10, record.extensions, made);
+  // Made on first read: most callers of an import read texts alone.
+  if (!record.extensions.empty()) {
+    if (PyObject* deferred = deferred_extensions(classes, record.extensions))
+      call.set_deferred(10, deferred);
+    else
+      call.pairs(10, record.extensions, made);
+  }
   if (id) {
     PyObject* same = made.find(*id);
     *id_object = Ref(same ? Py_NewRef(same) : classes.text(*id));
@@ -703,6 +710,10 @@ IdentifiedData build_identified_data(const DataModelClasses& classes, const std:
   IdentifiedData built;
   built.data = Ref(build_data(classes, record, &id, &built.id, packed));
   return built;
+}
+
+PyObject* build_pairs_dict(const DataModelClasses& classes, const StringPairs& pairs) {
+  return pairs_to_dict(classes, pairs);
 }
 
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,

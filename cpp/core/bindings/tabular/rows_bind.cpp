@@ -4,6 +4,8 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/unique_ptr.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -121,10 +123,17 @@ pavix::tabular::Row row_of(nb::handle cells) {
 // been used.
 class RowBatches {
  public:
+  // A stream's batch: the rows a caller pulling units one by one waits for at once.
   static constexpr std::size_t kBatchRows = 512;
   static constexpr std::size_t kBatchCells = 1 << 16;
+  // A whole-sheet import's batch, sized by the bytes of its cells: large enough that handing
+  // it to the worker costs nothing per row, small enough that the rows pending stay few.
+  static constexpr std::size_t kImportBatchBytes = 1 << 20;
 
-  RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
+  // `most_bytes`: a batch also ends once its cells hold that many bytes.
+  RowBatches(RowReader& reader, nb::handle first_row, std::size_t most_rows = kBatchRows,
+             std::size_t most_bytes = SIZE_MAX)
+      : reader_(reader), most_rows_(most_rows), most_bytes_(most_bytes) {
     // The reader stands on the first row.
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
@@ -141,15 +150,17 @@ class RowBatches {
   void fill() {
     filled = 0;
     if (ended) return;
-    if (rows.size() < kBatchRows) {
-      rows.resize(kBatchRows);
-      positions_.resize(kBatchRows);
-    }
     std::size_t cells = 0;
+    std::size_t bytes = 0;
     try {
-      while (filled < kBatchRows && cells < kBatchCells && !ended) {
+      while (filled < most_rows_ && cells < kBatchCells && bytes < most_bytes_ && !ended) {
+        if (filled == rows.size()) {
+          rows.resize(std::min(most_rows_, std::max<std::size_t>(64, 2 * rows.size())));
+          positions_.resize(rows.size());
+        }
         if (reader_.next(rows[filled])) {
           cells += rows[filled].size();
+          for (const std::string& cell : rows[filled]) bytes += cell.size();
           positions_[filled++] = reader_.position();
         } else {
           ended = true;
@@ -182,6 +193,8 @@ class RowBatches {
 
  private:
   RowReader& reader_;
+  std::size_t most_rows_;
+  std::size_t most_bytes_;
   std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::uint64_t base_ = 0;                // the position of data row 0
 };
@@ -282,7 +295,7 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
-  RowBatches batches(rows, first_row);
+  RowBatches batches(rows, first_row, SIZE_MAX, RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
