@@ -1,6 +1,7 @@
-"""A whole-sheet import reads its rows in batches sized by the bytes of their cells, handed
-to one worker: rows of a kilobyte go about a thousand to a batch (a mebibyte), short rows
-many more. The bar advances a batch at a time, so it shows each batch."""
+"""A whole-sheet import reads its rows in batches handed to one worker: the first, read before
+the worker starts, of 512 rows as a stream's, the later ones sized by the bytes of their cells,
+so rows of a kilobyte go about a thousand to a batch (a mebibyte) and short rows many more. The
+bar advances a batch at a time, so it shows each batch."""
 
 import csv
 
@@ -31,7 +32,8 @@ def test_a_batch_holds_about_a_mebibyte_of_cells(tmp_path, bars, rows, text_byte
     (bar,) = bars
     assert bar.n == len(document.data) == rows
     row_bytes = 6 + 2 * text_bytes
+    first, *later = bar.updates
+    assert first == 512 and later
     # A batch ends at the row that reaches a mebibyte, so each holds at most one row more.
-    most = MEBIBYTE // row_bytes + 1
-    assert max(bar.updates) <= most
-    assert max(bar.updates) >= min(rows, MEBIBYTE // row_bytes)
+    assert max(later) <= MEBIBYTE // row_bytes + 1
+    assert max(later) >= min(rows - first, MEBIBYTE // row_bytes)

@@ -452,6 +452,16 @@ class AttributeSets {
     return made;
   }
 
+  // The same for a set of the packed codes' process-wide table, found by its place there
+  // (the table never moves a set), without serializing the pairs again.
+  PyObject* get_shared(const DataModelClasses& classes, const StringPairs* shared) {
+    if (const auto found = by_place_.find(shared); found != by_place_.end())
+      return Py_NewRef(found->second);
+    PyObject* made = get(classes, *shared);
+    if (by_place_.size() < kMost) by_place_.emplace(shared, Py_NewRef(made));
+    return made;
+  }
+
  private:
   static constexpr std::size_t kMost = 4096;
 
@@ -474,7 +484,8 @@ class AttributeSets {
   }
 
   std::unordered_map<std::string, PyObject*> made_;  // never released, like the memos
-  std::string key_;                                  // the sized pairs of the last lookup
+  std::unordered_map<const StringPairs*, PyObject*> by_place_;  // the same dicts
+  std::string key_;  // the sized pairs of the last lookup
 };
 
 AttributeSets& attribute_sets() {
@@ -492,6 +503,7 @@ struct CodeFields {
   std::string_view id;
   TagKind kind;
   const StringPairs* attributes;
+  bool shared;  // `attributes` is a set of the packed codes' table
   std::string_view attribute_data;
   std::int64_t position;
   std::int64_t order;
@@ -510,6 +522,7 @@ CodeFields fields_of(const std::pair<std::string, TagMapEntry>& item, StringPair
           entry.id,
           entry.kind,
           &entry.attributes,
+          false,
           entry.attribute_data,
           entry.position,
           entry.order,
@@ -528,8 +541,9 @@ CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
         [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
     attributes = &scratch;
   }
-  return {code.key,      code.id,    code.kind,    attributes,         code.attribute_data,
-          code.position, code.order, code.pair_id, code.original_name, code.original_text};
+  return {code.key,         code.id,       code.kind,    attributes,
+          attributes != &scratch, code.attribute_data, code.position, code.order,
+          code.pair_id,     code.original_name, code.original_text};
 }
 
 bool is_code(const SegmentPart& part) {
@@ -553,7 +567,9 @@ PyObject* tag_map_object(const DataModelClasses& classes, const Map& tag_map) {
     call.set(0, classes.tie_text(entry.id));
     call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
     if (!entry.attributes->empty()) {
-      call.set_shared(2, attribute_sets().get(classes, *entry.attributes));
+      AttributeSets& sets = attribute_sets();
+      call.set_shared(2, entry.shared ? sets.get_shared(classes, entry.attributes)
+                                      : sets.get(classes, *entry.attributes));
     }
     call.text_unless_empty(3, entry.attribute_data);
     call.integer_unless_zero(4, entry.position);

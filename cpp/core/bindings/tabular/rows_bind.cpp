@@ -126,14 +126,12 @@ class RowBatches {
   // A stream's batch: the rows a caller pulling units one by one waits for at once.
   static constexpr std::size_t kBatchRows = 512;
   static constexpr std::size_t kBatchCells = 1 << 16;
-  // A whole-sheet import's batch, sized by the bytes of its cells: large enough that handing
-  // it to the worker costs nothing per row, small enough that the rows pending stay few.
+  // A whole-sheet import's batches after its first (which, read before the worker starts,
+  // stays a stream's), sized by the bytes of their cells: large enough that handing one to
+  // the worker costs nothing per row, small enough that the rows pending stay few.
   static constexpr std::size_t kImportBatchBytes = 1 << 20;
 
-  // `most_bytes`: a batch also ends once its cells hold that many bytes.
-  RowBatches(RowReader& reader, nb::handle first_row, std::size_t most_rows = kBatchRows,
-             std::size_t most_bytes = SIZE_MAX)
-      : reader_(reader), most_rows_(most_rows), most_bytes_(most_bytes) {
+  RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
     // The reader stands on the first row.
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
@@ -170,7 +168,15 @@ class RowBatches {
       pending = std::current_exception();
       ended = true;
     }
+    if (later_bytes_) {
+      most_rows_ = SIZE_MAX;
+      most_bytes_ = *std::exchange(later_bytes_, std::nullopt);
+    }
   }
+
+  // Batches after the next end at kBatchCells cells or `most_bytes` bytes of cells, however
+  // many rows that takes.
+  void size_later_batches(std::size_t most_bytes) { later_bytes_ = most_bytes; }
 
   std::uint64_t index(std::size_t i) const { return positions_[i] - base_; }
 
@@ -193,8 +199,9 @@ class RowBatches {
 
  private:
   RowReader& reader_;
-  std::size_t most_rows_;
-  std::size_t most_bytes_;
+  std::size_t most_rows_ = kBatchRows;
+  std::size_t most_bytes_ = SIZE_MAX;
+  std::optional<std::size_t> later_bytes_;
   std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::uint64_t base_ = 0;                // the position of data row 0
 };
@@ -295,7 +302,8 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
-  RowBatches batches(rows, first_row, SIZE_MAX, RowBatches::kImportBatchBytes);
+  RowBatches batches(rows, first_row);
+  batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
