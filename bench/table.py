@@ -64,7 +64,10 @@ def rounds_of(cell: Cell, baseline: str, current: str, rounds: int) -> tuple[lis
 
     def with_rss(ours: list[dict]) -> list[tuple]:
         ratios = round_ratios([r["seconds"] for r in ours], [r["seconds"] for r in peer])
-        return [(ratio, r["rss_mb"], p["rss_mb"]) for ratio, r, p in zip(ratios, ours, peer)]
+        return [
+            (ratio, r["rss_mb"], p["rss_mb"])
+            for ratio, r, p in zip(ratios, ours, peer, strict=True)
+        ]
 
     return with_rss(results["before"]), with_rss(results["after"])
 

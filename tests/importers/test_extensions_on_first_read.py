@@ -138,10 +138,7 @@ def test_an_imported_unit_behaves_as_a_record_before_and_after_its_extensions_ar
 def test_xliff_extensions_name_the_units_attributes():
     path = DATA / "standard_attributes.xlf"
     units = import_xliff(str(path), progress=False).data
-    ids = [
-        element.get("id")
-        for element in etree.parse(str(path)).iter("{*}trans-unit")
-    ]
+    ids = [element.get("id") for element in etree.parse(str(path)).iter("{*}trans-unit")]
     assert [unit.extensions["unit_id"] for unit in units.values()] == ids
 
 

@@ -57,6 +57,13 @@ struct MadeTexts {
   }
 };
 
+// Whether a value of `pairs` is one of the texts made already.
+bool repeats_a_text(const StringPairs& pairs, const MadeTexts& made) {
+  for (const auto& pair : pairs)
+    if (made.find(pair.second)) return true;
+  return false;
+}
+
 // A short ASCII text that units repeat (a context, a flag line, a small index, a text
 // between two codes), as a shared `str` where the process-wide cache holds it.
 PyObject* short_text(const DataModelClasses& classes, std::string_view text) {
@@ -483,7 +490,7 @@ class AttributeSets {
     return out.release();
   }
 
-  std::unordered_map<std::string, PyObject*> made_;  // never released, like the memos
+  std::unordered_map<std::string, PyObject*> made_;             // never released, like the memos
   std::unordered_map<const StringPairs*, PyObject*> by_place_;  // the same dicts
   std::string key_;  // the sized pairs of the last lookup
 };
@@ -541,9 +548,17 @@ CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
         [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
     attributes = &scratch;
   }
-  return {code.key,         code.id,       code.kind,    attributes,
-          attributes != &scratch, code.attribute_data, code.position, code.order,
-          code.pair_id,     code.original_name, code.original_text};
+  return {code.key,
+          code.id,
+          code.kind,
+          attributes,
+          attributes != &scratch,
+          code.attribute_data,
+          code.position,
+          code.order,
+          code.pair_id,
+          code.original_name,
+          code.original_text};
 }
 
 bool is_code(const SegmentPart& part) {
@@ -700,9 +715,13 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   set_comments(call, 7, classes, record.comments);
   call.optional_object(8, record.previous_context, context);
   call.optional_object(9, record.next_context, context);
-  // Made on first read: most callers of an import read texts alone.
+  // Made on first read (most callers of an import read texts alone), unless a value repeats
+  // the source or target: made now, it shares their `str` instead of a copy of its own.
   if (!record.extensions.empty()) {
-    if (PyObject* deferred = deferred_extensions(classes, record.extensions))
+    PyObject* deferred = nullptr;
+    if (!repeats_a_text(record.extensions, made))
+      deferred = deferred_extensions(classes, record.extensions);
+    if (deferred)
       call.set_deferred(10, deferred);
     else
       call.pairs(10, record.extensions, made);

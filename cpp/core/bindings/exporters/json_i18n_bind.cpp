@@ -174,7 +174,8 @@ bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
   PyObject* stored = nullptr;  // the path's `str`, when the extensions are made
   if (!PyDict_Check(extensions.get())) {
     // Still packed: read where it lies (a stand-in this copy cannot read is made).
-    const auto packed = pavix::nativeformat::deferred_extension_value(extensions.get(), "json_path");
+    const auto packed =
+        pavix::nativeformat::deferred_extension_value(extensions.get(), "json_path");
     if (packed) {
       if (!*packed || (*packed)->empty()) return false;
       text = **packed;
@@ -210,10 +211,9 @@ bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
   }
   // Outside the fast parser's subset: the interpreter's decoder decides, and its error
   // reports a text that is no JSON.
-  const nb::object encoded =
-      stored ? nb::borrow(stored)
-             : pavix::py::checked(
-                   PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  const nb::object encoded = stored ? nb::borrow(stored)
+                                    : pavix::py::checked(PyUnicode_FromStringAndSize(
+                                          text.data(), static_cast<Py_ssize_t>(text.size())));
   nb::object parsed = nb::module_::import_("json").attr("loads")(encoded);
   if (!PyList_Check(parsed.ptr())) return false;
   for (nb::handle element : parsed) {

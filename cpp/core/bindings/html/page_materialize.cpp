@@ -56,12 +56,12 @@ ParsedBatch parse_batch(PageUnitStream& page) {
 }
 
 // The batches of a page in order, as records, projected. A page read from a file is parsed a
-// batch ahead on a thread of its own (one for the whole page), so that parsing the next batch, making and projecting
-// the records of this one and building the one before it (on the caller's thread) run at the
-// same time; the page is only ever used by one thread at a time, and the placeholders are
-// projected by one thread at a time too (the threads that call next(), one after the other).
-// The records of a built batch are freed on the caller's thread, between batches, where the
-// least work waits.
+// batch ahead on a thread of its own (one for the whole page), so that parsing the next batch,
+// making and projecting the records of this one and building the one before it (on the caller's
+// thread) run at the same time; the page is only ever used by one thread at a time, and the
+// placeholders are projected by one thread at a time too (the threads that call next(), one after
+// the other). The records of a built batch are freed on the caller's thread, between batches, where
+// the least work waits.
 class PipelinedPage {
  public:
   explicit PipelinedPage(PageUnitStream& page) : page_(page), ahead_(Parse{&page}) {}

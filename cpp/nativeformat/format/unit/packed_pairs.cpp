@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace pavix::unit {
 namespace {
@@ -15,22 +14,21 @@ bool append_text(std::string& packed, std::string_view text) {
   return true;
 }
 
-// Reads the packed texts one after the other.
+// Reads the packed texts one after the other. The bytes are made in this process and never
+// damaged; a string cut short ends where its last whole text ends, never read past.
 class PackedTexts {
  public:
   explicit PackedTexts(std::string_view packed) : rest_(packed) {}
 
-  bool done() const { return rest_.empty(); }
-
-  std::string_view next() {
+  // The next text into `text`; false at the end.
+  bool next(std::string_view& text) {
     std::uint32_t size = 0;
-    if (rest_.size() < sizeof size) throw std::runtime_error("packed pairs are cut short");
+    if (rest_.size() < sizeof size) return false;
     std::memcpy(&size, rest_.data(), sizeof size);
-    rest_.remove_prefix(sizeof size);
-    if (rest_.size() < size) throw std::runtime_error("packed pairs are cut short");
-    const std::string_view text = rest_.substr(0, size);
-    rest_.remove_prefix(size);
-    return text;
+    if (rest_.size() - sizeof size < size) return false;
+    text = rest_.substr(sizeof size, size);
+    rest_.remove_prefix(sizeof size + size);
+    return true;
   }
 
  private:
@@ -49,20 +47,18 @@ bool pack_pairs_into(const StringPairs& pairs, std::string& packed) {
 StringPairs unpack_pairs(std::string_view packed) {
   StringPairs pairs;
   PackedTexts texts(packed);
-  while (!texts.done()) {
-    const std::string_view key = texts.next();
-    pairs.emplace_back(key, texts.next());
-  }
+  std::string_view key;
+  std::string_view value;
+  while (texts.next(key) && texts.next(value)) pairs.emplace_back(key, value);
   return pairs;
 }
 
 std::optional<std::string_view> packed_pair_value(std::string_view packed, std::string_view key) {
   PackedTexts texts(packed);
-  while (!texts.done()) {
-    const std::string_view name = texts.next();
-    const std::string_view value = texts.next();
+  std::string_view name;
+  std::string_view value;
+  while (texts.next(name) && texts.next(value))
     if (name == key) return value;
-  }
   return std::nullopt;
 }
 

@@ -16,8 +16,7 @@ namespace pavix::unit {
 // a text is too long for its four-byte length.
 bool pack_pairs_into(const StringPairs& pairs, std::string& packed);
 
-// The pairs `packed` holds, in order; throws std::runtime_error for a string pack_pairs_into
-// did not make.
+// The pairs `packed` holds, in order. A string cut short gives the whole pairs before the cut.
 StringPairs unpack_pairs(std::string_view packed);
 
 // The value of the first pair named `key`, viewed in `packed`; none when no pair has it.
