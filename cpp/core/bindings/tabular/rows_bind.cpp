@@ -129,7 +129,7 @@ class RowBatches {
   // A whole-sheet import's batches after its first (which, read before the worker starts,
   // stays a stream's), sized by the bytes of their cells: large enough that handing one to
   // the worker costs nothing per row, small enough that the rows pending stay few.
-  static constexpr std::size_t kImportBatchBytes = 1 << 20;
+  static constexpr std::size_t kImportBatchBytes = 256 * 1024;
 
   RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
     // The reader stands on the first row.
