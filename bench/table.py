@@ -9,7 +9,8 @@ and printed as its median and range over PAVIX_BENCH_TABLE_ROUNDS rounds (defaul
 
 The ways are those of the benchmarks that own each row, run as their own children:
 import_walk_collect.py (the walk reading every tag, collector on ÷ paused, timed alone; and
-import + walk beside the peer + the same walk), tabular_peers.py (imports beside the fastest
+import + the walk of the texts, then of the texts and tags, beside the peer + the same walk,
+with the RSS after the walk of each side), tabular_peers.py (imports beside the fastest
 peer, and the JSON i18n writer beside json.dump), importers.py (the large PO import beside
 polib) and public_startup.py (`import pavix.parse` and the whole-process first call of a small
 file beside the peer's whole process). Their variables size the inputs as they do there.
@@ -40,7 +41,6 @@ from _measured_run import (  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
-WALK_PEER_FORMATS = ("json_i18n", "csv", "xlsx", "html")
 IMPORT_KINDS = ("json_i18n", "csv", "xlsx", "html", "xliff", "tmx")
 # The XML imports again on real, indented files of the same size: input kind, reader.
 REAL_IMPORTS = {"xliff_real": "xliff", "tmx_real": "tmx"}
@@ -58,21 +58,38 @@ class Cell:
 
 
 def rounds_of(cell: Cell, baseline: str, current: str, rounds: int) -> tuple[list, list]:
-    """The figure of each round for the baseline and the current install."""
+    """The figure of each round for the baseline and the current install. A cell with
+    ``unit="x+rss"`` gives a child's result (seconds and RSS) from both sides: its figures
+    are (ratio, pavix's RSS, the peer's RSS) per round."""
     ways = {"before": lambda: cell.ours(baseline), "after": lambda: cell.ours(current)}
     if cell.peer is not None:
         ways["peer"] = cell.peer
-    seconds = alternating_rounds(ways, rounds)
+    results = alternating_rounds(ways, rounds)
     if cell.peer is None:
-        return seconds["before"], seconds["after"]
-    peer = seconds["peer"]
-    return round_ratios(seconds["before"], peer), round_ratios(seconds["after"], peer)
+        return results["before"], results["after"]
+    peer = results["peer"]
+    if cell.unit != "x+rss":
+        return round_ratios(results["before"], peer), round_ratios(results["after"], peer)
+
+    def with_rss(ours: list[dict]) -> list[tuple]:
+        ratios = round_ratios([r["seconds"] for r in ours], [r["seconds"] for r in peer])
+        return [
+            (ratio, r["rss_mb"], p["rss_mb"])
+            for ratio, r, p in zip(ratios, ours, peer, strict=True)
+        ]
+
+    return with_rss(results["before"]), with_rss(results["after"])
 
 
-def figure(values: list[float], unit: str) -> str:
-    """The median and range of a cell's figures: milliseconds, or a ratio."""
+def figure(values: list, unit: str) -> str:
+    """The median and range of a cell's figures: milliseconds, a ratio, or a ratio with the
+    median RSS of pavix and of the peer."""
     if unit == "ms":
         return shown(values, 1e3, "ms")
+    if unit == "x+rss":
+        ratio = figure([value[0] for value in values], "x")
+        rss, peer_rss = (statistics.median(value[i] for value in values) for i in (1, 2))
+        return f"{ratio}, RSS {rss:.0f} MB vs {peer_rss:.0f} MB"
     return f"{statistics.median(values):.2f}x [{min(values):.2f}-{max(values):.2f}]"
 
 
@@ -98,12 +115,13 @@ def walk_collector_share(fmt: str, path: Path):
     return ours
 
 
-def walk_beside_peer(fmt: str, path: Path) -> tuple:
-    tags_way = import_walk_collect.PAVIX_WAYS[1]
+def walk_beside_peer(fmt: str, path: Path, way: str) -> tuple:
+    """pavix's import + ``way`` beside the peer's import + the same walk: each side's seconds
+    and its RSS after the walk."""
     peer_way = import_walk_collect.PEERS[fmt][0]
     return (
-        lambda python: walk_child(python, fmt, tags_way, path)["seconds"],
-        lambda: walk_child(sys.executable, fmt, peer_way, path)["seconds"],
+        lambda python: walk_child(python, fmt, way, path),
+        lambda: walk_child(sys.executable, fmt, peer_way, path),
     )
 
 
@@ -129,9 +147,17 @@ def walk_share_cells(folder: Path) -> list[Cell]:
     return [Cell(fmt, walk_collector_share(fmt, inputs[fmt])) for fmt in WALK_FORMATS]
 
 
-def walk_peer_cells(folder: Path) -> list[Cell]:
-    inputs = {fmt: import_walk_collect.input_path(fmt) for fmt in WALK_PEER_FORMATS}
-    return [Cell(fmt, *walk_beside_peer(fmt, inputs[fmt])) for fmt in WALK_PEER_FORMATS]
+def walk_peer_cells(way: str):
+    """The cells of import + ``way`` beside the peer + the same walk, one per format."""
+
+    def cells(folder: Path) -> list[Cell]:
+        inputs = {fmt: import_walk_collect.input_path(fmt) for fmt in WALK_FORMATS}
+        return [
+            Cell(fmt, *walk_beside_peer(fmt, inputs[fmt], way), unit="x+rss")
+            for fmt in WALK_FORMATS
+        ]
+
+    return cells
 
 
 def import_cells(folder: Path) -> list[Cell]:
@@ -188,7 +214,16 @@ def first_call_cells(folder: Path) -> list[Cell]:
 # row runs.
 ROWS = [
     ("walk reading every tag, collector on ÷ paused", "<= 1.5x", walk_share_cells),
-    ("import + walk with tags vs peer + same walk", ">= 1x", walk_peer_cells),
+    (
+        "import + text walk vs peer + same walk",
+        ">= 1x, RSS <= the peer's",
+        walk_peer_cells(import_walk_collect.PAVIX_WAYS[0]),
+    ),
+    (
+        "import + walk with tags vs peer + same walk",
+        ">= 1x",
+        walk_peer_cells(import_walk_collect.PAVIX_WAYS[1]),
+    ),
     ("import vs fastest peer", ">= 1x (JSON >= 0.7x on the way)", import_cells),
     ("import PO vs polib", ">= 4x", po_import_cells),
     ("JSON i18n write vs json.dump", ">= 1x", json_write_cells),

@@ -211,11 +211,17 @@ except {error}:
     ],
 )
 def test_short_dict_keys_are_shared_within_a_call(key, shared):
-    filler = [Data("f", extensions={f"filler {i}": ""}) for i in range(4096)]
-    units = [Data("a", extensions={key: "1"}), Data("b", extensions={key: "2"})]
+    # Held by a target's extensions, which the call makes (a unit's wait for their first read).
+    def unit(source, extensions):
+        return Data(source, targets={"de": structure.TargetData("t", extensions=extensions)})
+
+    filler = [unit("f", {f"filler {i}": ""}) for i in range(4096)]
+    units = [unit("a", {key: "1"}), unit("b", {key: "2"})]
     if key == "late key":
         units = filler + units
-    first, second = batch(*units).to_units(batch_size=len(units))[-2:]
+    first, second = (
+        built.targets["de"] for built in batch(*units).to_units(batch_size=len(units))[-2:]
+    )
     assert (next(iter(first.extensions)) is next(iter(second.extensions))) == shared
     assert first.extensions == {key: "1"}
 

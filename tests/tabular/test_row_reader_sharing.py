@@ -14,7 +14,7 @@ from pavix._formats.xlsx.reader import XlsxExtractor
 from pavix._reading import options as _options
 from pavix.importers import import_csv, import_xlsx, stream_csv, stream_xlsx
 
-ROWS = 3000  # several native batches of 512 rows
+ROWS = 3000  # a first native batch of 512 rows, then one more at least
 HEADER = ("id", "source", "target")
 EXPECTED = [(f"u{i}", f"source {i}", f"target {i}") for i in range(ROWS)]
 FORMATS = {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <exception>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "file_work.hpp"
 #include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
+#include "pavix/common/ahead_worker.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
@@ -169,24 +169,30 @@ class BatchReader {
   bool xliff_;
 };
 
-// Waits, without the lock, for a batch still being read when the call ends early (a declined
-// file, a failure): the reader and everything the worker uses are locals of the call.
+// The batches after the first, each read on the one worker of the call while the caller builds
+// the batch before it. Waits, without the lock, for a batch still being read when the call
+// ends early (a declined file, a failure): the reader and everything the worker uses are
+// locals of the call.
 class ReadAhead {
  public:
+  explicit ReadAhead(BatchReader& reader) : worker_(Read{&reader}) {}
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead() {
-    if (next_.valid()) py::run_released([&] { next_.wait(); });
+    if (worker_.started()) py::run_released([&] { worker_.wait(); });
   }
-  template <class Read>
-  void start(Read read) {
-    next_ = std::async(std::launch::async, std::move(read));
-  }
-  bool started() const { return next_.valid(); }
+  // The next batch, read and projected ahead (see BatchReader::read).
+  void start(bool after_failure) { worker_.start(after_failure); }
   UnitBatch take() {
-    return py::run_released([&] { return next_.get(); });
+    return py::run_released([&] { return worker_.take(); });
   }
 
  private:
-  std::future<UnitBatch> next_;
+  struct Read {
+    BatchReader* reader;
+    UnitBatch operator()(bool after_failure) const { return reader->read(after_failure, true); }
+  };
+  AheadWorker<UnitBatch, bool, Read> worker_;
 };
 
 // Links the batch's plural forms in unit order, as the units would have been linked while
@@ -256,7 +262,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   GettextPluralForms plural_forms;
   std::vector<Ref> built;
   // Declared after everything the worker uses, so that it waits for the worker first.
-  ReadAhead ahead;
+  ReadAhead ahead(reader);
   // The first batch is read here and projected with the lock at hand, where the projection is
   // prepared (a bad syntaxes argument is that batch's failure).
   UnitBatch current = py::run_released([&] { return reader.read(false, false); });
@@ -281,7 +287,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       unit_failure_id = current.projection_error_unit;
     }
     const bool after_failure = unit_failure || current.markup_error;
-    ahead.start([&reader, after_failure] { return reader.read(after_failure, true); });
+    ahead.start(after_failure);
     if (build) {
       link_plural_forms(current, plural_forms);
       built.clear();

@@ -14,6 +14,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
+#include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
@@ -55,6 +56,13 @@ struct MadeTexts {
     return nullptr;
   }
 };
+
+// Whether a value of `pairs` is one of the texts made already.
+bool repeats_a_text(const StringPairs& pairs, const MadeTexts& made) {
+  for (const auto& pair : pairs)
+    if (made.find(pair.second)) return true;
+  return false;
+}
 
 // A short ASCII text that units repeat (a context, a flag line, a small index, a text
 // between two codes), as a shared `str` where the process-wide cache holds it.
@@ -451,6 +459,16 @@ class AttributeSets {
     return made;
   }
 
+  // The same for a set of the packed codes' process-wide table, found by its place there
+  // (the table never moves a set), without serializing the pairs again.
+  PyObject* get_shared(const DataModelClasses& classes, const StringPairs* shared) {
+    if (const auto found = by_place_.find(shared); found != by_place_.end())
+      return Py_NewRef(found->second);
+    PyObject* made = get(classes, *shared);
+    if (by_place_.size() < kMost) by_place_.emplace(shared, Py_NewRef(made));
+    return made;
+  }
+
  private:
   static constexpr std::size_t kMost = 4096;
 
@@ -472,8 +490,9 @@ class AttributeSets {
     return out.release();
   }
 
-  std::unordered_map<std::string, PyObject*> made_;  // never released, like the memos
-  std::string key_;                                  // the sized pairs of the last lookup
+  std::unordered_map<std::string, PyObject*> made_;             // never released, like the memos
+  std::unordered_map<const StringPairs*, PyObject*> by_place_;  // the same dicts
+  std::string key_;  // the sized pairs of the last lookup
 };
 
 AttributeSets& attribute_sets() {
@@ -491,6 +510,7 @@ struct CodeFields {
   std::string_view id;
   TagKind kind;
   const StringPairs* attributes;
+  bool shared;  // `attributes` is a set of the packed codes' table
   std::string_view attribute_data;
   std::int64_t position;
   std::int64_t order;
@@ -509,6 +529,7 @@ CodeFields fields_of(const std::pair<std::string, TagMapEntry>& item, StringPair
           entry.id,
           entry.kind,
           &entry.attributes,
+          false,
           entry.attribute_data,
           entry.position,
           entry.order,
@@ -527,8 +548,17 @@ CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
         [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
     attributes = &scratch;
   }
-  return {code.key,      code.id,    code.kind,    attributes,         code.attribute_data,
-          code.position, code.order, code.pair_id, code.original_name, code.original_text};
+  return {code.key,
+          code.id,
+          code.kind,
+          attributes,
+          attributes != &scratch,
+          code.attribute_data,
+          code.position,
+          code.order,
+          code.pair_id,
+          code.original_name,
+          code.original_text};
 }
 
 bool is_code(const SegmentPart& part) {
@@ -552,7 +582,9 @@ PyObject* tag_map_object(const DataModelClasses& classes, const Map& tag_map) {
     call.set(0, classes.tie_text(entry.id));
     call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
     if (!entry.attributes->empty()) {
-      call.set_shared(2, attribute_sets().get(classes, *entry.attributes));
+      AttributeSets& sets = attribute_sets();
+      call.set_shared(2, entry.shared ? sets.get_shared(classes, entry.attributes)
+                                      : sets.get(classes, *entry.attributes));
     }
     call.text_unless_empty(3, entry.attribute_data);
     call.integer_unless_zero(4, entry.position);
@@ -683,7 +715,17 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   set_comments(call, 7, classes, record.comments);
   call.optional_object(8, record.previous_context, context);
   call.optional_object(9, record.next_context, context);
-  call.pairs(10, record.extensions, made);
+  // Made on first read (most callers of an import read texts alone), unless a value repeats
+  // the source or target: made now, it shares their `str` instead of a copy of its own.
+  if (!record.extensions.empty()) {
+    PyObject* deferred = nullptr;
+    if (!repeats_a_text(record.extensions, made))
+      deferred = deferred_extensions(classes, record.extensions);
+    if (deferred)
+      call.set_deferred(10, deferred);
+    else
+      call.pairs(10, record.extensions, made);
+  }
   if (id) {
     PyObject* same = made.find(*id);
     *id_object = Ref(same ? Py_NewRef(same) : classes.text(*id));
@@ -703,6 +745,10 @@ IdentifiedData build_identified_data(const DataModelClasses& classes, const std:
   IdentifiedData built;
   built.data = Ref(build_data(classes, record, &id, &built.id, packed));
   return built;
+}
+
+PyObject* build_pairs_dict(const DataModelClasses& classes, const StringPairs& pairs) {
+  return pairs_to_dict(classes, pairs);
 }
 
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,

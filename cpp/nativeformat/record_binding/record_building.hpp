@@ -74,6 +74,9 @@ IdentifiedData build_identified_data(const DataModelClasses& classes, const std:
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,
                                 PyObject* data);
 
+// A new dict of `pairs` as every builder makes a record's extensions.
+PyObject* build_pairs_dict(const DataModelClasses& classes, const StringPairs& pairs);
+
 // Tags and TargetTags with their tag maps and part lists. The Data and TargetData builders
 // leave them packed in the record, made on the field's first read (record_binding/deferred_tags).
 PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags);

@@ -16,6 +16,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
@@ -521,7 +522,17 @@ UnitRecord read_data_record(PyObject* data, PackedCodes* left, bool texts_only =
   if (previous.get() != Py_None) record.previous_context = extract_adjacent_context(previous.get());
   Ref next = fields.get(9);
   if (next.get() != Py_None) record.next_context = extract_adjacent_context(next.get());
-  record.extensions = extensions_field(fields, 10);
+  // Extensions still packed are read where they lie; a stand-in this copy cannot read is made.
+  Ref extensions = fields.get_or_fresh_default(10);
+  std::optional<StringPairs> packed;
+  if (extensions && !PyDict_Check(extensions.get())) {
+    packed = deferred_extensions_pairs(extensions.get());
+    if (!packed) extensions = fields.made(10);
+  }
+  if (packed)
+    record.extensions = std::move(*packed);
+  else if (extensions)
+    record.extensions = extract_extensions(extensions.get(), "extensions");
   return record;
 }
 

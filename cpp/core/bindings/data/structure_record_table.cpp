@@ -114,7 +114,8 @@ const RecordTable kStructure{
                 field("comments", kList, defaults_to_empty_list()),
                 field("previous_context", or_none(exactly("AdjacentContext")), defaults_to_none()),
                 field("next_context", or_none(exactly("AdjacentContext")), defaults_to_none()),
-                field("extensions", kDict, defaults_to_empty_dict()),
+                // Native readers leave a unit's extensions packed until read.
+                made_on_first_read(field("extensions", kDict, defaults_to_empty_dict())),
             }),
         mutable_record("BaseStructure", document_fields(field("data", kDict))),
         mutable_record("StreamingStructure", document_fields(field("items", kAnything))),

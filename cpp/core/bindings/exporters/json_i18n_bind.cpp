@@ -33,6 +33,7 @@
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "record_binding/deferred_extensions.hpp"
 #include "unit/settled_translations.hpp"
 
 namespace nb = nanobind;
@@ -169,15 +170,30 @@ bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
                  std::vector<std::string>& owned, bool& is_owned, std::vector<Ref>& held) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
   Ref extensions = extensions_field().read_keeping_deferred(unit);
-  PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
-                         ? PyDict_GetItem(extensions.get(), json_path)
-                         : nullptr;
-  if (stored == nullptr || stored == Py_None) return false;
-  const std::string_view text = pavix::py::utf8_view(stored);
-  if (text.empty()) return false;
+  std::string_view text;
+  PyObject* stored = nullptr;  // the path's `str`, when the extensions are made
+  if (!PyDict_Check(extensions.get())) {
+    // Still packed: read where it lies (a stand-in this copy cannot read is made).
+    const auto packed =
+        pavix::nativeformat::deferred_extension_value(extensions.get(), "json_path");
+    if (packed) {
+      if (!*packed || (*packed)->empty()) return false;
+      text = **packed;
+    } else {
+      extensions = extensions_field().read(unit);
+    }
+  }
+  if (text.empty()) {
+    stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
+                 ? PyDict_GetItem(extensions.get(), json_path)
+                 : nullptr;
+    if (stored == nullptr || stored == Py_None) return false;
+    text = pavix::py::utf8_view(stored);
+    if (text.empty()) return false;
+  }
   is_owned = false;
   if (plain_path(text, parts)) {
-    held.push_back(Ref::borrow(stored));
+    held.push_back(Ref::borrow(stored ? stored : extensions.get()));
     return true;
   }
   is_owned = true;
@@ -195,7 +211,10 @@ bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
   }
   // Outside the fast parser's subset: the interpreter's decoder decides, and its error
   // reports a text that is no JSON.
-  nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
+  const nb::object encoded = stored ? nb::borrow(stored)
+                                    : pavix::py::checked(PyUnicode_FromStringAndSize(
+                                          text.data(), static_cast<Py_ssize_t>(text.size())));
+  nb::object parsed = nb::module_::import_("json").attr("loads")(encoded);
   if (!PyList_Check(parsed.ptr())) return false;
   for (nb::handle element : parsed) {
     if (!PyUnicode_Check(element.ptr())) return false;

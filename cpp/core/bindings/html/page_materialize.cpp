@@ -1,7 +1,6 @@
 #include "bindings/html/page_materialize.hpp"
 
 #include <exception>
-#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "bindings/html/page_unit_stream.hpp"
 #include "bindings/importers/batches_ahead.hpp"
 #include "bindings/importers/unit_map_builder.hpp"
+#include "pavix/common/ahead_worker.hpp"
 #include "pavix/py/release.hpp"
 #include "record_binding/unit_batch.hpp"
 
@@ -56,15 +56,15 @@ ParsedBatch parse_batch(PageUnitStream& page) {
 }
 
 // The batches of a page in order, as records, projected. A page read from a file is parsed a
-// batch ahead on a thread of its own, so that parsing the next batch, making and projecting
-// the records of this one and building the one before it (on the caller's thread) run at the
-// same time; the page is only ever used by one thread at a time, and the placeholders are
-// projected by one thread at a time too (the threads that call next(), one after the other).
-// The records of a built batch are freed on the caller's thread, between batches, where the
-// least work waits.
+// batch ahead on a thread of its own (one for the whole page), so that parsing the next batch,
+// making and projecting the records of this one and building the one before it (on the caller's
+// thread) run at the same time; the page is only ever used by one thread at a time, and the
+// placeholders are projected by one thread at a time too (the threads that call next(), one after
+// the other). The records of a built batch are freed on the caller's thread, between batches, where
+// the least work waits.
 class PipelinedPage {
  public:
-  explicit PipelinedPage(PageUnitStream& page) : page_(page) {}
+  explicit PipelinedPage(PageUnitStream& page) : page_(page), ahead_(Parse{&page}) {}
   PipelinedPage(const PipelinedPage&) = delete;
   PipelinedPage& operator=(const PipelinedPage&) = delete;
   ~PipelinedPage() { wait(); }
@@ -74,10 +74,8 @@ class PipelinedPage {
   // (it projects them here, or on the caller's thread); otherwise in their records.
   PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection,
                  bool projecting) {
-    ParsedBatch parsed = ahead_.valid() ? ahead_.get() : parse_batch(page_);
-    if (!parsed.last && page_.reads_file()) {
-      ahead_ = std::async(std::launch::async, [this] { return parse_batch(page_); });
-    }
+    ParsedBatch parsed = ahead_.started() ? ahead_.take() : parse_batch(page_);
+    if (!parsed.last && page_.reads_file()) ahead_.start(true);
     PageBatch batch;
     batch.units = std::move(emptied_);
     batch.units.reserve(parsed.units.size());
@@ -109,13 +107,16 @@ class PipelinedPage {
   }
 
   // Lets the batch being parsed ahead end; called before the page is closed.
-  void wait() {
-    if (ahead_.valid()) ahead_.wait();
-  }
+  void wait() { ahead_.wait(); }
 
  private:
+  struct Parse {
+    PageUnitStream* page;
+    ParsedBatch operator()(bool) const { return parse_batch(*page); }
+  };
+
   PageUnitStream& page_;
-  std::future<ParsedBatch> ahead_;
+  AheadWorker<ParsedBatch, bool, Parse> ahead_;
   std::vector<FinishedUnit> built_;    // records of the batch built last, to be freed
   std::vector<FinishedUnit> emptied_;  // storage freed by the caller's thread, for reuse
   std::optional<PageLanguages> languages_;

@@ -1,15 +1,16 @@
 // A whole-file import that reads its units in batches: each batch after the first is read and
 // projected on a worker thread while the caller builds and merges the one before it (the
-// sheet and HTML imports). The first batch is projected on the caller's thread, where its
-// projection is prepared, so an input of one batch starts no thread.
+// sheet, JSON and HTML imports). The worker is one thread for the whole import
+// (pavix/common/ahead_worker.hpp). The first batch is projected on the caller's thread, where
+// its projection is prepared, so an input of one batch starts no thread.
 #pragma once
 
 #include <exception>
-#include <future>
 #include <string_view>
 #include <utility>
 
 #include "bindings/importers/unit_map_builder.hpp"
+#include "pavix/common/ahead_worker.hpp"
 #include "pavix/py/exception_note.hpp"
 #include "pavix/py/release.hpp"
 #include "record_binding/unit_batch.hpp"
@@ -56,7 +57,8 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
       units.add_projected(batch.units, batch.projection_failure, &batch.codes);
     }
   };
-  std::future<Batch> next;
+  const auto read_projected = [&read](Units spare) { return read(std::move(spare), true); };
+  AheadWorker<Batch, Units, decltype(read_projected)> next(read_projected);
   try {
     Batch current =
         ahead ? py::run_released([&] { return read(Units{}, false); }) : read(Units{}, false);
@@ -64,24 +66,20 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
     Units spare;
     for (;;) {
       between();
-      if (!current.last && ahead) {
-        next = std::async(std::launch::async, [&read, batch = std::move(spare)]() mutable {
-          return read(std::move(batch), true);
-        });
-      }
+      if (!current.last && ahead) next.start(std::move(spare));
       add(current);
       if (current.read_failure) std::rethrow_exception(current.read_failure);
       if (current.last) break;
       spare = std::move(current.units);
       if (ahead) {
-        current = py::run_released([&] { return next.get(); });
+        current = py::run_released([&] { return next.take(); });
       } else {
         current = read(std::move(spare), false);
         project_here(current);
       }
     }
   } catch (...) {
-    if (next.valid()) py::run_released([&] { next.wait(); });
+    py::run_released([&] { next.wait(); });
     throw;
   }
 }

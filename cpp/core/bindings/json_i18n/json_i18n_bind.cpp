@@ -82,8 +82,10 @@ void expect_root(nb::object reader_object) {
   translated([&] { expect_object_root(reader.engine()); }, &reader.source(), &reader.engine());
 }
 
-// Leaves made into records a batch at a time before they are projected and built.
+// Leaves made into records a batch at a time before they are projected and built; the first
+// batch, read and projected before the worker starts, is kept short.
 constexpr std::size_t kBatchUnits = 8192;
+constexpr std::size_t kFirstBatchUnits = 512;
 
 // A batch of leaf units as a worker made them.
 struct LeafBatch {
@@ -115,12 +117,13 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
   pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
   // Without the lock: the next batch into `spare`'s storage, projected when `project`.
   auto read_batch = [&](std::vector<LeafUnit> spare, bool project) {
+    const std::size_t most = project ? kBatchUnits : kFirstBatchUnits;
     LeafBatch batch;
     batch.units = std::move(spare);
-    batch.units.resize(kBatchUnits);
+    batch.units.resize(most);
     std::size_t filled = 0;
     try {
-      while (filled < kBatchUnits && stream.read_record(batch.units[filled])) ++filled;
+      while (filled < most && stream.read_record(batch.units[filled])) ++filled;
     } catch (...) {
       batch.read_failure = std::current_exception();
     }
@@ -129,7 +132,7 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     if (project && placeholders.active())
       batch.projection_failure = pavix::nativeformat::project_unit_records(
           placeholders, batch.units, nullptr, &batch.codes);
-    batch.last = filled < kBatchUnits || batch.read_failure || batch.projection_failure;
+    batch.last = filled < most || batch.read_failure || batch.projection_failure;
     return batch;
   };
   try {

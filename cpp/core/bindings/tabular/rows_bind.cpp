@@ -4,6 +4,8 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/unique_ptr.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -121,8 +123,13 @@ pavix::tabular::Row row_of(nb::handle cells) {
 // been used.
 class RowBatches {
  public:
+  // A stream's batch: the rows a caller pulling units one by one waits for at once.
   static constexpr std::size_t kBatchRows = 512;
   static constexpr std::size_t kBatchCells = 1 << 16;
+  // A whole-sheet import's batches after its first (which, read before the worker starts,
+  // stays a stream's), sized by the bytes of their cells: large enough that handing one to
+  // the worker costs nothing per row, small enough that the rows pending stay few.
+  static constexpr std::size_t kImportBatchBytes = 256 * 1024;
 
   RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
     // The reader stands on the first row.
@@ -141,15 +148,17 @@ class RowBatches {
   void fill() {
     filled = 0;
     if (ended) return;
-    if (rows.size() < kBatchRows) {
-      rows.resize(kBatchRows);
-      positions_.resize(kBatchRows);
-    }
     std::size_t cells = 0;
+    std::size_t bytes = 0;
     try {
-      while (filled < kBatchRows && cells < kBatchCells && !ended) {
+      while (filled < most_rows_ && cells < kBatchCells && bytes < most_bytes_ && !ended) {
+        if (filled == rows.size()) {
+          rows.resize(std::min(most_rows_, std::max<std::size_t>(64, 2 * rows.size())));
+          positions_.resize(rows.size());
+        }
         if (reader_.next(rows[filled])) {
           cells += rows[filled].size();
+          for (const std::string& cell : rows[filled]) bytes += cell.size();
           positions_[filled++] = reader_.position();
         } else {
           ended = true;
@@ -159,7 +168,15 @@ class RowBatches {
       pending = std::current_exception();
       ended = true;
     }
+    if (later_bytes_) {
+      most_rows_ = SIZE_MAX;
+      most_bytes_ = *std::exchange(later_bytes_, std::nullopt);
+    }
   }
+
+  // Batches after the next end at kBatchCells cells or `most_bytes` bytes of cells, however
+  // many rows that takes.
+  void size_later_batches(std::size_t most_bytes) { later_bytes_ = most_bytes; }
 
   std::uint64_t index(std::size_t i) const { return positions_[i] - base_; }
 
@@ -182,6 +199,9 @@ class RowBatches {
 
  private:
   RowReader& reader_;
+  std::size_t most_rows_ = kBatchRows;
+  std::size_t most_bytes_ = SIZE_MAX;
+  std::optional<std::size_t> later_bytes_;
   std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::uint64_t base_ = 0;                // the position of data row 0
 };
@@ -283,6 +303,7 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
   RowBatches batches(rows, first_row);
+  batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone

@@ -1,0 +1,75 @@
+// A value a record field makes on its first read (see record::DeferredValue) from packed native
+// bytes: one small object the collector never sees, holding a copy of the bytes and whether the
+// reader that packed them keeps lone surrogates. The kinds (deferred_tags, deferred_extensions)
+// differ by the function that makes their value, which also tells them apart.
+#pragma once
+
+#include <Python.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "record_binding/data_model.hpp"
+
+namespace pavix::nativeformat {
+
+// Makes a field's value from the bytes with `classes` (the classes of the moment of the read,
+// decoding as the reader did); a new reference, throwing as the record builders throw.
+using MakeFromBytes = PyObject* (*)(const DataModelClasses& classes, std::string_view bytes);
+
+// A new deferred value holding a copy of `bytes`; `make` must be a plain function with static
+// storage (it is kept as the kind's mark). Throws the pending MemoryError when memory runs out.
+template <MakeFromBytes make>
+PyObject* deferred_bytes(const DataModelClasses& classes, std::string_view bytes);
+
+// The bytes `value` holds when it is a deferred value of this copy of the binding made with
+// `make`, viewed (valid while `value` lives); none for any other value and for bytes that may
+// keep lone surrogates, which only the made objects carry as they were read.
+template <MakeFromBytes make>
+std::optional<std::string_view> deferred_bytes_of(PyObject* value);
+
+// The same from `value` packed by `pack(value, buffer)` into a buffer this thread reuses, value
+// after value (its bytes are copied into the object); null, nothing made, when `pack` gives
+// false (a value the packed form cannot hold).
+template <MakeFromBytes make, class Value, class Pack>
+PyObject* deferred_packing(const DataModelClasses& classes, const Value& value, Pack pack);
+
+// ---- the one object type behind both templates -----------------------------------------
+
+// `made_by` is the DeferredValue::make of the object (one per kind).
+PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view bytes,
+                             PyObject* (*made_by)(PyObject*));
+std::optional<std::string_view> bytes_of(PyObject* value, PyObject* (*made_by)(PyObject*));
+// Runs `make` on the bytes of `self`, the exception of a failure set (as
+// DeferredValue::make returns).
+PyObject* make_from_bytes(PyObject* self, MakeFromBytes make);
+
+// This thread's packing buffer; let go of once a huge value has grown it.
+std::string& packing_buffer();
+void trim_packing_buffer();
+
+template <MakeFromBytes make>
+PyObject* made_by_kind(PyObject* self) {
+  return make_from_bytes(self, make);
+}
+
+template <MakeFromBytes make>
+PyObject* deferred_bytes(const DataModelClasses& classes, std::string_view bytes) {
+  return new_deferred_bytes(classes, bytes, &made_by_kind<make>);
+}
+
+template <MakeFromBytes make>
+std::optional<std::string_view> deferred_bytes_of(PyObject* value) {
+  return bytes_of(value, &made_by_kind<make>);
+}
+
+template <MakeFromBytes make, class Value, class Pack>
+PyObject* deferred_packing(const DataModelClasses& classes, const Value& value, Pack pack) {
+  std::string& buffer = packing_buffer();
+  PyObject* made = pack(value, buffer) ? deferred_bytes<make>(classes, buffer) : nullptr;
+  trim_packing_buffer();
+  return made;
+}
+
+}  // namespace pavix::nativeformat
