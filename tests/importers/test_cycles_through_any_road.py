@@ -47,10 +47,12 @@ class World:
         read(unit)
         return unit
 
-    def move_past(self, record):
+    def move_past(self, record, stays=False):
+        """Reads the other units; `record` leaves the collector unless it `stays` (it holds a
+        container inside a container, which the look never lets out)."""
         for other in self.others:
             _ = other.comments
-        assert not gc.is_tracked(record)
+        assert gc.is_tracked(record) is stays
 
 
 def held(record, kind):
@@ -123,6 +125,13 @@ def list_set_before(world, road):
     """A list the caller set as the unit's comments before the unit left the collector."""
     unit = world.unit(lambda unit: (setattr(unit, "comments", ["plain"]), unit.extensions))
     world.move_past(unit)
+    return unit, road(unit)
+
+
+def list_stored_in_extensions(world, road):
+    """A list the caller stored in the unit's extensions before the walk moved past it."""
+    unit = world.unit(lambda unit: unit.extensions.update(mine=["plain"]))
+    world.move_past(unit, stays=True)
     return unit, road(unit)
 
 
@@ -201,6 +210,12 @@ ROADS = {
     "a list set as comments, read again": lambda w: list_set_before(w, lambda u: u.comments),
     "a list set as comments, through gc.get_referents": lambda w: list_set_before(
         w, lambda u: held(u, list)
+    ),
+    "a list stored in extensions, read again": lambda w: list_stored_in_extensions(
+        w, lambda u: u.extensions["mine"]
+    ),
+    "a list stored in extensions, through gc.get_referents": lambda w: list_stored_in_extensions(
+        w, lambda u: held([d for d in gc.get_referents(u) if type(d) is dict][-1], list)
     ),
     "every unit's extensions, holding what holds the document": back_references_to_the_document,
 }

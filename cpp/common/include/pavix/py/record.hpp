@@ -292,12 +292,11 @@ class NativeFields {
   // A record whose values take no part in reference cycles (texts, numbers, None,
   // enumeration members, untracked tuples and frozen records that can hold no container;
   // behind a getter, also the untracked containers and records the binding made for it) is
-  // left out of the cycle
-  // collector, as a call leaves out such a record; so collections after a large import do
-  // not walk it. It returns to the collector, with every container it holds, the moment a
-  // changeable value of it can reach the interpreter (a getter, record_field, checked_field,
-  // pickling, copying, gc.get_referents, a comparison) or a field is set to one, before its
-  // caller can make it part of a cycle.
+  // left out of the cycle collector, as a call leaves out such a record; so collections
+  // after a large import do not walk it. It returns to the collector, with every container it
+  // holds, the moment a changeable value of it can reach the interpreter (a getter, record_field,
+  // checked_field, pickling, copying, gc.get_referents, a comparison) or a field is set to one,
+  // before its caller can make it part of a cycle.
   PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given,
                   std::uint32_t shared = 0, std::uint32_t deferred = 0) const;
 

@@ -21,9 +21,9 @@ size_t g_count = 0;
 // What a record holds, looked through for anything that could take part in a cycle. A
 // changeable value counts as out of reach only while its holder alone holds it: nobody can
 // then reach it but through the engine, which gives the record back to the collector first
-// (rejoin, note_stored). Such a value is a record's container or a
-// record; a container inside a container never leaves, since a caller reaching the outer one
-// (through a getter) reaches the inner one without any, and a list never rejoins by itself.
+// (rejoin, note_stored). Such a value is a record's container or a record; a container
+// inside a container never leaves, since a caller reaching the outer one reaches the inner
+// one without the engine, and a list never rejoins by itself.
 // Nothing here runs interpreter code or changes a reference count.
 class Closure {
  public:
