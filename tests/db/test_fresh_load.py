@@ -329,3 +329,12 @@ def test_the_stored_keys_are_listed_once_where_that_costs_less_than_asking(
         listed,
     )
     assert sql("SELECT count(*) FROM translation_units") == [(held + units,)]
+
+
+def test_stored_keys_are_taken_whole():
+    from pavix.pavixcore import db
+
+    identities = db.LoadIdentities()
+    identities.hold_stored(b"")
+    with pytest.raises(TypeError, match="whole 8-byte keys"):
+        identities.hold_stored(b"\0" * 12)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +56,6 @@ TEST(StoredSourceKeys, HoldsThePackedKeysAndTellsTargetsApart) {
   EXPECT_TRUE(keys.holds(translated));
   EXPECT_TRUE(keys.holds(other_locale));
   EXPECT_FALSE(keys.holds(untranslated));
-  EXPECT_THROW(keys.add_packed(packed.substr(0, 12)), std::invalid_argument);
 }
 
 }  // namespace

@@ -578,6 +578,8 @@ class LoadIdentities {
  public:
   // Takes the stored rows' keys, 8 bytes each, as the server packs them.
   void hold_stored(nb::bytes packed) {
+    if (packed.size() % sizeof(std::uint64_t) != 0)
+      pavix::py::throw_expected("packed: bytes of whole 8-byte keys", packed.ptr());
     stored_.add_packed({packed.c_str(), packed.size()});
     holding_ = true;
   }

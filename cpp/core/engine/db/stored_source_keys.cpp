@@ -1,7 +1,6 @@
 #include "db/stored_source_keys.hpp"
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "db/md5.hpp"
@@ -37,11 +36,9 @@ std::uint64_t stored_source_key(std::string_view source, std::string_view target
 }
 
 void StoredSourceKeys::add_packed(std::string_view packed) {
-  if (packed.size() % sizeof(std::uint64_t) != 0)
-    throw std::invalid_argument("stored source keys: not a whole number of 8-byte keys");
   keys_.reserve(keys_.size() + packed.size() / sizeof(std::uint64_t));
   const auto* bytes = reinterpret_cast<const unsigned char*>(packed.data());
-  for (std::size_t at = 0; at < packed.size(); at += sizeof(std::uint64_t))
+  for (std::size_t at = 0; at + sizeof(std::uint64_t) <= packed.size(); at += sizeof(std::uint64_t))
     keys_.insert(key_of(bytes + at));
 }
 

@@ -20,8 +20,8 @@ std::uint64_t stored_source_key(std::string_view source, std::string_view target
 // the key need not be exact.
 class StoredSourceKeys {
  public:
-  // Takes keys of 8 bytes each, end to end, as the server aggregates them; throws
-  // std::invalid_argument when the bytes are not whole keys.
+  // Takes keys of 8 bytes each, end to end, as the server aggregates them (whole keys only:
+  // the caller checks the length).
   void add_packed(std::string_view packed);
   bool holds(std::uint64_t key) const { return keys_.count(key) != 0; }
   std::size_t size() const { return keys_.size(); }
