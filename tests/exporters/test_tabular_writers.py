@@ -102,6 +102,20 @@ def test_xlsx_holds_the_same_cells(tmp_path):
     assert padded(sheet_rows(target), len(FIELDS)) == expected
 
 
+def test_xlsx_declares_the_range_of_cells_it_holds(tmp_path):
+    # The range the sheet declares (read-only openpyxl reads it) is the one its cells span
+    # (openpyxl counts them when it loads the whole sheet).
+    target = tmp_path / "out.xlsx"
+    export_xlsx(tricky_document(), target)
+    declared = openpyxl.load_workbook(target, read_only=True)
+    try:
+        assert declared["Sheet1"].calculate_dimension() == (
+            openpyxl.load_workbook(target)["Sheet1"].dimensions
+        )
+    finally:
+        declared.close()
+
+
 # Texts XML cannot carry, and texts that already look like the spreadsheet escape of one.
 AWKWARD = ["nul\x00inside", "bell\x07 and \x1f", "_x0041_ stays", "tab\tand_x00ZZ_"]
 

@@ -57,10 +57,11 @@ TEST(ErrorTable, AClassOutsideTheFamilyTypesIsANamedErrorOfItsModule) {
 }
 
 TEST(ErrorTable, ARowIsTheMessageOfAnErrorThatCarriesMore) {
-  const OSError os(ENOSPC, ErrorCode::xlsx_workbook_unwritable,
-                   error_message(ErrorCode::xlsx_workbook_unwritable, {"No space left"}));
+  const OSError os(
+      ENOSPC, ErrorCode::named_output_not_written,
+      error_message(ErrorCode::named_output_not_written, {"XLSX workbook", "No space left"}));
   EXPECT_EQ(os.errno_value, ENOSPC);
-  EXPECT_EQ(os.code, ErrorCode::xlsx_workbook_unwritable);
+  EXPECT_EQ(os.code, ErrorCode::named_output_not_written);
   EXPECT_STREQ(os.what(), "cannot write the XLSX workbook: No space left");
 
   const zip::ZipError zip_error(

@@ -300,17 +300,13 @@ namespace pavix {
   X(html_regen_no_place, "ValueError", "HTML regeneration of {!r}: the original has no place for the translation of unit {!r}") \
   X(idml_story_without_document_element, "ValueError", "IDML Story XML has no document element") \
   X(output_limit_exceeded, "ValueError", "{} exceeds its output limit") \
-  X(xlsx_packed_part_incomplete, "ValueError", "XLSX part {} is incomplete") \
   X(idml_story_unwritable, "RuntimeError", "cannot write the IDML Story {}") \
   X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
   X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
   X(json_i18n_path_empty, "ValueError", "JSON i18n export paths must contain at least one component") \
   X(json_i18n_key_clash, "ValueError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
-  X(xlsx_workbook_unreadable, "OSError", "cannot read the XLSX workbook: {}") \
-  X(xlsx_workbook_unwritable, "OSError", "cannot write the XLSX workbook: {}") \
   X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
   X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
-  X(xlsx_workbook_not_packed, "OSError", "the XLSX writer could not pack the workbook: {} ({})") \
   X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
   X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
