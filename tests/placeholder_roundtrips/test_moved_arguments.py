@@ -152,27 +152,18 @@ NUMBERED = {
     "gcc-internal-format",
     "gfc-internal-format",
 }
+brace_names = named_placeholders(r"\{\w+\}")
 # Numbered and named placeholders move as they are.
 KEYED = [
     ("c-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     ("python-format", "Copied %(a)s to %(b)d", "Kopiert %(a)s nach %(b)d", printf_arguments),
-    (
-        "python-brace-format",
-        "Copied {a} to {b}",
-        "Kopiert {a} nach {b}",
-        named_placeholders(r"\{\w+\}"),
-    ),
+    ("python-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
     ("python-brace-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("object-pascal-format", "Copied %0:s to %1:d", "Kopiert %0:s nach %1:d", pascal_arguments),
     ("gcc-internal-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     ("java-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("csharp-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
-    (
-        "perl-brace-format",
-        "Copied {a} to {b}",
-        "Kopiert {a} nach {b}",
-        named_placeholders(r"\{\w+\}"),
-    ),
+    ("perl-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
     ("qt-format", "Copied %1 to %2", "Kopiert %1 nach %2", named_placeholders(r"%\d")),
     ("kde-format", "Copied %1 to %2", "Kopiert %1 nach %2", named_placeholders(r"%\d")),
     ("boost-format", "Copied %1% to %2%", "Kopiert %1% nach %2%", named_placeholders(r"%\d%")),
