@@ -81,10 +81,7 @@ def _msgfmt_refused(path, starts) -> set[int]:
     checked = subprocess.run(
         ["msgfmt", "-c", "-o", "/dev/null", str(path)], capture_output=True, text=True
     )
-    lines = {
-        int(found.group(1))
-        for found in re.finditer(r":(\d+): (?!warning)", checked.stderr)
-    }
+    lines = {int(found.group(1)) for found in re.finditer(r":(\d+): (?!warning)", checked.stderr)}
     ends = [*starts[1:], 10**9]
     return {
         number

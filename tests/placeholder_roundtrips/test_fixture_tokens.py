@@ -126,7 +126,7 @@ def test_moved_tokens_take_their_arguments_along(flag, msgid, old, written, tmp_
 
 @pytest.mark.parametrize(
     ("flag", "msgid", "old"),
-    [("python-format", "%s of %d", "%s de %d"), ("c-format", "%*d of %d", "%*d de %d")],
+    [("python-format", "%s of %d", "%s de %d"), ("lua-format", "%s of %d", "%s de %d")],
 )
 def test_a_keyless_placeholder_that_cannot_name_its_argument_is_not_moved(
     flag, msgid, old, tmp_path

@@ -58,7 +58,7 @@ def printf_arguments(text):
 
 
 def brace_arguments(text):
-    """"{}" takes the next argument, "{n}" argument n."""
+    """ "{}" takes the next argument, "{n}" argument n."""
     taken, following = [], 0
     for match in re.finditer(r"\{(\d*)\}", text):
         if match.group(1):
@@ -126,6 +126,9 @@ KEYLESS = [
     ("librep-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
     ("gcc-internal-format", "Copied %qs to %d", "Kopiert %qs nach %d", printf_arguments),
     ("gfc-internal-format", "Copied %s to %d at %L", "Kopiert %s nach %d bei %L", printf_arguments),
+    # A "*" width or precision takes an argument of its own, before its placeholder's.
+    ("c-format", "Copied %-*s to %d", "Kopiert %-*s nach %d", printf_arguments),
+    ("c-format", "Copied %s to %.*s", "Kopiert %s nach %.*s", printf_arguments),
 ]
 # The formats whose moved keyless placeholders are numbered in a form msgfmt -c accepts; the
 # others are refused.
@@ -149,17 +152,18 @@ NUMBERED = {
     "gcc-internal-format",
     "gfc-internal-format",
 }
+brace_names = named_placeholders(r"\{\w+\}")
 # Numbered and named placeholders move as they are.
 KEYED = [
     ("c-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     ("python-format", "Copied %(a)s to %(b)d", "Kopiert %(a)s nach %(b)d", printf_arguments),
-    ("python-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", named_placeholders(r"\{\w+\}")),
+    ("python-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
     ("python-brace-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("object-pascal-format", "Copied %0:s to %1:d", "Kopiert %0:s nach %1:d", pascal_arguments),
     ("gcc-internal-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     ("java-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("csharp-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
-    ("perl-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", named_placeholders(r"\{\w+\}")),
+    ("perl-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
     ("qt-format", "Copied %1 to %2", "Kopiert %1 nach %2", named_placeholders(r"%\d")),
     ("kde-format", "Copied %1 to %2", "Kopiert %1 nach %2", named_placeholders(r"%\d")),
     ("boost-format", "Copied %1% to %2%", "Kopiert %1% nach %2%", named_placeholders(r"%\d%")),
@@ -210,7 +214,9 @@ def _written(road, original, tmp_path):
 
 
 @pytest.mark.parametrize("road", ROADS)
-@pytest.mark.parametrize(("flag", "msgid", "old", "reader"), KEYLESS, ids=[row[0] for row in KEYLESS])
+@pytest.mark.parametrize(
+    ("flag", "msgid", "old", "reader"), KEYLESS, ids=[row[0] for row in KEYLESS]
+)
 def test_moved_keyless_placeholders_are_numbered_or_refused(
     flag, msgid, old, reader, road, tmp_path
 ):

@@ -77,13 +77,17 @@ def test_translated_target_keeping_every_token_resolves(text, syntaxes):
         assert "cannot name it" in str(error)
         assert any(e.attributes["pavix.placeholder.syntax"] not in NUMBERED for e in keyless)
         return
-    # A moved keyless placeholder may name its argument ("%2$s", "{1}"): the number written
-    # must be the one its place in the source gave it.
+    # A moved keyless placeholder may name its argument ("%2$s", "{1}", "~1@*~a"): the number
+    # written must be the one its place in the source gave it.
     pieces = []
     for entry in reversed(entries):
         original = entry.original_text
         key = entry.attributes["pavix.placeholder.key"]
-        if original[:1] in "%{" and key.startswith("@"):
+        if original[:1] == "~" and key.startswith("@"):
+            # A Lisp directive is numbered by a goto before it, unless a directive beside it
+            # moves the arguments (then refused: lisp is not counted among NUMBERED).
+            pieces.append(f"(?:~{int(key[1:])}@\\*)?" + re.escape(original))
+        elif original[:1] in "%{" and key.startswith("@"):
             number = int(key[1:]) + (1 if original[0] == "%" else 0)
             suffix = "\\$" if original[0] == "%" else ""
             pieces.append(

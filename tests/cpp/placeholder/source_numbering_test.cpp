@@ -221,8 +221,9 @@ TEST(ArgumentOrder, AMovedPlaceholderThatCannotBeNumberedIsRefused) {
                PlaceholderError);
   // A Lisp directive is numbered by a goto, unless another directive moves the arguments.
   EXPECT_EQ(numbered({keyless("lisp", 1, "~D"), keyless("lisp", 0, "~A")}), "~1@*~D ~0@*~A ");
-  EXPECT_THROW(numbered({keyless("lisp", 1, "~D"), keyless("lisp", 0, "~A"), keyless("lisp", 2, "~P")}),
-               PlaceholderError);
+  EXPECT_THROW(
+      numbered({keyless("lisp", 1, "~D"), keyless("lisp", 0, "~A"), keyless("lisp", 2, "~P")}),
+      PlaceholderError);
   // In place it is left as it is.
   EXPECT_EQ(numbered({keyless("python-percent", 0, "%s"), keyless("python-percent", 1, "%d")}),
             "%s %d ");

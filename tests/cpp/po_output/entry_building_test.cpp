@@ -54,14 +54,15 @@ TEST(EntryBuilding, PluralFormsOfOneEntryJoin) {
   EXPECT_TRUE(entries[0].extracted_comments.empty());
 }
 
-TEST(EntryBuilding, NpluralsDropsFormsBeyondIt) {
+TEST(EntryBuilding, AFormBeyondNpluralsIsKept) {
   auto units = [] {
     UnitList list;
     list.emplace_back("m", plural_form("m", "a", "ms", "0"));
     list.emplace_back("m[2]", plural_form("ms", "c", "ms", "2"));
     return list;
   };
-  EXPECT_EQ(build(units(), 2)[0].plural_forms.size(), 1u);
+  // A TMX or XLIFF export holds it as the unit it is; a catalogue's check refuses it.
+  EXPECT_EQ(build(units(), 2)[0].plural_forms.size(), 2u);
   EXPECT_EQ(build(units())[0].plural_forms.size(), 2u);
 }
 

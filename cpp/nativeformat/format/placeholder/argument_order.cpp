@@ -45,9 +45,8 @@ std::string_view original_of(const unit::TagMapEntry& entry) {
 // The bare "*" arguments a printf placeholder takes before its own.
 std::size_t bare_stars(PlaceholderSyntax syntax, std::string_view original) {
   const auto stars = printf_stars(syntax, original);
-  return static_cast<std::size_t>(std::ranges::count_if(stars, [](const PrintfStar& star) {
-    return !star.number.has_value();
-  }));
+  return static_cast<std::size_t>(std::ranges::count_if(
+      stars, [](const PrintfStar& star) { return !star.number.has_value(); }));
 }
 
 // The first argument (from 0) a placeholder stands for: by its place, or by its number.
@@ -127,8 +126,7 @@ std::optional<Insertions> numbering(PlaceholderSyntax syntax, std::string_view o
 bool plain_tilde_directives(std::string_view text) {
   static constexpr ByteSet kParameters("0123456789,:@+-");
   static constexpr ByteSet kDirectives("%&|~\nAaSsWwDdBbOoXxCcFfEeGgRr$");
-  for (std::size_t at = text.find('~'); at != std::string_view::npos;
-       at = text.find('~', at + 1)) {
+  for (std::size_t at = text.find('~'); at != std::string_view::npos; at = text.find('~', at + 1)) {
     std::size_t i = at + 1;
     while (i < text.size() && (kParameters.contains(text[i]) || text[i] == '\'')) {
       i += text[i] == '\'' ? 2 : 1;  // "'c" is a parameter made of a character
@@ -177,7 +175,8 @@ void number_family(std::span<const PlacedPlaceholder> placed, std::string_view t
       found.emplace_back(offset + at, std::move(number));
   }
   // Numbered and keyless codes mixed by the choice of codes, not by the text they stand for.
-  const bool mixed = written_numbered && !first_keyless.empty() && !(meant_numbered && meant_keyless);
+  const bool mixed =
+      written_numbered && !first_keyless.empty() && !(meant_numbered && meant_keyless);
   if (moved.empty() && !mixed) return;
   if (family == PlaceholderFamily::tilde && !plain_tilde_directives(text)) numberable = false;
   if (!numberable) fail_unnumbered_argument_moved(moved.empty() ? first_keyless : moved);
@@ -210,14 +209,13 @@ std::optional<std::string> argument_number(PlaceholderSyntax syntax, std::string
                                            std::size_t index) {
   if (!printf_stars(syntax, original).empty()) return std::nullopt;
   auto insertions = numbering(syntax, original, index);
-  if (!insertions || insertions->size() != 1 || insertions->front().first != 1)
-    return std::nullopt;
+  if (!insertions || insertions->size() != 1 || insertions->front().first != 1) return std::nullopt;
   return std::move(insertions->front().second);
 }
 
 std::vector<std::pair<std::size_t, std::string>> argument_numbers(
-    std::span<const PlacedPlaceholder> placed, std::string_view text,
-    const KeylessArguments& first, bool date_format) {
+    std::span<const PlacedPlaceholder> placed, std::string_view text, const KeylessArguments& first,
+    bool date_format) {
   Insertions insertions;
   for (const PlaceholderFamily family :
        {PlaceholderFamily::printf, PlaceholderFamily::brace, PlaceholderFamily::object_pascal,

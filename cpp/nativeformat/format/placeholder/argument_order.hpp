@@ -51,7 +51,7 @@ std::optional<std::string> argument_number(PlaceholderSyntax syntax, std::string
 // date format (`date_format`, see is_date_format) percent placeholders are directives that take
 // no argument: they are never numbered.
 std::vector<std::pair<std::size_t, std::string>> argument_numbers(
-    std::span<const PlacedPlaceholder> placed, std::string_view text,
-    const KeylessArguments& first, bool date_format = false);
+    std::span<const PlacedPlaceholder> placed, std::string_view text, const KeylessArguments& first,
+    bool date_format = false);
 
 }  // namespace pavix::placeholder

@@ -243,7 +243,8 @@ Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderS
   const auto next_is = [&](char c) { return i < text.size() && text[i] == c; };
   // "%2$s" numbers its argument.
   std::optional<ByteRange> key;
-  if (const std::size_t end = digits_end(text, i); end > i && end < text.size() && text[end] == '$') {
+  if (const std::size_t end = digits_end(text, i);
+      end > i && end < text.size() && text[end] == '$') {
     key = ByteRange{i, end};
     i = end + 1;
   }

@@ -39,7 +39,8 @@ std::string taken_argument(PlaceholderSyntax syntax, std::string_view key,
     for (const PrintfStar& star : printf_stars(syntax, *original)) stars += !star.number;
     if (stars > 0 && syntax_family(syntax) == PlaceholderFamily::printf) {
       return std::string(1, family_letter(syntax)) + "#" +
-             std::to_string(*keyless_index(key) + *first_argument(PlaceholderFamily::printf) + stars);
+             std::to_string(*keyless_index(key) + *first_argument(PlaceholderFamily::printf) +
+                            stars);
     }
   }
   return placeholder_argument(syntax, key);

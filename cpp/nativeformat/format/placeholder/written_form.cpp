@@ -151,7 +151,8 @@ std::vector<PrintfStar> printf_stars(PlaceholderSyntax syntax, std::string_view 
     const std::size_t end = digits_end(measure, at + 1);
     if (end > at + 1 && end < measure.size() && measure[end] == '$') {
       std::uint64_t number = 0;
-      const auto [last, error] = std::from_chars(measure.data() + at + 1, measure.data() + end, number);
+      const auto [last, error] =
+          std::from_chars(measure.data() + at + 1, measure.data() + end, number);
       if (error == std::errc{}) star.number = number;
     }
     stars.push_back(star);

@@ -104,8 +104,12 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A Python brace format string as gettext reads it. A field is "{", a name (an identifier or
 // a number), ".attribute" and "[index]" parts, an optional ":" format spec, and "}"; "{{" and
@@ -189,7 +193,8 @@ class BraceReader {
   // [[fill]align][sign][#][0][width][.precision][type]
   void standard_spec() {
     constexpr std::string_view align = "<>=^";
-    if (at_ + 1 < text_.size() && text_[at_] != '{' && align.find(text_[at_ + 1]) != std::string_view::npos) {
+    if (at_ + 1 < text_.size() && text_[at_] != '{' &&
+        align.find(text_[at_ + 1]) != std::string_view::npos) {
       at_ += 2;
     } else if (next_in(align)) {
       ++at_;

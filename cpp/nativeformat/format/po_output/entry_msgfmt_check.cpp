@@ -70,8 +70,9 @@ std::vector<FormRefusal> msgfmt_refusals(const PoEntry& entry) {
                   [&](const auto& form) { return separator(form.second); }) ||
       std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
                   [&](const PoFormRow& row) { return separator(row.target); })) {
-    return {{0, {ErrorCode::po_msgfmt_context_separator,
-                 error_text(ErrorCode::po_msgfmt_context_separator, {})}}};
+    return {{0,
+             {ErrorCode::po_msgfmt_context_separator,
+              error_text(ErrorCode::po_msgfmt_context_separator, {})}}};
   }
   // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
   // untranslated entry.
