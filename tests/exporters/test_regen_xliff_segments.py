@@ -206,14 +206,20 @@ CODES_AROUND_SEGMENTS = {
 }
 
 
+def _read_with_the_idiom(original, text: str):
+    """The file `text`, written at `original` and read, each unit's target the README's idiom."""
+    original.write_text(text, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    for unit in document.data.values():
+        unit.target = "[xx] " + unit.source
+    return document
+
+
 @pytest.mark.parametrize("shape", CODES_AROUND_SEGMENTS)
 def test_codes_stay_where_the_source_segment_has_them(tmp_path, shape):
     source, seg_source, target, expected = CODES_AROUND_SEGMENTS[shape]
     original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
-    original.write_text(_unit(source, seg_source, target), encoding="utf-8")
-    document = pavix.parse.xliff(str(original))
-    for unit in document.data.values():
-        unit.target = "[xx] " + unit.source
+    document = _read_with_the_idiom(original, _unit(source, seg_source, target))
     regen.xliff(document, original, output)
     assert _markup(_target(output, "u")) == f"<target>{expected}</target>"
 
@@ -278,10 +284,7 @@ SEGMENTED_UNITS = {
 def test_a_segmented_units_new_target_has_the_seg_sources_segments(tmp_path, shape):
     source, seg_source, target, expected = SEGMENTED_UNITS[shape]
     original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
-    original.write_text(_segmented_unit(source, seg_source, target), encoding="utf-8")
-    document = pavix.parse.xliff(str(original))
-    for unit in document.data.values():
-        unit.target = "[xx] " + unit.source
+    document = _read_with_the_idiom(original, _segmented_unit(source, seg_source, target))
     if isinstance(expected, Refused):
         with pytest.raises(ValueError, match=r"'u' names none of the 2 segments") as raised:
             regen.xliff(document, original, output)

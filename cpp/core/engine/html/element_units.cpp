@@ -135,27 +135,24 @@ bool is_shown_code(const inline_codes::SegmentPart& part,
   return code != codes.end() && is_standalone_tag(code->original_name);
 }
 
-// Trims the block's outer edges: the white space before its first shown content and after its
-// last. Codes that open or close an element pass; the space beside an image or a line break
-// stays.
+// Trims the block's outer edges: the start of its first text run and the end of its last,
+// unless an image or a line break stands before (after) that run, whose space beside it is
+// the sentence's. Codes that open or close an element pass.
 void trim_parts(inline_codes::SegmentContent& content) {
   auto& parts = content.parts;
-  for (std::size_t at = 0; at < parts.size() && !is_shown_code(parts[at], content.codes);) {
-    if (parts[at].is_code) {
-      ++at;
-      continue;
-    }
-    parts[at].value = std::string(trim_start(parts[at].value));
-    if (!parts[at].value.empty()) break;
-    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto it = parts.begin(); it != parts.end(); ++it) {
+    if (is_shown_code(*it, content.codes)) break;
+    if (it->is_code) continue;
+    it->value = std::string(trim_start(it->value));
+    if (it->value.empty()) parts.erase(it);
+    break;
   }
-  for (std::size_t end = parts.size(); end > 0 && !is_shown_code(parts[end - 1], content.codes);
-       --end) {
-    auto& part = parts[end - 1];
-    if (part.is_code) continue;
-    part.value = std::string(trim_end(part.value));
-    if (!part.value.empty()) break;
-    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(end - 1));
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (is_shown_code(*it, content.codes)) break;
+    if (it->is_code) continue;
+    it->value = std::string(trim_end(it->value));
+    if (it->value.empty()) parts.erase(std::next(it).base());
+    break;
   }
 }
 
