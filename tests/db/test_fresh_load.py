@@ -9,7 +9,7 @@ import pytest
 from tm_documents import commented, document, stored_at, stored_memory, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, StreamingStructure
-from pavix.db import fresh_rows
+from pavix.db import fresh_rows, operations
 from pavix.importers import import_tmx, import_xliff
 
 
@@ -207,9 +207,11 @@ def test_another_target_locale_of_a_stored_source_goes_straight(memory, sql, cop
 def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
     memory, sql, fresh_dsn, copies, monkeypatch, new_database, road
 ):
-    """A concurrent load commits the row of an identity after this load found it missing and
+    """A concurrent writer commits the row of an identity after this load found it missing and
     before its copy: the copy meets the unique identity, and that batch and the rest of the
-    load are merged, storing what the merge stores when the other load came first."""
+    load are merged, storing what the merge stores when the other write came first. Loads take
+    their turns, so the writer is a load that does not (as a client writing the tables
+    directly does not)."""
     from pavix.db.connection import connect_sync
 
     shared = document([("other", "Shared", "Geteilt")])
@@ -235,6 +237,7 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
         return await noted(conn, batch)
 
     monkeypatch.setattr(fresh_rows, "copy_fresh_batch", other_load_stores_meanwhile)
+    monkeypatch.setattr(operations, "_LOAD_LOCK", "SELECT %s::text")
     copies.clear()
     try:
         stats = memory.load_sync(mine, progress=False, batch_size=1)
