@@ -91,13 +91,17 @@ def _given_locale(source):
 
 def _public_round_trip(source, fmt, folder):
     """The catalogue through the public writer; back through the converter and through the
-    public reader and PO writer."""
+    public reader and PO writer. Returns the file written and the refusal of the way back,
+    if any."""
     written = folder / f"public.{fmt}"
     document = pavix.parse.po(str(source), target_locale=_given_locale(source))
     getattr(write, fmt)(document, str(written))
-    _nativeformat.convert_interchange(str(written), str(folder / "converted.po"), fmt, "po")
-    write.po(getattr(pavix.parse, fmt)(str(written)), str(folder / "public.po"))
-    return written
+    try:
+        _nativeformat.convert_interchange(str(written), str(folder / "converted.po"), fmt, "po")
+        write.po(getattr(pavix.parse, fmt)(str(written)), str(folder / "public.po"))
+    except ValueError as error:
+        return written, error
+    return written, None
 
 
 @pytest.mark.parametrize("fmt", FORMATS)
@@ -108,7 +112,8 @@ def test_public_writers_keep_what_the_converter_keeps(corpus, fmt, tmp_path):
     for number, source in enumerate(sample):
         folder = tmp_path / str(number)
         folder.mkdir()
-        written.append(_public_round_trip(source, fmt, folder))
+        public_file, public_refusal = _public_round_trip(source, fmt, folder)
+        written.append(public_file)
         _nativeformat.convert_interchange(
             str(source),
             str(folder / f"native.{fmt}"),
@@ -127,7 +132,11 @@ def test_public_writers_keep_what_the_converter_keeps(corpus, fmt, tmp_path):
             assert not msgfmt_accepts(source), source.name
             assert "is past the nplurals" in str(error), source.name
             assert refused_units(error), source.name
+            # The public writer keeps those forms as units too, refused on the way back.
+            assert public_refusal is not None, source.name
+            assert refused_units(public_refusal), source.name
             continue
+        assert public_refusal is None, (source.name, str(public_refusal)[:300])
         native = _entries(folder / "native.po")
         assert _entries(folder / "converted.po") == native, source.name
         public = _entries(folder / "public.po")
@@ -145,7 +154,8 @@ def test_public_writers_keep_what_the_converter_keeps(corpus, fmt, tmp_path):
 def test_catalogue_comes_back_as_it_was(fmt, tmp_path):
     source = tmp_path / "ru.po"
     source.write_text(CATALOGUE, encoding="utf-8")
-    written = _public_round_trip(source, fmt, tmp_path)
+    written, refusal = _public_round_trip(source, fmt, tmp_path)
+    assert refusal is None, refusal
     original = _entries(source)
     assert _entries(tmp_path / "public.po") == original
     assert _entries(tmp_path / "converted.po") == original

@@ -131,7 +131,9 @@ def test_a_plural_entry_is_judged_as_msgfmt_judges_it(tmp_path, msgid, forms, re
         f"{msgid}[1]": Data(msgid, target=forms[1], plural=plural),
     }
     document = BaseStructure(source_locale="en", target_locale="de", data=units)
-    written_or_refused(document, tmp_path / "out.po", refused, msgid)
+    # The form at fault is named under its own id.
+    named = f"{msgid}[1]" if refused and "msgstr[1]" in refused else msgid
+    written_or_refused(document, tmp_path / "out.po", refused, named)
 
 
 LINE_FEED_REMEDY = (
@@ -148,7 +150,7 @@ def test_one_refusal_names_the_file_every_unit_and_what_to_do(tmp_path, streamed
         "Fine": Data("Fine", target="Gut"),
         "Files\n": Data("Files\n", target="Dateien"),
         "separator": Data("Fi\x04les", target="Dateien"),
-        # Both forms of one plural entry refused: the entry is listed once.
+        # Both forms of one plural entry refused: each is named under its own id.
         "\nFile": Data("\nFile", target="Datei", plural=Plural("\nFiles")),
         "\nFile[1]": Data("\nFiles", target="Dateien", plural=Plural("\nFiles")),
     }
@@ -160,7 +162,7 @@ def test_one_refusal_names_the_file_every_unit_and_what_to_do(tmp_path, streamed
         export_po(document, output)
     refused = "cannot be written as PO: its msgid and"
     assert str(raised.value) == (
-        f'nothing was written to "{output}": msgfmt -c would refuse 4 of its translation units:\n'
+        f'nothing was written to "{output}": msgfmt -c would refuse 5 of its translation units:\n'
         f'  translation unit "\\nFiles" {refused} msgstr do not both begin with a line feed, which'
         " msgfmt refuses\n"
         f'  translation unit "Files\\n" {refused} msgstr do not both end with a line feed, which'
@@ -170,6 +172,8 @@ def test_one_refusal_names_the_file_every_unit_and_what_to_do(tmp_path, streamed
         " reserves to separate msgctxt from msgid\n"
         f'  translation unit "\\nFile" {refused} msgstr[0] do not both begin with a line feed,'
         " which msgfmt refuses\n"
+        f'  translation unit "\\nFile[1]" (msgid "\\nFile") {refused} msgstr[1] do not both begin'
+        " with a line feed, which msgfmt refuses\n"
         f"{LINE_FEED_REMEDY}\n"
         "Remove U+0004 from those texts: gettext cannot hold it."
     )
