@@ -48,11 +48,15 @@ _carried_translation = _native.carried_translation
 
 
 def _written_source(unit):
-    """The unit's source as its file has it: its projected tokens restored."""
+    """The unit's source as its file has it: its projected tokens restored (as read when its
+    codes do not resolve them)."""
     source = unit.source
     if PROJECTED_TOKEN.search(source) is None:
         return source
-    return placeholders.resolve_data(unit).source
+    try:
+        return placeholders.resolve_data(unit).source
+    except ValueError:
+        return source
 
 
 def _tags_signature(unit):

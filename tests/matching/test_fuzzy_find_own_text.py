@@ -70,6 +70,18 @@ def test_units_sharing_a_match_text_each_find_their_own_first(tmp_path, order):
         assert found[1].kind == "exact"
 
 
+def test_a_unit_whose_codes_do_not_resolve_gives_way_without_failing_the_search(tmp_path):
+    entries = [("copy %s", "kopie %s", ["c-format"]), ("Copy %s", "Kopie %s", ["c-format"])]
+    catalogue = Pavix.parse(_write(tmp_path / "broken.po", entries))
+    [code] = catalogue.document.data["copy %s"].tags.source_tag_map.values()
+    code.attributes["pavix.placeholder.sequence"] = "x"
+    found = catalogue.fuzzy_find("Copy %s", limit=2)
+    assert [(result.unit_id, result.kind) for result in found] == [
+        ("Copy %s", "exact"),
+        ("copy %s", "exact"),
+    ]
+
+
 FLAGGED = re.compile(rb"^#,.*-format", re.MULTILINE)
 
 
