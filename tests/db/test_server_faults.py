@@ -18,8 +18,10 @@ from pavix.db.connection import connect_sync
 STORED = document(
     [(f"k{i}", f"Message {i} of the catalogue " * 4, f"Meldung {i}") for i in range(2000)]
 )
+# The stored units again, and many more: the units met are merged, in an order the server sorts.
 MORE = document(
-    [(f"j{i}", f"Another message {i} " * 4, f"Andere {i}") for i in range(20_000)], "en", "fr"
+    [(f"k{i}", f"Message {i} of the catalogue " * 4, f"Meldung {i}") for i in range(2000)]
+    + [(f"j{i}", f"Another message {i} " * 4, f"Andere {i}") for i in range(20_000)]
 )
 
 CALLS = {
@@ -92,7 +94,8 @@ def test_a_fault_the_server_reports_is_a_pavix_error_with_its_words(memory, fres
     finally:
         limited.close_sync()
     # Nothing of a failed load is stored.
-    assert memory.to_document_sync(source_locale="en", target_locale="fr").data == {}
+    stored = memory.to_document_sync(source_locale="en", target_locale="de").data
+    assert sorted(stored) == sorted(STORED.data)
 
 
 # The driver's error of each fault, the pavix error it becomes and the start of its message.

@@ -65,6 +65,8 @@ def containers_held(record):
 
 def test_a_read_unit_leaves_the_collector_once_enough_others_were_read(tmp_path, collector_off):
     units = list(po_units(tmp_path, RECENT * 2).values())
+    for unit in units[:RECENT]:
+        _ = unit.extensions  # made on its first read
     first_containers = [held for unit in units[:RECENT] for held in containers_held(unit)]
     for unit in units:
         _ = unit.comments

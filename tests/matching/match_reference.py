@@ -105,9 +105,11 @@ def reference_fuzzy_find(data, source, limit, threshold):
     results = []
     keep = max(4 * limit, limit + 16)
     applicable = 0
-    for unit_id, text in texts.items():
-        if text != query:
-            continue
+    # Of the units that share the query's match text, those whose source is the query as
+    # written come first (letter case, spacing and placeholder names do not change a match text).
+    exact = [unit_id for unit_id, text in texts.items() if text == query]
+    exact.sort(key=lambda unit_id: data[unit_id].source != source)
+    for unit_id in exact:
         translation = reference_translation(data[unit_id], source)
         entry = (translation is not None, 1.0, unit_id, "exact", translation)
         if translation is not None:
