@@ -103,7 +103,11 @@ _CASES = [
             ("src/pavix/office/backend.pyi", ("import_docx",)),
             ("src/pavix/parse/__init__.pyi", ("docx",)),
         ],
-        ("pavix._formats.docx.importing", "pavix.importers._dispatch", "pavix.office.backend"),
+        (
+            "pavix._formats.docx.importing",
+            "pavix.importers._dispatch",
+            "pavix._formats._shared.office.backend",
+        ),
     ),
     (
         "memory",
