@@ -195,13 +195,14 @@ def call_by_name(function, row, *, awaited=False, first=None):
     return f"return {'await ' if awaited else ''}{function}({arguments})"
 
 
-def checked_by_name(row, function, *, wrapped=None):
+def checked_by_name(row, function, *, wrapped=None, first=None):
     """The body of a function written from ``row`` that checks every argument once, through
     the module's checker ``_checks.<row's name>`` with each argument by name (taking back what
-    it hands on), then returns the call of ``function`` with them by name, handed to
-    ``wrapped`` where one is named."""
+    it hands on), then returns the call of ``function`` with them by name (after the value
+    ``first`` names, such as a class method's class), handed to ``wrapped`` where one is
+    named."""
     names = _parameter_names(row["parameters"], row["keywords"])
-    call = f"{function}({_by_name(names)})"
+    call = f"{function}({'' if first is None else first + ', '}{_by_name(names)})"
     return [
         f"({', '.join(names)},) = _checks.{row['name']}({_by_name(names)})",
         f"return {call if wrapped is None else f'{wrapped}({call})'}",

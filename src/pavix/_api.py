@@ -137,6 +137,7 @@ TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
+BYTES = ("instance", "bytes", bytes)
 INTEGER = ("integer", "int", None)
 MAPPING = ("instance", "collections.abc.Mapping", "collections.abc:Mapping")
 MAPPING_OR_NONE = (

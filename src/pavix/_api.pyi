@@ -37,6 +37,8 @@ PATH_OBJECT: tuple[str | tuple, ...]
 
 BOOL: tuple[str | type, ...]
 
+BYTES: tuple[str | type, ...]
+
 INTEGER: tuple[None | str, ...]
 
 MAPPING: tuple[str, ...]

@@ -527,7 +527,10 @@ _FACADE_ANNOTATIONS = {
 FACADE_READERS = (
     {
         "name": "parse",
-        "parameters": (param("cls", None), param("filepath", "str | os.PathLike[str]")),
+        "parameters": (
+            param("cls", None),
+            param("filepath", "str | os.PathLike[str]", check="PATH"),
+        ),
         "keywords": PROJECTION,
         "annotations": _FACADE_ANNOTATIONS,
         "returns": '"Pavix"',
@@ -536,7 +539,7 @@ FACADE_READERS = (
     },
     {
         "name": "parse_bytes",
-        "parameters": (param("cls", None), param("data", "bytes")),
+        "parameters": (param("cls", None), param("data", "bytes", check="BYTES")),
         "keywords": PROJECTION,
         "annotations": _FACADE_ANNOTATIONS,
         "returns": '"Pavix"',

@@ -107,7 +107,8 @@ struct Parameter {
   bool keyword_only = false;
   Check check = Check::any;
   // The "<expected>" of the type error, or the not_text message; with "{}" in it, the whole
-  // message of a refused type, "{}" standing for the type's name.
+  // message of any refusal of the argument, raised as it is, "{}" standing for the name of a
+  // refused value's type.
   std::string expected;
   bool refusal_template = false;
   // A class or tuple of classes, or the text "module:Name" of a class read at each check
@@ -427,10 +428,11 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     if (!checked) {
       if (parameter.check == Check::document && !PyErr_Occurred()) {
         refuse_document(self->name, args[i]);
-      } else if (self->naming == Naming::argument &&
-                 (parameter.refusal_template || (parameter.check == Check::bounded &&
-                                                 !PyErr_ExceptionMatches(PyExc_TypeError)))) {
-        // The parameter's own message, or a bound's, names the argument already.
+      } else if (parameter.refusal_template ||
+                 (self->naming == Naming::argument && parameter.check == Check::bounded &&
+                  !PyErr_ExceptionMatches(PyExc_TypeError))) {
+        // The parameter's own message, or (for a checker naming the argument alone) a
+        // bound's, is raised as it is.
       } else {
         name_the_argument(self, parameter);
       }
