@@ -186,7 +186,12 @@ def check_counts() -> dict[str, object]:
             check == "ANY" for table in tables for check in _row_checks(table)
         )
     }
-    texts = [path.read_text(encoding="utf-8") for path in sorted(PACKAGE.rglob("*.py"))]
+    # The rows' own check columns (``refused_as``) are no hand-written check.
+    texts = [
+        path.read_text(encoding="utf-8")
+        for path in sorted(PACKAGE.rglob("*.py"))
+        if path != PACKAGE / "_operations.py"
+    ]
     for kind, pattern in CHECK_CALLS.items():
         counts[f"hand-written check calls: {kind}"] = sum(
             len(pattern.findall(line)) for text in texts for line in _hand_written_lines(text)
