@@ -118,7 +118,7 @@ def _reader_checks(row):
             name,
             keyword_only,
             default,
-            (kind, f"{expected} object expected; got {{}}", accepted),
+            (kind, f"{expected} object expected; got {{type}}", accepted),
         )
         for name, keyword_only, default, check in parameters
         for kind, expected, accepted in (check,)

@@ -272,3 +272,15 @@ def test_a_checker_takes_the_arguments_by_name_in_order():
     assert checker(rows)(1, b=2) == (1, 2)
     with pytest.raises(TypeError, match="^f\\(\\): argument 'b': int object expected; got str$"):
         checker(rows)(a=1, b="2")
+
+
+def test_a_parameters_own_message_is_raised_as_it_is_by_any_checker():
+    # "{type}" shows the type as the package's type errors show it, "{}" as its name.
+    rows = (
+        ("b", False, "instance", "bool object expected; got {type}", bool),
+        ("s", False, "instance", "s has the wrong type: {}", str),
+    )
+    with pytest.raises(TypeError, match="^bool object expected; got None$"):
+        checker(rows)(None, "s")
+    with pytest.raises(TypeError, match="^s has the wrong type: NoneType$"):
+        checker(rows)(True, None)

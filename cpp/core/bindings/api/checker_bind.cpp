@@ -106,9 +106,8 @@ struct Parameter {
   Ref name;
   bool keyword_only = false;
   Check check = Check::any;
-  // The "<expected>" of the type error, or the not_text message; with "{}" in it, the whole
-  // message of any refusal of the argument, raised as it is, "{}" standing for the name of a
-  // refused value's type.
+  // The "<expected>" of the type error, or the not_text message; with "{}" or "{type}" in it,
+  // the whole message of any refusal of the argument, raised as it is (refuse_with_template).
   std::string expected;
   bool refusal_template = false;
   // A class or tuple of classes, or the text "module:Name" of a class read at each check
@@ -125,6 +124,9 @@ struct Checker {
 };
 
 PyTypeObject* checker_type = nullptr;
+
+// In a parameter's own message, where the refused value's type goes as type errors show it.
+constexpr const char kShownType[] = "{type}";
 
 Ref resolve_class(const Parameter& parameter) {
   if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;
@@ -298,12 +300,19 @@ void refuse_out_of_bounds(const Parameter& parameter) {
 }
 
 // Refuses `value` with the parameter's own message: its `expected` with "{}" standing for the
-// name of the value's type ("limit must be int, not {}").
+// name of the value's type ("limit must be int, not {}"), or "{type}" for the type as the
+// package's type errors show it ("bool object expected; got {type}").
 void refuse_with_template(const Parameter& parameter, PyObject* value) {
-  Ref type_name(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value)), "__name__"));
-  if (!type_name) return;
   std::string message = parameter.expected;
-  message.replace(message.find("{}"), 2, pavix::py::message_text(type_name.get()));
+  const size_t shown = message.find(kShownType);
+  Ref type_name(
+      shown != std::string::npos
+          ? pavix::py::type_display_name(value)
+          : PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value)), "__name__"));
+  if (!type_name) return;
+  const size_t at = shown != std::string::npos ? shown : message.find("{}");
+  message.replace(at, shown != std::string::npos ? std::strlen(kShownType) : 2,
+                  pavix::py::message_text(type_name.get()));
   pavix::py::set_error(pavix::ErrorCode::argument_refused, message);
 }
 
@@ -519,7 +528,8 @@ nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 3));
     if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
-    parameter.refusal_template = parameter.expected.find("{}") != std::string::npos;
+    parameter.refusal_template = parameter.expected.find("{}") != std::string::npos ||
+                                 parameter.expected.find(kShownType) != std::string::npos;
     parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 4));
     if (parameter.check == Check::bounded && (!PyTuple_Check(parameter.accepted.get()) ||
                                               PyTuple_GET_SIZE(parameter.accepted.get()) != 5)) {
