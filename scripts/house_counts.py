@@ -134,6 +134,97 @@ def python_counts() -> dict[str, object]:
     return counts
 
 
+# The hand-written ways of checking an argument, outside the blocks the generator writes:
+# the native record check, the modules' own helpers, and the refusals of values.
+CHECK_CALLS = {
+    "expect": re.compile(r"(?<![\w.])(?:_records\.)?expect\("),
+    "_expect/_check*": re.compile(r"(?<![\w.])(?:\w+\.)?(?:_expect|_check)\w*\("),
+    "refuse*": re.compile(r"(?<![\w.])(?:\w+\.)?_?refuse\w*\("),
+}
+MADE_START = "# Made from the rows by scripts/generate_operations.py"
+MADE_END = "# End of the functions made from the rows."
+
+
+def _hand_written_lines(text: str) -> list[str]:
+    """The code lines of ``text`` outside its blocks of made functions, without comments and
+    definitions."""
+    lines, made = [], False
+    for line in text.splitlines():
+        stripped = line.strip()
+        if stripped.startswith(MADE_START) or stripped == MADE_END:
+            made = stripped != MADE_END
+            continue
+        if not made and not stripped.startswith(("#", "def ", "async def ")):
+            lines.append(line)
+    return lines
+
+
+def _row_checks(value: object) -> list[object]:
+    """The check of every parameter in the rows below ``value`` (a row table of
+    ``pavix._operations``)."""
+    if isinstance(value, tuple) and len(value) == 4 and isinstance(value[0], str):
+        return [value[3]]
+    if isinstance(value, dict):
+        value = tuple(value.values())
+    if isinstance(value, tuple | list):
+        return [check for item in value for check in _row_checks(item)]
+    return []
+
+
+def check_counts() -> dict[str, object]:
+    """How the arguments are checked: parameters of the rows whose check is "ANY", the
+    hand-written check calls by kind, the imports of names a public path only re-exports made
+    by the format packages, and the lines of the unchecked writers."""
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("_rows", PACKAGE / "_operations.py")
+    rows = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(rows)
+    tables = [getattr(rows, name) for name in dir(rows) if name.isupper()]
+    counts: dict[str, object] = {
+        '"ANY" checks in the rows (tables sharing a group count it again)': sum(
+            check == "ANY" for table in tables for check in _row_checks(table)
+        )
+    }
+    # The rows' own check columns (``refused_as``) are no hand-written check.
+    texts = [
+        path.read_text(encoding="utf-8")
+        for path in sorted(PACKAGE.rglob("*.py"))
+        if path != PACKAGE / "_operations.py"
+    ]
+    for kind, pattern in CHECK_CALLS.items():
+        counts[f"hand-written check calls: {kind}"] = sum(
+            len(pattern.findall(line)) for text in texts for line in _hand_written_lines(text)
+        )
+    public = _public_modules()
+    modules = import_graph.module_names(PACKAGE)
+    reexported = 0
+    for path in sorted((PACKAGE / "_formats").rglob("*.py")):
+        for node in ast.walk(ast.parse(path.read_text(encoding="utf-8"))):
+            if (
+                isinstance(node, ast.ImportFrom)
+                and node.module in public
+                and not any(part.startswith("_") for part in node.module.split("."))
+            ):
+                held = ast.parse(public[node.module].read_text(encoding="utf-8"))
+                imported = {
+                    alias.asname or alias.name
+                    for statement in held.body
+                    if isinstance(statement, ast.ImportFrom)
+                    for alias in statement.names
+                }
+                reexported += sum(
+                    alias.name in imported and f"{node.module}.{alias.name}" not in modules
+                    for alias in node.names
+                )
+    counts["names _formats imports through a public path"] = reexported
+    unchecked = PACKAGE / "_writing" / "unchecked.py"
+    counts["lines of _writing/unchecked.py"] = (
+        len(unchecked.read_text(encoding="utf-8").splitlines()) if unchecked.exists() else 0
+    )
+    return counts
+
+
 def _cpp_files(folder: Path) -> list[Path]:
     return sorted(p for p in folder.rglob("*") if p.suffix in (".cpp", ".hpp", ".h"))
 
@@ -189,7 +280,7 @@ def cpp_counts() -> dict[str, object]:
 
 
 def main() -> int:
-    for name, value in {**python_counts(), **cpp_counts()}.items():
+    for name, value in {**python_counts(), **check_counts(), **cpp_counts()}.items():
         print(f"{name}: {value}")
     return 0
 

@@ -195,6 +195,20 @@ def call_by_name(function, row, *, awaited=False, first=None):
     return f"return {'await ' if awaited else ''}{function}({arguments})"
 
 
+def checked_by_name(row, function, *, wrapped=None, first=None):
+    """The body of a function written from ``row`` that checks every argument once, through
+    the module's checker ``_checks.<row's name>`` with each argument by name (taking back what
+    it hands on), then returns the call of ``function`` with them by name (after the value
+    ``first`` names, such as a class method's class), handed to ``wrapped`` where one is
+    named."""
+    names = _parameter_names(row["parameters"], row["keywords"])
+    call = f"{function}({'' if first is None else first + ', '}{_by_name(names)})"
+    return [
+        f"({', '.join(names)},) = _checks.{row['name']}({_by_name(names)})",
+        f"return {call if wrapped is None else f'{wrapped}({call})'}",
+    ]
+
+
 def unchecked_functions(rows):
     """The unchecked function below the target of each row, as "module:name" for
     ``checked_functions``: ``_<target>_with`` of the module of
@@ -676,3 +690,98 @@ def memory_methods(rows, body, *, blocking_twins):
             }
         )
     return functions
+
+
+def _class_home(name):
+    """The module of the package whose source defines the class ``name``: where the code lives,
+    whatever public path the class names as its module."""
+    import ast
+    from pathlib import Path
+
+    import pavix
+
+    package = Path(pavix.__file__).parent
+    for path in sorted(package.rglob("*.py")):
+        tree = ast.parse(path.read_text(encoding="utf-8"))
+        if any(isinstance(node, ast.ClassDef) and node.name == name for node in tree.body):
+            parts = path.relative_to(package.parent).with_suffix("").parts
+            return ".".join(parts[:-1] if parts[-1] == "__init__" else parts)
+    raise LookupError(f"no module of the package defines the class {name}")
+
+
+def _default_text(default):
+    """A row's default as source text, and the (module, name) import the text needs, or None:
+    a value named by ``Named`` is imported from where its enumeration is defined."""
+    if not isinstance(default, _operations.Named):
+        return repr(default), None
+    owner = default.split(".")[0]
+    return default, (_class_home(owner), owner)
+
+
+def _import_lines(imports):
+    """One ``from module import a, b`` line per module of the (module, name) pairs."""
+    modules = {}
+    for module, name in imports:
+        modules.setdefault(module, set()).add(name)
+    return [
+        f"from {module} import {', '.join(sorted(modules[module]))}" for module in sorted(modules)
+    ]
+
+
+def detected_reading(rows):
+    """The entry of ``_format_reading``: for each reading row of ``rows``
+    (``pavix._operations.READERS``), by its format's detected name (the row's name in capitals),
+    a record of the format's unchecked function of each form (imported by the call, so a
+    detected read loads only its own format) and the arguments each takes besides the path and
+    the projection record, at the row's defaults written out (the tabular options as their
+    record)."""
+    from pavix import importers
+
+    branch = " " * 12
+    statements = ["match format_name:"]
+    for row in rows:
+        functions, defaults, imports = {}, {}, set()
+        for form in row["forms"]:
+            public = _operations.form_name(row["name"], form)
+            module = getattr(importers, public).__module__
+            imports.add((module, f"_{public}_with"))
+            functions[form] = f"_{public}_with"
+            values = {}
+            for name, _annotation, default, _check in (
+                *row["parameters"][1:],
+                *_operations.form_keywords(row, form),
+            ):
+                if (
+                    name in _operations.PROJECTION_FIELDS
+                    or name in _operations.TABULAR_IMPORT_FIELDS
+                ):
+                    continue
+                values[name], needed = _default_text(default)
+                imports.add(needed)
+            if row["records"]:
+                values["options"] = tabular_record("import_options", ())
+                imports.add(("pavix._formats._shared.tabular", "import_options"))
+            defaults[form] = "{" + ", ".join(f"{k!r}: {v}" for k, v in values.items()) + "}"
+        record = (
+            "FormatReading(functions={"
+            + ", ".join(f"{form!r}: {function}" for form, function in functions.items())
+            + "}, defaults={"
+            + ", ".join(f"{form!r}: {text}" for form, text in defaults.items())
+            + "})"
+        )
+        lines = [f"    case {row['name'].upper()!r}:"]
+        lines += [branch + line for line in _import_lines(imports - {None})]
+        lines.append(f"{branch}return {record}")
+        statements.append("\n".join(lines))
+    statements.append("return None")
+    return [
+        {
+            "name": "_format_reading",
+            "parameters": (("format_name", "str", _operations.REQUIRED),),
+            "keywords": (),
+            "returns": "FormatReading | None",
+            "doc": "The reading record of the format detected as ``format_name``, its functions "
+            "imported now;\n    None for a format no reader takes.",
+            "body": statements,
+        }
+    ]

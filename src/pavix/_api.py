@@ -137,6 +137,7 @@ TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
+BYTES = ("instance", "bytes", bytes)
 INTEGER = ("integer", "int", None)
 MAPPING = ("instance", "collections.abc.Mapping", "collections.abc:Mapping")
 MAPPING_OR_NONE = (
@@ -195,8 +196,35 @@ _PIPELINE_CHECKS = {
 }
 
 
+# The numbers a bounded check takes, and how its refusal of another type names them.
+_NUMBERS = {"INTEGER": (int, "int"), "NUMBER": ((int, float), "float")}
+
+
+def bounded(kind, lowest, highest, above, beyond):
+    """The native checker's (check, expected, accepted) of ``pavix._operations.bounded``: the
+    refusal of a value out of bounds is made now, by the row ``beyond``, for the checker to
+    raise as it is."""
+    from pavix._error_table import ErrorCode, make_error
+
+    classes, expected = _NUMBERS[kind]
+    refusal = None if beyond is None else make_error(getattr(ErrorCode, beyond))
+    return ("bounded", expected, (classes, lowest, highest, above, refusal))
+
+
+def refused_as(check, row, name):
+    """``check`` (the native checker's triple) refusing a value of another type by the Python
+    message row ``row``, as the argument ``name``'s own message."""
+    from pavix._error_table import ErrorCode
+
+    text = getattr(ErrorCode, row).value[1]
+    template = text.replace("{}", name, 1) if text.count("{}") == 2 else text
+    return (check[0], template, check[2])
+
+
 def _check_of(check, names, pipeline):
     """The native checker's (check, expected, accepted) of a row's check."""
+    if isinstance(check, tuple) and check[0] == "bounded":
+        return bounded(*check[1:])
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
         enumeration = names[check[1]]
         if check[0] == "member_or_text":
@@ -330,17 +358,18 @@ def _native_checks(parameters):
     return tuple((name, keyword_only, *check) for name, keyword_only, _, check in parameters)
 
 
-def checkers(rows, prefix=""):
+def checkers(rows, prefix="", naming="call"):
     """The native checkers of a public module's rows, as attributes named after the rows: each
     checks the arguments its written function hands it by the row's parameters and returns
     them (as they are passed on) in order, for the function to call the one doing the work.
-    A refused argument is named with ``prefix`` and the row's name ("Pavix.parse()")."""
+    A refused argument is named with ``prefix`` and the row's name ("Pavix.parse()"), or, with
+    ``naming`` "argument", by its own name alone ("limit: ...")."""
     from types import SimpleNamespace
 
     from pavix.pavixcore import api as _native
 
     return SimpleNamespace(
-        **{row[0]: _native.checker(prefix + row[0], _native_checks(row[3])) for row in rows}
+        **{row[0]: _native.checker(prefix + row[0], _native_checks(row[3]), naming) for row in rows}
     )
 
 

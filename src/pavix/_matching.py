@@ -19,8 +19,7 @@ into provides:
 
 from collections.abc import Mapping
 
-from pavix import placeholders
-from pavix._error_table import ErrorCode, make_error
+from pavix import _api, _operations, placeholders
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     best_first,
@@ -154,19 +153,46 @@ class _TokenIndex(Mapping):
         return len(self._index.distinct_tokens())
 
 
+# The checker of each row of the facade's searches.
+_checks = _api.checkers(
+    [
+        (
+            row["name"],
+            "",
+            "",
+            _api._forwarded_signature(row["parameters"][1:], row["keywords"], {}),
+        )
+        for row in (_operations.FACADE_FUZZY_FIND,)
+    ],
+    naming="argument",
+)
+
+
 class _MatchingMixin:
     """Exact and fuzzy matching over the facade's document (see the module's docstring)."""
 
     __slots__ = ()
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     {
+    #         **_operations.FACADE_FUZZY_FIND,
+    #         "body": made.checked_by_name(_operations.FACADE_FUZZY_FIND, "self._fuzzy_find"),
+    #     }
+    # ]
     def fuzzy_find(self, source: str, limit: int = 10, threshold: float = 0.0) -> list[MatchResult]:
         """Units whose sources equal or resemble `source`, best first, at most `limit`."""
-        _records.expect(source, str, "source: str")
-        _records.expect(limit, int, "limit: int")
-        _records.expect(threshold, (int, float), "threshold: float")
-        _records.expect_at_least(limit, 1, "limit")
-        if threshold < 0.0 or threshold > 1.0:
-            raise make_error(ErrorCode.threshold_must_between_0_0_1)
+        (
+            source,
+            limit,
+            threshold,
+        ) = _checks.fuzzy_find(source=source, limit=limit, threshold=threshold)
+        return self._fuzzy_find(source=source, limit=limit, threshold=threshold)
+
+    # End of the functions made from the rows.
+
+    def _fuzzy_find(self, source, limit, threshold):
+        """``fuzzy_find`` once its row has checked its arguments."""
         index = self._current_match_index()
         if not index.holds_projected_tokens or PROJECTED_TOKEN.search(source):
             # No unit holds the token form a projected query would be looked up in, or the

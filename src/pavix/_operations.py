@@ -35,6 +35,22 @@ def member_or_text_named(name):
     return ("member_or_text", name)
 
 
+def bounded(kind, lowest=None, highest=None, *, above=False, beyond=None):
+    """The check of a number within bounds: of ``kind`` ("INTEGER" an int, "NUMBER" an int or
+    a float; never a bool), at least ``lowest`` (above it, with ``above``) and at most
+    ``highest``. A value out of bounds is refused by the Python message row ``beyond`` (a name
+    of ``pavix._error_rows``), else as below the lowest ("limit must be at least 1")."""
+    return ("bounded", kind, lowest, highest, above, beyond)
+
+
+def refused_as(check, row):
+    """``check``, whose refusal of a value of another type is the Python message row ``row``
+    (a name of ``pavix._error_rows``, given the argument's name where it has two blanks and
+    the value's type name): the memory's checks keep the messages their calls have always
+    given."""
+    return ("refused_as", check, row)
+
+
 def param(name, annotation, default=REQUIRED, check="ANY"):
     return (name, annotation, default, check)
 
@@ -511,7 +527,10 @@ _FACADE_ANNOTATIONS = {
 FACADE_READERS = (
     {
         "name": "parse",
-        "parameters": (param("cls", None), param("filepath", "str | os.PathLike[str]")),
+        "parameters": (
+            param("cls", None),
+            param("filepath", "str | os.PathLike[str]", check="PATH"),
+        ),
         "keywords": PROJECTION,
         "annotations": _FACADE_ANNOTATIONS,
         "returns": '"Pavix"',
@@ -520,7 +539,7 @@ FACADE_READERS = (
     },
     {
         "name": "parse_bytes",
-        "parameters": (param("cls", None), param("data", "bytes")),
+        "parameters": (param("cls", None), param("data", "bytes", check="BYTES")),
         "keywords": PROJECTION,
         "annotations": _FACADE_ANNOTATIONS,
         "returns": '"Pavix"',
@@ -535,6 +554,27 @@ FACADE_READERS = (
         "decorator": "classmethod",
     },
 )
+
+
+# The facade's search of its document for units like a source text (``pavix._matching``),
+# whose refusals name the argument alone, as the memory's do.
+FACADE_FUZZY_FIND = {
+    "name": "fuzzy_find",
+    "parameters": (
+        param("self", None),
+        param("source", "str", REQUIRED, "TEXT"),
+        param("limit", "int", 10, bounded("INTEGER", 1)),
+        param(
+            "threshold",
+            "float",
+            0.0,
+            bounded("NUMBER", 0.0, 1.0, beyond="threshold_must_between_0_0_1"),
+        ),
+    ),
+    "keywords": (),
+    "returns": "list[MatchResult]",
+    "doc": "Units whose sources equal or resemble `source`, best first, at most `limit`.",
+}
 
 
 # ---- rows of files, quick conversions ------------------------------------------------------
@@ -1154,8 +1194,13 @@ MEMORY_WRITES = (
         "reindex_placeholders",
         (SELF,),
         (
-            param("batch_size", "int", 1000, "INTEGER"),
-            param("max_batch_bytes", "int", Named("_DEFAULT_REINDEX_BATCH_BYTES"), "INTEGER"),
+            param("batch_size", "int", 1000, bounded("INTEGER", 1)),
+            param(
+                "max_batch_bytes",
+                "int",
+                Named("_DEFAULT_REINDEX_BATCH_BYTES"),
+                bounded("INTEGER", 1),
+            ),
         ),
         "int",
         "_reindex_placeholders",
@@ -1164,8 +1209,10 @@ MEMORY_WRITES = (
         "load",
         (SELF, param("document", "Structure", REQUIRED, "STRUCTURE")),
         (
-            param("batch_size", "int", 5000, "INTEGER"),
-            param("max_batch_bytes", "int", Named("_DEFAULT_LOAD_BATCH_BYTES"), "INTEGER"),
+            param("batch_size", "int", 5000, bounded("INTEGER", 1)),
+            param(
+                "max_batch_bytes", "int", Named("_DEFAULT_LOAD_BATCH_BYTES"), bounded("INTEGER", 1)
+            ),
             param("project", "str", "", "TEXT"),
             param("domain", "str", "", "TEXT"),
             param("progress", "bool", True, "BOOL"),
@@ -1176,25 +1223,44 @@ MEMORY_WRITES = (
 )
 # The match searches: one source text, or a batch of inputs. What they say they do, the
 # awaitable form's and the blocking form's.
-_MATCH_BOUNDS = (param("limit", "int", 5), param("threshold", "float", 0.5))
+# A match refuses an argument of another type as "source has the wrong type: int".
+_WRONG_TYPE = "match_argument_wrong_type"
+_MATCH_BOUNDS = (
+    param("limit", "int", 5, refused_as(bounded("INTEGER", 1), "limit_must_int_not")),
+    param(
+        "threshold",
+        "float",
+        0.5,
+        refused_as(
+            bounded("NUMBER", 0.0, 1.0, beyond="threshold_must_between_0_0_1"),
+            "threshold_must_float_not",
+        ),
+    ),
+)
+_MATCH_TEXT = refused_as("QUERY_TEXT", _WRONG_TYPE)
 MEMORY_MATCHES = (
     _memory(
         "match",
         (SELF,),
         (
-            param("source", "str"),
-            param("source_locale", "str"),
-            param("target_locale", "str"),
-            param("previous_source", "str", ""),
-            param("next_source", "str", ""),
+            param("source", "str", REQUIRED, _MATCH_TEXT),
+            param("source_locale", "str", REQUIRED, _MATCH_TEXT),
+            param("target_locale", "str", REQUIRED, _MATCH_TEXT),
+            param("previous_source", "str", "", _MATCH_TEXT),
+            param("next_source", "str", "", _MATCH_TEXT),
             *_MATCH_BOUNDS,
-            param("source_tags", "Tags | None", None),
-            param("tag_signature", "TagSignature | None", None),
-            param("require_tags", "bool", False),
-            param("placeholder_syntaxes", "Iterable[str] | None", None),
+            param("source_tags", "Tags | None", None, refused_as("TAGS_OR_NONE", _WRONG_TYPE)),
+            param(
+                "tag_signature",
+                "TagSignature | None",
+                None,
+                refused_as("TUPLE_OR_NONE", _WRONG_TYPE),
+            ),
+            param("require_tags", "bool", False, refused_as("BOOL", _WRONG_TYPE)),
+            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),
         ),
         "list[MatchResult]",
-        "_match",
+        "_match_query",
         (
             "The best stored matches of one source text, applicable ones first.",
             "Blocking twin of `match`.",
@@ -1202,8 +1268,9 @@ MEMORY_MATCHES = (
     ),
     _memory(
         "match_batch",
-        (SELF, param("inputs", "Iterable[MatchInput]")),
-        (*_MATCH_BOUNDS, param("progress", "bool", True)),
+        # The inputs are read one by one as the batch is matched, each checked then.
+        (SELF, param("inputs", "Iterable[MatchInput]", REQUIRED, "ANY")),
+        (*_MATCH_BOUNDS, param("progress", "bool", True, refused_as("BOOL", _WRONG_TYPE))),
         "list[list[MatchResult]]",
         "_match_batch",
         (
@@ -1216,7 +1283,7 @@ MEMORY_MATCHES = (
 MEMORY_STREAM = _memory(
     "stream",
     (SELF,),
-    (*_MEMORY_PAIR, *MEMORY_PROJECTION, param("batch_size", "int", 1000, "INTEGER")),
+    (*_MEMORY_PAIR, *MEMORY_PROJECTION, param("batch_size", "int", 1000, bounded("INTEGER", 1))),
     "TranslationMemoryStream",
     "TranslationMemoryStream",
 )
@@ -1286,16 +1353,21 @@ FACADE_OUTPUT = {
 # ``connect`` and its blocking twin ``connect_sync`` take the same parameters.
 MEMORY_CONNECT = {
     "name": "connect",
-    "parameters": (param("uri", "str"),),
+    "parameters": (param("uri", "str", REQUIRED, "QUERY_TEXT"),),
     "keywords": (
-        param("reader_uri", "str | None", None),
-        param("pool_size", "int", 4),
-        param("min_size", "int", 2),
-        param("password", "str | None", None),
-        param("password_factory", "PasswordFactory | None", None),
-        param("ssl", "bool", False),
-        param("pipeline", "bool", True),
-        param("timeout", "float", 30.0),
+        param("reader_uri", "str | None", None, "QUERY_TEXT_OR_NONE"),
+        param("pool_size", "int", 4, bounded("INTEGER", 1)),
+        param("min_size", "int", 2, bounded("INTEGER", 0, beyond="min_size_cannot_negative")),
+        param("password", "str | None", None, "QUERY_TEXT_OR_NONE"),
+        param("password_factory", "PasswordFactory | None", None, "CALLABLE_OR_NONE"),
+        param("ssl", "bool", False, "BOOL"),
+        param("pipeline", "bool", True, "BOOL"),
+        param(
+            "timeout",
+            "float",
+            30.0,
+            bounded("NUMBER", 0, above=True, beyond="timeout_must_greater_than_0"),
+        ),
     ),
     "returns": ("Awaitable[TranslationMemory]", "TranslationMemory"),
     "docs": (

@@ -7,6 +7,8 @@ class Named(str):
 
 def member_named(name): ...
 def member_or_text_named(name): ...
+def bounded(kind, lowest=None, highest=None, *, above=False, beyond=None): ...
+def refused_as(check, row): ...
 def param(name, annotation, default=..., check="ANY"): ...
 
 PROJECTION: tuple[tuple, ...]
@@ -51,6 +53,8 @@ TARGET_OPERATIONS: tuple[dict, ...]
 READER_METHODS: tuple[dict, ...]
 
 FACADE_READERS: tuple[dict, ...]
+
+FACADE_FUZZY_FIND: dict
 
 ROWS_OF_FILE: tuple[tuple, ...]
 

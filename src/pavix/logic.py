@@ -23,7 +23,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tags_signature,
     _tokens,
 )
-from pavix._reading.projection import ProjectionOptions, _check_projection_options
+from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
@@ -56,28 +56,6 @@ _OUTPUT_SUFFIXES = frozenset(
     (".csv", ".docx", ".htm", ".html", ".idml", ".json", ".pavix", ".po", ".pot", ".pptx")
     + (".tmx", ".xlf", ".xliff", ".xlsx")
 )
-
-
-def _facade_options(*options):
-    """The facade's options (``_operations.PROJECTION_FIELDS`` in their order) checked before
-    it does anything else, by the importers' check and with its messages, as keywords;
-    ``tag_syntax`` and ``unsupported_tags`` may be given by value as well (``pavix.parse``
-    takes them so too) and come back as members."""
-    keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
-    keywords["tag_syntax"], keywords["unsupported_tags"] = _members(
-        keywords["tag_syntax"], keywords["unsupported_tags"]
-    )
-    _check_projection_options(**keywords)
-    return keywords
-
-
-def _members(tag_syntax, unsupported_tags):
-    """The two enumerated options as members where they were given by value."""
-    if type(tag_syntax) is str:
-        tag_syntax = TagSyntax(tag_syntax)
-    if type(unsupported_tags) is str:
-        unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
-    return tag_syntax, unsupported_tags
 
 
 def _facade(result):
@@ -124,9 +102,32 @@ def _jsonl_stream(filepath, output, context, *options):
 # names the call.
 _PATH = _api.positional("filepath", _api.PATH)
 _JSONL_PATHS = (_PATH, _api.positional("output", _api.PATH))
+
+
+def _reader_checks(row):
+    """The checks of a facade reader's ``row``: a refused path names the call, as
+    ``pavix.parse.file`` names it; the buffer's and the projection options' refusals are the
+    importers' own, which name no argument."""
+    parameters = _api._forwarded_signature(
+        row["parameters"][1:], row["keywords"], _api._projection_names()
+    )
+    return tuple(
+        (name, keyword_only, default, check)
+        if name == "filepath"
+        else (
+            name,
+            keyword_only,
+            default,
+            (kind, f"{expected} object expected; got {{type}}", accepted),
+        )
+        for name, keyword_only, default, check in parameters
+        for kind, expected, accepted in (check,)
+    )
+
+
 _checks = _api.checkers(
     [
-        ("parse", "", "", (_PATH,)),
+        *((row["name"], "", "", _reader_checks(row)) for row in _operations.FACADE_READERS),
         ("output", "", "", (_PATH,)),
         ("to_jsonl", "", "", _JSONL_PATHS),
         ("to_jsonl_async", "", "", _JSONL_PATHS),
@@ -135,56 +136,27 @@ _checks = _api.checkers(
 )
 
 
-def _read_path(
-    cls,
-    filepath,
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
-    """``Pavix.parse``: the options checked, then the path; the file is read as
+def _read_path(cls, *, filepath, **projection):
+    """``Pavix.parse`` once its row has checked every argument: the file is read as
     ``pavix.parse.file`` reads it, by the function below it, which checks nothing again."""
-    tag_syntax, unsupported_tags = _members(tag_syntax, unsupported_tags)
-    _check_projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    (filepath,) = _checks.parse(filepath)
     from pavix.importers._dispatch import _import_file_with
 
-    document = _import_file_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
+    document = _import_file_with(filepath=filepath, projection=ProjectionOptions(**projection))
     return _facade(cls(document))
 
 
-def _read_bytes(cls, data, *options):
-    """``Pavix.parse_bytes``: the options and the buffer checked before it is detected."""
-    keywords = _facade_options(*options)
-    _records.expect(data, bytes, "bytes")
-    from pavix import parse
+def _read_bytes(cls, *, data, **projection):
+    """``Pavix.parse_bytes`` once its row has checked every argument: the buffer is read by
+    the unchecked import of its detected format, with the defaults of that format's row."""
     from pavix.format_detection import detect_format_from_bytes
+    from pavix.importers._dispatch import _format_reading
 
     detected = detect_format_from_bytes(data)
     name = str(detected)
     if name not in _BYTE_FORMATS:
         raise make_error(ErrorCode.unsupported_input_format, detected)
-    read = getattr(parse, name)
+    reading = _format_reading(detected.name)
+    read, defaults = reading.functions["import"], reading.defaults["import"]
     import tempfile
 
     from pavix.io.atomic import reopenable_path
@@ -193,7 +165,7 @@ def _read_bytes(cls, data, *options):
         payload.write(data)
         payload.flush()
         path = reopenable_path(payload)
-        document = read(path, **keywords)
+        document = read(filepath=path, **defaults, projection=ProjectionOptions(**projection))
     extensions = document.extensions
     for key in [key for key, value in extensions.items() if value == path]:
         del extensions[key]
@@ -391,8 +363,10 @@ class Pavix(_MatchingMixin):
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [
-    #     {**_operations.FACADE_READERS[0], "body": _PARSE_BODY},
-    #     {**_operations.FACADE_READERS[1], "body": _READ_BODY.format("_read_bytes", "data")},
+    #     {**row, "body": made.checked_by_name(row, body, first="cls")}
+    #     for row, body in zip(
+    #         _operations.FACADE_READERS, ("_read_path", "_read_bytes"), strict=True
+    #     )
     # ]
     @classmethod
     def parse(
@@ -407,8 +381,25 @@ class Pavix(_MatchingMixin):
         placeholder_syntaxes: Sequence[str] | None = None,
     ) -> "Pavix":
         """Reads ``filepath`` in its detected format into a new facade."""
+        (
+            filepath,
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        ) = _checks.parse(
+            filepath=filepath,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
         return _read_path(
-            cls=cls,
+            cls,
             filepath=filepath,
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -437,8 +428,7 @@ class Pavix(_MatchingMixin):
         re-detected by a file name. The document keeps no reference to that file: a path that
         opened it would open another file later.
         """
-        return _read_bytes(
-            cls,
+        (
             data,
             include_tags,
             tag_syntax,
@@ -446,6 +436,24 @@ class Pavix(_MatchingMixin):
             runtime_placeholders,
             inline_placeholders,
             placeholder_syntaxes,
+        ) = _checks.parse_bytes(
+            data=data,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
+        return _read_bytes(
+            cls,
+            data=data,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
         )
 
     # End of the functions made from the rows.
@@ -538,15 +546,6 @@ def _values_at_path(value, path):
 
 # The projection options in their order, as the made methods hand them on.
 _OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
-# Pavix.parse hands the facade's class, the path and the options to _read_path by name;
-# parse_bytes hands the class, the buffer and the options to _read_bytes.
-_PARSE_BODY = (
-    "return _read_path(cls=cls, filepath=filepath, "
-    + ", ".join(f"{field}={field}" for field in _operations.PROJECTION_FIELDS)
-    + ")"
-)
-_READ_BODY = "return {}(cls, {}, " + _OPTIONS + ")"
-
 # The JSONL forms and the output by suffix: each written once, as rows.
 _JSONL_BODIES = {
     "to_json": "return Pavix.to_jsonl(filepath, output, context, **options)",

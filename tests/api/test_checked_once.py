@@ -264,10 +264,11 @@ def checks(monkeypatch):
         rows = checker.__rows__
         names = [row[0] for row in rows]
 
-        def checking(*values):
+        def checking(*values, **named):
             counted.update(names)
-            checked = checker(*values)
-            for name, given, passed in zip(names, values, checked, strict=True):
+            checked = checker(*values, **named)
+            given_values = (*values, *named.values())
+            for name, given, passed in zip(names, given_values, checked, strict=True):
                 for value in (given, passed):
                     if not any(value is shared for shared in SHARED):
                         arguments.setdefault(id(value), name)
@@ -361,13 +362,10 @@ def test_the_facade_checks_each_argument_once(checks, tmp_path):
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
     }
-    # The path through the facade's check of it, the options through the facade's own.
+    # The path and the options through the facade's row, by name.
     counted = checks(pavix.logic, "parse")
     Pavix.parse(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
-    # The placeholder syntaxes are the placeholder engine's to judge, at the first unit.
-    assert counted == collections.Counter(
-        dict.fromkeys(parameters, 1) | {"placeholder_syntaxes": 0}
-    )
+    assert counted == collections.Counter(dict.fromkeys(parameters, 1))
 
 
 # A file of each format a detected read reaches, named so that detection knows it.

@@ -114,7 +114,6 @@ _RECORDED_CIRCLES = [
             "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
             "pavix.messages.plural_rules",
-            "pavix.tabular",
         }
     ),
     frozenset(

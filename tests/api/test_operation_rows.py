@@ -1275,7 +1275,7 @@ def test_a_memory_operation_refuses_as_it_did(name, args, keywords, error, messa
     ("keywords", "error", "message"),
     [
         (
-            {"source_locale": 1, "target_locale": "de", "batch_size": "x"},
+            {"source_locale": "en", "target_locale": "de", "batch_size": "x"},
             TypeError,
             "batch_size: int",
         ),
@@ -1447,8 +1447,8 @@ _CONNECT_DEFAULTS = ("u", None, 4, 2, None, None, False, True, 30.0)
 def test_connect_hands_every_argument_to_the_connection(monkeypatch, blocking, keywords, expected):
     from pavix.db import connection
 
-    async def recorded(*arguments):
-        return arguments
+    async def recorded(**arguments):
+        return tuple(arguments.values())
 
     monkeypatch.setattr(connection, "_connect", recorded)
     monkeypatch.setattr(connection, "_connect_blocking", asyncio.run)

@@ -1,6 +1,7 @@
 """Tests take a private name from the module that holds it, not through a public path that
 only re-exports it: the public paths keep their names for callers, and a test of the code
-behind them names the code's own module."""
+behind them names the code's own module. The package's private rooms (a module with a private
+part in its path) take every name from where it lives, never through a public path."""
 
 import ast
 from pathlib import Path
@@ -33,12 +34,13 @@ def _imported_names(path: Path) -> dict[str, str]:
     return names
 
 
-def reexported_private_imports(tests: Path) -> list[str]:
-    """``file:line: from <public> import <name> (held by <module>)`` for each private name a
-    test imports through a public module that imports it from elsewhere."""
+def reexported_imports(files: list[Path], root: Path, *, private_only: bool) -> list[str]:
+    """``file:line: from <public> import <name> (held by <module>)`` for each name (each
+    private name with ``private_only``) one of ``files`` imports, at its top or in a function,
+    through a public module that imports it from elsewhere."""
     found = []
-    for test in sorted(tests.rglob("*.py")):
-        for node in ast.walk(ast.parse(test.read_text(encoding="utf-8"))):
+    for path in files:
+        for node in ast.walk(ast.parse(path.read_text(encoding="utf-8"))):
             if not (isinstance(node, ast.ImportFrom) and node.module and node.level == 0):
                 continue
             source = _source_of(node.module) if _is_public(node.module) else None
@@ -46,12 +48,30 @@ def reexported_private_imports(tests: Path) -> list[str]:
                 continue
             held = _imported_names(source)
             for alias in node.names:
-                if alias.name.startswith("_") and alias.name in held:
+                if (alias.name.startswith("_") or not private_only) and alias.name in held:
                     found.append(
-                        f"{test.relative_to(tests)}:{node.lineno}: from {node.module} import "
+                        f"{path.relative_to(root)}:{node.lineno}: from {node.module} import "
                         f"{alias.name} (held by {held[alias.name]})"
                     )
     return found
+
+
+def reexported_private_imports(tests: Path) -> list[str]:
+    """What ``reexported_imports`` finds of the private names the tests below ``tests``
+    import."""
+    return reexported_imports(sorted(tests.rglob("*.py")), tests, private_only=True)
+
+
+def private_rooms(package: Path) -> list[Path]:
+    """The modules of ``package`` with a private part in their path below it."""
+    return sorted(
+        path
+        for path in package.rglob("*.py")
+        if any(
+            part.startswith("_") and part != "__init__.py"
+            for part in path.relative_to(package).parts
+        )
+    )
 
 
 def test_tests_import_private_names_from_where_they_live():
@@ -71,3 +91,29 @@ def test_tests_import_private_names_from_where_they_live():
 def test_a_reexported_private_name_is_found(tmp_path, line, found):
     (tmp_path / "test_sample.py").write_text(line + "\n", encoding="utf-8")
     assert bool(reexported_private_imports(tmp_path)) is found
+
+
+def test_private_rooms_import_from_where_the_code_lives():
+    assert reexported_imports(private_rooms(_PACKAGE), _PACKAGE, private_only=False) == []
+
+
+@pytest.mark.parametrize(
+    ("module", "line", "found"),
+    [
+        ("_formats/csv/writer.py", "from pavix.tabular import TabularExportOptions", True),
+        (
+            "_formats/csv/writer.py",
+            "from pavix._formats._shared.tabular import TabularExportOptions",
+            False,
+        ),
+        # Defined in the public module itself: that is where it lives.
+        ("_formats/csv/writer.py", "from pavix.data.structure import BaseStructure", False),
+        # A public module may still import through a public path.
+        ("exporters/sample.py", "from pavix.tabular import TabularExportOptions", False),
+    ],
+)
+def test_a_private_room_importing_through_a_public_path_is_found(tmp_path, module, line, found):
+    path = tmp_path / module
+    path.parent.mkdir(parents=True)
+    path.write_text(f"def load():\n    {line}\n", encoding="utf-8")
+    assert bool(reexported_imports(private_rooms(tmp_path), tmp_path, private_only=False)) is found

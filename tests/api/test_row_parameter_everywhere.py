@@ -1,7 +1,8 @@
 """A parameter added to one row, in a copy of the tree, reaches every function made from the
 row once the generator has run there, and nothing else: each family refuses a value of the
 wrong type naming the argument, takes the row's default, and its stub declares both; a read
-of a detected file hands the default on. No reinstall happens: the copy is read as source,
+of a detected file hands the default on. The generator's check names every module the edit
+put out of step before it runs. No reinstall happens: the copy is read as source,
 with the compiled extensions of the installed package."""
 
 import json
@@ -39,9 +40,10 @@ for dotted, call in probes["calls"]:
         message = str(error)
     found[dotted] = [message, repr(default)]
 if probes["format"]:
-    from pavix._formats._shared.reading import reading_defaults
+    from pavix.importers._dispatch import _format_reading
+    defaults = _format_reading(probes["format"].upper()).defaults
     found["reading_defaults"] = [
-        repr(reading_defaults(probes["format"], form).get(probes["parameter"], "missing"))
+        repr(defaults[form].get(probes["parameter"], "missing"))
         for form in ("import", "stream", "async")
     ]
 print(json.dumps(found))
@@ -49,8 +51,9 @@ print(json.dumps(found))
 
 # (name, the row's text in pavix._operations and the same with the parameter added, the
 # parameter, the format a detected file of which hands it on, the calls that pass a wrong
-# value (dotted path: the function, "Class:method" for a method) with the message each gives,
-# the stubs (and their function) that declare it)
+# value (dotted path: the function, "Class:method" for a method) with the name each message
+# gives, the stubs (and their function) that declare it, and modules the generator's check
+# must name as out of date)
 _CASES = [
     (
         "po",
@@ -75,6 +78,9 @@ _CASES = [
             ("src/pavix/stream/__init__.pyi", ("po",)),
             ("src/pavix/stream/async_.pyi", ("po",)),
         ],
+        # The read of a detected file, and the PO catalogues joined by target locale, take the
+        # defaults of the row from the table written from it.
+        ("pavix._formats.po.importing", "pavix.importers._dispatch", "pavix.parse"),
     ),
     (
         "docx",
@@ -97,6 +103,11 @@ _CASES = [
             ("src/pavix/office/backend.pyi", ("import_docx",)),
             ("src/pavix/parse/__init__.pyi", ("docx",)),
         ],
+        (
+            "pavix._formats.docx.importing",
+            "pavix.importers._dispatch",
+            "pavix._formats._shared.office.backend",
+        ),
     ),
     (
         "memory",
@@ -113,6 +124,21 @@ _CASES = [
             ("pavix.db.operations.TranslationMemory:unit_sync", "strict"),
         ],
         [("src/pavix/db/operations.pyi", ("unit", "unit_sync"))],
+        ("pavix.db.operations",),
+    ),
+    (
+        "memory match",
+        '            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),\n',
+        '            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),\n'
+        '            param("strict", "bool", False, "BOOL"),\n',
+        "strict",
+        None,
+        [
+            ("pavix.db.operations.TranslationMemory:match", "strict"),
+            ("pavix.db.operations.TranslationMemory:match_sync", "strict"),
+        ],
+        [("src/pavix/db/matching_search.pyi", ("match", "match_sync"))],
+        ("pavix.db.matching_search",),
     ),
 ]
 
@@ -128,6 +154,9 @@ def _generate(tree):
 
 def _call(dotted, parameter):
     # A method is called on a handle that has no pools: the check comes first.
+    if dotted.endswith(("match", "match_sync")):
+        query = "source='s', source_locale='en', target_locale='de'"
+        return f"f(self(None, True), {query}, {parameter}=1)"
     if ":" in dotted:
         return f"f(self(None, True), 'k', {parameter}=1)"
     return f"f('in.file', {parameter}=1)"
@@ -139,12 +168,12 @@ def _stub_signature(text, function):
 
 
 @pytest.mark.parametrize(
-    ("old", "new", "parameter", "detected", "functions", "stubs"),
+    ("old", "new", "parameter", "detected", "functions", "stubs", "stale_modules"),
     [case[1:] for case in _CASES],
     ids=[case[0] for case in _CASES],
 )
 def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
-    tmp_path, old, new, parameter, detected, functions, stubs
+    tmp_path, old, new, parameter, detected, functions, stubs, stale_modules
 ):
     tree = copy_tree(tmp_path)
     edit(tree / "src" / "pavix" / "_operations.py", old, new)
@@ -156,6 +185,10 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
         cwd=tree,
     )
     assert stale.returncode == 1, stale.stdout[-3000:] + stale.stderr[-3000:]
+    named = {
+        line.split()[3] for line in stale.stdout.splitlines() if line.startswith("out of date")
+    }
+    assert set(stale_modules) <= named, stale.stdout[-3000:]
     done = _generate(tree)
     assert done.returncode == 0, done.stdout[-3000:] + done.stderr[-3000:]
     again = subprocess.run(

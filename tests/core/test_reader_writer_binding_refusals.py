@@ -5,6 +5,7 @@ forwarding table that cannot be built, an item of the wrong shape handed to a wr
 awaitable used twice. Each case names the class and the whole message the caller sees.
 """
 
+import math
 import os
 import tempfile
 from types import SimpleNamespace
@@ -161,16 +162,27 @@ CASES = {
         TypeError,
         "str object expected; got int",
     ),
-    # The written function hands on every argument by position, never fewer, never by name.
+    # The written function hands on every argument in order, never fewer, those it names in
+    # the order of the parameters.
     "checker missing argument": (
         lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1),
         TypeError,
         "the checker of f() takes its 2 arguments by position (1 given)",
     ),
-    "checker argument by keyword": (
-        lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1, b=2),
+    "checker argument by another name": (
+        lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1, c=2),
         TypeError,
         "the checker of f() takes its 2 arguments by position (2 given)",
+    ),
+    "checker arguments by name out of order": (
+        lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(b=2, a=1),
+        TypeError,
+        "the checker of f() takes its 2 arguments by position (2 given)",
+    ),
+    "checker bounds shape": (
+        lambda: checker((("a", False, "bounded", "int", (int, 1, None, False)),)),
+        TypeError,
+        "tuple of classes, two bounds, openness and a message object expected; got tuple",
     ),
 }
 
@@ -188,3 +200,87 @@ def test_collect_batch_returns_the_refusal_of_a_non_iterator():
     assert (items, outcome) == ([], 2)
     assert type(error) is TypeError
     assert str(error) == "'int' object is not an iterator"
+
+
+# A bounded number: at least 1 (an int), or above 0 and at most 1 (an int or a float), the
+# latter refused with a message of its own.
+_AT_LEAST_ONE = ("n", False, "bounded", "int", (int, 1, None, False, None))
+_FRACTION = (
+    "x",
+    False,
+    "bounded",
+    "float",
+    ((int, float), 0, 1, True, ValueError("x must lie in (0, 1]")),
+)
+
+
+@pytest.mark.parametrize(
+    ("row", "value", "error", "message"),
+    [
+        (_AT_LEAST_ONE, 1, None, None),
+        (_AT_LEAST_ONE, 10**30, None, None),
+        (_AT_LEAST_ONE, 0, ValueError, "f(): argument 'n': n must be at least 1"),
+        (_AT_LEAST_ONE, True, TypeError, "f(): argument 'n': int object expected; got bool"),
+        (_AT_LEAST_ONE, 1.0, TypeError, "f(): argument 'n': int object expected; got float"),
+        (_FRACTION, 1, None, None),
+        (_FRACTION, 0.5, None, None),
+        (_FRACTION, 0, ValueError, "f(): argument 'x': x must lie in (0, 1]"),
+        (_FRACTION, 1.0000001, ValueError, "f(): argument 'x': x must lie in (0, 1]"),
+        (_FRACTION, math.nan, ValueError, "f(): argument 'x': x must lie in (0, 1]"),
+        (_FRACTION, "1", TypeError, "f(): argument 'x': float object expected; got str"),
+    ],
+)
+def test_a_bounded_number(row, value, error, message):
+    if error is None:
+        assert checker((row,))(value) == (value,)
+        return
+    with pytest.raises(error) as raised:
+        checker((row,))(value)
+    assert str(raised.value) == message
+
+
+# The memory's and the facade's checkers name a refused argument alone; a bound's message or a
+# parameter's own ("{}" the type's name) names it already and is raised as it is.
+@pytest.mark.parametrize(
+    ("row", "value", "error", "message"),
+    [
+        (_AT_LEAST_ONE, 0, ValueError, "n must be at least 1"),
+        (_AT_LEAST_ONE, "1", TypeError, "n: int object expected; got str"),
+        (
+            ("n", False, "bounded", "n must be int, not {}", (int, 1, None, False, None)),
+            True,
+            TypeError,
+            "n must be int, not bool",
+        ),
+        (
+            ("s", False, "instance", "s has the wrong type: {}", str),
+            3,
+            TypeError,
+            "s has the wrong type: int",
+        ),
+    ],
+)
+def test_a_refusal_that_names_the_argument_alone(row, value, error, message):
+    with pytest.raises(error) as raised:
+        api.checker("f", (row,), "argument")(value)
+    assert str(raised.value) == message
+
+
+def test_a_checker_takes_the_arguments_by_name_in_order():
+    rows = (("a", False, "any", "", None), ("b", True, "integer", "int", None))
+    assert checker(rows)(a=1, b=2) == (1, 2)
+    assert checker(rows)(1, b=2) == (1, 2)
+    with pytest.raises(TypeError, match="^f\\(\\): argument 'b': int object expected; got str$"):
+        checker(rows)(a=1, b="2")
+
+
+def test_a_parameters_own_message_is_raised_as_it_is_by_any_checker():
+    # "{type}" shows the type as the package's type errors show it, "{}" as its name.
+    rows = (
+        ("b", False, "instance", "bool object expected; got {type}", bool),
+        ("s", False, "instance", "s has the wrong type: {}", str),
+    )
+    with pytest.raises(TypeError, match="^bool object expected; got None$"):
+        checker(rows)(None, "s")
+    with pytest.raises(TypeError, match="^s has the wrong type: NoneType$"):
+        checker(rows)(True, None)

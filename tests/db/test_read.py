@@ -473,8 +473,6 @@ def test_a_single_target_locale_may_be_named_alone(memory):
         memory.to_multilingual_document_sync(source_locale="en", target_locales=[1])
 
 
-def test_a_stream_built_with_no_rows_per_batch_is_refused(memory):
-    with pytest.raises(ValueError, match="batch_size must be at least 1"):
-        operations.TranslationMemoryStream(
-            memory, source_locale="en", target_locale="de", include_tags=True, batch_size=0
-        )
+def test_a_stream_of_no_rows_per_batch_is_refused_at_the_call(memory):
+    with pytest.raises(ValueError, match="^batch_size must be at least 1$"):
+        memory.stream(source_locale="en", target_locale="de", batch_size=0)

@@ -1,6 +1,7 @@
 """``Pavix.output`` picks the writer from the lower-cased suffix; ``parse`` and
 ``parse_bytes`` build facades from files and byte buffers."""
 
+import importlib
 import json
 import os
 import tempfile
@@ -11,6 +12,7 @@ from _public_tables import Recorder, detection_double
 from unnamed_files import unnamed_file_sizes
 
 from pavix import parse
+from pavix._formats.po import importing as po_importing
 from pavix.importers import _dispatch as dispatch
 from pavix.logic import Pavix
 
@@ -190,18 +192,21 @@ def test_parse_bytes_reads_the_detected_format_from_an_unnamed_payload(
     seen = []
     before = set(unnamed_file_sizes())
 
-    def read(path, **options):
+    def read(filepath, projection, **options):
         unnamed = set(unnamed_file_sizes()) - before
-        seen.append((Path(path).read_bytes(), options, os.listdir(own_temporary_folder), unnamed))
+        listed = os.listdir(own_temporary_folder)
+        seen.append((Path(filepath).read_bytes(), projection, listed, unnamed))
         return document
 
-    monkeypatch.setattr(parse, reader, read)
+    importing = importlib.import_module(f"pavix._formats.{reader}.importing")
+    monkeypatch.setattr(importing, f"_import_{reader}_with", read)
     facade = Pavix.parse_bytes(b"payload bytes", runtime_placeholders=False)
-    # The buffer is detected once and its payload read by the detected format's reader,
-    # from a file without a name: a killed process leaves nothing in the temporary folder.
+    # The buffer is detected once and its payload read by the detected format's unchecked
+    # reader, from a file without a name: a killed process leaves nothing in the temporary
+    # folder.
     assert facade.document is document and buffers == [b"payload bytes"]
-    [(content, options, listed, unnamed)] = seen
-    assert content == b"payload bytes" and options["runtime_placeholders"] is False
+    [(content, projection, listed, unnamed)] = seen
+    assert content == b"payload bytes" and projection.runtime_placeholders is False
     assert listed == [] and len(unnamed) == 1
     assert set(unnamed_file_sizes()) - before == set()  # closed when the call ends
 
@@ -251,11 +256,11 @@ def test_parse_bytes_removes_the_payload_when_reading_fails(
     before = set(unnamed_file_sizes())
     opened = []
 
-    def fail(path, **options):
+    def fail(filepath, **options):
         opened.append(set(unnamed_file_sizes()) - before)
         raise ValueError("broken")
 
-    monkeypatch.setattr(parse, "po", fail)
+    monkeypatch.setattr(po_importing, "_import_po_with", fail)
     with pytest.raises(ValueError, match="broken"):
         Pavix.parse_bytes(b"msgid")
     assert len(opened[0]) == 1

@@ -2,7 +2,7 @@
 
 import pytest
 
-from pavix import tabular
+from pavix._formats._shared import tabular as shared_tabular
 from pavix.tabular import (
     build_import_options,
     infer_locales_from_filename,
@@ -287,10 +287,12 @@ def test_locales_from_file_names(path, expected):
     ],
 )
 def test_match_locale(locale, columns, expected):
-    assert tabular._match_locale(locale, columns) == expected
+    assert shared_tabular._match_locale(locale, columns) == expected
 
 
 def test_language_codes_include_aliases():
     # "iw" shares Hebrew's value with "he"; a reserved-word code is stored without its "_".
-    assert {"he", "iw", "id", "de"} <= tabular._LANGUAGE_CODES
-    assert all(code == code.lower() and not code.endswith("_") for code in tabular._LANGUAGE_CODES)
+    assert {"he", "iw", "id", "de"} <= shared_tabular._LANGUAGE_CODES
+    assert all(
+        code == code.lower() and not code.endswith("_") for code in shared_tabular._LANGUAGE_CODES
+    )

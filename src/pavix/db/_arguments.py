@@ -18,7 +18,7 @@ from typing import Any
 from pavix import _api
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.structure import BaseStructure, StreamingStructure, Tags
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
@@ -74,22 +74,45 @@ def warn_without_source_locale(call: str) -> None:
 
 
 # The checks the memory's rows name, as the native checker takes them: a "QUERY_TEXT" is a
-# str the server can store (refused after every type is checked), a "STRUCTURE" a document,
-# eager or streamed, and "LOCALES" one locale or an iterable of them (read after every type
-# is checked, and handed on as a tuple).
+# str the server can store (refused after every type is checked), "QUERY_TEXT_OR_NONE" such a
+# str or None, a "STRUCTURE" a document, eager or streamed, "LOCALES" one locale or an
+# iterable of them (read after every type is checked, and handed on as a tuple) and
+# "SYNTAXES" placeholder syntax names (likewise, handed on as a list, None as it is).
 _MEMORY_CHECKS = {
     "QUERY_TEXT": _api.TEXT,
+    "QUERY_TEXT_OR_NONE": ("instance_or_none", "str | None", str),
     "STRUCTURE": ("instance", "Structure", (BaseStructure, StreamingStructure)),
     "LOCALES": _api.ANY,
+    "SYNTAXES": _api.ANY,
+    "CALLABLE_OR_NONE": ("instance_or_attribute_or_none", "callable | None", ((), "__call__")),
+    "TAGS_OR_NONE": ("instance_or_none", "Tags or None", Tags),
+    "TUPLE_OR_NONE": ("instance_or_none", "tuple or None", tuple),
 }
+# The checks that hand on a text the server must be able to store.
+_STORED_TEXTS = ("QUERY_TEXT", "QUERY_TEXT_OR_NONE")
+
+
+def _native_check(check: Any, name: str) -> tuple[Any, str, Any]:
+    """The native checker's (check, expected, accepted) of a memory row's ``check`` of the
+    argument ``name``."""
+    if isinstance(check, tuple) and check[0] == "refused_as":
+        return _api.refused_as(_native_check(check[1], name), check[2], name)
+    if isinstance(check, tuple) and check[0] == "bounded":
+        return _api.bounded(*check[1:])
+    return _MEMORY_CHECKS.get(check) or getattr(_api, check)
+
+
+def _kind(check: Any) -> Any:
+    """The memory's own kind of a row's ``check``, its message set aside."""
+    return _kind(check[1]) if isinstance(check, tuple) and check[0] == "refused_as" else check
 
 
 def memory_checkers(rows: Any) -> SimpleNamespace:
     """The checkers of the memory's operations ``rows`` (rows of ``pavix._operations``), as
-    attributes named after them. Each takes the arguments by position, checks their types by
-    the row ("batch_size: int object expected; got str"), then reads each "LOCALES" argument
-    into a tuple of locales, then refuses a text the server could not take, and returns the
-    arguments as the operation's entry takes them."""
+    attributes named after them. Each takes the arguments in order, by position or by name,
+    checks their types and bounds by the row ("batch_size: int object expected; got str"),
+    then reads each "LOCALES" and "SYNTAXES" argument, then refuses a text the server could
+    not take, and returns the arguments as the operation's entry takes them."""
     from pavix.pavixcore import api as _native
 
     checkers = {}
@@ -99,29 +122,27 @@ def memory_checkers(rows: Any) -> SimpleNamespace:
         native = _native.checker(
             row["name"],
             tuple(
-                (
-                    name,
-                    index >= len(positional),
-                    *(_MEMORY_CHECKS.get(check) or getattr(_api, check)),
-                )
+                (name, index >= len(positional), *_native_check(check, name))
                 for index, (name, _annotation, _default, check) in enumerate(parameters)
             ),
             naming="argument",
         )
         names = tuple(name for name, *_ in parameters)
-        checks = tuple(check for _name, _annotation, _default, check in parameters)
+        checks = tuple(_kind(check) for _name, _annotation, _default, check in parameters)
         checkers[row["name"]] = _memory_checker(native, names, checks)
     return SimpleNamespace(**checkers)
 
 
 def _memory_checker(native: Any, names: tuple[str, ...], checks: tuple[Any, ...]) -> Any:
-    def check(*values: Any) -> tuple[Any, ...]:
-        checked = list(native(*values))
+    def check(*values: Any, **named: Any) -> tuple[Any, ...]:
+        checked = list(native(*values, **named))
         for index, (name, kind) in enumerate(zip(names, checks, strict=True)):
             if kind == "LOCALES":
                 checked[index] = _locales(checked[index], name)
+            elif kind == "SYNTAXES":
+                checked[index] = _syntaxes(checked[index])
         for name, kind, value in zip(names, checks, checked, strict=True):
-            if kind == "QUERY_TEXT":
+            if kind in _STORED_TEXTS and value is not None:
                 refuse_unstorable(value, name)
         return tuple(checked)
 
@@ -135,3 +156,18 @@ def _locales(value: Any, name: str) -> tuple[str, ...]:
         _records.expect(locale, str, f"{name}: iterable of str")
         refuse_unstorable(locale, name)
     return requested
+
+
+def _syntaxes(value: Any) -> list[str] | None:
+    """The placeholder syntaxes a match names, or None to use those the memory recorded."""
+    if value is None:
+        return None
+    if isinstance(value, str):
+        raise make_error(ErrorCode.placeholder_syntaxes_must_iterable_str_not)
+    given = list(value)
+    for syntax in given:
+        if not isinstance(syntax, str):
+            raise make_error(
+                ErrorCode.match_argument_wrong_type, "placeholder_syntaxes", type(syntax).__name__
+            )
+    return given

@@ -15,12 +15,11 @@ from psycopg_pool import AsyncConnectionPool
 from pavix import _operations
 from pavix._error_table import ErrorCode, make_error
 from pavix.core.logger import logger
-from pavix.db._arguments import refuse_unstorable
+from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
-from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
 
@@ -173,45 +172,19 @@ async def _pg_major_version(pool: AsyncConnectionPool) -> int:
     return int(str(row[0])) // 10000
 
 
-def _check_connect_types(
-    uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
-) -> None:
-    _records.expect(uri, str, "uri: str")
-    _records.expect(reader_uri, (str, type(None)), "reader_uri: str | None")
-    _records.expect(pool_size, int, "pool_size: int")
-    _records.expect(min_size, int, "min_size: int")
-    _records.expect(password, (str, type(None)), "password: str | None")
-    if password_factory is not None and not callable(password_factory):
-        _records.expect(password_factory, type(None), "password_factory: callable | None")
-    _records.expect(ssl, bool, "ssl: bool")
-    _records.expect(pipeline, bool, "pipeline: bool")
-    _records.expect(timeout, (float, int), "timeout: float")
-
-
-def _connect_checked(**arguments: Any) -> Awaitable[TranslationMemory]:
-    """``connect`` with its arguments by name: checked in the order of its row, then
-    opened."""
-    values = tuple(arguments[name] for name, *_ in _CONNECT_PARAMETERS)
-    _check_connect_types(*values)
-    return _connect(*values)
-
-
-def _connect_sync(**arguments: Any) -> TranslationMemory:
-    """``connect_sync``: ``connect`` run to its end on the handle's own loop."""
-    return _connect_blocking(connect(**arguments))
-
-
 async def _connect(
-    uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
+    *,
+    uri: str,
+    reader_uri: str | None,
+    pool_size: int,
+    min_size: int,
+    password: str | None,
+    password_factory: PasswordFactory | None,
+    ssl: bool,
+    pipeline: bool,
+    timeout: float,
 ) -> TranslationMemory:
-    _records.expect_at_least(pool_size, 1, "pool_size")
-    if min_size < 0:
-        raise make_error(ErrorCode.min_size_cannot_negative)
-    if timeout <= 0:
-        raise make_error(ErrorCode.timeout_must_greater_than_0)
-    for name, text in (("uri", uri), ("reader_uri", reader_uri), ("password", password)):
-        if text is not None:
-            refuse_unstorable(text, name)
+    """``connect`` once its row has checked every argument: the pools opened and checked."""
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(
@@ -272,11 +245,9 @@ def _connect_blocking(awaitable):
     return memory
 
 
-# connect and connect_sync: one parameter list, the awaitable form and its blocking twin.
-_CONNECT_PARAMETERS = (
-    *_operations.MEMORY_CONNECT["parameters"],
-    *_operations.MEMORY_CONNECT["keywords"],
-)
+# connect and connect_sync: one row, the awaitable form and its blocking twin, each checking
+# its arguments once by the row.
+_checks = memory_checkers((_operations.MEMORY_CONNECT,))
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -293,8 +264,10 @@ _CONNECT_PARAMETERS = (
 #         _operations.MEMORY_CONNECT["returns"],
 #         _operations.MEMORY_CONNECT["docs"],
 #         (
-#             made.call_by_name("_connect_checked", _operations.MEMORY_CONNECT),
-#             made.call_by_name("_connect_sync", _operations.MEMORY_CONNECT),
+#             made.checked_by_name(_operations.MEMORY_CONNECT, "_connect"),
+#             made.checked_by_name(
+#                 _operations.MEMORY_CONNECT, "_connect", wrapped="_connect_blocking"
+#             ),
 #         ),
 #         strict=True,
 #     )
@@ -312,7 +285,28 @@ def connect(
     timeout: float = 30.0,
 ) -> Awaitable[TranslationMemory]:
     """Opens and checks the pools and returns the handle that owns them (awaitable)."""
-    return _connect_checked(
+    (
+        uri,
+        reader_uri,
+        pool_size,
+        min_size,
+        password,
+        password_factory,
+        ssl,
+        pipeline,
+        timeout,
+    ) = _checks.connect(
+        uri=uri,
+        reader_uri=reader_uri,
+        pool_size=pool_size,
+        min_size=min_size,
+        password=password,
+        password_factory=password_factory,
+        ssl=ssl,
+        pipeline=pipeline,
+        timeout=timeout,
+    )
+    return _connect(
         uri=uri,
         reader_uri=reader_uri,
         pool_size=pool_size,
@@ -340,7 +334,17 @@ def connect_sync(
     """The blocking twin of connect. The pools live on an event loop of the handle's own, on
     which every blocking operation of the handle then runs, so they stay usable from call to
     call (an asynchronous pool belongs to the loop that opened it)."""
-    return _connect_sync(
+    (
+        uri,
+        reader_uri,
+        pool_size,
+        min_size,
+        password,
+        password_factory,
+        ssl,
+        pipeline,
+        timeout,
+    ) = _checks.connect(
         uri=uri,
         reader_uri=reader_uri,
         pool_size=pool_size,
@@ -350,6 +354,19 @@ def connect_sync(
         ssl=ssl,
         pipeline=pipeline,
         timeout=timeout,
+    )
+    return _connect_blocking(
+        _connect(
+            uri=uri,
+            reader_uri=reader_uri,
+            pool_size=pool_size,
+            min_size=min_size,
+            password=password,
+            password_factory=password_factory,
+            ssl=ssl,
+            pipeline=pipeline,
+            timeout=timeout,
+        )
     )
 
 

@@ -32,7 +32,7 @@ from pavix._query_projection import (
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
-from pavix.db._arguments import refuse_unstorable, warn_without_source_locale
+from pavix.db._arguments import memory_checkers, refuse_unstorable, warn_without_source_locale
 from pavix.db.borrowing import reading
 from pavix.db.matching import (
     TagSignature,
@@ -129,37 +129,11 @@ def _as_real(threshold: float) -> float:
     return struct.unpack("f", struct.pack("f", threshold))[0]
 
 
-def _check_kinds(limit: Any, threshold: Any) -> None:
-    if not isinstance(limit, int) or isinstance(limit, bool):
-        raise make_error(ErrorCode.limit_must_int_not, type(limit).__name__)
-    if not isinstance(threshold, (int, float)) or isinstance(threshold, bool):
-        raise make_error(ErrorCode.threshold_must_float_not, type(threshold).__name__)
-
-
-def _check_ranges(limit: int, threshold: float) -> None:
-    _records.expect_at_least(limit, 1, "limit")
-    # Written so that NaN fails too.
-    if not 0.0 <= threshold <= 1.0:
-        raise make_error(ErrorCode.threshold_must_between_0_0_1)
-
-
 def _warn_once_without_source_locale(item: Any, warned: set[str]) -> None:
     """Warns of the first input of a batch that has no source locale."""
     if isinstance(item, dict) and item.get("source_locale") == "" and not warned:
         warned.add("")
         warn_without_source_locale("match_batch")
-
-
-def _given_syntaxes(syntaxes: Any) -> list[str] | None:
-    """The placeholder syntaxes a match call names, checked, or None to use the recorded."""
-    if syntaxes is None:
-        return None
-    if isinstance(syntaxes, str):
-        raise make_error(ErrorCode.placeholder_syntaxes_must_iterable_str_not)
-    given = list(syntaxes)
-    for syntax in given:
-        _expect(syntax, str, "placeholder_syntaxes")
-    return given
 
 
 def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
@@ -215,7 +189,6 @@ class _MatcherMixin:
         require_tags: bool,
         placeholder_syntaxes: Any = _RECORDED,
     ) -> list[MatchResult]:
-        _check_ranges(limit, threshold)
         if tag_signature:
             signature: TagSignature = tag_signature
         elif source_tags is not None:
@@ -256,10 +229,16 @@ class _MatcherMixin:
         logger.debug("Match returned %d results", len(results))
         return results
 
+    def _match_query(self, *, source_locale: str, **arguments: Any) -> Any:
+        """The search of ``match`` once its arguments are checked; a query without a source
+        locale warns at the call (a batch warns once, of its first such input)."""
+        if not source_locale:
+            warn_without_source_locale("match")
+        return self._match(source_locale=source_locale, **arguments)
+
     async def _match_batch(
         self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
     ) -> list[list[MatchResult]]:
-        _check_ranges(limit, threshold)
         iterator = iter(inputs)
         hint = operator.length_hint(iterator, 0)
         total = hint if hint > 0 else None
@@ -300,7 +279,6 @@ class _MatcherMixin:
     async def _match_from_input(
         self, item: MatchInput, limit: int, threshold: float
     ) -> list[MatchResult]:
-        _check_kinds(limit, threshold)
         # The input's values are checked: the search itself, without match's own checks and
         # their warning, which the batch gives once.
         return await self._match(*_match_input_values(item), limit, threshold, None, None, False)
@@ -313,7 +291,6 @@ class _MatcherMixin:
         threshold: float,
         recorded: dict[str, list[str] | None] | None = None,
     ) -> list[MatchResult]:
-        _check_kinds(limit, threshold)
         source, source_locale, target_locale, previous, following = _match_input_values(item)
         if recorded is None:
             recorded = {}
@@ -618,7 +595,10 @@ class _MatcherMixin:
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     _operations.MEMORY_MATCHES,
-    #     "return _served(self, self.{entry}(*_{name}_arguments({named})))",
+    #     [
+    #         "({checked},) = _checks.{name}({named})",
+    #         "return _served(self, self.{entry}({named}))",
+    #     ],
     #     blocking_twins=True,
     # )
     def match(
@@ -637,22 +617,45 @@ class _MatcherMixin:
         placeholder_syntaxes: Iterable[str] | None = None,
     ) -> Coroutine[Any, Any, list[MatchResult]]:
         """The best stored matches of one source text, applicable ones first."""
+        (
+            source,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            source_tags,
+            tag_signature,
+            require_tags,
+            placeholder_syntaxes,
+        ) = _checks.match(
+            source=source,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            previous_source=previous_source,
+            next_source=next_source,
+            limit=limit,
+            threshold=threshold,
+            source_tags=source_tags,
+            tag_signature=tag_signature,
+            require_tags=require_tags,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
         return _served(
             self,
-            self._match(
-                *_match_arguments(
-                    source=source,
-                    source_locale=source_locale,
-                    target_locale=target_locale,
-                    previous_source=previous_source,
-                    next_source=next_source,
-                    limit=limit,
-                    threshold=threshold,
-                    source_tags=source_tags,
-                    tag_signature=tag_signature,
-                    require_tags=require_tags,
-                    placeholder_syntaxes=placeholder_syntaxes,
-                )
+            self._match_query(
+                source=source,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                previous_source=previous_source,
+                next_source=next_source,
+                limit=limit,
+                threshold=threshold,
+                source_tags=source_tags,
+                tag_signature=tag_signature,
+                require_tags=require_tags,
+                placeholder_syntaxes=placeholder_syntaxes,
             ),
         )
 
@@ -698,13 +701,15 @@ class _MatcherMixin:
         progress: bool = True,
     ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
         """The results of every input, in input order; in pipeline mode on one connection."""
+        (
+            inputs,
+            limit,
+            threshold,
+            progress,
+        ) = _checks.match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress)
         return _served(
             self,
-            self._match_batch(
-                *_match_batch_arguments(
-                    inputs=inputs, limit=limit, threshold=threshold, progress=progress
-                )
-            ),
+            self._match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress),
         )
 
     def match_batch_sync(
@@ -733,32 +738,9 @@ def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     return tqdm(iterator, total=total, desc="Matching", unit="queries")
 
 
-_MATCH_ROWS = {row["name"]: row for row in _operations.MEMORY_MATCHES}
-
-
-def _match_arguments(**values: Any) -> tuple[Any, ...]:
-    """The arguments of ``match``, given by name, checked, in the order
-    ``_match`` takes them."""
-    for name in ("source", "source_locale", "target_locale", "previous_source", "next_source"):
-        _expect(values[name], str, name)
-        refuse_unstorable(values[name], name)
-    _check_kinds(values["limit"], values["threshold"])
-    _expect(values["source_tags"], (Tags, type(None)), "source_tags")
-    _expect(values["tag_signature"], (tuple, type(None)), "tag_signature")
-    _expect(values["require_tags"], bool, "require_tags")
-    syntaxes = _given_syntaxes(values["placeholder_syntaxes"])
-    if not values["source_locale"]:
-        warn_without_source_locale("match")
-    names = [name for name, *_ in _MATCH_ROWS["match"]["keywords"]]
-    return (*(values[name] for name in names[:-1]), syntaxes)
-
-
-def _match_batch_arguments(**values: Any) -> tuple[Any, ...]:
-    """The arguments of ``match_batch``, given by name, checked, in the order ``_match_batch``
-    takes them."""
-    _check_kinds(values["limit"], values["threshold"])
-    _expect(values["progress"], bool, "progress")
-    return values["inputs"], values["limit"], values["threshold"], values["progress"]
+# The checkers of the match searches, each an awaitable form and its blocking twin made from
+# one row.
+_checks = memory_checkers(_operations.MEMORY_MATCHES)
 
 
 # The handle's runners live with it, in a module that imports this one: reached when called.

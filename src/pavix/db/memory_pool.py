@@ -8,6 +8,9 @@ naming the server's (or the network's) reason at once, and logs nothing; the nex
 tries again. A connection found broken as it is handed out (its server stopped while it sat
 idle) is followed by one direct attempt: when the server answers, the pool replaces the
 connection as usual; when it does not, the borrow fails at once with that reason.
+
+It takes over two of the library's own steps (``_connect`` and ``_add_connection``, as
+psycopg-pool 3.2 and 3.3 have them), so the package asks for a pool below 3.4.
 """
 
 from __future__ import annotations

@@ -469,8 +469,6 @@ class TranslationMemory(_MatcherMixin):
         logger.info("Database schema ready (version %d)", schema.CURRENT_VERSION)
 
     async def _reindex_placeholders(self, batch_size: int, max_batch_bytes: int) -> int:
-        _records.expect_at_least(batch_size, 1, "batch_size")
-        _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
         updated = 0
         exhausted = False
         while not exhausted:
@@ -620,8 +618,6 @@ class TranslationMemory(_MatcherMixin):
         domain: str,
         progress: bool,
     ) -> LoadStats:
-        _records.expect_at_least(batch_size, 1, "batch_size")
-        _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
         _refuse_unstorable_load_arguments(document, project, domain)
         if not document.source_locale:
             warn_without_source_locale("load")
@@ -819,13 +815,13 @@ class TranslationMemory(_MatcherMixin):
     # made.memory_methods(
     #     (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
     #     [
-    #         "({checked},) = _checks.{name}({checked})",
+    #         "({checked},) = _checks.{name}({named})",
     #         "return _served(self, self.{entry}({named}))",
     #     ],
     #     blocking_twins=True,
     # )
     def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
-        (partitioned,) = _checks.setup(partitioned)
+        (partitioned,) = _checks.setup(partitioned=partitioned)
         return _served(self, self._setup(partitioned=partitioned))
 
     def setup_sync(self, partitioned: bool = True) -> None:
@@ -837,7 +833,7 @@ class TranslationMemory(_MatcherMixin):
         (
             batch_size,
             max_batch_bytes,
-        ) = _checks.reindex_placeholders(batch_size, max_batch_bytes)
+        ) = _checks.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes)
         return _served(
             self, self._reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes)
         )
@@ -869,7 +865,14 @@ class TranslationMemory(_MatcherMixin):
             project,
             domain,
             progress,
-        ) = _checks.load(document, batch_size, max_batch_bytes, project, domain, progress)
+        ) = _checks.load(
+            document=document,
+            batch_size=batch_size,
+            max_batch_bytes=max_batch_bytes,
+            project=project,
+            domain=domain,
+            progress=progress,
+        )
         return _served(
             self,
             self._load(
@@ -917,7 +920,12 @@ class TranslationMemory(_MatcherMixin):
             source_locale,
             target_locale,
             include_tags,
-        ) = _checks.unit(unit_key, source_locale, target_locale, include_tags)
+        ) = _checks.unit(
+            unit_key=unit_key,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            include_tags=include_tags,
+        )
         return _served(
             self,
             self._unit(
@@ -953,7 +961,9 @@ class TranslationMemory(_MatcherMixin):
             source_locale,
             target_locale,
             include_tags,
-        ) = _checks.to_document(source_locale, target_locale, include_tags)
+        ) = _checks.to_document(
+            source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
+        )
         return _served(
             self,
             self._to_document(
@@ -978,7 +988,9 @@ class TranslationMemory(_MatcherMixin):
             source_locale,
             target_locales,
             include_tags,
-        ) = _checks.to_multilingual_document(source_locale, target_locales, include_tags)
+        ) = _checks.to_multilingual_document(
+            source_locale=source_locale, target_locales=target_locales, include_tags=include_tags
+        )
         return _served(
             self,
             self._to_multilingual_document(
@@ -1005,7 +1017,10 @@ class TranslationMemory(_MatcherMixin):
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     (_operations.MEMORY_STREAM,),
-    #     "return _stream(self, {named})",
+    #     [
+    #         "({checked},) = _checks.{name}({named})",
+    #         "return {entry}(self, {named})",
+    #     ],
     #     blocking_twins=False,
     # )
     def stream(
@@ -1016,7 +1031,18 @@ class TranslationMemory(_MatcherMixin):
         include_tags: bool = True,
         batch_size: int = 1000,
     ) -> TranslationMemoryStream:
-        return _stream(
+        (
+            source_locale,
+            target_locale,
+            include_tags,
+            batch_size,
+        ) = _checks.stream(
+            source_locale=source_locale,
+            target_locale=target_locale,
+            include_tags=include_tags,
+            batch_size=batch_size,
+        )
+        return TranslationMemoryStream(
             self,
             source_locale=source_locale,
             target_locale=target_locale,
@@ -1029,15 +1055,9 @@ class TranslationMemory(_MatcherMixin):
 
 # The checkers of the handle's operations, each an awaitable form and its blocking twin made
 # from one row.
-_checks = memory_checkers((*_operations.MEMORY_WRITES, *_operations.MEMORY_READS))
-
-
-def _stream(memory: Any, /, **arguments: Any) -> TranslationMemoryStream:
-    """The stream of ``TranslationMemory.stream`` with its arguments by name: the batch size
-    is checked first, the rest by the stream."""
-    _records.expect(arguments["batch_size"], int, "batch_size: int")
-    _records.expect_at_least(arguments["batch_size"], 1, "batch_size")
-    return TranslationMemoryStream(memory, **arguments)
+_checks = memory_checkers(
+    (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS, _operations.MEMORY_STREAM)
+)
 
 
 class _AsyncContext(Protocol):
@@ -1095,15 +1115,8 @@ class TranslationMemoryStream:
         include_tags: bool,
         batch_size: int,
     ) -> None:
-        _records.expect(memory, TranslationMemory, "memory: TranslationMemory")
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(target_locale, str, "target_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        _records.expect(batch_size, int, "batch_size: int")
-        # a batch of no rows would never reach the end
-        _records.expect_at_least(batch_size, 1, "batch_size")
-        refuse_unstorable(source_locale, "source_locale")
-        refuse_unstorable(target_locale, "target_locale")
+        # Made by ``TranslationMemory.stream`` only, whose row checks the arguments (a batch of
+        # no rows would never reach the end).
         if not source_locale:
             warn_without_source_locale("stream")
         self._memory = memory

@@ -3,16 +3,17 @@ then the import, stream or asynchronous import of that format is called."""
 
 from __future__ import annotations
 
+from dataclasses import dataclass
+
 from pavix import _api
 from pavix._error_table import ErrorCode, make_error
-from pavix._formats._shared.reading import reading_defaults
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from collections.abc import Mapping
+    from collections.abc import Callable, Mapping
     from typing import Any
 
 __all__ = [
@@ -22,144 +23,422 @@ __all__ = [
 ]
 
 
-# Each detected format's unchecked reading functions (the import, the stream, the
-# asynchronous import), imported when a file of the format is first read; they are called
-# with the defaults of the format's row besides the path and the projection record.
-def _pavix_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.pavix.importing import (
-        _import_pavix_async_with,
-        _import_pavix_with,
-        _stream_pavix_with,
-    )
+@dataclass(frozen=True)
+class FormatReading:
+    """How a detected format is read: its unchecked function of each form (the import, the
+    stream, the asynchronous import) and the arguments each takes besides the path and the
+    projection record, at the defaults of the format's row."""
 
-    return _import_pavix_with, _stream_pavix_with, _import_pavix_async_with
+    functions: Mapping[str, Callable[..., Any]]
+    defaults: Mapping[str, Mapping[str, Any]]
 
 
-def _pavix_json_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.pavix.importing import (
-        _import_pavix_json_async_with,
-        _import_pavix_json_with,
-        _stream_pavix_json_with,
-    )
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.detected_reading(
+#     [
+#         row
+#         for row in _operations.READERS
+#         if row["name"] != "file"
+#         if row["forms"] == _operations.FORMS
+#     ]
+# )
+def _format_reading(format_name: str) -> FormatReading | None:
+    """The reading record of the format detected as ``format_name``, its functions imported now;
+    None for a format no reader takes."""
+    match format_name:
+        case "PAVIX":
+            from pavix._formats.pavix.importing import (
+                _import_pavix_async_with,
+                _import_pavix_with,
+                _stream_pavix_with,
+            )
 
-    return _import_pavix_json_with, _stream_pavix_json_with, _import_pavix_json_async_with
+            return FormatReading(
+                functions={
+                    "import": _import_pavix_with,
+                    "stream": _stream_pavix_with,
+                    "async": _import_pavix_async_with,
+                },
+                defaults={"import": {"progress": True}, "stream": {}, "async": {}},
+            )
+        case "PAVIX_JSON":
+            from pavix._formats.pavix.importing import (
+                _import_pavix_json_async_with,
+                _import_pavix_json_with,
+                _stream_pavix_json_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_pavix_json_with,
+                    "stream": _stream_pavix_json_with,
+                    "async": _import_pavix_json_async_with,
+                },
+                defaults={"import": {"progress": True}, "stream": {}, "async": {}},
+            )
+        case "XLIFF":
+            from pavix._formats.xliff.importing import (
+                _import_xliff_async_with,
+                _import_xliff_with,
+                _stream_xliff_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_xliff_with,
+                    "stream": _stream_xliff_with,
+                    "async": _import_xliff_async_with,
+                },
+                defaults={"import": {"progress": True}, "stream": {}, "async": {}},
+            )
+        case "TMX":
+            from pavix._formats.tmx.importing import (
+                _import_tmx_async_with,
+                _import_tmx_with,
+                _stream_tmx_with,
+            )
+            from pavix._formats.tmx.modes import TmxParseMode
+
+            return FormatReading(
+                functions={
+                    "import": _import_tmx_with,
+                    "stream": _stream_tmx_with,
+                    "async": _import_tmx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                    },
+                    "async": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                    },
+                },
+            )
+        case "PO":
+            from pavix._formats.po.importing import (
+                _import_po_async_with,
+                _import_po_with,
+                _stream_po_with,
+            )
+            from pavix._reading.modes import PoImportMode
+
+            return FormatReading(
+                functions={
+                    "import": _import_po_with,
+                    "stream": _stream_po_with,
+                    "async": _import_po_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                    },
+                },
+            )
+        case "CSV":
+            from pavix._formats._shared.tabular import import_options
+            from pavix._formats.csv.importing import (
+                _import_csv_async_with,
+                _import_csv_with,
+                _stream_csv_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_csv_with,
+                    "stream": _stream_csv_with,
+                    "async": _import_csv_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                },
+            )
+        case "XLSX":
+            from pavix._formats._shared.tabular import import_options
+            from pavix._formats.xlsx.importing import (
+                _import_xlsx_async_with,
+                _import_xlsx_with,
+                _stream_xlsx_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_xlsx_with,
+                    "stream": _stream_xlsx_with,
+                    "async": _import_xlsx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": import_options(
+                            header_mode="auto",
+                            include_header_as_data=False,
+                            source_column="auto",
+                            target_column="auto",
+                            target_columns=None,
+                            id_column="auto",
+                            status_column="auto",
+                            comment_column="auto",
+                            sheet_name="",
+                            sheet_index=0,
+                            preserve_extra_columns=True,
+                            strict_language_headers=True,
+                        ),
+                    },
+                },
+            )
+        case "HTML":
+            from pavix._formats.html.importing import (
+                _import_html_async_with,
+                _import_html_with,
+                _stream_html_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_html_with,
+                    "stream": _stream_html_with,
+                    "async": _import_html_async_with,
+                },
+                defaults={
+                    "import": {"source_locale": "", "target_locale": None, "progress": True},
+                    "stream": {"source_locale": "", "target_locale": None},
+                    "async": {"source_locale": "", "target_locale": None},
+                },
+            )
+        case "IDML":
+            from pavix._formats.idml.importing import (
+                _import_idml_async_with,
+                _import_idml_with,
+                _stream_idml_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_idml_with,
+                    "stream": _stream_idml_with,
+                    "async": _import_idml_async_with,
+                },
+                defaults={
+                    "import": {"source_locale": "", "target_locale": None, "progress": True},
+                    "stream": {"source_locale": "", "target_locale": None},
+                    "async": {"source_locale": "", "target_locale": None},
+                },
+            )
+        case "JSON_I18N":
+            from pavix._formats.json_i18n.importing import (
+                _import_json_i18n_async_with,
+                _import_json_i18n_with,
+                _stream_json_i18n_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_json_i18n_with,
+                    "stream": _stream_json_i18n_with,
+                    "async": _import_json_i18n_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                    },
+                },
+            )
+        case "DOCX":
+            from pavix._formats.docx.importing import (
+                _import_docx_async_with,
+                _import_docx_with,
+                _stream_docx_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_docx_with,
+                    "stream": _stream_docx_with,
+                    "async": _import_docx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": False,
+                    },
+                    "async": {"source_locale": "", "target_locale": None, "options": None},
+                },
+            )
+        case "PPTX":
+            from pavix._formats.pptx.importing import (
+                _import_pptx_async_with,
+                _import_pptx_with,
+                _stream_pptx_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_pptx_with,
+                    "stream": _stream_pptx_with,
+                    "async": _import_pptx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": False,
+                    },
+                    "async": {"source_locale": "", "target_locale": None, "options": None},
+                },
+            )
+    return None
 
 
-def _tmx_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.tmx.importing import (
-        _import_tmx_async_with,
-        _import_tmx_with,
-        _stream_tmx_with,
-    )
-
-    return _import_tmx_with, _stream_tmx_with, _import_tmx_async_with
-
-
-def _xliff_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.xliff.importing import (
-        _import_xliff_async_with,
-        _import_xliff_with,
-        _stream_xliff_with,
-    )
-
-    return _import_xliff_with, _stream_xliff_with, _import_xliff_async_with
-
-
-def _csv_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.csv.importing import (
-        _import_csv_async_with,
-        _import_csv_with,
-        _stream_csv_with,
-    )
-
-    return _import_csv_with, _stream_csv_with, _import_csv_async_with
-
-
-def _xlsx_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.xlsx.importing import (
-        _import_xlsx_async_with,
-        _import_xlsx_with,
-        _stream_xlsx_with,
-    )
-
-    return _import_xlsx_with, _stream_xlsx_with, _import_xlsx_async_with
-
-
-def _docx_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.docx.importing import (
-        _import_docx_async_with,
-        _import_docx_with,
-        _stream_docx_with,
-    )
-
-    return _import_docx_with, _stream_docx_with, _import_docx_async_with
-
-
-def _pptx_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.pptx.importing import (
-        _import_pptx_async_with,
-        _import_pptx_with,
-        _stream_pptx_with,
-    )
-
-    return _import_pptx_with, _stream_pptx_with, _import_pptx_async_with
-
-
-def _html_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.html.importing import (
-        _import_html_async_with,
-        _import_html_with,
-        _stream_html_with,
-    )
-
-    return _import_html_with, _stream_html_with, _import_html_async_with
-
-
-def _po_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.po.importing import (
-        _import_po_async_with,
-        _import_po_with,
-        _stream_po_with,
-    )
-
-    return _import_po_with, _stream_po_with, _import_po_async_with
-
-
-def _json_i18n_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.json_i18n.importing import (
-        _import_json_i18n_async_with,
-        _import_json_i18n_with,
-        _stream_json_i18n_with,
-    )
-
-    return _import_json_i18n_with, _stream_json_i18n_with, _import_json_i18n_async_with
-
-
-def _idml_readers() -> tuple[Any, Any, Any]:
-    from pavix._formats.idml.importing import (
-        _import_idml_async_with,
-        _import_idml_with,
-        _stream_idml_with,
-    )
-
-    return _import_idml_with, _stream_idml_with, _import_idml_async_with
-
-
-_FORMATS = {
-    "PAVIX": _pavix_readers,
-    "PAVIX_JSON": _pavix_json_readers,
-    "TMX": _tmx_readers,
-    "XLIFF": _xliff_readers,
-    "CSV": _csv_readers,
-    "XLSX": _xlsx_readers,
-    "DOCX": _docx_readers,
-    "PPTX": _pptx_readers,
-    "HTML": _html_readers,
-    "PO": _po_readers,
-    "JSON_I18N": _json_i18n_readers,
-    "IDML": _idml_readers,
-}
-_FORMS = ("import", "stream", "async")
+# End of the functions made from the rows.
 
 
 def read_detected(
@@ -175,13 +454,11 @@ def read_detected(
     from pavix.format_detection import detect_format
 
     detected = detect_format(filepath)
-    readers = _FORMATS.get(getattr(detected, "name", None))
-    if readers is None:
+    reading = _format_reading(getattr(detected, "name", ""))
+    if reading is None:
         raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
-    name = detected.name.lower()
-    arguments = {**reading_defaults(name, form), **(given or {}).get(name, {})}
-    function = readers()[_FORMS.index(form)]
-    return function(filepath=filepath, **arguments, projection=projection)
+    arguments = {**reading.defaults[form], **(given or {}).get(detected.name.lower(), {})}
+    return reading.functions[form](filepath=filepath, **arguments, projection=projection)
 
 
 def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:

@@ -6,17 +6,16 @@ from __future__ import annotations
 from collections.abc import Iterable, Mapping
 
 from pavix import _api
-from pavix._formats._shared.tabular import TabularImportOptions, import_options
+from pavix._formats._shared.tabular import TabularImportOptions, import_options, parse_base_lang
 from pavix._formats.csv import importing as _csv
-from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, TargetData
+from pavix.importers import _dispatch
 from pavix.pavixcore import importers as _native
-from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -49,24 +48,21 @@ def _import_po_targets_with(
 ) -> BaseStructure:
     """``import_po_targets`` with every argument checked by the caller (the target catalogues'
     paths as texts), the projection options as one record."""
-    document = _po._import_po_with(
-        filepath=source_filepath,
-        source_locale=source_locale,
-        target_locale=None,
-        mode=PoImportMode.SOURCE,
-        progress=progress,
-        projection=projection,
-    )
+    # The catalogues are read as the PO reader's row reads them but for the mode: the
+    # source catalogue's msgid is the source, each target catalogue's msgstr its locale's text.
+    po = _dispatch._format_reading("PO")
+    read, defaults = po.functions["import"], po.defaults["import"]
+    source = {"source_locale": source_locale, "mode": PoImportMode.SOURCE, "progress": progress}
+    document = read(filepath=source_filepath, **{**defaults, **source}, projection=projection)
     locales = []
     for locale, path in target_filepaths.items():
-        translated = _po._import_po_with(
-            filepath=path,
-            source_locale=document.source_locale,
-            target_locale=locale,
-            mode=PoImportMode.GETTEXT,
-            progress=progress,
-            projection=projection,
-        )
+        target = {
+            "source_locale": document.source_locale,
+            "target_locale": locale,
+            "mode": PoImportMode.GETTEXT,
+            "progress": progress,
+        }
+        translated = read(filepath=path, **{**defaults, **target}, projection=projection)
         locales.append(locale)
         _native.add_targets(document.data, translated.data, locale)
     document.target_locale = None

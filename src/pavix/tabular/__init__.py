@@ -2,7 +2,6 @@
 parts of a translation unit and back; its code lives in ``pavix._formats._shared.tabular``
 and this public path re-exports it."""
 
-from pavix._formats._shared.tabular import _LANGUAGE_CODES as _LANGUAGE_CODES
 from pavix._formats._shared.tabular import ColumnSelector as ColumnSelector
 from pavix._formats._shared.tabular import ColumnSelectorMode as ColumnSelectorMode
 from pavix._formats._shared.tabular import ExportHeaderStyle as ExportHeaderStyle
@@ -11,8 +10,6 @@ from pavix._formats._shared.tabular import ResolvedTabularLayout as ResolvedTabu
 from pavix._formats._shared.tabular import Structure as Structure
 from pavix._formats._shared.tabular import TabularExportOptions as TabularExportOptions
 from pavix._formats._shared.tabular import TabularImportOptions as TabularImportOptions
-from pavix._formats._shared.tabular import _export_columns as _export_columns
-from pavix._formats._shared.tabular import _match_locale as _match_locale
 from pavix._formats._shared.tabular import build_export_options as build_export_options
 from pavix._formats._shared.tabular import build_import_options as build_import_options
 from pavix._formats._shared.tabular import column_reference_to_index as column_reference_to_index

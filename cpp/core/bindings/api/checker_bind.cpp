@@ -1,13 +1,13 @@
 // The checker: the first call in the body of each written public function of the reading,
 // conversion and writing modules (pavix.parse, pavix.stream, pavix.quick_parse, their twins,
 // pavix.parse.write and the exporters), of the import pipeline (pavix.importers), the Office
-// facade and the translation memory. The function passes every argument by position, in the
-// order of its parameters; the checker checks each one against the parameter's declared type
-// (a refused value is named in the error as "f(): argument 'x': ...", for the writing
-// functions "write.po: argument 'x': ...", the name being the call's dotted public path, and
-// for the memory "x: ...") and returns them, each as it is passed on (a path-like becomes its
-// text and an enumeration's value its member), as a tuple; the written function then calls
-// the function doing the work by name.
+// facade and the translation memory. The function passes every argument in the order of its
+// parameters, by position or (the memory's and the facade's) by name; the checker checks each one
+// against the parameter's declared type (a refused value is named in the error as "f(): argument
+// 'x': ...", for the writing functions "write.po: argument 'x': ...", the name being the call's
+// dotted public path, and for the memory "x: ...") and returns them, each as it is passed on (a
+// path-like becomes its text and an enumeration's value its member), as a tuple; the written
+// function then calls the function doing the work by name.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
@@ -56,6 +56,11 @@ enum class Check : int {
   // attribute name), or any object with that attribute ("read" of a binary stream).
   instance_or_attribute,
   instance_or_attribute_or_none,  // None, or a value as `instance_or_attribute` takes it
+  // A number (an instance of the classes `accepted` holds first, never a bool) within its
+  // bounds: `accepted` is (classes, lowest or None, highest or None, whether the lowest is
+  // excluded, refusal or None). A value out of bounds (NaN among them) is refused as the
+  // refusal (an exception made by the package's error route) is, else as below the lowest.
+  bounded,
 };
 
 struct CheckName {
@@ -79,8 +84,9 @@ constexpr CheckName kChecks[] = {
     {"path_list", Check::path_list, true},
     {"instance_or_attribute", Check::instance_or_attribute, false},
     {"instance_or_attribute_or_none", Check::instance_or_attribute_or_none, false},
+    {"bounded", Check::bounded, false},
 };
-static_assert(std::size(kChecks) == static_cast<size_t>(Check::instance_or_attribute_or_none) + 1,
+static_assert(std::size(kChecks) == static_cast<size_t>(Check::bounded) + 1,
               "every check has its name");
 
 constexpr bool checks_in_order() {
@@ -100,7 +106,10 @@ struct Parameter {
   Ref name;
   bool keyword_only = false;
   Check check = Check::any;
-  std::string expected;  // the "<expected>" of the type error, or the not_text message
+  // The "<expected>" of the type error, or the not_text message; with "{}" or "{type}" in it,
+  // the whole message of any refusal of the argument, raised as it is (refuse_with_template).
+  std::string expected;
+  bool refusal_template = false;
   // A class or tuple of classes, or the text "module:Name" of a class read at each check
   // (for classes of modules that the public module must not load when it is imported).
   Ref accepted;
@@ -115,6 +124,9 @@ struct Checker {
 };
 
 PyTypeObject* checker_type = nullptr;
+
+// In a parameter's own message, where the refused value's type goes as type errors show it.
+constexpr const char kShownType[] = "{type}";
 
 Ref resolve_class(const Parameter& parameter) {
   if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;
@@ -255,6 +267,55 @@ Ref path_list(PyObject* iterable) {
   }
 }
 
+// Whether `value` (already of the bound's classes) lies within the bounds of `parameter`,
+// each compared so that NaN lies within none; -1 with the error set when a comparison fails.
+int within_bounds(const Parameter& parameter, PyObject* value) {
+  PyObject* bounds = parameter.accepted.get();
+  PyObject* lowest = PyTuple_GET_ITEM(bounds, 1);
+  PyObject* highest = PyTuple_GET_ITEM(bounds, 2);
+  if (lowest != Py_None) {
+    const int open = PyObject_IsTrue(PyTuple_GET_ITEM(bounds, 3));
+    const int above = PyObject_RichCompareBool(value, lowest, open ? Py_GT : Py_GE);
+    if (above <= 0) return above;
+  }
+  if (highest == Py_None) return 1;
+  return PyObject_RichCompareBool(value, highest, Py_LE);
+}
+
+// Refuses a value out of the bounds of `parameter`: as its refusal is (of its type, with its
+// message), else as below its lowest. Either message names the argument itself.
+void refuse_out_of_bounds(const Parameter& parameter) {
+  PyObject* refusal = PyTuple_GET_ITEM(parameter.accepted.get(), 4);
+  if (refusal != Py_None) {
+    Ref message(PyObject_Str(refusal));
+    if (message)
+      pavix::py::raise_object(reinterpret_cast<PyObject*>(Py_TYPE(refusal)), message.get());
+    return;
+  }
+  Ref lowest(PyObject_Str(PyTuple_GET_ITEM(parameter.accepted.get(), 1)));
+  if (!lowest) return;
+  pavix::py::set_error(pavix::ErrorCode::value_below_minimum,
+                       pavix::py::message_text(parameter.name.get()),
+                       pavix::py::message_text(lowest.get()));
+}
+
+// Refuses `value` with the parameter's own message: its `expected` with "{}" standing for the
+// name of the value's type ("limit must be int, not {}"), or "{type}" for the type as the
+// package's type errors show it ("bool object expected; got {type}").
+void refuse_with_template(const Parameter& parameter, PyObject* value) {
+  std::string message = parameter.expected;
+  const size_t shown = message.find(kShownType);
+  Ref type_name(
+      shown != std::string::npos
+          ? pavix::py::type_display_name(value)
+          : PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value)), "__name__"));
+  if (!type_name) return;
+  const size_t at = shown != std::string::npos ? shown : message.find("{}");
+  message.replace(at, shown != std::string::npos ? std::strlen(kShownType) : 2,
+                  pavix::py::message_text(type_name.get()));
+  pavix::py::set_error(pavix::ErrorCode::argument_refused, message);
+}
+
 // Checks one value; returns the value to pass on (the value itself, or what it was turned
 // into: a path-like's text, an enumeration member for its value), or null with the error set.
 Ref checked_value(const Parameter& parameter, PyObject* value) {
@@ -307,6 +368,15 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
         return {};
       }
       return path_list(value);
+    case Check::bounded: {
+      int ok = PyObject_IsInstance(value, PyTuple_GET_ITEM(parameter.accepted.get(), 0));
+      if (ok < 0) return {};
+      if (!ok || PyBool_Check(value)) break;
+      ok = within_bounds(parameter, value);
+      if (ok > 0) return Ref::borrow(value);
+      if (ok == 0) refuse_out_of_bounds(parameter);
+      return {};
+    }
     case Check::instance_or_none:
       if (value == Py_None) return Ref::borrow(value);
       [[fallthrough]];
@@ -323,7 +393,11 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       break;
     }
   }
-  pavix::py::raise_expected(parameter.expected.c_str(), value);
+  if (parameter.refusal_template) {
+    refuse_with_template(parameter, value);
+  } else {
+    pavix::py::raise_expected(parameter.expected.c_str(), value);
+  }
   return {};
 }
 
@@ -341,8 +415,15 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
   const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
   const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
   const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-  // The written function has bound the caller's arguments already: it hands on every value.
-  if (given != count || keywords != 0) {
+  // The written function has bound the caller's arguments already: it hands on every value,
+  // in the order of the parameters, those after the first `given` by their names.
+  bool in_order = given + keywords == count;
+  for (Py_ssize_t i = 0; in_order && i < keywords; ++i) {
+    in_order = PyUnicode_Compare(PyTuple_GET_ITEM(kwnames, i),
+                                 parameters[static_cast<size_t>(given + i)].name.get()) == 0;
+  }
+  if (!in_order) {
+    if (PyErr_Occurred()) return nullptr;
     pavix::py::set_error(pavix::ErrorCode::checker_call_shape, pavix::py::message_text(self->name),
                          count, given + keywords);
     return nullptr;
@@ -356,6 +437,11 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     if (!checked) {
       if (parameter.check == Check::document && !PyErr_Occurred()) {
         refuse_document(self->name, args[i]);
+      } else if (parameter.refusal_template ||
+                 (self->naming == Naming::argument && parameter.check == Check::bounded &&
+                  !PyErr_ExceptionMatches(PyExc_TypeError))) {
+        // The parameter's own message, or (for a checker naming the argument alone) a
+        // bound's, is raised as it is.
       } else {
         name_the_argument(self, parameter);
       }
@@ -442,7 +528,14 @@ nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 3));
     if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
+    parameter.refusal_template = parameter.expected.find("{}") != std::string::npos ||
+                                 parameter.expected.find(kShownType) != std::string::npos;
     parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 4));
+    if (parameter.check == Check::bounded && (!PyTuple_Check(parameter.accepted.get()) ||
+                                              PyTuple_GET_SIZE(parameter.accepted.get()) != 5)) {
+      pavix::py::throw_expected("tuple of classes, two bounds, openness and a message",
+                                parameter.accepted.get());
+    }
     if ((parameter.check == Check::instance_or_attribute ||
          parameter.check == Check::instance_or_attribute_or_none) &&
         (!PyTuple_Check(parameter.accepted.get()) ||

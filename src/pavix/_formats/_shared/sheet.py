@@ -12,18 +12,19 @@ from __future__ import annotations
 from collections.abc import Iterator
 
 from pavix._error_table import ErrorCode, error_text
-from pavix._formats._shared.tabular import inferred_locales, resolved_layout
+from pavix._formats._shared.tabular import (
+    ResolvedTabularLayout,
+    TabularImportOptions,
+    ensure_single_target,
+    inferred_locales,
+    parse_base_lang,
+    resolved_layout,
+)
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.options import _expect_locales, _expect_path
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
-from pavix.tabular import (
-    ResolvedTabularLayout,
-    TabularImportOptions,
-    ensure_single_target,
-    parse_base_lang,
-)
 from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False

@@ -7,8 +7,11 @@ from __future__ import annotations
 from typing import Any
 
 from pavix._error_table import ErrorCode, make_error
-from pavix._formats._shared.tabular import resolved_layout
-from pavix.tabular import ResolvedTabularLayout, normalize_language_header
+from pavix._formats._shared.tabular import (
+    ResolvedTabularLayout,
+    normalize_language_header,
+    resolved_layout,
+)
 
 __all__ = ["refuse_unplaced_translations", "sheet_layout", "target_columns_for_layout"]
 

@@ -9,13 +9,13 @@ from typing import Any
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
+from pavix._formats._shared.tabular import TabularExportOptions
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native
-from pavix.tabular import TabularExportOptions
 
 __all__ = ["export_csv", "export_csv_async"]
 

@@ -22,10 +22,10 @@ from pavix._formats._shared.regeneration import (
     _UnitProvider,
 )
 from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
+from pavix._formats._shared.tabular import TabularImportOptions
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xlsx_regen as _native
-from pavix.tabular import TabularImportOptions
 
 __all__: list[str] = []
 

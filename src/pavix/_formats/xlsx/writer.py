@@ -11,6 +11,7 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
+from pavix._formats._shared.tabular import TabularExportOptions
 from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -18,7 +19,6 @@ from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
 from pavix.pavixcore import exporters_xlsx as _native
-from pavix.tabular import TabularExportOptions
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
 
