@@ -70,6 +70,10 @@ CHILD = textwrap.dedent(
             self.held = {{}}  # (device, inode) -> [bytes, in the output's folder]
             self.at = None
             self.at_output = None
+            # What was written when the signal reached the call: at once for SIGINT, when the
+            # event loop ran the cancel for a task (a busy machine may run it late).
+            self.delivered = None
+            self.delivered_output = None
             self.done = False
             self.fire = None
             self.threshold = None
@@ -104,6 +108,10 @@ CHILD = textwrap.dedent(
         def output_written(self):
             return sum(size for size, in_output in self.held.values() if in_output)
 
+        def deliver(self):
+            self.delivered = self.written()
+            self.delivered_output = self.output_written()
+
         def run(self):
             while not self.done:
                 self.watcher_seconds = time.thread_time()
@@ -134,7 +142,12 @@ CHILD = textwrap.dedent(
                 loop = asyncio.get_running_loop()
                 task = asyncio.ensure_future(write(target))
                 if watch.threshold is not None:
-                    watch.fire = lambda: loop.call_soon_threadsafe(task.cancel)
+
+                    def cancel():
+                        watch.deliver()
+                        task.cancel()
+
+                    watch.fire = lambda: loop.call_soon_threadsafe(cancel)
                 await task
 
             asyncio.run(main())
@@ -173,18 +186,25 @@ CHILD = textwrap.dedent(
     watch = Watch()
     watch.threshold = threshold
     if not awaited:
-        watch.fire = lambda: os.kill(os.getpid(), signal.SIGINT)
+
+        def interrupt():
+            watch.deliver()
+            os.kill(os.getpid(), signal.SIGINT)
+
+        watch.fire = interrupt
     outcome = run(watch, call, target)
     with open(target, "rb") as left:
         kept = left.read() == b"previous output"
     if measure == "packing":
         watch.at, watch.written_after = watch.at_output, watch.output_written()
+        watch.delivered = watch.delivered_output
     print(json.dumps({{
         "first": first,
         "outcome": outcome,
         "full": full,
         "at": watch.at,
         "at_output": watch.at_output,
+        "delivered": watch.delivered,
         "written": watch.written_after,
         "kept": kept,
         "mode": oct(os.stat(target).st_mode & 0o777),
@@ -230,8 +250,8 @@ def test_every_writer_but_a_few_has_an_awaitable_twin():
 
 def assert_stopped_within_a_batch(report, output, temporary, name, action, share=1 / 2, seen=3 / 4):
     """The write raised what the signal raises, having done at most `share` of what was left
-    to do after it, and left the previous output and nothing else; the signal came by `seen`
-    of the whole."""
+    to do once the signal reached it, and left the previous output and nothing else; the
+    signal came by `seen` of the whole."""
     assert report["first"] == "finished"
     assert report["outcome"] == OUTCOMES[action]
     assert report["kept"] and report["mode"] == "0o640"
@@ -239,10 +259,12 @@ def assert_stopped_within_a_batch(report, output, temporary, name, action, share
     assert temporary == []
     assert report["descriptors"] == 0
     full, at, written = report["full"], report["at"], report["written"]
+    delivered = report["delivered"]
     # The watcher could look while the files were filling, not only once they were full...
     assert at is not None and at <= full * seen, report
     # ...and the writer stopped well before it had written everything.
-    assert written <= at + (full - at) * share, report
+    assert delivered is not None, report
+    assert written <= delivered + (full - delivered) * share, report
 
 
 @pytest.mark.parametrize(("name", "mode", "action"), CASES)
