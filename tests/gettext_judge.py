@@ -3,7 +3,6 @@ regeneration is its refusal of what msgfmt -c refuses, naming a unit of the docu
 
 from __future__ import annotations
 
-import json
 import re
 import shutil
 import subprocess
@@ -15,10 +14,12 @@ REFUSAL = re.compile(
     r'^nothing was written to ".*": msgfmt -c would refuse (\d+) of its translation units:\n', re.S
 )
 UNIT_LINE = re.compile(
-    r'^  translation unit ("(?:[^"\\]|\\.)*")(?: \(msgid .*\))?'
-    r" cannot be written as PO: .*msgfmt.*$",
+    r'^  translation unit "((?:[^"\\]|\\.)*)"(?: \(msgid .*\))? cannot be written as PO: ',
     re.M,
 )
+# The escapes of a quoted text in the engine's messages: \u{hex} for a control character.
+ESCAPE = re.compile(r"\\(u\{([0-9a-f]+)\}|.)")
+ESCAPED = {"0": "\0", "t": "\t", "r": "\r", "n": "\n"}
 
 
 def msgfmt_accepts(path) -> bool:
@@ -36,10 +37,14 @@ def refused_units(error: BaseException) -> list[str]:
         return []
     units = []
     for quoted in UNIT_LINE.findall(str(error)):
-        try:
-            units.append(json.loads(quoted))
-        except ValueError:
-            units.append(quoted[1:-1])
+        units.append(
+            ESCAPE.sub(
+                lambda found: (
+                    chr(int(found[2], 16)) if found[2] else ESCAPED.get(found[1], found[1])
+                ),
+                quoted,
+            )
+        )
     assert len(units) == int(found.group(1)), str(error)
     return units
 

@@ -12,7 +12,9 @@ from gettext_judge import msgfmt_accepts, refused_units
 from lxml import etree
 
 import pavix
+from pavix.importers import stream_po
 from pavix.parse import write
+from pavix.parsers import interchange
 
 RUSSIAN = (
     "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
@@ -151,3 +153,62 @@ def test_a_form_past_nplurals_is_written_as_the_unit_it_is(kind, tmp_path):
     assert texts["po-0[2]"] == ["%d files", "%d fichiers (beaucoup)"]
     # Read back, it is the unit it was.
     assert "po-0[2]" in getattr(pavix.parse, kind)(str(output), progress=False).data
+
+
+# Obsolete entries as msgfmt -c judges them: U+0004 in any of their strings, as written or
+# escaped, in a previous ("#~|") string too; in a comment or flag it is no string.
+OBSOLETE = {
+    "msgid": '#~ msgid "a\x04b"\n#~ msgstr "x"\n',
+    "msgctxt": '#~ msgctxt "c\x04d"\n#~ msgid "a"\n#~ msgstr "x"\n',
+    "msgstr": '#~ msgid "a"\n#~ msgstr "x\x04y"\n',
+    "msgid_plural": '#~ msgid "a"\n#~ msgid_plural "a\x04s"\n#~ msgstr[0] "x"\n#~ msgstr[1] "y"\n',
+    "msgstr[2]": '#~ msgid "a"\n#~ msgid_plural "as"\n#~ msgstr[0] "x"\n#~ msgstr[2] "y\\004"\n',
+    "untranslated fuzzy msgid": '#, fuzzy\n#~ msgid "a\x04b"\n#~ msgstr ""\n',
+    "previous msgid, octal": '#~| msgid "p\\004q"\n#~ msgid "a"\n#~ msgstr "x"\n',
+    "previous msgctxt, hexadecimal": '#~| msgctxt "p\\x04q"\n#~| msgid "p"\n#~ msgid "a"\n'
+    '#~ msgstr "x"\n',
+    "previous msgid_plural continued": '#~| msgid "p"\n#~| msgid_plural ""\n#~| "p\x04s"\n'
+    '#~ msgid "a"\n#~ msgid_plural "as"\n#~ msgstr[0] "x"\n#~ msgstr[1] "y"\n',
+    "comment": '# c\x04d\n#~ msgid "a"\n#~ msgstr "x"\n',
+    "previous fine, backslash before 4": '#~| msgid "p\\\\004q"\n#~ msgid "a"\n#~ msgstr "x"\n',
+    "fine": '#, fuzzy\n#~| msgid "p"\n#~ msgid "a"\n#~ msgid_plural "as"\n#~ msgstr[0] "x"\n'
+    '#~ msgstr[1] "y"\n',
+}
+
+
+def _obsolete_roads(original, document):
+    """Each way a catalogue is written: the writer over a document read whole or streamed, the
+    native writer of a whole document, the regeneration of `original` by `document`."""
+    return {
+        "write": lambda out: write.po(pavix.parse.po(str(original)), str(out)),
+        "write streamed": lambda out: write.po(stream_po(str(original)), str(out)),
+        "native write": lambda out: interchange.try_native_base_po_export(
+            pavix.parse.po(str(original)), str(out)
+        ),
+        "regen": lambda out: write.regen.po(document, str(original), str(out)),
+    }
+
+
+@pytest.mark.parametrize("obsolete", OBSOLETE.values(), ids=OBSOLETE.keys())
+def test_an_obsolete_entry_msgfmt_refuses_is_refused(obsolete, tmp_path):
+    """By the writers and by a regeneration that changes a translation, named by its msgid; a
+    regeneration that changes none gives the original back byte for byte."""
+    original = _catalogue(tmp_path / "in.po", f'msgid "file"\nmsgstr ""\n\n{obsolete}')
+    accepted = msgfmt_accepts(original)
+    obsolete_msgid = polib.pofile(str(original)).obsolete_entries()[0].msgid
+    output = tmp_path / "out.po"
+    document = pavix.parse.po(str(original), progress=False)
+    write.regen.po(document, str(original), str(output))
+    assert output.read_bytes() == original.read_bytes()
+    document.data["file"].target = "файл"
+    for road, written in _obsolete_roads(original, document).items():
+        output.write_text("kept", encoding="utf-8")
+        if accepted:
+            written(output)
+            assert msgfmt_accepts(output), road
+            continue
+        with pytest.raises(ValueError, match="U\\+0004") as raised:
+            written(output)
+            pytest.fail(f"{road} wrote what msgfmt -c refuses")
+        assert refused_units(raised.value) == [obsolete_msgid], road
+        assert output.read_text(encoding="utf-8") == "kept", road

@@ -81,6 +81,7 @@ PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits
     seen.msgctxt = entry.msgctxt;
     seen.msgid = entry.msgid;
     seen.msgid_plural = entry.msgid_plural;
+    seen.previous = entry.previous;
     seen.msgstr_lines = entry.msgstr_lines;
     seen.plural_form_lines = entry.plural_form_lines;
     seen.msgstr = entry.msgstr;

@@ -37,6 +37,7 @@ struct PoReaderEntry {
   std::optional<std::string> msgctxt;
   std::string msgid;
   std::string msgid_plural;
+  std::vector<std::string> previous;  // its "#|" lines, as written
   // (plural index, unit id) of each unit of the entry, index 0 first.
   std::vector<std::pair<std::uint32_t, std::string>> ids;
   bool repeated = false;  // its msgctxt and msgid repeat an earlier entry's
@@ -67,6 +68,11 @@ class PoReaderIds {
 
   // The catalogue's header entry (its fields and where its msgstr stands) and the nplurals of
   // its Plural-Forms.
+  // Shows `observer` each obsolete entry met from here on, as next() reads past it.
+  void observe_obsolete_entries(po::PoUnitMapper::ObsoleteObserver observer) {
+    mapper_->observe_obsolete_entries(std::move(observer));
+  }
+
   const po::PoHeaderEntryData& header() const { return source_->header; }
   std::optional<std::uint32_t> nplurals() const { return source_->nplurals; }
 

@@ -13,6 +13,7 @@
 #include "po_output/entry_format_check.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/limits.hpp"
+#include "po_output/obsolete_entries.hpp"
 #include "po_output/plural_distribution.hpp"
 #include "po_output/unique_messages.hpp"
 #include "regen/descriptor_output.hpp"
@@ -112,6 +113,7 @@ po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
   entry.msgctxt = read.msgctxt;
   entry.msgid = read.msgid;
   entry.msgid_plural = read.msgid_plural;
+  entry.previous = read.previous;
   entry.msgstr = read.msgstr;
   entry.plural_forms = read.plural_forms;
   entry.flags = read.flags;
@@ -168,6 +170,11 @@ PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entr
       entries_(original,
                po::PoReadLimits{.line_content = kMaxUtf8CharacterBytes * max_entry_characters,
                                 .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters}) {
+  // The copied obsolete entries msgfmt refuses, kept for the refusal of an edited catalogue.
+  entries_.observe_obsolete_entries([this](const po::NativePoEntry& read) {
+    po_output::PoEntry entry = po_output::obsolete_po_entry(read);
+    if (!po_output::msgfmt_refusals(entry).empty()) refused_obsolete_.push_back(std::move(entry));
+  });
 }
 
 bool PoRegeneration::next_line() {
@@ -404,6 +411,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_no_header);
   if (!first_edited.empty() && begins_with_byte_order_mark_)
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
+  // Nor one with an obsolete entry holding U+0004, which the copy keeps as it stands.
+  if (!first_edited.empty()) po_output::refuse_obsolete_entries(refused_obsolete_, refusals);
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
   refusals.throw_if_any(output_name);
   out.flush();

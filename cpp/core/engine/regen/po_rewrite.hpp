@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "po/line_reader.hpp"
+#include "po_output/entry.hpp"
 #include "regen/po_reader_ids.hpp"
 
 namespace pavix::regen {
@@ -62,7 +63,9 @@ class PoRegeneration {
   // pavix::ValueError naming `output_name` and every unit, as the PO writer does, when a
   // translation would make an entry msgfmt -c refuses (MsgfmtRefusals, entry_format_check.hpp),
   // a plural form past nplurals and a translated plural message under a header that gives none
-  // included, once the whole catalogue has been judged.
+  // included, once the whole catalogue has been judged; once any translation changes, also for
+  // what msgfmt refuses of the catalogue as a whole (a byte-order mark, no header, an obsolete
+  // entry holding U+0004, named by its msgid as the writers name it).
   void write(int output, const PoBatchTargets& targets,
              const std::optional<std::string>& plural_forms, std::string_view output_name);
 
@@ -94,6 +97,7 @@ class PoRegeneration {
   std::size_t max_entry_characters_;
   po::PoLineReader lines_;
   PoReaderIds entries_;
+  std::vector<po_output::PoEntry> refused_obsolete_;  // see the constructor
   std::size_t entry_characters_ = 0;
   bool output_ends_line_ = true;
   bool unwrapped_ = false;  // a copied line showed a catalogue written without wrapping

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/po/literal.hpp"
 #include "pavix/text/display_quoted.hpp"
 
 namespace pavix::po_output {
@@ -15,6 +16,23 @@ bool begins_with_line_feed(std::string_view text) {
 }
 bool ends_with_line_feed(std::string_view text) {
   return text.ends_with('\n');
+}
+
+bool holds_separator(std::string_view text) {
+  return text.find('\x04') != std::string_view::npos;
+}
+
+// A previous ("#|") line is kept as written: msgfmt reads its string, where "\004" and "\x04"
+// are U+0004 too.
+bool previous_holds_separator(std::string_view raw) {
+  if (holds_separator(raw)) return true;
+  const std::size_t quote = raw.find('"');
+  if (quote == std::string_view::npos) return false;
+  std::string_view literal = raw.substr(quote);
+  while (!literal.empty() && (literal.back() == ' ' || literal.back() == '\t'))
+    literal.remove_suffix(1);
+  std::string text;
+  return !po::unescape_po_literal(literal, text) && holds_separator(text);
 }
 
 bool has_flag(const PoEntry& entry, std::string_view flag) {
@@ -62,14 +80,13 @@ std::optional<ErrorCode> remedy_of(ErrorCode reason) {
 }  // namespace
 
 std::vector<FormRefusal> msgfmt_refusals(const PoEntry& entry) {
-  auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
-  if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
-      separator(entry.msgid_plural) || separator(entry.msgstr) ||
-      std::any_of(entry.previous.begin(), entry.previous.end(), separator) ||
+  if ((entry.msgctxt && holds_separator(*entry.msgctxt)) || holds_separator(entry.msgid) ||
+      holds_separator(entry.msgid_plural) || holds_separator(entry.msgstr) ||
+      std::any_of(entry.previous.begin(), entry.previous.end(), previous_holds_separator) ||
       std::any_of(entry.plural_forms.begin(), entry.plural_forms.end(),
-                  [&](const auto& form) { return separator(form.second); }) ||
+                  [&](const auto& form) { return holds_separator(form.second); }) ||
       std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
-                  [&](const PoFormRow& row) { return separator(row.target); })) {
+                  [&](const PoFormRow& row) { return holds_separator(row.target); })) {
     return {{0,
              {ErrorCode::po_msgfmt_context_separator,
               error_text(ErrorCode::po_msgfmt_context_separator, {})}}};

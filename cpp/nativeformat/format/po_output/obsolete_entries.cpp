@@ -11,9 +11,8 @@
 #include "po_output/catalogue_writer.hpp"
 
 namespace pavix::po_output {
-namespace {
 
-PoEntry written_entry(po::NativePoEntry entry) {
+PoEntry obsolete_po_entry(po::NativePoEntry entry) {
   PoEntry out;
   out.msgctxt = std::move(entry.msgctxt);
   out.msgid = std::move(entry.msgid);
@@ -34,10 +33,8 @@ PoEntry written_entry(po::NativePoEntry entry) {
   return out;
 }
 
-}  // namespace
-
 void append_obsolete_po_entry(std::string& out, const po::NativePoEntry& entry) {
-  append_po_entry_text(out, written_entry(entry));
+  append_po_entry_text(out, obsolete_po_entry(entry));
 }
 
 std::vector<PoEntry> read_obsolete_po_entries(std::string_view text) {
@@ -47,7 +44,7 @@ std::vector<PoEntry> read_obsolete_po_entries(std::string_view text) {
   while (std::optional<po::NativePoEntry> entry = reader.read_po_line()) {
     if (!entry->obsolete)
       pavix::throw_error(pavix::ErrorCode::po_extension_entry_not_obsolete, label);
-    entries.push_back(written_entry(std::move(*entry)));
+    entries.push_back(obsolete_po_entry(std::move(*entry)));
   }
   return entries;
 }

@@ -16,6 +16,9 @@ namespace pavix::po_output {
 // The document extension holding the obsolete entries' PO text.
 inline constexpr std::string_view kObsoleteEntriesExtension = "po_obsolete_entries";
 
+// The obsolete entry `entry` as the PO writer writes it.
+PoEntry obsolete_po_entry(po::NativePoEntry entry);
+
 // Appends the obsolete entry `entry` as the PO writer writes it, with its empty line.
 void append_obsolete_po_entry(std::string& out, const po::NativePoEntry& entry);
 
