@@ -161,6 +161,16 @@ KEYED = [
     ("python-brace-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("object-pascal-format", "Copied %0:s to %1:d", "Kopiert %0:s nach %1:d", pascal_arguments),
     ("gcc-internal-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
+    (
+        "gfc-internal-format",
+        "Copied %1$s to %2$d at %3$L",
+        "Kopiert %1$s nach %2$d bei %3$L",
+        printf_arguments,
+    ),
+    # A numbered translation of a keyless source: each number pairs with the argument the
+    # keyless placeholder at its place takes.
+    ("object-pascal-format", "Copied %s to %d", "Kopiert %0:s nach %1:d", pascal_arguments),
+    ("gcc-internal-format", "Copied %qs to %d", "Kopiert %1$qs nach %2$d", printf_arguments),
     ("java-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("csharp-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("perl-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
