@@ -319,7 +319,6 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
     }
   }
   po::PoEntryBuilder builder(request.target_locale, request.mode,
-                             header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
                              po::RepeatedMessages::given_context,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   builder.refuse_what_msgfmt_refuses();
@@ -368,9 +367,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
   } catch (...) {
     failure = std::current_exception();
   }
-  po::PoEntryBuilder builder(request.target_locale, request.mode,
-                             header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
-                             po::RepeatedMessages::kept,
+  po::PoEntryBuilder builder(request.target_locale, request.mode, po::RepeatedMessages::kept,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,

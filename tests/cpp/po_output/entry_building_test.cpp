@@ -35,10 +35,9 @@ UnitRecord plural_form(std::string source, std::string target, std::string varia
   return record;
 }
 
-std::vector<PoEntry> build(UnitList units, std::optional<std::uint32_t> plural_count = {},
-                           PoMode mode = PoMode::auto_detect,
+std::vector<PoEntry> build(UnitList units, PoMode mode = PoMode::auto_detect,
                            std::optional<std::string> locale = {}) {
-  return build_po_entries(units, locale, mode, plural_count);
+  return build_po_entries(units, locale, mode);
 }
 
 TEST(EntryBuilding, PluralFormsOfOneEntryJoin) {
@@ -62,7 +61,6 @@ TEST(EntryBuilding, AFormBeyondNpluralsIsKept) {
     return list;
   };
   // A TMX or XLIFF export holds it as the unit it is; a catalogue's check refuses it.
-  EXPECT_EQ(build(units(), 2)[0].plural_forms.size(), 2u);
   EXPECT_EQ(build(units())[0].plural_forms.size(), 2u);
 }
 
@@ -148,12 +146,12 @@ TEST(EntryBuilding, TargetTextIsTheRecordsTarget) {
   record.targets = {de};
   UnitList units;
   units.emplace_back("s", record);
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "");
+  EXPECT_EQ(build(units, PoMode::auto_detect, "de")[0].msgstr, "");
   units[0].second = record;
   EXPECT_EQ(build(units)[0].msgstr, "");
   record.target = "selected";
   units[0].second = record;
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "selected");
+  EXPECT_EQ(build(units, PoMode::auto_detect, "de")[0].msgstr, "selected");
 }
 
 TEST(HeaderEntry, MetadataOrderDefaultsAndCommentLists) {

@@ -97,14 +97,14 @@ TEST(RepeatedMessages, OnlyTheCatalogueExportGivesContexts) {
     return list;
   };
   UnitList kept_units = units();
-  const auto kept = build_po_entries(kept_units, std::nullopt, PoMode::gettext, std::nullopt);
+  const auto kept = build_po_entries(kept_units, std::nullopt, PoMode::gettext);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].msgctxt, std::nullopt);
   EXPECT_EQ(kept[2].msgctxt, std::nullopt);
   EXPECT_TRUE(kept[2].extracted_comments.empty());
 
   UnitList mended_units = units();
-  const auto mended = build_po_entries(mended_units, std::nullopt, PoMode::gettext, std::nullopt,
+  const auto mended = build_po_entries(mended_units, std::nullopt, PoMode::gettext,
                                        RepeatedMessages::given_context);
   ASSERT_EQ(mended.size(), 3u);
   EXPECT_EQ(mended[0].msgctxt, "first");

@@ -376,12 +376,8 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
 }
 
 PoEntryBuilder::PoEntryBuilder(std::optional<std::string> target_locale, PoMode mode,
-                               std::optional<std::uint32_t> plural_count, RepeatedMessages repeated,
-                               std::size_t expected_units)
-    : target_locale_(std::move(target_locale)),
-      mode_(mode),
-      plural_count_(plural_count),
-      entry_of_key_(expected_units) {
+                               RepeatedMessages repeated, std::size_t expected_units)
+    : target_locale_(std::move(target_locale)), mode_(mode), entry_of_key_(expected_units) {
   // Every entry is held until written, so the written pairs are held in memory too.
   if (repeated == RepeatedMessages::given_context) {
     unique_messages_ =
@@ -423,9 +419,8 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
 
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
-                                      std::optional<std::uint32_t> plural_count,
                                       RepeatedMessages repeated) {
-  PoEntryBuilder builder(target_locale, mode, plural_count, repeated, units.size());
+  PoEntryBuilder builder(target_locale, mode, repeated, units.size());
   for (auto& [unit_id, record] : units) builder.add(unit_id, std::move(record));
   std::vector<PoEntry> entries;
   builder.finish().for_each([&](PoEntry& entry) { entries.push_back(std::move(entry)); });

@@ -45,17 +45,16 @@ using po::parse_plural_forms_header;
 
 // The entries in the order their keys first appear. A unit joins the entry of its
 // "po_entry_index", else, when it carries plural information or PO fields, of its id less a
-// "[N]" suffix, else of its own id; a plural form at or past `plural_count` is kept, for a
-// catalogue's check to judge and as a unit of its own in TMX or XLIFF. Ids that merely end in "[N]"
-// (array keys of other formats) stay entries of their own. With `repeated` = given_context, an
-// entry whose msgctxt and msgid repeat an earlier entry's or the header's gets a msgctxt from the
-// id of its first unit (unique_messages.hpp) and then the unit-id marker, since its msgid no longer
-// names it; a catalogue needs this, a TMX or XLIFF file, whose units have ids, does not. The units
-// are used up: their texts move into the entries and each record is emptied once read.
+// "[N]" suffix, else of its own id; a plural form at or past the header's nplurals is kept, for
+// a catalogue's check to judge and as a unit of its own in TMX or XLIFF. Ids that merely end in
+// "[N]" (array keys of other formats) stay entries of their own. With `repeated` = given_context,
+// an entry whose msgctxt and msgid repeat an earlier entry's or the header's gets a msgctxt from
+// the id of its first unit (unique_messages.hpp) and then the unit-id marker, since its msgid no
+// longer names it; a catalogue needs this, a TMX or XLIFF file, whose units have ids, does not. The
+// units are used up: their texts move into the entries and each record is emptied once read.
 enum class RepeatedMessages { kept, given_context };
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
-                                      std::optional<std::uint32_t> plural_count,
                                       RepeatedMessages repeated = RepeatedMessages::kept);
 
 class UniqueMessages;
@@ -68,8 +67,7 @@ class UniqueMessages;
 class PoEntryBuilder {
  public:
   // `expected_units` sizes the key index and the entry list; more or fewer units are fine.
-  PoEntryBuilder(std::optional<std::string> target_locale, PoMode mode,
-                 std::optional<std::uint32_t> plural_count, RepeatedMessages repeated,
+  PoEntryBuilder(std::optional<std::string> target_locale, PoMode mode, RepeatedMessages repeated,
                  std::size_t expected_units);
   PoEntryBuilder(const PoEntryBuilder&) = delete;
   PoEntryBuilder& operator=(const PoEntryBuilder&) = delete;
@@ -111,7 +109,6 @@ class PoEntryBuilder {
 
   std::optional<std::string> target_locale_;
   PoMode mode_;
-  std::optional<std::uint32_t> plural_count_;
   bool msgfmt_checked_ = false;
   MsgfmtRefusals refusals_;
   std::unique_ptr<UniqueMessages> unique_messages_;
