@@ -421,6 +421,12 @@ REFUSED_ORIGINALS = {
         "a#2",
         "repeat those of an earlier message",
     ),
+    "a previous string holding U+0004": (
+        "Language: de",
+        '#, fuzzy\n#| msgid "p\\004q"\nmsgid "a"\nmsgstr ""\n',
+        "a",
+        "U+0004",
+    ),
     "a form past nplurals": (
         "Plural-Forms: nplurals=2; plural=(n != 1);",
         'msgid "a"\nmsgid_plural "as"\nmsgstr[0] "x"\nmsgstr[1] "y"\nmsgstr[2] "z"\n',
