@@ -51,6 +51,9 @@ CASES = [
     ("", "%1$s %s", "%1$s %s", "[xx] %1$s %s", "NEW %1$s %s"),
     # The old translation's numbers and flags are its own form of the source's placeholder.
     ("c-format", "%s: %s", "%2$s : %1$s", "[xx] %1$s: %2$s", "NEW %2$s : %1$s"),
+    ("gcc-internal-format", "%s: %qs", "%2$qs : %1$s", "[xx] %1$s: %2$qs", "NEW %2$qs : %1$s"),
+    ("gfc-internal-format", "%s; %s", "%2$s ; %1$s", "[xx] %1$s; %2$s", "NEW %2$s ; %1$s"),
+    ("object-pascal-format", "%s, %s", "%1:s , %0:s", "[xx] %0:s, %1:s", "NEW %1:s , %0:s"),
     ("c-format", "%d files", "%Id Dateien", "[xx] %Id files", "NEW %Id Dateien"),
     # Another directive is another placeholder: "%-d" is not "%e".
     ("c-format", "%e %B", "%-d %B", "[xx] %e %B", "NEW %-d %B"),

@@ -196,6 +196,12 @@ std::string plain_form(PlaceholderSyntax syntax, PlaceholderRole role, std::stri
       if (form.size() > 1 && form[1] == '-') form.erase(1, 1);
       return form;
     }
+    case PlaceholderFamily::compiler: {
+      // "%2$qs": the number and its "$" go.
+      std::string form = without_key(original, key, false);
+      if (!key.empty() && all_digits(key) && form.size() > 1 && form[1] == '$') form.erase(1, 1);
+      return form;
+    }
     case PlaceholderFamily::mustache:
       // A template replaces the tag as it is written: "{{ x }}", "{{x}}" and "{{x  }}" are
       // three spellings, none the number or flags of another.
