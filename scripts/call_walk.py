@@ -7,9 +7,10 @@ Every Python function of the package the call enters (``sys.setprofile``, on the
 thread) is placed in its module, the walk's room. The walk is the rooms in the order the calls
 enter them, one room per stay (a run of calls in the same module); a return is a stay in a
 module the walk has been in before. The call is made once untraced first, so the walk is the
-call's own and not the first load of its modules. ``--calls`` prints every call with its room and, for the row checker's
-call, the arguments it was handed (every row checker's call is printed). The script writes its inputs in a scratch folder and
-removes it; it needs the built package (``bash scripts/bootstrap.sh``).
+call's own and not the first load of its modules. Every row checker's call is printed with
+the arguments it was handed, and ``--calls`` prints every call with its module. The script
+writes its inputs in a scratch folder and removes it; it needs the built package
+(``bash scripts/bootstrap.sh``).
 """
 
 from __future__ import annotations
@@ -128,7 +129,7 @@ def main(arguments: list[str]) -> int:
     print(f"{options.call}: {len(set(stays))} rooms, {len(stays)} stays, {returns} returns")
     print("  " + " > ".join(room.removeprefix("pavix.") for room in stays))
     if options.calls:
-        for room, file, function in calls:
+        for room, _file, function in calls:
             print(f"  {room:44} {function}")
     for checker, given, named in checked:
         shown = [type(value).__name__ for value in given]
