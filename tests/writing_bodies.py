@@ -13,6 +13,21 @@ from pavix._formats._shared.office import backend
 
 WRITER_BODIES = ("csv", "xlsx", "tmx", "xliff", "html", "po", "json_i18n", "pavix", "idml")
 REGENERATION_BODIES = ("po", "xliff", "tmx", "csv", "json_i18n", "xlsx")
+# The sheet import options a tabular regeneration hands its body as one record.
+SHEET_IMPORT = (
+    "header_mode",
+    "include_header_as_data",
+    "source_column",
+    "target_column",
+    "target_columns",
+    "id_column",
+    "status_column",
+    "comment_column",
+    "sheet_name",
+    "sheet_index",
+    "preserve_extra_columns",
+    "strict_language_headers",
+)
 SHEET_EXPORT = (
     "header_style",
     "write_header",

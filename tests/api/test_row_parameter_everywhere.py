@@ -193,7 +193,7 @@ def _generate(tree):
 def _call(dotted, parameter):
     if dotted.endswith("ExportProxy:po"):  # a document's own export method
         return f"f(self({_DOCUMENT}), 'out.po', {parameter}=1)"
-    if "po" in dotted.rpartition(".")[2].split(":")[-1].split("_"):  # a write function
+    if dotted in dict(_PO_WRITERS):  # a write function
         return f"f({_DOCUMENT}, 'out.po', {parameter}=1)"
     # A method is called on a handle that has no pools: the check comes first.
     if dotted.endswith(("match", "match_sync")):

@@ -9,7 +9,7 @@ import inspect
 import re
 
 import pytest
-from writing_bodies import record_bodies
+from writing_bodies import SHEET_IMPORT, record_bodies
 
 import pavix.tabular
 from pavix._writing import document_outputs
@@ -266,21 +266,6 @@ OFFICE_EXPORTS = {"docx", "pptx"}
 ANSWERS_NOTHING = {(proxy, method) for proxy, method, *_ in FORWARDING} - {
     (proxy, name) for proxy in ("export", "regen") for name in OFFICE_EXPORTS
 }
-# The sheet import options a regeneration hands its body as one record.
-SHEET_IMPORT = (
-    "header_mode",
-    "include_header_as_data",
-    "source_column",
-    "target_column",
-    "target_columns",
-    "id_column",
-    "status_column",
-    "comment_column",
-    "sheet_name",
-    "sheet_index",
-    "preserve_extra_columns",
-    "strict_language_headers",
-)
 
 
 def body_call(proxy, method, positional, passed_kwargs):

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 import pytest
-from writing_bodies import record_bodies
+from writing_bodies import SHEET_IMPORT, record_bodies
 
 import pavix.export
 import pavix.export.async_
@@ -81,21 +81,6 @@ def unchecked_call(member, exporter, positional, keywords, *, twin=""):
     names = ("document", "filepath", THIRD.get(member))
     named = dict(zip(names, positional, strict=False))
     return ("write_" + exporter.removeprefix("export_") + twin, (), {**named, **keywords})
-
-
-# The sheet import options a regeneration hands its body as one record.
-SHEET_IMPORT = (
-    "header_mode",
-    "include_header_as_data",
-    "source_column",
-    "target_column",
-    "target_columns",
-    "id_column",
-    "status_column",
-    "comment_column",
-    "preserve_extra_columns",
-    "strict_language_headers",
-)
 
 
 @pytest.fixture
@@ -330,14 +315,7 @@ def test_regeneration_facades_forward_with_defaults(unchecked_recorder, fmt):
     defaults = dict(REGEN_DEFAULTS[target])
     if target in ("csv", "xlsx"):
         # The sheet options arrive as the one record the public builder makes of them.
-        chosen = {field: defaults.pop(field) for field in SHEET_IMPORT}
-        chosen.update(
-            {
-                field: defaults.pop(field)
-                for field in ("sheet_name", "sheet_index")
-                if field in defaults
-            }
-        )
+        chosen = {field: defaults.pop(field) for field in SHEET_IMPORT if field in defaults}
         defaults["options"] = pavix.tabular.build_import_options(**chosen)
     if target == "docx":  # the DOCX regeneration takes no options: the reinsertion's default
         defaults["options"] = None

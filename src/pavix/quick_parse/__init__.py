@@ -62,15 +62,9 @@ def _tmx_to_json(source, output, source_language, target_language, projection):
 def _tmx_from_json(source_json, target_tmx):
     """Writes a JSON document dump as TMX, placeholders resolved as the exporter's default."""
     # The writers load with their first use.
-    from pavix._formats.tmx.writer import _export_from_json, _refuse_output_over_source
+    from pavix._formats.tmx.writer import _export_from_json_checked_by_caller
 
-    _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
-    _export_from_json(
-        source_json=source_json,
-        target_tmx=target_tmx,
-        resolve_placeholders=True,
-        cancellation=None,
-    )
+    _export_from_json_checked_by_caller(source_json=source_json, target_tmx=target_tmx)
 
 
 def _xliff_from_json(source_json, target_xliff):

@@ -67,19 +67,9 @@ def _conversions():
 
 def _tmx_from_json_writer():
     # The writers load with their first use.
-    from pavix._formats.tmx.writer import _export_from_json, _refuse_output_over_source
+    from pavix._formats.tmx.writer import _export_from_json_checked_by_caller
 
-    def write(source_json, target_tmx):
-        """A JSON document dump as TMX, placeholders resolved as the exporter's default."""
-        _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
-        _export_from_json(
-            source_json=source_json,
-            target_tmx=target_tmx,
-            resolve_placeholders=True,
-            cancellation=None,
-        )
-
-    return write
+    return _export_from_json_checked_by_caller
 
 
 # The conversions of arguments checked already.

@@ -84,6 +84,19 @@ def _export_from_json(
     )
 
 
+def _export_from_json_checked_by_caller(source_json: Any, target_tmx: Any) -> None:
+    """The quick conversion of a JSON document dump to TMX, its paths checked by the caller:
+    an output that is the dump refused first, placeholders resolved as the exporter's
+    default."""
+    _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
+    _export_from_json(
+        source_json=source_json,
+        target_tmx=target_tmx,
+        resolve_placeholders=True,
+        cancellation=None,
+    )
+
+
 _checks = exporter_checkers("tmx", "tmx_from_json")
 
 
