@@ -27,10 +27,13 @@ follow a row without a reinstall; ``--check`` checks them too.
 
 What a written public function does: one call of its module's checker (``_checks.<name>``,
 made from the rows' check column; a refused argument is named as "f(): argument 'x': ...", a
-path-like handed on as its text), then an import inside the function (loading a public module
-loads no reader or writer) and one call by name of the unchecked function that does the work,
-every argument by name, the options groups made into their records (a ``projection`` becomes
-one ``ProjectionOptions``). Nothing below checks again, so each argument is checked once
+path-like handed on as its text), then an import inside the function (loading a public
+module loads no reader or writer) and one call by name of the unchecked function that does
+the work (a writer's or a regeneration's: its format's body in ``pavix._formats``), every
+argument by name, the options groups made into their records (a ``projection`` becomes one
+``ProjectionOptions``); what a writing row declares beyond that (an output refused at the
+call, the run on a worker of an awaitable form) is written there too
+(scripts/made_writers.py). Nothing below checks again, so each argument is checked once
 however many names it passes. An awaitable function is marked by
 ``pavix._coroutine_function``, so it checks at the call and returns the target's coroutine;
 the blocking form of an asynchronous operation runs it through

@@ -23,17 +23,19 @@ def exporter_entries(*exporters):
     asynchronous twin, marked by ``_coroutine_function``; the module gives the functions their
     public home. Both forms check once by the row's check column (the module's
     ``_checks.<format>`` and ``_checks.<format>_async`` of ``export_<format>``,
-    ``pavix._writing.arguments.exporter_checkers``) and call the unchecked writer of
-    ``pavix._writing.unchecked`` by name."""
+    ``pavix._writing.arguments.exporter_checkers``) and call the body of the module they are
+    written into by name (``made_writers.writer_body``)."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
         exports = row["exports"]
-        inner = made_writers._writer_inner(row)
-        checker = inner.removeprefix("write_")
-        blocking = made_writers._checked_body(checker, inner, row, returns=False)
-        awaitable = made_writers._checked_body(
-            checker + "_async", inner + "_async", row, returns=True
+        checker = exporter.removeprefix("export_")
+        home = made_writers.writer_module(row)
+        blocking = made_writers.checked_body(
+            checker, made_writers.writer_body(row, awaitable=False), row, home=home
+        )
+        awaitable = made_writers.checked_body(
+            checker + "_async", made_writers.writer_body(row, awaitable=True), row, home=home
         )
         form = {
             "parameters": row["parameters"],
@@ -67,26 +69,28 @@ def office_exporter_entries(name, *, annotations):
     """``export_<name>`` and ``export_<name>_async`` of the Office writer row ``name``, with
     the signatures ``made_functions.office_export_functions`` gives the exporters (the
     annotation texts ``annotations`` replace the row's): the writer module's check
-    (``_checks.<name>``, ``pavix._writing.arguments.exporter_checkers``), then one call by name
-    of the unchecked writer, whose result each returns; the twin, marked by
+    (``_checks.<name>``, ``pavix._writing.arguments.exporter_checkers``), then the Office
+    facade's reinsertion by name, whose result each returns; the twin, marked by
     ``_coroutine_function``, checks at the call and returns the awaitable."""
     [row] = [row for row in _operations.OFFICE_WRITERS if row["name"] == name]
     functions = made_functions.office_export_functions(
         [row], "", facade=False, returns="OfficeExportResult", annotations=annotations
     )
     for function in functions:
-        suffix = "_async" if function["asynchronous"] else ""
-        function["body"] = made_writers._checked_body(
-            name + suffix, made_writers._writer_inner(row) + suffix, row, returns=True
+        awaitable = function["asynchronous"]
+        function["body"] = made_writers.checked_body(
+            name + ("_async" if awaitable else ""),
+            made_writers.writer_body(row, awaitable=awaitable),
+            row,
         )
-        if suffix:
+        if awaitable:
             function["asynchronous"] = False
             function["decorator"] = "_coroutine_function"
     return functions
 
 
 def _member(row, exporter, *, awaitable):
-    """A namespace member of a row that has no unchecked writer: one call of ``exporter``
+    """A namespace member of a row without checks of its own: one call of ``exporter``
     (looked up in the module when called), every argument by name; the exporter checks them."""
     call = f"{exporter}({made_writers._by_name(made_writers._names(row))})"
     return {
@@ -100,18 +104,16 @@ def _member(row, exporter, *, awaitable):
 
 def _checked_member(row, *, awaitable):
     """A namespace member of a writer row: the module's check (``_write_checks`` or
-    ``_async_checks``), then one call of the unchecked writer of ``pavix._writing.unchecked``."""
-    inner = made_writers._writer_inner(row) + ("_async" if awaitable else "")
+    ``_async_checks``), then its format's body (``made_writers.writer_body``)."""
     return {
         "parameters": row["parameters"],
         "keywords": row["options"],
         "returns": "Any" if awaitable or row["office"] else "None",
         "doc": None,
-        "body": made_writers._checked_body(
+        "body": made_writers.checked_body(
             row["name"],
-            inner,
+            made_writers.writer_body(row, awaitable=awaitable),
             row,
-            returns=awaitable or row["office"],
             checks="_async_checks" if awaitable else "_write_checks",
         ),
     }

@@ -749,9 +749,9 @@ def exporting(
 ):
     """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
     asynchronous twin) come from: what each says it does, the body its writer module runs
-    (``body(**arguments, cancellation=...)``, through the unchecked writer the forms call once
-    they have checked the arguments by the row's check column), and the annotation texts that
-    replace the row's by parameter name.
+    (``body(**arguments, cancellation=...)``, called by name by every write function of the
+    row once it has checked the arguments by the row's check column), and the annotation texts
+    that replace the row's by parameter name.
     ``package`` is the format package of the writer module when the exporter's name does not
     say it; ``refuse`` (a function of that module and the arguments it takes by name) refuses
     at the call what the check column cannot see: the values inside an argument, or an output

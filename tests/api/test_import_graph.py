@@ -33,11 +33,9 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     # The document model's two doors (a document's export and regen dispatchers, and the
     # rows of a file) reach the writers and the import pipeline, which build documents of the
-    # model: the writers' bodies are in it, as the unchecked writers call each by name, and
-    # so are the readers and import glue of the formats the rows of a file stream by name.
-    # Without the doors, what remains of it is the writers with their checks (which pavix._api
-    # makes, whose table of public names counts pavix.importers among its names) and the
-    # conversions the importers publish.
+    # model: the writing bodies are in it, as the dispatchers call each by name, and so are
+    # the readers and import glue of the formats the rows of a file stream by name. Without
+    # the doors, what remains of it is the circle below (_WITHOUT_THE_DOORS).
     frozenset(
         {
             "pavix._api",
@@ -100,7 +98,6 @@ _RECORDED_CIRCLES = [
             "pavix._reading.projection",
             "pavix._writing.arguments",
             "pavix._writing.document_outputs",
-            "pavix._writing.unchecked",
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",
@@ -184,7 +181,7 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 
 # The most modules one circle may hold: the recorded big one, measured as scripts/import_graph.py
 # finds it. A change that ties one more module in fails here, whatever the recorded list says.
-_LARGEST_CIRCLE = 75
+_LARGEST_CIRCLE = 73
 
 
 def test_the_largest_circle_does_not_grow(edges):
@@ -198,6 +195,20 @@ _MODEL_DOORS = {
     ("pavix.data._dispatchers", "pavix._writing.document_outputs"),
     ("pavix.data.dict_projection", "pavix._reading.file_rows"),
 }
+
+# The most modules one circle may hold once the model's two doors are set aside. What keeps
+# it above the model's own five is pavix._api: the format packages' import glue, the
+# writers' checks (pavix._writing.arguments) and the sheet rules take their checks from it,
+# and its reading rows name pavix.importers (a module name in a table counts as an import),
+# whose conversions call the TMX, XLIFF and CSV writing bodies. Without that one arrow the
+# largest circle is the model's own.
+_LARGEST_CIRCLE_WITHOUT_THE_DOORS = 29
+
+
+def test_the_largest_circle_without_the_model_doors_does_not_grow(edges):
+    kept = [edge for edge in edges if (edge.source, edge.target) not in _MODEL_DOORS]
+    largest = max(len(circle) for circle in import_graph.circles(kept))
+    assert largest <= _LARGEST_CIRCLE_WITHOUT_THE_DOORS
 
 
 def test_the_document_model_reaches_readers_and_writers_only_through_its_doors(edges):

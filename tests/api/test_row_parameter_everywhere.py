@@ -1,9 +1,9 @@
 """A parameter added to one row, in a copy of the tree, reaches every function made from the
 row once the generator has run there, and nothing else: each family refuses a value of the
-wrong type naming the argument, takes the row's default, and its stub declares both; a read
-of a detected file hands the default on. The generator's check names every module the edit
-put out of step before it runs. No reinstall happens: the copy is read as source,
-with the compiled extensions of the installed package."""
+wrong type naming the function and the argument, takes the row's default, and its stub
+declares both; a read of a detected file hands the default on. The generator's check names
+every module the edit put out of step before it runs. No reinstall happens: the copy is read
+as source, with the compiled extensions of the installed package."""
 
 import json
 import subprocess
@@ -143,6 +143,44 @@ _CASES = [
 ]
 
 
+# The write functions of one writer row, by the dotted name a refusal gives them.
+_PO_WRITERS = [
+    ("pavix.parse.write.po", "write.po"),
+    ("pavix.write.po", "write.po"),
+    ("pavix.parse.write.async_.po", "write.async_.po"),
+    ("pavix.exporters.po.export_po", "exporters.export_po"),
+    ("pavix.exporters.po.export_po_async", "exporters.export_po_async"),
+    ("pavix.exporters.write:po", "exporters.write.po"),
+    ("pavix.exporters.async_:po", "exporters.async_.po"),
+    ("pavix.data._dispatchers.ExportProxy:po", "document.export.po"),
+]
+_CASES.append(
+    (
+        "writer",
+        '"export_po",\n        (),\n        RESOLVE,',
+        '"export_po",\n        (),\n        (param("strict", "bool", False, "BOOL"), *RESOLVE),',
+        "strict",
+        None,
+        _PO_WRITERS,
+        [
+            ("src/pavix/parse/write/__init__.pyi", ("po",)),
+            ("src/pavix/parse/write/async_.pyi", ("po",)),
+            ("src/pavix/exporters/po.pyi", ("export_po", "export_po_async")),
+        ],
+        (
+            "pavix.parse.write",
+            "pavix.parse.write.async_",
+            "pavix._formats.po.writer",
+            "pavix.exporters",
+            "pavix.data._dispatchers",
+            "pavix._writing.document_outputs",
+        ),
+    )
+)
+# A document a write function is handed, made in the probe.
+_DOCUMENT = "__import__('pavix.data.structure').data.structure.BaseStructure('en', 'de', {})"
+
+
 def _generate(tree):
     return subprocess.run(
         [sys.executable, str(tree / "scripts" / "generate_operations.py")],
@@ -153,6 +191,10 @@ def _generate(tree):
 
 
 def _call(dotted, parameter):
+    if dotted.endswith("ExportProxy:po"):  # a document's own export method
+        return f"f(self({_DOCUMENT}), 'out.po', {parameter}=1)"
+    if dotted in dict(_PO_WRITERS):  # a write function
+        return f"f({_DOCUMENT}, 'out.po', {parameter}=1)"
     # A method is called on a handle that has no pools: the check comes first.
     if dotted.endswith(("match", "match_sync")):
         query = "source='s', source_locale='en', target_locale='de'"
@@ -215,8 +257,11 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
     for dotted, named in functions:
         message, default = found[dotted]
         assert default == "False", dotted
-        if ":" in dotted:  # the memory names the argument alone
+        if ":" in dotted and "." not in named:  # the memory names the argument alone
             assert message == f"{named}: bool object expected; got int", dotted
+        elif "." in named:  # a write function is named by its dotted path
+            expected = f"{named}: argument '{parameter}': bool object expected; got int"
+            assert message == expected, dotted
         else:
             expected = f"{named}(): argument '{parameter}': bool object expected; got int"
             assert message == expected, dotted

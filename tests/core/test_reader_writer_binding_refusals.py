@@ -167,17 +167,20 @@ CASES = {
     "checker missing argument": (
         lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1),
         TypeError,
-        "the checker of f() takes its 2 arguments by position (1 given)",
+        "the checker of f() takes its 2 arguments in the order of its parameters, by position or"
+        " by name (1 given)",
     ),
     "checker argument by another name": (
         lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(1, c=2),
         TypeError,
-        "the checker of f() takes its 2 arguments by position (2 given)",
+        "the checker of f() takes its 2 arguments in the order of its parameters, by position or"
+        " by name (2 given)",
     ),
     "checker arguments by name out of order": (
         lambda: checker((("a", False, "any", "", None), ("b", True, "any", "", None)))(b=2, a=1),
         TypeError,
-        "the checker of f() takes its 2 arguments by position (2 given)",
+        "the checker of f() takes its 2 arguments in the order of its parameters, by position or"
+        " by name (2 given)",
     ),
     "checker bounds shape": (
         lambda: checker((("a", False, "bounded", "int", (int, 1, None, False)),)),

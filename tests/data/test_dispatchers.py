@@ -1,7 +1,7 @@
-"""The export and regeneration dispatchers, with the unchecked writers they call replaced by
-a recording stand-in.
+"""The export and regeneration dispatchers, with the formats' bodies they call replaced by
+recording stand-ins (tests/writing_bodies.py).
 
-Every stand-in function answers with a value of its own, so a method that forwards to the
+Every Office stand-in answers with a value of its own, so a method that forwards to the
 wrong writer, or drops the writer's answer, fails the forwarding table.
 """
 
@@ -9,7 +9,9 @@ import inspect
 import re
 
 import pytest
+from writing_bodies import SHEET_IMPORT, record_bodies
 
+import pavix.tabular
 from pavix._writing import document_outputs
 from pavix.data.structure import (
     BaseStructure,
@@ -56,9 +58,14 @@ class Options:
     """Stands in for the office export options class."""
 
 
-class Writers(Recorder):
-    """The unchecked writers and regenerations: the calls of one kind (``write_`` or
-    ``regen_``), each as (name, arguments by name)."""
+class Writers:
+    """The runs of the formats' bodies: the calls of one kind (``write_`` or ``regen_``),
+    each as (name, arguments by name); an Office one answers with a value of its own."""
+
+    module = "office"
+
+    def __init__(self, monkeypatch):
+        self.calls = record_bodies(monkeypatch, lambda name: Answer(self.module, name))
 
     def of(self, kind):
         return [(name, kwargs) for name, args, kwargs in self.calls if name.startswith(kind)]
@@ -66,10 +73,9 @@ class Writers(Recorder):
 
 @pytest.fixture
 def writers(monkeypatch):
-    unchecked = Writers("pavix._writing.unchecked")
+    unchecked = Writers(monkeypatch)
     native = Recorder("pavix._reading.native_gateway")
     native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
-    monkeypatch.setattr(document_outputs, "_unchecked", unchecked)
     monkeypatch.setattr(document_outputs, "_native_gateway", native)
     # On the module itself: a stand-in module would be what pavix.office, loaded later,
     # imports its options from.
@@ -79,8 +85,10 @@ def writers(monkeypatch):
     return unchecked, native
 
 
-# The unchecked writer a method's call ends in, where its name is not the method's.
+# The body a method's call ends in, where its name is not the method's.
 WRITER_OF = {"json": "json_i18n"}
+# The regenerations made by their format's export, with the original as its source.
+REGENERATED_BY_EXPORT = {"html", "idml"}
 
 
 def document():
@@ -142,9 +150,9 @@ FORWARDING = [
         "export",
         "xlsx",
         ("o.xlsx",),
-        {"header_style": "x", "resolve_placeholders": False},
+        {"header_style": "locale", "resolve_placeholders": False},
         ("o.xlsx",),
-        {**CSV_EXPORT_DEFAULTS, "header_style": "x", "resolve_placeholders": False},
+        {**CSV_EXPORT_DEFAULTS, "header_style": "locale", "resolve_placeholders": False},
     ),
     (
         "export",
@@ -253,11 +261,46 @@ FORWARDING = [
         {"target_locale": None, "options": OPTIONS, "resolve_placeholders": True},
     ),
 ]
-# The exports but the Office ones answer nothing, whatever the writer returns.
+# The methods but the Office ones answer nothing, whatever the body returns.
 OFFICE_EXPORTS = {"docx", "pptx"}
-ANSWERS_NOTHING = {(proxy, method) for proxy, method, *_ in FORWARDING if proxy == "export"} - {
-    ("export", name) for name in OFFICE_EXPORTS
+ANSWERS_NOTHING = {(proxy, method) for proxy, method, *_ in FORWARDING} - {
+    (proxy, name) for proxy in ("export", "regen") for name in OFFICE_EXPORTS
 }
+
+
+def body_call(proxy, method, positional, passed_kwargs):
+    """The run of the body a method ends in: (name, arguments by name after the document)."""
+    target = WRITER_OF.get(method, method)
+    kind = "write_" if proxy == "export" else "regen_"
+    kwargs = {**positional, **passed_kwargs}
+    if proxy == "regen" and target in REGENERATED_BY_EXPORT:
+        kind = "write_"
+        kwargs = _renamed_paths(kwargs, target)
+    elif proxy == "regen" and target in OFFICE_EXPORTS:
+        kwargs = {"options": None, **_renamed_paths(kwargs, target)}
+        kwargs = {name: kwargs[name] for name in ORDER_OF_OFFICE if name in kwargs}
+    elif proxy == "regen" and target in ("csv", "xlsx"):
+        chosen = {name: kwargs.pop(name) for name in SHEET_IMPORT if name in kwargs}
+        resolve = kwargs.pop("resolve_placeholders")
+        kwargs["options"] = pavix.tabular.build_import_options(**chosen)
+        kwargs["resolve_placeholders"] = resolve
+    return kind + target, kwargs
+
+
+def _renamed_paths(kwargs, target):
+    names = {"output_path": "filepath", "original_filepath": f"source_{target}"}
+    renamed = {names.get(name, name): value for name, value in kwargs.items()}
+    return {"filepath": renamed.pop("filepath"), **renamed}
+
+
+ORDER_OF_OFFICE = (
+    "filepath",
+    "source_docx",
+    "source_pptx",
+    "target_locale",
+    "options",
+    "resolve_placeholders",
+)
 
 
 @pytest.mark.parametrize(
@@ -273,10 +316,10 @@ def test_each_method_forwards_to_its_writer(
     bound = getattr(getattr(doc, proxy), method)
     result = bound(*args, **kwargs)
     positional = dict(zip(inspect.signature(bound).parameters, passed_args, strict=False))
-    writer = ("write_" if proxy == "export" else "regen_") + WRITER_OF.get(method, method)
-    assert unchecked.calls == [(writer, (), {"document": doc, **positional, **passed_kwargs})]
+    writer, passed = body_call(proxy, method, positional, passed_kwargs)
+    assert unchecked.calls == [(writer, (), {"document": doc, **passed})]
     # Every argument by name, in the declared order.
-    assert list(unchecked.calls[0][2]) == ["document", *positional, *passed_kwargs]
+    assert list(unchecked.calls[0][2]) == ["document", *passed]
     expected = None if (proxy, method) in ANSWERS_NOTHING else Answer(unchecked.module, writer)
     assert result == expected
 
@@ -371,13 +414,13 @@ def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, m
     named = re.escape(f"document.{proxy}.{method}: argument '{parameter}': ")
     with pytest.raises(TypeError, match=f"^{named}{message}$"):
         function(*paths, **{parameter: value})
-    assert [recorder.calls for recorder in writers] == [[], []]
+    assert [writers[0].calls, writers[1].calls] == [[], []]
 
 
 def test_missing_required_source_fails_before_anything_is_written(writers):
     with pytest.raises(TypeError, match="missing 1 required positional argument: 'source_idml'"):
         document().export.idml("a.idml")
-    assert [recorder.calls for recorder in writers] == [[], []]
+    assert [writers[0].calls, writers[1].calls] == [[], []]
 
 
 @pytest.mark.parametrize(

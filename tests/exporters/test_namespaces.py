@@ -1,8 +1,8 @@
 """The exporter namespaces and the write facades forward every argument unchanged.
 
-Exporters, and the unchecked writers the write facades call, are replaced by recording
-doubles, so forwarding is checked for every format, whether or not its exporter module is
-part of this build.
+Exporters, and the bodies of the formats the write facades call by name, are replaced by
+recording doubles, so forwarding is checked for every format, whether or not its exporter
+module is part of this build.
 """
 
 import asyncio
@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 import pytest
+from writing_bodies import SHEET_IMPORT, record_bodies
 
 import pavix.export
 import pavix.export.async_
@@ -19,8 +20,8 @@ import pavix.exporters
 import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+import pavix.tabular
 from pavix._formats._shared.office import backend
-from pavix._writing import unchecked
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 DOC = BaseStructure(source_locale="en", target_locale="de", data={})
@@ -54,7 +55,7 @@ WRITES = [
     ("docx", (DOC, "p"), "export_docx", (DOC, "p", None), OFFICE),
     ("pptx", (DOC, "p"), "export_pptx", (DOC, "p", None), OFFICE),
 ]
-# The member without an unchecked writer hands every argument by name to its exporter.
+# The member without checks of its own hands every argument by name to its exporter.
 TARGETS_GIVEN = ({"de": DOC}, "p")
 TARGETS_PASSED = {
     "documents": {"de": DOC},
@@ -75,7 +76,8 @@ THIRD = {
 
 
 def unchecked_call(member, exporter, positional, keywords, *, twin=""):
-    """The call a write facade makes of its unchecked writer: every argument by name."""
+    """The call a write facade makes of its format's body, as the body recorder notes it:
+    every argument by name."""
     names = ("document", "filepath", THIRD.get(member))
     named = dict(zip(names, positional, strict=False))
     return ("write_" + exporter.removeprefix("export_") + twin, (), {**named, **keywords})
@@ -109,31 +111,9 @@ def recorder(monkeypatch):
 
 @pytest.fixture
 def unchecked_recorder(monkeypatch):
-    """Records the calls of the unchecked writers and regenerations; an Office one gives
-    "result", the others None, as the real ones do."""
-    calls = []
-
-    def install(name):
-        result = "result" if any(office in name for office in OFFICE_FORMATS) else None
-        if name.endswith("_async"):
-
-            async def double(*args, **kwargs):
-                calls.append((name, args, kwargs))
-                await asyncio.sleep(0)
-                return result
-
-        else:
-
-            def double(*args, **kwargs):
-                calls.append((name, args, kwargs))
-                return result
-
-        monkeypatch.setattr(unchecked, name, double)
-
-    for name in vars(unchecked):
-        if name.startswith(("write_", "regen_")):
-            install(name)
-    return calls
+    """Records the runs of the formats' bodies (tests/writing_bodies.py); the Office
+    reinsertion gives "result"."""
+    return record_bodies(monkeypatch, lambda _name: "result")
 
 
 def expected_result(member):
@@ -320,19 +300,33 @@ REGEN_DEFAULTS["xlsx"] = {
 }
 
 
+# The regenerations made by their format's export, with the original as its source.
+REGENERATED_BY_EXPORT = ("html", "idml", "docx", "pptx")
+
+
 @pytest.mark.parametrize("fmt", [*REGEN_DEFAULTS, "json"])
 def test_regeneration_facades_forward_with_defaults(unchecked_recorder, fmt):
     target = "json_i18n" if fmt == "json" else fmt
     result = getattr(pavix.parse.write.regen, fmt)(DOC, "orig", "out")
     assert result == ("result" if fmt in OFFICE_FORMATS else None)
     paths = {"document": DOC, "original_filepath": "orig", "output_path": "out"}
-    expected = (f"regen_{target}", (), {**paths, **REGEN_DEFAULTS[target]})
+    if target in REGENERATED_BY_EXPORT:
+        paths = {"document": DOC, "filepath": "out", f"source_{target}": "orig"}
+    defaults = dict(REGEN_DEFAULTS[target])
+    if target in ("csv", "xlsx"):
+        # The sheet options arrive as the one record the public builder makes of them.
+        chosen = {field: defaults.pop(field) for field in SHEET_IMPORT if field in defaults}
+        defaults["options"] = pavix.tabular.build_import_options(**chosen)
+    if target == "docx":  # the DOCX regeneration takes no options: the reinsertion's default
+        defaults["options"] = None
+    kind = "write" if target in ("html", "idml") else "regen"
+    expected = (f"{kind}_{target}", (), {**paths, **defaults})
     assert unchecked_recorder == [expected]
     unchecked_recorder.clear()
     awaitable = getattr(pavix.parse.write.regen, f"{fmt}_async")(DOC, "orig", "out")
     assert unchecked_recorder == []  # nothing runs before the await
     assert asyncio.run(awaitable) == result
-    assert unchecked_recorder == [(f"regen_{target}_async", *expected[1:])]
+    assert unchecked_recorder == [(f"{kind}_{target}_async", *expected[1:])]
 
 
 def test_public_names():

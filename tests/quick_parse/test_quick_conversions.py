@@ -16,9 +16,10 @@ import pavix.exporters
 import pavix.importers
 import pavix.importers._conversions
 from pavix import convert, quick_parse
+from pavix._formats.tmx import writer as tmx_writer
+from pavix._formats.xliff import writer as xliff_writer
 from pavix._operations import PROJECTION_FIELDS
 from pavix._reading.projection import ProjectionOptions
-from pavix._writing import unchecked
 from pavix.logic import Pavix
 from pavix.quick_parse import async_ as quick_async
 
@@ -72,14 +73,19 @@ def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, modu
 
 @pytest.fixture
 def writers(monkeypatch):
+    """The from-JSON bodies of TMX and XLIFF; a run on a worker (handed a cancellation
+    token) is noted "async"."""
     tmx, xliff = Recorder(), Recorder()
 
-    async def xliff_async(*args, **kwargs):
-        xliff.calls.append(("async", args, kwargs))
+    def body(recorder):
+        def run(*args, cancellation, **kwargs):
+            note = () if cancellation is None else ("async",)
+            recorder.calls.append((*note, args, kwargs))
 
-    monkeypatch.setattr(unchecked, "write_tmx_from_json", tmx)
-    monkeypatch.setattr(unchecked, "write_xliff_from_json", xliff)
-    monkeypatch.setattr(unchecked, "write_xliff_from_json_async", xliff_async)
+        return run
+
+    monkeypatch.setattr(tmx_writer, "_export_from_json", body(tmx))
+    monkeypatch.setattr(xliff_writer, "_export_from_json", body(xliff))
     return tmx, xliff
 
 
@@ -103,11 +109,11 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(monke
     release = threading.Event()
     written = tmp_path / "b.tmx"
 
-    def export(source_json, target_tmx, resolve_placeholders):
+    def export(source_json, target_tmx, resolve_placeholders, cancellation):
         release.wait(timeout=30)
         written.write_text("done")
 
-    monkeypatch.setattr(unchecked, "write_tmx_from_json", export)
+    monkeypatch.setattr(tmx_writer, "_export_from_json", export)
 
     async def cancel():
         task = asyncio.create_task(quick_async.tmx_from_json("a.json", written))

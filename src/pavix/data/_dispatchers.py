@@ -1,8 +1,8 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
 Each method calls the function of its name in ``pavix._writing.document_outputs`` with the
-bound document and every argument by name, which checks them and calls the unchecked writer
-or regeneration; that module is imported by the first method called, so loading the model
+bound document and every argument by name, which checks them and calls the format's writing
+or regeneration body; that module is imported by the first method called, so loading the model
 loads no writer. The methods are made from the rows of ``pavix._operations`` that make those
 functions.
 """

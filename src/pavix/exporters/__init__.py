@@ -13,7 +13,6 @@ from pavix._coroutine_function import coroutine_function as _mark_coroutine
 from pavix._formats._shared.office.models import DocumentSource as DocumentSource
 from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv, export_csv_async
@@ -125,8 +124,8 @@ _async_checks = _checkers("exporters.async_.", _operations.WRITERS)
 
 
 # The namespaces by format name, one member per writer row of pavix._operations; a member of
-# a writer row checks its arguments once and calls the unchecked writer, the others call the
-# exporter this module holds (it checks them) when they are called.
+# a writer row checks its arguments once and calls its format's body by name, the others call
+# the exporter this module holds (it checks them) when they are called.
 class write:
     """The blocking exporters by format name."""
 
@@ -162,19 +161,25 @@ class write:
             column_order,
             resolve_placeholders,
         )
-        _unchecked.write_csv(
+        from pavix._formats._shared.tabular import export_options
+        from pavix._formats.csv.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
-            header_style=header_style,
-            write_header=write_header,
-            source_column_name=source_column_name,
-            target_column_name=target_column_name,
-            include_id=include_id,
-            include_status=include_status,
-            include_comment=include_comment,
-            include_target=include_target,
-            column_order=column_order,
+            options=export_options(
+                header_style=header_style,
+                write_header=write_header,
+                source_column_name=source_column_name,
+                target_column_name=target_column_name,
+                include_id=include_id,
+                include_status=include_status,
+                include_comment=include_comment,
+                include_target=include_target,
+                column_order=column_order,
+            ),
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -190,10 +195,13 @@ class write:
         _write_checks.docx(
             document, filepath, source_docx, target_locale, options, resolve_placeholders
         )
-        return _unchecked.write_docx(
+        from pavix._formats._shared.office.backend import _BACKEND
+
+        return _BACKEND.reinsert_unchecked(
             document=document,
-            filepath=filepath,
-            source_docx=source_docx,
+            output=filepath,
+            file_format="docx",
+            source_document=source_docx,
             target_locale=target_locale,
             options=options,
             resolve_placeholders=resolve_placeholders,
@@ -208,11 +216,14 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None:
         _write_checks.html(document, filepath, source_html, resolve_placeholders)
-        _unchecked.write_html(
+        from pavix._formats.html.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
             source_html=source_html,
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -224,11 +235,14 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None:
         _write_checks.idml(document, filepath, source_idml, resolve_placeholders)
-        _unchecked.write_idml(
+        from pavix._formats.idml.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
             source_idml=source_idml,
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -240,11 +254,14 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None:
         _write_checks.json(document, filepath, nested, resolve_placeholders)
-        _unchecked.write_json_i18n(
+        from pavix._formats.json_i18n.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
             nested=nested,
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -256,25 +273,38 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None:
         _write_checks.json_i18n(document, filepath, nested, resolve_placeholders)
-        _unchecked.write_json_i18n(
+        from pavix._formats.json_i18n.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
             nested=nested,
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
     def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
         _write_checks.pavix(document, filepath, resolve_placeholders)
-        _unchecked.write_pavix(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats.pavix.writer import _export
+
+        _export(
+            document=document,
+            filepath=filepath,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
     def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
         _write_checks.po(document, filepath, resolve_placeholders)
-        _unchecked.write_po(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats.po.writer import _export
+
+        _export(
+            document=document,
+            filepath=filepath,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -290,10 +320,13 @@ class write:
         _write_checks.pptx(
             document, filepath, source_pptx, target_locale, options, resolve_placeholders
         )
-        return _unchecked.write_pptx(
+        from pavix._formats._shared.office.backend import _BACKEND
+
+        return _BACKEND.reinsert_unchecked(
             document=document,
-            filepath=filepath,
-            source_pptx=source_pptx,
+            output=filepath,
+            file_format="pptx",
+            source_document=source_pptx,
             target_locale=target_locale,
             options=options,
             resolve_placeholders=resolve_placeholders,
@@ -302,8 +335,13 @@ class write:
     @staticmethod
     def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
         _write_checks.tmx(document, filepath, resolve_placeholders)
-        _unchecked.write_tmx(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats.tmx.writer import _export
+
+        _export(
+            document=document,
+            filepath=filepath,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -315,11 +353,14 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None:
         _write_checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
-        _unchecked.write_xliff(
+        from pavix._formats.xliff.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
             group_by_resource=group_by_resource,
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     @staticmethod
@@ -367,19 +408,25 @@ class write:
             column_order,
             resolve_placeholders,
         )
-        _unchecked.write_xlsx(
+        from pavix._formats._shared.tabular import export_options
+        from pavix._formats.xlsx.writer import _export
+
+        _export(
             document=document,
             filepath=filepath,
-            header_style=header_style,
-            write_header=write_header,
-            source_column_name=source_column_name,
-            target_column_name=target_column_name,
-            include_id=include_id,
-            include_status=include_status,
-            include_comment=include_comment,
-            include_target=include_target,
-            column_order=column_order,
+            options=export_options(
+                header_style=header_style,
+                write_header=write_header,
+                source_column_name=source_column_name,
+                target_column_name=target_column_name,
+                include_id=include_id,
+                include_status=include_status,
+                include_comment=include_comment,
+                include_target=include_target,
+                column_order=column_order,
+            ),
             resolve_placeholders=resolve_placeholders,
+            cancellation=None,
         )
 
     # End of the functions made from the rows.
@@ -421,18 +468,25 @@ class async_:
             column_order,
             resolve_placeholders,
         )
-        return _unchecked.write_csv_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats._shared.tabular import export_options
+        from pavix._formats.csv.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
-            header_style=header_style,
-            write_header=write_header,
-            source_column_name=source_column_name,
-            target_column_name=target_column_name,
-            include_id=include_id,
-            include_status=include_status,
-            include_comment=include_comment,
-            include_target=include_target,
-            column_order=column_order,
+            options=export_options(
+                header_style=header_style,
+                write_header=write_header,
+                source_column_name=source_column_name,
+                target_column_name=target_column_name,
+                include_id=include_id,
+                include_status=include_status,
+                include_comment=include_comment,
+                include_target=include_target,
+                column_order=column_order,
+            ),
             resolve_placeholders=resolve_placeholders,
         )
 
@@ -450,10 +504,13 @@ class async_:
         _async_checks.docx(
             document, filepath, source_docx, target_locale, options, resolve_placeholders
         )
-        return _unchecked.write_docx_async(
+        from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+        return _reinsert_unchecked_async(
             document=document,
-            filepath=filepath,
-            source_docx=source_docx,
+            output=filepath,
+            file_format="docx",
+            source=source_docx,
             target_locale=target_locale,
             options=options,
             resolve_placeholders=resolve_placeholders,
@@ -469,7 +526,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any:
         _async_checks.html(document, filepath, source_html, resolve_placeholders)
-        return _unchecked.write_html_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.html.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
             source_html=source_html,
@@ -486,7 +547,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any:
         _async_checks.idml(document, filepath, source_idml, resolve_placeholders)
-        return _unchecked.write_idml_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.idml.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
             source_idml=source_idml,
@@ -503,7 +568,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any:
         _async_checks.json(document, filepath, nested, resolve_placeholders)
-        return _unchecked.write_json_i18n_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.json_i18n.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
             nested=nested,
@@ -520,7 +589,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any:
         _async_checks.json_i18n(document, filepath, nested, resolve_placeholders)
-        return _unchecked.write_json_i18n_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.json_i18n.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
             nested=nested,
@@ -531,16 +604,22 @@ class async_:
     @_mark_coroutine
     def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
         _async_checks.pavix(document, filepath, resolve_placeholders)
-        return _unchecked.write_pavix_async(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.pavix.writer import _export
+
+        return on_worker(
+            _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
         )
 
     @staticmethod
     @_mark_coroutine
     def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
         _async_checks.po(document, filepath, resolve_placeholders)
-        return _unchecked.write_po_async(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.po.writer import _export
+
+        return on_worker(
+            _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
         )
 
     @staticmethod
@@ -557,10 +636,13 @@ class async_:
         _async_checks.pptx(
             document, filepath, source_pptx, target_locale, options, resolve_placeholders
         )
-        return _unchecked.write_pptx_async(
+        from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+        return _reinsert_unchecked_async(
             document=document,
-            filepath=filepath,
-            source_pptx=source_pptx,
+            output=filepath,
+            file_format="pptx",
+            source=source_pptx,
             target_locale=target_locale,
             options=options,
             resolve_placeholders=resolve_placeholders,
@@ -570,8 +652,11 @@ class async_:
     @_mark_coroutine
     def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
         _async_checks.tmx(document, filepath, resolve_placeholders)
-        return _unchecked.write_tmx_async(
-            document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.tmx.writer import _export
+
+        return on_worker(
+            _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
         )
 
     @staticmethod
@@ -584,7 +669,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any:
         _async_checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
-        return _unchecked.write_xliff_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats.xliff.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
             group_by_resource=group_by_resource,
@@ -638,18 +727,25 @@ class async_:
             column_order,
             resolve_placeholders,
         )
-        return _unchecked.write_xlsx_async(
+        from pavix._formats._shared.exporting import on_worker
+        from pavix._formats._shared.tabular import export_options
+        from pavix._formats.xlsx.writer import _export
+
+        return on_worker(
+            _export,
             document=document,
             filepath=filepath,
-            header_style=header_style,
-            write_header=write_header,
-            source_column_name=source_column_name,
-            target_column_name=target_column_name,
-            include_id=include_id,
-            include_status=include_status,
-            include_comment=include_comment,
-            include_target=include_target,
-            column_order=column_order,
+            options=export_options(
+                header_style=header_style,
+                write_header=write_header,
+                source_column_name=source_column_name,
+                target_column_name=target_column_name,
+                include_id=include_id,
+                include_status=include_status,
+                include_comment=include_comment,
+                include_target=include_target,
+                column_order=column_order,
+            ),
             resolve_placeholders=resolve_placeholders,
         )
 

@@ -27,7 +27,6 @@ from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
 from pavix._formats._shared.regeneration import _Tally as _Tally
 from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 
@@ -75,12 +74,19 @@ def regen_po(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_po(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.po.regen import _regen_po
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_po(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -94,7 +100,17 @@ def regen_po_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_po_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.po.regen import _regen_po
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_po,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -112,12 +128,19 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_xliff(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.xliff.regen import _regen_xliff
+
+    refuse_output_over_original(
+        "regen_xliff", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_xliff(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -133,7 +156,17 @@ def regen_xliff_async(
     _checks.xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    return _unchecked.regen_xliff_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.xliff.regen import _regen_xliff
+
+    refuse_output_over_original(
+        "regen_xliff", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_xliff,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -151,12 +184,19 @@ def regen_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_tmx(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.tmx.regen import _regen_tmx
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_tmx(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -170,7 +210,17 @@ def regen_tmx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_tmx_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.tmx.regen import _regen_tmx
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_tmx,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -216,23 +266,35 @@ def regen_csv(
         strict_language_headers,
         resolve_placeholders,
     )
-    _unchecked.regen_csv(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.csv.regen import _regen_csv
+
+    refuse_output_over_original(
+        "regen_csv", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_csv(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -274,22 +336,37 @@ def regen_csv_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    return _unchecked.regen_csv_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.csv.regen import _regen_csv
+
+    refuse_output_over_original(
+        "regen_csv", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_csv,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -306,13 +383,20 @@ def regen_json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    _unchecked.regen_json_i18n(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_json_i18n(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         indent=indent,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -329,7 +413,17 @@ def regen_json_i18n_async(
     _checks.json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    return _unchecked.regen_json_i18n_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_json_i18n,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -399,25 +493,35 @@ def regen_xlsx(
         strict_language_headers,
         resolve_placeholders,
     )
-    _unchecked.regen_xlsx(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.xlsx.regen import _regen_xlsx
+
+    refuse_output_over_original(
+        "regen_xlsx", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_xlsx(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -482,24 +586,37 @@ def regen_xlsx_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    return _unchecked.regen_xlsx_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.xlsx.regen import _regen_xlsx
+
+    refuse_output_over_original(
+        "regen_xlsx", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_xlsx,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -512,11 +629,14 @@ def regen_html(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.html(document, original_filepath, output_path, resolve_placeholders)
-    _unchecked.regen_html(
+    from pavix._formats.html.writer import _export
+
+    _export(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_html=original_filepath,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -529,10 +649,14 @@ def regen_html_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
-    return _unchecked.regen_html_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.html.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_html=original_filepath,
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -545,11 +669,14 @@ def regen_idml(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.idml(document, original_filepath, output_path, resolve_placeholders)
-    _unchecked.regen_idml(
+    from pavix._formats.idml.writer import _export
+
+    _export(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_idml=original_filepath,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -562,10 +689,14 @@ def regen_idml_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
-    return _unchecked.regen_idml_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.idml.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_idml=original_filepath,
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -579,12 +710,18 @@ def regen_docx(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_docx(
+    from pavix._formats._shared.office.backend import _BACKEND
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="docx",
+        source_document=original_filepath,
         target_locale=target_locale,
+        options=None,
         resolve_placeholders=resolve_placeholders,
+        _refuse_unplaced=_unplaced_refusal("DOCX", original_filepath),
     )
 
 
@@ -600,12 +737,18 @@ def regen_docx_async(
     _checks.docx_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    return _unchecked.regen_docx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _reinsert_unchecked_async(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="docx",
+        source=original_filepath,
         target_locale=target_locale,
+        options=None,
         resolve_placeholders=resolve_placeholders,
+        refuse_unplaced=_unplaced_refusal("DOCX", original_filepath),
     )
 
 
@@ -621,13 +764,18 @@ def regen_pptx(
     _checks.pptx(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
-    return _unchecked.regen_pptx(
+    from pavix._formats._shared.office.backend import _BACKEND
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="pptx",
+        source_document=original_filepath,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
+        _refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
     )
 
 
@@ -644,13 +792,18 @@ def regen_pptx_async(
     _checks.pptx_async(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
-    return _unchecked.regen_pptx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _reinsert_unchecked_async(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="pptx",
+        source=original_filepath,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
+        refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
     )
 
 

@@ -22,7 +22,6 @@ from pavix._formats.xlsx.importing import _import_xlsx_with
 from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix._reading.projection import DEFAULT_PROJECTION
-from pavix._writing import unchecked as _unchecked
 from pavix.data.structure import ConversionStats
 from pavix.io.output_guard import refuse_output_over_source
 
@@ -162,35 +161,46 @@ def _converted_tmx(
     )
 
 
-# The other road's writers of a conversion whose arguments are checked: each public
-# writer's defaults.
+# The other road's writers of a conversion whose arguments are checked: each format's body,
+# with each public writer's defaults.
 def _write_tmx(document: Any, target_path: str) -> None:
-    _unchecked.write_tmx(document=document, filepath=target_path, resolve_placeholders=True)
+    from pavix._formats.tmx.writer import _export
+
+    _export(document=document, filepath=target_path, resolve_placeholders=True, cancellation=None)
 
 
 def _write_xliff_document(document: Any, target_path: str) -> None:
-    _unchecked.write_xliff(
+    from pavix._formats.xliff.writer import _export
+
+    _export(
         document=document,
         filepath=target_path,
         group_by_resource=False,
         resolve_placeholders=True,
+        cancellation=None,
     )
 
 
 def _write_csv(document: Any, target_path: str) -> None:
-    _unchecked.write_csv(
+    from pavix._formats._shared.tabular import export_options
+    from pavix._formats.csv.writer import _export
+
+    _export(
         document=document,
         filepath=target_path,
-        header_style="generic",
-        write_header=True,
-        source_column_name="",
-        target_column_name="",
-        include_id=True,
-        include_status=True,
-        include_comment=True,
-        include_target=True,
-        column_order=(),
+        options=export_options(
+            header_style="generic",
+            write_header=True,
+            source_column_name="",
+            target_column_name="",
+            include_id=True,
+            include_status=True,
+            include_comment=True,
+            include_target=True,
+            column_order=(),
+        ),
         resolve_placeholders=True,
+        cancellation=None,
     )
 
 
@@ -252,7 +262,7 @@ def _convert_tmx_checked_by_caller(
     name: str, source: str, target: str, source_language: str | None, target_language: str | None
 ) -> ConversionStats:
     """The TMX conversion ``name`` of a caller that has checked every argument, whose other
-    road writes with the unchecked writer."""
+    road writes with the format's body."""
     output_format, _writer_path, write = _TMX_OUTPUTS[name]
     return _tmx_conversion(
         name, source, target, output_format, write, source_language, target_language
@@ -305,11 +315,15 @@ def _write_sheet_xliff(document: Any, target_path: str) -> None:
     if documents is None:
         _write_xliff_document(document, target_path)
         return
-    _unchecked.write_xliff_targets(
+    from pavix._formats.xliff.writer import _export_targets, _refuse_documents
+
+    _refuse_documents(documents=documents)
+    _export_targets(
         documents=documents,
         filepath=target_path,
         group_by_resource=False,
         resolve_placeholders=True,
+        cancellation=None,
     )
 
 

@@ -62,18 +62,22 @@ def _tmx_to_json(source, output, source_language, target_language, projection):
 def _tmx_from_json(source_json, target_tmx):
     """Writes a JSON document dump as TMX, placeholders resolved as the exporter's default."""
     # The writers load with their first use.
-    from pavix._writing.unchecked import write_tmx_from_json
+    from pavix._formats.tmx.writer import _export_from_json_checked_by_caller
 
-    write_tmx_from_json(source_json=source_json, target_tmx=target_tmx, resolve_placeholders=True)
+    _export_from_json_checked_by_caller(source_json=source_json, target_tmx=target_tmx)
 
 
 def _xliff_from_json(source_json, target_xliff):
     """Writes a JSON document dump as XLIFF 1.2, placeholders resolved as the exporter's
     default."""
-    from pavix._writing.unchecked import write_xliff_from_json
+    from pavix._formats.xliff.writer import _export_from_json, _refuse_output_over_source
 
-    write_xliff_from_json(
-        source_json=source_json, target_xliff=target_xliff, resolve_placeholders=True
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    _export_from_json(
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=True,
+        cancellation=None,
     )
 
 

@@ -7,7 +7,6 @@ a cancellation event (a cancelled await leaves the conversion running to its end
 """
 
 import asyncio
-import functools
 import os
 
 from pavix import _api
@@ -38,10 +37,15 @@ async def _tmx_to_json(source, output, source_language, target_language, project
 async def _xliff_from_json(source_json, target_xliff):
     """Exports a JSON document dump as XLIFF 1.2, cancellably."""
     # Looked up at each call, like the conversions above: the writers load with their first use.
-    from pavix._writing.unchecked import write_xliff_from_json_async
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.xliff.writer import _export_from_json, _refuse_output_over_source
 
-    return await write_xliff_from_json_async(
-        source_json=source_json, target_xliff=target_xliff, resolve_placeholders=True
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    return await on_worker(
+        _export_from_json,
+        source_json=source_json,
+        target_xliff=target_xliff,
+        resolve_placeholders=True,
     )
 
 
@@ -63,10 +67,9 @@ def _conversions():
 
 def _tmx_from_json_writer():
     # The writers load with their first use.
-    from pavix._writing.unchecked import write_tmx_from_json
+    from pavix._formats.tmx.writer import _export_from_json_checked_by_caller
 
-    # A JSON document dump as TMX, placeholders resolved as the exporter's default.
-    return functools.partial(write_tmx_from_json, resolve_placeholders=True)
+    return _export_from_json_checked_by_caller
 
 
 # The conversions of arguments checked already.

@@ -1,8 +1,8 @@
 """How an exporter's awaitable form runs its body on a cancellable worker thread (the
 blocking form calls it on the caller's thread).
 
-A body is ``body(**arguments, cancellation=token)``: ``arguments`` are those the unchecked
-writer was given, checked at the public call; the token is None for a blocking run.
+A body is ``body(**arguments, cancellation=token)``: ``arguments`` are those the public write
+function was given, checked at its call; the token is None for a blocking run.
 
 A body that a set token stopped ends quietly with nothing written, and its caller must not
 take that for a finished run: ``run_cancellable_body`` turns a stopped run into

@@ -10,7 +10,6 @@ from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import TabularExportOptions
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
@@ -93,19 +92,24 @@ def export_csv(
         column_order,
         resolve_placeholders,
     )
-    _unchecked.write_csv(
+    from pavix._formats._shared.tabular import export_options
+
+    _export(
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -140,18 +144,24 @@ def export_csv_async(
         column_order,
         resolve_placeholders,
     )
-    return _unchecked.write_csv_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats._shared.tabular import export_options
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 

@@ -14,7 +14,6 @@ from pavix._formats._shared.office.signature_types import (
     export_annotations,  # noqa: F401 -- read by scripts/generate_operations.py
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 
 __all__ = ["export_docx", "export_docx_async"]
@@ -35,10 +34,13 @@ def export_docx(
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its DOCX package."""
     _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_docx(
+    from pavix._formats._shared.office.backend import _BACKEND
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        filepath=filepath,
-        source_docx=source_docx,
+        output=filepath,
+        file_format="docx",
+        source_document=source_docx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
@@ -59,10 +61,13 @@ def export_docx_async(
     _checks.docx_async(
         document, filepath, source_docx, target_locale, options, resolve_placeholders
     )
-    return _unchecked.write_docx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+    return _reinsert_unchecked_async(
         document=document,
-        filepath=filepath,
-        source_docx=source_docx,
+        output=filepath,
+        file_format="docx",
+        source=source_docx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,

@@ -22,7 +22,6 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
@@ -203,11 +202,12 @@ def export_html(
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
     _checks.html(document, filepath, source_html, resolve_placeholders)
-    _unchecked.write_html(
+    _export(
         document=document,
         filepath=filepath,
         source_html=source_html,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -221,7 +221,10 @@ def export_html_async(
 ) -> Any:
     """``export_html`` on a cancellable worker thread."""
     _checks.html_async(document, filepath, source_html, resolve_placeholders)
-    return _unchecked.write_html_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         source_html=source_html,

@@ -23,7 +23,6 @@ from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -207,11 +206,12 @@ def export_idml(
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
-    _unchecked.write_idml(
+    _export(
         document=document,
         filepath=filepath,
         source_idml=source_idml,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -225,7 +225,10 @@ def export_idml_async(
 ) -> Any:
     """``export_idml`` on a cancellable worker thread."""
     _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
-    return _unchecked.write_idml_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         source_idml=source_idml,

@@ -16,7 +16,6 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
@@ -146,11 +145,12 @@ def export_json_i18n(
 ) -> None:
     """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
     _checks.json_i18n(document, filepath, nested, resolve_placeholders)
-    _unchecked.write_json_i18n(
+    _export(
         document=document,
         filepath=filepath,
         nested=nested,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -161,7 +161,10 @@ def export_json_i18n_async(
     """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
     call."""
     _checks.json_i18n_async(document, filepath, nested, resolve_placeholders)
-    return _unchecked.write_json_i18n_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         nested=nested,

@@ -14,7 +14,6 @@ from typing import Any
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
@@ -116,8 +115,11 @@ _checks = exporter_checkers("pavix")
 def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as an interchange text file, atomically."""
     _checks.pavix(document, filepath, resolve_placeholders)
-    _unchecked.write_pavix(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -129,8 +131,10 @@ def export_pavix_async(
     old target and raises the cancellation once the worker has stopped. The arguments are
     checked at the call."""
     _checks.pavix_async(document, filepath, resolve_placeholders)
-    return _unchecked.write_pavix_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 

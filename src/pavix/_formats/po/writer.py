@@ -17,7 +17,6 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
@@ -151,24 +150,18 @@ def _export_po_impl(
                     _write_catalogue(localized, named, cancellation, None, stream.fileno())
 
 
-def _export_po(
-    document: Structure, filepath: Any, cancellation: Any, projection: bool | None = None
-) -> None:
-    """Runs the export; a cancellation of this call's own event ends it quietly, any other
-    ``AsyncExportCancelled`` (one raised by the document's own stream) is an error."""
-    try:
-        _export_po_impl(document, Path(filepath), cancellation, projection)
-    except AsyncExportCancelled:
-        if cancellation is None or not cancellation.is_set():
-            raise
-
-
 @names_output("filepath")
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    # The native writer applies the export projection to each unit as it takes it.
-    _export_po(document, filepath, cancellation, resolve_placeholders)
+    """The body of every PO write: the native writer applies the export projection to each
+    unit as it takes it. A cancellation of this call's own event ends it quietly, any other
+    ``AsyncExportCancelled`` (one raised by the document's own stream) is an error."""
+    try:
+        _export_po_impl(document, Path(filepath), cancellation, resolve_placeholders)
+    except AsyncExportCancelled:
+        if cancellation is None or not cancellation.is_set():
+            raise
 
 
 _checks = exporter_checkers("po")
@@ -181,8 +174,11 @@ def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool 
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""
     _checks.po(document, filepath, resolve_placeholders)
-    _unchecked.write_po(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -192,8 +188,10 @@ def export_po_async(
 ) -> Any:
     """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
     _checks.po_async(document, filepath, resolve_placeholders)
-    return _unchecked.write_po_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 

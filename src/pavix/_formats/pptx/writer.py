@@ -14,7 +14,6 @@ from pavix._formats._shared.office.signature_types import (
     export_annotations,  # noqa: F401 -- read by scripts/generate_operations.py
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 
 __all__ = ["export_pptx", "export_pptx_async"]
@@ -35,10 +34,13 @@ def export_pptx(
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its PPTX package."""
     _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_pptx(
+    from pavix._formats._shared.office.backend import _BACKEND
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        filepath=filepath,
-        source_pptx=source_pptx,
+        output=filepath,
+        file_format="pptx",
+        source_document=source_pptx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
@@ -59,10 +61,13 @@ def export_pptx_async(
     _checks.pptx_async(
         document, filepath, source_pptx, target_locale, options, resolve_placeholders
     )
-    return _unchecked.write_pptx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+    return _reinsert_unchecked_async(
         document=document,
-        filepath=filepath,
-        source_pptx=source_pptx,
+        output=filepath,
+        file_format="pptx",
+        source=source_pptx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,

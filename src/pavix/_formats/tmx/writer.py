@@ -13,7 +13,6 @@ from pavix._coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
@@ -85,6 +84,19 @@ def _export_from_json(
     )
 
 
+def _export_from_json_checked_by_caller(source_json: Any, target_tmx: Any) -> None:
+    """The quick conversion of a JSON document dump to TMX, its paths checked by the caller:
+    an output that is the dump refused first, placeholders resolved as the exporter's
+    default."""
+    _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
+    _export_from_json(
+        source_json=source_json,
+        target_tmx=target_tmx,
+        resolve_placeholders=True,
+        cancellation=None,
+    )
+
+
 _checks = exporter_checkers("tmx", "tmx_from_json")
 
 
@@ -95,8 +107,11 @@ _checks = exporter_checkers("tmx", "tmx_from_json")
 def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
     _checks.tmx(document, filepath, resolve_placeholders)
-    _unchecked.write_tmx(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -106,8 +121,10 @@ def export_tmx_async(
 ) -> Any:
     """``export_tmx`` on a cancellable worker thread."""
     _checks.tmx_async(document, filepath, resolve_placeholders)
-    return _unchecked.write_tmx_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 
@@ -116,8 +133,12 @@ def export_tmx_from_json(
 ) -> None:
     """Writes a JSON document dump as TMX, reading its units lazily."""
     _checks.tmx_from_json(source_json, target_tmx, resolve_placeholders)
-    _unchecked.write_tmx_from_json(
-        source_json=source_json, target_tmx=target_tmx, resolve_placeholders=resolve_placeholders
+    _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
+    _export_from_json(
+        source_json=source_json,
+        target_tmx=target_tmx,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 

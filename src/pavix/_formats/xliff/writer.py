@@ -17,7 +17,6 @@ from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
@@ -204,11 +203,12 @@ def export_xliff(
 ) -> None:
     """Writes the document as XLIFF 1.2."""
     _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
-    _unchecked.write_xliff(
+    _export(
         document=document,
         filepath=filepath,
         group_by_resource=group_by_resource,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -222,7 +222,10 @@ def export_xliff_async(
 ) -> Any:
     """``export_xliff`` on a cancellable worker thread."""
     _checks.xliff_async(document, filepath, group_by_resource, resolve_placeholders)
-    return _unchecked.write_xliff_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         group_by_resource=group_by_resource,
@@ -239,11 +242,13 @@ def export_xliff_targets(
 ) -> None:
     """Writes one document per target locale into one XLIFF 1.2 file."""
     _checks.xliff_targets(documents, filepath, group_by_resource, resolve_placeholders)
-    _unchecked.write_xliff_targets(
+    _refuse_documents(documents=documents)
+    _export_targets(
         documents=documents,
         filepath=filepath,
         group_by_resource=group_by_resource,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -257,7 +262,11 @@ def export_xliff_targets_async(
 ) -> Any:
     """``export_xliff_targets`` on a cancellable worker thread."""
     _checks.xliff_targets_async(documents, filepath, group_by_resource, resolve_placeholders)
-    return _unchecked.write_xliff_targets_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    _refuse_documents(documents=documents)
+    return on_worker(
+        _export_targets,
         documents=documents,
         filepath=filepath,
         group_by_resource=group_by_resource,
@@ -270,10 +279,12 @@ def export_xliff_from_json(
 ) -> None:
     """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
     _checks.xliff_from_json(source_json, target_xliff, resolve_placeholders)
-    _unchecked.write_xliff_from_json(
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    _export_from_json(
         source_json=source_json,
         target_xliff=target_xliff,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -283,7 +294,11 @@ def export_xliff_from_json_async(
 ) -> Any:
     """``export_xliff_from_json`` on a cancellable worker thread."""
     _checks.xliff_from_json_async(source_json, target_xliff, resolve_placeholders)
-    return _unchecked.write_xliff_from_json_async(
+    from pavix._formats._shared.exporting import on_worker
+
+    _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
+    return on_worker(
+        _export_from_json,
         source_json=source_json,
         target_xliff=target_xliff,
         resolve_placeholders=resolve_placeholders,

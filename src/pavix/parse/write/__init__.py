@@ -7,7 +7,6 @@ the exporter package is loaded by the first call, not by loading this module.
 import os
 
 from pavix import _operations
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
@@ -80,19 +79,25 @@ def csv(
         column_order,
         resolve_placeholders,
     )
-    _unchecked.write_csv(
+    from pavix._formats._shared.tabular import export_options
+    from pavix._formats.csv.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -126,27 +131,38 @@ def xlsx(
         column_order,
         resolve_placeholders,
     )
-    _unchecked.write_xlsx(
+    from pavix._formats._shared.tabular import export_options
+    from pavix._formats.xlsx.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as TMX 1.4."""
     _checks.tmx(document, filepath, resolve_placeholders)
-    _unchecked.write_tmx(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats.tmx.writer import _export
+
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -159,11 +175,14 @@ def xliff(
 ) -> None:
     """Writes the document as XLIFF 1.2."""
     _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
-    _unchecked.write_xliff(
+    from pavix._formats.xliff.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
         group_by_resource=group_by_resource,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -176,19 +195,27 @@ def html(
 ) -> None:
     """Writes the translations as an HTML page."""
     _checks.html(document, filepath, source_html, resolve_placeholders)
-    _unchecked.write_html(
+    from pavix._formats.html.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
         source_html=source_html,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as a PO catalogue."""
     _checks.po(document, filepath, resolve_placeholders)
-    _unchecked.write_po(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats.po.writer import _export
+
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -197,11 +224,14 @@ def json(
 ) -> None:
     """Writes the document as JSON i18n (a second name of ``json_i18n``)."""
     _checks.json(document, filepath, nested, resolve_placeholders)
-    _unchecked.write_json_i18n(
+    from pavix._formats.json_i18n.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
         nested=nested,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -210,19 +240,27 @@ def json_i18n(
 ) -> None:
     """Writes the document as JSON i18n."""
     _checks.json_i18n(document, filepath, nested, resolve_placeholders)
-    _unchecked.write_json_i18n(
+    from pavix._formats.json_i18n.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
         nested=nested,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
     """Writes the document as interchange text."""
     _checks.pavix(document, filepath, resolve_placeholders)
-    _unchecked.write_pavix(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats.pavix.writer import _export
+
+    _export(
+        document=document,
+        filepath=filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -231,11 +269,14 @@ def idml(
 ) -> None:
     """Writes the translations into copies of an IDML package."""
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
-    _unchecked.write_idml(
+    from pavix._formats.idml.writer import _export
+
+    _export(
         document=document,
         filepath=filepath,
         source_idml=source_idml,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -250,10 +291,13 @@ def docx(
 ) -> OfficeExportResult:
     """Writes the translations into a DOCX package; returns the export result."""
     _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_docx(
+    from pavix._formats._shared.office.backend import _BACKEND
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        filepath=filepath,
-        source_docx=source_docx,
+        output=filepath,
+        file_format="docx",
+        source_document=source_docx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
@@ -271,10 +315,13 @@ def pptx(
 ) -> OfficeExportResult:
     """Writes the translations into a PPTX package; returns the export result."""
     _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_pptx(
+    from pavix._formats._shared.office.backend import _BACKEND
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        filepath=filepath,
-        source_pptx=source_pptx,
+        output=filepath,
+        file_format="pptx",
+        source_document=source_pptx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,

@@ -6,7 +6,6 @@ from typing import Any
 
 from pavix import _operations
 from pavix._coroutine_function import coroutine_function
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 
@@ -73,18 +72,25 @@ def csv(
         column_order,
         resolve_placeholders,
     )
-    return _unchecked.write_csv_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats._shared.tabular import export_options
+    from pavix._formats.csv.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -119,18 +125,25 @@ def xlsx(
         column_order,
         resolve_placeholders,
     )
-    return _unchecked.write_xlsx_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats._shared.tabular import export_options
+    from pavix._formats.xlsx.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
+        options=export_options(
+            header_style=header_style,
+            write_header=write_header,
+            source_column_name=source_column_name,
+            target_column_name=target_column_name,
+            include_id=include_id,
+            include_status=include_status,
+            include_comment=include_comment,
+            include_target=include_target,
+            column_order=column_order,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -138,8 +151,11 @@ def xlsx(
 @coroutine_function
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
     _checks.tmx(document, filepath, resolve_placeholders)
-    return _unchecked.write_tmx_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.tmx.writer import _export
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 
@@ -152,7 +168,11 @@ def xliff(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
-    return _unchecked.write_xliff_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.xliff.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         group_by_resource=group_by_resource,
@@ -169,7 +189,11 @@ def html(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.html(document, filepath, source_html, resolve_placeholders)
-    return _unchecked.write_html_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.html.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         source_html=source_html,
@@ -180,8 +204,11 @@ def html(
 @coroutine_function
 def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
     _checks.po(document, filepath, resolve_placeholders)
-    return _unchecked.write_po_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.po.writer import _export
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 
@@ -190,7 +217,11 @@ def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
     _checks.json(document, filepath, nested, resolve_placeholders)
-    return _unchecked.write_json_i18n_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.json_i18n.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         nested=nested,
@@ -203,7 +234,11 @@ def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any:
     _checks.json_i18n(document, filepath, nested, resolve_placeholders)
-    return _unchecked.write_json_i18n_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.json_i18n.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         nested=nested,
@@ -214,8 +249,11 @@ def json_i18n(
 @coroutine_function
 def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
     _checks.pavix(document, filepath, resolve_placeholders)
-    return _unchecked.write_pavix_async(
-        document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.pavix.writer import _export
+
+    return on_worker(
+        _export, document=document, filepath=filepath, resolve_placeholders=resolve_placeholders
     )
 
 
@@ -224,7 +262,11 @@ def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> Any:
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
-    return _unchecked.write_idml_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.idml.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
         filepath=filepath,
         source_idml=source_idml,
@@ -243,10 +285,13 @@ def docx(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_docx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+    return _reinsert_unchecked_async(
         document=document,
-        filepath=filepath,
-        source_docx=source_docx,
+        output=filepath,
+        file_format="docx",
+        source=source_docx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
@@ -264,10 +309,13 @@ def pptx(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
-    return _unchecked.write_pptx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+
+    return _reinsert_unchecked_async(
         document=document,
-        filepath=filepath,
-        source_pptx=source_pptx,
+        output=filepath,
+        file_format="pptx",
+        source=source_pptx,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,

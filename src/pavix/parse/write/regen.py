@@ -10,7 +10,6 @@ from typing import Any
 
 from pavix import _operations
 from pavix._coroutine_function import coroutine_function
-from pavix._writing import unchecked as _unchecked
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
@@ -65,12 +64,19 @@ def po(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_po(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.po.regen import _regen_po
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_po(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -84,7 +90,17 @@ def po_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_po_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.po.regen import _regen_po
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_po,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -102,12 +118,19 @@ def xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_xliff(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.xliff.regen import _regen_xliff
+
+    refuse_output_over_original(
+        "regen_xliff", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_xliff(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -123,7 +146,17 @@ def xliff_async(
     _checks.xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    return _unchecked.regen_xliff_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.xliff.regen import _regen_xliff
+
+    refuse_output_over_original(
+        "regen_xliff", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_xliff,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -141,12 +174,19 @@ def tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    _unchecked.regen_tmx(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.tmx.regen import _regen_tmx
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_tmx(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -160,7 +200,17 @@ def tmx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_tmx_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.tmx.regen import _regen_tmx
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_tmx,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -206,23 +256,35 @@ def csv(
         strict_language_headers,
         resolve_placeholders,
     )
-    _unchecked.regen_csv(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.csv.regen import _regen_csv
+
+    refuse_output_over_original(
+        "regen_csv", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_csv(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -264,22 +326,37 @@ def csv_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    return _unchecked.regen_csv_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.csv.regen import _regen_csv
+
+    refuse_output_over_original(
+        "regen_csv", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_csv,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name="",
+            sheet_index=0,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -296,13 +373,20 @@ def json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    _unchecked.regen_json_i18n(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_json_i18n(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         indent=indent,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -319,7 +403,17 @@ def json_i18n_async(
     _checks.json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    return _unchecked.regen_json_i18n_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_json_i18n,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
@@ -389,25 +483,35 @@ def xlsx(
         strict_language_headers,
         resolve_placeholders,
     )
-    _unchecked.regen_xlsx(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.xlsx.regen import _regen_xlsx
+
+    refuse_output_over_original(
+        "regen_xlsx", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_xlsx(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -472,24 +576,37 @@ def xlsx_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    return _unchecked.regen_xlsx_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats._shared.tabular import import_options
+    from pavix._formats.xlsx.regen import _regen_xlsx
+
+    refuse_output_over_original(
+        "regen_xlsx", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_xlsx,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         source_locale=source_locale,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -502,11 +619,14 @@ def html(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.html(document, original_filepath, output_path, resolve_placeholders)
-    _unchecked.regen_html(
+    from pavix._formats.html.writer import _export
+
+    _export(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_html=original_filepath,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -519,10 +639,14 @@ def html_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
-    return _unchecked.regen_html_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.html.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_html=original_filepath,
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -535,11 +659,14 @@ def idml(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.idml(document, original_filepath, output_path, resolve_placeholders)
-    _unchecked.regen_idml(
+    from pavix._formats.idml.writer import _export
+
+    _export(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_idml=original_filepath,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -552,10 +679,14 @@ def idml_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
-    return _unchecked.regen_idml_async(
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.idml.writer import _export
+
+    return on_worker(
+        _export,
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        filepath=output_path,
+        source_idml=original_filepath,
         resolve_placeholders=resolve_placeholders,
     )
 
@@ -569,12 +700,18 @@ def docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    return _unchecked.regen_docx(
+    from pavix._formats._shared.office.backend import _BACKEND
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="docx",
+        source_document=original_filepath,
         target_locale=target_locale,
+        options=None,
         resolve_placeholders=resolve_placeholders,
+        _refuse_unplaced=_unplaced_refusal("DOCX", original_filepath),
     )
 
 
@@ -590,12 +727,18 @@ def docx_async(
     _checks.docx_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    return _unchecked.regen_docx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _reinsert_unchecked_async(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="docx",
+        source=original_filepath,
         target_locale=target_locale,
+        options=None,
         resolve_placeholders=resolve_placeholders,
+        refuse_unplaced=_unplaced_refusal("DOCX", original_filepath),
     )
 
 
@@ -611,13 +754,18 @@ def pptx(
     _checks.pptx(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
-    return _unchecked.regen_pptx(
+    from pavix._formats._shared.office.backend import _BACKEND
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _BACKEND.reinsert_unchecked(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="pptx",
+        source_document=original_filepath,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
+        _refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
     )
 
 
@@ -634,13 +782,18 @@ def pptx_async(
     _checks.pptx_async(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
-    return _unchecked.regen_pptx_async(
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _reinsert_unchecked_async(
         document=document,
-        original_filepath=original_filepath,
-        output_path=output_path,
+        output=output_path,
+        file_format="pptx",
+        source=original_filepath,
         target_locale=target_locale,
         options=options,
         resolve_placeholders=resolve_placeholders,
+        refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
     )
 
 
@@ -657,13 +810,20 @@ def json(
     _checks.json(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    _unchecked.regen_json_i18n(
+    from pavix._formats._shared.regeneration import refuse_output_over_original
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_json_i18n(
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,
         target_locale=target_locale,
         indent=indent,
         resolve_placeholders=resolve_placeholders,
+        cancellation=None,
     )
 
 
@@ -680,7 +840,17 @@ def json_async(
     _checks.json_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    return _unchecked.regen_json_i18n_async(
+    from pavix._formats._shared.regeneration import (
+        refuse_output_over_original,
+        regenerate_on_worker,
+    )
+    from pavix._formats.json_i18n.regen import _regen_json_i18n
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_json_i18n,
         document=document,
         original_filepath=original_filepath,
         output_path=output_path,

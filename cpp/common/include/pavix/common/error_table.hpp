@@ -225,7 +225,7 @@ namespace pavix {
   X(unknown_parameter_check, "ValueError", "unknown parameter check {}") \
   X(unknown_argument_naming, "ValueError", "unknown argument naming '{}': call, dotted or argument") \
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
-  X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments by position ({} given)") \
+  X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments in the order of its parameters, by position or by name ({} given)") \
   X(document_argument_refused, "TypeError", "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}") \
   X(annotation_without_name, "LookupError", "{} binds no name for {}: import it there, so that its written functions can name it") \
   /* cpp/core/bindings/xliff */ \

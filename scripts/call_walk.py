@@ -1,0 +1,142 @@
+"""The walk one public call takes through the package's rooms, traced as it runs.
+
+    python scripts/call_walk.py write.po          # one call, against the installed package
+    python scripts/call_walk.py regen.xlsx --calls
+
+Every Python function of the package the call enters (``sys.setprofile``, on the calling
+thread) is placed in its module, the walk's room. The walk is the rooms in the order the calls
+enter them, one room per stay (a run of calls in the same module); a return is a stay in a
+module the walk has been in before. The call is made once untraced first, so the walk is the
+call's own and not the first load of its modules. Every row checker's call is printed with
+the arguments it was handed, and ``--calls`` prints every call with its module. The script
+writes its inputs in a scratch folder and removes it; it needs the built package
+(``bash scripts/bootstrap.sh``).
+"""
+
+from __future__ import annotations
+
+import argparse
+import sys
+import tempfile
+from pathlib import Path
+
+import import_graph
+
+PACKAGE_DIR = Path(__file__).resolve().parents[1] / "src" / "pavix"
+
+
+def _document():
+    from pavix.data.structure import BaseStructure, Data
+
+    units = {f"u{i}": Data(f"source {i}", f"target {i}") for i in range(3)}
+    return BaseStructure("en", "de", units)
+
+
+def _write_po(folder: Path):
+    import pavix.write
+
+    document = _document()
+    return lambda: pavix.write.po(document, folder / "out.po")
+
+
+def _regen_xlsx(folder: Path):
+    import pavix.parse.write.regen
+
+    document = _document()
+    original = folder / "original.xlsx"
+    pavix.parse.write.xlsx(document, original)
+    return lambda: pavix.parse.write.regen.xlsx(document, original, folder / "out.xlsx")
+
+
+CALLS = {"write.po": _write_po, "regen.xlsx": _regen_xlsx}
+
+
+def _watch_checkers(checked: list[tuple]) -> list[tuple]:
+    """Puts a recorder in front of every row checker of the loaded modules (the
+    ``_checks``-like namespaces of native checkers), which notes (checker, arguments by
+    position, arguments by name) and calls it; returns what to put back."""
+    import types
+
+    import pavix.pavixcore
+
+    checker_type = type(pavix.pavixcore.api.checker("f", (), "call"))
+    watched = []
+    for module in list(sys.modules.values()):
+        if not (getattr(module, "__name__", "") or "").startswith("pavix"):
+            continue
+        for namespace in list(vars(module).values()):
+            if not isinstance(namespace, types.SimpleNamespace):
+                continue
+            for attribute, checker in list(vars(namespace).items()):
+                if isinstance(checker, checker_type):
+                    watched.append((namespace, attribute, checker))
+                    setattr(namespace, attribute, _recorder(checker, checked))
+    return watched
+
+
+def _recorder(checker, checked):
+    def record(*given, **named):
+        checked.append((repr(checker), given, named))
+        return checker(*given, **named)
+
+    return record
+
+
+def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]:
+    """The module of each stay of the call ``name``, every call entered (module, file name,
+    function) and each row checker's call (checker, arguments by position, by name)."""
+    import pavix
+
+    installed = Path(pavix.__file__).resolve().parent
+    modules = import_graph.module_names(installed)
+    by_file = {str(path.resolve()): module for module, path in modules.items()}
+    calls: list[tuple[str, str, str]] = []
+    checked: list[tuple] = []
+
+    def profile(frame, event, argument):
+        if event != "call":
+            return
+        code = frame.f_code
+        room = by_file.get(str(Path(code.co_filename).resolve()))
+        if room is not None:
+            calls.append((room, Path(code.co_filename).name, code.co_qualname))
+
+    with tempfile.TemporaryDirectory() as scratch:
+        run = CALLS[name](Path(scratch))
+        run()
+        watched = _watch_checkers(checked)
+        sys.setprofile(profile)
+        try:
+            run()
+        finally:
+            sys.setprofile(None)
+            for namespace, attribute, checker in watched:
+                setattr(namespace, attribute, checker)
+    stays: list[str] = []
+    for room, _file, _function in calls:
+        if not stays or stays[-1] != room:
+            stays.append(room)
+    return stays, calls, checked
+
+
+def main(arguments: list[str]) -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("call", choices=sorted(CALLS))
+    parser.add_argument("--calls", action="store_true")
+    options = parser.parse_args(arguments)
+    stays, calls, checked = walk(options.call)
+    returns = len(stays) - len(set(stays))
+    print(f"{options.call}: {len(set(stays))} rooms, {len(stays)} stays, {returns} returns")
+    print("  " + " > ".join(room.removeprefix("pavix.") for room in stays))
+    if options.calls:
+        for room, _file, function in calls:
+            print(f"  {room:44} {function}")
+    for checker, given, named in checked:
+        shown = [type(value).__name__ for value in given]
+        shown += [f"{key}={type(value).__name__}" for key, value in named.items()]
+        print(f"  {checker} called with {len(given) + len(named)} arguments: {', '.join(shown)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
