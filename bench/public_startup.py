@@ -10,9 +10,10 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
 2. The whole command `python -c "import pavix; pavix.parse.po(p)"` against
    `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, and
    the same first call for the other small files beside the peer a user would pick: the
-   corpus TMX and XLIFF files against `lxml.etree.parse`, a JSON i18n file and a CSV file of
-   the 14 KB catalogue's messages against `json.load` and `csv.DictReader`; the CPU of the
-   whole process (target: ratio at least 1.0).
+   corpus TMX and XLIFF files against `lxml.etree.parse`, a JSON i18n file, a CSV file and an
+   XLSX file of the 14 KB catalogue's messages against `json.load`, `csv.DictReader` and
+   python-calamine reading every cell; the CPU of the whole process (target: ratio at least
+   1.0).
 3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
 """
@@ -59,23 +60,33 @@ def process_cpu(code, python=sys.executable):
 
 
 def small_files(folder: Path) -> dict[str, Path]:
-    """The small catalogue's messages as a flat JSON i18n file and a CSV file (id, en, ga)."""
+    """The small catalogue's messages as a flat JSON i18n file, a CSV file and an XLSX file
+    (id, en, ga)."""
     import polib
+    import xlsxwriter
 
     entries = [
         entry
         for entry in polib.pofile(str(corpus_dir() / "po" / CATALOGUES[0]))
         if entry.msgid and not entry.msgid_plural
     ]
-    paths = {"json_i18n": folder / "small.json", "csv": folder / "small.csv"}
+    paths = {
+        "json_i18n": folder / "small.json",
+        "csv": folder / "small.csv",
+        "xlsx": folder / "small.xlsx",
+    }
+    rows = [["id", "en", "ga"]]
+    rows += [[f"message{n}", entry.msgid, entry.msgstr] for n, entry in enumerate(entries)]
     with open(paths["json_i18n"], "w", encoding="utf-8") as handle:
         messages = {f"message{number}": entry.msgid for number, entry in enumerate(entries)}
         json.dump(messages, handle, ensure_ascii=False, indent=2)
     with open(paths["csv"], "w", encoding="utf-8", newline="") as handle:
-        writer = csv.writer(handle)
-        writer.writerow(["id", "en", "ga"])
-        for number, entry in enumerate(entries):
-            writer.writerow([f"message{number}", entry.msgid, entry.msgstr])
+        csv.writer(handle).writerows(rows)
+    workbook = xlsxwriter.Workbook(str(paths["xlsx"]))
+    sheet = workbook.add_worksheet()
+    for number, row in enumerate(rows):
+        sheet.write_row(number, 0, row)
+    workbook.close()
     return paths
 
 
@@ -96,7 +107,7 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
         pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r})"
         calls.append((path.name, pavix_code, lxml_parse.format(str(path)), "lxml parse"))
     small = small_files(folder)
-    json_path, csv_path = str(small["json_i18n"]), str(small["csv"])
+    json_path, csv_path, xlsx_path = (str(small[kind]) for kind in ("json_i18n", "csv", "xlsx"))
     calls.append(
         (
             "small.json",
@@ -111,6 +122,15 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
             f"import pavix; pavix.parse.csv({csv_path!r})",
             f"import csv; list(csv.DictReader(open({csv_path!r}, encoding='utf-8', newline='')))",
             "csv",
+        )
+    )
+    calls.append(
+        (
+            "small.xlsx",
+            f"import pavix; pavix.parse.xlsx({xlsx_path!r})",
+            "from python_calamine import CalamineWorkbook; "
+            f"CalamineWorkbook.from_path({xlsx_path!r}).get_sheet_by_index(0).to_python()",
+            "python-calamine",
         )
     )
     return calls
