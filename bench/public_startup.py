@@ -16,12 +16,18 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
    1.0).
 3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
+4. Where valgrind is installed, the whole-process first calls of 2. again in instructions,
+   counted by callgrind, which a loaded machine does not change: one round, the counts being
+   the same from run to run. The calls read with ``progress=False``: under valgrind's
+   slowdown a small read outlasts the bar's delay and would load the bar's library, which a
+   read at full speed never does.
 """
 
 import csv
 import json
 import os
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,6 +63,22 @@ def process_cpu(code, python=sys.executable):
     subprocess.run([python, "-c", code], check=True, capture_output=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def process_instructions(code, python=sys.executable):
+    """The instructions a child interpreter (``python``) running ``code`` executes, as
+    valgrind's callgrind counts them."""
+    with tempfile.TemporaryDirectory(prefix="pavix-bench-callgrind-") as folder:
+        counts = Path(folder) / "callgrind.out"
+        subprocess.run(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={counts}", python, "-c", code],
+            check=True,
+            capture_output=True,
+        )
+        summary = next(
+            line for line in counts.read_text().splitlines() if line.startswith("summary:")
+        )
+        return int(summary.split()[1])
 
 
 def small_files(folder: Path) -> dict[str, Path]:
@@ -97,21 +119,21 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
     calls = []
     for name in CATALOGUES:
         catalogue = str(corpus / "po" / name)
-        pavix_code = f"import pavix; pavix.parse.po({catalogue!r})"
+        pavix_code = f"import pavix; pavix.parse.po({catalogue!r}, progress=False)"
         calls.append((name, pavix_code, f"import polib; polib.pofile({catalogue!r})", "polib"))
     lxml_parse = "from lxml import etree; etree.parse({!r})"
     for fmt, path in (
         ("tmx", corpus / "tmx" / "glib20.pl.tmx"),
         ("xliff", corpus / "xliff" / "glib20.pl.xlf"),
     ):
-        pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r})"
+        pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r}, progress=False)"
         calls.append((path.name, pavix_code, lxml_parse.format(str(path)), "lxml parse"))
     small = small_files(folder)
     json_path, csv_path, xlsx_path = (str(small[kind]) for kind in ("json_i18n", "csv", "xlsx"))
     calls.append(
         (
             "small.json",
-            f"import pavix; pavix.parse.json_i18n({json_path!r})",
+            f"import pavix; pavix.parse.json_i18n({json_path!r}, progress=False)",
             f"import json; json.load(open({json_path!r}, encoding='utf-8'))",
             "json",
         )
@@ -119,7 +141,7 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
     calls.append(
         (
             "small.csv",
-            f"import pavix; pavix.parse.csv({csv_path!r})",
+            f"import pavix; pavix.parse.csv({csv_path!r}, progress=False)",
             f"import csv; list(csv.DictReader(open({csv_path!r}, encoding='utf-8', newline='')))",
             "csv",
         )
@@ -127,7 +149,7 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
     calls.append(
         (
             "small.xlsx",
-            f"import pavix; pavix.parse.xlsx({xlsx_path!r})",
+            f"import pavix; pavix.parse.xlsx({xlsx_path!r}, progress=False)",
             "from python_calamine import CalamineWorkbook; "
             f"CalamineWorkbook.from_path({xlsx_path!r}).get_sheet_by_index(0).to_python()",
             "python-calamine",
@@ -151,6 +173,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="pavix-bench-startup-") as folder:
         for name, ours, peer, peer_label in first_calls(Path(folder)):
             row(f"whole process, {name}", process_cpu, ours, peer, peer_label, ">= 1.00x")
+        if shutil.which("valgrind"):  # the counts are the same from run to run: one round
+            for name, ours, peer, peer_label in first_calls(Path(folder)):
+                counts = [process_instructions(ours)], [process_instructions(peer)]
+                label = f"instructions, {name}"
+                print(comparison_line(label, *counts, peer_label, ">= 1.00x", 1e-6, "M"))
     row("floor: import pavix.pavixcore", process_cpu, "import pavix.pavixcore", "pass", "empty")
     print(f"load average {os.getloadavg()[0]:.2f}")
 

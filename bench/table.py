@@ -13,12 +13,14 @@ import + the walk of the texts, then of the texts and tags, beside the peer + th
 with the RSS after the walk of each side), tabular_peers.py (imports beside the fastest
 peer, and the JSON i18n writer beside json.dump), importers.py (the large PO import beside
 polib) and public_startup.py (`import pavix.parse` and the whole-process first call of a small
-file beside the peer's whole process). Their variables size the inputs as they do there.
+file beside the peer's whole process, and where valgrind is installed the same calls in
+instructions). Their variables size the inputs as they do there.
 ``--rows`` keeps the rows whose name holds one of the given words.
 """
 
 import argparse
 import itertools
+import shutil
 import statistics
 import sys
 import tempfile
@@ -210,6 +212,21 @@ def first_call_cells(folder: Path) -> list[Cell]:
     ]
 
 
+def first_call_instruction_cells(folder: Path) -> list[Cell]:
+    """The first calls in instructions (callgrind), where valgrind is installed: the same
+    from run to run, so one round (``--rounds 1``) gives the figure."""
+    if not shutil.which("valgrind"):
+        return []
+    return [
+        Cell(
+            f"{name} vs {peer_label}",
+            lambda python, ours=ours: public_startup.process_instructions(ours, python),
+            lambda peer=peer: public_startup.process_instructions(peer),
+        )
+        for name, ours, peer, peer_label in public_startup.first_calls(folder)
+    ]
+
+
 # (row, target, its cells made from a scratch folder): a row's inputs are made only when the
 # row runs.
 ROWS = [
@@ -232,6 +249,11 @@ ROWS = [
         "whole process import pavix; parse.<format>(small file) vs the peer's",
         ">= 1x",
         first_call_cells,
+    ),
+    (
+        "instructions of the whole process (callgrind) vs the peer's",
+        ">= 1x",
+        first_call_instruction_cells,
     ),
 ]
 
