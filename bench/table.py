@@ -201,15 +201,21 @@ def parse_import_cells(folder: Path) -> list[Cell]:
     return [Cell("pavix.parse", ours, unit="ms")]
 
 
-def first_call_cells(folder: Path) -> list[Cell]:
-    return [
-        Cell(
-            f"{name} vs {peer_label}",
-            lambda python, ours=ours: public_startup.process_cpu(ours, python),
-            lambda peer=peer: public_startup.process_cpu(peer),
-        )
-        for name, ours, peer, peer_label in public_startup.first_calls(folder)
-    ]
+def first_call_cells_by(measure):
+    """The cells of the whole-process first calls, each side measured by ``measure(code,
+    python)`` of ``public_startup``."""
+
+    def cells(folder: Path) -> list[Cell]:
+        return [
+            Cell(
+                f"{name} vs {peer_label}",
+                lambda python, ours=ours: measure(ours, python),
+                lambda peer=peer: measure(peer),
+            )
+            for name, ours, peer, peer_label in public_startup.first_calls(folder)
+        ]
+
+    return cells
 
 
 def first_call_instruction_cells(folder: Path) -> list[Cell]:
@@ -217,14 +223,7 @@ def first_call_instruction_cells(folder: Path) -> list[Cell]:
     from run to run, so one round (``--rounds 1``) gives the figure."""
     if not shutil.which("valgrind"):
         return []
-    return [
-        Cell(
-            f"{name} vs {peer_label}",
-            lambda python, ours=ours: public_startup.process_instructions(ours, python),
-            lambda peer=peer: public_startup.process_instructions(peer),
-        )
-        for name, ours, peer, peer_label in public_startup.first_calls(folder)
-    ]
+    return first_call_cells_by(public_startup.process_instructions)(folder)
 
 
 # (row, target, its cells made from a scratch folder): a row's inputs are made only when the
@@ -248,7 +247,7 @@ ROWS = [
     (
         "whole process import pavix; parse.<format>(small file) vs the peer's",
         ">= 1x",
-        first_call_cells,
+        first_call_cells_by(public_startup.process_cpu),
     ),
     (
         "instructions of the whole process (callgrind) vs the peer's",
