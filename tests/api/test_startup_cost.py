@@ -1,7 +1,8 @@
 """What importing a public module loads, seen from a fresh interpreter: not the typing module,
 not the message table, none of the shared libraries that only some formats need, which are
 mapped into the process at their first use, and only the core extension's submodules that
-the import pipeline uses, the others being bound at the first use of one of them."""
+the import pipeline uses, the others being bound at the first use of one of them (a submodule
+of one binding of its own alone, the rest together)."""
 
 import json
 import subprocess
