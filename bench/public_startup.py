@@ -10,17 +10,24 @@ each row prints the median and range of both and the ratio polib ÷ pavix:
 2. The whole command `python -c "import pavix; pavix.parse.po(p)"` against
    `python -c "import polib; polib.pofile(p)"` on corpus catalogues of 14 KB and 147 KB, and
    the same first call for the other small files beside the peer a user would pick: the
-   corpus TMX and XLIFF files against `lxml.etree.parse`, a JSON i18n file and a CSV file of
-   the 14 KB catalogue's messages against `json.load` and `csv.DictReader`; the CPU of the
-   whole process (target: ratio at least 1.0).
+   corpus TMX and XLIFF files against `lxml.etree.parse`, a JSON i18n file, a CSV file and an
+   XLSX file of the 14 KB catalogue's messages against `json.load`, `csv.DictReader` and
+   python-calamine reading every cell; the CPU of the whole process (target: ratio at least
+   1.0).
 3. The floor: `python -c "import pavix.pavixcore"` (loading the extension and its shared
    libraries) beside `python -c "pass"`.
+4. Where valgrind is installed, the whole-process first calls of 2. again in instructions,
+   counted by callgrind, which a loaded machine does not change: one round, the counts being
+   the same from run to run. The calls read with ``progress=False``: under valgrind's
+   slowdown a small read outlasts the bar's delay and would load the bar's library, which a
+   read at full speed never does.
 """
 
 import csv
 import json
 import os
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -58,24 +65,50 @@ def process_cpu(code, python=sys.executable):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
+def process_instructions(code, python=sys.executable):
+    """The instructions a child interpreter (``python``) running ``code`` executes, as
+    valgrind's callgrind counts them."""
+    with tempfile.TemporaryDirectory(prefix="pavix-bench-callgrind-") as folder:
+        counts = Path(folder) / "callgrind.out"
+        subprocess.run(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={counts}", python, "-c", code],
+            check=True,
+            capture_output=True,
+        )
+        summary = next(
+            line for line in counts.read_text().splitlines() if line.startswith("summary:")
+        )
+        return int(summary.split()[1])
+
+
 def small_files(folder: Path) -> dict[str, Path]:
-    """The small catalogue's messages as a flat JSON i18n file and a CSV file (id, en, ga)."""
+    """The small catalogue's messages as a flat JSON i18n file, a CSV file and an XLSX file
+    (id, en, ga)."""
     import polib
+    import xlsxwriter
 
     entries = [
         entry
         for entry in polib.pofile(str(corpus_dir() / "po" / CATALOGUES[0]))
         if entry.msgid and not entry.msgid_plural
     ]
-    paths = {"json_i18n": folder / "small.json", "csv": folder / "small.csv"}
+    paths = {
+        "json_i18n": folder / "small.json",
+        "csv": folder / "small.csv",
+        "xlsx": folder / "small.xlsx",
+    }
+    rows = [["id", "en", "ga"]]
+    rows += [[f"message{n}", entry.msgid, entry.msgstr] for n, entry in enumerate(entries)]
     with open(paths["json_i18n"], "w", encoding="utf-8") as handle:
         messages = {f"message{number}": entry.msgid for number, entry in enumerate(entries)}
         json.dump(messages, handle, ensure_ascii=False, indent=2)
     with open(paths["csv"], "w", encoding="utf-8", newline="") as handle:
-        writer = csv.writer(handle)
-        writer.writerow(["id", "en", "ga"])
-        for number, entry in enumerate(entries):
-            writer.writerow([f"message{number}", entry.msgid, entry.msgstr])
+        csv.writer(handle).writerows(rows)
+    workbook = xlsxwriter.Workbook(str(paths["xlsx"]))
+    sheet = workbook.add_worksheet()
+    for number, row in enumerate(rows):
+        sheet.write_row(number, 0, row)
+    workbook.close()
     return paths
 
 
@@ -86,21 +119,21 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
     calls = []
     for name in CATALOGUES:
         catalogue = str(corpus / "po" / name)
-        pavix_code = f"import pavix; pavix.parse.po({catalogue!r})"
+        pavix_code = f"import pavix; pavix.parse.po({catalogue!r}, progress=False)"
         calls.append((name, pavix_code, f"import polib; polib.pofile({catalogue!r})", "polib"))
     lxml_parse = "from lxml import etree; etree.parse({!r})"
     for fmt, path in (
         ("tmx", corpus / "tmx" / "glib20.pl.tmx"),
         ("xliff", corpus / "xliff" / "glib20.pl.xlf"),
     ):
-        pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r})"
+        pavix_code = f"import pavix; pavix.parse.{fmt}({str(path)!r}, progress=False)"
         calls.append((path.name, pavix_code, lxml_parse.format(str(path)), "lxml parse"))
     small = small_files(folder)
-    json_path, csv_path = str(small["json_i18n"]), str(small["csv"])
+    json_path, csv_path, xlsx_path = (str(small[kind]) for kind in ("json_i18n", "csv", "xlsx"))
     calls.append(
         (
             "small.json",
-            f"import pavix; pavix.parse.json_i18n({json_path!r})",
+            f"import pavix; pavix.parse.json_i18n({json_path!r}, progress=False)",
             f"import json; json.load(open({json_path!r}, encoding='utf-8'))",
             "json",
         )
@@ -108,9 +141,18 @@ def first_calls(folder: Path) -> list[tuple[str, str, str, str]]:
     calls.append(
         (
             "small.csv",
-            f"import pavix; pavix.parse.csv({csv_path!r})",
+            f"import pavix; pavix.parse.csv({csv_path!r}, progress=False)",
             f"import csv; list(csv.DictReader(open({csv_path!r}, encoding='utf-8', newline='')))",
             "csv",
+        )
+    )
+    calls.append(
+        (
+            "small.xlsx",
+            f"import pavix; pavix.parse.xlsx({xlsx_path!r}, progress=False)",
+            "from python_calamine import CalamineWorkbook; "
+            f"CalamineWorkbook.from_path({xlsx_path!r}).get_sheet_by_index(0).to_python()",
+            "python-calamine",
         )
     )
     return calls
@@ -131,6 +173,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="pavix-bench-startup-") as folder:
         for name, ours, peer, peer_label in first_calls(Path(folder)):
             row(f"whole process, {name}", process_cpu, ours, peer, peer_label, ">= 1.00x")
+        if shutil.which("valgrind"):  # the counts are the same from run to run: one round
+            for name, ours, peer, peer_label in first_calls(Path(folder)):
+                counts = [process_instructions(ours)], [process_instructions(peer)]
+                label = f"instructions, {name}"
+                print(comparison_line(label, *counts, peer_label, ">= 1.00x", 1e-6, "M"))
     row("floor: import pavix.pavixcore", process_cpu, "import pavix.pavixcore", "pass", "empty")
     print(f"load average {os.getloadavg()[0]:.2f}")
 

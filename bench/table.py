@@ -13,12 +13,14 @@ import + the walk of the texts, then of the texts and tags, beside the peer + th
 with the RSS after the walk of each side), tabular_peers.py (imports beside the fastest
 peer, and the JSON i18n writer beside json.dump), importers.py (the large PO import beside
 polib) and public_startup.py (`import pavix.parse` and the whole-process first call of a small
-file beside the peer's whole process). Their variables size the inputs as they do there.
+file beside the peer's whole process, and where valgrind is installed the same calls in
+instructions). Their variables size the inputs as they do there.
 ``--rows`` keeps the rows whose name holds one of the given words.
 """
 
 import argparse
 import itertools
+import shutil
 import statistics
 import sys
 import tempfile
@@ -199,15 +201,29 @@ def parse_import_cells(folder: Path) -> list[Cell]:
     return [Cell("pavix.parse", ours, unit="ms")]
 
 
-def first_call_cells(folder: Path) -> list[Cell]:
-    return [
-        Cell(
-            f"{name} vs {peer_label}",
-            lambda python, ours=ours: public_startup.process_cpu(ours, python),
-            lambda peer=peer: public_startup.process_cpu(peer),
-        )
-        for name, ours, peer, peer_label in public_startup.first_calls(folder)
-    ]
+def first_call_cells_by(measure):
+    """The cells of the whole-process first calls, each side measured by ``measure(code,
+    python)`` of ``public_startup``."""
+
+    def cells(folder: Path) -> list[Cell]:
+        return [
+            Cell(
+                f"{name} vs {peer_label}",
+                lambda python, ours=ours: measure(ours, python),
+                lambda peer=peer: measure(peer),
+            )
+            for name, ours, peer, peer_label in public_startup.first_calls(folder)
+        ]
+
+    return cells
+
+
+def first_call_instruction_cells(folder: Path) -> list[Cell]:
+    """The first calls in instructions (callgrind), where valgrind is installed: the same
+    from run to run, so one round (``--rounds 1``) gives the figure."""
+    if not shutil.which("valgrind"):
+        return []
+    return first_call_cells_by(public_startup.process_instructions)(folder)
 
 
 # (row, target, its cells made from a scratch folder): a row's inputs are made only when the
@@ -231,7 +247,12 @@ ROWS = [
     (
         "whole process import pavix; parse.<format>(small file) vs the peer's",
         ">= 1x",
-        first_call_cells,
+        first_call_cells_by(public_startup.process_cpu),
+    ),
+    (
+        "instructions of the whole process (callgrind) vs the peer's",
+        ">= 1x",
+        first_call_instruction_cells,
     ),
 ]
 

@@ -1,7 +1,8 @@
 """What importing a public module loads, seen from a fresh interpreter: not the typing module,
 not the message table, none of the shared libraries that only some formats need, which are
 mapped into the process at their first use, and only the core extension's submodules that
-the import pipeline uses, the others being bound at the first use of one of them."""
+the import pipeline uses, the others being bound at the first use of one of them (a submodule
+of one binding of its own alone, the rest together)."""
 
 import json
 import subprocess
@@ -135,3 +136,56 @@ def test_the_xlsx_writer_and_the_zip_reader_open_their_libraries_at_first_use(tm
     read = f"import pavix\nunits = pavix.parse.xlsx({str(out)!r}, progress=False).data"
     read_libraries = {name.split(".so")[0] for name in loaded_after(read)["libraries"]}
     assert "libzip" in read_libraries and "libxlsxwriter" not in read_libraries
+
+
+def _small_sheets(folder):
+    """A CSV file and an XLSX file of the same three rows (id, en, de), and their rows as the
+    csv module reads them back."""
+    import csv
+
+    import openpyxl
+
+    rows = [["id", "en", "de"], ["open", "Open", "Öffnen"], ["close", "Close", "Schließen"]]
+    with open(folder / "small.csv", "w", encoding="utf-8", newline="") as handle:
+        csv.writer(handle).writerows(rows)
+    workbook = openpyxl.Workbook()
+    for row in rows:
+        workbook.active.append(row)
+    workbook.save(folder / "small.xlsx")
+    with open(folder / "small.csv", encoding="utf-8", newline="") as handle:
+        return list(csv.reader(handle))
+
+
+# The submodules a first read of a small sheet looks names up in, each filled by its one
+# binding alone; the other deferred ones keep waiting.
+SHEET_SUBMODULES = {"tabular", "tabular_rows"}
+
+
+@pytest.mark.parametrize(
+    ("first_use", "filled_alone"),
+    [
+        ("units = pavix.parse.csv({csv!r}, progress=False).data", SHEET_SUBMODULES),
+        ("units = pavix.parse.xlsx({xlsx!r}, progress=False).data", SHEET_SUBMODULES),
+        ("pavix.pavixcore.json_i18n.JsonI18nIndex", {"json_i18n"}),
+        ("pavix.pavixcore.lang_codes.language_definitions()", {"lang_codes"}),
+    ],
+)
+def test_a_submodule_of_its_own_binding_is_filled_alone_and_the_rest_later(
+    tmp_path, first_use, filled_alone
+):
+    rows = _small_sheets(tmp_path)
+    paths = {kind: str(tmp_path / f"small.{kind}") for kind in ("csv", "xlsx")}
+    code = "import pavix, pavix.pavixcore\n" + first_use.format(**paths)
+    if "units" in first_use:
+        code += (
+            "\nassert [[key, unit.source, unit.target] for key, unit in units.items()] == "
+            + repr(rows[1:])
+        )
+    at_import = loaded_after("import pavix.pavixcore")
+    alone = loaded_after(code)
+    assert set(alone["filled"]) == set(at_import["filled"]) | filled_alone
+    assert set(alone["waiting"]) == set(at_import["waiting"]) - filled_alone
+    # A lookup in a submodule waiting for every binding then fills all the others.
+    rest = loaded_after(code + "\npavix.pavixcore.matching.MatchIndex")
+    assert rest["waiting"] == []
+    assert rest["filled"] == sorted(set(at_import["filled"]) | set(at_import["waiting"]))

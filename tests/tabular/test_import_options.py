@@ -46,6 +46,9 @@ def index(number):
         ("A1", True, name("A1")),
         ("2", True, name("2")),
         (" German ", True, name("German")),
+        # Letters beyond ASCII name a header, never a column.
+        ("É", True, name("É")),
+        ("ǅ", True, name("ǅ")),
     ],
 )
 def test_selector_from_user(value, allow_absent, expected):
@@ -70,7 +73,7 @@ def test_column_reference_to_index(value, expected):
     assert column_reference_to_index(value) == expected
 
 
-@pytest.mark.parametrize("value", ["AAAA", "A1", "1", "", " x y "])
+@pytest.mark.parametrize("value", ["AAAA", "A1", "1", "", " x y ", "É", "ÀB"])
 def test_column_reference_refused(value):
     with pytest.raises(ValueError) as caught:
         column_reference_to_index(value)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -125,9 +126,27 @@ constexpr std::array<const char*, 35> kDeferredSubmodules = {
     "xml_regen",
 };
 
+// Deferred submodules filled by one binding of their own, alone, at their first lookup: those
+// a first read of a small CSV, XLSX or JSON i18n file reaches (tests/api/test_startup_cost.py
+// reads one and finds the rest still waiting). Each binding's classes and functions hand out
+// objects of its own classes and of the records only.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kOwnBindings = {{
+    {"json_i18n", "json_i18n"},
+    {"lang_codes", "lang_codes"},
+    {"tabular", "tabular"},
+    {"tabular_export", "tabular_export"},
+    {"tabular_rows", "tabular_rows"},
+}};
+
+static_assert(std::ranges::all_of(kOwnBindings, [](const auto& pair) {
+  return std::ranges::find(kDeferredSubmodules, pair.first) != kDeferredSubmodules.end() &&
+         std::binary_search(kBindings.begin(), kBindings.end(), pair.second) &&
+         !std::binary_search(kAtImport.begin(), kAtImport.end(), pair.second);
+}));
+
 }  // namespace
 
 NB_MODULE(pavixcore, m) {
   pavix::py::register_error_translation();
-  pavix::bind::register_listed(m, kBindings, kAtImport, kDeferredSubmodules);
+  pavix::bind::register_listed(m, kBindings, kAtImport, kDeferredSubmodules, kOwnBindings);
 }

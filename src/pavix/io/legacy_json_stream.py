@@ -6,8 +6,6 @@ any size is read in bounded memory. The reader's limits below are read each time
 used, so a patched value takes effect at once.
 """
 
-import re
-
 from pavix.data.structure import StreamingStructure
 from pavix.pavixcore import io as _native
 
@@ -16,10 +14,6 @@ __all__ = ["stream_pavix_json"]
 _READ_CHUNK_CHARS = _native.READ_CHUNK_CHARS
 _MAX_CAPTURE_BYTES = _native.MAX_CAPTURE_BYTES
 _MAX_JSON_DEPTH = _native.MAX_JSON_DEPTH
-# The character sets the reader scans for, as search patterns.
-_STRING_SPECIAL_RE = re.compile(r'["\\\x00-\x1f]')
-_RAW_STRING_BOUNDARY_RE = re.compile(r'["\\]')
-_COMPOSITE_BOUNDARY_RE = re.compile(r'["{}\[\]]')
 
 _METADATA_KEYS = frozenset(
     {

@@ -14,12 +14,11 @@ and ``infer_locales_from_filename``. Export side: ``build_export_options``,
 from __future__ import annotations
 
 import functools
-import re
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 
 from pavix import _api
 from pavix._enumeration import enumeration as _enumeration
-from pavix._error_table import ErrorCode, make_error
+from pavix._error_table import ErrorCode, make_error, missing_attribute
 from pavix._formats._shared.public_home import public_home
 from pavix.compat import StrEnum
 from pavix.data.structure import (
@@ -127,13 +126,17 @@ del _auto, _name_selector, _index_selector, _absent
 Structure = BaseStructure | StreamingStructure
 
 _METADATA_ALIASES = {role: role for role in ("id", "source", "target", "status", "comment")}
-_LANGUAGE_HEADER_RE = re.compile(r"^[A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})*$")
-# Read from the definitions, not the enumeration: a reader of language headers need not build it.
-_LANGUAGE_CODES = frozenset(
-    name.rstrip("_").lower() for name, _ in _lang_tables.language_definitions()
-)
-_COLUMN_LETTER_RE = re.compile(r"^[A-Za-z]+$")
 _STATUS_BY_VALUE = {member.value: member for member in TranslationStatus}
+
+
+def __getattr__(name):
+    # The language codes are a table of hundreds of names that no read needs (language
+    # headers are read natively): built when first asked for, not by every import.
+    if name != "_LANGUAGE_CODES":
+        raise missing_attribute(__name__, name)
+    value = frozenset(code.rstrip("_").lower() for code, _ in _lang_tables.language_definitions())
+    globals()[name] = value
+    return value
 
 
 def _quoted(value: str) -> str:
@@ -154,7 +157,7 @@ def _expect_bool(value: object) -> None:
 
 def _looks_like_column_reference(value: str) -> bool:
     text = value.strip()
-    if not _COLUMN_LETTER_RE.fullmatch(text):
+    if not (text.isascii() and text.isalpha()):
         return False
     if len(text) == 1:
         return True

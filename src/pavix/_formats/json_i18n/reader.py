@@ -12,7 +12,6 @@ source nor the targets are held in memory.
 from __future__ import annotations
 
 import os
-import re
 from collections.abc import Callable, Iterator, Mapping
 
 from pavix._error_table import ErrorCode, error_text, make_error
@@ -35,9 +34,15 @@ __all__ = ["JsonI18nExtractor"]
 
 _JsonI18nIndex = _native.JsonI18nIndex
 
-# A file-name stem that may name a locale: letters, digits, "_" and "-" (Unicode letters and
-# digits included).
-_LOCALE_STEM_RE = re.compile(r"[\w-]+")
+
+def _may_name_locale(stem: str) -> bool:
+    """Whether a file-name stem may name a locale: letters, digits, "_" and "-" (Unicode
+    letters and digits included), the first two of them letters."""
+    return (
+        len(stem) >= 2
+        and stem[:2].isalpha()
+        and all(character.isalnum() or character in "_-" for character in stem)
+    )
 
 
 def _normalized(locale: str) -> str:
@@ -261,7 +266,7 @@ class JsonI18nExtractor(ProjectingExtractor):
         stem, suffix = os.path.splitext(os.path.basename(os.fspath(filepath)))
         if suffix.lower() != ".json":
             return None
-        if not _LOCALE_STEM_RE.fullmatch(stem) or len(stem) < 2 or not stem[:2].isalpha():
+        if not _may_name_locale(stem):
             return None
         return _normalized(stem)
 

@@ -63,18 +63,46 @@ namespace detail {
 // The bindings of the deferred submodules (register_listed below) until they run.
 struct DeferredBindings {
   PyObject* module = nullptr;
-  std::vector<Registrar> pending;
+  std::vector<std::pair<std::string_view, Registrar>> pending;  // by binding name
   std::vector<PyObject*> submodules;
   std::vector<std::string_view> submodule_names;  // beside `submodules`
+  // Beside `submodules`: the one binding that fills it alone ("" for one that waits for them
+  // all), and whether its __getattr__ is still in place.
+  std::vector<std::string_view> own_binding;
+  std::vector<bool> waiting;
 };
+
+// Takes the __getattr__ of the deferred submodule `index` away, so that its lookups are the
+// module's own; false with the interpreter's error set when that fails.
+inline bool stop_waiting(DeferredBindings& state, size_t index) {
+  if (!state.waiting[index]) return true;
+  state.waiting[index] = false;
+  return PyDict_DelItemString(PyModule_GetDict(state.submodules[index]), "__getattr__") == 0;
+}
+
+// The pending bindings that `submodule_index`'s first lookup runs: its own binding, or every
+// one pending for a submodule without one (after every waiting submodule stopped waiting).
+inline std::vector<Registrar> take_pending(DeferredBindings& state, size_t submodule_index) {
+  std::vector<Registrar> taken;
+  const std::string_view own = state.own_binding[submodule_index];
+  for (auto entry = state.pending.begin(); entry != state.pending.end();) {
+    if (own.empty() || entry->first == own) {
+      taken.push_back(entry->second);
+      entry = state.pending.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  return taken;
+}
 
 inline DeferredBindings& deferred_bindings() {
   static DeferredBindings state;
   return state;
 }
 
-// The __getattr__ of a deferred submodule (bound to it): runs every pending binding, then
-// looks `name` up again.
+// The __getattr__ of a deferred submodule (bound to it): runs its own binding, or for one
+// without every pending binding, then looks `name` up again.
 inline PyObject* fill_deferred_submodules(PyObject* submodule, PyObject* name) {
   Py_ssize_t size = 0;
   const char* text = PyUnicode_AsUTF8AndSize(name, &size);
@@ -87,18 +115,19 @@ inline PyObject* fill_deferred_submodules(PyObject* submodule, PyObject* name) {
     return nullptr;
   }
   DeferredBindings& state = deferred_bindings();
-  if (!state.pending.empty()) {
-    // Gone before the bindings run, so that their lookups are the modules' own.
-    for (PyObject* each : state.submodules) {
-      if (PyDict_DelItemString(PyModule_GetDict(each), "__getattr__") < 0) return nullptr;
-    }
-    try {
-      nanobind::module_ target = nanobind::borrow<nanobind::module_>(state.module);
-      for (Registrar fn : std::exchange(state.pending, {})) fn(target);
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      return nullptr;
-    }
+  const auto found = std::find(state.submodules.begin(), state.submodules.end(), submodule);
+  const auto index = static_cast<size_t>(found - state.submodules.begin());
+  // Gone before the bindings run, so that their lookups are the modules' own.
+  const bool alone = !state.own_binding[index].empty();
+  for (size_t each = 0; each < state.submodules.size(); ++each) {
+    if ((each == index || !alone) && !stop_waiting(state, each)) return nullptr;
+  }
+  try {
+    nanobind::module_ target = nanobind::borrow<nanobind::module_>(state.module);
+    for (Registrar fn : take_pending(state, index)) fn(target);
+  } catch (...) {
+    pavix::py::translate_current_exception();
+    return nullptr;
   }
   return PyObject_GetAttr(submodule, name);  // the interpreter's own error when not bound
 }
@@ -114,10 +143,14 @@ inline PyMethodDef fill_deferred_method = {"__getattr__", fill_deferred_submodul
 // the module and the import system (`import pavix.pavixcore.db`) find them as before; the
 // first lookup of a name one of them does not hold runs every other binding, together and in
 // name order (one may hand out objects of a class another binds), and they fill the same
-// module objects. From then on they are ordinary modules.
-inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed,
-                            std::span<const std::string_view> at_import,
-                            std::span<const char* const> deferred_submodules) {
+// module objects. From then on they are ordinary modules. A submodule named in `own_bindings`
+// (pairs of a submodule and the one binding that fills it, whose classes and functions hand
+// out no object of a class another deferred binding makes) is filled alone by its binding at
+// its first lookup, so that a first read of a small file pays for its own bindings only.
+inline void register_listed(
+    nanobind::module_& m, std::span<const std::string_view> listed,
+    std::span<const std::string_view> at_import, std::span<const char* const> deferred_submodules,
+    std::span<const std::pair<std::string_view, std::string_view>> own_bindings) {
   check_listed(listed);
   detail::DeferredBindings& state = detail::deferred_bindings();
   state.module = m.ptr();
@@ -125,7 +158,7 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
     if (std::binary_search(at_import.begin(), at_import.end(), name))
       fn(m);
     else
-      state.pending.push_back(fn);
+      state.pending.emplace_back(name, fn);
   }
   for (const char* name : deferred_submodules) {
     nanobind::module_ submodule = m.def_submodule(name);
@@ -137,6 +170,10 @@ inline void register_listed(nanobind::module_& m, std::span<const std::string_vi
       pavix::py::throw_pending();
     state.submodules.push_back(submodule.ptr());
     state.submodule_names.emplace_back(name);
+    const auto own = std::find_if(own_bindings.begin(), own_bindings.end(),
+                                  [&](const auto& pair) { return pair.first == name; });
+    state.own_binding.push_back(own == own_bindings.end() ? std::string_view{} : own->second);
+    state.waiting.push_back(true);
   }
 }
 
