@@ -62,15 +62,15 @@ std::optional<std::string_view> JsonMemoryTree::optional_view(const Text& text) 
 std::size_t JsonMemoryTree::held_bytes() const {
   std::size_t members = 0;
   for (const NameSet& names : members_) members += names.held_bytes();
-  return arena_bytes_ + units_.size() * sizeof(Unit) + targets_.size() * sizeof(Text) +
-         nodes_.size() * sizeof(Node) + slots_.size() * sizeof(Slot) +
-         added_names_.size() * sizeof(Text) + members;
+  return arena_bytes_ + units_.size() * sizeof(Unit) +
+         (keys_.size() + targets_.size()) * sizeof(Text) + nodes_.size() * sizeof(Node) +
+         slots_.size() * sizeof(Slot) + added_names_.size() * sizeof(Text) + members;
 }
 
 void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
   Unit& held = units_.emplace_back();
   // Nested output names members by their path: the key is kept for flat output only.
-  if (!path) held.key = store(unit.key);
+  if (!path) keys_.emplace_back() = store(unit.key);
   if (needs_source(unit, locale_count_)) held.source = store(unit.source);
   // The legacy target, the default target and a locale's target are often one text.
   auto shared = [&](const std::optional<std::string_view>& text, const Text& earlier,
@@ -182,7 +182,7 @@ SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {
   const std::size_t index = static_cast<std::size_t>(sequence - 1);
   const Unit& held = units_[index];
   SpooledUnit unit;
-  unit.key = view(held.key);
+  if (index < keys_.size()) unit.key = view(keys_[index]);
   unit.source = view(held.source);
   unit.legacy_target = optional_view(held.legacy_target);
   unit.default_target = optional_view(held.default_target);
@@ -328,7 +328,7 @@ void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale
   if (!nested) {
     for (std::size_t i = 0; i < units_.size(); ++i) {
       if (check) check();
-      writer.flat_member(view(units_[i].key),
+      writer.flat_member(view(keys_[i]),
                          value_of(static_cast<std::uint32_t>(i + 1), by_locale, locale_index));
     }
     writer.finish();

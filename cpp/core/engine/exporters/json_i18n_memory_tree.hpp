@@ -87,7 +87,7 @@ class JsonMemoryTree {
     std::uint8_t state = 0;
   };
   struct Unit {
-    Text key, source, legacy_target, default_target;
+    Text source, legacy_target, default_target;
     // While the units come grouped: how many leading names of its path the unit shares with
     // the unit before it, and how many it adds (kept in `added_names_`, in unit order).
     std::uint32_t shared = 0;
@@ -167,6 +167,7 @@ class JsonMemoryTree {
   std::size_t block_left_ = 0;
   std::size_t arena_bytes_ = 0;
   Chunked<Unit> units_;
+  Chunked<Text> keys_;     // per unit, for flat output only: nested output names by path
   Chunked<Text> targets_;  // locale_count_ per unit
   Chunked<Node> nodes_;    // by id - 1
   std::vector<Slot> slots_;
