@@ -36,7 +36,7 @@ def streamed(source, **options):
     return list(importers.stream_html(source, **options).items)
 
 
-# The first batch holds 512 units, the later ones 256 KiB of ids and texts (about 4,000
+# The first batch holds 512 units, the later ones 128 KiB of ids and texts (about 2,000
 # units of ROW): pages of none, one, a first batch exactly, one past it, several batches.
 @pytest.mark.parametrize("rows", [0, 1, 256, 257, 9000])
 @pytest.mark.parametrize("options", [{}, OFF, TAGS], ids=["defaults", "off", "tags"])

@@ -24,7 +24,7 @@ namespace {
 // by the bytes of their ids and texts: large enough that the worker's hand-over costs nothing
 // per unit, small enough to keep the pending records few however long the units are.
 constexpr std::size_t kFirstBatchUnits = 512;
-constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr std::size_t kBatchBytes = 128 * 1024;
 
 struct PageBatch {
   std::vector<FinishedUnit> units;
