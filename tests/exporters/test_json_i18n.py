@@ -45,6 +45,30 @@ NESTED_CASES = [
         {"a": {"b": {"c": {"d": "deep"}}}, "e": "after"},
     ),
     ([], {}),
+    # Grouped units, branches left at every level, then a branch reopened below the top.
+    (
+        texts(("a.b.c", "1"), ("a.b.d", "2"), ("a.e", "3"), ("f.g.h", "4"), ("f.i", "5")),
+        {"a": {"b": {"c": "1", "d": "2"}, "e": "3"}, "f": {"g": {"h": "4"}, "i": "5"}},
+    ),
+    (
+        texts(("a.b.x", "1"), ("a.c.y", "2"), ("a.b.z", "3")),
+        {"a": {"b": {"x": "1", "z": "3"}, "c": {"y": "2"}}},
+    ),
+    (texts(("x.y", "1"), ("x.y", "2"), ("x.z", "3")), {"x": {"y": "2", "z": "3"}}),
+    # Members met again in a branch of many, at the top and below, and in a branch of a few
+    # after one of many.
+    (
+        texts(*[(f"s.k{i}", str(i)) for i in range(40)], ("s.k1", "again")),
+        {"s": {f"k{i}": "again" if i == 1 else str(i) for i in range(40)}},
+    ),
+    (
+        texts(*[(f"v{i}", str(i)) for i in range(20)], ("v0", "again")),
+        {f"v{i}": "again" if i == 0 else str(i) for i in range(20)},
+    ),
+    (
+        texts(*[(f"s.k{i}", str(i)) for i in range(40)], ("t.a", "1"), ("t.b", "2"), ("t.a", "3")),
+        {"s": {f"k{i}": str(i) for i in range(40)}, "t": {"a": "3", "b": "2"}},
+    ),
 ]
 
 
@@ -420,6 +444,7 @@ CLASHES = [
     (texts(("a.b", "y"), ("a", "x")), ("a", "a.b")),
     (texts(("a.b.c", "1"), ("a.d", "2"), ("e", "3"), ("a", "4")), ("a", "a.b.c")),
     (texts(("g.h.i", "8"), ("g.h", "9")), ("g.h", "g.h.i")),
+    (texts(("a.b", "1"), ("c.d", "2"), ("a.b.e", "3")), ("a.b.e", "a.b")),
     (
         texts(("Could not parse object '%s'", "1"), ("Could not parse object '%s'.", "2")),
         ("Could not parse object '%s'.", "Could not parse object '%s'"),

@@ -36,14 +36,25 @@ def streamed(source, **options):
     return list(importers.stream_html(source, **options).items)
 
 
-# A batch holds 2048 units: pages of none, one, a batch exactly, one past it, several.
-@pytest.mark.parametrize("rows", [0, 1, 1024, 1025, 2600])
+# The first batch holds 512 units, the later ones 128 KiB of ids and texts (about 2,000
+# units of ROW): pages of none, one, a first batch exactly, one past it, several batches.
+@pytest.mark.parametrize("rows", [0, 1, 256, 257, 9000])
 @pytest.mark.parametrize("options", [{}, OFF, TAGS], ids=["defaults", "off", "tags"])
 def test_the_import_holds_the_units_the_stream_hands_out(tmp_path, rows, options):
     path = write(tmp_path, table_page(rows))
     document = importers.import_html(path, progress=False, **options)
     assert list(document.data.items()) == streamed(path, **options)
     assert len(document.data) == 2 * rows
+
+
+def test_long_units_each_fill_a_batch_of_their_own(tmp_path):
+    # Every text longer than a batch's bytes: each later batch holds a single unit.
+    texts = [f"{n} " + "word " * 60_000 + "end" for n in range(6)]
+    path = write(tmp_path, "".join(f"<p>{text}</p>" for text in texts))
+    document = importers.import_html(path, progress=False, **OFF)
+    assert list(document.data.items()) == streamed(path, **OFF)
+    paragraphs = [p.text_content() for p in lxml.html.parse(path).iter("p")]
+    assert [data.source for data in document.data.values()] == paragraphs
 
 
 def test_the_units_are_the_cells_lxml_finds(tmp_path):

@@ -1,5 +1,6 @@
 #include "bindings/html/page_materialize.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,9 +19,12 @@ namespace nb = nanobind;
 namespace pavix::html::binding {
 namespace {
 
-// Units taken from the pass before they are projected and built: large enough that the
-// worker's hand-over costs nothing per unit, small enough to keep the pending records few.
-constexpr std::size_t kBatchUnits = 2048;
+// Units taken from the pass before they are projected and built. The first batch, parsed and
+// projected before the worker starts, is short, so building starts soon; later ones are sized
+// by the bytes of their ids and texts: large enough that the worker's hand-over costs nothing
+// per unit, small enough to keep the pending records few however long the units are.
+constexpr std::size_t kFirstBatchUnits = 512;
+constexpr std::size_t kBatchBytes = 128 * 1024;
 
 struct PageBatch {
   std::vector<FinishedUnit> units;
@@ -41,16 +45,15 @@ struct ParsedBatch {
 };
 
 // Without the lock for a page read from a file, with it otherwise.
-ParsedBatch parse_batch(PageUnitStream& page) {
+ParsedBatch parse_batch(PageUnitStream& page, bool first) {
   ParsedBatch batch;
-  batch.units.reserve(kBatchUnits);
-  page.fill(kBatchUnits, batch.units);
+  const bool more = first ? page.fill(kFirstBatchUnits, SIZE_MAX, batch.units)
+                          : page.fill(SIZE_MAX, kBatchBytes, batch.units);
   if (!batch.units.empty() && batch.units.back().error) {
     batch.read_failure = batch.units.back().error;
     batch.units.pop_back();
   }
-  // A short batch is the page's end: fill() stops early only there or at a failure.
-  batch.last = batch.units.size() < kBatchUnits || batch.read_failure;
+  batch.last = !more || batch.read_failure;
   batch.languages = page.languages_seen();
   return batch;
 }
@@ -74,8 +77,9 @@ class PipelinedPage {
   // (it projects them here, or on the caller's thread); otherwise in their records.
   PageBatch next(std::vector<FinishedUnit> spare, nativeformat::RecordProjection* projection,
                  bool projecting) {
-    ParsedBatch parsed = ahead_.started() ? ahead_.take() : parse_batch(page_);
-    if (!parsed.last && page_.reads_file()) ahead_.start(true);
+    ParsedBatch parsed = ahead_.started() ? ahead_.take() : parse_batch(page_, !parsed_any_);
+    parsed_any_ = true;
+    if (!parsed.last && page_.reads_file()) ahead_.start(false);
     PageBatch batch;
     batch.units = std::move(emptied_);
     batch.units.reserve(parsed.units.size());
@@ -112,7 +116,7 @@ class PipelinedPage {
  private:
   struct Parse {
     PageUnitStream* page;
-    ParsedBatch operator()(bool) const { return parse_batch(*page); }
+    ParsedBatch operator()(bool first) const { return parse_batch(*page, first); }
   };
 
   PageUnitStream& page_;
@@ -120,6 +124,7 @@ class PipelinedPage {
   std::vector<FinishedUnit> built_;    // records of the batch built last, to be freed
   std::vector<FinishedUnit> emptied_;  // storage freed by the caller's thread, for reuse
   std::optional<PageLanguages> languages_;
+  bool parsed_any_ = false;  // whether the first batch was parsed
 };
 
 }  // namespace

@@ -129,16 +129,20 @@ void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out
   }
 }
 
-void take_ready(PagePass& pass, std::size_t most, std::vector<ReadyUnit>& out) {
+std::size_t take_ready(PagePass& pass, std::size_t most, std::size_t most_bytes,
+                       std::vector<ReadyUnit>& out) {
+  std::size_t bytes = 0;
   try {
-    for (std::size_t taken = 0; taken < most; ++taken) {
+    for (std::size_t taken = 0; taken < most && bytes < most_bytes; ++taken) {
       std::optional<NumberedUnit> numbered = pass.next();
       if (!numbered) break;
+      bytes += numbered->id.size() + numbered->unit.key.size() + numbered->unit.source.size();
       out.push_back({std::move(*numbered), {}});
     }
   } catch (...) {
     out.push_back({{}, std::current_exception()});
   }
+  return bytes;
 }
 
 }  // namespace pavix::html::binding

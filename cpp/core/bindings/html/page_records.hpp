@@ -54,8 +54,11 @@ void project_unit_into(nativeformat::RecordProjection& projection, FinishedUnit&
                        unit::PackedBatchCodes& codes);
 
 // Up to `most` ready units of `pass` appended to `out` (as records, or as the pass gave them);
-// a failure of the pass is appended in the place of the next unit.
+// a failure of the pass is appended in the place of the next unit. The units as the pass gave
+// them stop too once `most_bytes` bytes of their ids and texts are taken; the bytes taken are
+// given back.
 void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out);
-void take_ready(PagePass& pass, std::size_t most, std::vector<ReadyUnit>& out);
+std::size_t take_ready(PagePass& pass, std::size_t most, std::size_t most_bytes,
+                       std::vector<ReadyUnit>& out);
 
 }  // namespace pavix::html::binding

@@ -129,22 +129,28 @@ bool PageUnitStream::pull() {
   return true;
 }
 
-void PageUnitStream::fill(std::size_t most, std::vector<ReadyUnit>& out) {
-  const std::size_t goal = out.size() + most;
-  while (out.size() < goal) {
+bool PageUnitStream::fill(std::size_t most, std::size_t most_bytes, std::vector<ReadyUnit>& out) {
+  const std::size_t before = out.size();
+  std::size_t bytes = 0;
+  for (;;) {
+    const auto take = [&] {
+      bytes += take_ready(*pass_, most - (out.size() - before), most_bytes - bytes, out);
+    };
     // A page read from a stream is filled with the lock held: the units are taken without it.
     if (file_) {
-      take_ready(*pass_, goal - out.size(), out);
+      take();
     } else {
-      py::run_released([&] { take_ready(*pass_, goal - out.size(), out); });
+      py::run_released(take);
     }
-    if ((!out.empty() && out.back().error) || out.size() >= goal || ended_) return;
+    if (!out.empty() && out.back().error) return false;
+    if (out.size() - before >= most || bytes >= most_bytes) return true;
+    if (ended_) return false;
     try {
       feed_chunk();
     } catch (...) {
       // The units taken so far are handed out first; the page ends with its error.
       out.push_back({{}, std::current_exception()});
-      return;
+      return false;
     }
   }
 }

@@ -36,16 +36,17 @@ class PageUnitStream {
   void close();
 
   // The whole-page road (materialize_page): open() first, with the lock held. fill() appends
-  // up to `most` units to `out`, a failure of the page in the place of the next unit ending
-  // it; the units are as the pass gave them (their records not made). Without the lock when
-  // reads_file(), on
-  // any one thread at a time; with it otherwise (the page's stream is read through the
-  // interpreter). The languages are published, with the lock, by publish_languages_seen().
+  // up to `most` units, or units up to `most_bytes` bytes of ids and texts, to `out`, a failure
+  // of the page in the place of the next unit ending it; false once the page has ended or
+  // failed. The units are as the pass gave them (their records not made). Without the lock
+  // when reads_file(), on any one thread at a time; with it otherwise (the page's stream is
+  // read through the interpreter). The languages are published, with the lock, by
+  // publish_languages_seen().
   void open();
   bool reads_file() const { return file_ != nullptr; }
   // The page's path, which errors are noted with; empty for a page read from a stream.
   const std::string& source_label() const { return label_; }
-  void fill(std::size_t most, std::vector<ReadyUnit>& out);
+  bool fill(std::size_t most, std::size_t most_bytes, std::vector<ReadyUnit>& out);
   void publish_languages_seen();
   // The languages the pass has seen so far (none before the root element), taken by the
   // thread that fills; published later, with the lock, by publish_languages().

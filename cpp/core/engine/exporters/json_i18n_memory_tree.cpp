@@ -60,14 +60,17 @@ std::optional<std::string_view> JsonMemoryTree::optional_view(const Text& text) 
 }
 
 std::size_t JsonMemoryTree::held_bytes() const {
-  return arena_bytes_ + units_.size() * sizeof(Unit) + targets_.size() * sizeof(Text) +
-         nodes_.size() * sizeof(Node) + slots_.size() * sizeof(Slot);
+  std::size_t members = 0;
+  for (const NameSet& names : members_) members += names.held_bytes();
+  return arena_bytes_ + units_.size() * sizeof(Unit) +
+         (keys_.size() + targets_.size()) * sizeof(Text) + nodes_.size() * sizeof(Node) +
+         slots_.size() * sizeof(Slot) + added_names_.size() * sizeof(Text) + members;
 }
 
 void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
   Unit& held = units_.emplace_back();
   // Nested output names members by their path: the key is kept for flat output only.
-  if (!path) held.key = store(unit.key);
+  if (!path) keys_.emplace_back() = store(unit.key);
   if (needs_source(unit, locale_count_)) held.source = store(unit.source);
   // The legacy target, the default target and a locale's target are often one text.
   auto shared = [&](const std::optional<std::string_view>& text, const Text& earlier,
@@ -88,14 +91,98 @@ void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_
       target = shared(*unit.targets[i], held.default_target, unit.default_target);
     }
   }
-  if (path) assign_path(*path, static_cast<std::uint32_t>(units_.size()), unit.key);
+  if (path) place(*path, static_cast<std::uint32_t>(units_.size()), unit.key);
+}
+
+bool JsonMemoryTree::NameSet::insert(std::string_view name) {
+  if ((used_ + 1) * 2 > entries_.size()) {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(std::max<std::size_t>(16, old.size() * 2), Entry{});
+    used_ = 0;
+    for (const Entry& entry : old)
+      if (entry.data) insert({entry.data, entry.size});
+  }
+  const auto full = std::hash<std::string_view>()(name);
+  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Entry& entry = entries_[i];
+    if (!entry.data) {
+      entry = Entry{name.data(), static_cast<std::uint32_t>(name.size()), hash};
+      ++used_;
+      return true;
+    }
+    if (entry.hash == hash && std::string_view(entry.data, entry.size) == name) return false;
+  }
+}
+
+void JsonMemoryTree::NameSet::clear() {
+  if (used_ == 0) return;
+  if (entries_.size() > 64 && used_ * 8 < entries_.size())
+    entries_.assign(16, Entry{});
+  else
+    std::fill(entries_.begin(), entries_.end(), Entry{});
+  used_ = 0;
+}
+
+void JsonMemoryTree::place(const std::vector<std::string_view>& path, std::uint32_t sequence,
+                           std::string_view key) {
+  if (grouped_) {
+    if (follow(path, units_[sequence - 1])) return;
+    make_tree(sequence - 1);
+  }
+  assign_path(path, sequence, key);
+}
+
+bool JsonMemoryTree::follow(const std::vector<std::string_view>& path, Unit& unit) {
+  const std::size_t before = last_path_.size();
+  std::size_t shared = 0;
+  while (shared < before && shared < path.size() && last_path_[shared] == path[shared]) ++shared;
+  // The same key again, a path ending at a branch or one running through the text before.
+  if (shared == path.size() || (shared == before && before != 0)) return false;
+  // Below the first name that differs, the unit's branches are new: the ones the unit before
+  // had there are closed for good.
+  for (std::size_t level = shared + 1; level < before; ++level) members_[level].clear();
+  if (members_.size() < path.size()) members_.resize(path.size());
+  // A member the branch had before, now closed: the unit would reopen it.
+  const Text first = store(path[shared], 2);
+  if (!members_[shared].insert(view(first))) return false;
+  last_path_.resize(shared);
+  last_path_.push_back(view(first));
+  added_names_.emplace_back() = first;
+  for (std::size_t level = shared + 1; level < path.size(); ++level) {
+    const Text name = store(path[level], 2);
+    members_[level].insert(view(name));
+    last_path_.push_back(view(name));
+    added_names_.emplace_back() = name;
+  }
+  unit.shared = static_cast<std::uint32_t>(shared);
+  unit.added = static_cast<std::uint32_t>(path.size() - shared);
+  node_sequence_ += static_cast<std::int64_t>(unit.added);
+  return true;
+}
+
+void JsonMemoryTree::make_tree(std::size_t count) {
+  grouped_ = false;
+  node_sequence_ = 0;
+  std::vector<std::string_view> path;
+  std::size_t next_name = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Unit& held = units_[i];
+    path.resize(held.shared);
+    for (std::uint32_t k = 0; k < held.added; ++k) path.push_back(view(added_names_[next_name++]));
+    assign_path(path, static_cast<std::uint32_t>(i + 1), {}, true);
+  }
+  added_names_ = {};
+  last_path_ = {};
+  members_ = {};
 }
 
 SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {
   const std::size_t index = static_cast<std::size_t>(sequence - 1);
   const Unit& held = units_[index];
   SpooledUnit unit;
-  unit.key = view(held.key);
+  if (index < keys_.size()) unit.key = view(keys_[index]);
   unit.source = view(held.source);
   unit.legacy_target = optional_view(held.legacy_target);
   unit.default_target = optional_view(held.default_target);
@@ -152,14 +239,16 @@ void JsonMemoryTree::grow() {
 }
 
 void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence,
-                                 std::string_view key) {
+                                 std::string_view key, bool names_held) {
   std::uint32_t parent = 1;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const bool last = i + 1 == path.size();
     const std::uint32_t hash = hash_of(parent, path[i]);
     const Slot* slot = find_slot(parent, path[i], hash);
     if (!slot) {
-      const Text name = store(path[i]);
+      const Text name = names_held
+                            ? Text{path[i].data(), static_cast<std::uint32_t>(path[i].size()), 2}
+                            : store(path[i]);
       Node& created = nodes_.emplace_back();
       created.name = name.data;
       created.name_size = name.size;
@@ -197,7 +286,8 @@ void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path, std:
 
 void JsonMemoryTree::for_each_node(
     const std::function<void(std::int64_t, std::int64_t, std::string_view, NodeKind, std::int64_t,
-                             std::int64_t)>& visit) const {
+                             std::int64_t)>& visit) {
+  if (grouped_) make_tree(units_.size());
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
     const Node& held = nodes_[i];
     visit(static_cast<std::int64_t>(i + 1), held.parent, name_of(held), held.kind,
@@ -238,10 +328,14 @@ void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale
   if (!nested) {
     for (std::size_t i = 0; i < units_.size(); ++i) {
       if (check) check();
-      writer.flat_member(view(units_[i].key),
+      writer.flat_member(view(keys_[i]),
                          value_of(static_cast<std::uint32_t>(i + 1), by_locale, locale_index));
     }
     writer.finish();
+    return;
+  }
+  if (grouped_) {
+    write_grouped(writer, by_locale, locale_index, check);
     return;
   }
   // Depth-first, children in the order they were created: the next child to visit per level.
@@ -263,6 +357,29 @@ void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale
     } else {
       writer.nested_member(depth, name_of(child), NodeKind::branch, std::nullopt);
       stack.push_back(child.first_child);
+    }
+  }
+  writer.finish();
+}
+
+// Each unit opens the branches it adds below what it shares with the unit before; the writer
+// closes what the unit leaves.
+void JsonMemoryTree::write_grouped(JsonObjectWriter& writer, bool by_locale,
+                                   std::optional<std::size_t> locale_index,
+                                   const std::function<void()>& check) const {
+  std::size_t next_name = 0;
+  for (std::size_t i = 0; i < units_.size(); ++i) {
+    const Unit& held = units_[i];
+    for (std::uint32_t k = 0; k < held.added; ++k) {
+      if (check) check();
+      const auto depth = static_cast<std::int64_t>(held.shared + k + 1);
+      const std::string_view name = view(added_names_[next_name++]);
+      if (k + 1 < held.added) {
+        writer.nested_member(depth, name, NodeKind::branch, std::nullopt);
+      } else {
+        writer.nested_member(depth, name, NodeKind::value,
+                             value_of(static_cast<std::uint32_t>(i + 1), by_locale, locale_index));
+      }
     }
   }
   writer.finish();

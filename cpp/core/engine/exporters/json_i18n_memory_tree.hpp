@@ -5,6 +5,13 @@
 // adding a unit allocates little and dropping the tree frees a few large blocks. The tree
 // follows the database form's rules: a later unit at the same path wins, a member keeps the
 // place it got when it was first created, and a path through another unit's text is refused.
+//
+// Most documents need no tree at all: their units come grouped by path (every branch's members
+// one after the other) and no key comes twice. While they do, each unit only records the names
+// its path does not share with the unit before it, and nested output is the units in order; a
+// small set of names per open branch is all a unit is checked against. The first unit that
+// breaks the grouping (a repeated key, a branch reopened, a path through a text) makes the tree
+// from the units held so far, and every unit from then on goes through the tree.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +35,7 @@ class JsonMemoryTree {
   // Whether the tree can take the unit: its texts, its count and its nodes' fit the
   // tree's 32-bit numbers.
   static bool fits(const SpooledUnit& unit, const std::vector<std::string_view>* path);
-  bool has_room() const { return units_.size() < 0x7FFFFFFFu && nodes_.size() < 0x7FFFFFFFu; }
+  bool has_room() const { return units_.size() < 0x7FFFFFFFu && node_sequence_ < 0x7FFFFFFF; }
 
   // Stores the unit as the next sequence number; with `path`, places it in the tree.
   void add(const SpooledUnit& unit, const std::vector<std::string_view>* path);
@@ -42,9 +49,9 @@ class JsonMemoryTree {
   // value can fall back to was not kept and reads as empty.
   SpooledUnit unit(std::int64_t sequence) const;
   // Every live node but the root, in id order: (id, parent id, name, kind, creation number,
-  // unit sequence or 0). The root is id 1.
+  // unit sequence or 0). The root is id 1. Makes the tree first when the units came grouped.
   void for_each_node(const std::function<void(std::int64_t, std::int64_t, std::string_view,
-                                              NodeKind, std::int64_t, std::int64_t)>& visit) const;
+                                              NodeKind, std::int64_t, std::int64_t)>& visit);
 
   // Writes the file: the member value of each unit for the locale at `locale_index` of the
   // spool's locales (none: no such locale, or the default target when `by_locale` is false).
@@ -80,7 +87,11 @@ class JsonMemoryTree {
     std::uint8_t state = 0;
   };
   struct Unit {
-    Text key, source, legacy_target, default_target;
+    Text source, legacy_target, default_target;
+    // While the units come grouped: how many leading names of its path the unit shares with
+    // the unit before it, and how many it adds (kept in `added_names_`, in unit order).
+    std::uint32_t shared = 0;
+    std::uint32_t added = 0;
   };
   struct Node {
     const char* name = "";
@@ -100,6 +111,25 @@ class JsonMemoryTree {
     std::uint32_t hash = 0;
     std::uint32_t id = 0;  // 0: free
   };
+  // The names of one open branch's members so far, viewing the arena.
+  class NameSet {
+   public:
+    // Adds `name`; false when it is there already.
+    bool insert(std::string_view name);
+    // Empties the set; the storage of a set much larger than what it held is given back, so
+    // a branch with many members does not make every later clear of its level cost as much.
+    void clear();
+    std::size_t held_bytes() const { return entries_.size() * sizeof(Entry); }
+
+   private:
+    struct Entry {
+      const char* data = nullptr;  // null: free
+      std::uint32_t size = 0;
+      std::uint32_t hash = 0;
+    };
+    std::vector<Entry> entries_;
+    std::size_t used_ = 0;
+  };
 
   Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
   std::string_view view(const Text& text) const { return {text.data, text.size}; }
@@ -114,8 +144,20 @@ class JsonMemoryTree {
   Slot* find_slot(std::uint32_t parent, std::string_view name, std::uint32_t hash);
   void insert_slot(std::uint32_t id, std::uint32_t hash);
   void grow();
+  // Places the unit `sequence` at `path`: as the next of grouped units while they come so,
+  // else in the tree.
+  void place(const std::vector<std::string_view>& path, std::uint32_t sequence,
+             std::string_view key);
+  // Records the unit as the next of grouped units; false when it breaks the grouping.
+  bool follow(const std::vector<std::string_view>& path, Unit& unit);
+  // Makes the tree of the first `count` units, which came grouped.
+  void make_tree(std::size_t count);
+  // `names_held`: the names are in the arena already (a unit placed again).
   void assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence,
-                   std::string_view key);
+                   std::string_view key, bool names_held = false);
+  void write_grouped(JsonObjectWriter& writer, bool by_locale,
+                     std::optional<std::size_t> locale_index,
+                     const std::function<void()>& check) const;
 
   std::size_t locale_count_;
   // Texts are copied into blocks that never move: a growing single buffer would copy every
@@ -125,11 +167,17 @@ class JsonMemoryTree {
   std::size_t block_left_ = 0;
   std::size_t arena_bytes_ = 0;
   Chunked<Unit> units_;
+  Chunked<Text> keys_;     // per unit, for flat output only: nested output names by path
   Chunked<Text> targets_;  // locale_count_ per unit
   Chunked<Node> nodes_;    // by id - 1
   std::vector<Slot> slots_;
   std::size_t used_slots_ = 0;
   std::int64_t node_sequence_ = 0;
+  // While true, nested units came grouped and the tree (nodes_ but the root, slots_) is empty.
+  bool grouped_ = true;
+  Chunked<Text> added_names_;
+  std::vector<std::string_view> last_path_;  // the path of the unit before, viewing the arena
+  std::vector<NameSet> members_;             // per level of last_path_: its branch's members
 };
 
 }  // namespace pavix::exporters

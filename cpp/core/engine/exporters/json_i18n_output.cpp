@@ -1,5 +1,7 @@
 #include "exporters/json_i18n_output.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "pavix/common/error_table.hpp"
@@ -11,6 +13,7 @@ namespace pavix::exporters {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::size_t kWritebackBytes = 1 << 22;
 
 // The end of the longest prefix of `text` up to `limit` bytes that does not split a UTF-8
 // sequence.
@@ -62,7 +65,17 @@ void DescriptorSink::indent(std::size_t depth) {
 
 void DescriptorSink::flush() {
   io::write_all(descriptor_, buffer_, label_);
+  written_ += buffer_.size();
   buffer_.clear();
+#ifdef __linux__
+  // The file is synced once written: starting its writeback as it grows leaves that sync
+  // little to wait for. A descriptor that is no file refuses, which changes nothing.
+  if (written_ - started_ >= kWritebackBytes) {
+    sync_file_range(descriptor_, static_cast<off_t>(started_),
+                    static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
+#endif
 }
 
 JsonObjectWriter::JsonObjectWriter(DescriptorSink& sink) : sink_(sink), open_{false} {

@@ -34,6 +34,8 @@ class DescriptorSink {
   int descriptor_;
   std::string_view label_;
   std::string buffer_;
+  std::size_t written_ = 0;  // bytes written, and of those the ones whose writeback started
+  std::size_t started_ = 0;
 };
 
 // Most bytes of a text escaped at once, so a long text never needs an escaped copy of its
