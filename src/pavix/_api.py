@@ -137,6 +137,7 @@ TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
+TUPLE_OR_NONE = ("instance_or_none", "tuple or None", tuple)
 BYTES = ("instance", "bytes", bytes)
 INTEGER = ("integer", "int", None)
 MAPPING = ("instance", "collections.abc.Mapping", "collections.abc:Mapping")
@@ -221,8 +222,14 @@ def refused_as(check, row, name):
     return (check[0], template, check[2])
 
 
-def _check_of(check, names, pipeline):
-    """The native checker's (check, expected, accepted) of a row's check."""
+def _check_of(check, names, pipeline, name):
+    """The native checker's (check, expected, accepted) of a row's check of the argument
+    ``name``."""
+    if isinstance(check, tuple) and check[0] == "refused_as":
+        return refused_as(_check_of(check[1], names, pipeline, name), check[2], name)
+    if isinstance(check, tuple) and check[0] == "shown_as":
+        kind, expected, accepted = _check_of(check[2], names, pipeline, check[1])
+        return (kind, f"{check[1]}: {expected} object expected; got {{type}}", accepted)
     if isinstance(check, tuple) and check[0] == "bounded":
         return bounded(*check[1:])
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
@@ -250,7 +257,7 @@ def forwarded(parameters, names, *, keyword_only=True, pipeline=False):
     by name, their named defaults and enumerations read in ``names``; ``pipeline`` checks them
     as the import pipeline takes them."""
     return tuple(
-        (name, keyword_only, default_of(default, names), _check_of(check, names, pipeline))
+        (name, keyword_only, default_of(default, names), _check_of(check, names, pipeline, name))
         for name, _annotation, default, check in parameters
     )
 

@@ -51,6 +51,12 @@ def refused_as(check, row):
     return ("refused_as", check, row)
 
 
+def shown_as(name, check):
+    """``check`` of an argument whose refusal names it ``name`` ("unit_id: str object expected;
+    got int"): a call keeps the name its messages have always given the argument."""
+    return ("shown_as", name, check)
+
+
 def param(name, annotation, default=REQUIRED, check="ANY"):
     return (name, annotation, default, check)
 
@@ -574,6 +580,24 @@ FACADE_FUZZY_FIND = {
     "keywords": (),
     "returns": "list[MatchResult]",
     "doc": "Units whose sources equal or resemble `source`, best first, at most `limit`.",
+}
+# How well a source text matches one unit of the document, with its context and tags; the
+# unit's id is refused under the name the facade has always given it.
+FACADE_MATCH = {
+    "name": "match",
+    "parameters": (
+        param("self", None),
+        param("source", "str", REQUIRED, "TEXT"),
+        param("target_unit_id", "str", REQUIRED, shown_as("unit_id", "TEXT")),
+        param("previous_source", "str | None", None, "TEXT_OR_NONE"),
+        param("next_source", "str | None", None, "TEXT_OR_NONE"),
+        param("tag_signature", "tuple[object, ...] | None", None, "TUPLE_OR_NONE"),
+        param("require_context", "bool", False, "BOOL"),
+        param("require_tags", "bool", False, "BOOL"),
+    ),
+    "keywords": (),
+    "returns": "MatchResult",
+    "doc": "How well `source` matches the unit `target_unit_id`, with context and tags.",
 }
 
 
@@ -1341,7 +1365,7 @@ FACADE_JSONL = (
 # The facade's document written in the format its path's suffix names.
 FACADE_OUTPUT = {
     "name": "output",
-    "parameters": (param("self", None), param("filepath", _FACADE_PATH)),
+    "parameters": (param("self", None), param("filepath", _FACADE_PATH, check="PATH")),
     "keywords": RESOLVE,
     "returns": "None",
     "doc": "Writes the document to ``filepath`` in the format its lower-cased suffix names;\n"

@@ -86,7 +86,6 @@ _MEMORY_CHECKS = {
     "SYNTAXES": _api.ANY,
     "CALLABLE_OR_NONE": ("instance_or_attribute_or_none", "callable | None", ((), "__call__")),
     "TAGS_OR_NONE": ("instance_or_none", "Tags or None", Tags),
-    "TUPLE_OR_NONE": ("instance_or_none", "tuple or None", tuple),
 }
 # The checks that hand on a text the server must be able to store.
 _STORED_TEXTS = ("QUERY_TEXT", "QUERY_TEXT_OR_NONE")
