@@ -205,7 +205,7 @@ def bounded(kind, lowest, highest, above, beyond):
     """The native checker's (check, expected, accepted) of ``pavix._operations.bounded``: the
     refusal of a value out of bounds is made now, by the row ``beyond``, for the checker to
     raise as it is."""
-    from pavix._error_table import ErrorCode, make_error
+    from pavix._reporting.table import ErrorCode, make_error
 
     classes, expected = _NUMBERS[kind]
     refusal = None if beyond is None else make_error(getattr(ErrorCode, beyond))
@@ -215,7 +215,7 @@ def bounded(kind, lowest, highest, above, beyond):
 def refused_as(check, row, name):
     """``check`` (the native checker's triple) refusing a value of another type by the Python
     message row ``row``, as the argument ``name``'s own message."""
-    from pavix._error_table import ErrorCode
+    from pavix._reporting.table import ErrorCode
 
     text = getattr(ErrorCode, row).value[1]
     template = text.replace("{}", name, 1) if text.count("{}") == 2 else text

@@ -39,13 +39,13 @@ def bounded(kind, lowest=None, highest=None, *, above=False, beyond=None):
     """The check of a number within bounds: of ``kind`` ("INTEGER" an int, "NUMBER" an int or
     a float; never a bool), at least ``lowest`` (above it, with ``above``) and at most
     ``highest``. A value out of bounds is refused by the Python message row ``beyond`` (a name
-    of ``pavix._error_rows``), else as below the lowest ("limit must be at least 1")."""
+    of ``pavix._reporting.rows``), else as below the lowest ("limit must be at least 1")."""
     return ("bounded", kind, lowest, highest, above, beyond)
 
 
 def refused_as(check, row):
     """``check``, whose refusal of a value of another type is the Python message row ``row``
-    (a name of ``pavix._error_rows``, given the argument's name where it has two blanks and
+    (a name of ``pavix._reporting.rows``, given the argument's name where it has two blanks and
     the value's type name): the memory's checks keep the messages their calls have always
     given."""
     return ("refused_as", check, row)

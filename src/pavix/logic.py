@@ -12,7 +12,6 @@ from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
 from pavix import _api, _operations, placeholders
-from pavix._error_table import ErrorCode, make_error
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -24,6 +23,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tokens,
 )
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native

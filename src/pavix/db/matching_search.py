@@ -21,7 +21,6 @@ from typing import TYPE_CHECKING, Any
 from psycopg.rows import class_row
 
 from pavix import _operations
-from pavix._error_table import ErrorCode, make_error
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     best_first,
@@ -29,6 +28,7 @@ from pavix._query_projection import (
     projected_queries,
     projected_query,
 )
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries

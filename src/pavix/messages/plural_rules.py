@@ -4,7 +4,7 @@ from decimal import Decimal
 
 from pavix._data.cldr_plural_rules import CLDR_VERSION
 from pavix._enumeration import enumeration as _enumeration
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory
 from pavix.messages._bounded_cache import bounded_lru_cache

@@ -10,8 +10,8 @@ from __future__ import annotations
 import os
 
 from pavix import _api
-from pavix._error_table import missing_attribute
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import missing_attribute
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

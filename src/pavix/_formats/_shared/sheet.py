@@ -11,7 +11,6 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.tabular import (
     ResolvedTabularLayout,
     TabularImportOptions,
@@ -22,6 +21,7 @@ from pavix._formats._shared.tabular import (
 )
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.options import _expect_locales, _expect_path
+from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows

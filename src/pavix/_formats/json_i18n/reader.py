@@ -15,11 +15,11 @@ import os
 import re
 from collections.abc import Callable, Iterator, Mapping
 
-from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.tabular import normalize_language_header, parse_base_lang
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax

@@ -1,4 +1,4 @@
-# Written from pavix/_error_rows.py by scripts/generate_stubs.py.
+# Written from pavix/_reporting/rows.py by scripts/generate_stubs.py.
 # Do not edit.
 
 class Rows:

@@ -1,4 +1,4 @@
-# Written from pavix/_error_table.py by scripts/generate_stubs.py.
+# Written from pavix/_reporting/table.py by scripts/generate_stubs.py.
 # Do not edit.
 
 class ErrorRow:
