@@ -784,6 +784,9 @@ class Stub:
                 targets = [t.id for t in node.targets if isinstance(t, ast.Name)]
             elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name):
                 targets = [node.target.id]
+            elif isinstance(node, ast.ImportFrom):
+                # "from m import name as name" re-exports the name.
+                targets = [alias.name for alias in node.names if alias.asname == alias.name]
             names.extend(t for t in targets if not t.startswith("_") and t not in names)
         return names
 

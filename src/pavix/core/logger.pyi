@@ -1,8 +1,5 @@
 # Written from pavix/core/logger.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from logging import Logger
-
-def setup_logger(name: str = "pavix") -> Logger: ...
-
-logger: Logger
+from pavix._reporting.logger import logger as logger
+from pavix._reporting.logger import setup_logger as setup_logger

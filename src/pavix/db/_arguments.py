@@ -16,8 +16,8 @@ from types import SimpleNamespace
 from typing import Any
 
 from pavix import _api
+from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
-from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure, Tags
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records

@@ -28,8 +28,8 @@ from pavix._query_projection import (
     projected_queries,
     projected_query,
 )
+from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
-from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
 from pavix.db._arguments import memory_checkers, refuse_unstorable, warn_without_source_locale

@@ -44,7 +44,7 @@ def _report_unread_formulas(reader: Any) -> None:
         sheet, count, cells = unread
         listed = ", ".join(cells) + (", ..." if count > len(cells) else "")
         # The package logger (and the logging module) load with the first warning.
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
 
         logger.warning(error_text(ErrorCode.xlsx_formula_cells_unread, sheet, count, listed))
 

@@ -49,7 +49,7 @@ def _report_skipped(filepath: str, skipped: int) -> None:
     are lists) is not read as if it were whole without a word."""
     if skipped:
         # The package logger (and the logging module) load with the first warning.
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
 
         logger.warning(error_text(ErrorCode.json_i18n_leaves_skipped, filepath, skipped))
 

@@ -32,8 +32,8 @@ from pavix._formats._shared.regeneration import (
     _regenerate_async,
     _SourceWatch,
 )
+from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output
