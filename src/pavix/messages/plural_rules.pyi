@@ -4,8 +4,8 @@
 from decimal import Decimal
 from typing import Self, final
 
-from pavix._data.cldr_plural_rules import CLDR_VERSION as CLDR_VERSION
 from pavix.compat import StrEnum
+from pavix.messages._cldr_plural_rules import CLDR_VERSION as CLDR_VERSION
 
 __all__ = [
     "CLDR_VERSION",

@@ -1,4 +1,4 @@
-# Written from pavix/_data/cldr_plural_rules.py by scripts/generate_stubs.py.
+# Written from pavix/messages/_cldr_plural_rules.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from types import MappingProxyType
