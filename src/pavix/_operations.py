@@ -562,7 +562,7 @@ FACADE_READERS = (
 )
 
 
-# The facade's search of its document for units like a source text (``pavix._matching``),
+# The facade's search of its document for units like a source text (``pavix._matching.document``),
 # whose refusals name the argument alone, as the memory's do.
 FACADE_FUZZY_FIND = {
     "name": "fuzzy_find",

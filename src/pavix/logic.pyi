@@ -4,7 +4,7 @@
 from collections.abc import Callable, Iterator, Sequence
 from os import PathLike
 
-from pavix._matching import _MatchingMixin
+from pavix._matching.document import _MatchingMixin
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.types.match import MatchResult as MatchResult

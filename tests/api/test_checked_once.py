@@ -18,7 +18,7 @@ import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
-import pavix._matching
+import pavix._matching.document
 import pavix.logic
 import pavix.parse
 import pavix.parse.async_
@@ -373,11 +373,11 @@ def test_the_facade_checks_each_argument_once(checks, tmp_path):
 # module whose checker checks them, and the arguments of a call writing into a folder.
 FACADE_CALLS = {
     "fuzzy_find": (
-        pavix._matching,
+        pavix._matching.document,
         lambda folder: {"source": "Open %s", "limit": 7, "threshold": 0.25},
     ),
     "match": (
-        pavix._matching,
+        pavix._matching.document,
         lambda folder: {
             "source": "Open %s",
             "target_unit_id": "Open %s",

@@ -21,7 +21,7 @@ from typing import TYPE_CHECKING, Any
 from psycopg.rows import class_row
 
 from pavix import _operations
-from pavix._query_projection import (
+from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     best_first,
     merged_results,

@@ -20,7 +20,7 @@ into provides:
 from collections.abc import Mapping
 
 from pavix import _api, _operations, placeholders
-from pavix._query_projection import (
+from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     best_first,
     merged_results,

@@ -1,4 +1,4 @@
-# Written from pavix/_query_projection.py by scripts/generate_stubs.py.
+# Written from pavix/_matching/query_projection.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from collections.abc import Iterable

@@ -1,4 +1,4 @@
-# Written from pavix/_matching.py by scripts/generate_stubs.py.
+# Written from pavix/_matching/document.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from pavix.types.match import MatchResult
