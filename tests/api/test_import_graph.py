@@ -184,7 +184,7 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 
 # The most modules one circle may hold: the recorded big one, measured as scripts/import_graph.py
 # finds it. A change that ties one more module in fails here, whatever the recorded list says.
-_LARGEST_CIRCLE = 75
+_LARGEST_CIRCLE = 74
 
 
 def test_the_largest_circle_does_not_grow(edges):
