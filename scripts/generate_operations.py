@@ -32,10 +32,11 @@ loads no reader or writer) and one call by name of the unchecked function that d
 every argument by name, the options groups made into their records (a ``projection`` becomes
 one ``ProjectionOptions``). Nothing below checks again, so each argument is checked once
 however many names it passes. An awaitable function is marked by
-``pavix._coroutine_function``, so it checks at the call and returns the target's coroutine;
-the blocking form of an asynchronous operation runs it through
-``pavix._own_loop.run_on_own_loop``. Methods (a document's ``export`` and ``regen``, the
-readers' ``extract``, the memory's operations) are written into their class's body.
+``pavix._coroutines.coroutine_function``, so it checks at the call and returns the target's
+coroutine; the blocking form of an asynchronous operation runs it through
+``pavix._coroutines.own_loop.run_on_own_loop``. Methods (a document's ``export`` and
+``regen``, the readers' ``extract``, the memory's operations) are written into their class's
+body.
 """
 
 import argparse

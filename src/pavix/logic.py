@@ -81,7 +81,7 @@ def _writer(name):
 
 def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
-    from pavix._own_loop import run_on_own_loop
+    from pavix._coroutines.own_loop import run_on_own_loop
 
     filepath, output = _checks.to_jsonl(filepath, output)
     return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))

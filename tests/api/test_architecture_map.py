@@ -74,9 +74,9 @@ def _line_of(picture: str, room: str) -> str:
     [
         pytest.param(
             "src/pavix/_closing.py",
-            "\ndef _late():\n    from pavix import _own_loop  # noqa: F401\n",
+            "\ndef _late():\n    from pavix._coroutines import own_loop  # noqa: F401\n",
             "_closing.py",
-            "-> _own_loop.py",
+            "-> _coroutines/",
             id="python-import-inside-a-function",
         ),
         pytest.param(

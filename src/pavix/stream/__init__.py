@@ -96,7 +96,7 @@ def _write_jsonl(
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
     # The event loop and the writer (which loads the import pipeline) are imported by the
     # first call: importing this module loads neither.
-    from pavix._own_loop import run_on_own_loop
+    from pavix._coroutines.own_loop import run_on_own_loop
     from pavix.io.stream_json import _write_checked_by_caller
 
     projection = ProjectionOptions(

@@ -1,4 +1,4 @@
-# Written from pavix/_coroutine_function.py by scripts/generate_stubs.py.
+# Written from pavix/_coroutines/coroutine_function.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from typing import Any

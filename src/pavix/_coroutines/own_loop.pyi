@@ -1,4 +1,4 @@
-# Written from pavix/_own_loop.py by scripts/generate_stubs.py.
+# Written from pavix/_coroutines/own_loop.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from collections.abc import Coroutine
