@@ -27,7 +27,7 @@ from _corpus import corpus_pairs, variant
 from _measured_run import alternating_rounds, comparison_line, timed
 from rapidfuzz import fuzz, process
 
-from pavix._matching import _canonical_match_text
+from pavix._matching.document import _canonical_match_text
 from pavix.data.structure import BaseStructure, Data
 
 UNITS = 100_000
@@ -42,7 +42,7 @@ def document_class():
 
         return Pavix
     except ImportError:
-        from pavix._matching import _MatchingMixin
+        from pavix._matching.document import _MatchingMixin
 
         class Document(_MatchingMixin):
             def __init__(self, document):

@@ -35,10 +35,11 @@ argument by name, the options groups made into their records (a ``projection`` b
 call, the run on a worker of an awaitable form) is written there too
 (scripts/made_writers.py). Nothing below checks again, so each argument is checked once
 however many names it passes. An awaitable function is marked by
-``pavix._coroutine_function``, so it checks at the call and returns the target's coroutine;
-the blocking form of an asynchronous operation runs it through
-``pavix._own_loop.run_on_own_loop``. Methods (a document's ``export`` and ``regen``, the
-readers' ``extract``, the memory's operations) are written into their class's body.
+``pavix._coroutines.coroutine_function``, so it checks at the call and returns the target's
+coroutine; the blocking form of an asynchronous operation runs it through
+``pavix._coroutines.own_loop.run_on_own_loop``. Methods (a document's ``export`` and
+``regen``, the readers' ``extract``, the memory's operations) are written into their class's
+body.
 """
 
 import argparse

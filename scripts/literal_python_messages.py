@@ -1,5 +1,5 @@
 """The Python shell takes every message it raises from its error table (the rows of
-``src/pavix/_error_rows.py``, read through ``pavix._error_table``):
+``src/pavix/_reporting/rows.py``, read through ``pavix._reporting.table``):
 ``raise make_error(ErrorCode.name, arguments...)``. This check
 fails on a ``raise`` whose exception is made from a text written in place (a string literal,
 an f-string, or one of them joined with ``+``, ``%`` or ``.format()``, given to the class),
@@ -26,7 +26,7 @@ from source_check import source_files as _files_below  # noqa: E402
 REPO = Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
 # The one module allowed to hold message texts.
-TABLE = PACKAGE / "_error_rows.py"
+TABLE = PACKAGE / "_reporting" / "rows.py"
 
 
 def _is_text(node: ast.expr) -> bool:

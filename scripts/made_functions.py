@@ -358,7 +358,7 @@ def _name_in(value, namespace):
         module = namespace[key]
         if isinstance(module, types.ModuleType) and getattr(module, value.__name__, None) is value:
             return f"{key}.{value.__name__}"
-    from pavix._error_table import ErrorCode, make_error
+    from pavix._reporting.table import ErrorCode, make_error
 
     raise make_error(ErrorCode.annotation_without_name, namespace["__name__"], repr(value))
 

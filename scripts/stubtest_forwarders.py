@@ -2,8 +2,8 @@
 are.
 
 On Python 3.11 a coroutine function that checks its arguments at the call is a wrapper
-object marked for `inspect` (`pavix._coroutine_function`): the awaitable write functions and
-the awaitable public functions of `pavix.parse.async_`, `pavix.stream.async_` and
+object marked for `inspect` (`pavix._coroutines.coroutine_function`): the awaitable write
+functions and the awaitable public functions of `pavix.parse.async_`, `pavix.stream.async_` and
 `pavix.quick_parse.async_`. It carries the full signature of the function it wraps, but
 stubtest counts only Python and builtin functions as functions. Seen as a function, its stub
 signature is checked against the runtime one like any other.

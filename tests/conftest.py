@@ -14,7 +14,7 @@ from hypothesis import HealthCheck, settings
 # its set-up (no handler of its own when an ancestor has one). Loading it here, before any
 # test's log capture is attached, gives every test the set-up a user gets, whatever module
 # first brings it in.
-import pavix.core.logger  # noqa: E402, F401
+import pavix._reporting.logger  # noqa: E402, F401
 
 # No test depends on timing: Hypothesis's deadline and its slow-generation check would fail
 # tests on a busy machine or under parallel workers, so both are off.

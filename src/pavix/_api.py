@@ -137,6 +137,7 @@ TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
+TUPLE_OR_NONE = ("instance_or_none", "tuple or None", tuple)
 BYTES = ("instance", "bytes", bytes)
 INTEGER = ("integer", "int", None)
 MAPPING = ("instance", "collections.abc.Mapping", "collections.abc:Mapping")
@@ -204,7 +205,7 @@ def bounded(kind, lowest, highest, above, beyond):
     """The native checker's (check, expected, accepted) of ``pavix._operations.bounded``: the
     refusal of a value out of bounds is made now, by the row ``beyond``, for the checker to
     raise as it is."""
-    from pavix._error_table import ErrorCode, make_error
+    from pavix._reporting.table import ErrorCode, make_error
 
     classes, expected = _NUMBERS[kind]
     refusal = None if beyond is None else make_error(getattr(ErrorCode, beyond))
@@ -214,15 +215,21 @@ def bounded(kind, lowest, highest, above, beyond):
 def refused_as(check, row, name):
     """``check`` (the native checker's triple) refusing a value of another type by the Python
     message row ``row``, as the argument ``name``'s own message."""
-    from pavix._error_table import ErrorCode
+    from pavix._reporting.table import ErrorCode
 
     text = getattr(ErrorCode, row).value[1]
     template = text.replace("{}", name, 1) if text.count("{}") == 2 else text
     return (check[0], template, check[2])
 
 
-def _check_of(check, names, pipeline):
-    """The native checker's (check, expected, accepted) of a row's check."""
+def _check_of(check, names, pipeline, name):
+    """The native checker's (check, expected, accepted) of a row's check of the argument
+    ``name``."""
+    if isinstance(check, tuple) and check[0] == "refused_as":
+        return refused_as(_check_of(check[1], names, pipeline, name), check[2], name)
+    if isinstance(check, tuple) and check[0] == "shown_as":
+        kind, expected, accepted = _check_of(check[2], names, pipeline, check[1])
+        return (kind, f"{check[1]}: {expected} object expected; got {{type}}", accepted)
     if isinstance(check, tuple) and check[0] == "bounded":
         return bounded(*check[1:])
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
@@ -250,7 +257,7 @@ def forwarded(parameters, names, *, keyword_only=True, pipeline=False):
     by name, their named defaults and enumerations read in ``names``; ``pipeline`` checks them
     as the import pipeline takes them."""
     return tuple(
-        (name, keyword_only, default_of(default, names), _check_of(check, names, pipeline))
+        (name, keyword_only, default_of(default, names), _check_of(check, names, pipeline, name))
         for name, _annotation, default, check in parameters
     )
 

@@ -39,16 +39,22 @@ def bounded(kind, lowest=None, highest=None, *, above=False, beyond=None):
     """The check of a number within bounds: of ``kind`` ("INTEGER" an int, "NUMBER" an int or
     a float; never a bool), at least ``lowest`` (above it, with ``above``) and at most
     ``highest``. A value out of bounds is refused by the Python message row ``beyond`` (a name
-    of ``pavix._error_rows``), else as below the lowest ("limit must be at least 1")."""
+    of ``pavix._reporting.rows``), else as below the lowest ("limit must be at least 1")."""
     return ("bounded", kind, lowest, highest, above, beyond)
 
 
 def refused_as(check, row):
     """``check``, whose refusal of a value of another type is the Python message row ``row``
-    (a name of ``pavix._error_rows``, given the argument's name where it has two blanks and
+    (a name of ``pavix._reporting.rows``, given the argument's name where it has two blanks and
     the value's type name): the memory's checks keep the messages their calls have always
     given."""
     return ("refused_as", check, row)
+
+
+def shown_as(name, check):
+    """``check`` of an argument whose refusal names it ``name`` ("unit_id: str object expected;
+    got int"): a call keeps the name its messages have always given the argument."""
+    return ("shown_as", name, check)
 
 
 def param(name, annotation, default=REQUIRED, check="ANY"):
@@ -556,7 +562,7 @@ FACADE_READERS = (
 )
 
 
-# The facade's search of its document for units like a source text (``pavix._matching``),
+# The facade's search of its document for units like a source text (``pavix._matching.document``),
 # whose refusals name the argument alone, as the memory's do.
 FACADE_FUZZY_FIND = {
     "name": "fuzzy_find",
@@ -574,6 +580,24 @@ FACADE_FUZZY_FIND = {
     "keywords": (),
     "returns": "list[MatchResult]",
     "doc": "Units whose sources equal or resemble `source`, best first, at most `limit`.",
+}
+# How well a source text matches one unit of the document, with its context and tags; the
+# unit's id is refused under the name the facade has always given it.
+FACADE_MATCH = {
+    "name": "match",
+    "parameters": (
+        param("self", None),
+        param("source", "str", REQUIRED, "TEXT"),
+        param("target_unit_id", "str", REQUIRED, shown_as("unit_id", "TEXT")),
+        param("previous_source", "str | None", None, "TEXT_OR_NONE"),
+        param("next_source", "str | None", None, "TEXT_OR_NONE"),
+        param("tag_signature", "tuple[object, ...] | None", None, "TUPLE_OR_NONE"),
+        param("require_context", "bool", False, "BOOL"),
+        param("require_tags", "bool", False, "BOOL"),
+    ),
+    "keywords": (),
+    "returns": "MatchResult",
+    "doc": "How well `source` matches the unit `target_unit_id`, with context and tags.",
 }
 
 
@@ -1341,7 +1365,7 @@ FACADE_JSONL = (
 # The facade's document written in the format its path's suffix names.
 FACADE_OUTPUT = {
     "name": "output",
-    "parameters": (param("self", None), param("filepath", _FACADE_PATH)),
+    "parameters": (param("self", None), param("filepath", _FACADE_PATH, check="PATH")),
     "keywords": RESOLVE,
     "returns": "None",
     "doc": "Writes the document to ``filepath`` in the format its lower-cased suffix names;\n"

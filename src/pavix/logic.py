@@ -12,8 +12,7 @@ from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
 from pavix import _api, _operations, placeholders
-from pavix._error_table import ErrorCode, make_error
-from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
+from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
     _MatchingMixin,
@@ -24,6 +23,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tokens,
 )
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
@@ -81,7 +81,7 @@ def _writer(name):
 
 def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
-    from pavix._own_loop import run_on_own_loop
+    from pavix._coroutines.own_loop import run_on_own_loop
 
     filepath, output = _checks.to_jsonl(filepath, output)
     return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))
@@ -104,10 +104,10 @@ _PATH = _api.positional("filepath", _api.PATH)
 _JSONL_PATHS = (_PATH, _api.positional("output", _api.PATH))
 
 
-def _reader_checks(row):
-    """The checks of a facade reader's ``row``: a refused path names the call, as
-    ``pavix.parse.file`` names it; the buffer's and the projection options' refusals are the
-    importers' own, which name no argument."""
+def _facade_checks(row):
+    """The checks of a facade reader's or writer's ``row``: a refused path names the call, as
+    ``pavix.parse.file`` names it; the other arguments' refusals are those the importers and
+    writers have always given, which name no argument."""
     parameters = _api._forwarded_signature(
         row["parameters"][1:], row["keywords"], _api._projection_names()
     )
@@ -127,8 +127,10 @@ def _reader_checks(row):
 
 _checks = _api.checkers(
     [
-        *((row["name"], "", "", _reader_checks(row)) for row in _operations.FACADE_READERS),
-        ("output", "", "", (_PATH,)),
+        *(
+            (row["name"], "", "", _facade_checks(row))
+            for row in (*_operations.FACADE_READERS, _operations.FACADE_OUTPUT)
+        ),
         ("to_jsonl", "", "", _JSONL_PATHS),
         ("to_jsonl_async", "", "", _JSONL_PATHS),
     ],
@@ -199,9 +201,7 @@ class Pavix(_MatchingMixin):
         return _facade(cls(document))
 
     def _write_by_suffix(self, filepath, resolve_placeholders):
-        """``output`` with its arguments."""
-        _records.expect(resolve_placeholders, bool, "bool")
-        (filepath,) = _checks.output(filepath)
+        """``output`` once its row has checked its arguments."""
         path = Path(filepath)
         suffix = path.suffix.lower()
         if suffix not in _OUTPUT_SUFFIXES:
@@ -268,7 +268,6 @@ class Pavix(_MatchingMixin):
     def _write_document_json(self, path, *, resolve_placeholders):
         """Writes the JSON document dump of the document to ``path`` through the atomic
         output, one unit at a time."""
-        _records.expect(resolve_placeholders, bool, "bool")
         from pavix.io.atomic import atomic_output_path
 
         project = (
@@ -463,7 +462,7 @@ class Pavix(_MatchingMixin):
     #     *({**row, "body": _JSONL_BODIES[row["name"]]} for row in _operations.FACADE_JSONL),
     #     {
     #         **_operations.FACADE_OUTPUT,
-    #         "body": "self._write_by_suffix(filepath, resolve_placeholders)",
+    #         "body": made.checked_by_name(_operations.FACADE_OUTPUT, "self._write_by_suffix"),
     #     },
     # ]
     @classmethod
@@ -533,7 +532,11 @@ class Pavix(_MatchingMixin):
         """Writes the document to ``filepath`` in the format its lower-cased suffix names;
         the JSON document dump for ".json" (unless the document came from JSON i18n); a
         suffix no writer owns is refused before anything is created."""
-        self._write_by_suffix(filepath, resolve_placeholders)
+        (
+            filepath,
+            resolve_placeholders,
+        ) = _checks.output(filepath=filepath, resolve_placeholders=resolve_placeholders)
+        return self._write_by_suffix(filepath=filepath, resolve_placeholders=resolve_placeholders)
 
     # End of the functions made from the rows.
 

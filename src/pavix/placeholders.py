@@ -5,7 +5,7 @@ records, and binds the native functions under their public names.
 """
 
 from pavix._enumeration import enumeration as _enumeration
-from pavix._error_table import missing_attribute
+from pavix._reporting.table import missing_attribute
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 

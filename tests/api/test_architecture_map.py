@@ -3,6 +3,7 @@ stands, and the drawing follows the imports and includes it reads."""
 
 from __future__ import annotations
 
+import ast
 import fnmatch
 import importlib.util
 import re
@@ -73,9 +74,9 @@ def _line_of(picture: str, room: str) -> str:
     [
         pytest.param(
             "src/pavix/_closing.py",
-            "\ndef _late():\n    from pavix import _own_loop  # noqa: F401\n",
+            "\ndef _late():\n    from pavix._coroutines import own_loop  # noqa: F401\n",
             "_closing.py",
-            "-> _own_loop.py",
+            "-> _coroutines/",
             id="python-import-inside-a-function",
         ),
         pytest.param(
@@ -176,3 +177,46 @@ def test_a_path_that_is_not_in_the_tree_is_found(tmp_path):
     named = _named_paths("`xml/src/markup.cpp`, `xml/`, `gone/away.py` and `tests/x/<format>`\n")
     assert named == ["xml/src/markup.cpp", "xml/", "gone/away.py"]
     assert _missing(tmp_path, named) == ["gone/away.py"]
+
+
+_ARCHITECTURE = _REPO / "ARCHITECTURE.md"
+
+
+def _rooms_section(text: str) -> str:
+    return text.split("\n## The rooms\n", 1)[1].split("\n## ", 1)[0]
+
+
+def test_every_python_room_of_the_drawing_is_described_in_the_rooms_list():
+    rooms = import_graph.python_arrows(_REPO / "src" / "pavix")[0]
+    described = set(re.findall(r"`([^`\n]+)`", _rooms_section(_ARCHITECTURE.read_text("utf-8"))))
+    # The compiled extensions are described among the C++ rooms.
+    assert sorted(rooms - described - {"pavixcore (C++)", "_nativeformat (C++)"}) == []
+
+
+# The public paths that only re-export, as the map says: a module of theirs holds its
+# docstring, its imports and its __all__, nothing else. The root of parsers/ adds the
+# reader classes by format name.
+_ONLY_REEXPORTING = ("core", "office", "tabular", "convert", "write", "parsers/*/")
+
+
+def _defining_statements(path: Path) -> list[str]:
+    body = ast.parse(path.read_text(encoding="utf-8")).body
+    return [
+        f"{path.relative_to(_REPO)}:{node.lineno}"
+        for index, node in enumerate(body)
+        if not isinstance(node, ast.Import | ast.ImportFrom)
+        and not (index == 0 and isinstance(node, ast.Expr) and isinstance(node.value, ast.Constant))
+        and not (
+            isinstance(node, ast.Assign)
+            and [getattr(target, "id", None) for target in node.targets] == ["__all__"]
+        )
+    ]
+
+
+@pytest.mark.parametrize("room", _ONLY_REEXPORTING)
+def test_a_public_path_that_only_re_exports_defines_nothing(room):
+    package = _REPO / "src" / "pavix"
+    folders = sorted(package.glob(room)) if "*" in room else [package / room]
+    modules = [path for folder in folders for path in sorted(folder.rglob("*.py"))]
+    assert modules
+    assert [where for path in modules for where in _defining_statements(path)] == []

@@ -18,6 +18,7 @@ import pytest
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
+import pavix._matching.document
 import pavix.logic
 import pavix.parse
 import pavix.parse.async_
@@ -366,6 +367,46 @@ def test_the_facade_checks_each_argument_once(checks, tmp_path):
     counted = checks(pavix.logic, "parse")
     Pavix.parse(pathlib.Path(path), **{key: given[key] for key in parameters if key in given})
     assert counted == collections.Counter(dict.fromkeys(parameters, 1))
+
+
+# The facade's calls on a document, each given every argument as an object of its own: the
+# module whose checker checks them, and the arguments of a call writing into a folder.
+FACADE_CALLS = {
+    "fuzzy_find": (
+        pavix._matching.document,
+        lambda folder: {"source": "Open %s", "limit": 7, "threshold": 0.25},
+    ),
+    "match": (
+        pavix._matching.document,
+        lambda folder: {
+            "source": "Open %s",
+            "target_unit_id": "Open %s",
+            "previous_source": "Close",
+            "next_source": "Save",
+            "tag_signature": ("b", "1"),
+            "require_context": True,
+            "require_tags": True,
+        },
+    ),
+    "output": (
+        pavix.logic,
+        lambda folder: {"filepath": str(folder / "out.po"), "resolve_placeholders": False},
+    ),
+}
+
+
+@pytest.mark.parametrize("name", sorted(FACADE_CALLS))
+def test_the_facade_calls_check_each_argument_once(checks, tmp_path, name):
+    module, arguments = FACADE_CALLS[name]
+    document = Pavix.parse(_catalogue(tmp_path))
+    given = {
+        key: _fresh(value) if isinstance(value, str) else value
+        for key, value in arguments(tmp_path).items()
+    }
+    counted = checks(module, name)
+    getattr(document, name)(**given)
+    parameters = list(inspect.signature(getattr(Pavix, name)).parameters)[1:]
+    assert counted == dict.fromkeys(parameters, 1)
 
 
 # A file of each format a detected read reaches, named so that detection knows it.

@@ -1,4 +1,4 @@
-"""The Python shell takes its messages from its error table (pavix._error_table), and the
+"""The Python shell takes its messages from its error table (pavix._reporting.table), and the
 check (scripts/literal_python_messages.py) refuses an error that writes its text in place."""
 
 from __future__ import annotations
@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from pavix._error_table import ErrorCode, error_text, exception_class, make_error
+from pavix._reporting.table import ErrorCode, error_text, exception_class, make_error
 
 _REPO = Path(__file__).resolve().parents[2]
 

@@ -5,7 +5,7 @@ import asyncio
 
 import pytest
 
-from pavix._own_loop import run_on_own_loop
+from pavix._coroutines.own_loop import run_on_own_loop
 
 
 async def _answer():

@@ -66,7 +66,7 @@ def test_importing_a_public_module_loads_no_typing_no_message_table_and_no_defer
     loaded = loaded_after(code)
     assert module in loaded["modules"]
     assert "typing" not in loaded["modules"]
-    assert "pavix._error_rows" not in loaded["modules"]
+    assert "pavix._reporting.rows" not in loaded["modules"]
     assert loaded["libraries"] == []
     assert not set(DEFERRED_SUBMODULES) & set(loaded["filled"])
 
@@ -114,7 +114,7 @@ def test_a_missing_attribute_still_reads_its_message_from_the_table():
         "except AttributeError as error:\n    assert str(error) == "
         "\"module 'pavix.parse' has no attribute 'no_such_function'\", error"
     )
-    assert "pavix._error_rows" in loaded["modules"]
+    assert "pavix._reporting.rows" in loaded["modules"]
 
 
 def test_the_xlsx_writer_and_the_zip_reader_open_their_libraries_at_first_use(tmp_path):

@@ -6,7 +6,7 @@ import textwrap
 
 import pytest
 
-from pavix.core.logger import setup_logger
+from pavix._reporting.logger import setup_logger
 
 
 def run_python(code, env=None):
@@ -27,7 +27,7 @@ def test_info_record_is_one_utc_line_on_stdout(zone):
     result = run_python(
         """
         import time
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
         stamp = lambda: time.strftime("%Y-%m-%dT%H:%M", time.gmtime())
         before = stamp()
         logger.info("hello there")
@@ -46,7 +46,7 @@ def test_configured_once_per_name():
     # In a fresh interpreter: the test runner itself gives the root logger handlers.
     result = run_python("""
         import logging
-        from pavix.core.logger import logger, setup_logger
+        from pavix._reporting.logger import logger, setup_logger
         other = setup_logger("pavix-other")
         print(setup_logger() is logger, setup_logger("pavix") is logger, len(logger.handlers),
               logger.level == logging.INFO, logger.propagate, other is not logger,
@@ -60,7 +60,7 @@ def test_application_root_handler_wins():
         import logging, sys
         logging.basicConfig(stream=sys.stdout, format="APP %(name)s %(message)s",
                             level=logging.INFO)
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
         print(len(logger.handlers), logger.level, logger.propagate)
         logger.info("through the application")
     """)
@@ -76,7 +76,7 @@ def test_a_level_the_caller_set_before_the_package_logged_stays():
     result = run_python("""
         import logging
         logging.getLogger("pavix").setLevel(logging.WARNING)
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
         print(logger.level, len(logger.handlers), logger.propagate)
         logger.info("not shown")
         logger.warning("shown")

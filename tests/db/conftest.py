@@ -15,7 +15,7 @@ import psycopg
 import pytest
 from psycopg.conninfo import make_conninfo
 
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
 
 
 @pytest.fixture(scope="session")

@@ -24,7 +24,7 @@ PROGRAM = textwrap.dedent(
     import psycopg
     sys.path.insert(0, sys.argv[2])
     from tm_documents import document
-    from pavix.core.logger import logger
+    from pavix._reporting.logger import logger
     from pavix.db.connection import connect_sync
 
     dsn, call = sys.argv[1], sys.argv[3]

@@ -346,7 +346,7 @@ def test_a_query_in_its_token_form_reads_only_units_stored_in_that_form(memory, 
     server leaves them out), and the results hold units of both forms."""
     import polib
 
-    from pavix._query_projection import PROJECTED_TOKEN
+    from pavix._matching.query_projection import PROJECTED_TOKEN
     from pavix.db import queries
 
     catalogue = polib.POFile()

@@ -5,7 +5,7 @@ import difflib
 
 import polib
 
-from pavix._matching import _MatchingMixin
+from pavix._matching.document import _MatchingMixin
 from pavix.data.structure import BaseStructure, Data
 from pavix.placeholders import canonicalize
 

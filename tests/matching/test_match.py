@@ -1,3 +1,5 @@
+import re
+
 import pytest
 from matching.match_reference import (
     catalogue_units,
@@ -132,7 +134,8 @@ def test_an_unknown_unit_is_a_key_error(document):
     ],
 )
 def test_arguments_of_the_wrong_type(document, arguments, expected):
-    with pytest.raises(TypeError, match=expected):
+    # The argument is named as the call has always named it, the unit's id "unit_id".
+    with pytest.raises(TypeError, match=f"^{re.escape(expected)} object expected; got "):
         document.match(*arguments)
 
 

@@ -141,7 +141,7 @@ def test_entries_that_are_no_units(data, expected):
 
 
 def test_a_large_document_is_indexed_as_unit_by_unit(corpus_catalogues):
-    from pavix._matching import _canonical_match_text
+    from pavix._matching.document import _canonical_match_text
 
     # Large enough that the build is shared among threads.
     sources = [source for _, source, _ in catalogue_units(corpus_catalogues[5], 2000)]

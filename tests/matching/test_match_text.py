@@ -9,7 +9,7 @@ from matching.match_reference import (
     reference_normalize_canonical,
 )
 
-from pavix._matching import (
+from pavix._matching.document import (
     _canonical_match_text,
     _context_text,
     _normalize_canonical_text,

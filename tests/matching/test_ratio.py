@@ -6,7 +6,7 @@ from hypothesis import given
 from hypothesis import strategies as st
 from matching.match_reference import reference_ratio
 
-from pavix._matching import _canonical_match_text, _ratio
+from pavix._matching.document import _canonical_match_text, _ratio
 
 
 def _corpus_texts(paths):

@@ -7,8 +7,8 @@ from decimal import Decimal
 
 import pytest
 
-from pavix._data.cldr_plural_rules import CARDINAL_RULES
 from pavix.data.structure import PluralCategory
+from pavix.messages._cldr_plural_rules import CARDINAL_RULES
 from pavix.messages.gettext_plural import parse_gettext_plural_forms
 from pavix.messages.plural_rules import (
     PluralType,

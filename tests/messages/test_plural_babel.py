@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from pavix._data.cldr_plural_rules import CARDINAL_RULES, ORDINAL_RULES
+from pavix.messages._cldr_plural_rules import CARDINAL_RULES, ORDINAL_RULES
 from pavix.messages.plural_rules import PluralType, plural_category
 
 babel = pytest.importorskip("babel")

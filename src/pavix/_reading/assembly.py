@@ -11,10 +11,10 @@ from __future__ import annotations
 from collections.abc import Iterable, Iterator
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, make_error
 from pavix._reading import options as _options
 from pavix._reading.options import TmxBatch
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers

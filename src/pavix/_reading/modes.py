@@ -6,7 +6,7 @@ can name their default without importing every reader.
 
 from __future__ import annotations
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 

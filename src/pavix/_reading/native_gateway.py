@@ -24,7 +24,7 @@ import stat
 from collections.abc import Callable, Iterator
 from types import ModuleType
 
-from pavix._error_table import missing_attribute
+from pavix._reporting.table import missing_attribute
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records

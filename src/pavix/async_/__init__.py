@@ -4,7 +4,7 @@
 so importing the translation memory does not load the import and export machinery.
 """
 
-from pavix._error_table import missing_attribute
+from pavix._reporting.table import missing_attribute
 from pavix.async_ import database
 
 __all__ = ["convert", "database", "export", "parse", "stream", "write"]

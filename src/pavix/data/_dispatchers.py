@@ -10,7 +10,7 @@ functions.
 import os
 
 from pavix import _operations
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect

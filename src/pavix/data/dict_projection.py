@@ -9,7 +9,7 @@ import os
 from collections.abc import Collection, Iterator, Sequence
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows

@@ -13,7 +13,7 @@ from typing import Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,

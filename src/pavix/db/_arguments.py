@@ -16,8 +16,8 @@ from types import SimpleNamespace
 from typing import Any
 
 from pavix import _api
-from pavix._error_table import ErrorCode, make_error
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure, Tags
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
@@ -86,7 +86,6 @@ _MEMORY_CHECKS = {
     "SYNTAXES": _api.ANY,
     "CALLABLE_OR_NONE": ("instance_or_attribute_or_none", "callable | None", ((), "__call__")),
     "TAGS_OR_NONE": ("instance_or_none", "Tags or None", Tags),
-    "TUPLE_OR_NONE": ("instance_or_none", "tuple or None", tuple),
 }
 # The checks that hand on a text the server must be able to store.
 _STORED_TEXTS = ("QUERY_TEXT", "QUERY_TEXT_OR_NONE")

@@ -25,7 +25,7 @@ from psycopg import sql
 from psycopg.conninfo import conninfo_to_dict
 from psycopg_pool import PoolClosed, PoolTimeout
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = [
     "CONFLICTS",

@@ -13,8 +13,8 @@ from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from psycopg_pool import AsyncConnectionPool
 
 from pavix import _operations
-from pavix._error_table import ErrorCode, make_error
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.loop_thread import LoopThread

@@ -14,8 +14,8 @@ import threading
 from collections.abc import Awaitable, Callable
 from typing import Any, TypeVar
 
-from pavix._error_table import ErrorCode, make_error
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = ["LoopThread"]
 

@@ -9,7 +9,7 @@ an empty pair id held as None.
 
 from typing import TypeAlias
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data, Tags
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import matching as _text

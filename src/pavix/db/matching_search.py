@@ -21,15 +21,15 @@ from typing import TYPE_CHECKING, Any
 from psycopg.rows import class_row
 
 from pavix import _operations
-from pavix._error_table import ErrorCode, make_error
-from pavix._query_projection import (
+from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     best_first,
     merged_results,
     projected_queries,
     projected_query,
 )
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
 from pavix.db._arguments import memory_checkers, refuse_unstorable, warn_without_source_locale

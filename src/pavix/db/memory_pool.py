@@ -19,7 +19,7 @@ from typing import Any, cast
 
 from psycopg_pool import AsyncConnectionPool
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.db.borrowing import ServerGone, probe_server
 
 __all__ = ["MemoryPool"]

@@ -41,8 +41,8 @@ from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
 from pavix import _operations
-from pavix._error_table import ErrorCode, make_error
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import (
     BaseStructure,
     Data,

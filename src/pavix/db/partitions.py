@@ -19,8 +19,8 @@ from typing import Any
 import psycopg
 from psycopg import sql
 
-from pavix._error_table import ErrorCode, error_text, make_error
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, error_text, make_error
 
 __all__ = ["ATTEMPT_LOCK_TIMEOUT", "LOCK_WAIT_SECONDS", "ensure_partition"]
 

@@ -7,7 +7,7 @@ semicolon of its own, so cutting a text at its semicolons yields its statements.
 import hashlib
 import re
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = [
     "CREATE_EXTENSIONS",

@@ -10,7 +10,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol, TypeAlias
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.db.models import SerializedUnit, UnitWithChildren
 from pavix.pavixcore import db as _db

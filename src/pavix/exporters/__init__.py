@@ -9,7 +9,7 @@ import os
 from typing import Any
 
 from pavix import _operations
-from pavix._coroutine_function import coroutine_function as _mark_coroutine
+from pavix._coroutines.coroutine_function import coroutine_function as _mark_coroutine
 from pavix._formats._shared.office.models import DocumentSource as DocumentSource
 from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions

@@ -15,7 +15,7 @@ from __future__ import annotations
 from typing import Any
 
 from pavix import _operations
-from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 
 # Re-exported: the pieces every regeneration body shares, under the path they had.
 from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS

@@ -21,7 +21,7 @@ glue of every format (``pavix._formats.<format>.importing``) and the XML root ch
 its module on first use, so that an import of one format loads that format's module only.
 """
 
-from pavix._error_table import missing_attribute
+from pavix._reporting.table import missing_attribute
 
 # The published names of each module. The machinery every format's import shares (the options
 # and the assembly of documents) lives below the formats, in pavix._reading, and is published

@@ -6,8 +6,8 @@ from __future__ import annotations
 from dataclasses import dataclass
 
 from pavix import _api
-from pavix._error_table import ErrorCode, make_error
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

@@ -13,7 +13,7 @@ from collections.abc import Callable, Iterator
 from contextlib import contextmanager
 from typing import Any, TypeVar
 
-from pavix._error_table import ErrorCode, error_text
+from pavix._reporting.table import ErrorCode, error_text
 
 __all__ = ["failures_naming", "names_output", "naming_output"]
 

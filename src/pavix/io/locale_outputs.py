@@ -13,7 +13,7 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import (
     _discovering_items,

@@ -6,7 +6,7 @@ from __future__ import annotations
 import os
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = ["refuse_output_over_source"]
 

@@ -2,12 +2,12 @@
 
 from decimal import Decimal
 
-from pavix._data.cldr_plural_rules import CLDR_VERSION
 from pavix._enumeration import enumeration as _enumeration
-from pavix._error_table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory
 from pavix.messages._bounded_cache import bounded_lru_cache
+from pavix.messages._cldr_plural_rules import CLDR_VERSION
 from pavix.pavixcore import plural_rules as _engine
 from pavix.pavixcore import records as _records
 

@@ -13,11 +13,11 @@ import os
 
 from pavix import _api
 from pavix._api import positional
-from pavix._error_table import missing_attribute
 from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import missing_attribute
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode

@@ -10,7 +10,7 @@ from collections.abc import Mapping
 from typing import Any, BinaryIO
 
 from pavix import _api
-from pavix._coroutine_function import coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge

@@ -10,8 +10,8 @@ from __future__ import annotations
 import os
 
 from pavix import _api
-from pavix._error_table import missing_attribute
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import missing_attribute
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -51,7 +51,7 @@ def _tmx_to_json(source, output, source_language, target_language, projection):
     returns the path written."""
     # The event loop and the JSONL writer are imported by the first call: importing the
     # conversions (or ``pavix.convert``) loads neither.
-    from pavix._own_loop import run_on_own_loop
+    from pavix._coroutines.own_loop import run_on_own_loop
     from pavix.io.stream_json import _write
 
     return run_on_own_loop(

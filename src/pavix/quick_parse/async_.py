@@ -10,7 +10,7 @@ import asyncio
 import os
 
 from pavix import _api
-from pavix._coroutine_function import coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._reading.projection import ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

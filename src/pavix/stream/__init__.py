@@ -17,11 +17,11 @@ from pavix._api import (
     PATH,
     positional,
 )
-from pavix._error_table import missing_attribute
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.file_rows import rows_checked_by_caller
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import missing_attribute
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -96,7 +96,7 @@ def _write_jsonl(
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
     # The event loop and the writer (which loads the import pipeline) are imported by the
     # first call: importing this module loads neither.
-    from pavix._own_loop import run_on_own_loop
+    from pavix._coroutines.own_loop import run_on_own_loop
     from pavix.io.stream_json import _write_checked_by_caller
 
     projection = ProjectionOptions(

@@ -17,7 +17,7 @@ from pavix._api import (
     PATH,
     positional,
 )
-from pavix._coroutine_function import coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge

@@ -5,7 +5,7 @@ it is first asked for, so that importing a single module of this package (the in
 types, say) does not load the others.
 """
 
-from pavix._error_table import missing_attribute
+from pavix._reporting.table import missing_attribute
 
 # The names of each defining module.
 _STRUCTURE = (

@@ -11,11 +11,11 @@ facade are loaded when first used.
 from __future__ import annotations
 
 from pavix import _api, _operations
-from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
 from pavix._reading.projection import ProjectionOptions
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 
 TYPE_CHECKING = False

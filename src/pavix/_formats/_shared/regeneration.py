@@ -10,7 +10,7 @@ import os
 from collections.abc import Callable
 from typing import Any, Protocol
 
-from pavix._error_table import ErrorCode, error_text, make_error
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import AsyncExportCancelled, run_cancellable_export

@@ -11,7 +11,6 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.tabular import (
     ResolvedTabularLayout,
     TabularImportOptions,
@@ -22,6 +21,7 @@ from pavix._formats._shared.tabular import (
 )
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.options import _expect_locales, _expect_path
+from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
@@ -44,7 +44,7 @@ def _report_unread_formulas(reader: Any) -> None:
         sheet, count, cells = unread
         listed = ", ".join(cells) + (", ..." if count > len(cells) else "")
         # The package logger (and the logging module) load with the first warning.
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
 
         logger.warning(error_text(ErrorCode.xlsx_formula_cells_unread, sheet, count, listed))
 

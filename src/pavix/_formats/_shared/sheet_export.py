@@ -7,13 +7,13 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from typing import Any
 
-from pavix._error_table import ErrorCode, error_text
 from pavix._formats._shared.tabular import (
     TabularExportOptions,
     _export_columns,
     export_fieldnames,
     iter_items,
 )
+from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.locale_outputs import with_unit_locales
 

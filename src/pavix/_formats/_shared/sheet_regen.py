@@ -6,12 +6,12 @@ from __future__ import annotations
 
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.tabular import (
     ResolvedTabularLayout,
     normalize_language_header,
     resolved_layout,
 )
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = ["refuse_unplaced_translations", "sheet_layout", "target_columns_for_layout"]
 

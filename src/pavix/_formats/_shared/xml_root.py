@@ -3,7 +3,7 @@ refused before a reader is built for it."""
 
 from __future__ import annotations
 
-from pavix._error_table import ErrorCode, error_text, make_error
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.pavixcore import importers as _native
 
 __all__ = [

@@ -14,11 +14,11 @@ from __future__ import annotations
 import os
 from collections.abc import Callable, Iterator, Mapping
 
-from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.tabular import normalize_language_header, parse_base_lang
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax
@@ -54,7 +54,7 @@ def _report_skipped(filepath: str, skipped: int) -> None:
     are lists) is not read as if it were whole without a word."""
     if skipped:
         # The package logger (and the logging module) load with the first warning.
-        from pavix.core.logger import logger
+        from pavix._reporting.logger import logger
 
         logger.warning(error_text(ErrorCode.json_i18n_leaves_skipped, filepath, skipped))
 

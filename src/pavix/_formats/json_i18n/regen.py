@@ -26,14 +26,14 @@ import logging
 import os
 from typing import Any
 
-from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
 )
-from pavix.core.logger import logger
+from pavix._reporting.logger import logger
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output

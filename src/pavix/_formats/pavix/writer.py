@@ -12,7 +12,7 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure

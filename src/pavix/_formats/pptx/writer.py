@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 
-from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.office.signature_types import (
     BaseStructure,
     OfficeExportOptions,

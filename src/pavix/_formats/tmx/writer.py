@@ -9,7 +9,7 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
-from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue

@@ -12,11 +12,11 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
-from pavix._coroutine_function import coroutine_function as _coroutine_function
-from pavix._error_table import ErrorCode, error_text
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._reporting.table import ErrorCode, error_text
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets

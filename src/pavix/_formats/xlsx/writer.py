@@ -8,7 +8,7 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._coroutine_function import coroutine_function as _coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import TabularExportOptions

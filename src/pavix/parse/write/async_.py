@@ -5,7 +5,7 @@ import os
 from typing import Any
 
 from pavix import _operations
-from pavix._coroutine_function import coroutine_function
+from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._writing.arguments import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 

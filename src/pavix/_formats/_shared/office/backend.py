@@ -17,7 +17,6 @@ from typing import Any, NamedTuple
 
 from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.native import attach_native_office_items
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
@@ -41,6 +40,7 @@ from pavix._reading.projection import (
     ProjectionOptions,
     _project_items_with,
 )
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,

@@ -10,9 +10,9 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol
 
-from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.native_gateway import NativeDocumentSnapshot, _write_natively
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]

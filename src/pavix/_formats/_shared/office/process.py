@@ -23,7 +23,6 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.office.errors import (
     OfficeWorkerError,
 )
@@ -45,6 +44,7 @@ from pavix._formats._shared.office.runtime import (
     validate_executable_digest,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import Data
 from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import office_worker as _native

@@ -20,10 +20,10 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._error_table import ErrorCode, error_text, make_error
 from pavix._formats._shared.office.errors import OfficeReinsertionError
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, target_text
 from pavix.io import filenames

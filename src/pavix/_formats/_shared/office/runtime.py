@@ -18,9 +18,9 @@ import sys
 from pathlib import Path
 from typing import Any
 
-from pavix._error_table import ErrorCode, make_error
 from pavix._formats._shared.office.models import OfficeRuntimeInfo
 from pavix._formats._shared.public_home import public_home
+from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = [
     "PROTOCOL_MAJOR",

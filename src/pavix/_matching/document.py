@@ -20,7 +20,7 @@ into provides:
 from collections.abc import Mapping
 
 from pavix import _api, _operations, placeholders
-from pavix._query_projection import (
+from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     best_first,
     merged_results,
@@ -162,7 +162,7 @@ _checks = _api.checkers(
             "",
             _api._forwarded_signature(row["parameters"][1:], row["keywords"], {}),
         )
-        for row in (_operations.FACADE_FUZZY_FIND,)
+        for row in (_operations.FACADE_FUZZY_FIND, _operations.FACADE_MATCH)
     ],
     naming="argument",
 )
@@ -178,7 +178,11 @@ class _MatchingMixin:
     #     {
     #         **_operations.FACADE_FUZZY_FIND,
     #         "body": made.checked_by_name(_operations.FACADE_FUZZY_FIND, "self._fuzzy_find"),
-    #     }
+    #     },
+    #     {
+    #         **_operations.FACADE_MATCH,
+    #         "body": made.checked_by_name(_operations.FACADE_MATCH, "self._match_against_unit"),
+    #     },
     # ]
     def fuzzy_find(self, source: str, limit: int = 10, threshold: float = 0.0) -> list[MatchResult]:
         """Units whose sources equal or resemble `source`, best first, at most `limit`."""
@@ -188,6 +192,44 @@ class _MatchingMixin:
             threshold,
         ) = _checks.fuzzy_find(source=source, limit=limit, threshold=threshold)
         return self._fuzzy_find(source=source, limit=limit, threshold=threshold)
+
+    def match(
+        self,
+        source: str,
+        target_unit_id: str,
+        previous_source: str | None = None,
+        next_source: str | None = None,
+        tag_signature: tuple[object, ...] | None = None,
+        require_context: bool = False,
+        require_tags: bool = False,
+    ) -> MatchResult:
+        """How well `source` matches the unit `target_unit_id`, with context and tags."""
+        (
+            source,
+            target_unit_id,
+            previous_source,
+            next_source,
+            tag_signature,
+            require_context,
+            require_tags,
+        ) = _checks.match(
+            source=source,
+            target_unit_id=target_unit_id,
+            previous_source=previous_source,
+            next_source=next_source,
+            tag_signature=tag_signature,
+            require_context=require_context,
+            require_tags=require_tags,
+        )
+        return self._match_against_unit(
+            source=source,
+            target_unit_id=target_unit_id,
+            previous_source=previous_source,
+            next_source=next_source,
+            tag_signature=tag_signature,
+            require_context=require_context,
+            require_tags=require_tags,
+        )
 
     # End of the functions made from the rows.
 
@@ -300,31 +342,10 @@ class _MatchingMixin:
         most = max(0, min(max_candidates, len(index)))
         return index.candidate_ids(normalized_source, exclude, most, exclude_source)
 
-    def match(
-        self,
-        source: str,
-        target_unit_id: str,
-        previous_source: str | None = None,
-        next_source: str | None = None,
-        tag_signature: tuple[object, ...] | None = None,
-        require_context: bool = False,
-        require_tags: bool = False,
-    ) -> MatchResult:
-        """How well `source` matches the unit `target_unit_id`, with context and tags."""
-        return self._match_against_unit(
-            source,
-            target_unit_id,
-            previous_source,
-            next_source,
-            tag_signature,
-            require_context,
-            require_tags,
-        )
-
     def _match_against_unit(
         self,
         source,
-        unit_id,
+        target_unit_id,
         previous_source=None,
         next_source=None,
         tag_signature=None,
@@ -334,15 +355,10 @@ class _MatchingMixin:
         score=None,
         written=None,
     ):
-        """`written` is the query as written, when `source` is its token form: the unit's
-        translation is carried over to it."""
-        _records.expect(source, str, "source: str")
-        _records.expect(unit_id, str, "unit_id: str")
-        _records.expect(previous_source, (str, type(None)), "previous_source: str or None")
-        _records.expect(next_source, (str, type(None)), "next_source: str or None")
-        _records.expect(tag_signature, (tuple, type(None)), "tag_signature: tuple or None")
-        _records.expect(require_context, bool, "require_context: bool")
-        _records.expect(require_tags, bool, "require_tags: bool")
+        """``match`` once its row has checked its arguments, and the facade's searches' match
+        of one unit. `written` is the query as written, when `source` is its token form: the
+        unit's translation is carried over to it."""
+        unit_id = target_unit_id
         unit = self.document.data[unit_id]
         if query_match is None:
             query_match = _canonical_match_text(source)

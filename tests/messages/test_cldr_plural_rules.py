@@ -2,8 +2,8 @@ import re
 
 import pytest
 
-from pavix._data import cldr_plural_rules as tables
 from pavix.data.structure import PluralCategory
+from pavix.messages import _cldr_plural_rules as tables
 
 CATEGORY_ORDER = ["zero", "one", "two", "few", "many"]
 ITEM = r"\d+(?:\.\.\d+)?"

@@ -3,7 +3,7 @@ the exception class it raises and its text. A raise site writes
 ``raise make_error(ErrorCode.name, arguments...)``; the engines' messages are the rows of their
 own table (``pavix/common/error_table.hpp``), read the same way.
 
-The rows are the class ``Rows`` of ``pavix._error_rows``, read when the first row is asked
+The rows are the class ``Rows`` of ``pavix._reporting.rows``, read when the first row is asked
 for. The class is a builtin name ("ValueError") or a dotted name of the system's own families
 ("pavix.types.content.TagIntegrityError": module, then class), imported only when the
 row is raised so this module imports nothing of the package. In the text, "{}" is the next
@@ -33,7 +33,7 @@ class ErrorRow:
 
 
 class ErrorTable:
-    """The rows (``pavix._error_rows``), read when the first one is asked for: a public module
+    """The rows (``pavix._reporting.rows``), read when the first one is asked for: a public module
     imports this module, and most programs raise none of the rows. Iterating gives the first
     row of each value, so a row that repeats another's class and text shows (the listing of
     every name, ``__members__``, is longer then)."""
@@ -46,7 +46,7 @@ class ErrorTable:
     def __getattr__(self, name: str) -> ErrorRow:
         row = self._read.get(name)
         if row is None:
-            from pavix._error_rows import Rows
+            from pavix._reporting.rows import Rows
 
             value = vars(Rows).get(name)
             if not isinstance(value, tuple):
@@ -56,7 +56,7 @@ class ErrorTable:
 
     @property
     def __members__(self) -> dict[str, ErrorRow]:
-        from pavix._error_rows import Rows
+        from pavix._reporting.rows import Rows
 
         names = [name for name, value in vars(Rows).items() if isinstance(value, tuple)]
         return {name: getattr(self, name) for name in names}

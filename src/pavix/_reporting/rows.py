@@ -1,4 +1,4 @@
-"""The rows of the Python shell's error table (``pavix._error_table``): one per message, with
+"""The rows of the Python shell's error table (``pavix._reporting.table``): one per message, with
 the exception class it raises and its text. Loaded when the first row is read, not when the
 package is imported.
 """
