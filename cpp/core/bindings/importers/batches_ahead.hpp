@@ -1,6 +1,6 @@
 // A whole-file import that reads its units in batches: each batch after the first is read and
 // projected on a worker thread while the caller builds and merges the one before it (the
-// sheet and HTML imports; the JSON import reads and projects on two). A worker is one thread
+// HTML import; the sheet and JSON imports read and project on two). A worker is one thread
 // for the whole import (pavix/common/ahead_worker.hpp). The first batch is projected on the
 // caller's thread, where its projection is prepared, so an input of one batch starts no thread.
 #pragma once
