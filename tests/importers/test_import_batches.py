@@ -73,6 +73,20 @@ def sheet_with_failing_row(path, at):
     return path
 
 
+def units_before_the_failure(path, imported, streamed, bars) -> int:
+    """How many units the stream gives before it raises; the import raises the same error, its
+    bar advanced by every unit built before the failure, and no further."""
+    streamed_units = []
+    with pytest.raises(ValueError) as from_stream:
+        for item in streamed(path).items:
+            streamed_units.append(item)
+    with pytest.raises(ValueError) as from_import:
+        imported(path)
+    assert str(from_import.value) == str(from_stream.value)
+    assert bars[-1].n == len(streamed_units)
+    return len(streamed_units)
+
+
 @pytest.mark.parametrize(
     ("made", "imported", "streamed", "name"),
     [
@@ -88,16 +102,7 @@ def test_a_unit_failing_in_any_batch_is_raised_after_the_units_before_it(
     tmp_path, bars, made, imported, streamed, name, at
 ):
     path = str(made(tmp_path / name, at))
-    streamed_units = []
-    with pytest.raises(ValueError) as from_stream:
-        for item in streamed(path).items:
-            streamed_units.append(item)
-    with pytest.raises(ValueError) as from_import:
-        imported(path)
-    assert str(from_import.value) == str(from_stream.value)
-    assert len(streamed_units) == at
-    # The import's bar advanced by every unit built before the failing one, and no further.
-    assert bars[-1].n == at
+    assert units_before_the_failure(path, imported, streamed, bars) == at
 
 
 def sheet_with_broken_bytes(path):
@@ -110,12 +115,4 @@ def sheet_with_broken_bytes(path):
 # (A JSON file is read whole before its first unit, so it cannot fail in a later batch.)
 def test_a_sheet_failing_in_a_later_batch_is_raised_after_the_rows_before_it(tmp_path, bars):
     path = str(sheet_with_broken_bytes(tmp_path / "sheet.csv"))
-    streamed_units = []
-    with pytest.raises(ValueError) as from_stream:
-        for item in stream_csv(path).items:
-            streamed_units.append(item)
-    with pytest.raises(ValueError) as from_import:
-        import_csv(path)
-    assert str(from_import.value) == str(from_stream.value)
-    assert len(streamed_units) > 8192
-    assert bars[-1].n == len(streamed_units)
+    assert units_before_the_failure(path, import_csv, stream_csv, bars) > 8192

@@ -30,13 +30,17 @@ def json_file(folder: Path) -> Path:
     return path
 
 
-def csv_file(folder: Path) -> Path:
-    path = folder / "rows.en-de.csv"
+def sheet(path: Path, header: list[str], rows) -> Path:
     with open(path, "w", encoding="utf-8", newline="") as handle:
         writer = csv.writer(handle)
-        writer.writerow(["id", "source", "target"])
-        writer.writerows([("a", "Open %s", "Öffne %s"), ("b", "Plain", ""), ("c", "%d of %d", "")])
+        writer.writerow(header)
+        writer.writerows(rows)
     return path
+
+
+def csv_file(folder: Path) -> Path:
+    rows = [("a", "Open %s", "Öffne %s"), ("b", "Plain", ""), ("c", "%d of %d", "")]
+    return sheet(folder / "rows.en-de.csv", ["id", "source", "target"], rows)
 
 
 def many_json_leaves(folder: Path) -> Path:
@@ -53,20 +57,16 @@ def many_json_leaves(folder: Path) -> Path:
 
 def many_rows(folder: Path) -> Path:
     """Rows past the first batch and a later one sized by its cells."""
-    path = folder / "many.en-de.csv"
-    with open(path, "w", encoding="utf-8", newline="") as handle:
-        writer = csv.writer(handle)
-        writer.writerow(["id", "source", "target", "comment"])
-        for n in range(6_000):
-            writer.writerow(
-                [
-                    f"r{n}",
-                    f"Open %s {n}" + "x" * 60,
-                    f"Öffne %s {n}" if n % 3 else "",
-                    "a note" if n % 5 == 0 else "",
-                ]
-            )
-    return path
+    rows = (
+        (
+            f"r{n}",
+            f"Open %s {n}" + "x" * 60,
+            f"Öffne %s {n}" if n % 3 else "",
+            "a note" if n % 5 == 0 else "",
+        )
+        for n in range(6_000)
+    )
+    return sheet(folder / "many.en-de.csv", ["id", "source", "target", "comment"], rows)
 
 
 READS = {
