@@ -22,13 +22,16 @@ bool repeats_a_text(const unit::UnitRecord& record) {
 }  // namespace
 
 WorkerDeferred::WorkerDeferred(WorkerDeferred&& other) noexcept
-    : units_(std::exchange(other.units_, {})), chunks_(std::move(other.chunks_)) {}
+    : units_(std::exchange(other.units_, {})),
+      tag_chunks_(std::move(other.tag_chunks_)),
+      extension_chunks_(std::move(other.extension_chunks_)) {}
 
 WorkerDeferred& WorkerDeferred::operator=(WorkerDeferred&& other) noexcept {
   if (this != &other) {
     clear();
     units_ = std::exchange(other.units_, {});
-    chunks_ = std::move(other.chunks_);
+    tag_chunks_ = std::move(other.tag_chunks_);
+    extension_chunks_ = std::move(other.extension_chunks_);
   }
   return *this;
 }
@@ -44,12 +47,15 @@ void WorkerDeferred::clear() {
 
 void WorkerDeferred::add(bool keeps_surrogates, const unit::UnitRecord& record,
                          std::optional<std::string_view> tags) {
-  if (!chunks_) chunks_ = std::make_unique<WorkerChunks>();  // moved from
+  if (!tag_chunks_) {  // moved from
+    tag_chunks_ = std::make_unique<WorkerChunks>();
+    extension_chunks_ = std::make_unique<WorkerChunks>();
+  }
   Values& values = units_.emplace_back();
-  if (tags) values.tags = deferred_packed_tags_unlocked(*chunks_, keeps_surrogates, *tags);
+  if (tags) values.tags = deferred_packed_tags_unlocked(*tag_chunks_, keeps_surrogates, *tags);
   if (!record.extensions.empty() && !repeats_a_text(record))
-    values.extensions =
-        deferred_extensions_unlocked(*chunks_, keeps_surrogates, record.extensions, buffer_);
+    values.extensions = deferred_extensions_unlocked(*extension_chunks_, keeps_surrogates,
+                                                     record.extensions, buffer_);
 }
 
 PyObject* WorkerDeferred::take(std::size_t unit, PyObject* Values::*which) const {

@@ -51,7 +51,10 @@ class WorkerDeferred {
   PyObject* take(std::size_t unit, PyObject* Values::*which) const;
 
   mutable std::vector<Values> units_;
-  std::unique_ptr<WorkerChunks> chunks_ = std::make_unique<WorkerChunks>();
+  // Codes and extensions apart: a walk that reads every unit's codes frees whole chunks,
+  // where values of both kinds in one chunk would keep it while any of its extensions lives.
+  std::unique_ptr<WorkerChunks> tag_chunks_ = std::make_unique<WorkerChunks>();
+  std::unique_ptr<WorkerChunks> extension_chunks_ = std::make_unique<WorkerChunks>();
   std::string buffer_;  // the packing of the last extensions
 };
 

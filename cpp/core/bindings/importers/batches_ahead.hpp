@@ -13,6 +13,7 @@
 #include "pavix/common/ahead_worker.hpp"
 #include "pavix/py/exception_note.hpp"
 #include "pavix/py/release.hpp"
+#include "record_binding/deferred_bytes.hpp"
 #include "record_binding/unit_batch.hpp"
 
 namespace pavix::importers::bindings {
@@ -95,20 +96,27 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
 }
 
 // The same in two stages on two workers, for a reader whose reading and projecting each cost
-// about what building costs: while the caller builds batch k, one worker finishes batch k + 1
-// and the other reads batch k + 2. `read(spare, first)` gives the next Batch (`units`, `codes`,
-// `projection_failure`, `read_failure`, `last`) unprojected in `spare`'s storage, the short
-// first batch when `first`; `finish(batch)` projects it with units.placeholders() and makes
-// what else its units need without the interpreter lock (both run without it). The first
-// batch is read and projected before the workers start. A failure is raised after the units
-// before it; both workers have stopped however the call ends.
-template <class Batch, class Read, class Finish>
-void add_batches_pipelined(UnitMapBuilder& units, Read&& read, Finish&& finish) {
+// about what building costs: while the caller builds batch k, one worker projects batch k + 1
+// (with units.placeholders()) and makes its units' deferred values (make_worker_deferred, the
+// Batch's `made`), and the other reads batch k + 2. `read(spare, first)` gives the next Batch
+// (`units`, `codes`, `made`, `read_failure`, `last`) unprojected in `spare`'s storage without
+// the interpreter lock, the short first batch when `first`. The first batch is read and
+// projected before the workers start. A failure is raised after the units before it; both
+// workers have stopped however the call ends.
+template <class Batch, class Read>
+void add_batches_pipelined(UnitMapBuilder& units, Read&& read) {
   using Units = decltype(Batch::units);
   nativeformat::RecordProjection& placeholders = units.placeholders();
+  const bool keeps_surrogates = units.classes().keeps_surrogates();
+  nativeformat::ready_deferred_bytes();
   const auto read_job = [&read](Units spare) { return read(std::move(spare), false); };
-  const auto finish_job = [&finish](Batch batch) {
-    finish(batch);
+  const auto finish_job = [&](Batch batch) {
+    if (placeholders.active()) {
+      batch.projection_failure =
+          nativeformat::project_unit_records(placeholders, batch.units, nullptr, &batch.codes);
+      if (batch.projection_failure) batch.last = true;
+    }
+    nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes, batch.made);
     return batch;
   };
   AheadWorker<Batch, Units, decltype(read_job)> reader(read_job);

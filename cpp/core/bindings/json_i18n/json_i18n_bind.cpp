@@ -23,7 +23,6 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "record_binding/deferred_bytes.hpp"
 
 namespace nb = nanobind;
 using namespace pavix::json_i18n;
@@ -117,9 +116,6 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
   if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   units.classes().keep_surrogates();
-  pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
-  const bool keeps_surrogates = units.classes().keeps_surrogates();
-  pavix::nativeformat::ready_deferred_bytes();
   // Without the lock: the next batch into `spare`'s storage, the short first one when `first`.
   auto read_batch = [&](std::vector<LeafUnit> spare, bool first) {
     const std::size_t most = first ? kFirstBatchUnits : kBatchUnits;
@@ -137,20 +133,9 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     batch.last = filled < most || batch.read_failure;
     return batch;
   };
-  // Without the lock, on the other worker: a batch read projected, its deferred values made.
-  auto finish_batch = [&](LeafBatch& batch) {
-    if (placeholders.active()) {
-      batch.projection_failure = pavix::nativeformat::project_unit_records(
-          placeholders, batch.units, nullptr, &batch.codes);
-      if (batch.projection_failure) batch.last = true;
-    }
-    pavix::nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes,
-                                              batch.made);
-  };
   try {
-    translated([&] {
-      pavix::importers::bindings::add_batches_pipelined<LeafBatch>(units, read_batch, finish_batch);
-    });
+    translated(
+        [&] { pavix::importers::bindings::add_batches_pipelined<LeafBatch>(units, read_batch); });
   } catch (...) {
     try {
       stream.close();

@@ -25,7 +25,6 @@
 #include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "record_binding/deferred_bytes.hpp"
 #include "tabular/csv_splitter.hpp"
 #include "tabular/sheet_units.hpp"
 #include "tabular/xlsx_preflight.hpp"
@@ -304,14 +303,11 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   const UnitBuilder builder(layout_start[0], layout_start[1], layout_start[2]);
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
-  nativeformat::RecordProjection& placeholders = units.placeholders();
   RowBatches batches(rows, first_row);
   batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
-  const bool keeps_surrogates = units.classes().keeps_surrogates();
-  nativeformat::ready_deferred_bytes();
   // Without the lock: the next batch into `spare`'s storage (the first one sized as the
   // later ones are, by RowBatches).
   auto read_batch = [&](std::vector<SheetUnit> spare, bool) {
@@ -327,17 +323,8 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
     batch.last = batches.ended || batch.read_failure;
     return batch;
   };
-  // Without the lock, on the other worker: a batch read projected, its deferred values made.
-  auto finish_batch = [&](SheetBatch& batch) {
-    if (placeholders.active()) {
-      batch.projection_failure =
-          nativeformat::project_unit_records(placeholders, batch.units, nullptr, &batch.codes);
-      if (batch.projection_failure) batch.last = true;
-    }
-    nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes, batch.made);
-  };
   try {
-    importers::bindings::add_batches_pipelined<SheetBatch>(units, read_batch, finish_batch);
+    importers::bindings::add_batches_pipelined<SheetBatch>(units, read_batch);
   } catch (...) {
     batches.close();
     throw;
