@@ -30,13 +30,43 @@ def json_file(folder: Path) -> Path:
     return path
 
 
-def csv_file(folder: Path) -> Path:
-    path = folder / "rows.en-de.csv"
+def sheet(path: Path, header: list[str], rows) -> Path:
     with open(path, "w", encoding="utf-8", newline="") as handle:
         writer = csv.writer(handle)
-        writer.writerow(["id", "source", "target"])
-        writer.writerows([("a", "Open %s", "Öffne %s"), ("b", "Plain", ""), ("c", "%d of %d", "")])
+        writer.writerow(header)
+        writer.writerows(rows)
     return path
+
+
+def csv_file(folder: Path) -> Path:
+    rows = [("a", "Open %s", "Öffne %s"), ("b", "Plain", ""), ("c", "%d of %d", "")]
+    return sheet(folder / "rows.en-de.csv", ["id", "source", "target"], rows)
+
+
+def many_json_leaves(folder: Path) -> Path:
+    """Leaves past the short first batch and a full one, so later batches are read, projected
+    and packed on the workers; one key long enough that its packed path outgrows a worker's
+    chunk, in a later batch."""
+    path = folder / "many.json"
+    texts = {f"k{n}": (f"Open %s, {n}" if n % 2 else f"Plain {n}") for n in range(9_000)}
+    texts["section"] = {"x" * 300_000: "Quit <b>%d</b> now", "same": "same"}
+    texts.update({f"after{n}": f"%d of {n}" for n in range(600)})
+    path.write_text(json.dumps(texts), encoding="utf-8")
+    return path
+
+
+def many_rows(folder: Path) -> Path:
+    """Rows past the first batch and a later one sized by its cells."""
+    rows = (
+        (
+            f"r{n}",
+            f"Open %s {n}" + "x" * 60,
+            f"Öffne %s {n}" if n % 3 else "",
+            "a note" if n % 5 == 0 else "",
+        )
+        for n in range(6_000)
+    )
+    return sheet(folder / "many.en-de.csv", ["id", "source", "target", "comment"], rows)
 
 
 READS = {
@@ -46,6 +76,8 @@ READS = {
     "html": (lambda folder: DATA / "two_paragraphs.html", import_html),
     "json": (json_file, import_json_i18n),
     "csv": (csv_file, import_csv),
+    "json, several batches": (many_json_leaves, import_json_i18n),
+    "csv, several batches": (many_rows, import_csv),
 }
 
 

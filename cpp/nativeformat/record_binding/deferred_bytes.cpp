@@ -1,12 +1,17 @@
 #include "record_binding/deferred_bytes.hpp"
 
 #include <nanobind/nanobind.h>
+#include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
@@ -14,17 +19,80 @@
 namespace pavix::nativeformat {
 namespace {
 
+// Where an object's memory comes from.
+enum class Storage : std::uint8_t {
+  interpreter,  // the interpreter's allocator
+  own_block,    // malloc, made by a worker
+  chunk         // a worker's chunk (WorkerChunks)
+};
+
 struct HeldBytes {
   record::DeferredValue head;
   bool keeps_surrogates;
+  Storage storage;
   Py_ssize_t size;
   char bytes[1];
 
   std::string_view packed() const { return {bytes, static_cast<std::size_t>(size)}; }
 };
 
+// A chunk starts with the count of its objects alive, plus one while a worker fills it.
+struct ChunkHead {
+  std::atomic<std::size_t> alive;
+};
+
+// Mapped apart from the allocator's heaps, so that chunks kept by a few values never pin
+// a heap's memory, and a chunk's pages cost memory only once written.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+// Objects above this take a block of their own, so a chunk's tail wastes little.
+constexpr std::size_t kMostChunked = kChunkBytes / 8;
+constexpr std::size_t kObjectAlignment = alignof(HeldBytes);
+constexpr std::size_t kFirstPlace =
+    (sizeof(ChunkHead) + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment;
+
+void let_go_of_chunk(void* chunk) {
+  auto* head = static_cast<ChunkHead*>(chunk);
+  if (head->alive.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    head->~ChunkHead();
+    ::munmap(chunk, kChunkBytes);
+  }
+}
+
+// A new chunk aligned to its size, or null when memory runs out: twice its size mapped, and
+// what lies outside the aligned part unmapped at once.
+void* map_chunk() {
+  void* mapped =
+      ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t end = aligned + kChunkBytes;
+  if (start + 2 * kChunkBytes > end)
+    ::munmap(reinterpret_cast<void*>(end), start + 2 * kChunkBytes - end);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Frees `self` as it was made; runs no interpreter code, so on any thread for an object no
+// interpreter code has seen.
+void release_held(PyObject* self) {
+  switch (reinterpret_cast<HeldBytes*>(self)->storage) {
+    case Storage::interpreter:
+      PyObject_Free(self);
+      break;
+    case Storage::own_block:
+      std::free(self);
+      break;
+    case Storage::chunk:
+      // Chunks are aligned to their size, so an object finds its chunk by its address.
+      let_go_of_chunk(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(self) &
+                                              ~std::uintptr_t{kChunkBytes - 1}));
+      break;
+  }
+}
+
 void held_bytes_dealloc(PyObject* self) {
-  PyObject_Free(self);
+  release_held(self);
 }
 
 PyTypeObject g_held_bytes_type = [] {
@@ -50,19 +118,74 @@ bool may_hold_surrogates(std::string_view packed) {
 
 }  // namespace
 
-PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view bytes,
-                             PyObject* (*made_by)(PyObject*)) {
+void ready_deferred_bytes() {
   if (!(g_held_bytes_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&g_held_bytes_type) < 0)
     pavix::py::throw_pending();
+}
+
+PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view bytes,
+                             PyObject* (*made_by)(PyObject*)) {
+  ready_deferred_bytes();
   void* memory = PyObject_Malloc(offsetof(HeldBytes, bytes) + bytes.size());
   if (!memory) throw std::bad_alloc();
   auto* made = reinterpret_cast<HeldBytes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_held_bytes_type));
   made->head.make = made_by;
   made->keeps_surrogates = classes.keeps_surrogates();
+  made->storage = Storage::interpreter;
   made->size = static_cast<Py_ssize_t>(bytes.size());
   std::memcpy(made->bytes, bytes.data(), bytes.size());
   return reinterpret_cast<PyObject*>(made);
+}
+
+WorkerChunks::~WorkerChunks() {
+  close();
+}
+
+void WorkerChunks::close() {
+  if (chunk_) let_go_of_chunk(std::exchange(chunk_, nullptr));
+}
+
+void* WorkerChunks::place(std::size_t size) {
+  size = (size + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment;
+  if (!chunk_ || used_ + size > kChunkBytes) {
+    close();
+    void* chunk = map_chunk();
+    if (!chunk) return nullptr;
+    new (chunk) ChunkHead{1};  // the filler's own hold
+    chunk_ = chunk;
+    used_ = kFirstPlace;
+  }
+  static_cast<ChunkHead*>(chunk_)->alive.fetch_add(1, std::memory_order_relaxed);
+  void* place = static_cast<char*>(chunk_) + used_;
+  used_ += size;
+  return place;
+}
+
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                      std::string_view bytes, PyObject* (*made_by)(PyObject*)) {
+  // Read without the lock: ready_deferred_bytes ran before any thread started making these.
+  if (!(g_held_bytes_type.tp_flags & Py_TPFLAGS_READY)) return nullptr;
+  const std::size_t size = offsetof(HeldBytes, bytes) + bytes.size();
+  const bool chunked = size <= kMostChunked;
+  void* memory = chunked ? chunks.place(size) : std::malloc(size);
+  if (!memory) return nullptr;
+  // What PyObject_Init does, for an object nothing else can see yet: the type is static, so
+  // no reference to it is taken.
+  auto* object = static_cast<PyObject*>(memory);
+  Py_SET_TYPE(object, &g_held_bytes_type);
+  Py_SET_REFCNT(object, 1);
+  auto* made = reinterpret_cast<HeldBytes*>(object);
+  made->head.make = made_by;
+  made->keeps_surrogates = keeps_surrogates;
+  made->storage = chunked ? Storage::chunk : Storage::own_block;
+  made->size = static_cast<Py_ssize_t>(bytes.size());
+  std::memcpy(made->bytes, bytes.data(), bytes.size());
+  return object;
+}
+
+void drop_unlocked(PyObject* value) {
+  release_held(value);
 }
 
 // Values of this copy of the binding only: the other extension's copy makes them with its own

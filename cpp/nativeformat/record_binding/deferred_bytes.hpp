@@ -6,6 +6,7 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,54 @@ std::optional<std::string_view> deferred_bytes_of(PyObject* value);
 // false (a value the packed form cannot hold).
 template <MakeFromBytes make, class Value, class Pack>
 PyObject* deferred_packing(const DataModelClasses& classes, const Value& value, Pack pack);
+
+// ---- made on a worker ---------------------------------------------------------------------
+//
+// A reader's worker makes the deferred values of its units while it reads them, without the
+// interpreter lock, so that the thread holding it only hands them to their records. Such a
+// value is made by malloc (never by the interpreter's allocator) and is an ordinary deferred
+// value once a record holds it.
+
+// Readies the object type: call with the lock held before any thread makes a value unlocked.
+void ready_deferred_bytes();
+
+// Where one worker lays the values it makes: chunks filled end to end, each freed with the
+// last of its values (whichever thread lets go of it), so a value costs no allocation and no
+// header of its own. Used by one thread at a time.
+class WorkerChunks {
+ public:
+  WorkerChunks() = default;
+  WorkerChunks(const WorkerChunks&) = delete;
+  WorkerChunks& operator=(const WorkerChunks&) = delete;
+  ~WorkerChunks();
+
+  // Memory for one value of `size` bytes, counted in its chunk; null when memory runs out.
+  void* place(std::size_t size);
+  // Lets go of the chunk being filled (its values keep it).
+  void close();
+
+ private:
+  void* chunk_ = nullptr;
+  std::size_t used_ = 0;
+};
+
+// A new deferred value (one reference, its make `made_by`) made on any thread in `chunks`, or
+// null when memory runs out or the type is not ready (the caller then makes the value with
+// the lock).
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                      std::string_view bytes, PyObject* (*made_by)(PyObject*));
+
+// Frees a value new_deferred_bytes_unlocked made that was never handed out, on any thread.
+void drop_unlocked(PyObject* value);
+
+template <MakeFromBytes make>
+PyObject* made_by_kind(PyObject* self);
+
+template <MakeFromBytes make>
+PyObject* deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                  std::string_view bytes) {
+  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, bytes, &made_by_kind<make>);
+}
 
 // ---- the one object type behind both templates -----------------------------------------
 

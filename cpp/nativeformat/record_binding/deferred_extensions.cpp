@@ -1,6 +1,7 @@
 #include "record_binding/deferred_extensions.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "record_binding/deferred_bytes.hpp"
 #include "record_binding/record_building.hpp"
@@ -17,6 +18,12 @@ PyObject* make_extensions(const DataModelClasses& classes, std::string_view pack
 
 PyObject* deferred_extensions(const DataModelClasses& classes, const unit::StringPairs& pairs) {
   return deferred_packing<make_extensions>(classes, pairs, unit::pack_pairs_into);
+}
+
+PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                       const unit::StringPairs& pairs, std::string& buffer) {
+  if (!unit::pack_pairs_into(pairs, buffer)) return nullptr;
+  return deferred_bytes_unlocked<make_extensions>(chunks, keeps_surrogates, buffer);
 }
 
 std::optional<unit::StringPairs> deferred_extensions_pairs(PyObject* value) {

@@ -7,9 +7,11 @@
 #include <Python.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "record_binding/data_model.hpp"
+#include "record_binding/deferred_bytes.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
@@ -17,6 +19,11 @@ namespace pavix::nativeformat {
 // A new reference, or null (nothing set) when a text is too long to pack: the caller builds
 // the dict now. Throws the pending MemoryError when memory runs out.
 PyObject* deferred_extensions(const DataModelClasses& classes, const unit::StringPairs& pairs);
+
+// The same made on a reader's worker (see deferred_bytes_unlocked), packed in `buffer`; null
+// when a text is too long to pack or the value cannot be made there.
+PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                       const unit::StringPairs& pairs, std::string& buffer);
 
 // The pairs a deferred value of Data.extensions holds, unpacked without making the dict; none
 // for any other value and for pairs that keep lone surrogates (see deferred_bytes_of).

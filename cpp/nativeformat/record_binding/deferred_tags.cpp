@@ -70,6 +70,11 @@ PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view
   return deferred_bytes<make_tags>(classes, bytes);
 }
 
+PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                        std::string_view bytes) {
+  return deferred_bytes_unlocked<make_tags>(chunks, keeps_surrogates, bytes);
+}
+
 PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view bytes) {
   return deferred_bytes<make_target_tags>(classes, bytes);
 }

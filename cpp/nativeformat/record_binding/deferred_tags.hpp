@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "record_binding/data_model.hpp"
+#include "record_binding/deferred_bytes.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::nativeformat {
@@ -22,6 +23,9 @@ PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::Targ
 // The same from codes packed already (unit/packed_tags.hpp), whose bytes are copied.
 PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view packed);
 PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view packed);
+// The same made on a reader's worker (see deferred_bytes_unlocked); null when it cannot be.
+PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                        std::string_view packed);
 
 // The inline codes a deferred value of a Data.tags (or TargetData.tags) field holds, unpacked
 // without making their objects; none for any other value (made codes, a look-alike) and for

@@ -705,7 +705,9 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
     call.set(2, build_targets_dict(classes, record.targets, made, packed));
   call.optional_object(3, record.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
-  if (const auto bytes = packed.tags()) {
+  if (PyObject* made_tags = packed.take_made_tags()) {
+    call.set_deferred(4, made_tags);
+  } else if (const auto bytes = packed.tags()) {
     call.set_deferred(4, deferred_packed_tags(classes, *bytes));
   } else if (record.tags) {
     call.set_deferred(4, deferred_tags(classes, *record.tags));
@@ -718,8 +720,8 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   // Made on first read (most callers of an import read texts alone), unless a value repeats
   // the source or target: made now, it shares their `str` instead of a copy of its own.
   if (!record.extensions.empty()) {
-    PyObject* deferred = nullptr;
-    if (!repeats_a_text(record.extensions, made))
+    PyObject* deferred = packed.take_made_extensions();
+    if (!deferred && !repeats_a_text(record.extensions, made))
       deferred = deferred_extensions(classes, record.extensions);
     if (deferred)
       call.set_deferred(10, deferred);

@@ -27,6 +27,7 @@
 
 #include "pavix/py/pyref.hpp"
 #include "record_binding/data_model.hpp"
+#include "record_binding/worker_deferred.hpp"
 #include "unit/document_header.hpp"
 #include "unit/packed_batch_codes.hpp"
 #include "unit/packed_tags_view.hpp"
@@ -42,20 +43,26 @@ struct IdentifiedData {
 };
 // Where a unit's codes are when a reader packed them apart from its record (a batch's
 // PackedBatchCodes and the unit's position in it): the record then holds none.
+// With `made`, the deferred values a worker made for the batch's units, which the unit's
+// record takes over in place of making its own.
 class PackedUnitCodes {
  public:
   PackedUnitCodes() = default;
-  PackedUnitCodes(const unit::PackedBatchCodes* codes, std::size_t unit)
-      : codes_(codes), unit_(unit) {}
+  PackedUnitCodes(const unit::PackedBatchCodes* codes, std::size_t unit,
+                  const WorkerDeferred* made = nullptr)
+      : codes_(codes), made_(made), unit_(unit) {}
   std::optional<std::string_view> tags() const {
     return codes_ ? codes_->tags(unit_) : std::nullopt;
   }
   std::optional<std::string_view> target_tags(std::size_t target) const {
     return codes_ ? codes_->target_tags(unit_, target) : std::nullopt;
   }
+  PyObject* take_made_tags() const { return made_ ? made_->take_tags(unit_) : nullptr; }
+  PyObject* take_made_extensions() const { return made_ ? made_->take_extensions(unit_) : nullptr; }
 
  private:
   const unit::PackedBatchCodes* codes_ = nullptr;
+  const WorkerDeferred* made_ = nullptr;
   std::size_t unit_ = 0;
 };
 

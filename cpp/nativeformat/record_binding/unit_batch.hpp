@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,18 +75,36 @@ std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<
       [&] { return project_unit_records(projection, units, failed_id, codes); });
 }
 
+// Makes the deferred values of `units` into `made` (emptied first) on the worker that read
+// them, without the interpreter lock, their codes those project_unit_records packed in
+// `codes` (when given), decoded later as `keeps_surrogates` says.
+template <class Unit>
+void make_worker_deferred(bool keeps_surrogates, const std::vector<Unit>& units,
+                          const unit::PackedBatchCodes* codes, WorkerDeferred& made) {
+  made.clear();
+  try {
+    for (std::size_t position = 0; position < units.size(); ++position)
+      made.add(keeps_surrogates, units[position].record,
+               codes ? codes->tags(position) : std::nullopt);
+  } catch (const std::bad_alloc&) {
+    made.clear();  // the record builder makes them, and meets the shortage itself
+  }
+}
+
 // Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once
 // (borrowed references, valid during the call), through `classes`. The cycle collector is
 // paused meanwhile: the objects of a batch all outlive it, and collections their allocation
 // would start only walk them again and again.
-// With `codes`, the units' codes are those project_unit_records packed there.
+// With `codes`, the units' codes are those project_unit_records packed there; with `made`,
+// the deferred values make_worker_deferred made for them.
 template <class Unit, class Take>
 void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units, Take&& take,
-                      const unit::PackedBatchCodes* codes = nullptr) {
+                      const unit::PackedBatchCodes* codes = nullptr,
+                      const WorkerDeferred* made = nullptr) {
   for (std::size_t position = 0; position < units.size(); ++position) {
     const Unit& unit = units[position];
-    const IdentifiedData built =
-        build_identified_data(classes, unit.id, unit.record, PackedUnitCodes(codes, position));
+    const IdentifiedData built = build_identified_data(classes, unit.id, unit.record,
+                                                       PackedUnitCodes(codes, position, made));
     take(built.id.get(), built.data.get());
   }
 }

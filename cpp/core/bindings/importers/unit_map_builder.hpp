@@ -39,11 +39,13 @@ class UnitMapBuilder {
   }
 
   // The same for units projected already (by project_unit_records with placeholders()),
-  // `failure` being what that gave, their codes in `codes` when it packed them there. A
-  // signal's handler (Ctrl-C) runs after the batch.
+  // `failure` being what that gave, their codes in `codes` when it packed them there, the
+  // deferred values a worker made for them in `made`. A signal's handler (Ctrl-C) runs after
+  // the batch.
   template <class Unit>
   void add_projected(const std::vector<Unit>& units, const std::exception_ptr& failure,
-                     const unit::PackedBatchCodes* codes = nullptr) {
+                     const unit::PackedBatchCodes* codes = nullptr,
+                     const nativeformat::WorkerDeferred* made = nullptr) {
     std::size_t built = 0;
     try {
       nativeformat::build_unit_batch(
@@ -51,7 +53,7 @@ class UnitMapBuilder {
           [&](PyObject* id, PyObject* data) {
             put(id, data, may_carry_identity(units[built++].record));
           },
-          codes);
+          codes, made);
     } catch (...) {
       pavix::py::advance_progress_bar(bar_, built);
       throw;

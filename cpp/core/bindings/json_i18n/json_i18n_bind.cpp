@@ -90,16 +90,18 @@ constexpr std::size_t kFirstBatchUnits = 512;
 // A batch of leaf units as a worker made them.
 struct LeafBatch {
   std::vector<LeafUnit> units;
-  pavix::unit::PackedBatchCodes codes;    // the units' inline codes, packed as projected
-  std::exception_ptr projection_failure;  // units stop before the unit that failed
-  std::exception_ptr read_failure;        // after the units read before it
+  pavix::unit::PackedBatchCodes codes;       // the units' inline codes, packed as projected
+  pavix::nativeformat::WorkerDeferred made;  // their deferred values, made by the worker
+  std::exception_ptr projection_failure;     // units stop before the unit that failed
+  std::exception_ptr read_failure;           // after the units read before it
   bool last = false;
 };
 
 // The unit map of a UnitStream's units (same arguments), as collecting its projected pairs
-// makes it: each batch of leaves is read, keyed, made into records and projected without the
-// interpreter lock, on a worker while the caller builds and merges the batch before it
-// (importers add_batches_ahead, UnitMapBuilder); the caller's thread only builds the Data.
+// makes it: each batch of leaves is read, keyed and made into records on one worker, then
+// projected and its units' packed values made on another, without the interpreter lock,
+// while the caller builds and merges the batch before it (importers add_batches_pipelined,
+// UnitMapBuilder); the caller's thread only builds the Data.
 // A failure of the reader is raised after the units before it; the stream (and with it the
 // index) is closed however the call ends. Returns (the unit map, the non-string leaves of
 // the source skipped). With `settle_layout`, a whole source file is read before its layout is
@@ -114,10 +116,9 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
   if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   units.classes().keep_surrogates();
-  pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
-  // Without the lock: the next batch into `spare`'s storage, projected when `project`.
-  auto read_batch = [&](std::vector<LeafUnit> spare, bool project) {
-    const std::size_t most = project ? kBatchUnits : kFirstBatchUnits;
+  // Without the lock: the next batch into `spare`'s storage, the short first one when `first`.
+  auto read_batch = [&](std::vector<LeafUnit> spare, bool first) {
+    const std::size_t most = first ? kFirstBatchUnits : kBatchUnits;
     LeafBatch batch;
     batch.units = std::move(spare);
     batch.units.resize(most);
@@ -129,16 +130,12 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
     }
     // The leaves of a multilingual file read so far are no units of it.
     batch.units.resize(stream.several_locale_roots() ? 0 : filled);
-    if (project && placeholders.active())
-      batch.projection_failure = pavix::nativeformat::project_unit_records(
-          placeholders, batch.units, nullptr, &batch.codes);
-    batch.last = filled < most || batch.read_failure || batch.projection_failure;
+    batch.last = filled < most || batch.read_failure;
     return batch;
   };
   try {
-    translated([&] {
-      pavix::importers::bindings::add_batches_ahead<LeafBatch>(units, true, read_batch, [] {});
-    });
+    translated(
+        [&] { pavix::importers::bindings::add_batches_pipelined<LeafBatch>(units, read_batch); });
   } catch (...) {
     try {
       stream.close();

@@ -267,15 +267,17 @@ class UnitStream {
 struct SheetBatch {
   std::vector<SheetUnit> units;
   unit::PackedBatchCodes codes;           // the units' inline codes, packed as projected
+  nativeformat::WorkerDeferred made;      // their deferred values, made by a worker
   std::exception_ptr projection_failure;  // units stop before the unit that failed
   std::exception_ptr read_failure;        // after the units of the rows read before it
   bool last = false;                      // nothing follows
 };
 
 // The whole sheet as a unit map, as collecting the projected pairs of a UnitStream over the
-// same rows makes it. Each batch of rows is read, made into records and projected without the
-// interpreter lock, on a worker thread while the caller builds and merges the batch before
-// it (importers UnitMapBuilder), so reading and building overlap. The first batch is read and
+// same rows makes it. Each batch of rows is read and made into records on one worker, then
+// projected and its units' packed values made on another, without the interpreter lock,
+// while the caller builds and merges the batch before it (importers add_batches_pipelined,
+// UnitMapBuilder), so reading, projecting and building overlap. The first batch is read and
 // projected on the caller's thread (its projection is prepared there, at the first unit), so
 // a sheet of one batch starts no thread. A failure of a unit's projection or rendering, or of
 // the reader, is raised after the units before it.
@@ -301,14 +303,14 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   const UnitBuilder builder(layout_start[0], layout_start[1], layout_start[2]);
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
-  nativeformat::RecordProjection& placeholders = units.placeholders();
   RowBatches batches(rows, first_row);
   batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
-  // Without the lock: the next batch into `spare`'s storage, projected when `project`.
-  auto read_batch = [&](std::vector<SheetUnit> spare, bool project) {
+  // Without the lock: the next batch into `spare`'s storage (the first one sized as the
+  // later ones are, by RowBatches).
+  auto read_batch = [&](std::vector<SheetUnit> spare, bool) {
     SheetBatch batch;
     batch.units = std::move(spare);
     if (!std::exchange(given_back, false)) batches.fill();
@@ -317,15 +319,12 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
       sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i]);
       batches.release_wide(i);
     }
-    if (project && placeholders.active())
-      batch.projection_failure =
-          nativeformat::project_unit_records(placeholders, batch.units, nullptr, &batch.codes);
     batch.read_failure = std::exchange(batches.pending, nullptr);
-    batch.last = batches.ended || batch.read_failure || batch.projection_failure;
+    batch.last = batches.ended || batch.read_failure;
     return batch;
   };
   try {
-    importers::bindings::add_batches_ahead<SheetBatch>(units, true, read_batch, [] {});
+    importers::bindings::add_batches_pipelined<SheetBatch>(units, read_batch);
   } catch (...) {
     batches.close();
     throw;

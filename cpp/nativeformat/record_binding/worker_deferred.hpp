@@ -1,0 +1,61 @@
+// The deferred values of a batch's units (their packed codes and extensions, see
+// deferred_bytes.hpp) made on the worker that reads the batch, without the interpreter lock:
+// the thread holding the lock then only hands each to its record, and a unit costs it little
+// more than its texts. A value the worker cannot make (no memory, a text too long to pack) or
+// should not (extensions repeating a text, which share that text's `str`) is left for the
+// record builder to make as before.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_binding/deferred_bytes.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::nativeformat {
+
+class WorkerDeferred {
+ public:
+  WorkerDeferred() = default;
+  WorkerDeferred(WorkerDeferred&& other) noexcept;
+  WorkerDeferred& operator=(WorkerDeferred&& other) noexcept;
+  WorkerDeferred(const WorkerDeferred&) = delete;
+  WorkerDeferred& operator=(const WorkerDeferred&) = delete;
+  ~WorkerDeferred() { clear(); }
+
+  // Frees every value no record took; on any thread.
+  void clear();
+
+  // The values of the next unit: `tags`, its codes as packed (none when it has none), and
+  // the extensions of `record`. Decoded later as a reader keeping lone surrogates decodes
+  // when `keeps_surrogates`. Runs no interpreter code.
+  void add(bool keeps_surrogates, const unit::UnitRecord& record,
+           std::optional<std::string_view> tags);
+
+  // The value made for unit `unit` (a new reference the caller takes over), or null when it
+  // has none; each is handed out once.
+  PyObject* take_tags(std::size_t unit) const { return take(unit, &Values::tags); }
+  PyObject* take_extensions(std::size_t unit) const { return take(unit, &Values::extensions); }
+
+ private:
+  struct Values {
+    PyObject* tags = nullptr;
+    PyObject* extensions = nullptr;
+  };
+  PyObject* take(std::size_t unit, PyObject* Values::*which) const;
+
+  mutable std::vector<Values> units_;
+  // Codes and extensions apart: a walk that reads every unit's codes frees whole chunks,
+  // where values of both kinds in one chunk would keep it while any of its extensions lives.
+  std::unique_ptr<WorkerChunks> tag_chunks_ = std::make_unique<WorkerChunks>();
+  std::unique_ptr<WorkerChunks> extension_chunks_ = std::make_unique<WorkerChunks>();
+  std::string buffer_;  // the packing of the last extensions
+};
+
+}  // namespace pavix::nativeformat
