@@ -346,10 +346,13 @@ def main():
     }
     runs = {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}
     if options.baseline:
+        # Both installs load in a child interpreter of their own, neither beside this
+        # process's heap of rows.
         for road in HELD:
-            runs[f"before: {road}"] = lambda road=road: child_result(
-                options.baseline, __file__, "--child", road
-            )["seconds"]
+            for label, python in ((road, sys.executable), (f"before: {road}", options.baseline)):
+                runs[label] = lambda road=road, python=python: child_result(
+                    python, __file__, "--child", road
+                )["seconds"]
     timings = alternating_rounds(runs, rounds)
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
