@@ -35,8 +35,9 @@ The six ways take turns, the order reversed every other round, PAVIX_BENCH_TM_RO
 (default 3), each on a fresh database;
 the range (min, median, max) of each way is printed, and the ratio of the medians beside its
 target. With ``--baseline /path/to/before/.venv/bin/python`` the three loads are also timed
-with that install, in a child interpreter running this script (``--child``), taking their
-turns with the others: before and after in one run, beside the same floors.
+with that install, taking their turns with the others: before and after in one run, beside
+the same floors. Each load of either install then runs in a child interpreter of its own
+(this script with ``--child``).
 Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
 """
