@@ -103,8 +103,8 @@ def copies(monkeypatch):
     copied = []
     original = fresh_rows.copy_fresh_batch
 
-    async def noted(conn, batch, *sent):
-        went = await original(conn, batch, *sent)
+    async def noted(conn, batch):
+        went = await original(conn, batch)
         copied.append(len(batch) if went else 0)
         return went
 
@@ -217,8 +217,8 @@ def each_load_holds_its_first_batch(monkeypatch):
     waited = set()
     original = operations.TranslationMemory._flush_batch
 
-    async def flush_then_meet(self, conn, batch, *road):
-        written = await original(self, conn, batch, *road)
+    async def flush_then_meet(self, conn, batch, fresh=None):
+        written = await original(self, conn, batch, fresh)
         me = threading.get_ident()
         if me not in waited:
             waited.add(me)

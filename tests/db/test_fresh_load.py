@@ -19,8 +19,8 @@ def copies(monkeypatch):
     results = []
     original = fresh_rows.copy_fresh_batch
 
-    async def noted(conn, batch, *sent):
-        results.append(await original(conn, batch, *sent))
+    async def noted(conn, batch):
+        results.append(await original(conn, batch))
         return results[-1]
 
     monkeypatch.setattr(fresh_rows, "copy_fresh_batch", noted)
@@ -40,7 +40,7 @@ def road(request, monkeypatch):
 def merged_only(monkeypatch):
     """Every later load stages and merges all its rows: the road the straight one must match."""
 
-    async def staged_road(self, conn, batch, sent=None):
+    async def staged_road(self, conn, batch):
         return batch, 0
 
     monkeypatch.setattr(fresh_rows.FreshRows, "copy_new_rows", staged_road)
@@ -225,7 +225,7 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
 
     stored_meanwhile = []
 
-    async def other_load_stores_meanwhile(conn, batch, *sent):
+    async def other_load_stores_meanwhile(conn, batch):
         if not stored_meanwhile and any(row.unit.source_text == "Shared" for row in batch):
             stored_meanwhile.append(True)  # the other load's own copy runs through here too
             # The other load runs to its commit on its own connection and thread.
@@ -234,7 +234,7 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
             )
             done.start()
             done.join()
-        return await noted(conn, batch, *sent)
+        return await noted(conn, batch)
 
     monkeypatch.setattr(fresh_rows, "copy_fresh_batch", other_load_stores_meanwhile)
     monkeypatch.setattr(operations, "_LOAD_LOCK", "SELECT %s::text")

@@ -26,7 +26,6 @@ identity fails the unique constraint, and the batch then goes through the merge 
 
 from __future__ import annotations
 
-from collections.abc import Callable
 from typing import Any
 
 import psycopg
@@ -127,12 +126,9 @@ async def holds_no_rows(conn: Any, source_locale: str) -> bool:
     return bool(row and row[0])
 
 
-async def copy_fresh_batch(
-    conn: Any, batch: list[Any], sent: Callable[[], None] | None = None
-) -> bool:
+async def copy_fresh_batch(conn: Any, batch: list[Any]) -> bool:
     """Copies a de-duplicated batch of rows that meet no stored row into the stored tables;
-    False, with nothing written, when one met a row stored meanwhile. ``sent`` is called once
-    the unit rows are on their way, while the server writes them."""
+    False, with nothing written, when one met a row stored meanwhile."""
     units, tags, parts, comments = _db.encode_stored_batch(batch)
     try:
         async with conn.transaction(), conn.cursor() as cur:
@@ -145,8 +141,6 @@ async def copy_fresh_batch(
                 if rows:
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
-                        if sent is not None and statement is _COPY_STORED_UNITS:
-                            sent()
     except psycopg.errors.UniqueViolation:
         return False
     return True
@@ -206,13 +200,11 @@ class FreshRows:
         self._total = total or 0
         self._seen = 0
 
-    async def copy_new_rows(
-        self, conn: Any, batch: list[Any], sent: Callable[[], None] | None = None
-    ) -> tuple[list[Any], int]:
+    async def copy_new_rows(self, conn: Any, batch: list[Any]) -> tuple[list[Any], int]:
         """Copies the rows of ``batch`` that can meet no stored row straight into the stored
         tables; returns the rows left to merge and the number copied. A copy that met a row
         another load stored meanwhile writes nothing and closes the road: that batch and the
-        rest of the load are merged. ``sent`` goes to the copy (``copy_fresh_batch``)."""
+        rest of the load are merged."""
         if not self._open:
             return batch, 0
         if self._in_use and not self._listed:
@@ -227,7 +219,7 @@ class FreshRows:
             new, repeated = self._identities.split(batch)
         if not new:
             return batch, 0
-        if await copy_fresh_batch(conn, new, sent):
+        if await copy_fresh_batch(conn, new):
             return repeated, len(new)
         self._open = False
         return batch, 0

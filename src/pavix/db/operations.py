@@ -56,7 +56,6 @@ from pavix.db._arguments import (
     refuse_unstorable,
     warn_without_source_locale,
 )
-from pavix.db.batches_ahead import BatchesAhead
 from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
 from pavix.db.loop_thread import LoopThread
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
@@ -738,25 +737,19 @@ class TranslationMemory(_MatcherMixin):
         # memory in use, the load asks which sources are stored (fresh_rows).
         in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
         fresh = fresh_rows.FreshRows(source_locale, in_use, stored, total)
-        batches = BatchesAhead(
-            _walk_batches(serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes),
-            lambda batch: _in_identity_order(_deduplicate_batch(batch)),
-            threaded=total is not None,  # an in-memory document
-        )
-        try:
-            while (taken := await batches.next_batch()) is not None:
-                rows, deduped = taken
-                units_read += rows
-                bar.update(rows)
-                if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
-                    bulk_possible = False
-                    rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
-                    if rebuilding:
-                        logger.debug("Bulk load: the indexes it does not read are built after it")
-                logger.debug("Flushing batch of %d units", len(deduped))
-                units_written += await self._flush_batch(conn, deduped, fresh, batches)
-        finally:
-            batches.close()
+        for batch in _walk_batches(
+            serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
+        ):
+            units_read += len(batch)
+            bar.update(len(batch))
+            deduped = _in_identity_order(_deduplicate_batch(batch))
+            if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
+                bulk_possible = False
+                rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
+                if rebuilding:
+                    logger.debug("Bulk load: the indexes it does not read are built after it")
+            logger.debug("Flushing batch of %d units", len(deduped))
+            units_written += await self._flush_batch(conn, deduped, fresh)
         if rebuilding:
             await bulk_indexes.rebuild_merge_unused_indexes(conn)
         if recording:
@@ -775,17 +768,13 @@ class TranslationMemory(_MatcherMixin):
             await bulk_indexes.analyse_loaded_tables(conn, table)
         return units_read, units_written
 
-    async def _flush_batch(
-        self, conn: Connection, batch: Any, fresh: Any = None, batches: Any = None
-    ) -> int:
+    async def _flush_batch(self, conn: Connection, batch: Any, fresh: Any = None) -> int:
         """Writes a de-duplicated batch and returns the number of its units: the rows that
         ``fresh`` (the load's ``fresh_rows.FreshRows``, or None) finds can meet no stored row
-        copied straight into the stored tables, the others staged and merged. Meanwhile the
-        load's ``batches`` (a ``BatchesAhead``, or None) take the next one."""
-        take_next = None if batches is None else batches.take_next
+        copied straight into the stored tables, the others staged and merged."""
         copied = 0
         if fresh is not None:
-            batch, copied = await fresh.copy_new_rows(conn, batch, sent=take_next)
+            batch, copied = await fresh.copy_new_rows(conn, batch)
             if not batch:
                 return copied
         # The whole batch becomes COPY text in one native pass before anything is sent.
@@ -806,8 +795,6 @@ class TranslationMemory(_MatcherMixin):
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
             await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
-            if take_next is not None:
-                take_next()  # the merge keeps the server busy longer than the taking
             for statement in _MERGE_STATEMENTS:
                 await cur.execute(statement)
             await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
