@@ -34,11 +34,17 @@ transaction, with the same index handling and the same closing ANALYZE:
 The six ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
 (default 3), each on a fresh database;
 the range (min, median, max) of each way is printed, and the ratio of the medians beside its
-target. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
+target. With ``--baseline /path/to/before/.venv/bin/python`` the three loads are also timed
+with that install, taking their turns with the others: before and after in one run, beside
+the same floors. Each load of either install then runs in a child interpreter of its own
+(this script with ``--child``).
+Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
 """
 
+import argparse
 import asyncio
+import json
 import os
 import sys
 import time
@@ -46,7 +52,7 @@ import uuid
 
 import psycopg
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line
+from _measured_run import alternating_rounds, child_result, comparison_line
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
@@ -273,12 +279,35 @@ _PLAIN_INSERT = (
 )
 
 
+# What each load road's memory holds before the load, by the name a child is given.
+HELD = {
+    "default load (memory in use)": lambda document: SEED,
+    "first load (empty memory)": lambda document: EMPTY,
+    "load into half held": half_of,
+}
+
+
+def child_load(dsn, count, road):
+    """One load of ``road`` with the install running this script, timed; printed as JSON."""
+    document = units(count)
+    held = HELD[road](document)
+    seconds = on_fresh_database(dsn, lambda database: timed_load(database, document, held))
+    print(json.dumps({"seconds": seconds}), flush=True)
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
+    parser.add_argument("--baseline", help="the interpreter of the install before")
+    parser.add_argument("--child", choices=sorted(HELD), help=argparse.SUPPRESS)
+    options = parser.parse_args()
     dsn = os.environ.get("PAVIX_TEST_DSN")
     if not dsn:
         print("tm_load: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts a server)")
         return
     count = int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000"))
+    if options.child:
+        child_load(dsn, count, options.child)
+        return
     document = units(count)
     rows = list(iter_serialized_units(document))
     batches = [
@@ -316,9 +345,16 @@ def main():
         "load into half held": lambda db: timed_load(db, document, half),
         "COPY, as many held": lambda db: copy_floor(db, stored, other_half),
     }
-    timings = alternating_rounds(
-        {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}, rounds
-    )
+    runs = {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}
+    if options.baseline:
+        # Both installs load in a child interpreter of their own, neither beside this
+        # process's heap of rows.
+        for road in HELD:
+            for label, python in ((road, sys.executable), (f"before: {road}", options.baseline)):
+                runs[label] = lambda road=road, python=python: child_result(
+                    python, __file__, "--child", road
+                )["seconds"]
+    timings = alternating_rounds(runs, rounds)
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
         print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
@@ -345,7 +381,11 @@ def main():
         ("first load (empty memory)", "COPY, drop and rebuild"),
         ("load into half held", "COPY, as many held"),
     ):
-        load, floor = spread(timings[load_label])[1], spread(timings[floor_label])[1]
+        floor = spread(timings[floor_label])[1]
+        if options.baseline:
+            before = spread(timings[f"before: {load_label}"])[1]
+            print(f"  before: {load_label} / {floor_label}: {before / floor:.2f}")
+        load = spread(timings[load_label])[1]
         print(f"  {load_label} / {floor_label}: {load / floor:.2f} (target <= 1.30)")
         print(
             "  "
