@@ -159,3 +159,24 @@ def test_second_thread_touching_the_reader(sheets, readers, monkeypatch, fmt, ac
         "Already borrowed",
         "I/O operation on a closed row reader",
     }
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_the_import_closes_the_reader_before_letting_go_of_it(sheets, readers, monkeypatch, fmt):
+    """Once the import has let go of the reader, another thread's call finds it closed: no
+    close is left for the import to make after that, which the other thread's call could
+    meet and fail the import with."""
+    from pavix._formats._shared import sheet
+
+    seen = []
+
+    def after_the_import(reader):
+        try:
+            reader.next_row()
+        except ValueError as error:
+            seen.append(str(error))
+
+    monkeypatch.setattr(sheet, "_report_unread_formulas", after_the_import)
+    document = FORMATS[fmt][1](str(sheets[fmt]), progress=False)
+    assert rows_of(document.data.items()) == EXPECTED
+    assert seen == ["I/O operation on a closed row reader"]

@@ -291,6 +291,13 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   RowReader& rows = nb::cast<RowReader&>(reader);
   // Held until the worker has stopped: `start` and the bar's update run interpreter code.
   const py::BorrowFlag::Exclusive reading(rows.borrow());
+  // The import closes the reader itself before it lets go of it, however it ends: a close
+  // left to the caller could meet another thread's call on the reader and fail an import
+  // that read every row.
+  struct ClosedOnExit {
+    RowReader& rows;
+    ~ClosedOnExit() { rows.close_for_owner(); }
+  } closed_on_exit{rows};
   nb::object first = nb::none();
   {
     Row row;

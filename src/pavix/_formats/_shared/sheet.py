@@ -151,20 +151,18 @@ class SheetExtractor(ProjectingExtractor):
         """The whole sheet's unit map, read, projected and built natively in batches, as
         collecting ``extract`` with ``projection`` gives it; ``bar`` is advanced by each."""
         reader = self._row_reader()
-        try:
-            # The native import holds the reader from its first row on and hands that row
-            # to ``_start``: nobody reads or closes it between the header and the data.
-            data = _rows.materialize_units(
-                reader,
-                lambda first: self._start(first, per_locale=False),
-                projection,
-                self.native_syntax,
-                bar,
-            )
-            _report_unread_formulas(reader)
-            return data
-        finally:
-            reader.close()
+        # The native import holds the reader from its first row on and hands that row to
+        # ``_start``: nobody reads or closes it between the header and the data. It closes
+        # the reader before letting go of it, however it ends.
+        data = _rows.materialize_units(
+            reader,
+            lambda first: self._start(first, per_locale=False),
+            projection,
+            self.native_syntax,
+            bar,
+        )
+        _report_unread_formulas(reader)
+        return data
 
     def _start(self, first: list[str] | None, *, per_locale: bool):
         """Settles the layout by the sheet's first row: (layout, format label, target
