@@ -14,6 +14,10 @@ from pavix._api import REQUIRED
 _WIDER_THAN_DECLARED = ("path", "member", "path_or_none", "path_mapping", "path_mapping_or_none")
 
 
+# The module of the functions a reading row targets, which the row leaves unnamed.
+IMPORT_PIPELINE = "pavix.importers"
+
+
 def checked_functions(module_name, rows, inner):
     """The entries (scripts/generate_operations.py) of the public functions of ``module_name``
     made from its rows: the names, kinds and defaults of each row's parameters, each
@@ -35,6 +39,7 @@ def checked_functions(module_name, rows, inner):
     functions = []
     for row in rows:
         name, target_module, target_name, parameters = row[:4]
+        target_module = target_module or IMPORT_PIPELINE
         target = getattr(importlib.import_module(target_module), target_name)
         hints = _type_hints(target)
         written = {False: [], True: []}
@@ -211,14 +216,14 @@ def checked_by_name(row, function, *, wrapped=None, first=None):
 
 def unchecked_functions(rows):
     """The unchecked function below the target of each row, as "module:name" for
-    ``checked_functions``: ``_<target>_with`` of the module of
-    ``pavix.importers`` that defines the row's target; a row whose target is a body of the
-    public module itself has that body, which checks nothing."""
+    ``checked_functions``: ``_<target>_with`` of the module of the import pipeline that
+    defines the row's target (a row that names no module); a row whose target is a body of
+    the public module itself has that body, which checks nothing."""
     from pavix import importers
 
     return {
         row[0]: f"{getattr(importers, row[2]).__module__}:_{row[2]}_with"
-        if row[1] == "pavix.importers"
+        if row[1] is None
         else row[2]
         for row in rows
     }

@@ -295,24 +295,27 @@ def projection_tail():
 
 def reading_row(form, name):
     """The row of the ``form`` of reading the format ``name`` (a row of
-    ``pavix._operations.READERS``): its function of ``pavix.importers``, its parameters."""
+    ``pavix._operations.READERS``): its function of the import pipeline, its parameters.
+    The row names no module for that function: only the generator looks the function up (in
+    ``pavix.importers``), and a module named here would tie the pipeline, and every reader
+    under it, to the checks that the readers themselves take from this module."""
     from pavix import _operations
 
     row = next(row for row in _operations.READERS if row["name"] == name)
     parameters = _forwarded_signature(
         row["parameters"], _operations.form_keywords(row, form), _reading_names()
     )
-    return (name, "pavix.importers", _operations.form_name(name, form), parameters)
+    return (name, None, _operations.form_name(name, form), parameters)
 
 
 def operation_row(public_name, name):
-    """The row ``public_name`` of the operation ``name`` of ``pavix.importers``
-    (a row of ``pavix._operations.OPERATIONS``)."""
+    """The row ``public_name`` of the operation ``name`` of the import pipeline (a row of
+    ``pavix._operations.OPERATIONS``), its module unnamed as in ``reading_row``."""
     from pavix import _operations
 
     row = _operations.OPERATIONS[name]
     parameters = _forwarded_signature(row["parameters"], row["keywords"], _reading_names())
-    return (public_name, "pavix.importers", name, parameters)
+    return (public_name, None, name, parameters)
 
 
 def _pipeline_parameters(function):

@@ -361,7 +361,8 @@ def test_a_written_function_declares_the_types_its_target_declares(module, name)
     type and, for each parameter the target annotates, the same type, or more where the
     checker accepts more (paths, enumeration values) or where the target says only Any."""
     [(_name, target_module, target_name, *_rest)] = [row for row in module._ROWS if row[0] == name]
-    target = getattr(importlib.import_module(target_module), target_name)
+    # A reading row leaves its module unnamed: its target is the import pipeline's.
+    target = getattr(importlib.import_module(target_module or "pavix.importers"), target_name)
     declared, written = _resolved_hints(target), _resolved_hints(getattr(module, name))
     missing = object()
     assert written.get("return", missing) == declared.get("return", missing)

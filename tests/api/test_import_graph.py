@@ -196,13 +196,11 @@ _MODEL_DOORS = {
     ("pavix.data.dict_projection", "pavix._reading.file_rows"),
 }
 
-# The most modules one circle may hold once the model's two doors are set aside. What keeps
-# it above the model's own five is pavix._api: the format packages' import glue, the
-# writers' checks (pavix._writing.arguments) and the sheet rules take their checks from it,
-# and its reading rows name pavix.importers (a module name in a table counts as an import),
-# whose conversions call the TMX, XLIFF and CSV writing bodies. Without that one arrow the
-# largest circle is the model's own.
-_LARGEST_CIRCLE_WITHOUT_THE_DOORS = 29
+# The most modules one circle may hold once the model's two doors are set aside: the model's
+# own five (its structures, documents, targets, dict projection and dispatchers). The readers'
+# and writers' checks come from pavix._api, whose reading rows leave the import pipeline
+# unnamed, so that no arrow leads from the checks back to the formats.
+_LARGEST_CIRCLE_WITHOUT_THE_DOORS = 5
 
 
 def test_the_largest_circle_without_the_model_doors_does_not_grow(edges):

@@ -43,8 +43,9 @@ def _reading_functions():
     found = []
     for module in (pavix.parse, pavix.parse.async_, pavix.stream, pavix.stream.async_):
         for name, target_module, target_name, *_ in module._ROWS:
-            # A row whose work is an importer's: the written function takes its parameters.
-            if target_module == "pavix.importers":
+            # A row whose work is an importer's (it names no module: the import pipeline's):
+            # the written function takes its parameters.
+            if target_module is None:
                 found.append(
                     pytest.param(module, name, target_name, id=f"{module.__name__}.{name}")
                 )
