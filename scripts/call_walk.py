@@ -2,6 +2,7 @@
 
     python scripts/call_walk.py write.po          # one call, against the installed package
     python scripts/call_walk.py regen.xlsx --calls
+    PAVIX_DSN=... python scripts/call_walk.py memory.match   # the memory's calls need a server
 
 Every Python function of the package the call enters (``sys.setprofile``, on the calling
 thread) is placed in its module, the walk's room. The walk is the rooms in the order the calls
@@ -10,12 +11,14 @@ module the walk has been in before. The call is made once untraced first, so the
 call's own and not the first load of its modules. Every row checker's call is printed with
 the arguments it was handed, and ``--calls`` prints every call with its module. The script
 writes its inputs in a scratch folder and removes it; it needs the built package
-(``bash scripts/bootstrap.sh``).
+(``bash scripts/bootstrap.sh``), and for the memory's calls a server at ``PAVIX_DSN``, into
+whose memory ``memory.match`` loads one catalogue.
 """
 
 from __future__ import annotations
 
 import argparse
+import os
 import sys
 import tempfile
 from pathlib import Path
@@ -48,13 +51,71 @@ def _regen_xlsx(folder: Path):
     return lambda: pavix.parse.write.regen.xlsx(document, original, folder / "out.xlsx")
 
 
-CALLS = {"write.po": _write_po, "regen.xlsx": _regen_xlsx}
+_CATALOGUE = """msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\\n"
+
+msgid "Welcome to pavix!"
+msgstr "Willkommen bei pavix!"
+"""
+
+
+def _catalogue(folder: Path) -> Path:
+    path = folder / "messages.po"
+    path.write_text(_CATALOGUE, encoding="utf-8")
+    return path
+
+
+def _parse_po(folder: Path):
+    import pavix.parse
+
+    path = _catalogue(folder)
+    return lambda: pavix.parse.po(path, "en", "de")
+
+
+def _facade_parse(folder: Path):
+    import pavix
+
+    path = _catalogue(folder)
+    return lambda: pavix.Pavix.parse(path)
+
+
+def _connect_sync(folder: Path):
+    import pavix.database
+
+    opened = []
+    run = lambda: opened.append(pavix.database.connect_sync(os.environ["PAVIX_DSN"]))  # noqa: E731
+    return run, lambda: [memory.close_sync() for memory in opened]
+
+
+def _memory_match(folder: Path):
+    import pavix.database
+    import pavix.parse
+
+    memory = pavix.database.connect_sync(os.environ["PAVIX_DSN"])
+    memory.setup_sync()
+    memory.load_sync(pavix.parse.po(_catalogue(folder), "en", "de"), progress=False)
+
+    def run():
+        return memory.match_sync(source="Welcome to pavix!", source_locale="en", target_locale="de")
+
+    return run, memory.close_sync
+
+
+CALLS = {
+    "parse.po": _parse_po,
+    "write.po": _write_po,
+    "regen.xlsx": _regen_xlsx,
+    "Pavix.parse": _facade_parse,
+    "memory.connect_sync": _connect_sync,
+    "memory.match": _memory_match,
+}
 
 
 def _watch_checkers(checked: list[tuple]) -> list[tuple]:
     """Puts a recorder in front of every row checker of the loaded modules (the
-    ``_checks``-like namespaces of native checkers), which notes (checker, arguments by
-    position, arguments by name) and calls it; returns what to put back."""
+    ``_checks``-like namespaces of native checkers, and the memory's), which notes (checker,
+    arguments by position, arguments by name) and calls it; returns what to put back."""
     import types
 
     import pavix.pavixcore
@@ -68,15 +129,21 @@ def _watch_checkers(checked: list[tuple]) -> list[tuple]:
             if not isinstance(namespace, types.SimpleNamespace):
                 continue
             for attribute, checker in list(vars(namespace).items()):
-                if isinstance(checker, checker_type):
+                # The memory's checkers wrap a native one to read locales and syntaxes.
+                memory_checker = getattr(checker, "__qualname__", "") == (
+                    "_memory_checker.<locals>.check"
+                )
+                if isinstance(checker, checker_type) or memory_checker:
                     watched.append((namespace, attribute, checker))
                     setattr(namespace, attribute, _recorder(checker, checked))
     return watched
 
 
 def _recorder(checker, checked):
+    shown = repr(checker) if not hasattr(checker, "__qualname__") else "<memory checker>"
+
     def record(*given, **named):
-        checked.append((repr(checker), given, named))
+        checked.append((shown, given, named))
         return checker(*given, **named)
 
     return record
@@ -102,16 +169,20 @@ def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]
             calls.append((room, Path(code.co_filename).name, code.co_qualname))
 
     with tempfile.TemporaryDirectory() as scratch:
-        run = CALLS[name](Path(scratch))
-        run()
-        watched = _watch_checkers(checked)
-        sys.setprofile(profile)
+        prepared = CALLS[name](Path(scratch))
+        run, clean_up = prepared if isinstance(prepared, tuple) else (prepared, lambda: None)
         try:
             run()
+            watched = _watch_checkers(checked)
+            sys.setprofile(profile)
+            try:
+                run()
+            finally:
+                sys.setprofile(None)
+                for namespace, attribute, checker in watched:
+                    setattr(namespace, attribute, checker)
         finally:
-            sys.setprofile(None)
-            for namespace, attribute, checker in watched:
-                setattr(namespace, attribute, checker)
+            clean_up()
     stays: list[str] = []
     for room, _file, _function in calls:
         if not stays or stays[-1] != room:
