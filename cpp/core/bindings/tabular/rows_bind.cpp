@@ -330,13 +330,7 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
     batch.last = batches.ended || batch.read_failure;
     return batch;
   };
-  try {
-    importers::bindings::add_batches_pipelined<SheetBatch>(units, read_batch);
-  } catch (...) {
-    batches.close();
-    throw;
-  }
-  batches.close();
+  importers::bindings::add_batches_pipelined<SheetBatch>(units, read_batch);
   return units.map();
 }
 
