@@ -89,6 +89,25 @@ PROGRAM = textwrap.dedent(
     if call == "connect_sync":
         print(json.dumps(outcome(lambda: connect_sync(uri, timeout=timeout))))
         sys.exit(0)
+    if call == "load_in_flight":
+        # A streamed load whose source waits, with its first batches stored, for the test to
+        # stop the server: the load's own connection dies under it.
+        from pavix.data.structure import StreamingStructure
+        memory = connect_sync(uri, timeout=timeout, pool_size=1, min_size=1)
+        memory.setup_sync()
+
+        def units():
+            for number in range(8):
+                if number == 4:
+                    print("ready", flush=True)
+                    sys.stdin.readline()
+                yield f"k{number}", document([("k", f"Open {number}", "Öffnen")]).data["k"]
+
+        streamed = StreamingStructure(source_locale="en", target_locale="de", items=units())
+        load = lambda: memory.load_sync(streamed, batch_size=1, progress=False)
+        print(json.dumps([outcome(load)]), flush=True)
+        memory.close_sync()
+        sys.exit(0)
     # One connection: the second call finds none idle and waits for the pool to make one.
     memory = connect_sync(uri, timeout=timeout, pool_size=1, min_size=1)
     memory.setup_sync()
@@ -205,3 +224,15 @@ def test_a_borrow_ends_at_the_first_dead_connection_without_pausing(
     finally:
         memory.close_sync()
     assert [pause for pause in pauses if pause > 0] == []
+
+
+def test_a_load_whose_server_stops_under_it_fails_quietly(own_cluster):
+    """The load's connection dies in the middle of its transaction: the load says so with the
+    server's words, and the pool replaces the dead connection without a warning on stderr."""
+    folder, stop = own_cluster
+    (outcome,), err = run_program(folder, "load_in_flight", stop)
+    assert outcome["class"] == "ConnectionError"
+    assert "server ended the connection during the call" in outcome["message"]
+    assert "terminating connection due to administrator command" in outcome["message"]
+    assert outcome["cause"] == "psycopg.errors.AdminShutdown"
+    assert err == ""

@@ -7,17 +7,21 @@ never retries: a connection attempt that fails gives every waiting borrower a Co
 naming the server's (or the network's) reason at once, and logs nothing; the next borrow
 tries again. A connection found broken as it is handed out (its server stopped while it sat
 idle) is followed by one direct attempt: when the server answers, the pool replaces the
-connection as usual; when it does not, the borrow fails at once with that reason.
+connection as usual; when it does not, the borrow fails at once with that reason. A
+connection whose server closed it during a call is replaced without the library's warning.
 
-It takes over two of the library's own steps (``_connect`` and ``_add_connection``, as
-psycopg-pool 3.2 and 3.3 have them), so the package asks for a pool below 3.4.
+It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
+``_return_connection``, as psycopg-pool 3.3 has them from 3.3.2 on, where a failed check
+gives the connection back), so the package asks for such a pool.
 """
 
 from __future__ import annotations
 
 from typing import Any, cast
 
+from psycopg.pq import TransactionStatus
 from psycopg_pool import AsyncConnectionPool
+from psycopg_pool.pool_async import AddConnection
 
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db.borrowing import ServerGone, probe_server
@@ -59,6 +63,24 @@ class MemoryPool(AsyncConnectionPool):
             await super()._add_connection(attempt, growing)
         except _NotMade as failed:
             await self._refuse_waiting(failed.reason, growing)
+
+    async def _return_connection(self, conn: Any, from_getconn: bool) -> None:
+        if conn.pgconn.transaction_status != TransactionStatus.UNKNOWN:
+            await super()._return_connection(conn, from_getconn)
+            return
+        # Its server closed it during a call, which the call has said: replaced as the library
+        # replaces it, without the warning the library logs (on the caller's stderr when the
+        # caller's program configured no logging).
+        self._count(self._CONNECTIONS_LOST if from_getconn else self._RETURNS_BAD)
+        self.run_task(AddConnection(self))
+
+    def _count(self, statistic: str) -> None:
+        """Adds one to a statistic of ``get_stats``: a counter object in later 3.3 releases, a
+        dict in earlier ones."""
+        if hasattr(self._stats, "incr"):
+            self._stats.incr(statistic)
+        else:
+            self._stats[statistic] += 1
 
     async def _refuse_waiting(self, reason: BaseException, growing: bool) -> None:
         """Forgets the connection that could not be made and fails every borrower waiting
