@@ -7,6 +7,7 @@ import subprocess
 
 import psycopg
 import pytest
+from tm_documents import document
 
 from pavix.database import schema as provisioning
 from pavix.db import schema
@@ -100,7 +101,7 @@ def test_provisioning_statements(partitioned, extensions, count):
     assert statements[0].startswith(first)
     layout = "true" if partitioned else "false"
     assert f"('partitioned', '{layout}')" in statements[-1]
-    assert "('schema_version', '4')" in statements[-1]
+    assert "('schema_version', '5')" in statements[-1]
 
 
 @pytest.mark.parametrize("value", [1, "true", None])
@@ -156,11 +157,11 @@ def test_setup_on_an_empty_database_logs_and_records_the_layout(memory, sql, log
         ("INFO", "Setting up database schema (partitioned=True)"),
         ("DEBUG", "Creating database extensions"),
         ("DEBUG", "Checking pavix schema metadata"),
-        ("INFO", "Creating pavix database schema version 4"),
-        ("INFO", "Database schema ready (version 4)"),
+        ("INFO", "Creating pavix database schema version 5"),
+        ("INFO", "Database schema ready (version 5)"),
     ]
     stored = meta(sql)
-    assert stored["schema_version"] == "4" and stored["partitioned"] == "true"
+    assert stored["schema_version"] == "5" and stored["partitioned"] == "true"
     assert memory._partitioned is True
     assert sql("SELECT relkind FROM pg_class WHERE relname = 'translation_units'") == [("p",)]
 
@@ -191,7 +192,8 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     assert ("INFO", "Migrating pavix database schema to version 2") in log_lines
     assert ("INFO", "Migrating pavix database schema to version 3") in log_lines
     assert ("INFO", "Migrating pavix database schema to version 4") in log_lines
-    assert meta(sql) == {"schema_version": "4", "created_at": "long ago"}
+    assert ("INFO", "Migrating pavix database schema to version 5") in log_lines
+    assert meta(sql) == {"schema_version": "5", "created_at": "long ago"}
     rows = sql(
         "SELECT unit_key, source_match_text, placeholder_signature, placeholder_index_version"
         " FROM translation_units ORDER BY unit_key"
@@ -225,7 +227,7 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     ("version", "layout", "error", "message"),
     [
         (
-            "5",
+            "6",
             "false",
             RuntimeError,
             "Database schema is newer than this pavix version."
@@ -249,7 +251,7 @@ def test_unusable_versions_are_refused_unchanged(memory, sql, version, layout, e
     assert sql("SELECT to_regclass('translation_units')") == [(None,)]
 
 
-@pytest.mark.parametrize(("stored", "flat"), [(" 4 ", False), ("4", True)])
+@pytest.mark.parametrize(("stored", "flat"), [(" 5 ", False), ("5", True)])
 def test_stored_version_and_layout_are_read_as_written(memory, sql, stored, flat):
     memory.setup_sync(not flat)
     sql("UPDATE _pavix_meta SET value = %s WHERE key = 'schema_version'", (stored,))
@@ -257,6 +259,60 @@ def test_stored_version_and_layout_are_read_as_written(memory, sql, stored, flat
         sql("UPDATE _pavix_meta SET value = 'False' WHERE key = 'partitioned'")
     memory.setup_sync(not flat)
     assert memory._partitioned is (not flat)
+
+
+# The tables that hold unit rows (the flat table, or each partition: a partitioned table holds
+# none) and their storage settings, as the server's catalog has them.
+_LEAF_STORAGE = r"""
+SELECT relname::text, reloptions
+FROM pg_class
+WHERE relkind = 'r' AND relnamespace = current_schema()::regnamespace
+    AND (relname = 'translation_units' OR relname LIKE 'tu\_%')
+ORDER BY 1
+"""
+
+
+def _leaf_names(partitioned, locales):
+    if not partitioned:
+        return ["translation_units"]
+    return sorted(["tu_default", *(schema.partition_name_for_locale(code) for code in locales)])
+
+
+@pytest.mark.parametrize("partitioned", [True, False])
+@pytest.mark.parametrize("made_by", ["setup", "version 4"])
+def test_tables_of_unit_rows_leave_half_of_each_page_free(memory, sql, partitioned, made_by):
+    memory.setup_sync(partitioned)
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    if made_by == "version 4":
+        # What version 4 made: the same tables with the server's default storage.
+        for name, _ in sql(_LEAF_STORAGE):
+            sql(f'ALTER TABLE "{name}" RESET (fillfactor)')
+        sql("UPDATE _pavix_meta SET value = '4' WHERE key = 'schema_version'")
+        assert {options for _, options in sql(_LEAF_STORAGE)} == {None}
+        memory.setup_sync(partitioned)
+        assert meta(sql)["schema_version"] == "5"
+    # A locale's partition made after the setup gets the same storage.
+    memory.load_sync(document([("k", "Open", "Ouvrir")], target_locale="fr"), progress=False)
+    memory.load_sync(document([("k", "Abrir", "Open")], source_locale="es"), progress=False)
+    assert sql(_LEAF_STORAGE) == [
+        (name, ["fillfactor=50"]) for name in _leaf_names(partitioned, ["en", "es"])
+    ]
+
+
+@pytest.mark.parametrize("partitioned", [True, False])
+def test_a_load_that_meets_stored_units_rewrites_each_in_its_own_page(memory, sql, partitioned):
+    memory.setup_sync(partitioned)
+    units = document([(f"k{n}", f"Source text number {n}", f"Zieltext {n}") for n in range(600)])
+    memory.load_sync(units, progress=False)
+    place = "SELECT unit_key, ctid::text, usage_count FROM translation_units ORDER BY unit_key"
+    before = sql(place)
+    assert len({ctid.split(",")[0] for _, ctid, _ in before}) > 2  # rows on several pages
+    memory.load_sync(units, progress=False)
+    after = sql(place)
+    for (key, old, count), (same_key, new, new_count) in zip(before, after, strict=True):
+        assert (same_key, new_count) == (key, count + 1)
+        # A new version of the row, in the page of the old one.
+        assert new != old and new.split(",")[0] == old.split(",")[0]
 
 
 def test_handle_is_partitioned_until_setup():

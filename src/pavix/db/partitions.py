@@ -21,6 +21,7 @@ from psycopg import sql
 
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix.db import schema
 
 __all__ = ["ATTEMPT_LOCK_TIMEOUT", "LOCK_WAIT_SECONDS", "ensure_partition"]
 
@@ -78,8 +79,8 @@ async def _attach(conn: Any, name: str, source_locale: str) -> None:
                 await cur.execute(
                     sql.SQL(
                         "CREATE TABLE {} (LIKE translation_units"
-                        " INCLUDING DEFAULTS INCLUDING GENERATED)"
-                    ).format(table)
+                        " INCLUDING DEFAULTS INCLUDING GENERATED) {}"
+                    ).format(table, sql.SQL(schema.UNIT_TABLE_STORAGE))
                 )
             await cur.execute(
                 sql.SQL(

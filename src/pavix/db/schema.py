@@ -1,7 +1,8 @@
-"""The translation memory's PostgreSQL schema, version 4, as statement texts.
+"""The translation memory's PostgreSQL schema, version 5, as statement texts.
 
-Every text holds complete statements, each ended by a semicolon, and no statement holds a
-semicolon of its own, so cutting a text at its semicolons yields its statements.
+Every text holds complete statements, each ended by a semicolon. In the texts that create a
+schema no statement holds a semicolon of its own, so cutting such a text at its semicolons
+yields its statements; a migration runs as one text.
 """
 
 import hashlib
@@ -23,14 +24,16 @@ __all__ = [
     "MIGRATION_V2",
     "MIGRATION_V3",
     "MIGRATION_V4",
+    "MIGRATION_V5",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
+    "UNIT_TABLE_STORAGE",
     "partition_name_for_locale",
     "schema_for_partitioning",
 ]
 
-CURRENT_VERSION = 4
+CURRENT_VERSION = 5
 
 CREATE_EXTENSIONS = """
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
@@ -136,19 +139,27 @@ _V3_DEDUP_CONSTRAINT = (
     " UNIQUE (source_hash, target_hash, source_locale, target_locale, context_hash)"
 )
 
+# The storage of every table that holds unit rows (the flat table, each partition). A load that
+# meets a stored unit counts it (usage_count, updated_at), which changes no indexed column: with
+# room left in the row's page the new version stays in it and no index gets an entry for it.
+# COPY fills the pages up to this mark, so half of each page is room for one new version of
+# every row it holds; a version left behind is pruned from the page once no transaction sees it.
+_UNIT_TABLE_FILLFACTOR = 50
+UNIT_TABLE_STORAGE = f"WITH (fillfactor = {_UNIT_TABLE_FILLFACTOR})"
+
 SCHEMA_V2_PARTITIONED = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
     id UUID DEFAULT gen_random_uuid(),{_UNIT_COLUMNS}
     CONSTRAINT pk_translation_units PRIMARY KEY (id, source_locale),{_DEDUP_CONSTRAINT}
 ) PARTITION BY LIST (source_locale);
-CREATE TABLE IF NOT EXISTS tu_default PARTITION OF translation_units DEFAULT;
+CREATE TABLE IF NOT EXISTS tu_default PARTITION OF translation_units DEFAULT {UNIT_TABLE_STORAGE};
 """
 
 SCHEMA_V2_FLAT = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
     id UUID PRIMARY KEY DEFAULT gen_random_uuid(),{_UNIT_COLUMNS}
     CONSTRAINT uq_translation_units_identity UNIQUE (id, source_locale),{_DEDUP_CONSTRAINT}
-);
+) {UNIT_TABLE_STORAGE};
 """
 
 _MATCH_EXACT_INDEX = """
@@ -423,7 +434,31 @@ ALTER TABLE translation_units DROP CONSTRAINT IF EXISTS uq_translation_units_ded
 ALTER TABLE translation_units ADD {_DEDUP_CONSTRAINT.strip()};
 """
 
-MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3, 4: MIGRATION_V4}
+# Version 5 leaves room in the pages of the tables that hold unit rows (UNIT_TABLE_STORAGE):
+# the flat table, or each partition (a partitioned table has no storage of its own). Pages
+# written from then on keep the room; the full pages of rows stored before stay as they are
+# until their rows move.
+MIGRATION_V5 = f"""
+DO $$
+DECLARE
+    leaf regclass;
+BEGIN
+    FOR leaf IN
+        SELECT c.oid::regclass FROM pg_class AS c
+        WHERE c.relkind = 'r'
+            AND (c.oid = 'translation_units'::regclass
+                 OR c.oid IN (
+                     SELECT inhrelid FROM pg_inherits
+                     WHERE inhparent = 'translation_units'::regclass
+                 ))
+    LOOP
+        EXECUTE format('ALTER TABLE %s SET (fillfactor = {_UNIT_TABLE_FILLFACTOR})', leaf);
+    END LOOP;
+END
+$$;
+"""
+
+MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3, 4: MIGRATION_V4, 5: MIGRATION_V5}
 
 _PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
 

@@ -15,9 +15,11 @@ __all__ = [
     "MIGRATION_V2",
     "MIGRATION_V3",
     "MIGRATION_V4",
+    "MIGRATION_V5",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
+    "UNIT_TABLE_STORAGE",
     "partition_name_for_locale",
     "schema_for_partitioning",
 ]
@@ -48,11 +50,15 @@ MIGRATION_V3: str
 
 MIGRATION_V4: str
 
+MIGRATION_V5: str
+
 SCHEMA_V2_FLAT: str
 
 SCHEMA_V2_PARTITIONED: str
 
 SCHEMA_V2_SHARED: str
+
+UNIT_TABLE_STORAGE: str
 
 def partition_name_for_locale(source_locale: str) -> str: ...
 def schema_for_partitioning(partitioned: bool) -> str: ...
