@@ -165,6 +165,29 @@ def iter_native_records(
     return _engine.reader_records(reader, batch_size)
 
 
+# The document metadata a native reader holds once read to its end, copied onto a streamed
+# document: the attribute, the types it must have and their name in a refusal, and what the
+# document keeps of it (None: the value itself).
+_READER_METADATA = (
+    ("target_locale", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_locales", list, "list", tuple),
+    ("export_origin", str, _STR, None),
+    ("export_timestamp", str, _STR, None),
+    ("source_language", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_language", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_languages", list, "list", tuple),
+)
+
+
+def copy_read_metadata(holder: object, reader: object, table: tuple) -> None:
+    """Sets each attribute of ``table`` (rows as in ``_READER_METADATA``) on ``holder`` from
+    ``reader``, in the table's order: a value of the wrong kind stops the copy there."""
+    for name, accepted, shown, kept_as in table:
+        value = getattr(reader, name)
+        _records.expect(value, accepted, shown)
+        setattr(holder, name, value if kept_as is None else kept_as(value))
+
+
 def _apply_po_reader_metadata(document: StreamingStructure, reader: NativePoReader) -> None:
     """Copies a PO reader's document metadata onto a streamed document (not format_version).
 
@@ -173,29 +196,8 @@ def _apply_po_reader_metadata(document: StreamingStructure, reader: NativePoRead
     value = reader.source_locale
     _records.expect(value, str, _STR)
     document.source_locale = value
-    value = reader.target_locale
-    _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-    document.target_locale = value
-    document.target_locales = _tuple_of_list(reader.target_locales)
-    value = reader.export_origin
-    _records.expect(value, str, _STR)
-    document.export_origin = value
-    value = reader.export_timestamp
-    _records.expect(value, str, _STR)
-    document.export_timestamp = value
-    value = reader.source_language
-    _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-    document.source_language = value
-    value = reader.target_language
-    _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-    document.target_language = value
-    document.target_languages = _tuple_of_list(reader.target_languages)
+    copy_read_metadata(document, reader, _READER_METADATA)
     _refill(document.extensions, reader.extensions)
-
-
-def _tuple_of_list(value: object) -> tuple[Any, ...]:
-    _records.expect(value, list, "list")
-    return tuple(value)  # type: ignore[arg-type]
 
 
 def _refill(extensions: dict[str, Any], entries: object) -> None:
@@ -646,23 +648,7 @@ class NativeInterchangeItems(_engine.PassThroughItems):
             _drain(reader)
             source_locale = reader.source_locale
             document.source_locale = source_locale if isinstance(source_locale, str) else ""
-            value = reader.target_locale
-            _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-            document.target_locale = value
-            document.target_locales = _tuple_of_list(reader.target_locales)
-            value = reader.export_origin
-            _records.expect(value, str, _STR)
-            document.export_origin = value
-            value = reader.export_timestamp
-            _records.expect(value, str, _STR)
-            document.export_timestamp = value
-            value = reader.source_language
-            _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-            document.source_language = value
-            value = reader.target_language
-            _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-            document.target_language = value
-            document.target_languages = _tuple_of_list(reader.target_languages)
+            copy_read_metadata(document, reader, _READER_METADATA)
             entries = reader.extensions
             _records.expect(entries, dict, "dict")
             if self._input_format == "xliff":

@@ -12,6 +12,7 @@ from collections.abc import Iterator
 from typing import Any, Protocol
 
 from pavix._formats._shared.public_home import public_home
+from pavix._reading.native_gateway import copy_read_metadata
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -141,10 +142,7 @@ class PavixExtractor:
         return reader
 
     def _sync_metadata(self, reader: NativePavixReader) -> None:
-        for name, accepted, shown, kept_as in _METADATA:
-            value = getattr(reader, name)
-            _records.expect(value, accepted, shown)
-            setattr(self, name, value if kept_as is None else kept_as(value))
+        copy_read_metadata(self, reader, _METADATA)
 
 
 # Named, printed and pickled under the public path they have always had.
