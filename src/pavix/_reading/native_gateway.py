@@ -437,7 +437,7 @@ def try_native_base_export(
     input_format = document.extensions.get("input_format")
     _records.expect(input_format, _OPTIONAL, _OPTIONAL_STR)
     if input_format == "po":
-        written = try_native_base_po_interchange_export(document, target_path, output_format)
+        written = base_po_interchange_export(document, target_path, output_format)
         if written is not None:
             return written
     export_base_interchange = _native().export_base_interchange
