@@ -19,7 +19,6 @@ __all__ = ["prepare_export_data", "prepare_export_document"]
 
 Structure = BaseStructure | StreamingStructure
 
-_expect = _records.expect
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 _DATA = "pavix.data.structure.Data"
 
@@ -32,7 +31,7 @@ def _has_tag_records(data: Data) -> bool:
     if data.tags is not None:
         return True
     for target in data.targets.values():
-        _expect(target, TargetData, "pavix.data.structure.TargetData")
+        _records.expect(target, TargetData, "pavix.data.structure.TargetData")
         if target.tags is not None:
             return True
     return False
@@ -40,13 +39,13 @@ def _has_tag_records(data: Data) -> bool:
 
 def prepare_export_data(data: Data, *, resolve_placeholders: bool) -> Data:
     """``data`` itself when it has no tag records, else its resolved or literalized copy."""
-    _expect(data, Data, _DATA)
-    _expect(resolve_placeholders, bool, "bool")
+    _records.expect(data, Data, _DATA)
+    _records.expect(resolve_placeholders, bool, "bool")
     if not _has_tag_records(data):
         return data
     operation = placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
     projected = operation(data)
-    _expect(projected, Data, _DATA)
+    _records.expect(projected, Data, _DATA)
     return projected
 
 
@@ -55,7 +54,7 @@ def _prepare_items(
 ) -> Iterator[tuple[str, Data]]:
     """The source's pairs with their units projected, lazily; the source iterator is closed
     when the sequence ends, fails or is closed."""
-    _expect(resolve_placeholders, bool, "bool")
+    _records.expect(resolve_placeholders, bool, "bool")
     return _native.ProjectedItems(source_items, resolve_placeholders)
 
 
@@ -63,8 +62,8 @@ def prepare_export_document(
     document: Structure, *, resolve_placeholders: bool
 ) -> StreamingStructure:
     """A new streamed document over the projected units; nothing is read until drawn."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
+    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _records.expect(resolve_placeholders, bool, "bool")
     return prepare_document_checked_by_caller(document, resolve_placeholders)
 
 

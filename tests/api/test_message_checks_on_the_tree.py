@@ -32,10 +32,10 @@ _CASES = [
     (
         "scripts/literal_python_messages.py",
         "src/pavix/_reading/options.py",
-        "def _expect_path(filepath: str) -> None:\n",
-        "def _expect_path(filepath: str) -> None:\n"
-        "    if filepath is None:\n"
-        '        raise TypeError("filepath must be a str")\n',
+        "    def __init__(self, desc: str, progress: bool) -> None:\n",
+        "    def __init__(self, desc: str, progress: bool) -> None:\n"
+        "        if desc is None:\n"
+        '            raise TypeError("desc must be a str")\n',
     ),
 ]
 

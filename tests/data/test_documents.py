@@ -101,7 +101,7 @@ def test_to_dict_rejects_bad_arguments_before_reading(projection, kwargs, error,
     assert next(untouched)[0] == "a"
 
 
-def test_split_targets_forwards_and_checks(fake_module):
+def test_split_targets_forwards(fake_module):
     calls = []
 
     def split_targets(document, target_locales, *, include_missing):
@@ -120,7 +120,20 @@ def test_split_targets_forwards_and_checks(fake_module):
     streaming = StreamingStructure("en", None, iter(()))
     assert isinstance(streaming.split_targets(), StreamingTargetSplit)
     assert calls == [(document, ("fr",), False), (streaming, (), True)]
-    with pytest.raises(TypeError, match="tuple object expected; got list"):
-        document.split_targets(["fr"])
-    with pytest.raises(TypeError, match="bool object expected; got int"):
-        streaming.split_targets((), include_missing=1)
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+@pytest.mark.parametrize(
+    ("arguments", "message"),
+    [
+        ({"target_locales": ["fr"]}, "tuple object expected; got list"),
+        ({"include_missing": 1}, "bool object expected; got int"),
+        ({"target_locales": ("fr", 1)}, "str object expected; got int"),
+    ],
+)
+def test_split_targets_refuses_wrong_kinds_at_the_call(streamed, arguments, message):
+    untouched = iter([("a", Data("A"))])
+    document = StreamingStructure("en", None, untouched) if streamed else two_units()
+    with pytest.raises(TypeError, match=f"^{message}$"):
+        document.split_targets(**arguments)
+    assert next(untouched)[0] == "a"

@@ -124,6 +124,9 @@ def test_has_targets(data, expected):
         (targets.selected_target, (unit(), 1)),
         (targets.target_text, ("not a unit", None)),
         (targets.get_target, (unit(), None)),
+        # A unit of the document that is no unit, met as the split copies it onto the locale.
+        (targets.split_targets, (BaseStructure("en", None, {"a": unit(), "b": "B"}), ("de",))),
+        (targets.select_target, (BaseStructure("en", None, {"b": "B"}), "de")),
     ],
 )
 def test_wrong_kinds_are_type_errors(call, arguments):

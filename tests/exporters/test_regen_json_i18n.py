@@ -472,6 +472,26 @@ def test_bad_unit_fails_and_closes_the_stream_once(tmp_path, item, error, messag
     assert not output.exists()
 
 
+@pytest.mark.parametrize(
+    "rewrite",
+    [
+        json_i18n_regen.regenerate_json_i18n,
+        lambda *arguments: asyncio.run(json_i18n_regen.regenerate_json_i18n_async(*arguments)),
+    ],
+)
+def test_a_document_of_another_kind_is_refused_before_the_original_is_read(tmp_path, rewrite):
+    output = tmp_path / "out.json"
+    units = {"a": Data("x", target="X")}
+    expected = (
+        "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure] "
+        "object expected; got dict"
+    )
+    with pytest.raises(TypeError) as raised:
+        rewrite(units, tmp_path / "missing.json", output)
+    assert str(raised.value) == expected
+    assert not output.exists()
+
+
 def test_regenerating_into_the_original_with_an_empty_target_locale(tmp_path):
     original = tmp_path / "en.json"
     original.write_text('{"a": "x", "b": "y"}', encoding="utf-8")

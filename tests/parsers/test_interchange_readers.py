@@ -288,7 +288,7 @@ def test_po_reader_metadata_from_a_real_reader(tmp_path):
 )
 def test_po_reader_metadata_of_the_wrong_kind_keeps_earlier_fields(field, value, expected):
     document = streaming_document()
-    with pytest.raises(TypeError, match=expected):
+    with pytest.raises(TypeError, match=f"^{expected}"):
         interchange._apply_po_reader_metadata(document, MetadataReader(**{field: value}))
     if field != "source_locale":
         assert document.source_locale == "en"

@@ -100,14 +100,6 @@ def _native() -> ModuleType:
     return native
 
 
-def _expect_str(value: object) -> None:
-    _records.expect(value, str, _STR)
-
-
-def _expect_optional_str(value: object) -> None:
-    _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
-
-
 # ---------------------------------------------------------------------------------------
 # Reader access
 
@@ -120,11 +112,11 @@ def open_native_reader(
     mode: str = "full",
 ) -> NativeReader:
     """A new native reader of a TMX or XLIFF file ("tmx" or "xliff"), header read."""
-    _expect_str(path)
-    _expect_str(format_name)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_str(mode)
+    _records.expect(path, str, _STR)
+    _records.expect(format_name, str, _STR)
+    _records.expect(source_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(target_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(mode, str, _STR)
     return reader_checked_by_caller(path, format_name, source_language, target_language, mode)
 
 
@@ -146,10 +138,10 @@ def open_native_po_reader(
     mode: str = "auto",
 ) -> NativePoReader:
     """A new native reader of a PO catalogue, header entry read."""
-    _expect_str(path)
-    _expect_optional_str(source_locale)
-    _expect_optional_str(target_locale)
-    _expect_str(mode)
+    _records.expect(path, str, _STR)
+    _records.expect(source_locale, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(target_locale, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(mode, str, _STR)
     return po_reader_checked_by_caller(path, source_locale, target_locale, mode)
 
 
@@ -173,37 +165,39 @@ def iter_native_records(
     return _engine.reader_records(reader, batch_size)
 
 
+# The document metadata a native reader holds once read to its end, copied onto a streamed
+# document: the attribute, the types it must have and their name in a refusal, and what the
+# document keeps of it (None: the value itself).
+_READER_METADATA = (
+    ("target_locale", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_locales", list, "list", tuple),
+    ("export_origin", str, _STR, None),
+    ("export_timestamp", str, _STR, None),
+    ("source_language", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_language", _OPTIONAL, _OPTIONAL_STR, None),
+    ("target_languages", list, "list", tuple),
+)
+
+
+def copy_read_metadata(holder: object, reader: object, table: tuple) -> None:
+    """Sets each attribute of ``table`` (rows as in ``_READER_METADATA``) on ``holder`` from
+    ``reader``, in the table's order: a value of the wrong kind stops the copy there."""
+    for name, accepted, shown, kept_as in table:
+        value = getattr(reader, name)
+        _records.expect(value, accepted, shown)
+        setattr(holder, name, value if kept_as is None else kept_as(value))
+
+
 def _apply_po_reader_metadata(document: StreamingStructure, reader: NativePoReader) -> None:
     """Copies a PO reader's document metadata onto a streamed document (not format_version).
 
     The document keeps its own extensions dict, emptied and refilled in place.
     """
     value = reader.source_locale
-    _expect_str(value)
+    _records.expect(value, str, _STR)
     document.source_locale = value
-    value = reader.target_locale
-    _expect_optional_str(value)
-    document.target_locale = value
-    document.target_locales = _tuple_of_list(reader.target_locales)
-    value = reader.export_origin
-    _expect_str(value)
-    document.export_origin = value
-    value = reader.export_timestamp
-    _expect_str(value)
-    document.export_timestamp = value
-    value = reader.source_language
-    _expect_optional_str(value)
-    document.source_language = value
-    value = reader.target_language
-    _expect_optional_str(value)
-    document.target_language = value
-    document.target_languages = _tuple_of_list(reader.target_languages)
+    copy_read_metadata(document, reader, _READER_METADATA)
     _refill(document.extensions, reader.extensions)
-
-
-def _tuple_of_list(value: object) -> tuple[Any, ...]:
-    _records.expect(value, list, "list")
-    return tuple(value)  # type: ignore[arg-type]
 
 
 def _refill(extensions: dict[str, Any], entries: object) -> None:
@@ -216,7 +210,7 @@ def _refill(extensions: dict[str, Any], entries: object) -> None:
 def native_backend_version() -> str:
     """The version of the native backend."""
     version = _native().backend_version()
-    _expect_str(version)
+    _records.expect(version, str, _STR)
     return version
 
 
@@ -234,7 +228,9 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
     """
     target = os.fspath(target_path)
     if type(target) is not str:
-        _expect_str(target)  # a path-like of bytes; a text is the path as the caller checked it
+        _records.expect(
+            target, str, _STR
+        )  # a path-like of bytes; a text is the path as the caller checked it
     return _write_natively_checked_by_caller(target, write)
 
 
@@ -280,11 +276,11 @@ def try_native_materialize(
     rendering failure of an earlier unit comes first on the caller's road).
     ``bar`` (an object with ``update(n)``, with ``projection`` only) is advanced by the
     units of each batch built; a declined file may have advanced it already."""
-    _expect_str(input_format)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_optional_str(domain)
-    _expect_str(mode)
+    _records.expect(input_format, str, _STR)
+    _records.expect(source_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(target_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(domain, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(mode, str, _STR)
     return materialize_checked_by_caller(
         source_path, input_format, source_language, target_language, domain, mode, projection, bar
     )
@@ -324,9 +320,9 @@ def try_native_po_materialize(
 ) -> BaseStructure:
     """The whole PO catalogue as a document; never None. With ``projection`` (projection
     options), the placeholders of every unit are projected as it is read."""
-    _expect_str(source_locale)
-    _expect_optional_str(target_locale)
-    _expect_str(mode)
+    _records.expect(source_locale, str, _STR)
+    _records.expect(target_locale, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(mode, str, _STR)
     native = _native()
     arguments = (os.fspath(source_path), source_locale or None, target_locale, mode)
     if projection is None:
@@ -350,11 +346,11 @@ def convert_native_path(
 ) -> int | None:
     """Converts one file into another natively: the units written, or None (target untouched)
     when the converter declines, as it always does for PO into PO."""
-    _expect_str(input_format)
-    _expect_str(output_format)
-    _expect_optional_str(source_language)
-    _expect_optional_str(target_language)
-    _expect_str(mode)
+    _records.expect(input_format, str, _STR)
+    _records.expect(output_format, str, _STR)
+    _records.expect(source_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(target_language, _OPTIONAL, _OPTIONAL_STR)
+    _records.expect(mode, str, _STR)
     _records.expect(copy_if_same, bool, "bool")
     return _convert_natively(
         os.fspath(source_path),
@@ -434,14 +430,14 @@ def try_native_base_export(
     Grouping by resource is left to the ordinary writers.
     """
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
-    _expect_str(output_format)
+    _records.expect(output_format, str, _STR)
     _records.expect(group_by_resource, bool, "bool")
     if group_by_resource:
         return None
     input_format = document.extensions.get("input_format")
-    _expect_optional_str(input_format)
+    _records.expect(input_format, _OPTIONAL, _OPTIONAL_STR)
     if input_format == "po":
-        written = try_native_base_po_interchange_export(document, target_path, output_format)
+        written = base_po_interchange_export(document, target_path, output_format)
         if written is not None:
             return written
     export_base_interchange = _native().export_base_interchange
@@ -460,7 +456,7 @@ def try_native_base_po_interchange_export(
     """Writes a document read from PO as TMX or XLIFF with its PO fields kept; ``projection``
     true resolves and false literalises the placeholders of each unit on the way."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
-    _expect_str(output_format)
+    _records.expect(output_format, str, _STR)
     return base_po_interchange_export(document, target_path, output_format, projection)
 
 
@@ -490,7 +486,7 @@ def try_native_base_po_export(
 ) -> int | None:
     """Writes a document as a PO catalogue natively."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
-    _expect_str(mode)
+    _records.expect(mode, str, _STR)
     export_base_po = _native().export_base_po
     return _write_natively(target_path, lambda temporary: export_base_po(document, temporary, mode))
 
@@ -553,11 +549,11 @@ class NativeInterchangeItems(_engine.PassThroughItems):
         snapshot: NativeDocumentSnapshot,
         close_source: Callable[[], object],
     ) -> None:
-        _expect_str(source_path)
-        _expect_str(input_format)
-        _expect_optional_str(source_language)
-        _expect_optional_str(target_language)
-        _expect_str(mode)
+        _records.expect(source_path, str, _STR)
+        _records.expect(input_format, str, _STR)
+        _records.expect(source_language, _OPTIONAL, _OPTIONAL_STR)
+        _records.expect(target_language, _OPTIONAL, _OPTIONAL_STR)
+        _records.expect(mode, str, _STR)
         _records.expect(copy_if_same, bool, "bool")
         _records.expect(snapshot, NativeDocumentSnapshot, _SNAPSHOT)
         super().__init__(items, close_source)
@@ -652,28 +648,12 @@ class NativeInterchangeItems(_engine.PassThroughItems):
             _drain(reader)
             source_locale = reader.source_locale
             document.source_locale = source_locale if isinstance(source_locale, str) else ""
-            value = reader.target_locale
-            _expect_optional_str(value)
-            document.target_locale = value
-            document.target_locales = _tuple_of_list(reader.target_locales)
-            value = reader.export_origin
-            _expect_str(value)
-            document.export_origin = value
-            value = reader.export_timestamp
-            _expect_str(value)
-            document.export_timestamp = value
-            value = reader.source_language
-            _expect_optional_str(value)
-            document.source_language = value
-            value = reader.target_language
-            _expect_optional_str(value)
-            document.target_language = value
-            document.target_languages = _tuple_of_list(reader.target_languages)
+            copy_read_metadata(document, reader, _READER_METADATA)
             entries = reader.extensions
             _records.expect(entries, dict, "dict")
             if self._input_format == "xliff":
                 version = reader.version
-                _expect_str(version)
+                _records.expect(version, str, _STR)
                 entries["xliff_version"] = version
             _refill(document.extensions, entries)
         finally:

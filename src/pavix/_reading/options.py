@@ -6,7 +6,6 @@ from __future__ import annotations
 import time
 
 from pavix._reading.projection import TmxBatch as TmxBatch
-from pavix.pavixcore import records as _records
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -99,12 +98,3 @@ class _ShownProgress:
     def __exit__(self, *_exception: object) -> None:
         if self._bar is not None:
             self._bar.close()
-
-
-def _expect_path(filepath: str) -> None:
-    _records.expect(filepath, str, "str")
-
-
-def _expect_locales(source_locale: str, target_locale: str | None = None) -> None:
-    _records.expect(source_locale, str, "str")
-    _records.expect(target_locale, (str, type(None)), "str or None")

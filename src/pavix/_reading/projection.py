@@ -44,26 +44,6 @@ DEFAULT_PROJECTION = ProjectionOptions(
 )
 
 
-def _check_projection_options(
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
-) -> None:
-    """The checks of ``_projection_options`` alone, for an entry that hands the keywords on
-    to the function that makes the record.
-
-    The switches must be booleans, ``tag_syntax`` and ``unsupported_tags`` members of their
-    enumerations (a text such as "html" is refused); a TypeError names what was expected.
-    ``placeholder_syntaxes`` is the placeholder engine's to judge, at the first unit.
-    """
-    _engine.check_extraction_options(
-        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
-    )
-
-
 def _projection_options(
     include_tags: bool,
     tag_syntax: TagSyntax,
@@ -72,14 +52,14 @@ def _projection_options(
     inline_placeholders: bool,
     placeholder_syntaxes: PlaceholderSyntaxes,
 ) -> ProjectionOptions:
-    """The caller's projection keywords, checked before anything is read, as one record."""
-    _check_projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+    """The caller's projection keywords, checked before anything is read, as one record.
+
+    The switches must be booleans, ``tag_syntax`` and ``unsupported_tags`` members of their
+    enumerations (a text such as "html" is refused); a TypeError names what was expected.
+    ``placeholder_syntaxes`` is the placeholder engine's to judge, at the first unit.
+    """
+    _engine.check_extraction_options(
+        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
     )
     return ProjectionOptions(
         include_tags=include_tags,

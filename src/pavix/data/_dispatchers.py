@@ -13,7 +13,6 @@ from pavix import _operations
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.pavixcore import records as _records
 
-_expect = _records.expect
 _DOCUMENT_TYPES = (
     "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 )
@@ -44,7 +43,7 @@ def _bind(proxy_cls, obj, document):
         raise make_error(ErrorCode.final_cannot_subclassed, proxy_cls.__name__)
     base, streaming = _document_classes()
     if type(document) is not base and type(document) is not streaming:
-        _expect(document, (), _DOCUMENT_TYPES)
+        _records.expect(document, (), _DOCUMENT_TYPES)
     obj._document = document
 
 

@@ -8,19 +8,7 @@ from pavix.data._dispatchers import ExportProxy, RegenProxy
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 from pavix.pavixcore import records as _records
 
-_expect = _records.expect
 _STRING_MODE = "union[pavix.data.interchange_types.StringMode, str]"
-
-
-def _check_row_arguments(source_language, target_language, domain, strings):
-    for value in (source_language, target_language, domain):
-        _expect(value, str, "str")
-    _expect(strings, (StringMode, str), _STRING_MODE)
-
-
-def _check_split_arguments(target_locales, include_missing):
-    _expect(target_locales, tuple, "tuple")
-    _expect(include_missing, bool, "bool")
 
 
 def _streaming_view(document, items):
@@ -42,6 +30,10 @@ def _streaming_view(document, items):
 
 
 def _rows(document, source_language, target_language, domain, fields, strings):
+    """The rows of ``to_dict``, its arguments checked before anything is read."""
+    for value in (source_language, target_language, domain):
+        _records.expect(value, str, "str")
+    _records.expect(strings, (StringMode, str), _STRING_MODE)
     from pavix.data.dict_projection import (
         iter_structure_rows,
         normalize_fields,
@@ -70,7 +62,6 @@ def base_to_dict(
     strings=StringMode.SANITIZED,
 ):
     """Projects the document into a list of flat rows; the document is left as it is."""
-    _check_row_arguments(source_language, target_language, domain, strings)
     view = _streaming_view(self, self.data.items())
     return list(_rows(view, source_language, target_language, domain, fields, strings))
 
@@ -85,13 +76,11 @@ def streaming_to_dict(
     strings=StringMode.SANITIZED,
 ):
     """A lazy iterator over the rows; consumes and finally closes the document's items."""
-    _check_row_arguments(source_language, target_language, domain, strings)
     return _rows(self, source_language, target_language, domain, fields, strings)
 
 
 def base_split_targets(self, target_locales=(), *, include_missing=True):
     """One single-target document per locale."""
-    _check_split_arguments(target_locales, include_missing)
     from pavix.data.targets import split_targets
 
     return split_targets(self, target_locales, include_missing=include_missing)
@@ -99,7 +88,6 @@ def base_split_targets(self, target_locales=(), *, include_missing=True):
 
 def streaming_split_targets(self, target_locales=(), *, include_missing=True):
     """A scoped split that spools the units when entered."""
-    _check_split_arguments(target_locales, include_missing)
     from pavix.data.targets import StreamingTargetSplit
 
     return StreamingTargetSplit(self, target_locales, include_missing=include_missing)

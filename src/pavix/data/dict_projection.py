@@ -23,8 +23,6 @@ __all__ = [
     "normalize_string_mode",
 ]
 
-_expect = _records.expect
-
 
 # ---------------------------------------------------------------------------------------
 # Arguments
@@ -78,7 +76,7 @@ def _extension_text(extensions: dict, key: str) -> str | None:
     value = extensions.get(key)
     if value is None:
         return None
-    _expect(value, str, "str")
+    _records.expect(value, str, "str")
     return value
 
 
@@ -177,7 +175,7 @@ def iter_structure_rows(
     strings: StringMode,
 ) -> Iterator[TranslationRow]:
     """The rows of a streamed document, lazily; its unit iterator is closed at the end."""
-    _expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
+    _records.expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
     return _structure_rows(document, source_language, target_language, domain, fields, strings)
 
 

@@ -54,7 +54,6 @@ _MAX_SPLIT_TARGET_LOCALES = 256
 _MAX_DIRECT_SPLIT_TARGET_LOCALES = 32
 _READ_BATCH = 256
 
-_expect = _records.expect
 _OPTIONAL_LOCALE = "str or None"
 _DATA = "pavix.data.structure.Data"
 
@@ -70,20 +69,16 @@ _WHITE_SPACE = (
 # Target selection
 
 
-def _expect_data(data: object) -> None:
-    _expect(data, Data, _DATA)
-
-
 def has_targets(data: Data) -> bool:
     """True when the unit has a per-locale target or a legacy target (even an empty one)."""
-    _expect_data(data)
+    _records.expect(data, Data, _DATA)
     return bool(data.targets) or data.target is not None
 
 
 def get_target(data: Data, locale: str) -> TargetData | None:
     """The entry of ``targets`` under exactly ``locale``; the legacy target is never read."""
-    _expect_data(data)
-    _expect(locale, str, "str")
+    _records.expect(data, Data, _DATA)
+    _records.expect(locale, str, "str")
     return data.targets.get(locale)
 
 
@@ -126,12 +121,12 @@ def target_status(data: Data, locale: str | None) -> TranslationStatus:
 def _selected(
     data: Data, locale: str | None, unit_id: str, document_locale: str | None | EllipsisType
 ) -> tuple[TargetData | None, str | None]:
-    _expect_data(data)
-    _expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
-    _expect(unit_id, str, "str")
+    _records.expect(data, Data, _DATA)
+    _records.expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
+    _records.expect(unit_id, str, "str")
     if document_locale is ...:  # the document of the locale written
         document_locale = locale
-    _expect(document_locale, (str, type(None)), _OPTIONAL_LOCALE)
+    _records.expect(document_locale, (str, type(None)), _OPTIONAL_LOCALE)
     return _target_clone.selected_translation(data, locale, document_locale, unit_id)
 
 
@@ -238,7 +233,7 @@ def _clone_parts(values: list[TextPart | CodePart]) -> list[TextPart | CodePart]
         if type(part) is TextPart:
             parts.append(TextPart(part.value))
         else:
-            _expect(part, CodePart, "union[pavix.data.tag_types.TextPart, CodePart]")
+            _records.expect(part, CodePart, "union[pavix.data.tag_types.TextPart, CodePart]")
             parts.append(CodePart(part.ref))
     return parts
 
@@ -308,9 +303,7 @@ def _clone_for_target(unit: Data, selected: TargetData | None, *, keep_legacy: b
     A copy left with no target at all is NEW: the unit's own status describes the legacy
     target it no longer carries.
     """
-    _expect_data(unit)
-    _expect(selected, (TargetData, type(None)), "pavix.data.structure.TargetData or None")
-    _expect(keep_legacy, bool, "bool")
+    _records.expect(selected, (TargetData, type(None)), "pavix.data.structure.TargetData or None")
     copy = _target_clone.clone_for_target(unit, selected, keep_legacy)
     if copy is NotImplemented:
         return _clone_objects_for_target(unit, selected, keep_legacy=keep_legacy)
@@ -357,7 +350,6 @@ def _project_unit(
     unit_id: str, unit: Data, locale: str, document_locale: str | None, include_missing: bool
 ) -> Data | None:
     """The unit's copy for ``locale``, or None when it is left out of that locale."""
-    _expect_data(unit)
     selected, text = _selected(unit, locale, unit_id, document_locale)
     keep_legacy = selected is None and text is not None
     if selected is None and not keep_legacy and not include_missing:
@@ -374,9 +366,9 @@ def _base_language(locale: str) -> str:
 
 
 def _validate_requested_locales(locales: tuple[str, ...]) -> None:
-    _expect(locales, tuple, "tuple")
+    _records.expect(locales, tuple, "tuple")
     for locale in locales:
-        _expect(locale, str, "str")
+        _records.expect(locale, str, "str")
         if not locale.strip(_WHITE_SPACE):
             raise make_error(ErrorCode.target_locales_cannot_contain_empty_value)
 
@@ -397,8 +389,8 @@ def _document_target_locales(document: BaseStructure) -> tuple[str, ...]:
 
 
 def _select_target(document: BaseStructure, locale: str, *, include_missing: bool) -> BaseStructure:
-    _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
-    _expect(locale, str, "str")
+    _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+    _records.expect(locale, str, "str")
     document_locale = document.target_locale
     data = _target_clone.select_units(document.data, locale, document_locale, include_missing)
     if data is NotImplemented:
@@ -432,8 +424,8 @@ def split_targets(
     document: BaseStructure, target_locales: tuple[str, ...] = (), *, include_missing: bool = True
 ) -> dict[str, BaseStructure]:
     """One single-target document per locale: the requested ones, else the document's."""
-    _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
-    _expect(include_missing, bool, "bool")
+    _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+    _records.expect(include_missing, bool, "bool")
     _validate_requested_locales(target_locales)
     locales = _unique_locales(target_locales or _document_target_locales(document))
     _validate_locale_count(locales)
@@ -546,9 +538,9 @@ def _discovering_items(
             _extend_unique(locales, item[1].targets)
             _validate_locale_count(locales)
             if type(item) is not tuple or len(item) != 2:
-                _expect(item, (), "tuple[str, pavix.data.structure.Data]")
-            _expect(item[0], str, "str")
-            _expect(item[1], Data, "pavix.data.structure.Data")
+                _records.expect(item, (), "tuple[str, pavix.data.structure.Data]")
+            _records.expect(item[0], str, "str")
+            _records.expect(item[1], Data, "pavix.data.structure.Data")
             yield item
     finally:
         _close_iterator(iterator)
@@ -649,8 +641,8 @@ class StreamingTargetSplit:
         include_missing: bool = True,
         _cancellation: object = None,
     ) -> None:
-        _expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
-        _expect(include_missing, bool, "bool")
+        _records.expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
+        _records.expect(include_missing, bool, "bool")
         _validate_requested_locales(target_locales)
         self._document = document
         self._requested_locales = _unique_locales(target_locales)

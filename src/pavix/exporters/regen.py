@@ -20,7 +20,6 @@ from pavix._coroutines.coroutine_function import coroutine_function as _coroutin
 # Re-exported: the pieces every regeneration body shares, under the path they had.
 from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS
 from pavix._formats._shared.regeneration import TextWriter as TextWriter
-from pavix._formats._shared.regeneration import _expect_document as _expect_document
 from pavix._formats._shared.regeneration import _refuse_unplaced as _refuse_unplaced
 from pavix._formats._shared.regeneration import _replacement_for_unit as _replacement_for_unit
 from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch

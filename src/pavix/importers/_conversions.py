@@ -315,9 +315,8 @@ def _write_sheet_xliff(document: Any, target_path: str) -> None:
     if documents is None:
         _write_xliff_document(document, target_path)
         return
-    from pavix._formats.xliff.writer import _export_targets, _refuse_documents
+    from pavix._formats.xliff.writer import _export_targets
 
-    _refuse_documents(documents=documents)
     _export_targets(
         documents=documents,
         filepath=target_path,

@@ -133,20 +133,16 @@ def _unplaced_refusal(label: str, original: Any) -> Callable[[str], BaseExceptio
     return lambda unit_id: _unplaced_error(label, original, unit_id)
 
 
-def _expect_document(document: Any) -> None:
-    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-
-
 def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     if unit is None:
         return None
     return target_text(unit, locale)
 
 
-def _checked(arguments: dict[str, Any]) -> dict[str, Any]:
+def _body_arguments(arguments: dict[str, Any]) -> dict[str, Any]:
     """An entry's ``arguments`` as its body takes them: the document checked first, so that a
     wrong one is named before any option, and the original as the text of its path."""
-    _expect_document(arguments["document"])
+    _records.expect(arguments["document"], (BaseStructure, StreamingStructure), _DOCUMENTS)
     return {**arguments, "original_filepath": os.fspath(arguments["original_filepath"])}
 
 
@@ -178,14 +174,14 @@ def _regenerate(body: Callable[..., None], entry: str, /, **arguments: Any) -> N
     """Runs ``body`` with the ``arguments`` of the entry named ``entry``, without
     cancellation."""
     _refuse_output_over_original(entry, arguments)
-    body(**_checked(arguments), cancellation=None)
+    body(**_body_arguments(arguments), cancellation=None)
 
 
 async def _regenerate_async(body: Callable[..., None], entry: str, /, **arguments: Any) -> None:
     """Runs ``body`` with the ``arguments`` of the entry named ``entry`` on a worker thread;
     cancelling the caller stops it cleanly."""
     _refuse_output_over_original(entry, arguments)
-    await regenerate_on_worker(body, **_checked(arguments))
+    await regenerate_on_worker(body, **_body_arguments(arguments))
 
 
 async def regenerate_on_worker(body: Callable[..., None], **arguments: Any) -> None:

@@ -20,7 +20,6 @@ from pavix._formats._shared.tabular import (
     resolved_layout,
 )
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
-from pavix._reading.options import _expect_locales, _expect_path
 from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
@@ -63,8 +62,9 @@ class SheetExtractor(ProjectingExtractor):
         target_locale: str | None = None,
         options: TabularImportOptions | None = None,
     ) -> None:
-        _expect_path(filepath)
-        _expect_locales(source_locale, target_locale)
+        _records.expect(filepath, str, "str")
+        _records.expect(source_locale, str, "str")
+        _records.expect(target_locale, (str, type(None)), "str or None")
         _records.expect(options, (TabularImportOptions, type(None)), "TabularImportOptions or None")
         self._settle(filepath, source_locale, target_locale, options)
 

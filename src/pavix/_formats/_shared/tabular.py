@@ -143,15 +143,6 @@ def _quoted(value: str) -> str:
     return repr(value)
 
 
-def _expect(value: object, kind: type | tuple[type, ...], name: str) -> None:
-    _records.expect(value, kind, name)
-
-
-def _expect_bool(value: object) -> None:
-    # An integer is no switch: only True or False (bool cannot be subclassed).
-    _records.expect(value, bool, "bool")
-
-
 # ---- import options and column selectors ------------------------------------------------
 
 
@@ -168,7 +159,7 @@ def _looks_like_column_reference(value: str) -> bool:
 
 def column_reference_to_index(value: str) -> int:
     """The 0-based column of spreadsheet letters: A is 0, AB 27, XFD 16383."""
-    _expect(value, str, "str")
+    _records.expect(value, str, "str")
     text = value.strip().upper()
     if not _looks_like_column_reference(text):
         raise make_error(ErrorCode.column_reference_must_use_spreadsheet_letters, _quoted(value))
@@ -180,7 +171,7 @@ def column_reference_to_index(value: str) -> int:
 
 def selector_from_user(value: str, *, allow_absent: bool = True) -> ColumnSelector:
     """The column choice a caller's text names: auto, absent words, letters or a header."""
-    _expect(value, str, "str")
+    _records.expect(value, str, "str")
     return _selector(value, allow_absent=allow_absent)
 
 
@@ -203,8 +194,8 @@ def _target_selectors_from_user(
     if target_columns:
         result: dict[str, ColumnSelector] = {}
         for key, value in target_columns.items():
-            _expect(key, str, "str")
-            _expect(value, str, "str")
+            _records.expect(key, str, "str")
+            _records.expect(value, str, "str")
             if _looks_like_column_reference(key):
                 result[value] = _selector(key, allow_absent=False)
             else:
@@ -328,7 +319,7 @@ def _filename_locale_pair(source: str, target: str) -> tuple[str, str | None]:
 
 def infer_locales_from_filename(filepath: str) -> tuple[str, str | None]:
     """The (source, target) locales a file named after its pair gives (en-de.csv)."""
-    _expect(filepath, str, "str")
+    _records.expect(filepath, str, "str")
     return inferred_locales(filepath)
 
 
@@ -545,10 +536,10 @@ def resolve_tabular_layout(
     format_label: str,
 ) -> ResolvedTabularLayout:
     """The columns of a sheet from its first row and the caller's choices."""
-    _expect(options, TabularImportOptions, "TabularImportOptions")
-    _expect(source_locale, str, "str")
-    _expect(target_locale, (str, type(None)), "str or None")
-    _expect(format_label, str, "str")
+    _records.expect(options, TabularImportOptions, "TabularImportOptions")
+    _records.expect(source_locale, str, "str")
+    _records.expect(target_locale, (str, type(None)), "str or None")
+    _records.expect(format_label, str, "str")
     if type(row_width) is not int:
         raise make_error(ErrorCode.expected_int_got, type(row_width).__name__)
     return resolved_layout(
@@ -567,7 +558,7 @@ def resolved_layout(
     """``resolve_tabular_layout`` of a caller's choices checked already (the header cells,
     read from the sheet, are checked here)."""
     for cell in raw_header_cells:
-        _expect(cell, str, "str")
+        _records.expect(cell, str, "str")
     header_cells = _normalize_header_cells(raw_header_cells)
     metadata = _metadata_columns(header_cells)
     languages = _language_columns(header_cells, metadata, options)
@@ -649,7 +640,7 @@ def _parse_status_cached(value: str) -> TranslationStatus:
 
 def parse_status(value: str) -> TranslationStatus:
     """The status a status cell names; ``unknown`` for anything but the seven words."""
-    _expect(value, str, "str")
+    _records.expect(value, str, "str")
     if not value:
         return TranslationStatus.UNKNOWN
     return _parse_status_cached(value)
@@ -676,11 +667,12 @@ def build_export_options(
     column_order: Iterable[str] = (),
 ) -> TabularExportOptions:
     """The export options of a CSV or XLSX writer from its keywords."""
-    _expect(header_style, str, "str")
+    _records.expect(header_style, str, "str")
+    # An integer is no switch: only True or False (bool cannot be subclassed).
     for switch in (write_header, include_id, include_status, include_comment, include_target):
-        _expect_bool(switch)
-    _expect(source_column_name, str, "str")
-    _expect(target_column_name, str, "str")
+        _records.expect(switch, bool, "bool")
+    _records.expect(source_column_name, str, "str")
+    _records.expect(target_column_name, str, "str")
     return export_options(
         header_style=header_style,
         write_header=write_header,
@@ -826,7 +818,7 @@ def _export_columns(
         parts[reserved] = (reserved, "")
     columns = []
     for name in fieldnames:
-        _expect(name, str, "str")
+        _records.expect(name, str, "str")
         columns.append(parts.get(name, ("", "")))
     return columns
 

@@ -12,6 +12,7 @@ from collections.abc import Iterator
 from typing import Any, Protocol
 
 from pavix._formats._shared.public_home import public_home
+from pavix._reading.native_gateway import copy_read_metadata
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -27,10 +28,22 @@ _ASYNC_BATCH_SIZE = 256
 
 ExtractItem = tuple[str, Data]
 
-_STR = (str, "str")
-_OPTIONAL_STR = ((str, type(None)), "str or None")
-_LIST = (list, "list")
-_DICT = (dict, "dict")
+_OPTIONAL_STR = (str, type(None))
+# The document metadata the native reader holds once its header is read: the attribute, the
+# types it must have and their name in a refusal, and what the extractor keeps of it (None:
+# the value itself).
+_METADATA = (
+    ("source_locale", str, "str", None),
+    ("target_locale", _OPTIONAL_STR, "str or None", None),
+    ("target_locales", list, "list", tuple),
+    ("format_version", str, "str", None),
+    ("export_origin", str, "str", None),
+    ("export_timestamp", str, "str", None),
+    ("source_language", _OPTIONAL_STR, "str or None", None),
+    ("target_language", _OPTIONAL_STR, "str or None", None),
+    ("target_languages", list, "list", tuple),
+    ("extensions", dict, "dict", dict),
+)
 
 
 class NativePavixReader(Protocol):
@@ -129,22 +142,7 @@ class PavixExtractor:
         return reader
 
     def _sync_metadata(self, reader: NativePavixReader) -> None:
-        self.source_locale = _checked(reader.source_locale, _STR)
-        self.target_locale = _checked(reader.target_locale, _OPTIONAL_STR)
-        self.target_locales = tuple(_checked(reader.target_locales, _LIST))
-        self.format_version = _checked(reader.format_version, _STR)
-        self.export_origin = _checked(reader.export_origin, _STR)
-        self.export_timestamp = _checked(reader.export_timestamp, _STR)
-        self.source_language = _checked(reader.source_language, _OPTIONAL_STR)
-        self.target_language = _checked(reader.target_language, _OPTIONAL_STR)
-        self.target_languages = tuple(_checked(reader.target_languages, _LIST))
-        self.extensions = dict(_checked(reader.extensions, _DICT))
-
-
-def _checked(value, kind):
-    accepted, shown = kind
-    _records.expect(value, accepted, shown)
-    return value
+        copy_read_metadata(self, reader, _METADATA)
 
 
 # Named, printed and pickled under the public path they have always had.

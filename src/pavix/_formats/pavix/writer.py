@@ -25,9 +25,6 @@ __all__ = ["export_pavix", "export_pavix_async"]
 
 Structure = BaseStructure | StreamingStructure
 
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-
 
 class _AsyncExportCancelled(Exception):
     """Ends a cancelled run inside ``_export_pavix``; never leaves it."""
@@ -37,7 +34,7 @@ def _cancel_requested(cancellation: Any) -> bool:
     if cancellation is None:
         return False
     flag = cancellation.is_set()
-    _expect(flag, bool, "bool")
+    _records.expect(flag, bool, "bool")
     return flag
 
 
@@ -59,7 +56,6 @@ def _iter_items(document: Structure) -> Any:
 def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None:
     """Writes the document's units unchanged; a cancelled run ends without an error and with
     nothing written (callers report the cancellation through the shared helper)."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
@@ -72,17 +68,16 @@ def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None
 def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> None:
     """``_export_pavix`` into `output`: a path, or the descriptor of a spool file the caller
     keeps (the units go straight into it)."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     iterator = iter(_iter_items(document))
     try:
         writer = open_interchange_writer(output, document)
         try:
             for item in iterator:
                 if type(item) is not tuple or len(item) != 2:
-                    _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+                    _records.expect(item, (), "tuple[str, pavix.data.structure.Data]")
                 unit_id, unit = item
-                _expect(unit_id, str, "str")
-                _expect(unit, Data, "pavix.data.structure.Data")
+                _records.expect(unit_id, str, "str")
+                _records.expect(unit, Data, "pavix.data.structure.Data")
                 _raise_if_cancelled(cancellation)
                 writer.write(unit_id, unit)
             _raise_if_cancelled(cancellation)

@@ -42,8 +42,6 @@ NSMAP = {None: XLIFF_NS}
 
 Structure = BaseStructure | StreamingStructure
 
-_expect = _records.expect
-
 
 class _Closable(Protocol):
     def close(self) -> None: ...
@@ -168,8 +166,8 @@ def _export_targets(documents, filepath, group_by_resource, resolve_placeholders
 def _refuse_documents(documents: dict) -> None:
     """Refuses at the call a locale that is no text or a document that is not in memory."""
     for locale, document in documents.items():
-        _expect(locale, str, "str")
-        _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+        _records.expect(locale, str, "str")
+        _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
 
 
 def _json_stream(source_json: Any) -> StreamingStructure:
