@@ -17,6 +17,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "bindings/exporters/unit_batches.hpp"
 #include "bindings/io/output_file.hpp"
+#include "exporters/json_i18n_grouping.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
@@ -383,6 +384,35 @@ void write_flat_items(nb::handle output, nb::handle items, std::optional<std::st
   pavix::py::run_released([&] { writer.finish(); });
 }
 
+// Nested output of the file of `locale` (none: each unit's default target), written as the
+// units are read while they come grouped by path; false once a unit breaks the grouping, the
+// output then half written, for the caller to discard and write from the spool instead.
+bool write_grouped_items(nb::handle output, nb::handle items, std::optional<std::string> locale,
+                         nb::handle check, std::optional<bool> projection,
+                         std::optional<std::string> document_locale) {
+  const pavix::io::binding::WriterTarget into(output);
+  ex::DescriptorSink sink(into.descriptor());
+  ex::JsonObjectWriter writer(sink);
+  ex::GroupedJsonOutput grouped(writer);
+  std::vector<std::string> locales;
+  if (locale) locales.push_back(*locale);
+  const std::optional<std::size_t> entry = locale ? std::optional<std::size_t>(0) : std::nullopt;
+  // Each unit's texts as the spool reads them for the same file.
+  UnitReader batches(projection, std::nullopt, locales, true, locale.has_value(),
+                     std::move(document_locale));
+  struct Ungrouped {};
+  try {
+    batches.run(items, check,
+                [&](const ex::SpooledUnit& unit, const std::vector<std::string_view>& path) {
+                  if (!grouped.add(path, ex::member_value(unit, entry))) throw Ungrouped{};
+                });
+  } catch (const Ungrouped&) {
+    return false;
+  }
+  pavix::py::run_released([&] { writer.finish(); });
+  return true;
+}
+
 // The key tree spool of one export. Adding and writing let the interpreter lock go between
 // batches, so each method takes the spool's busy mark: another thread's close() meanwhile
 // gets "Already borrowed" and the SQLite handle stays open under the running call. Once
@@ -451,6 +481,9 @@ PAVIX_BINDINGS(exporters_json_i18n) {
       pavix::bind::submodule(m, "exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
+  sub.def("write_grouped_items", &write_grouped_items, nb::arg("output"), nb::arg("items"),
+          nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none(),
+          nb::arg("document_locale").none());
   nb::class_<Spool>(sub, "Spool")
       .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
            nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
