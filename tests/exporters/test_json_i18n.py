@@ -72,11 +72,70 @@ NESTED_CASES = [
 ]
 
 
+@pytest.mark.parametrize("form", ["streamed", "document"])
 @pytest.mark.parametrize(("pairs", "tree"), NESTED_CASES)
-def test_nested_output_is_json_dumps_of_the_key_tree(tmp_path, pairs, tree):
+def test_nested_output_is_json_dumps_of_the_key_tree(tmp_path, form, pairs, tree):
+    # A document's units are written as they are read while they come grouped; a dict keeps
+    # a repeated key's first place and its last unit, as the key tree does.
+    made = streaming(iter(pairs)) if form == "streamed" else document(dict(pairs))
     target = tmp_path / "out.json"
-    export_json_i18n(streaming(iter(pairs)), target)
+    export_json_i18n(made, target)
     assert target.read_bytes() == oracle(tree)
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
+def sections(count):
+    return [(f"s{n // 100}.k{n % 100}", Data(f"text {n}")) for n in range(count)]
+
+
+@pytest.mark.parametrize(
+    "pairs",
+    [
+        # Grouped for more than a batch of units, then a branch reopened or a text extended.
+        sections(1500) + texts(("s0.late", "x")),
+        sections(1500) + texts(("s14.k3.below", "x")),
+        texts(("late.a", "1")) + sections(1200) + texts(("late.b", "2"), ("s3.k1", "again")),
+    ],
+)
+def test_a_document_that_stops_coming_grouped_is_written_from_the_key_tree(tmp_path, pairs):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    target.chmod(0o600)
+    units = dict(pairs)
+    if "s14.k3.below" in units:
+        with pytest.raises(ValueError, match=re.escape('unit "s14.k3.below" and unit "s14.k3"')):
+            export_json_i18n(document(units), target)
+        assert target.read_bytes() == b"old"
+    else:
+        export_json_i18n(document(units), target)
+        assert target.read_bytes() == oracle(key_tree(units.items()))
+    # The half-written first try leaves nothing behind, and the file keeps its mode.
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+    assert target.stat().st_mode & 0o777 == 0o600
+
+
+class CancelledAfter:
+    """A cancellation that is set from its `checks`-th look on."""
+
+    def __init__(self, checks):
+        self.left = checks
+
+    def is_set(self):
+        self.left -= 1
+        return self.left < 0
+
+
+@pytest.mark.parametrize("checks", [0, 700])
+def test_a_cancelled_grouped_write_keeps_the_earlier_file(tmp_path, checks):
+    from pavix._formats.json_i18n.writer import _export_json_i18n
+    from pavix.io.atomic import AsyncExportCancelled
+
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    with pytest.raises(AsyncExportCancelled):
+        _export_json_i18n(document(dict(sections(1500))), target, True, True, CancelledAfter(checks))
+    assert target.read_bytes() == b"old"
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
 
 
 def test_flat_output_keeps_every_unit_in_order(tmp_path):

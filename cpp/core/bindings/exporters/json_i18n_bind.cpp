@@ -35,6 +35,7 @@
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/deferred_extensions.hpp"
+#include "record_binding/deferred_tags.hpp"
 #include "unit/settled_translations.hpp"
 
 namespace nb = nanobind;
@@ -49,8 +50,8 @@ using pavix::py::Ref;
 using Busy = pavix::py::BorrowFlag::Exclusive;
 namespace ex = pavix::exporters;
 
-const pavix::record::NativeFields kDataFields{"Data",
-                                              {"source", "target", "targets", "extensions"}};
+const pavix::record::NativeFields kDataFields{
+    "Data", {"source", "target", "targets", "extensions", "tags"}};
 const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
 
 PyObject* empty_dict() {
@@ -74,6 +75,10 @@ const Field& targets_field() {
 }
 const Field& extensions_field() {
   static const Field field("extensions", kDataFields, 3, empty_dict());
+  return field;
+}
+const Field& tags_field() {
+  static const Field field("tags", kDataFields, 4);
   return field;
 }
 const Field& text_field() {
@@ -234,6 +239,10 @@ struct PendingUnit {
   pavix::nativeformat::PackedCodes packed;
   // For a projected unit: whether a target entry (not the legacy target) is selected.
   bool entry_selected = false;
+  // For a unit without a target whose codes lie packed in its source alone: those bytes, and
+  // its source projected from them without a record.
+  std::optional<std::string_view> packed_source_codes;
+  std::string projected_source;
   // The components of its "json_path" extension, when that names its path.
   bool has_stored_path = false;
   bool stored_path_owned = false;
@@ -281,8 +290,10 @@ class UnitReader {
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_) pending.record = ex::texts_to_project(unit, pending.packed);
-    if (pending.record) {
+    pending.packed_source_codes.reset();
+    if (projection_ && read_packed_source(unit, pending)) {
+      // its member value in every file is its projected source
+    } else if (projection_ && (pending.record = ex::texts_to_project(unit, pending.packed))) {
       pending.entry_selected = static_cast<bool>(
           pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
     } else {
@@ -290,6 +301,32 @@ class UnitReader {
     }
     pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path, pending.owned_path,
                                                      pending.stored_path_owned, batches_.held());
+  }
+
+  // A unit whose codes lie packed in its source alone, with no target and no target entries
+  // (most units of an import with placeholders): its source and those bytes are read, and the
+  // source is projected from them when the unit is written. False for any other unit, which
+  // the record road reads.
+  bool read_packed_source(PyObject* unit, PendingUnit& pending) {
+    Ref tags = tags_field().read_keeping_deferred(unit);
+    if (tags.get() == Py_None) return false;
+    const std::optional<std::string_view> codes =
+        pavix::nativeformat::deferred_tags_bytes(tags.get());
+    if (!codes || target_field().read_keeping_deferred(unit).get() != Py_None) return false;
+    const Ref targets = targets_field().read_keeping_deferred(unit);
+    if (!PyDict_CheckExact(targets.get()) || PyDict_GET_SIZE(targets.get()) != 0) return false;
+    Ref source = source_field().read_keeping_deferred(unit);
+    if (!PyUnicode_CheckExact(source.get())) return false;
+    ex::SpooledUnit& texts = pending.texts;
+    texts.source = pavix::py::utf8_view(source.get());
+    texts.default_target.reset();
+    texts.legacy_target.reset();  // and no locale has an entry: every file reads the source
+    pending.packed.clear();
+    pending.entry_selected = false;
+    pending.packed_source_codes = codes;
+    batches_.held().push_back(std::move(tags));
+    batches_.held().push_back(std::move(source));
+    return true;
   }
 
   void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
@@ -322,7 +359,10 @@ class UnitReader {
   template <class Write>
   void hand_over(PendingUnit& pending, Write& write) {
     ex::SpooledUnit& texts = pending.texts;
-    if (pending.record) project(pending);
+    if (pending.record)
+      project(pending);
+    else if (pending.packed_source_codes)
+      project_source(pending);
     path_.clear();
     if (nested_) {
       if (pending.has_stored_path && pending.stored_path_owned)
@@ -333,6 +373,21 @@ class UnitReader {
         ex::split_unit_key(texts.key, path_);
     }
     write(texts, path_);
+  }
+
+  void project_source(PendingUnit& pending) {
+    ex::SpooledUnit& texts = pending.texts;
+    if (ex::project_packed_source(texts.source, *pending.packed_source_codes, *projection_,
+                                  pending.projected_source)) {
+      texts.source = pending.projected_source;
+      return;
+    }
+    // The full step, on the record the record road would have read.
+    pending.record.emplace();
+    pending.record->source.assign(texts.source);
+    pending.packed.tags = pending.packed_source_codes;
+    texts.targets.clear();
+    project(pending);
   }
 
   // The texts of a unit with tag records, from its projected record.
