@@ -93,7 +93,7 @@ def sections(count):
     [
         # Grouped for more than a batch of units, then a branch reopened or a text extended.
         sections(1500) + texts(("s0.late", "x")),
-        sections(1500) + texts(("s14.k3.below", "x")),
+        sections(1500) + texts(("s14.k99.below", "x")),
         texts(("late.a", "1")) + sections(1200) + texts(("late.b", "2"), ("s3.k1", "again")),
     ],
 )
@@ -102,8 +102,8 @@ def test_a_document_that_stops_coming_grouped_is_written_from_the_key_tree(tmp_p
     target.write_bytes(b"old")
     target.chmod(0o600)
     units = dict(pairs)
-    if "s14.k3.below" in units:
-        with pytest.raises(ValueError, match=re.escape('unit "s14.k3.below" and unit "s14.k3"')):
+    if "s14.k99.below" in units:
+        with pytest.raises(ValueError, match=re.escape('unit "s14.k99.below" and unit "s14.k99"')):
             export_json_i18n(document(units), target)
         assert target.read_bytes() == b"old"
     else:

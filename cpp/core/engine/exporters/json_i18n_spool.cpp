@@ -48,10 +48,9 @@ bool needs_source(const SpooledUnit& unit, std::size_t locale_count) {
 
 std::string_view member_value(const SpooledUnit& unit, std::optional<std::size_t> locale) {
   std::optional<std::string_view> chosen = unit.default_target;
-  if (locale) {
-    chosen = unit.legacy_target;
-    if (*locale < unit.targets.size() && unit.targets[*locale]) chosen = *unit.targets[*locale];
-  }
+  if (locale)
+    chosen = *locale < unit.targets.size() && unit.targets[*locale] ? *unit.targets[*locale]
+                                                                    : std::nullopt;
   return chosen && !chosen->empty() ? *chosen : unit.source;
 }
 
