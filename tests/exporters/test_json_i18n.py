@@ -133,7 +133,9 @@ def test_a_cancelled_grouped_write_keeps_the_earlier_file(tmp_path, checks):
     target = tmp_path / "out.json"
     target.write_bytes(b"old")
     with pytest.raises(AsyncExportCancelled):
-        _export_json_i18n(document(dict(sections(1500))), target, True, True, CancelledAfter(checks))
+        _export_json_i18n(
+            document(dict(sections(1500))), target, True, True, CancelledAfter(checks)
+        )
     assert target.read_bytes() == b"old"
     assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
 

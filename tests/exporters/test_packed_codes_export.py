@@ -72,7 +72,10 @@ def test_json_i18n_keeps_tokens_when_placeholders_are_not_resolved(tmp_path, nes
     [
         # Placeholders moved: written with their positions.
         ("{PAVIX_P2} files, {PAVIX_P1}", "%2$d files, %1$s"),
-        ("{PAVIX_P1} only", 'unit "k", source: .* missing projected placeholder token "{PAVIX_P2}"'),
+        (
+            "{PAVIX_P1} only",
+            'unit "k", source: .* missing projected placeholder token "{PAVIX_P2}"',
+        ),
     ],
 )
 def test_json_i18n_source_edited_over_its_packed_codes(tmp_path, nested, edited, written):

@@ -10,8 +10,8 @@
 #include "pavix/py/text.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/packed_export.hpp"
-#include "unit/packed_tags_view.hpp"
 #include "record_binding/unit_conversion.hpp"
+#include "unit/packed_tags_view.hpp"
 
 namespace nb = nanobind;
 

@@ -47,7 +47,7 @@ class GroupedPaths {
     std::size_t used_ = 0;
   };
 
-  std::vector<NameSet> members_;       // per level of the last path: its branch's members
+  std::vector<NameSet> members_;        // per level of the last path: its branch's members
   std::vector<std::string> last_path_;  // its first depth_ entries are the last path
   std::size_t depth_ = 0;
 };
