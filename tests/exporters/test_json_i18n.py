@@ -114,6 +114,69 @@ def test_a_document_that_stops_coming_grouped_is_written_from_the_key_tree(tmp_p
     assert target.stat().st_mode & 0o777 == 0o600
 
 
+@pytest.mark.parametrize(
+    ("pairs", "written_as_read", "spools"),
+    [
+        (sections(1500), 1, 0),
+        # Looked at first: the document goes to the key tree and its units are read once.
+        (sections(1500) + texts(("s0.late", "x")), 0, 1),
+        (texts(("a", "1"), ("a.b", "2")), 0, 1),
+    ],
+)
+def test_only_a_document_that_comes_grouped_is_written_as_it_is_read(
+    tmp_path, monkeypatch, pairs, written_as_read, spools
+):
+    from pavix.pavixcore import exporters_json_i18n
+
+    calls = {"grouped": 0, "spools": 0}
+
+    def counted(name, made):
+        def call(*args, **kwargs):
+            calls[name] += 1
+            return made(*args, **kwargs)
+
+        return call
+
+    monkeypatch.setattr(
+        exporters_json_i18n,
+        "write_grouped_items",
+        counted("grouped", exporters_json_i18n.write_grouped_items),
+    )
+    monkeypatch.setattr(exporters_json_i18n, "Spool", counted("spools", exporters_json_i18n.Spool))
+    try:
+        export_json_i18n(document(dict(pairs)), tmp_path / "out.json")
+    except ValueError:
+        pass  # the clash: refused by the key tree
+    assert (calls["grouped"], calls["spools"]) == (written_as_read, spools)
+
+
+class MovedOnLook:
+    """A cancellation that, at its `look`-th look, places `unit` at `path`: a document
+    changed while it is written."""
+
+    def __init__(self, look, unit, path):
+        self.left, self.unit, self.path = look, unit, path
+
+    def is_set(self):
+        self.left -= 1
+        if self.left == 0:
+            self.unit.extensions = {"json_path": json.dumps(self.path)}
+        return False
+
+
+def test_a_document_changed_while_written_as_it_is_read_goes_to_the_key_tree(tmp_path):
+    from pavix._formats.json_i18n.writer import _export_json_i18n
+
+    units = dict(sections(1500))
+    moved = MovedOnLook(1500, units["s14.k99"], ["s0", "late"])
+    _export_json_i18n(document(units), tmp_path / "out.json", True, True, moved)
+    tree = key_tree(units.items())
+    del tree["s14"]["k99"]
+    tree["s0"]["late"] = "text 1499"
+    assert (tmp_path / "out.json").read_bytes() == oracle(tree)
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
 class CancelledAfter:
     """A cancellation that is set from its `checks`-th look on."""
 
@@ -232,6 +295,22 @@ def test_bad_paths_fail_and_keep_the_earlier_file(tmp_path, key, extensions, err
     assert target.read_bytes() == b"old"
     export_json_i18n(document({key: Data("v", extensions=extensions)}), target, False)
     assert json.loads(target.read_bytes()) == {key: "v"}  # flat output checks no path
+
+
+def path_refused(unit):
+    unit.extensions = {"json_path": "[nope"}
+    return unit
+
+
+@pytest.mark.parametrize("later", [path_refused, lambda unit: "no unit"])
+def test_the_first_faulty_unit_is_refused_whatever_a_later_units_path(tmp_path, later):
+    source = tmp_path / "in.json"
+    source.write_text(json.dumps({"k": "%s has %d files", "z": "x"}), encoding="utf-8")
+    read = import_json_i18n(str(source), progress=False)
+    read.data["k"].source = "{PAVIX_P1} only"  # its codes name a token the text lost
+    read.data["z"] = later(read.data["z"])
+    with pytest.raises(ValueError, match='unit "k", source'):
+        export_json_i18n(read, tmp_path / "out.json")
 
 
 def test_path_of_256_levels_is_accepted(tmp_path):

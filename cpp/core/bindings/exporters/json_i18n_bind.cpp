@@ -439,6 +439,37 @@ void write_flat_items(nb::handle output, nb::handle items, std::optional<std::st
   pavix::py::run_released([&] { writer.finish(); });
 }
 
+// Whether the (unit id, Data) pairs of `items` come grouped by the paths a nested file places
+// them at: looked at before such a file is written as the units are read, so that a document
+// that does not come so is read once, by the key tree, rather than partly again. Reads each
+// unit's id and path alone. A pair it cannot read ends the look with true: the writer reads
+// every unit anyway and raises what there is to raise.
+bool comes_grouped(nb::handle items) {
+  Ref iterator(PyObject_GetIter(items.ptr()));
+  if (!iterator) pavix::py::throw_pending();
+  ex::GroupedPaths paths;
+  std::vector<std::string_view> parts;
+  std::vector<std::string> owned;
+  std::vector<Ref> held;
+  try {
+    while (Ref item{PyIter_Next(iterator.get())}) {
+      const auto [key, unit] = checked_pair(item.get());
+      bool is_owned = false;
+      held.clear();
+      if (!stored_path(unit, parts, owned, is_owned, held))
+        ex::split_unit_key(pavix::py::utf8_view(key), parts);
+      else if (is_owned)
+        parts.assign(owned.begin(), owned.end());
+      if (!paths.follow(parts)) return false;
+    }
+    if (PyErr_Occurred()) pavix::py::throw_pending();
+  } catch (const nb::python_error& error) {
+    if (!error.matches(PyExc_Exception)) throw;  // Ctrl-C and the like stop the export
+  } catch (const std::exception&) {
+  }
+  return true;
+}
+
 // Nested output of the file of `locale` (none: each unit's default target), written as the
 // units are read while they come grouped by path; false once a unit breaks the grouping, the
 // output then half written, for the caller to discard and write from the spool instead.
@@ -536,6 +567,7 @@ PAVIX_BINDINGS(exporters_json_i18n) {
       pavix::bind::submodule(m, "exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
+  sub.def("comes_grouped", &comes_grouped, nb::arg("items"));
   sub.def("write_grouped_items", &write_grouped_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none(),
           nb::arg("document_locale").none());

@@ -74,8 +74,8 @@ def _write_grouped(
     cancellation: Any,
 ) -> bool:
     """The nested file written as the units are read, while they come grouped by path; False,
-    the output discarded, once one does not. The units are read again for the spool then,
-    which only a document's own units allow."""
+    the output discarded, once one does not (the document changed after it was looked at).
+    The units are read again for the spool then, which only a document's own units allow."""
     items = iter(document.data.items())
     output = _atomic.atomic_output_path(path, "wb", cancellation=cancellation)
     try:
@@ -132,6 +132,7 @@ def _export_json_i18n(
     if (
         not directory
         and type(document) is BaseStructure
+        and _native.comes_grouped(document.data.items())
         and _write_grouped(document, path, locale, check, resolve_placeholders, cancellation)
     ):
         return
