@@ -177,6 +177,30 @@ def test_a_document_changed_while_written_as_it_is_read_goes_to_the_key_tree(tmp
     assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
 
 
+class InterruptedOnce(dict):
+    """Units whose first walk is stopped by Ctrl-C after `after` of them."""
+
+    def __init__(self, pairs, after):
+        super().__init__(pairs)
+        self.after = after
+
+    def items(self):
+        walk, self.after = self.after, None
+        for number, pair in enumerate(super().items()):
+            if number == walk:
+                raise KeyboardInterrupt
+            yield pair
+
+
+def test_ctrl_c_while_a_document_is_looked_at_stops_the_export(tmp_path):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    with pytest.raises(KeyboardInterrupt):
+        export_json_i18n(document(InterruptedOnce(sections(1500), 700)), target)
+    assert target.read_bytes() == b"old"
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
 class CancelledAfter:
     """A cancellation that is set from its `checks`-th look on."""
 

@@ -451,8 +451,10 @@ bool comes_grouped(nb::handle items) {
   std::vector<std::string_view> parts;
   std::vector<std::string> owned;
   std::vector<Ref> held;
+  pavix::py::BatchTurns turns;  // Ctrl-C and waiting threads are answered while it looks
   try {
     while (Ref item{PyIter_Next(iterator.get())}) {
+      turns.step();
       const auto [key, unit] = checked_pair(item.get());
       bool is_owned = false;
       held.clear();
