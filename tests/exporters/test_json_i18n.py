@@ -72,11 +72,159 @@ NESTED_CASES = [
 ]
 
 
+@pytest.mark.parametrize("form", ["streamed", "document"])
 @pytest.mark.parametrize(("pairs", "tree"), NESTED_CASES)
-def test_nested_output_is_json_dumps_of_the_key_tree(tmp_path, pairs, tree):
+def test_nested_output_is_json_dumps_of_the_key_tree(tmp_path, form, pairs, tree):
+    # A document's units are written as they are read while they come grouped; a dict keeps
+    # a repeated key's first place and its last unit, as the key tree does.
+    made = streaming(iter(pairs)) if form == "streamed" else document(dict(pairs))
     target = tmp_path / "out.json"
-    export_json_i18n(streaming(iter(pairs)), target)
+    export_json_i18n(made, target)
     assert target.read_bytes() == oracle(tree)
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
+def sections(count):
+    return [(f"s{n // 100}.k{n % 100}", Data(f"text {n}")) for n in range(count)]
+
+
+@pytest.mark.parametrize(
+    "pairs",
+    [
+        # Grouped for more than a batch of units, then a branch reopened or a text extended.
+        sections(1500) + texts(("s0.late", "x")),
+        sections(1500) + texts(("s14.k99.below", "x")),
+        texts(("late.a", "1")) + sections(1200) + texts(("late.b", "2"), ("s3.k1", "again")),
+    ],
+)
+def test_a_document_that_stops_coming_grouped_is_written_from_the_key_tree(tmp_path, pairs):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    target.chmod(0o600)
+    units = dict(pairs)
+    if "s14.k99.below" in units:
+        with pytest.raises(ValueError, match=re.escape('unit "s14.k99.below" and unit "s14.k99"')):
+            export_json_i18n(document(units), target)
+        assert target.read_bytes() == b"old"
+    else:
+        export_json_i18n(document(units), target)
+        assert target.read_bytes() == oracle(key_tree(units.items()))
+    # The half-written first try leaves nothing behind, and the file keeps its mode.
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+    assert target.stat().st_mode & 0o777 == 0o600
+
+
+@pytest.mark.parametrize(
+    ("pairs", "written_as_read", "spools"),
+    [
+        (sections(1500), 1, 0),
+        # Looked at first: the document goes to the key tree and its units are read once.
+        (sections(1500) + texts(("s0.late", "x")), 0, 1),
+        (texts(("a", "1"), ("a.b", "2")), 0, 1),
+    ],
+)
+def test_only_a_document_that_comes_grouped_is_written_as_it_is_read(
+    tmp_path, monkeypatch, pairs, written_as_read, spools
+):
+    from pavix.pavixcore import exporters_json_i18n
+
+    calls = {"grouped": 0, "spools": 0}
+
+    def counted(name, made):
+        def call(*args, **kwargs):
+            calls[name] += 1
+            return made(*args, **kwargs)
+
+        return call
+
+    monkeypatch.setattr(
+        exporters_json_i18n,
+        "write_grouped_items",
+        counted("grouped", exporters_json_i18n.write_grouped_items),
+    )
+    monkeypatch.setattr(exporters_json_i18n, "Spool", counted("spools", exporters_json_i18n.Spool))
+    try:
+        export_json_i18n(document(dict(pairs)), tmp_path / "out.json")
+    except ValueError:
+        pass  # the clash: refused by the key tree
+    assert (calls["grouped"], calls["spools"]) == (written_as_read, spools)
+
+
+class MovedOnLook:
+    """A cancellation that, at its `look`-th look, places `unit` at `path`: a document
+    changed while it is written."""
+
+    def __init__(self, look, unit, path):
+        self.left, self.unit, self.path = look, unit, path
+
+    def is_set(self):
+        self.left -= 1
+        if self.left == 0:
+            self.unit.extensions = {"json_path": json.dumps(self.path)}
+        return False
+
+
+def test_a_document_changed_while_written_as_it_is_read_goes_to_the_key_tree(tmp_path):
+    from pavix._formats.json_i18n.writer import _export_json_i18n
+
+    units = dict(sections(1500))
+    moved = MovedOnLook(1500, units["s14.k99"], ["s0", "late"])
+    _export_json_i18n(document(units), tmp_path / "out.json", True, True, moved)
+    tree = key_tree(units.items())
+    del tree["s14"]["k99"]
+    tree["s0"]["late"] = "text 1499"
+    assert (tmp_path / "out.json").read_bytes() == oracle(tree)
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
+class InterruptedOnce(dict):
+    """Units whose first walk is stopped by Ctrl-C after `after` of them."""
+
+    def __init__(self, pairs, after):
+        super().__init__(pairs)
+        self.after = after
+
+    def items(self):
+        walk, self.after = self.after, None
+        for number, pair in enumerate(super().items()):
+            if number == walk:
+                raise KeyboardInterrupt
+            yield pair
+
+
+def test_ctrl_c_while_a_document_is_looked_at_stops_the_export(tmp_path):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    with pytest.raises(KeyboardInterrupt):
+        export_json_i18n(document(InterruptedOnce(sections(1500), 700)), target)
+    assert target.read_bytes() == b"old"
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
+
+
+class CancelledAfter:
+    """A cancellation that is set from its `checks`-th look on."""
+
+    def __init__(self, checks):
+        self.left = checks
+
+    def is_set(self):
+        self.left -= 1
+        return self.left < 0
+
+
+@pytest.mark.parametrize("checks", [0, 700])
+def test_a_cancelled_grouped_write_keeps_the_earlier_file(tmp_path, checks):
+    from pavix._formats.json_i18n.writer import _export_json_i18n
+    from pavix.io.atomic import AsyncExportCancelled
+
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    with pytest.raises(AsyncExportCancelled):
+        _export_json_i18n(
+            document(dict(sections(1500))), target, True, True, CancelledAfter(checks)
+        )
+    assert target.read_bytes() == b"old"
+    assert [p.name for p in tmp_path.iterdir()] == ["out.json"]
 
 
 def test_flat_output_keeps_every_unit_in_order(tmp_path):
@@ -171,6 +319,22 @@ def test_bad_paths_fail_and_keep_the_earlier_file(tmp_path, key, extensions, err
     assert target.read_bytes() == b"old"
     export_json_i18n(document({key: Data("v", extensions=extensions)}), target, False)
     assert json.loads(target.read_bytes()) == {key: "v"}  # flat output checks no path
+
+
+def path_refused(unit):
+    unit.extensions = {"json_path": "[nope"}
+    return unit
+
+
+@pytest.mark.parametrize("later", [path_refused, lambda unit: "no unit"])
+def test_the_first_faulty_unit_is_refused_whatever_a_later_units_path(tmp_path, later):
+    source = tmp_path / "in.json"
+    source.write_text(json.dumps({"k": "%s has %d files", "z": "x"}), encoding="utf-8")
+    read = import_json_i18n(str(source), progress=False)
+    read.data["k"].source = "{PAVIX_P1} only"  # its codes name a token the text lost
+    read.data["z"] = later(read.data["z"])
+    with pytest.raises(ValueError, match='unit "k", source'):
+        export_json_i18n(read, tmp_path / "out.json")
 
 
 def test_path_of_256_levels_is_accepted(tmp_path):

@@ -40,28 +40,57 @@ CALLERS = [
 ]
 
 
+@pytest.mark.parametrize("nested", [True, False])
 @pytest.mark.parametrize(("change", "expected"), CALLERS)
-def test_json_i18n_writes_each_imported_text(tmp_path, change, expected):
+def test_json_i18n_writes_each_imported_text(tmp_path, change, expected, nested):
     path = tmp_path / "in.json"
     path.write_text(json.dumps(TEXTS), encoding="utf-8")
     document = import_json_i18n(str(path), progress=False)
     for unit in document.data.values():
         change(unit)
     out = tmp_path / "out.json"
-    export_json_i18n(document, str(out), False)
+    export_json_i18n(document, str(out), nested)
     written = json.loads(out.read_text(encoding="utf-8"))
     assert written == {key: expected(key, text) for key, text in TEXTS.items()}
 
 
-def test_json_i18n_keeps_tokens_when_placeholders_are_not_resolved(tmp_path):
+@pytest.mark.parametrize("nested", [True, False])
+def test_json_i18n_keeps_tokens_when_placeholders_are_not_resolved(tmp_path, nested):
     path = tmp_path / "in.json"
     path.write_text(json.dumps(TEXTS), encoding="utf-8")
     document = import_json_i18n(str(path), progress=False)
     out = tmp_path / "out.json"
-    export_json_i18n(document, str(out), False, resolve_placeholders=False)
+    export_json_i18n(document, str(out), nested, resolve_placeholders=False)
     written = json.loads(out.read_text(encoding="utf-8"))
     assert written == {key: unit.source for key, unit in document.data.items()}
     assert written["printf"] != TEXTS["printf"]  # the tokens, not the placeholders
+
+
+@pytest.mark.parametrize("nested", [True, False])
+@pytest.mark.parametrize(
+    ("edited", "written"),
+    [
+        # Placeholders moved: written with their positions.
+        ("{PAVIX_P2} files, {PAVIX_P1}", "%2$d files, %1$s"),
+        (
+            "{PAVIX_P1} only",
+            'unit "k", source: .* missing projected placeholder token "{PAVIX_P2}"',
+        ),
+    ],
+)
+def test_json_i18n_source_edited_over_its_packed_codes(tmp_path, nested, edited, written):
+    path = tmp_path / "in.json"
+    path.write_text(json.dumps({"k": "%s has %d files"}), encoding="utf-8")
+    document = import_json_i18n(str(path), progress=False)
+    document.data["k"].source = edited
+    out = tmp_path / "out.json"
+    if "unit" in written:
+        with pytest.raises(ValueError, match=written):
+            export_json_i18n(document, str(out), nested)
+        assert not out.exists()
+    else:
+        export_json_i18n(document, str(out), nested)
+        assert json.loads(out.read_text(encoding="utf-8")) == {"k": written}
 
 
 ROWS = [

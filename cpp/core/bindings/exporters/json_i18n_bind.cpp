@@ -17,6 +17,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "bindings/exporters/unit_batches.hpp"
 #include "bindings/io/output_file.hpp"
+#include "exporters/json_i18n_grouping.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
@@ -34,6 +35,7 @@
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/deferred_extensions.hpp"
+#include "record_binding/deferred_tags.hpp"
 #include "unit/settled_translations.hpp"
 
 namespace nb = nanobind;
@@ -48,8 +50,8 @@ using pavix::py::Ref;
 using Busy = pavix::py::BorrowFlag::Exclusive;
 namespace ex = pavix::exporters;
 
-const pavix::record::NativeFields kDataFields{"Data",
-                                              {"source", "target", "targets", "extensions"}};
+const pavix::record::NativeFields kDataFields{
+    "Data", {"source", "target", "targets", "extensions", "tags"}};
 const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
 
 PyObject* empty_dict() {
@@ -73,6 +75,10 @@ const Field& targets_field() {
 }
 const Field& extensions_field() {
   static const Field field("extensions", kDataFields, 3, empty_dict());
+  return field;
+}
+const Field& tags_field() {
+  static const Field field("tags", kDataFields, 4);
   return field;
 }
 const Field& text_field() {
@@ -233,6 +239,10 @@ struct PendingUnit {
   pavix::nativeformat::PackedCodes packed;
   // For a projected unit: whether a target entry (not the legacy target) is selected.
   bool entry_selected = false;
+  // For a unit without a target whose codes lie packed in its source alone: those bytes, and
+  // its source projected from them without a record.
+  std::optional<std::string_view> packed_source_codes;
+  std::string projected_source;
   // The components of its "json_path" extension, when that names its path.
   bool has_stored_path = false;
   bool stored_path_owned = false;
@@ -280,8 +290,10 @@ class UnitReader {
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_) pending.record = ex::texts_to_project(unit, pending.packed);
-    if (pending.record) {
+    pending.packed_source_codes.reset();
+    if (projection_ && read_packed_source(unit, pending)) {
+      // its member value in every file is its projected source
+    } else if (projection_ && (pending.record = ex::texts_to_project(unit, pending.packed))) {
       pending.entry_selected = static_cast<bool>(
           pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
     } else {
@@ -289,6 +301,32 @@ class UnitReader {
     }
     pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path, pending.owned_path,
                                                      pending.stored_path_owned, batches_.held());
+  }
+
+  // A unit whose codes lie packed in its source alone, with no target and no target entries
+  // (most units of an import with placeholders): its source and those bytes are read, and the
+  // source is projected from them when the unit is written. False for any other unit, which
+  // the record road reads.
+  bool read_packed_source(PyObject* unit, PendingUnit& pending) {
+    Ref tags = tags_field().read_keeping_deferred(unit);
+    if (tags.get() == Py_None) return false;
+    const std::optional<std::string_view> codes =
+        pavix::nativeformat::deferred_tags_bytes(tags.get());
+    if (!codes || target_field().read_keeping_deferred(unit).get() != Py_None) return false;
+    const Ref targets = targets_field().read_keeping_deferred(unit);
+    if (!PyDict_CheckExact(targets.get()) || PyDict_GET_SIZE(targets.get()) != 0) return false;
+    Ref source = source_field().read_keeping_deferred(unit);
+    if (!PyUnicode_CheckExact(source.get())) return false;
+    ex::SpooledUnit& texts = pending.texts;
+    texts.source = pavix::py::utf8_view(source.get());
+    texts.default_target.reset();
+    texts.legacy_target.reset();  // and no locale has an entry: every file reads the source
+    pending.packed.clear();
+    pending.entry_selected = false;
+    pending.packed_source_codes = codes;
+    batches_.held().push_back(std::move(tags));
+    batches_.held().push_back(std::move(source));
+    return true;
   }
 
   void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
@@ -321,7 +359,10 @@ class UnitReader {
   template <class Write>
   void hand_over(PendingUnit& pending, Write& write) {
     ex::SpooledUnit& texts = pending.texts;
-    if (pending.record) project(pending);
+    if (pending.record)
+      project(pending);
+    else if (pending.packed_source_codes)
+      project_source(pending);
     path_.clear();
     if (nested_) {
       if (pending.has_stored_path && pending.stored_path_owned)
@@ -332,6 +373,21 @@ class UnitReader {
         ex::split_unit_key(texts.key, path_);
     }
     write(texts, path_);
+  }
+
+  void project_source(PendingUnit& pending) {
+    ex::SpooledUnit& texts = pending.texts;
+    if (ex::project_packed_source(texts.source, *pending.packed_source_codes, *projection_,
+                                  pending.projected_source)) {
+      texts.source = pending.projected_source;
+      return;
+    }
+    // The full step, on the record the record road would have read.
+    pending.record.emplace();
+    pending.record->source.assign(texts.source);
+    pending.packed.tags = pending.packed_source_codes;
+    texts.targets.clear();
+    project(pending);
   }
 
   // The texts of a unit with tag records, from its projected record.
@@ -381,6 +437,68 @@ void write_flat_items(nb::handle output, nb::handle items, std::optional<std::st
     writer.flat_member(unit.key, target && !target->empty() ? *target : unit.source);
   });
   pavix::py::run_released([&] { writer.finish(); });
+}
+
+// Whether the (unit id, Data) pairs of `items` come grouped by the paths a nested file places
+// them at: looked at before such a file is written as the units are read, so that a document
+// that does not come so is read once, by the key tree, rather than partly again. Reads each
+// unit's id and path alone. A pair it cannot read ends the look with true: the writer reads
+// every unit anyway and raises what there is to raise.
+bool comes_grouped(nb::handle items) {
+  Ref iterator(PyObject_GetIter(items.ptr()));
+  if (!iterator) pavix::py::throw_pending();
+  ex::GroupedPaths paths;
+  std::vector<std::string_view> parts;
+  std::vector<std::string> owned;
+  std::vector<Ref> held;
+  pavix::py::BatchTurns turns;  // Ctrl-C and waiting threads are answered while it looks
+  try {
+    while (Ref item{PyIter_Next(iterator.get())}) {
+      turns.step();
+      const auto [key, unit] = checked_pair(item.get());
+      bool is_owned = false;
+      held.clear();
+      if (!stored_path(unit, parts, owned, is_owned, held))
+        ex::split_unit_key(pavix::py::utf8_view(key), parts);
+      else if (is_owned)
+        parts.assign(owned.begin(), owned.end());
+      if (!paths.follow(parts)) return false;
+    }
+    if (PyErr_Occurred()) pavix::py::throw_pending();
+  } catch (const nb::python_error& error) {
+    if (!error.matches(PyExc_Exception)) throw;  // Ctrl-C and the like stop the export
+  } catch (const std::exception&) {
+  }
+  return true;
+}
+
+// Nested output of the file of `locale` (none: each unit's default target), written as the
+// units are read while they come grouped by path; false once a unit breaks the grouping, the
+// output then half written, for the caller to discard and write from the spool instead.
+bool write_grouped_items(nb::handle output, nb::handle items, std::optional<std::string> locale,
+                         nb::handle check, std::optional<bool> projection,
+                         std::optional<std::string> document_locale) {
+  const pavix::io::binding::WriterTarget into(output);
+  ex::DescriptorSink sink(into.descriptor());
+  ex::JsonObjectWriter writer(sink);
+  ex::GroupedJsonOutput grouped(writer);
+  std::vector<std::string> locales;
+  if (locale) locales.push_back(*locale);
+  const std::optional<std::size_t> entry = locale ? std::optional<std::size_t>(0) : std::nullopt;
+  // Each unit's texts as the spool reads them for the same file.
+  UnitReader batches(projection, std::nullopt, locales, true, locale.has_value(),
+                     std::move(document_locale));
+  struct Ungrouped {};
+  try {
+    batches.run(items, check,
+                [&](const ex::SpooledUnit& unit, const std::vector<std::string_view>& path) {
+                  if (!grouped.add(path, ex::member_value(unit, entry))) throw Ungrouped{};
+                });
+  } catch (const Ungrouped&) {
+    return false;
+  }
+  pavix::py::run_released([&] { writer.finish(); });
+  return true;
 }
 
 // The key tree spool of one export. Adding and writing let the interpreter lock go between
@@ -451,6 +569,10 @@ PAVIX_BINDINGS(exporters_json_i18n) {
       pavix::bind::submodule(m, "exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("output"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
+  sub.def("comes_grouped", &comes_grouped, nb::arg("items"));
+  sub.def("write_grouped_items", &write_grouped_items, nb::arg("output"), nb::arg("items"),
+          nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none(),
+          nb::arg("document_locale").none());
   nb::class_<Spool>(sub, "Spool")
       .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
            nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)

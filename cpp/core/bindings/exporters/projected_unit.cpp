@@ -11,6 +11,7 @@
 #include "placeholder/export_record.hpp"
 #include "placeholder/packed_export.hpp"
 #include "record_binding/unit_conversion.hpp"
+#include "unit/packed_tags_view.hpp"
 
 namespace nb = nanobind;
 
@@ -144,6 +145,15 @@ void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& p
                     std::string_view unit_id) {
   pavix::placeholder::prepare_packed_export_record(record, {packed.tags, packed.target_tags},
                                                    resolve, unit_id);
+}
+
+bool project_packed_source(std::string_view source, std::string_view tags, bool resolve,
+                           std::string& written) {
+  const unit::PackedTagsView view(tags);
+  // Codes of a target the unit does not have are the full step's to refuse.
+  if (!view.target_parts.empty() || !view.target_tag_map.empty()) return false;
+  return pavix::placeholder::runtime_text_from_packed(source, view.source_tag_map,
+                                                      view.source_parts, resolve, false, written);
 }
 
 }  // namespace pavix::exporters

@@ -56,6 +56,13 @@ void project_record(unit::UnitRecord& record, bool resolve, std::string_view uni
 void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& packed, bool resolve,
                     std::string_view unit_id);
 
+// The source of a unit without a target or target entries whose codes lie packed in `tags`,
+// written into `written` as project_record makes it, straight from the packed bytes; false
+// when a code is not a runtime placeholder the source names in order, and the unit needs the
+// full step. Touches no interpreter object.
+bool project_packed_source(std::string_view source, std::string_view tags, bool resolve,
+                           std::string& written);
+
 // The projected record's target entry for `locale`, or null.
 inline const unit::TargetRecord* record_target(const unit::UnitRecord& record,
                                                std::string_view locale) {

@@ -60,11 +60,9 @@ std::optional<std::string_view> JsonMemoryTree::optional_view(const Text& text) 
 }
 
 std::size_t JsonMemoryTree::held_bytes() const {
-  std::size_t members = 0;
-  for (const NameSet& names : members_) members += names.held_bytes();
   return arena_bytes_ + units_.size() * sizeof(Unit) +
          (keys_.size() + targets_.size()) * sizeof(Text) + nodes_.size() * sizeof(Node) +
-         slots_.size() * sizeof(Slot) + added_names_.size() * sizeof(Text) + members;
+         slots_.size() * sizeof(Slot) + added_names_.size() * sizeof(Text) + grouping_.held_bytes();
 }
 
 void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
@@ -94,37 +92,6 @@ void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_
   if (path) place(*path, static_cast<std::uint32_t>(units_.size()), unit.key);
 }
 
-bool JsonMemoryTree::NameSet::insert(std::string_view name) {
-  if ((used_ + 1) * 2 > entries_.size()) {
-    std::vector<Entry> old = std::move(entries_);
-    entries_.assign(std::max<std::size_t>(16, old.size() * 2), Entry{});
-    used_ = 0;
-    for (const Entry& entry : old)
-      if (entry.data) insert({entry.data, entry.size});
-  }
-  const auto full = std::hash<std::string_view>()(name);
-  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
-  const std::size_t mask = entries_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Entry& entry = entries_[i];
-    if (!entry.data) {
-      entry = Entry{name.data(), static_cast<std::uint32_t>(name.size()), hash};
-      ++used_;
-      return true;
-    }
-    if (entry.hash == hash && std::string_view(entry.data, entry.size) == name) return false;
-  }
-}
-
-void JsonMemoryTree::NameSet::clear() {
-  if (used_ == 0) return;
-  if (entries_.size() > 64 && used_ * 8 < entries_.size())
-    entries_.assign(16, Entry{});
-  else
-    std::fill(entries_.begin(), entries_.end(), Entry{});
-  used_ = 0;
-}
-
 void JsonMemoryTree::place(const std::vector<std::string_view>& path, std::uint32_t sequence,
                            std::string_view key) {
   if (grouped_) {
@@ -135,29 +102,12 @@ void JsonMemoryTree::place(const std::vector<std::string_view>& path, std::uint3
 }
 
 bool JsonMemoryTree::follow(const std::vector<std::string_view>& path, Unit& unit) {
-  const std::size_t before = last_path_.size();
-  std::size_t shared = 0;
-  while (shared < before && shared < path.size() && last_path_[shared] == path[shared]) ++shared;
-  // The same key again, a path ending at a branch or one running through the text before.
-  if (shared == path.size() || (shared == before && before != 0)) return false;
-  // Below the first name that differs, the unit's branches are new: the ones the unit before
-  // had there are closed for good.
-  for (std::size_t level = shared + 1; level < before; ++level) members_[level].clear();
-  if (members_.size() < path.size()) members_.resize(path.size());
-  // A member the branch had before, now closed: the unit would reopen it.
-  const Text first = store(path[shared], 2);
-  if (!members_[shared].insert(view(first))) return false;
-  last_path_.resize(shared);
-  last_path_.push_back(view(first));
-  added_names_.emplace_back() = first;
-  for (std::size_t level = shared + 1; level < path.size(); ++level) {
-    const Text name = store(path[level], 2);
-    members_[level].insert(view(name));
-    last_path_.push_back(view(name));
-    added_names_.emplace_back() = name;
-  }
-  unit.shared = static_cast<std::uint32_t>(shared);
-  unit.added = static_cast<std::uint32_t>(path.size() - shared);
+  const std::optional<std::size_t> shared = grouping_.follow(path);
+  if (!shared) return false;
+  for (std::size_t level = *shared; level < path.size(); ++level)
+    added_names_.emplace_back() = store(path[level], 2);
+  unit.shared = static_cast<std::uint32_t>(*shared);
+  unit.added = static_cast<std::uint32_t>(path.size() - *shared);
   node_sequence_ += static_cast<std::int64_t>(unit.added);
   return true;
 }
@@ -174,8 +124,7 @@ void JsonMemoryTree::make_tree(std::size_t count) {
     assign_path(path, static_cast<std::uint32_t>(i + 1), {}, true);
   }
   added_names_ = {};
-  last_path_ = {};
-  members_ = {};
+  grouping_ = {};
 }
 
 SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {

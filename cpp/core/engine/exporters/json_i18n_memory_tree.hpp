@@ -6,10 +6,9 @@
 // follows the database form's rules: a later unit at the same path wins, a member keeps the
 // place it got when it was first created, and a path through another unit's text is refused.
 //
-// Most documents need no tree at all: their units come grouped by path (every branch's members
-// one after the other) and no key comes twice. While they do, each unit only records the names
-// its path does not share with the unit before it, and nested output is the units in order; a
-// small set of names per open branch is all a unit is checked against. The first unit that
+// Most documents need no tree at all: their units come grouped by path (json_i18n_grouping.hpp).
+// While they do, each unit only records the names its path does not share with the unit before
+// it, and nested output is the units in order. The first unit that
 // breaks the grouping (a repeated key, a branch reopened, a path through a text) makes the tree
 // from the units held so far, and every unit from then on goes through the tree.
 #pragma once
@@ -22,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exporters/json_i18n_grouping.hpp"
 #include "exporters/json_i18n_output.hpp"
 
 namespace pavix::exporters {
@@ -111,26 +111,6 @@ class JsonMemoryTree {
     std::uint32_t hash = 0;
     std::uint32_t id = 0;  // 0: free
   };
-  // The names of one open branch's members so far, viewing the arena.
-  class NameSet {
-   public:
-    // Adds `name`; false when it is there already.
-    bool insert(std::string_view name);
-    // Empties the set; the storage of a set much larger than what it held is given back, so
-    // a branch with many members does not make every later clear of its level cost as much.
-    void clear();
-    std::size_t held_bytes() const { return entries_.size() * sizeof(Entry); }
-
-   private:
-    struct Entry {
-      const char* data = nullptr;  // null: free
-      std::uint32_t size = 0;
-      std::uint32_t hash = 0;
-    };
-    std::vector<Entry> entries_;
-    std::size_t used_ = 0;
-  };
-
   Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
   std::string_view view(const Text& text) const { return {text.data, text.size}; }
   static std::string_view name_of(const Node& node) { return {node.name, node.name_size}; }
@@ -176,8 +156,7 @@ class JsonMemoryTree {
   // While true, nested units came grouped and the tree (nodes_ but the root, slots_) is empty.
   bool grouped_ = true;
   Chunked<Text> added_names_;
-  std::vector<std::string_view> last_path_;  // the path of the unit before, viewing the arena
-  std::vector<NameSet> members_;             // per level of last_path_: its branch's members
+  GroupedPaths grouping_;
 };
 
 }  // namespace pavix::exporters

@@ -46,6 +46,14 @@ bool needs_source(const SpooledUnit& unit, std::size_t locale_count) {
   return false;
 }
 
+std::string_view member_value(const SpooledUnit& unit, std::optional<std::size_t> locale) {
+  std::optional<std::string_view> chosen = unit.default_target;
+  if (locale)
+    chosen = *locale < unit.targets.size() && unit.targets[*locale] ? *unit.targets[*locale]
+                                                                    : std::nullopt;
+  return chosen && !chosen->empty() ? *chosen : unit.source;
+}
+
 void validate_json_path(const std::vector<std::string_view>& path) {
   if (path.empty()) throw_error(ErrorCode::json_i18n_path_empty);
   if (path.size() > kMaxJsonDepth) throw_error(ErrorCode::json_path_too_deep, kMaxJsonDepth);

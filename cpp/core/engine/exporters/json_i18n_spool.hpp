@@ -40,6 +40,11 @@ struct SpooledUnit {
 // document mostly has none, and its sources then need not be kept at all.
 bool needs_source(const SpooledUnit& unit, std::size_t locale_count);
 
+// The member value of `unit` in the file of `locale` (the index of its text in `targets`, as
+// the writers' rule picks it for each locale; none: the file of each unit's default target):
+// that text when it has any, else the source. A unit without targets reads as its source.
+std::string_view member_value(const SpooledUnit& unit, std::optional<std::size_t> locale);
+
 // Throws pavix::ValueError when `path` breaks a path limit.
 void validate_json_path(const std::vector<std::string_view>& path);
 

@@ -1,9 +1,10 @@
 """The JSON i18n exporter: one key/value JSON file (flat, or nested along the keys' paths),
 or one file per target locale in a directory, written natively and published atomically.
 
-A single flat file is written straight from the units; nested output and per-locale files
-go through a key tree spooled in a private SQLite database first, where a later unit wins a
-conflict of keys."""
+A single flat file is written straight from the units, and so is a single nested file of a
+document whose units come grouped by path; other nested output and per-locale files go through
+a key tree spooled in a private SQLite database first, where a later unit wins a conflict of
+keys."""
 
 from __future__ import annotations
 
@@ -60,6 +61,41 @@ def _locale_output_names(locales: Sequence[str]) -> dict[str, str]:
         raise make_error(ErrorCode.unsafe_target_locale, "JSON filename", error.locale) from None
 
 
+class _Ungrouped(Exception):
+    """A unit broke the grouping its nested file was being written in."""
+
+
+def _write_grouped(
+    document: BaseStructure,
+    path: Path,
+    locale: str | None,
+    check: Any,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> bool:
+    """The nested file written as the units are read, while they come grouped by path; False,
+    the output discarded, once one does not (the document changed after it was looked at).
+    The units are read again for the spool then, which only a document's own units allow."""
+    items = iter(document.data.items())
+    output = _atomic.atomic_output_path(path, "wb", cancellation=cancellation)
+    try:
+        with output:
+            if not _native.write_grouped_items(
+                output.writer_target(),
+                items,
+                locale,
+                check,
+                resolve_placeholders,
+                document.target_locale,
+            ):
+                raise _Ungrouped
+    except _Ungrouped:
+        return False
+    finally:
+        _close_iterator(items)
+    return True
+
+
 def _has_suffix(path: Path) -> bool:
     name = path.name
     dot = name.rfind(".")
@@ -91,6 +127,14 @@ def _export_json_i18n(
             ),
             cancellation=cancellation,
         )
+        return
+
+    if (
+        not directory
+        and type(document) is BaseStructure
+        and _native.comes_grouped(document.data.items())
+        and _write_grouped(document, path, locale, check, resolve_placeholders, cancellation)
+    ):
         return
 
     spooled = list(locales) if directory else ([] if locale is None else [locale])
