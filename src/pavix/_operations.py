@@ -1341,11 +1341,12 @@ MEMORY_STREAM = _memory(
 _FACADE_PATH = "str | os.PathLike[str]"
 # The unit stream of a file as JSONL (``pavix.logic.Pavix``): the file, the output (a file or
 # a directory) and the caller's context, then the projection options; the other forms hand
-# the options on unchecked, as a var-keyword parameter (written as its source text).
+# the options on to the stream writer, which checks them, as a var-keyword parameter (written
+# as its source text).
 _JSONL_PARAMETERS = (
     param("cls", None),
-    param("filepath", _FACADE_PATH),
-    param("output", _FACADE_PATH),
+    param("filepath", _FACADE_PATH, check="PATH"),
+    param("output", _FACADE_PATH, check="PATH"),
     param("context", "object", None),
 )
 _OPTIONS_HANDED_ON = param("**options", "object")
