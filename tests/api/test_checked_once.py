@@ -401,6 +401,15 @@ FACADE_CALLS = {
         pavix.logic,
         lambda folder: {"filepath": str(folder / "out.po"), "resolve_placeholders": False},
     ),
+    "to_jsonl_async": (
+        pavix.logic,
+        lambda folder: {
+            "filepath": str(folder / "messages.po"),
+            "output": str(folder / "out.jsonl"),
+            "context": ["source", "target"],
+            **{key: GIVEN[key] for key in _operations.PROJECTION_FIELDS},
+        },
+    ),
 }
 
 
@@ -413,8 +422,8 @@ def test_the_facade_calls_check_each_argument_once(checks, tmp_path, name):
         for key, value in arguments(tmp_path).items()
     }
     counted = checks(module, name)
-    getattr(document, name)(**given)
-    parameters = list(inspect.signature(getattr(Pavix, name)).parameters)[1:]
+    _finished(getattr(document, name)(**given))
+    parameters = list(inspect.signature(getattr(document, name)).parameters)
     assert counted == dict.fromkeys(parameters, 1)
 
 
