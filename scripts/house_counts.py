@@ -135,11 +135,12 @@ def python_counts() -> dict[str, object]:
 
 
 # The hand-written ways of checking an argument, outside the blocks the generator writes:
-# the native record check, the modules' own helpers, and the refusals of values.
+# the native record checks (``expect`` and its siblings), the modules' own helpers, and the
+# refusals of values. Each pattern's group is the name called.
 CHECK_CALLS = {
-    "expect": re.compile(r"(?<![\w.])(?:_records\.)?expect\("),
-    "_expect/_check*": re.compile(r"(?<![\w.])(?:\w+\.)?(?:_expect|_check)\w*\("),
-    "refuse*": re.compile(r"(?<![\w.])(?:\w+\.)?_?refuse\w*\("),
+    "expect": re.compile(r"(?<![\w.])(?:_records\.)?(expect(?:_\w+)?)\("),
+    "_expect/_check*": re.compile(r"(?<![\w.])(?:\w+\.)?((?:_expect|_check)\w*)\("),
+    "refuse*": re.compile(r"(?<![\w.])(?:\w+\.)?(_?refuse\w*)\("),
 }
 MADE_START = "# Made from the rows by scripts/generate_operations.py"
 MADE_END = "# End of the functions made from the rows."
@@ -157,6 +158,12 @@ def _hand_written_lines(text: str) -> list[str]:
         if not made and not stripped.startswith(("#", "def ", "async def ")):
             lines.append(line)
     return lines
+
+
+def _functions_of(path: Path) -> set[str]:
+    """The names of the functions ``path`` defines at its top level."""
+    tree = ast.parse(path.read_text(encoding="utf-8"))
+    return {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
 
 
 def _row_checks(value: object) -> list[object]:
@@ -186,15 +193,20 @@ def check_counts() -> dict[str, object]:
             check == "ANY" for table in tables for check in _row_checks(table)
         )
     }
-    # The rows' own check columns (``refused_as``) are no hand-written check.
+    # The rows' own check columns (``refused_as``) are no hand-written check, nor are the
+    # functions of ``_api`` that make the row checkers from them, wherever they are called.
     texts = [
         path.read_text(encoding="utf-8")
         for path in sorted(PACKAGE.rglob("*.py"))
         if path != PACKAGE / "_operations.py"
     ]
+    row_checker = _functions_of(PACKAGE / "_api.py")
     for kind, pattern in CHECK_CALLS.items():
         counts[f"hand-written check calls: {kind}"] = sum(
-            len(pattern.findall(line)) for text in texts for line in _hand_written_lines(text)
+            name not in row_checker
+            for text in texts
+            for line in _hand_written_lines(text)
+            for name in pattern.findall(line)
         )
     public = _public_modules()
     modules = import_graph.module_names(PACKAGE)

@@ -200,17 +200,21 @@ def call_by_name(function, row, *, awaited=False, first=None):
     return f"return {'await ' if awaited else ''}{function}({arguments})"
 
 
-def checked_by_name(row, function, *, wrapped=None, first=None):
+def checked_by_name(row, function, *, wrapped=None, first=None, awaited=False):
     """The body of a function written from ``row`` that checks every argument once, through
     the module's checker ``_checks.<row's name>`` with each argument by name (taking back what
     it hands on), then returns the call of ``function`` with them by name (after the value
-    ``first`` names, such as a class method's class), handed to ``wrapped`` where one is
-    named."""
+    ``first`` names, such as a class method's class; awaited for a coroutine function),
+    handed to ``wrapped`` where one is named. A var-keyword parameter ("**options") is handed
+    on as its dict, by its name, for ``function``'s callee to check."""
     names = _parameter_names(row["parameters"], row["keywords"])
-    call = f"{function}({'' if first is None else first + ', '}{_by_name(names)})"
+    checked = [name for name in names if not name.startswith("**")]
+    handed_on = [*checked, *(name[2:] for name in names if name.startswith("**"))]
+    call = f"{function}({'' if first is None else first + ', '}{_by_name(handed_on)})"
+    returned = call if wrapped is None else f"{wrapped}({call})"
     return [
-        f"({', '.join(names)},) = _checks.{row['name']}({_by_name(names)})",
-        f"return {call if wrapped is None else f'{wrapped}({call})'}",
+        f"({', '.join(checked)},) = _checks.{row['name']}({_by_name(checked)})",
+        f"return {'await ' if awaited else ''}{returned}",
     ]
 
 

@@ -95,8 +95,12 @@ def public_dir():
 # "path_list" (any iterable but a str, `expected` then the message for a str, of paths,
 # passed on as a list of their texts), an "instance_or_attribute" of the classes of
 # `accepted` (classes, attribute) or any object with the attribute (None as well:
-# "instance_or_attribute_or_none"). A refused value's error names the function and the
-# argument, and a refused key, value or item of it.
+# "instance_or_attribute_or_none"), a "stored_text" the translation memory's server can store
+# (`accepted` its bound of UTF-8 bytes or None; None as well: "stored_text_or_none"), one such
+# text or an iterable of them ("stored_texts", passed on as a tuple) and None or an iterable
+# of str ("texts_or_none", `accepted` the message for a single str, passed on as a list); what
+# these hold is judged once every argument's type is checked. A refused value's error names
+# the function and the argument, and a refused key, value or item of it.
 # `accepted` may be the text "module:Name" of a class read when a value is checked, for
 # modules a public module must not load when it is imported. The keyword tails are made
 # from the parameter groups of pavix._operations, which name these checks.
@@ -137,6 +141,10 @@ TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
+STORED_TEXT = ("stored_text", "str", None)
+STORED_TEXT_OR_NONE = ("stored_text_or_none", "str | None", None)
+# One locale, or an iterable of them, each a text the memory's server can store.
+LOCALES = ("stored_texts", "iterable of str", None)
 TUPLE_OR_NONE = ("instance_or_none", "tuple or None", tuple)
 BYTES = ("instance", "bytes", bytes)
 INTEGER = ("integer", "int", None)
@@ -232,11 +240,19 @@ def _check_of(check, names, pipeline, name):
         return (kind, f"{check[1]}: {expected} object expected; got {{type}}", accepted)
     if isinstance(check, tuple) and check[0] == "bounded":
         return bounded(*check[1:])
+    if isinstance(check, tuple) and check[0] == "stored_text":
+        return (*STORED_TEXT[:2], check[1])
+    if isinstance(check, tuple) and check[0] == "texts_or_none":
+        from pavix._reporting.table import ErrorCode
+
+        return ("texts_or_none", "str", getattr(ErrorCode, check[1]).value[1])
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
         enumeration = names[check[1]]
         if check[0] == "member_or_text":
             return member_or_text(enumeration)
         return instance_of(enumeration) if pipeline else member_of(enumeration)
+    if check in names:  # a check of classes the module names itself
+        return names[check]
     return globals()[_PIPELINE_CHECKS.get(check, check) if pipeline else check]
 
 

@@ -38,6 +38,12 @@ PATH_OBJECT: tuple[str | tuple, ...]
 
 BOOL: tuple[str | type, ...]
 
+STORED_TEXT: tuple[None | str, ...]
+
+STORED_TEXT_OR_NONE: tuple[None | str, ...]
+
+LOCALES: tuple[None | str, ...]
+
 TUPLE_OR_NONE: tuple[str | type, ...]
 
 BYTES: tuple[str | type, ...]

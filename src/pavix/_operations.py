@@ -43,6 +43,20 @@ def bounded(kind, lowest=None, highest=None, *, above=False, beyond=None):
     return ("bounded", kind, lowest, highest, above, beyond)
 
 
+def stored_text(max_bytes=None):
+    """The check of a text the translation memory's server can store: a str without U+0000
+    or a lone surrogate, of at most ``max_bytes`` bytes of UTF-8 when a bound is given
+    ("STORED_TEXT" is one without). What it holds is judged once every argument's type is
+    checked."""
+    return ("stored_text", max_bytes)
+
+
+def texts_or_none(single):
+    """The check of None or an iterable of str, handed on as a list; a single str, never
+    taken as its characters, is refused by the Python message row ``single``."""
+    return ("texts_or_none", single)
+
+
 def refused_as(check, row):
     """``check``, whose refusal of a value of another type is the Python message row ``row``
     (a name of ``pavix._reporting.rows``, given the argument's name where it has two blanks and
@@ -1161,8 +1175,8 @@ SELF = param("self", None)
 # are fetched and no native entry takes it, so it makes no options record.
 MEMORY_PROJECTION = (param("include_tags", "bool", True, "BOOL"),)
 _MEMORY_PAIR = (
-    param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
-    param("target_locale", "str", REQUIRED, "QUERY_TEXT"),
+    param("source_locale", "str", REQUIRED, "STORED_TEXT"),
+    param("target_locale", "str", REQUIRED, "STORED_TEXT"),
 )
 
 
@@ -1180,16 +1194,16 @@ def _memory(name, parameters, keywords, returns, entry, docs=(None, None)):
 # One row per reading operation of ``pavix.db.operations.TranslationMemory``: the name, the
 # positional parameters (``self`` first), the keyword-only ones, what it gives and the
 # handle's coroutine it starts with the checked arguments in order. The awaitable form is
-# ``name``, the blocking one ``name_sync``. A "QUERY_TEXT" parameter is a str without U+0000
-# (PostgreSQL cannot take it); "LOCALES" one locale or an iterable of them, handed on as a
-# tuple.
+# ``name``, the blocking one ``name_sync``. A "STORED_TEXT" parameter is a str the server can
+# store (``stored_text``); "LOCALES" one locale or an iterable of them, each such a text,
+# handed on as a tuple.
 MEMORY_READS = (
     _memory(
         "unit",
-        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),
+        (SELF, param("unit_key", "str", REQUIRED, "STORED_TEXT")),
         (
-            param("source_locale", "str", "", "QUERY_TEXT"),
-            param("target_locale", "str", "", "QUERY_TEXT"),
+            param("source_locale", "str", "", "STORED_TEXT"),
+            param("target_locale", "str", "", "STORED_TEXT"),
             *MEMORY_PROJECTION,
         ),
         "Data",
@@ -1202,7 +1216,7 @@ MEMORY_READS = (
         "to_multilingual_document",
         (SELF,),
         (
-            param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
+            param("source_locale", "str", REQUIRED, "STORED_TEXT"),
             param("target_locales", "Any", (), "LOCALES"),
             *MEMORY_PROJECTION,
         ),
@@ -1210,6 +1224,9 @@ MEMORY_READS = (
         "_to_multilingual_document",
     ),
 )
+# A project or domain is indexed alone: the bound leaves the index entry's own overhead room
+# under the server's 2704 bytes.
+MAX_LABEL_BYTES = 2048
 # The operations that change the memory (its schema, its placeholder keys, its units), in the
 # same form. "STRUCTURE" is a document, eager or streamed.
 MEMORY_WRITES = (
@@ -1237,8 +1254,8 @@ MEMORY_WRITES = (
             param(
                 "max_batch_bytes", "int", Named("_DEFAULT_LOAD_BATCH_BYTES"), bounded("INTEGER", 1)
             ),
-            param("project", "str", "", "TEXT"),
-            param("domain", "str", "", "TEXT"),
+            param("project", "str", "", stored_text(MAX_LABEL_BYTES)),
+            param("domain", "str", "", stored_text(MAX_LABEL_BYTES)),
             param("progress", "bool", True, "BOOL"),
         ),
         "LoadStats",
@@ -1261,7 +1278,7 @@ _MATCH_BOUNDS = (
         ),
     ),
 )
-_MATCH_TEXT = refused_as("QUERY_TEXT", _WRONG_TYPE)
+_MATCH_TEXT = refused_as("STORED_TEXT", _WRONG_TYPE)
 MEMORY_MATCHES = (
     _memory(
         "match",
@@ -1281,7 +1298,14 @@ MEMORY_MATCHES = (
                 refused_as("TUPLE_OR_NONE", _WRONG_TYPE),
             ),
             param("require_tags", "bool", False, refused_as("BOOL", _WRONG_TYPE)),
-            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),
+            param(
+                "placeholder_syntaxes",
+                "Iterable[str] | None",
+                None,
+                refused_as(
+                    texts_or_none("placeholder_syntaxes_must_iterable_str_not"), _WRONG_TYPE
+                ),
+            ),
         ),
         "list[MatchResult]",
         "_match_query",
@@ -1317,11 +1341,12 @@ MEMORY_STREAM = _memory(
 _FACADE_PATH = "str | os.PathLike[str]"
 # The unit stream of a file as JSONL (``pavix.logic.Pavix``): the file, the output (a file or
 # a directory) and the caller's context, then the projection options; the other forms hand
-# the options on unchecked, as a var-keyword parameter (written as its source text).
+# the options on to the stream writer, which checks them, as a var-keyword parameter (written
+# as its source text).
 _JSONL_PARAMETERS = (
     param("cls", None),
-    param("filepath", _FACADE_PATH),
-    param("output", _FACADE_PATH),
+    param("filepath", _FACADE_PATH, check="PATH"),
+    param("output", _FACADE_PATH, check="PATH"),
     param("context", "object", None),
 )
 _OPTIONS_HANDED_ON = param("**options", "object")
@@ -1377,12 +1402,12 @@ FACADE_OUTPUT = {
 # ``connect`` and its blocking twin ``connect_sync`` take the same parameters.
 MEMORY_CONNECT = {
     "name": "connect",
-    "parameters": (param("uri", "str", REQUIRED, "QUERY_TEXT"),),
+    "parameters": (param("uri", "str", REQUIRED, "STORED_TEXT"),),
     "keywords": (
-        param("reader_uri", "str | None", None, "QUERY_TEXT_OR_NONE"),
+        param("reader_uri", "str | None", None, "STORED_TEXT_OR_NONE"),
         param("pool_size", "int", 4, bounded("INTEGER", 1)),
         param("min_size", "int", 2, bounded("INTEGER", 0, beyond="min_size_cannot_negative")),
-        param("password", "str | None", None, "QUERY_TEXT_OR_NONE"),
+        param("password", "str | None", None, "STORED_TEXT_OR_NONE"),
         param("password_factory", "PasswordFactory | None", None, "CALLABLE_OR_NONE"),
         param("ssl", "bool", False, "BOOL"),
         param("pipeline", "bool", True, "BOOL"),

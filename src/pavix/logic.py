@@ -80,40 +80,48 @@ def _writer(name):
 
 
 def _run_jsonl(filepath, output, context, options):
-    """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
+    """``Pavix.to_json`` and ``to_jsonl`` once their rows have checked the paths: the stream
+    written on an event loop of its own, by the stream writer, which checks the options."""
     from pavix._coroutines.own_loop import run_on_own_loop
 
-    filepath, output = _checks.to_jsonl(filepath, output)
-    return run_on_own_loop(Pavix.to_jsonl_async(filepath, output, context, **options))
+    return run_on_own_loop(_jsonl_of_options(filepath, output, context, options))
 
 
-def _jsonl_stream(filepath, output, context, *options):
-    """``Pavix.to_jsonl_async``: the awaitable of the JSONL writer; ``options`` are the
-    projection options in the order of ``_operations.PROJECTION_FIELDS``."""
-    filepath, output = _checks.to_jsonl_async(filepath, output)
+def _jsonl_of_options(filepath, output, context, options):
+    """``Pavix.to_json_async`` once its row has checked the paths: the awaitable of the stream
+    writer, which checks the options."""
     # The stream writer loads the event loop: the call loads it, not the import.
     from pavix.io.stream_json import write_pavix_json_stream
 
-    keywords = dict(zip(_operations.PROJECTION_FIELDS, options, strict=True))
-    return write_pavix_json_stream(filepath, output, context, **keywords)
+    return write_pavix_json_stream(filepath, output, context, **options)
 
 
-# The paths of the facade's calls, checked as ``pavix.parse.file`` checks its own; a refusal
-# names the call.
-_PATH = _api.positional("filepath", _api.PATH)
-_JSONL_PATHS = (_PATH, _api.positional("output", _api.PATH))
+def _jsonl_stream(filepath, output, context, **projection):
+    """``Pavix.to_jsonl_async`` once its row has checked every argument: the awaitable of the
+    stream writer, handed the projection options as their record."""
+    from pavix.io import stream_json
+
+    options = ProjectionOptions(**projection)
+    return stream_json._write_checked_by_caller(filepath, output, context, options)
+
+
+# The paths of the facade's calls, checked as ``pavix.parse.file`` checks its own.
+_PATHS = ("filepath", "output")
 
 
 def _facade_checks(row):
     """The checks of a facade reader's or writer's ``row``: a refused path names the call, as
     ``pavix.parse.file`` names it; the other arguments' refusals are those the importers and
-    writers have always given, which name no argument."""
+    writers have always given, which name no argument. A var-keyword parameter is handed on
+    unchecked, to a callee that checks it."""
     parameters = _api._forwarded_signature(
-        row["parameters"][1:], row["keywords"], _api._projection_names()
+        [p for p in row["parameters"][1:] if not p[0].startswith("**")],
+        row["keywords"],
+        _api._projection_names(),
     )
     return tuple(
         (name, keyword_only, default, check)
-        if name == "filepath"
+        if name in _PATHS
         else (
             name,
             keyword_only,
@@ -129,10 +137,12 @@ _checks = _api.checkers(
     [
         *(
             (row["name"], "", "", _facade_checks(row))
-            for row in (*_operations.FACADE_READERS, _operations.FACADE_OUTPUT)
+            for row in (
+                *_operations.FACADE_READERS,
+                *_operations.FACADE_JSONL,
+                _operations.FACADE_OUTPUT,
+            )
         ),
-        ("to_jsonl", "", "", _JSONL_PATHS),
-        ("to_jsonl_async", "", "", _JSONL_PATHS),
     ],
     prefix="Pavix.",
 )
@@ -459,7 +469,15 @@ class Pavix(_MatchingMixin):
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [
-    #     *({**row, "body": _JSONL_BODIES[row["name"]]} for row in _operations.FACADE_JSONL),
+    #     *(
+    #         {
+    #             **row,
+    #             "body": made.checked_by_name(
+    #                 row, _JSONL_BODIES[row["name"]], awaited=row["asynchronous"]
+    #             ),
+    #         }
+    #         for row in _operations.FACADE_JSONL
+    #     ),
     #     {
     #         **_operations.FACADE_OUTPUT,
     #         "body": made.checked_by_name(_operations.FACADE_OUTPUT, "self._write_by_suffix"),
@@ -474,7 +492,12 @@ class Pavix(_MatchingMixin):
         **options: object,
     ) -> str:
         """The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump."""
-        return Pavix.to_jsonl(filepath, output, context, **options)
+        (
+            filepath,
+            output,
+            context,
+        ) = _checks.to_json(filepath=filepath, output=output, context=context)
+        return _run_jsonl(filepath=filepath, output=output, context=context, options=options)
 
     @classmethod
     def to_jsonl(
@@ -486,7 +509,12 @@ class Pavix(_MatchingMixin):
     ) -> str:
         """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
         of its own; returns the path written."""
-        return _run_jsonl(filepath, output, context, options)
+        (
+            filepath,
+            output,
+            context,
+        ) = _checks.to_jsonl(filepath=filepath, output=output, context=context)
+        return _run_jsonl(filepath=filepath, output=output, context=context, options=options)
 
     @classmethod
     async def to_json_async(
@@ -496,7 +524,14 @@ class Pavix(_MatchingMixin):
         context: object = None,
         **options: object,
     ) -> str:
-        return await Pavix.to_jsonl_async(filepath, output, context, **options)
+        (
+            filepath,
+            output,
+            context,
+        ) = _checks.to_json_async(filepath=filepath, output=output, context=context)
+        return await _jsonl_of_options(
+            filepath=filepath, output=output, context=context, options=options
+        )
 
     @classmethod
     async def to_jsonl_async(
@@ -514,7 +549,7 @@ class Pavix(_MatchingMixin):
     ) -> str:
         """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
         or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
-        return await _jsonl_stream(
+        (
             filepath,
             output,
             context,
@@ -524,6 +559,27 @@ class Pavix(_MatchingMixin):
             runtime_placeholders,
             inline_placeholders,
             placeholder_syntaxes,
+        ) = _checks.to_jsonl_async(
+            filepath=filepath,
+            output=output,
+            context=context,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
+        return await _jsonl_stream(
+            filepath=filepath,
+            output=output,
+            context=context,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
         )
 
     def output(
@@ -547,12 +603,10 @@ def _values_at_path(value, path):
     return _native.values_at_path(value, path)
 
 
-# The projection options in their order, as the made methods hand them on.
-_OPTIONS = ", ".join(_operations.PROJECTION_FIELDS)
-# The JSONL forms and the output by suffix: each written once, as rows.
+# The body each JSONL form calls once its row has checked its arguments.
 _JSONL_BODIES = {
-    "to_json": "return Pavix.to_jsonl(filepath, output, context, **options)",
-    "to_jsonl": "return _run_jsonl(filepath, output, context, options)",
-    "to_json_async": "return await Pavix.to_jsonl_async(filepath, output, context, **options)",
-    "to_jsonl_async": f"return await _jsonl_stream(filepath, output, context, {_OPTIONS})",
+    "to_json": "_run_jsonl",
+    "to_jsonl": "_run_jsonl",
+    "to_json_async": "_jsonl_of_options",
+    "to_jsonl_async": "_jsonl_stream",
 }

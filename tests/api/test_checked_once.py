@@ -19,6 +19,9 @@ from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
 import pavix._matching.document
+import pavix.db.connection
+import pavix.db.matching_search
+import pavix.db.operations
 import pavix.logic
 import pavix.parse
 import pavix.parse.async_
@@ -283,6 +286,10 @@ def checks(monkeypatch):
             count(value)
             return real_expect(value, *rest)
 
+        def expect_stored_text(value, *rest):
+            count(value)
+            return real_expect_stored_text(value, *rest)
+
         def counting_writer_check(check):
             def checking_writer(*values):
                 for value in values:
@@ -296,8 +303,10 @@ def checks(monkeypatch):
             return real_options(*values)
 
         real_expect, real_options = native_records.expect, native_parsers.check_extraction_options
+        real_expect_stored_text = native_records.expect_stored_text
         monkeypatch.setattr(module, "_checks", types.SimpleNamespace(**{function_name: checking}))
         monkeypatch.setattr(native_records, "expect", expect)
+        monkeypatch.setattr(native_records, "expect_stored_text", expect_stored_text)
         monkeypatch.setattr(native_parsers, "check_extraction_options", check_extraction_options)
         for writer in WRITERS:
             own = {
@@ -392,6 +401,15 @@ FACADE_CALLS = {
         pavix.logic,
         lambda folder: {"filepath": str(folder / "out.po"), "resolve_placeholders": False},
     ),
+    "to_jsonl_async": (
+        pavix.logic,
+        lambda folder: {
+            "filepath": str(folder / "messages.po"),
+            "output": str(folder / "out.jsonl"),
+            "context": ["source", "target"],
+            **{key: GIVEN[key] for key in _operations.PROJECTION_FIELDS},
+        },
+    ),
 }
 
 
@@ -404,8 +422,8 @@ def test_the_facade_calls_check_each_argument_once(checks, tmp_path, name):
         for key, value in arguments(tmp_path).items()
     }
     counted = checks(module, name)
-    getattr(document, name)(**given)
-    parameters = list(inspect.signature(getattr(Pavix, name)).parameters)[1:]
+    _finished(getattr(document, name)(**given))
+    parameters = list(inspect.signature(getattr(document, name)).parameters)
     assert counted == dict.fromkeys(parameters, 1)
 
 
@@ -442,4 +460,100 @@ def test_a_detected_read_checks_each_argument_once(checks, tmp_path, form, detec
     items = getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):
         collections.deque(items, maxlen=0)
+    assert counted == dict.fromkeys(parameters, 1)
+
+
+class _ServerReached(Exception):
+    """Raised where a memory call would first reach its server: its arguments are all checked
+    by then."""
+
+
+async def _server(*arguments, **named):
+    raise _ServerReached
+
+
+def _reached(*arguments, **named):
+    raise _ServerReached
+
+
+# The memory's calls, each given every argument as an object of its own: the module whose
+# checker checks them, the call on a handle without a server, and what stands where the
+# call would reach the server.
+MEMORY_CALLS = {
+    "match": (
+        pavix.db.matching_search,
+        lambda memory: memory.match_sync(
+            source=_fresh("Open %s"),
+            source_locale=_fresh("en"),
+            target_locale=_fresh("de"),
+            previous_source=_fresh("Close"),
+            next_source=_fresh("Save"),
+            limit=7,
+            threshold=0.25,
+            source_tags=None,
+            tag_signature=("b", "1"),
+            require_tags=True,
+            placeholder_syntaxes=[_fresh("c-printf")],
+        ),
+        ("pavix.db.matching_search.reading", _server),
+    ),
+    "match_batch": (
+        pavix.db.matching_search,
+        lambda memory: memory.match_batch_sync(
+            [{"source": "Open", "source_locale": "en", "target_locale": "de"}],
+            limit=7,
+            threshold=0.25,
+            progress=False,
+        ),
+        ("pavix.db.matching_search.reading", _server),
+    ),
+    "to_multilingual_document": (
+        pavix.db.operations,
+        lambda memory: memory.to_multilingual_document_sync(
+            source_locale=_fresh("en"), target_locales=[_fresh("de")], include_tags=False
+        ),
+        ("pavix.db.operations.TranslationMemory._fetch_unit_rows", _server),
+    ),
+    "load": (
+        pavix.db.operations,
+        lambda memory: memory.load_sync(
+            pavix.logic.Pavix.parse_bytes(CATALOGUE.encode()).document,
+            batch_size=3,
+            max_batch_bytes=1 << 20,
+            project=_fresh("web"),
+            domain=_fresh("shop"),
+            progress=False,
+        ),
+        ("pavix.db.operations.borrowed", _reached),
+    ),
+    "connect": (
+        pavix.db.connection,
+        lambda memory: pavix.db.connection.connect_sync(
+            _fresh("dbname=pavix"),
+            reader_uri=_fresh("dbname=pavix"),
+            pool_size=3,
+            min_size=1,
+            password=_fresh("secret"),
+            password_factory=None,
+            ssl=True,
+            pipeline=False,
+            timeout=5.0,
+        ),
+        ("pavix.db.connection._create_pool", _server),
+    ),
+}
+
+
+@pytest.mark.parametrize("name", sorted(MEMORY_CALLS))
+def test_the_memory_calls_check_each_argument_once(checks, monkeypatch, name):
+    from pavix.db.operations import TranslationMemory
+
+    module, call, (server, stand_in) = MEMORY_CALLS[name]
+    monkeypatch.setattr(server, stand_in)
+    memory = TranslationMemory(types.SimpleNamespace(reader=None, writer=None), False)
+    counted = checks(module, name)
+    with pytest.raises(_ServerReached):
+        call(memory)
+    function = getattr(module, name, None) or getattr(TranslationMemory, name)
+    parameters = [p for p in inspect.signature(function).parameters if p != "self"]
     assert counted == dict.fromkeys(parameters, 1)

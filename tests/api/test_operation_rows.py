@@ -1360,18 +1360,27 @@ JSONL_DEFAULTS = {
 def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
     monkeypatch, name, args, keywords
 ):
+    from pavix._reading.projection import ProjectionOptions
     from pavix.io import stream_json
     from pavix.logic import Pavix
 
     async def recorded(*arguments, **options):
-        return arguments, options
+        return arguments, {**JSONL_DEFAULTS, **options}
+
+    async def recorded_record(filepath, output, context, projection):
+        # The form that takes the options by name hands them on checked, as their record.
+        return (filepath, output, context), projection
 
     monkeypatch.setattr(stream_json, "write_pavix_json_stream", recorded)
+    monkeypatch.setattr(stream_json, "_write_checked_by_caller", recorded_record)
     result = getattr(Pavix, name)(*args, **keywords)
     if inspect.iscoroutine(result):
         result = asyncio.run(result)
     context = args[2] if len(args) > 2 else None
-    assert result == ((*args[:2], context), {**JSONL_DEFAULTS, **keywords})
+    options = {**JSONL_DEFAULTS, **keywords}
+    if name == "to_jsonl_async":
+        options = ProjectionOptions(**options)
+    assert result == ((*args[:2], context), options)
 
 
 @pytest.mark.parametrize(

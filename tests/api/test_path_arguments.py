@@ -208,6 +208,11 @@ def test_files_of_nothing_imports_nothing():
     [
         (lambda tmp: Pavix.parse(3.5), "Pavix.parse(): argument 'filepath': "),
         (lambda tmp: Pavix.to_jsonl(3.5, tmp), "Pavix.to_jsonl(): argument 'filepath': "),
+        (lambda tmp: Pavix.to_json(tmp / "a.po", b"o"), "Pavix.to_json(): argument 'output': "),
+        (
+            lambda tmp: asyncio.run(Pavix.to_json_async(None, tmp)),
+            "Pavix.to_json_async(): argument 'filepath': ",
+        ),
         (
             lambda tmp: asyncio.run(Pavix.to_jsonl_async(tmp / "a.po", 3.5)),
             "Pavix.to_jsonl_async(): argument 'output': ",

@@ -54,6 +54,12 @@ print(json.dumps(found))
 # value (dotted path: the function, "Class:method" for a method) with the name each message
 # gives, the stubs (and their function) that declare it, and modules the generator's check
 # must name as out of date)
+# The last parameter of the memory's match row.
+_SYNTAXES_OF_MATCH = (
+    '                    texts_or_none("placeholder_syntaxes_must_iterable_str_not"), _WRONG_TYPE\n'
+    "                ),\n"
+    "            ),\n"
+)
 _CASES = [
     (
         "po",
@@ -112,10 +118,10 @@ _CASES = [
     (
         "memory",
         '_memory(\n        "unit",\n'
-        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "STORED_TEXT")),\n'
         "        (\n",
         '_memory(\n        "unit",\n'
-        '        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),\n'
+        '        (SELF, param("unit_key", "str", REQUIRED, "STORED_TEXT")),\n'
         '        (\n            param("strict", "bool", False, "BOOL"),\n',
         "strict",
         None,
@@ -128,9 +134,8 @@ _CASES = [
     ),
     (
         "memory match",
-        '            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),\n',
-        '            param("placeholder_syntaxes", "Iterable[str] | None", None, "SYNTAXES"),\n'
-        '            param("strict", "bool", False, "BOOL"),\n',
+        _SYNTAXES_OF_MATCH,
+        _SYNTAXES_OF_MATCH + '            param("strict", "bool", False, "BOOL"),\n',
         "strict",
         None,
         [

@@ -334,10 +334,8 @@ class _MatchingMixin:
         ]
 
     def _candidate_ids(self, normalized_source, exclude, max_candidates, exclude_source=None):
-        """Unit ids worth scoring for a match text, best first, at most `max_candidates`."""
-        _records.expect(normalized_source, str, "normalized_source: str")
-        _records.expect(max_candidates, int, "max_candidates: int")
-        _records.expect(exclude_source, (str, type(None)), "exclude_source: str or None")
+        """Unit ids worth scoring for a match text, best first, at most `max_candidates`; its
+        callers hand it values of the types the native index takes, which refuses others."""
         index = self._current_match_index()
         most = max(0, min(max_candidates, len(index)))
         return index.candidate_ids(normalized_source, exclude, most, exclude_source)

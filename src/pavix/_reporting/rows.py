@@ -538,22 +538,8 @@ class Rows:
         "placeholder_syntaxes must be an iterable of str, not a single str",
     )
     match_argument_wrong_type = ("TypeError", "{} has the wrong type: {}")
-    holds_u_0000_postgresql_cannot_store = (
-        "ValueError",
-        "{} holds U+0000; PostgreSQL cannot store it",
-    )
-    holds_lone_surrogate_postgresql_cannot_store = (
-        "ValueError",
-        "{} holds a lone surrogate (U+{:04X} at index {}), which UTF-8 cannot encode; PostgreSQL "
-        "cannot store it",
-    )
-    takes_more_bytes_than_memory_stores = (
-        "ValueError",
-        "{} takes {} bytes in UTF-8; the translation memory stores at most {}",
-    )
     match_input_missing = ("ValueError", "match input is missing '{}'")
     match_input_must_str_not = ("TypeError", "match input {!r} must be str, not {}")
-    match_input_must_dict_not = ("TypeError", "match input must be dict, not {}")
     result_must_matchresult_not = ("TypeError", "result must be MatchResult, not {}")
     database_fuzzy_match_page_missing_its = (
         "RuntimeError",

@@ -4,18 +4,11 @@
 from types import SimpleNamespace
 from typing import Any
 
-__all__ = [
-    "MAX_LABEL_BYTES",
-    "MAX_LOCALE_BYTES",
-    "memory_checkers",
-    "refuse_unstorable",
-    "warn_without_source_locale",
-]
+__all__ = ["MAX_LABEL_BYTES", "MAX_LOCALE_BYTES", "memory_checkers", "warn_without_source_locale"]
 
 MAX_LABEL_BYTES: int
 
 MAX_LOCALE_BYTES: int
 
 def memory_checkers(rows: Any) -> SimpleNamespace: ...
-def refuse_unstorable(value: str, name: str, max_bytes: int | None = None) -> None: ...
 def warn_without_source_locale(call: str) -> None: ...

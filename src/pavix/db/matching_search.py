@@ -32,7 +32,7 @@ from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
-from pavix.db._arguments import memory_checkers, refuse_unstorable, warn_without_source_locale
+from pavix.db._arguments import memory_checkers, warn_without_source_locale
 from pavix.db.borrowing import reading
 from pavix.db.matching import (
     TagSignature,
@@ -136,17 +136,12 @@ def _warn_once_without_source_locale(item: Any, warned: set[str]) -> None:
         warn_without_source_locale("match_batch")
 
 
-def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
-    if not isinstance(value, kind):
-        raise make_error(ErrorCode.match_argument_wrong_type, name, type(value).__name__)
-
-
 def _required_match_value(item: dict[str, Any], key: str) -> str:
     """The text stored under `key` of a batch input."""
     value = item.get(key)
     if not isinstance(value, str):
         raise make_error(ErrorCode.match_input_missing, key)
-    refuse_unstorable(value, f"match input {key!r}")
+    _records.expect_stored_text(value, f"match input {key!r}")
     return value
 
 
@@ -154,13 +149,14 @@ def _optional_match_value(item: dict[str, Any], key: str) -> str:
     value = item.get(key, "")
     if not isinstance(value, str):
         raise make_error(ErrorCode.match_input_must_str_not, key, type(value).__name__)
-    refuse_unstorable(value, f"match input {key!r}")
+    _records.expect_stored_text(value, f"match input {key!r}")
     return value
 
 
 def _match_input_values(item: Any) -> tuple[str, str, str, str, str]:
+    """The texts of one input of a batch, read as the batch reaches it."""
     if not isinstance(item, dict):
-        raise make_error(ErrorCode.match_input_must_dict_not, type(item).__name__)
+        raise make_error(ErrorCode.match_argument_wrong_type, "match input", type(item).__name__)
     return (
         _required_match_value(item, "source"),
         _required_match_value(item, "source_locale"),
@@ -260,7 +256,6 @@ class _MatcherMixin:
                 recorded: dict[str, list[str] | None] = {}
                 async with conn.pipeline():
                     for item in _progress(replayed(), total, progress):
-                        _expect(item, dict, "match input")
                         _warn_once_without_source_locale(item, warned)
                         found.append(
                             await self._match_from_input_on_connection(
@@ -271,7 +266,6 @@ class _MatcherMixin:
 
             return await reading(self._pools.reader, run)
         for item in _progress(iterator, total, progress):
-            _expect(item, dict, "match input")
             _warn_once_without_source_locale(item, warned)
             results.append(await self._match_from_input(item, limit, threshold))
         return results
@@ -571,7 +565,6 @@ class _MatcherMixin:
     async def _candidate_tag_signatures(
         self, rows: Iterable[Any], source_locale: str
     ) -> dict[str, TagSignature]:
-        _expect(source_locale, str, "source_locale")
         return await reading(
             self._pools.reader,
             lambda conn: self._candidate_tag_signatures_on_connection(rows, source_locale, conn),
@@ -580,7 +573,6 @@ class _MatcherMixin:
     async def _candidate_tag_signatures_on_connection(
         self, rows: Iterable[Any], source_locale: str, conn: AsyncConnection[Any]
     ) -> dict[str, TagSignature]:
-        _expect(source_locale, str, "source_locale")
         ids: dict[str, None] = {}
         for row in rows:
             if not isinstance(row, (MatchRow, _MatchCandidateRow)):

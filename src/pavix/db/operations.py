@@ -50,10 +50,8 @@ from pavix.data.structure import (
 )
 from pavix.db import bulk_indexes, fresh_rows, partitions, projection_record, queries, schema
 from pavix.db._arguments import (
-    MAX_LABEL_BYTES,
     MAX_LOCALE_BYTES,
     memory_checkers,
-    refuse_unstorable,
     warn_without_source_locale,
 )
 from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
@@ -325,25 +323,6 @@ def _in_identity_order(batch: Any) -> Any:
     """The rows of a batch in the one order every load writes them in, by stored identity (one
     native call): two loads of the same units lock them alike and never wait in a circle."""
     return _db.in_identity_order(batch)
-
-
-def _refuse_unstorable_load_arguments(document: Structure, project: str, domain: str) -> None:
-    """What a load would store of its arguments, checked before anything is sent: the
-    document's locales, the project and domain, and an in-memory document's targets keys
-    (the units' own texts, and a stream's keys, are checked as each unit is encoded, before
-    any of it is sent)."""
-    _records.expect(document.source_locale, str, "document source_locale: str")
-    refuse_unstorable(document.source_locale, "document source_locale", MAX_LOCALE_BYTES)
-    if document.target_locale is not None:
-        _records.expect(document.target_locale, str, "document target_locale: str | None")
-        refuse_unstorable(document.target_locale, "document target_locale", MAX_LOCALE_BYTES)
-    for locale in document.target_locales or ():
-        _records.expect(locale, str, "document target_locales: tuple of str")
-        refuse_unstorable(locale, "document target_locales", MAX_LOCALE_BYTES)
-    refuse_unstorable(project, "project", MAX_LABEL_BYTES)
-    refuse_unstorable(domain, "domain", MAX_LABEL_BYTES)
-    if type(document) is BaseStructure:
-        _db.refuse_unstorable_target_keys(document.data)
 
 
 def _raw_json_cursor(connection: Any) -> Any:
@@ -618,7 +597,23 @@ class TranslationMemory(_MatcherMixin):
         domain: str,
         progress: bool,
     ) -> LoadStats:
-        _refuse_unstorable_load_arguments(document, project, domain)
+        # What the load stores of the document's own data, checked before anything is sent
+        # (the project and domain are the row's): its locales, and an in-memory document's
+        # targets keys. The units' own texts, and a stream's keys, are checked as each unit
+        # is encoded, before any of it is sent.
+        _records.expect_stored_text(
+            document.source_locale, "document source_locale", MAX_LOCALE_BYTES
+        )
+        if document.target_locale is not None:
+            _records.expect_stored_text(
+                document.target_locale, "document target_locale", MAX_LOCALE_BYTES, "str | None"
+            )
+        for locale in document.target_locales or ():
+            _records.expect_stored_text(
+                locale, "document target_locales", MAX_LOCALE_BYTES, "tuple of str"
+            )
+        if type(document) is BaseStructure:
+            _db.refuse_unstorable_target_keys(document.data)
         if not document.source_locale:
             warn_without_source_locale("load")
         start = time.perf_counter()

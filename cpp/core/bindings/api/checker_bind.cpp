@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "pavix/py/pending_error.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/raise_object.hpp"
+#include "pavix/py/stored_text.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
@@ -61,6 +63,19 @@ enum class Check : int {
   // excluded, refusal or None). A value out of bounds (NaN among them) is refused as the
   // refusal (an exception made by the package's error route) is, else as below the lowest.
   bounded,
+  // A str the translation memory's server can store (pavix/py/stored_text.hpp), in at most
+  // `accepted` bytes of UTF-8 unless that is None. What it holds is judged after every
+  // argument's type is checked and every list below read, so a wrong type is named first.
+  stored_text,
+  stored_text_or_none,  // None, or a text as `stored_text` takes it
+  // One stored text or any iterable of them (read after every argument's type is checked,
+  // each item refused by the parameter's message, then as `stored_text` with the bound
+  // `accepted`), passed on as a new tuple: a single text is never read as its characters.
+  stored_texts,
+  // None, or any iterable but a single text (`accepted` is then the whole message) of texts
+  // (read as `stored_texts` is, each item refused by the parameter's message), passed on as a
+  // new list.
+  texts_or_none,
 };
 
 struct CheckName {
@@ -85,8 +100,12 @@ constexpr CheckName kChecks[] = {
     {"instance_or_attribute", Check::instance_or_attribute, false},
     {"instance_or_attribute_or_none", Check::instance_or_attribute_or_none, false},
     {"bounded", Check::bounded, false},
+    {"stored_text", Check::stored_text, false},
+    {"stored_text_or_none", Check::stored_text_or_none, false},
+    {"stored_texts", Check::stored_texts, true},
+    {"texts_or_none", Check::texts_or_none, true},
 };
-static_assert(std::size(kChecks) == static_cast<size_t>(Check::bounded) + 1,
+static_assert(std::size(kChecks) == static_cast<size_t>(Check::texts_or_none) + 1,
               "every check has its name");
 
 constexpr bool checks_in_order() {
@@ -113,6 +132,8 @@ struct Parameter {
   // A class or tuple of classes, or the text "module:Name" of a class read at each check
   // (for classes of modules that the public module must not load when it is imported).
   Ref accepted;
+  // The bound of a stored text's UTF-8 bytes, when its `accepted` gives one.
+  std::optional<Py_ssize_t> max_bytes;
 };
 
 struct Checker {
@@ -377,6 +398,16 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       if (ok == 0) refuse_out_of_bounds(parameter);
       return {};
     }
+    case Check::stored_text_or_none:
+      if (value == Py_None) return Ref::borrow(value);
+      [[fallthrough]];
+    case Check::stored_text:
+      if (PyUnicode_Check(value)) return Ref::borrow(value);
+      break;
+    case Check::stored_texts:
+    case Check::texts_or_none:
+      // Read once every argument's type is checked (read_list).
+      return Ref::borrow(value);
     case Check::instance_or_none:
       if (value == Py_None) return Ref::borrow(value);
       [[fallthrough]];
@@ -399,6 +430,41 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
     pavix::py::raise_expected(parameter.expected.c_str(), value);
   }
   return {};
+}
+
+// Refuses `value` by the parameter's own message, or as "<expected> object expected; got
+// <type>" under the argument's name.
+void refuse_value(const Checker* self, const Parameter& parameter, PyObject* value) {
+  if (parameter.refusal_template) {
+    refuse_with_template(parameter, value);
+    return;
+  }
+  pavix::py::raise_expected(parameter.expected.c_str(), value);
+  name_the_argument(self, parameter);
+}
+
+// The text list of a `stored_texts` or `texts_or_none` parameter, read from `value`: a new
+// tuple or list, None as it is, or null with the error set.
+Ref read_list(const Checker* self, const Parameter& parameter, PyObject* value) {
+  const bool stored = parameter.check == Check::stored_texts;
+  if (!stored && value == Py_None) return Ref::borrow(value);
+  if (!stored && PyUnicode_Check(value)) {
+    pavix::py::set_error(pavix::ErrorCode::argument_refused,
+                         pavix::py::message_text(parameter.accepted.get()));
+    return {};
+  }
+  Ref items(stored && PyUnicode_Check(value) ? PyList_New(0) : PySequence_List(value));
+  if (!items || (PyUnicode_Check(value) && PyList_Append(items.get(), value) < 0)) return {};
+  const std::string name = pavix::py::message_text(parameter.name.get());
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
+    PyObject* item = PyList_GET_ITEM(items.get(), i);
+    if (!PyUnicode_Check(item)) {
+      refuse_value(self, parameter, item);
+      return {};
+    }
+    if (stored && !pavix::py::storable_text(item, name, parameter.max_bytes)) return {};
+  }
+  return stored ? Ref(PyList_AsTuple(items.get())) : items;
 }
 
 // A checker's result: the checked values, each a new reference in the tuple.
@@ -449,6 +515,24 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     }
     values[static_cast<size_t>(i)] = checked.get();
     if (checked.get() != args[i]) converted.push_back(std::move(checked));
+  }
+  // What the values hold, once every type is right: the lists read, then the stored texts.
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    const Parameter& parameter = parameters[static_cast<size_t>(i)];
+    if (parameter.check != Check::stored_texts && parameter.check != Check::texts_or_none) continue;
+    Ref list = read_list(self, parameter, values[static_cast<size_t>(i)]);
+    if (!list) return nullptr;
+    values[static_cast<size_t>(i)] = list.get();
+    converted.push_back(std::move(list));
+  }
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    const Parameter& parameter = parameters[static_cast<size_t>(i)];
+    PyObject* value = values[static_cast<size_t>(i)];
+    if ((parameter.check == Check::stored_text || parameter.check == Check::stored_text_or_none) &&
+        value != Py_None &&
+        !pavix::py::storable_text(value, pavix::py::message_text(parameter.name.get()),
+                                  parameter.max_bytes))
+      return nullptr;
   }
   return checked_tuple(values.data(), count);
 }
@@ -536,6 +620,18 @@ nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
       pavix::py::throw_expected("tuple of classes, two bounds, openness and a message",
                                 parameter.accepted.get());
     }
+    if (parameter.check == Check::stored_text || parameter.check == Check::stored_text_or_none ||
+        parameter.check == Check::stored_texts) {
+      PyObject* bound = parameter.accepted.get();
+      if (bound != Py_None) {
+        if (!PyLong_Check(bound)) pavix::py::throw_expected("int or None", bound);
+        const Py_ssize_t bytes = PyLong_AsSsize_t(bound);
+        if (bytes < 0 && PyErr_Occurred()) pavix::py::throw_pending();
+        parameter.max_bytes = bytes;
+      }
+    }
+    if (parameter.check == Check::texts_or_none && !PyUnicode_Check(parameter.accepted.get()))
+      pavix::py::throw_expected("str", parameter.accepted.get());
     if ((parameter.check == Check::instance_or_attribute ||
          parameter.check == Check::instance_or_attribute_or_none) &&
         (!PyTuple_Check(parameter.accepted.get()) ||

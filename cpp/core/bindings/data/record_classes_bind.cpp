@@ -1,5 +1,9 @@
 // Class building and argument checks shared by every public module.
 #include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+
+#include <optional>
+#include <string>
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -7,6 +11,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/stored_text.hpp"
 
 namespace nb = nanobind;
 
@@ -33,6 +38,18 @@ void expect_at_least(nb::handle value, long long minimum, const char* name) {
   if (below) pavix::throw_error(pavix::ErrorCode::value_below_minimum, name, minimum);
 }
 
+// The package's TypeError "<name>: <expected> object expected; got <t>" unless `value` is a
+// str, then the refusal of a text the translation memory's server cannot store, in at most
+// `max_bytes` bytes of UTF-8 when a bound is given: the check the memory's calls make of an
+// argument by its row, made of a value read later (a match input, a document's locale).
+void expect_stored_text(nb::handle value, const char* name, std::optional<Py_ssize_t> max_bytes,
+                        const char* expected) {
+  if (!PyUnicode_Check(value.ptr())) {
+    pavix::py::throw_expected((std::string(name) + ": " + expected).c_str(), value.ptr());
+  }
+  if (!pavix::py::storable_text(value.ptr(), name, max_bytes)) pavix::py::throw_pending();
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(records) {
@@ -40,6 +57,8 @@ PAVIX_BINDINGS(records) {
   records.def("build", &build_record, nb::arg("module"), nb::arg("namespace"), nb::arg("name"),
               nb::arg("extras") = nb::none());
   records.def("expect", &expect, nb::arg("value").none(), nb::arg("types"), nb::arg("expected"));
+  records.def("expect_stored_text", &expect_stored_text, nb::arg("value").none(), nb::arg("name"),
+              nb::arg("max_bytes") = nb::none(), nb::arg("expected") = "str");
   records.def("expect_at_least", &expect_at_least, nb::arg("value"), nb::arg("minimum"),
               nb::arg("name"));
   // How the other extension's binding code builds and reads these classes without a call.

@@ -227,6 +227,9 @@ namespace pavix {
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   X(checker_call_shape, "TypeError", "the checker of {}() takes its {} arguments in the order of its parameters, by position or by name ({} given)") \
   X(document_argument_refused, "TypeError", "{}: argument 'document' must be a BaseStructure or StreamingStructure; got {}") \
+  X(text_holds_nul, "ValueError", "{} holds U+0000; PostgreSQL cannot store it") \
+  X(text_holds_lone_surrogate, "ValueError", "{} holds a lone surrogate (U+{} at index {}), which UTF-8 cannot encode; PostgreSQL cannot store it") \
+  X(text_longer_than_stored, "ValueError", "{} takes {} bytes in UTF-8; the translation memory stores at most {}") \
   X(annotation_without_name, "LookupError", "{} binds no name for {}: import it there, so that its written functions can name it") \
   /* cpp/core/bindings/xliff */ \
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
