@@ -1165,6 +1165,39 @@ OFFICE_EXPORT_DOCS = {
 }
 OFFICE_OUTPUT = param("output", "Any")
 OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])
+# What the Office backend's reinsertion is handed (``OfficeBackend.reinsert``, and through it the
+# exports of ``pavix.office``), checked once by this row with the backend's own messages.
+OFFICE_REINSERTION = {
+    "name": "reinsert",
+    "parameters": (
+        param(
+            "document",
+            "BaseStructure | StreamingStructure",
+            REQUIRED,
+            refused_as("DOCUMENT", "office_document_must_be_structure"),
+        ),
+        param(
+            "target_locale",
+            "str | None",
+            None,
+            refused_as("TEXT_OR_NONE", "target_locale_must_str_none_not"),
+        ),
+        param(
+            "options",
+            "OfficeExportOptions | None",
+            None,
+            refused_as("OFFICE_EXPORT_OPTIONS_OR_NONE", "options_must_officeexportoptions_not"),
+        ),
+    ),
+    "options": (
+        param(
+            "resolve_placeholders",
+            "bool",
+            True,
+            refused_as("BOOL", "resolve_placeholders_must_bool_not"),
+        ),
+    ),
+}
 
 # ---- translation memory ----------------------------------------------------------------------
 

@@ -100,6 +100,8 @@ OFFICE_OUTPUT: tuple[object | str, ...]
 
 OFFICE_WRITERS: tuple[dict, ...]
 
+OFFICE_REINSERTION: dict
+
 SELF: tuple[None | object | str, ...]
 
 MEMORY_PROJECTION: tuple[tuple, ...]

@@ -515,3 +515,37 @@ def test_a_failed_commit_puts_the_old_packages_back_with_their_bits(source, tmp_
     export_docx(multi_target(source), output)
     modes = {p.name: oct(p.stat().st_mode & 0o777) for p in output.iterdir()}
     assert modes == {"de.docx": oct(0o640), "fr.docx": oct(0o604)}
+
+
+WRONG_EXPORT_ARGUMENTS = [
+    ({"document": 3}, "document must be a BaseStructure or StreamingStructure, not int"),
+    ({"document": "doc"}, "document must be a BaseStructure or StreamingStructure, not str"),
+    (
+        {"document": Data(source="x")},
+        "document must be a BaseStructure or StreamingStructure, not Data",
+    ),
+    ({"target_locale": 3}, "target_locale must be a str or None, not int"),
+    ({"options": {}}, "options must be an OfficeExportOptions, not dict"),
+    ({"resolve_placeholders": 1}, "resolve_placeholders must be a bool, not int"),
+]
+
+
+@pytest.mark.parametrize("asynchronous", [False, True], ids=["blocking", "awaitable"])
+@pytest.mark.parametrize(("wrong", "message"), WRONG_EXPORT_ARGUMENTS)
+def test_a_wrong_argument_is_refused_before_anything_is_written(
+    source, tmp_path, wrong, message, asynchronous
+):
+    output = tmp_path / "out.docx"
+    arguments = {
+        "document": BaseStructure(source_locale="en", target_locale="de", data={}),
+        "source_docx": source,
+        **wrong,
+    }
+    document = arguments.pop("document")
+    with pytest.raises(TypeError) as refused:
+        if asynchronous:
+            asyncio.run(export_docx_async(document, output, **arguments))
+        else:
+            export_docx(document, output, **arguments)
+    assert str(refused.value) == message
+    assert sorted(os.listdir(tmp_path)) == ["source.docx"]

@@ -39,6 +39,9 @@ def native_check(check):
 
 
 def _native_check(name, keyword_only, check):
+    if isinstance(check, tuple) and check[0] == "refused_as":
+        # A check refusing by a message row of its own.
+        return (name, keyword_only, *_api.refused_as(native_check(check[1]), check[2], name))
     return (name, keyword_only, *native_check(check))
 
 

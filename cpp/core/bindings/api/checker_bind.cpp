@@ -342,8 +342,10 @@ void refuse_with_template(const Parameter& parameter, PyObject* value) {
 Ref checked_value(const Parameter& parameter, PyObject* value) {
   switch (parameter.check) {
     case Check::document:
-      // Refused by refuse_document, whose message names the call itself.
+      // Refused by refuse_document, whose message names the call itself, unless the
+      // parameter has a message of its own.
       if (is_one_of(parameter.accepted.get(), value)) return Ref::borrow(value);
+      if (parameter.refusal_template) refuse_with_template(parameter, value);
       return {};
     case Check::any:
       return Ref::borrow(value);

@@ -41,6 +41,7 @@ from pavix._reading.projection import (
     _project_items_with,
 )
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._writing.arguments import checkers as _writing_checkers
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -465,7 +466,9 @@ class OfficeBackend:
         _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
         """Checks the arguments, then ``reinsert_unchecked`` with them."""
-        _check_reinsertion(document, target_locale, options, resolve_placeholders)
+        _reinsertion_checks.reinsert(
+            document, target_locale, options, resolve_placeholders=resolve_placeholders
+        )
         return self.reinsert_unchecked(
             document,
             output,
@@ -635,21 +638,9 @@ class OfficeBackend:
     # End of the functions made from the rows.
 
 
-def _check_reinsertion(
-    document: Any, target_locale: Any, options: Any, resolve_placeholders: Any
-) -> None:
-    """The checks of the Office facade's own export functions (the write and regeneration
-    functions check by their rows)."""
-    if type(document) not in (BaseStructure, StreamingStructure):
-        raise make_error(ErrorCode.office_document_must_be_structure, type(document).__name__)
-    if target_locale is not None and not isinstance(target_locale, str):
-        raise make_error(ErrorCode.target_locale_must_str_none_not, type(target_locale).__name__)
-    if options is not None and not isinstance(options, OfficeExportOptions):
-        raise make_error(ErrorCode.options_must_officeexportoptions_not, type(options).__name__)
-    if not isinstance(resolve_placeholders, bool):
-        raise make_error(
-            ErrorCode.resolve_placeholders_must_bool_not, type(resolve_placeholders).__name__
-        )
+# The check of what a reinsertion is handed, by its row: ``OfficeBackend.reinsert`` and the
+# exports of ``pavix.office`` (the write and regeneration functions check by their own rows).
+_reinsertion_checks = _writing_checkers("office.", (_operations.OFFICE_REINSERTION,))
 
 
 def _selected_document(
@@ -1086,7 +1077,9 @@ async def _export_async(
 ) -> OfficeExportResult:
     """``_export`` on a worker thread that cancelling the caller stops cleanly; the arguments
     are checked first, here."""
-    _check_reinsertion(document, target_locale, options, resolve_placeholders)
+    _reinsertion_checks.reinsert(
+        document, target_locale, options, resolve_placeholders=resolve_placeholders
+    )
     return await _reinsert_unchecked_async(
         document, output, file_format, source, target_locale, options, resolve_placeholders
     )
