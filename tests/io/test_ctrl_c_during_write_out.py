@@ -214,21 +214,44 @@ CHILD = textwrap.dedent(
 )
 
 
-def run_child(tmp_path, name, mode, action, units=None, measure="bytes", at=1 / 8, digests=4):
+# Runs of a child whose watcher looked too late, at most: a watcher starved by a loaded machine
+# may look only once the output is nearly whole, and such a run shows nothing of the writer.
+WATCH_ATTEMPTS = 3
+
+
+def run_child(
+    tmp_path, name, mode, action, units=None, measure="bytes", at=1 / 8, digests=4, seen=3 / 4
+):
     """The child's report, signalled once `measure` (bytes written or work done) reached the
     fraction `at` of what the whole write takes, and what it left in the output and temporary
-    folders."""
-    temporary, inputs, out = (tmp_path / part for part in ("tmp", "inputs", "out"))
-    for folder in (temporary, inputs, out):
-        folder.mkdir()
-    watched = [str(out)] + ([str(temporary)] if name in THROUGH_TEMPORARY_FILES else [])
+    folders. A run whose watcher first looked past the fraction `seen` of the whole is run
+    again, up to WATCH_ATTEMPTS runs; the last one is returned whatever it shows."""
     if units is None:
         units = OFFICE_UNITS if name in ("docx", "pptx") else UNITS
-    report, _ = run_reporting_child(
-        CHILD.format(tests=TESTS),
-        [name, mode, action, units, os.pathsep.join(watched), inputs, out, measure, at, digests],
-        temporary,
-    )
+    for attempt in range(WATCH_ATTEMPTS):
+        folder = tmp_path / f"run{attempt}"
+        temporary, inputs, out = (folder / part for part in ("tmp", "inputs", "out"))
+        for made in (temporary, inputs, out):
+            made.mkdir(parents=True)
+        watched = [str(out)] + ([str(temporary)] if name in THROUGH_TEMPORARY_FILES else [])
+        report, _ = run_reporting_child(
+            CHILD.format(tests=TESTS),
+            [
+                name,
+                mode,
+                action,
+                units,
+                os.pathsep.join(watched),
+                inputs,
+                out,
+                measure,
+                at,
+                digests,
+            ],
+            temporary,
+        )
+        if report["at"] is not None and report["at"] <= report["full"] * seen:
+            break
     return report, sorted(os.listdir(out)), sorted(os.listdir(temporary))
 
 
@@ -280,7 +303,15 @@ def test_a_signal_while_a_large_workbook_is_packed_stops_the_packing_within_a_ba
     # Its rows fill the temporary folder's file first, then the package is written: the signal
     # comes once the output holds 80 % of the package, judged by the package's bytes alone.
     report, output, temporary = run_child(
-        tmp_path, "xlsx", "streamed", action, units=400000, measure="packing", at=0.8, digests=1
+        tmp_path,
+        "xlsx",
+        "streamed",
+        action,
+        units=400000,
+        measure="packing",
+        at=0.8,
+        digests=1,
+        seen=0.9,
     )
     assert_stopped_within_a_batch(report, output, temporary, "xlsx", action, seen=0.9)
     assert report["at_output"] > 0, report
