@@ -1,16 +1,22 @@
 """A document walked twice gives the same objects the second time: a field made on its first
-read (inline codes, extensions) is made once and kept, and the units themselves are the same
-objects. Every field reads as the record road (each code a record, packed afterwards) gives
-it."""
+read (texts, inline codes, extensions) is made once and kept, and the units themselves are the
+same objects. Every field reads as the record road (each code a record, packed afterwards, every
+text made at import) gives it, and a unit whose fields were not read yet behaves as that eager
+unit under every operation a caller may try first."""
 
+import copy
 import csv
 import dataclasses
+import gc
 import json
+import pickle
 from pathlib import Path
 
+import openpyxl
 import pytest
 from test_packed_roads import record_road
 
+from pavix.exporters import export_csv, export_json_i18n
 from pavix.importers import (
     import_csv,
     import_html,
@@ -18,6 +24,7 @@ from pavix.importers import (
     import_po,
     import_tmx,
     import_xliff,
+    import_xlsx,
 )
 
 DATA = Path(__file__).resolve().parent / "data"
@@ -69,6 +76,26 @@ def many_rows(folder: Path) -> Path:
     return sheet(folder / "many.en-de.csv", ["id", "source", "target", "comment"], rows)
 
 
+def many_paragraphs(folder: Path) -> Path:
+    """Paragraphs past the first batch and a later one sized by its bytes."""
+    path = folder / "many.html"
+    paragraphs = "".join(f"<p>Para {n} with <b>bold</b> and %d é</p>" for n in range(4_000))
+    path.write_text(f"<html><body>{paragraphs}</body></html>", encoding="utf-8")
+    return path
+
+
+def many_cells(folder: Path) -> Path:
+    """A sheet of rows past the first batch."""
+    path = folder / "many.en-de.xlsx"
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["id", "source", "target"])
+    for n in range(3_000):
+        sheet.append([f"r{n}", f"Open %s {n}", f"Öffne {n}" if n % 2 else None])
+    book.save(path)
+    return path
+
+
 READS = {
     "po": (lambda folder: DATA / "projection_cases.po", import_po),
     "tmx": (lambda folder: DATA / "standard_attributes.tmx", import_tmx),
@@ -78,7 +105,11 @@ READS = {
     "csv": (csv_file, import_csv),
     "json, several batches": (many_json_leaves, import_json_i18n),
     "csv, several batches": (many_rows, import_csv),
+    "html, several batches": (many_paragraphs, import_html),
+    "xlsx, several batches": (many_cells, import_xlsx),
 }
+# The reads whose later batches a worker reads, their texts left for the first read.
+LATER_BATCHES = [fmt for fmt in READS if fmt.endswith("several batches")]
 
 
 def reached(value):
@@ -117,3 +148,142 @@ def test_a_second_walk_meets_the_objects_of_the_first(tmp_path, fmt):
                 unit_id,
                 field.name,
             )
+
+
+def read_twice(tmp_path, fmt):
+    """The document as imported, and as the eager road builds it."""
+    made, read = READS[fmt]
+    path = str(made(tmp_path))
+    document = read(path, progress=False)
+    with record_road():
+        eager = read(path, progress=False)
+    return document, eager
+
+
+def holds_text(unit, text: str) -> bool:
+    """Whether the unit holds a made `str` equal to ``text`` (a collector's view: it reaches
+    what the unit holds, and nothing the unit keeps unmade)."""
+    return any(isinstance(held, str) and held == text for held in gc.get_referents(unit))
+
+
+@pytest.mark.parametrize("fmt", LATER_BATCHES)
+def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
+    document, eager = read_twice(tmp_path, fmt)
+    unit_id = list(document.data)[-1]
+    unit, twin = document.data[unit_id], eager.data[unit_id]
+    assert holds_text(twin, twin.source)
+    assert not holds_text(unit, twin.source)
+    source = unit.source
+    assert source == twin.source
+    assert any(held is source for held in gc.get_referents(unit))
+    if twin.target:
+        assert not holds_text(unit, twin.target)
+        assert unit.target == twin.target
+        assert holds_text(unit, twin.target)
+
+
+def set_field(name, value):
+    def op(unit, twin):
+        setattr(unit, name, value)
+        return unit == twin, unit.source, unit.target, repr(unit)
+
+    return op
+
+
+def delete_field(name):
+    def op(unit, twin):
+        delattr(unit, name)
+
+    return op
+
+
+def referents_after_a_full_read(unit, twin):
+    for field in dataclasses.fields(unit):
+        getattr(unit, field.name)
+    return [type(held) for held in gc.get_referents(unit)]
+
+
+# Each runs on a unit nothing has read yet and on its eager twin (the unit the eager road builds),
+# given a second eager twin to compare with; both must give the same outcome.
+FIRST_OPERATIONS = {
+    "read the texts": lambda unit, twin: (unit.source, unit.target),
+    "set the source": set_field("source", "Changed"),
+    "set the target": set_field("target", "Geändert"),
+    "set the target to None": set_field("target", None),
+    "set the source to a number": set_field("source", 3),
+    "delete the source": delete_field("source"),
+    "delete the target": delete_field("target"),
+    "compare with the twin": lambda unit, twin: (unit == twin, unit != twin),
+    "compare with a changed twin": lambda unit, twin: (
+        setattr(twin, "target", "other"),
+        unit == twin,
+    ),
+    "order": lambda unit, twin: unit < twin,
+    "hash": lambda unit, twin: hash(unit),
+    "repr": lambda unit, twin: repr(unit),
+    "pickle": lambda unit, twin: pickle.loads(pickle.dumps(unit)) == twin,
+    "copy": lambda unit, twin: (copy.copy(unit) == twin, repr(copy.copy(unit))),
+    "deep copy": lambda unit, twin: copy.deepcopy(unit) == twin,
+    "as a dict": lambda unit, twin: dataclasses.asdict(unit),
+    "replace the source": lambda unit, twin: repr(dataclasses.replace(unit, source="New")),
+    "missing attribute": lambda unit, twin: unit.sources,
+    "referents after a full read": referents_after_a_full_read,
+}
+
+
+def outcome(op, unit, twin):
+    try:
+        return op(unit, twin)
+    except Exception as error:  # the eager unit's failure is the expected one, whatever it is
+        return type(error), str(error)
+
+
+@pytest.mark.parametrize("op", list(FIRST_OPERATIONS))
+@pytest.mark.parametrize("fmt", ["json, several batches", "csv, several batches"])
+def test_a_first_operation_behaves_as_on_the_eager_unit(tmp_path, fmt, op):
+    document, eager = read_twice(tmp_path, fmt)
+    with record_road():
+        again = READS[fmt][1](str(next(tmp_path.iterdir())), progress=False)
+    unit_id = list(document.data)[-1]
+    unit, twin = document.data[unit_id], eager.data[unit_id]
+    assert not holds_text(unit, twin.source)
+    operation = FIRST_OPERATIONS[op]
+    expected = outcome(operation, twin, again.data[unit_id])
+    assert outcome(operation, unit, copy.deepcopy(again.data[unit_id])) == expected
+
+
+EXPORTS = {
+    "json": (
+        many_json_leaves,
+        import_json_i18n,
+        lambda document, path: export_json_i18n(document, path),
+        lambda path: json.loads(path.read_text(encoding="utf-8")),
+    ),
+    "csv": (
+        many_rows,
+        import_csv,
+        lambda document, path: export_csv(document, path),
+        lambda path: list(csv.reader(path.read_text(encoding="utf-8").splitlines())),
+    ),
+}
+
+
+@pytest.mark.parametrize("fmt", list(EXPORTS))
+def test_an_export_leaves_the_texts_unmade(tmp_path, fmt):
+    made, read, export, load = EXPORTS[fmt]
+    source = made(tmp_path)
+    document = read(str(source), progress=False)
+    with record_road():
+        eager = read(str(source), progress=False)
+    export(document, tmp_path / "lazy.out")
+    export(eager, tmp_path / "eager.out")
+    assert load(tmp_path / "lazy.out") == load(tmp_path / "eager.out")
+    if fmt == "json":
+        assert load(tmp_path / "lazy.out") == json.loads(source.read_text(encoding="utf-8"))
+    later = list(document.data)[len(document.data) // 2 :]
+    assert not any(holds_text(document.data[key], eager.data[key].source) for key in later)
+    assert all(
+        document.data[key].target == eager.data[key].target
+        and document.data[key].source == eager.data[key].source
+        for key in later
+    )

@@ -5,6 +5,8 @@
 #include "record_binding/deferred_bytes.hpp"
 #include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
+#include "record_binding/deferred_text.hpp"
+#include "placeholder/unit_operations.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -19,12 +21,21 @@ bool repeats_a_text(const unit::UnitRecord& record) {
   return false;
 }
 
+// Whether the texts wait for their first read: not where the unit's targets may repeat them
+// (their entries share the `str`), nor on the record road, which the tests hold as the eager
+// build.
+bool texts_wait(const unit::UnitRecord& record) {
+  return record.targets.empty() &&
+         placeholder::packed_road_taken() == placeholder::PackedRoad::straight;
+}
+
 }  // namespace
 
 WorkerDeferred::WorkerDeferred(WorkerDeferred&& other) noexcept
     : units_(std::exchange(other.units_, {})),
       tag_chunks_(std::move(other.tag_chunks_)),
-      extension_chunks_(std::move(other.extension_chunks_)) {}
+      extension_chunks_(std::move(other.extension_chunks_)),
+      text_chunks_(std::move(other.text_chunks_)) {}
 
 WorkerDeferred& WorkerDeferred::operator=(WorkerDeferred&& other) noexcept {
   if (this != &other) {
@@ -32,6 +43,7 @@ WorkerDeferred& WorkerDeferred::operator=(WorkerDeferred&& other) noexcept {
     units_ = std::exchange(other.units_, {});
     tag_chunks_ = std::move(other.tag_chunks_);
     extension_chunks_ = std::move(other.extension_chunks_);
+    text_chunks_ = std::move(other.text_chunks_);
   }
   return *this;
 }
@@ -41,6 +53,8 @@ void WorkerDeferred::clear() {
   for (const Values& values : units_) {
     if (values.tags) drop_unlocked(values.tags);
     if (values.extensions) drop_unlocked(values.extensions);
+    if (values.source) drop_unlocked(values.source);
+    if (values.target) drop_unlocked(values.target);
   }
   units_.clear();
 }
@@ -50,12 +64,18 @@ void WorkerDeferred::add(bool keeps_surrogates, const unit::UnitRecord& record,
   if (!tag_chunks_) {  // moved from
     tag_chunks_ = std::make_unique<WorkerChunks>();
     extension_chunks_ = std::make_unique<WorkerChunks>();
+    text_chunks_ = std::make_unique<WorkerChunks>();
   }
   Values& values = units_.emplace_back();
   if (tags) values.tags = deferred_packed_tags_unlocked(*tag_chunks_, keeps_surrogates, *tags);
-  if (!record.extensions.empty() && !repeats_a_text(record))
+  const bool repeated = !record.extensions.empty() && repeats_a_text(record);
+  if (!record.extensions.empty() && !repeated)
     values.extensions = deferred_extensions_unlocked(*extension_chunks_, keeps_surrogates,
                                                      record.extensions, buffer_);
+  if (repeated || !texts_wait(record)) return;
+  values.source = deferred_text_unlocked(*text_chunks_, keeps_surrogates, record.source);
+  if (record.target)
+    values.target = deferred_text_unlocked(*text_chunks_, keeps_surrogates, *record.target);
 }
 
 PyObject* WorkerDeferred::take(std::size_t unit, PyObject* Values::*which) const {
