@@ -13,10 +13,11 @@ import pickle
 from pathlib import Path
 
 import openpyxl
+import polib
 import pytest
 from test_packed_roads import record_road
 
-from pavix.exporters import export_csv, export_json_i18n
+from pavix.exporters import export_csv, export_json_i18n, export_po
 from pavix.importers import (
     import_csv,
     import_html,
@@ -74,6 +75,13 @@ def many_rows(folder: Path) -> Path:
         for n in range(6_000)
     )
     return sheet(folder / "many.en-de.csv", ["id", "source", "target", "comment"], rows)
+
+
+def many_plain_rows(folder: Path) -> Path:
+    """Rows past the first batch without inline codes, which the sheet writers read as they lie
+    rather than as records."""
+    rows = ((f"r{n}", f"Open {n}", f"Öffne {n}" if n % 2 else "") for n in range(3_000))
+    return sheet(folder / "plain.en-de.csv", ["id", "source", "target"], rows)
 
 
 def many_paragraphs(folder: Path) -> Path:
@@ -150,14 +158,14 @@ def test_a_second_walk_meets_the_objects_of_the_first(tmp_path, fmt):
             )
 
 
-def read_twice(tmp_path, fmt):
-    """The document as imported, and as the eager road builds it."""
+def read_twice(tmp_path, fmt, eager_copies=1):
+    """The document as imported, and as the eager road builds it (each copy read apart)."""
     made, read = READS[fmt]
     path = str(made(tmp_path))
     document = read(path, progress=False)
     with record_road():
-        eager = read(path, progress=False)
-    return document, eager
+        eager = [read(path, progress=False) for _ in range(eager_copies)]
+    return document, *eager
 
 
 def holds_text(unit, text: str) -> bool:
@@ -168,18 +176,19 @@ def holds_text(unit, text: str) -> bool:
 
 @pytest.mark.parametrize("fmt", LATER_BATCHES)
 def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
-    document, eager = read_twice(tmp_path, fmt)
+    document, eager, texts = read_twice(tmp_path, fmt, eager_copies=2)
     unit_id = list(document.data)[-1]
-    unit, twin = document.data[unit_id], eager.data[unit_id]
-    assert holds_text(twin, twin.source)
-    assert not holds_text(unit, twin.source)
+    unit, twin, expected = document.data[unit_id], eager.data[unit_id], texts.data[unit_id]
+    assert holds_text(twin, expected.source)
+    assert not holds_text(unit, expected.source)
     source = unit.source
-    assert source == twin.source
+    assert source == expected.source
     assert any(held is source for held in gc.get_referents(unit))
-    if twin.target:
-        assert not holds_text(unit, twin.target)
-        assert unit.target == twin.target
-        assert holds_text(unit, twin.target)
+    if expected.target:
+        assert holds_text(twin, expected.target)
+        assert not holds_text(unit, expected.target)
+        assert unit.target == expected.target
+        assert holds_text(unit, expected.target)
 
 
 def set_field(name, value):
@@ -241,9 +250,7 @@ def outcome(op, unit, twin):
 @pytest.mark.parametrize("op", list(FIRST_OPERATIONS))
 @pytest.mark.parametrize("fmt", ["json, several batches", "csv, several batches"])
 def test_a_first_operation_behaves_as_on_the_eager_unit(tmp_path, fmt, op):
-    document, eager = read_twice(tmp_path, fmt)
-    with record_road():
-        again = READS[fmt][1](str(next(tmp_path.iterdir())), progress=False)
+    document, eager, again = read_twice(tmp_path, fmt, eager_copies=2)
     unit_id = list(document.data)[-1]
     unit, twin = document.data[unit_id], eager.data[unit_id]
     assert not holds_text(unit, twin.source)
@@ -265,6 +272,18 @@ EXPORTS = {
         lambda document, path: export_csv(document, path),
         lambda path: list(csv.reader(path.read_text(encoding="utf-8").splitlines())),
     ),
+    "csv, rows without codes": (
+        many_plain_rows,
+        import_csv,
+        lambda document, path: export_csv(document, path),
+        lambda path: list(csv.reader(path.read_text(encoding="utf-8").splitlines())),
+    ),
+    "json written as po": (
+        many_json_leaves,
+        import_json_i18n,
+        lambda document, path: export_po(document, path),
+        lambda path: [(entry.msgctxt, entry.msgid, entry.msgstr) for entry in polib.pofile(str(path))],
+    ),
 }
 
 
@@ -281,7 +300,12 @@ def test_an_export_leaves_the_texts_unmade(tmp_path, fmt):
     if fmt == "json":
         assert load(tmp_path / "lazy.out") == json.loads(source.read_text(encoding="utf-8"))
     later = list(document.data)[len(document.data) // 2 :]
-    assert not any(holds_text(document.data[key], eager.data[key].source) for key in later)
+    assert not any(
+        holds_text(document.data[key], text)
+        for key in later
+        for text in (eager.data[key].source, eager.data[key].target)
+        if text
+    )
     assert all(
         document.data[key].target == eager.data[key].target
         and document.data[key].source == eager.data[key].source
