@@ -282,7 +282,9 @@ EXPORTS = {
         many_json_leaves,
         import_json_i18n,
         lambda document, path: export_po(document, path),
-        lambda path: [(entry.msgctxt, entry.msgid, entry.msgstr) for entry in polib.pofile(str(path))],
+        lambda path: [
+            (entry.msgctxt, entry.msgid, entry.msgstr) for entry in polib.pofile(str(path))
+        ],
     ),
 }
 

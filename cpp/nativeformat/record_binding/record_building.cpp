@@ -697,8 +697,7 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   FieldCall call(kDataFields, classes);
   // Texts a worker left packed wait for their first read, unless the id repeats one: made now,
   // it shares the id's `str`.
-  const bool id_repeats =
-      id && (*id == record.source || (record.target && *id == *record.target));
+  const bool id_repeats = id && (*id == record.source || (record.target && *id == *record.target));
   PyObject* waiting_source = id_repeats ? nullptr : packed.take_made_source();
   PyObject* waiting_target = id_repeats ? nullptr : packed.take_made_target();
   if (waiting_source)

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "placeholder/unit_operations.hpp"
 #include "record_binding/deferred_bytes.hpp"
 #include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
 #include "record_binding/deferred_text.hpp"
-#include "placeholder/unit_operations.hpp"
 
 namespace pavix::nativeformat {
 namespace {

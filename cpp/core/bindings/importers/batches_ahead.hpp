@@ -70,7 +70,9 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
     }
   };
   // A Batch with `made` has its units' deferred values made on the worker too.
-  constexpr bool makes_deferred = requires(Batch batch) { batch.made; };
+  constexpr bool makes_deferred = requires(Batch batch) {
+    batch.made;
+  };
   const bool keeps_surrogates = units.classes().keeps_surrogates();
   if constexpr (makes_deferred) nativeformat::ready_deferred_bytes();
   const auto read_projected = [&read, keeps_surrogates](Units spare) {
