@@ -206,6 +206,14 @@ def delete_field(name):
     return op
 
 
+def after_a_read(op):
+    def read_first(unit, twin):
+        assert (unit.source, unit.target) == (twin.source, twin.target)
+        return op(unit, twin)
+
+    return read_first
+
+
 def referents_after_a_full_read(unit, twin):
     for field in dataclasses.fields(unit):
         getattr(unit, field.name)
@@ -222,6 +230,9 @@ FIRST_OPERATIONS = {
     "set the source to a number": set_field("source", 3),
     "delete the source": delete_field("source"),
     "delete the target": delete_field("target"),
+    "set the source after a read": after_a_read(set_field("source", "Changed")),
+    "set the target after a read": after_a_read(set_field("target", None)),
+    "delete the source after a read": after_a_read(delete_field("source")),
     "compare with the twin": lambda unit, twin: (unit == twin, unit != twin),
     "compare with a changed twin": lambda unit, twin: (
         setattr(twin, "target", "other"),
