@@ -104,6 +104,42 @@ def many_cells(folder: Path) -> Path:
     return path
 
 
+def many_tus(folder: Path) -> Path:
+    """Translation units past the first batch of the interchange reader, every third one's
+    translation the same text as its source."""
+    path = folder / "many.tmx"
+    units = "".join(
+        f'<tu tuid="t{n}"><tuv xml:lang="en"><seg>Hello %s {n}</seg></tuv>'
+        f'<tuv xml:lang="pl"><seg>{"Hello" if n % 3 == 0 else "Cześć"} %s {n}</seg></tuv></tu>'
+        for n in range(5_000)
+    )
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header creationtool="T" '
+        'segtype="sentence" o-tmf="x" adminlang="en" srclang="en" datatype="PlainText"/>'
+        f"<body>{units}</body></tmx>",
+        encoding="utf-8",
+    )
+    return path
+
+
+def many_trans_units(folder: Path) -> Path:
+    """Units past the first batch, every third one's target the same text as its source."""
+    path = folder / "many.xlf"
+    units = "".join(
+        f'<trans-unit id="u{n}"><source>Open {n}</source>'
+        f"<target>{f'Open {n}' if n % 3 == 0 else f'Otwórz {n}'}</target></trans-unit>"
+        for n in range(5_000)
+    )
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
+        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a" '
+        'source-language="en" target-language="pl" datatype="plaintext">'
+        f"<body>{units}</body></file></xliff>",
+        encoding="utf-8",
+    )
+    return path
+
+
 READS = {
     "po": (lambda folder: DATA / "projection_cases.po", import_po),
     "tmx": (lambda folder: DATA / "standard_attributes.tmx", import_tmx),
@@ -115,6 +151,8 @@ READS = {
     "csv, several batches": (many_rows, import_csv),
     "html, several batches": (many_paragraphs, import_html),
     "xlsx, several batches": (many_cells, import_xlsx),
+    "tmx, several batches": (many_tus, import_tmx),
+    "xliff, several batches": (many_trans_units, import_xliff),
 }
 # The reads whose later batches a worker reads, their texts left for the first read.
 LATER_BATCHES = [fmt for fmt in READS if fmt.endswith("several batches")]
@@ -189,6 +227,16 @@ def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
         assert not holds_text(unit, expected.target)
         assert unit.target == expected.target
         assert holds_text(unit, expected.target)
+
+
+def test_a_target_entry_repeating_the_source_shares_its_str(tmp_path):
+    document, eager = read_twice(tmp_path, "tmx, several batches")
+    for unit_id in ("t4998", "t4999"):  # the first repeats its source, the second does not
+        unit, twin = document.data[unit_id], eager.data[unit_id]
+        (entry,) = unit.targets.values()
+        (twin_entry,) = twin.targets.values()
+        assert (unit.source is entry.text) == (twin.source is twin_entry.text), unit_id
+        assert (unit.source, entry.text) == (twin.source, twin_entry.text)
 
 
 def set_field(name, value):

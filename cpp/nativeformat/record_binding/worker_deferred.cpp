@@ -21,12 +21,11 @@ bool repeats_a_text(const unit::UnitRecord& record) {
   return false;
 }
 
-// Whether the texts wait for their first read: not where the unit's targets may repeat them
-// (their entries share the `str`), nor on the record road, which the tests hold as the eager
-// build.
-bool texts_wait(const unit::UnitRecord& record) {
-  return record.targets.empty() &&
-         placeholder::packed_road_taken() == placeholder::PackedRoad::straight;
+// Whether a target entry's text repeats `text`: the entry then shares its `str`.
+bool a_target_repeats(const unit::UnitRecord& record, const std::string& text) {
+  for (const auto& target : record.targets)
+    if (target.text && *target.text == text) return true;
+  return false;
 }
 
 }  // namespace
@@ -72,10 +71,16 @@ void WorkerDeferred::add(bool keeps_surrogates, const unit::UnitRecord& record,
   if (!record.extensions.empty() && !repeated)
     values.extensions = deferred_extensions_unlocked(*extension_chunks_, keeps_surrogates,
                                                      record.extensions, buffer_);
-  if (repeated || !texts_wait(record)) return;
-  values.source = deferred_text_unlocked(*text_chunks_, keeps_surrogates, record.source);
-  if (record.target)
+  // The record road is the eager build the tests hold the shells against.
+  if (repeated || placeholder::packed_road_taken() != placeholder::PackedRoad::straight) return;
+  if (!a_target_repeats(record, record.source))
+    values.source = deferred_text_unlocked(*text_chunks_, keeps_surrogates, record.source);
+  if (record.target && !a_target_repeats(record, *record.target))
     values.target = deferred_text_unlocked(*text_chunks_, keeps_surrogates, *record.target);
+}
+
+void WorkerDeferred::skip() {
+  units_.emplace_back();
 }
 
 PyObject* WorkerDeferred::take(std::size_t unit, PyObject* Values::*which) const {

@@ -37,6 +37,8 @@ class WorkerDeferred {
   // lone surrogates decodes when `keeps_surrogates`. Runs no interpreter code.
   void add(bool keeps_surrogates, const unit::UnitRecord& record,
            std::optional<std::string_view> tags);
+  // The next unit has none: its record may still change before it is built.
+  void skip();
 
   // The value made for unit `unit` (a new reference the caller takes over), or null when it
   // has none; each is handed out once.
