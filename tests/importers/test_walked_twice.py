@@ -123,18 +123,27 @@ def many_tus(folder: Path) -> Path:
 
 
 def many_trans_units(folder: Path) -> Path:
-    """Units past the first batch, every third one's target the same text as its source."""
+    """Units past the first batch, every third one's target the same text as its source, and
+    plural forms among them."""
     path = folder / "many.xlf"
-    units = "".join(
+    units = [
         f'<trans-unit id="u{n}"><source>Open {n}</source>'
         f"<target>{f'Open {n}' if n % 3 == 0 else f'Otwórz {n}'}</target></trans-unit>"
         for n in range(5_000)
+    ]
+    # Plural forms in a later batch: their records change as the caller links them.
+    plurals = "".join(
+        f'<group id="g{n}" restype="x-gettext-plurals">'
+        f'<trans-unit id="g{n}[0]"><source>%d file {n}</source><target>%d plik</target>'
+        f'</trans-unit><trans-unit id="g{n}[1]"><source>%d files {n}</source>'
+        "<target>%d pliki</target></trans-unit></group>"
+        for n in range(3)
     )
     path.write_text(
         '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
-        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a" '
-        'source-language="en" target-language="pl" datatype="plaintext">'
-        f"<body>{units}</body></file></xliff>",
+        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a.po" '
+        'source-language="en" target-language="pl" datatype="po">'
+        f"<body>{''.join(units[:-100])}{plurals}{''.join(units[-100:])}</body></file></xliff>",
         encoding="utf-8",
     )
     return path
