@@ -122,31 +122,36 @@ def many_tus(folder: Path) -> Path:
     return path
 
 
+PLURAL_GROUPS = "".join(
+    f'<group id="g{n}" restype="x-gettext-plurals">'
+    f'<trans-unit id="g{n}[0]"><source>%d file {n}</source><target>%d plik</target>'
+    f'</trans-unit><trans-unit id="g{n}[1]"><source>%d files {n}</source>'
+    "<target>%d pliki</target></trans-unit></group>"
+    for n in range(3)
+)
+
+
+def xliff_file(path: Path, body: str) -> Path:
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
+        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a.po" '
+        'source-language="en" target-language="pl" datatype="po">'
+        f"<body>{body}</body></file></xliff>",
+        encoding="utf-8",
+    )
+    return path
+
+
 def many_trans_units(folder: Path) -> Path:
     """Units past the first batch, every third one's target the same text as its source, and
-    plural forms among them."""
-    path = folder / "many.xlf"
+    plural forms in a later batch, whose records change as the caller links them."""
     units = [
         f'<trans-unit id="u{n}"><source>Open {n}</source>'
         f"<target>{f'Open {n}' if n % 3 == 0 else f'Otwórz {n}'}</target></trans-unit>"
         for n in range(5_000)
     ]
-    # Plural forms in a later batch: their records change as the caller links them.
-    plurals = "".join(
-        f'<group id="g{n}" restype="x-gettext-plurals">'
-        f'<trans-unit id="g{n}[0]"><source>%d file {n}</source><target>%d plik</target>'
-        f'</trans-unit><trans-unit id="g{n}[1]"><source>%d files {n}</source>'
-        "<target>%d pliki</target></trans-unit></group>"
-        for n in range(3)
-    )
-    path.write_text(
-        '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
-        'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a.po" '
-        'source-language="en" target-language="pl" datatype="po">'
-        f"<body>{''.join(units[:-100])}{plurals}{''.join(units[-100:])}</body></file></xliff>",
-        encoding="utf-8",
-    )
-    return path
+    body = "".join(units[:-100]) + PLURAL_GROUPS + "".join(units[-100:])
+    return xliff_file(folder / "many.xlf", body)
 
 
 READS = {
@@ -246,6 +251,18 @@ def test_a_target_entry_repeating_the_source_shares_its_str(tmp_path):
         (twin_entry,) = twin.targets.values()
         assert (unit.source is entry.text) == (twin.source is twin_entry.text), unit_id
         assert (unit.source, entry.text) == (twin.source, twin_entry.text)
+
+
+def test_plural_forms_of_a_later_batch_read_as_when_read_alone(tmp_path):
+    """The forms a worker read are linked on the caller's thread, which completes their
+    records: they read as the same forms built at once, in a file of their own."""
+    document = import_xliff(str(many_trans_units(tmp_path)), progress=False)
+    alone = import_xliff(str(xliff_file(tmp_path / "alone.xlf", PLURAL_GROUPS)), progress=False)
+    assert alone.data
+    for unit_id, unit in alone.data.items():
+        for field in dataclasses.fields(unit):
+            got = getattr(document.data[unit_id], field.name)
+            assert got == getattr(unit, field.name), (unit_id, field.name)
 
 
 def set_field(name, value):
