@@ -58,6 +58,7 @@ def many_json_leaves(folder: Path) -> Path:
     path = folder / "many.json"
     texts = {f"k{n}": (f"Open %s, {n}" if n % 2 else f"Plain {n}") for n in range(9_000)}
     texts["section"] = {"x" * 300_000: "Quit <b>%d</b> now", "same": "same"}
+    texts.update({f"Same {n}": f"Same {n}" for n in range(600)})  # keys that repeat the text
     texts.update({f"after{n}": f"%d of {n}" for n in range(600)})
     path.write_text(json.dumps(texts), encoding="utf-8")
     return path
@@ -243,6 +244,16 @@ def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
         assert holds_text(unit, expected.target)
 
 
+def test_an_id_repeating_the_source_shares_its_str(tmp_path):
+    document, eager = read_twice(tmp_path, "json, several batches")
+    for unit_id in ("Same 599", "after599"):  # the first repeats its source, the second does not
+        (key,) = (key for key in document.data if key == unit_id)
+        (twin_key,) = (key for key in eager.data if key == unit_id)
+        unit, twin = document.data[unit_id], eager.data[unit_id]
+        assert (key is unit.source) == (twin_key is twin.source), unit_id
+        assert unit.source == twin.source
+
+
 def test_a_target_entry_repeating_the_source_shares_its_str(tmp_path):
     document, eager = read_twice(tmp_path, "tmx, several batches")
     for unit_id in ("t4998", "t4999"):  # the first repeats its source, the second does not
@@ -391,7 +402,7 @@ def test_an_export_leaves_the_texts_unmade(tmp_path, fmt):
         holds_text(document.data[key], text)
         for key in later
         for text in (eager.data[key].source, eager.data[key].target)
-        if text
+        if text and text != key  # a text its id repeats shares the id's str
     )
     assert all(
         document.data[key].target == eager.data[key].target
