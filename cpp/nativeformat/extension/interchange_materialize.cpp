@@ -196,8 +196,7 @@ void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
 // uses are locals of the call.
 class ReadAhead {
  public:
-  ReadAhead(BatchReader& reader, bool keeps_surrogates)
-      : worker_(Read{&reader, keeps_surrogates}) {
+  ReadAhead(BatchReader& reader, bool keeps_surrogates) : worker_(Read{&reader, keeps_surrogates}) {
     ready_deferred_bytes();
   }
   ReadAhead(const ReadAhead&) = delete;
@@ -324,9 +323,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
         const std::string& id = current.ids[i];
         Ref key(PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size())));
         if (!key) py::throw_pending();
-        Ref object(
-            build_data_object(classes, current.units[i],
-                              PackedUnitCodes(&current.codes, i, &current.made)));
+        Ref object(build_data_object(classes, current.units[i],
+                                     PackedUnitCodes(&current.codes, i, &current.made)));
         if (PyDict_SetItem(data.get(), key.get(), object.get()) < 0) py::throw_pending();
         built.push_back(std::move(object));
       }
