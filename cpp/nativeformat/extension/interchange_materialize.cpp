@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
+#include "record_binding/worker_deferred.hpp"
 #include "record_units.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "unit/packed_batch_codes.hpp"
@@ -55,6 +57,7 @@ struct UnitBatch {
   std::vector<std::string> ids;
   std::vector<unit::UnitRecord> units;
   unit::PackedBatchCodes codes;  // the units' codes, packed as projected
+  WorkerDeferred made;           // the units' deferred values, made by the worker
   std::vector<PluralStep> plural;
   std::exception_ptr read_error;  // the reader's, raised before any unit of the batch
   std::string read_error_location;
@@ -169,13 +172,33 @@ class BatchReader {
   bool xliff_;
 };
 
+// Makes the deferred values of the batch's units (see WorkerDeferred), without the lock, but
+// for the units whose plural forms the caller links, which may change their records.
+void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
+  std::vector<bool> linked(batch.units.size());
+  for (const PluralStep& step : batch.plural) linked[step.unit] = true;
+  try {
+    for (std::size_t i = 0; i < batch.units.size(); ++i) {
+      if (linked[i])
+        batch.made.skip();
+      else
+        batch.made.add(keeps_surrogates, batch.units[i], batch.codes.tags(i));
+    }
+  } catch (const std::bad_alloc&) {
+    batch.made.clear();  // the record builder makes them, and meets the shortage itself
+  }
+}
+
 // The batches after the first, each read on the one worker of the call while the caller builds
-// the batch before it. Waits, without the lock, for a batch still being read when the call
-// ends early (a declined file, a failure): the reader and everything the worker uses are
-// locals of the call.
+// the batch before it, its units' deferred values made there too (decoded later keeping lone
+// surrogates when `keeps_surrogates`). Waits, without the lock, for a batch still being read
+// when the call ends early (a declined file, a failure): the reader and everything the worker
+// uses are locals of the call.
 class ReadAhead {
  public:
-  explicit ReadAhead(BatchReader& reader) : worker_(Read{&reader}) {}
+  ReadAhead(BatchReader& reader, bool keeps_surrogates) : worker_(Read{&reader, keeps_surrogates}) {
+    ready_deferred_bytes();
+  }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead() {
@@ -190,7 +213,12 @@ class ReadAhead {
  private:
   struct Read {
     BatchReader* reader;
-    UnitBatch operator()(bool after_failure) const { return reader->read(after_failure, true); }
+    bool keeps_surrogates;
+    UnitBatch operator()(bool after_failure) const {
+      UnitBatch batch = reader->read(after_failure, true);
+      if (!batch.projection_error) make_deferred(batch, keeps_surrogates);
+      return batch;
+    }
   };
   AheadWorker<UnitBatch, bool, Read> worker_;
 };
@@ -262,7 +290,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   GettextPluralForms plural_forms;
   std::vector<Ref> built;
   // Declared after everything the worker uses, so that it waits for the worker first.
-  ReadAhead ahead(reader);
+  ReadAhead ahead(reader, classes.keeps_surrogates());
   // The first batch is read here and projected with the lock at hand, where the projection is
   // prepared (a bad syntaxes argument is that batch's failure).
   UnitBatch current = py::run_released([&] { return reader.read(false, false); });
@@ -295,8 +323,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
         const std::string& id = current.ids[i];
         Ref key(PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size())));
         if (!key) py::throw_pending();
-        Ref object(
-            build_data_object(classes, current.units[i], PackedUnitCodes(&current.codes, i)));
+        Ref object(build_data_object(classes, current.units[i],
+                                     PackedUnitCodes(&current.codes, i, &current.made)));
         if (PyDict_SetItem(data.get(), key.get(), object.get()) < 0) py::throw_pending();
         built.push_back(std::move(object));
       }

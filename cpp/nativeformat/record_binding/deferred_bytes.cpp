@@ -131,6 +131,7 @@ PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view b
   auto* made = reinterpret_cast<HeldBytes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_held_bytes_type));
   made->head.make = made_by;
+  made->head.utf8 = nullptr;
   made->keeps_surrogates = classes.keeps_surrogates();
   made->storage = Storage::interpreter;
   made->size = static_cast<Py_ssize_t>(bytes.size());
@@ -163,7 +164,8 @@ void* WorkerChunks::place(std::size_t size) {
 }
 
 PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
-                                      std::string_view bytes, PyObject* (*made_by)(PyObject*)) {
+                                      std::string_view bytes, PyObject* (*made_by)(PyObject*),
+                                      ViewText view_text) {
   // Read without the lock: ready_deferred_bytes ran before any thread started making these.
   if (!(g_held_bytes_type.tp_flags & Py_TPFLAGS_READY)) return nullptr;
   const std::size_t size = offsetof(HeldBytes, bytes) + bytes.size();
@@ -177,6 +179,7 @@ PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogate
   Py_SET_REFCNT(object, 1);
   auto* made = reinterpret_cast<HeldBytes*>(object);
   made->head.make = made_by;
+  made->head.utf8 = view_text;
   made->keeps_surrogates = keeps_surrogates;
   made->storage = chunked ? Storage::chunk : Storage::own_block;
   made->size = static_cast<Py_ssize_t>(bytes.size());
@@ -192,8 +195,17 @@ void drop_unlocked(PyObject* value) {
 // kinds' functions (and its own tables, which packed codes index), and they are read there.
 std::optional<std::string_view> bytes_of(PyObject* value, PyObject* (*made_by)(PyObject*)) {
   if (Py_TYPE(value) != &g_held_bytes_type) return std::nullopt;
-  const auto* held = reinterpret_cast<const HeldBytes*>(value);
-  if (held->head.make != made_by) return std::nullopt;
+  if (reinterpret_cast<const HeldBytes*>(value)->head.make != made_by) return std::nullopt;
+  return bytes_without_surrogates(value);
+}
+
+HeldBytesView held_bytes(PyObject* self) {
+  const auto* held = reinterpret_cast<const HeldBytes*>(self);
+  return {held->packed(), held->keeps_surrogates};
+}
+
+std::optional<std::string_view> bytes_without_surrogates(PyObject* self) {
+  const auto* held = reinterpret_cast<const HeldBytes*>(self);
   if (held->keeps_surrogates && may_hold_surrogates(held->packed())) return std::nullopt;
   return held->packed();
 }

@@ -66,11 +66,27 @@ class WorkerChunks {
   std::size_t used_ = 0;
 };
 
+// How a deferred text views its UTF-8 (record::DeferredValue::utf8); null for other kinds.
+using ViewText = bool (*)(PyObject* self, std::string_view* out);
+
 // A new deferred value (one reference, its make `made_by`) made on any thread in `chunks`, or
 // null when memory runs out or the type is not ready (the caller then makes the value with
 // the lock).
 PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
-                                      std::string_view bytes, PyObject* (*made_by)(PyObject*));
+                                      std::string_view bytes, PyObject* (*made_by)(PyObject*),
+                                      ViewText view_text = nullptr);
+
+// The bytes of `self` (a value of this type) and whether they were decoded keeping lone
+// surrogates.
+struct HeldBytesView {
+  std::string_view bytes;
+  bool keeps_surrogates;
+};
+HeldBytesView held_bytes(PyObject* self);
+
+// The bytes of `self` unless they may keep lone surrogates, which only a made value carries
+// as it was read.
+std::optional<std::string_view> bytes_without_surrogates(PyObject* self);
 
 // Frees a value new_deferred_bytes_unlocked made that was never handed out, on any thread.
 void drop_unlocked(PyObject* value);

@@ -695,12 +695,23 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
     return build_adjacent_context_object(classes, adjacent);
   };
   FieldCall call(kDataFields, classes);
-  call.text(0, record.source);
-  call.optional_text(1, record.target);
+  // Texts a worker left packed wait for their first read, unless the id repeats one: made now,
+  // it shares the id's `str`.
+  const bool id_repeats = id && (*id == record.source || (record.target && *id == *record.target));
+  PyObject* waiting_source = id_repeats ? nullptr : packed.take_made_source();
+  PyObject* waiting_target = id_repeats ? nullptr : packed.take_made_target();
+  if (waiting_source)
+    call.set_deferred(0, waiting_source);
+  else
+    call.text(0, record.source);
+  if (waiting_target)
+    call.set_deferred(1, waiting_target);
+  else
+    call.optional_text(1, record.target);
   call.edited(1, record.target_edited.set);
   MadeTexts made;
-  made.add(record.source, call.given(0));
-  if (record.target) made.add(*record.target, call.given(1));
+  if (!waiting_source) made.add(record.source, call.given(0));
+  if (record.target && !waiting_target) made.add(*record.target, call.given(1));
   if (!record.targets.empty())
     call.set(2, build_targets_dict(classes, record.targets, made, packed));
   call.optional_object(3, record.plural,

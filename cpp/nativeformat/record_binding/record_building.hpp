@@ -59,6 +59,8 @@ class PackedUnitCodes {
   }
   PyObject* take_made_tags() const { return made_ ? made_->take_tags(unit_) : nullptr; }
   PyObject* take_made_extensions() const { return made_ ? made_->take_extensions(unit_) : nullptr; }
+  PyObject* take_made_source() const { return made_ ? made_->take_source(unit_) : nullptr; }
+  PyObject* take_made_target() const { return made_ ? made_->take_target(unit_) : nullptr; }
 
  private:
   const unit::PackedBatchCodes* codes_ = nullptr;

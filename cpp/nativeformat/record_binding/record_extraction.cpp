@@ -115,6 +115,11 @@ class FieldReader {
   // The value of field `index` made, by the attribute's getter.
   Ref made(std::size_t index) const { return lookup(index); }
 
+  // The DeferredValue field `index` still holds (borrowed), or null.
+  PyObject* deferred(std::size_t index) const {
+    return native_ && places_.deferred(index) ? places_[index] : nullptr;
+  }
+
   // The value of field `index`. Missing attributes raise the interpreter's AttributeError.
   Ref get(std::size_t index) const {
     if (native_) {
@@ -166,6 +171,25 @@ std::string text_of(PyObject* value) {
 std::optional<std::string> optional_text_of(PyObject* value) {
   if (value == Py_None) return std::nullopt;
   return text_of(value);
+}
+
+// Text field `index` of `fields`, or none for None: a text still packed is read where it lies,
+// or made for this read alone where it must be decoded to be read (it may keep lone
+// surrogates), so that reading a document leaves its texts packed.
+std::optional<std::string> optional_text_field(const FieldReader& fields, std::size_t index) {
+  PyObject* deferred = fields.deferred(index);
+  if (!deferred) return optional_text_of(fields.get(index).get());
+  if (const auto utf8 = record::deferred_utf8(deferred)) return std::string(*utf8);
+  const Ref held = Ref::borrow(deferred);  // held while `make` runs
+  const Ref made(reinterpret_cast<record::DeferredValue*>(deferred)->make(deferred));
+  if (!made) pavix::py::throw_pending();
+  return optional_text_of(made.get());
+}
+
+std::string text_field(const FieldReader& fields, std::size_t index) {
+  if (!fields.deferred(index)) return text_of(fields.get(index).get());
+  // A str field's value is never None.
+  return *optional_text_field(fields, index);
 }
 
 std::int64_t integer_of(PyObject* value) {
@@ -488,8 +512,8 @@ namespace {
 UnitRecord read_data_record(PyObject* data, PackedCodes* left, bool texts_only = false) {
   const FieldReader fields(data, data_shape(), FieldReader::KeepingDeferred{});
   UnitRecord record;
-  record.source = text_of(fields.get(0).get());
-  record.target = optional_text_of(fields.get(1).get());
+  record.source = text_field(fields, 0);
+  record.target = optional_text_field(fields, 1);
   record.target_edited.set = fields.set_by_caller(1);
   if (Ref targets = fields.get_or_fresh_default(2)) {
     require_dict(targets.get(), "targets");

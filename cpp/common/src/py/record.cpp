@@ -164,6 +164,7 @@ bool NativeFields::places_keeping_deferred(PyObject* record, Places& out) const 
   out.slots_ = slots_of(record);
   out.positions_ = positions_;
   out.set_by_caller_ = caller_fields(record);
+  out.deferred_ = deferred_fields(record);
   return true;
 }
 

@@ -68,7 +68,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
   static const RecordField text_field("text", kTargetFields, 0);
   const bool by_locale = locale && locale != Py_None;
   Ref targets = targets_field.read_keeping_deferred(unit);
-  Ref legacy = target_field.read_keeping_deferred(unit);
+  Ref legacy = target_field.read(unit);
   PyObject* entry = nullptr;
   if (PyDict_Check(targets.get())) {
     if (by_locale) {
@@ -82,7 +82,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
     if (entry == Py_None) entry = nullptr;
   }
   Ref held_entry = entry ? Ref::borrow(entry) : Ref();
-  Ref entry_text = entry ? text_field.read_keeping_deferred(entry) : Ref();
+  Ref entry_text = entry ? text_field.read(entry) : Ref();
   const translation::Candidate own{true, given(legacy.get()), target_field.set_by_caller(unit)};
   // An entry is edited when its text was set, or the targets were replaced or made by a call.
   const translation::Candidate chosen_entry{

@@ -102,8 +102,9 @@ const RecordTable kStructure{
         mutable_record(
             "Data",
             {
-                field("source", kStr),
-                field("target", or_none(kStr), defaults_to_none()),
+                // Native readers leave a unit's texts as read until they are read.
+                made_on_first_read(field("source", kStr)),
+                made_on_first_read(field("target", or_none(kStr), defaults_to_none())),
                 field("targets", kDict, defaults_to_empty_dict()),
                 field("plural", or_none(exactly("Plural")), defaults_to_none()),
                 // Native readers leave a unit's inline codes packed until read.

@@ -335,12 +335,14 @@ class UnitReader {
     texts.source = {};
     texts.legacy_target.reset();
     if (read_source_ || !texts.default_target || texts.default_target->empty()) {
-      Ref source = source_field().read_keeping_deferred(unit);
-      texts.source = pavix::py::utf8_view(source.get());
+      Ref source;
+      texts.source = source_field().read_text(unit, source).value_or(std::string_view());
       batches_.held().push_back(std::move(source));
     }
     if (!read_source_) return;
-    texts.legacy_target = held_text(target_field().read_keeping_deferred(unit));
+    Ref target;
+    texts.legacy_target = target_field().read_text(unit, target);
+    batches_.held().push_back(std::move(target));
     // Each locale's text as the writers' one rule picks it; none picked reads as the source.
     for (const Ref& locale : locale_keys_) {
       texts.targets.emplace_back(held_text(

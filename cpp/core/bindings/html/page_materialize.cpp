@@ -29,6 +29,7 @@ constexpr std::size_t kBatchBytes = 128 * 1024;
 struct PageBatch {
   std::vector<FinishedUnit> units;
   unit::PackedBatchCodes codes;           // the units' inline codes, packed as projected
+  nativeformat::WorkerDeferred made;      // their deferred values, made by the worker
   std::exception_ptr projection_failure;  // the units stop before the one that failed
   std::string failed_unit;                // the id of that unit
   std::exception_ptr read_failure;        // after the units read before it

@@ -28,7 +28,8 @@ const nativeformat::WorkerDeferred* made_for(const Batch& batch) {
 }
 
 // `read(spare, project)` gives the next Batch (`units`, `codes` where the projection packs
-// their codes, `projection_failure`, `read_failure`, `last`, and optionally `failed_unit`, the id
+// their codes, `projection_failure`, `read_failure`, `last`, optionally `made`, the deferred
+// values a worker makes for the units it reads, and optionally `failed_unit`, the id
 // of the unit whose projection failed, which the failure is then raised with, noted beside
 // `source`, the file read, when that is given) in `spare`'s storage, its units projected with
 // units.placeholders() when `project`; it runs without the interpreter lock when `ahead`, with it
@@ -68,7 +69,18 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
       units.add_projected(batch.units, batch.projection_failure, &batch.codes, made_for(batch));
     }
   };
-  const auto read_projected = [&read](Units spare) { return read(std::move(spare), true); };
+  // A Batch with `made` has its units' deferred values made on the worker too.
+  constexpr bool makes_deferred = requires(Batch batch) {
+    batch.made;
+  };
+  const bool keeps_surrogates = units.classes().keeps_surrogates();
+  if constexpr (makes_deferred) nativeformat::ready_deferred_bytes();
+  const auto read_projected = [&read, keeps_surrogates](Units spare) {
+    Batch batch = read(std::move(spare), true);
+    if constexpr (makes_deferred)
+      nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes, batch.made);
+    return batch;
+  };
   AheadWorker<Batch, Units, decltype(read_projected)> next(read_projected);
   try {
     Batch current =

@@ -148,7 +148,9 @@ std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
 
 void RowProjection::read_parts(std::string_view unit_id, PyObject* unit, RowParts& parts,
                                std::vector<Ref>& keep) const {
-  parts.source = text_of(source_field().read(unit), keep);
+  Ref source;
+  parts.source = source_field().read_text(unit, source).value_or(std::string_view());
+  keep.push_back(std::move(source));
   // The "target" column has no locale: the writers' rule without one.
   parts.legacy_target =
       text_of(pavix::py::selected_target(unit, nullptr, nullptr, unit_id).text, keep);

@@ -20,7 +20,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -232,9 +234,28 @@ PyObject** record_slots(PyObject* record);
 // one object (several fields may hold it) and must give equal values each time. The object
 // holds no interpreter references (the collector never sees it): its type is a plain,
 // non-collected type of the extension that makes it, whose instances start with this head.
+//
+// A deferred text (a `str` field's value kept as UTF-8) also has `utf8`, which views the text
+// where it lies (true, `out` set) so that native readers need not make it; false when the text
+// must be made to be read (it may hold lone surrogates). Null for any other value.
 struct DeferredValue {
   PyObject_HEAD PyObject* (*make)(PyObject* self);
+  bool (*utf8)(PyObject* self, std::string_view* out);
 };
+
+// For a reader that met `value` in a field marked deferred (Places::deferred): its text as
+// UTF-8, viewed in it (valid while it lives); none when it is no deferred text or must be made.
+inline std::optional<std::string_view> deferred_utf8(PyObject* value) {
+  auto* deferred = reinterpret_cast<DeferredValue*>(value);
+  std::string_view out;
+  if (deferred->utf8 && deferred->utf8(value, &out)) return out;
+  return std::nullopt;
+}
+
+// Whether `value`, met in a field marked deferred, is a deferred text.
+inline bool is_deferred_text(PyObject* value) {
+  return reinterpret_cast<DeferredValue*>(value)->utf8 != nullptr;
+}
 
 // ---- native access: binding code building and reading records without the class call ----
 //
@@ -318,11 +339,17 @@ class NativeFields {
       return positions_[index] < 8 && (set_by_caller_ >> positions_[index]) & 1u;
     }
 
+    // True when names[index] still holds a DeferredValue (places_keeping_deferred only).
+    bool deferred(std::size_t index) const {
+      return positions_[index] < 16 && (deferred_ >> positions_[index]) & 1u;
+    }
+
    private:
     friend class NativeFields;
     PyObject** slots_ = nullptr;
     std::array<std::uint8_t, kMaxNativeFields> positions_{};
     std::uint8_t set_by_caller_ = 0;
+    std::uint16_t deferred_ = 0;
   };
 
   // The places of the fields of `record` when its class fits; false, with `out` untouched and

@@ -7,11 +7,14 @@
 #include <nanobind/nanobind.h>
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
 
 namespace pavix::py {
 
@@ -24,12 +27,28 @@ class RecordField {
               PyObject* unmade = nullptr)
       : name_(interned_name(name)), fields_(fields), index_(index), unmade_(unmade) {}
 
+  // The record's other values made on first read stay unmade, so that reading a unit's texts
+  // does not make its codes; a field that holds one is made. A text still packed is made for
+  // this read alone and left packed in the record, so that writing a document nobody read
+  // leaves its units as thin as the import made them.
   Ref read(PyObject* object) const { return read(object, false); }
 
-  // The same, leaving the record's values made on first read (its inline codes) unmade, so
-  // that reading a unit's texts does not make its codes. Reading such a field itself gives
-  // its native stand-in: only to tell None from a value, never to hand on.
+  // The same, leaving even this field's value unmade. Reading a field that holds one gives its
+  // native stand-in: only to tell None from a value, never to hand on.
   Ref read_keeping_deferred(PyObject* object) const { return read(object, true); }
+
+  // The field's text (a str, or None: none) as UTF-8, `held` keeping alive what it is viewed
+  // in: a text still packed is viewed where it lies, neither made nor decoded.
+  std::optional<std::string_view> read_text(PyObject* object, Ref& held) const {
+    record::NativeFields::Places places;
+    if (fields_.places_keeping_deferred(object, places) && places.deferred(index_)) {
+      held = Ref::borrow(places[index_]);
+      if (auto text = record::deferred_utf8(held.get())) return text;
+    }
+    held = read(object);
+    if (held.get() == Py_None) return std::nullopt;
+    return utf8_view(held.get());
+  }
 
   // True when a caller gave the field its value (a class call or an assignment) rather than a
   // native builder; an object of another class knows no such thing and counts as given.
@@ -42,11 +61,26 @@ class RecordField {
  private:
   Ref read(PyObject* object, bool keep_deferred) const {
     record::NativeFields::Places places;
-    if (keep_deferred ? fields_.places_keeping_deferred(object, places)
-                      : fields_.places(object, places)) {
-      if (PyObject* value = places[index_]) return Ref::borrow(value);
+    if (fields_.places_keeping_deferred(object, places)) {
+      PyObject* value = places[index_];
+      if (value && places.deferred(index_) && !keep_deferred) return made(object, value);
+      if (value) return Ref::borrow(value);
       if (unmade_) return Ref::borrow(unmade_);
     }
+    return attribute(object);
+  }
+
+  // The value the DeferredValue `deferred` of `object` makes: a text for this read alone, any
+  // other value stored in its field (by the attribute's getter).
+  Ref made(PyObject* object, PyObject* deferred) const {
+    if (!record::is_deferred_text(deferred)) return attribute(object);
+    Ref held = Ref::borrow(deferred);  // held while `make` runs
+    Ref text(reinterpret_cast<record::DeferredValue*>(deferred)->make(deferred));
+    if (!text) throw_pending();
+    return text;
+  }
+
+  Ref attribute(PyObject* object) const {
     Ref value(PyObject_GetAttr(object, name_));
     if (!value) throw_pending();
     return value;

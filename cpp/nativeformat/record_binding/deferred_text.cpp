@@ -1,0 +1,31 @@
+#include "record_binding/deferred_text.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace pavix::nativeformat {
+namespace {
+
+// Decoded as DataModelClasses::text decodes a text of a reader that does not vouch for its
+// UTF-8: the record builder's own road.
+PyObject* made_text(PyObject* self) {
+  const HeldBytesView held = held_bytes(self);
+  const auto size = static_cast<Py_ssize_t>(held.bytes.size());
+  return held.keeps_surrogates ? PyUnicode_DecodeUTF8(held.bytes.data(), size, "surrogatepass")
+                               : PyUnicode_FromStringAndSize(held.bytes.data(), size);
+}
+
+bool view_text(PyObject* self, std::string_view* out) {
+  const std::optional<std::string_view> bytes = bytes_without_surrogates(self);
+  if (bytes) *out = *bytes;
+  return bytes.has_value();
+}
+
+}  // namespace
+
+PyObject* deferred_text_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+                                 std::string_view text) {
+  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, text, made_text, view_text);
+}
+
+}  // namespace pavix::nativeformat
