@@ -33,16 +33,15 @@ _WRITING_CHECKS = {
 }
 
 
-def native_check(check):
-    """The native checker's (check, expected, accepted) of a writing row's check."""
-    return _WRITING_CHECKS.get(check) or getattr(_api, check)
+def native_check(check, name=""):
+    """The native checker's (check, expected, accepted) of a writing row's check of the
+    argument ``name``, made as every row's is (``pavix._api``), with the writing side's own
+    checks beside its."""
+    return _api._check_of(check, _WRITING_CHECKS, False, name)
 
 
 def _native_check(name, keyword_only, check):
-    if isinstance(check, tuple) and check[0] == "refused_as":
-        # A check refusing by a message row of its own.
-        return (name, keyword_only, *_api.refused_as(native_check(check[1]), check[2], name))
-    return (name, keyword_only, *native_check(check))
+    return (name, keyword_only, *native_check(check, name))
 
 
 def checkers(prefix, rows, *, named=None, bound=None):
