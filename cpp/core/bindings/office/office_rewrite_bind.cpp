@@ -47,8 +47,7 @@ struct ChosenTranslation {
   nb::object parts;
 };
 
-ChosenTranslation chosen_translation(nb::handle data, nb::handle locale,
-                                     std::string_view unit_id) {
+ChosenTranslation chosen_translation(nb::handle data, nb::handle locale, std::string_view unit_id) {
   py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr(), unit_id);
   ChosenTranslation out{nb::steal(selected.text.release()), nb::none()};
   if (out.text.is_none()) return out;

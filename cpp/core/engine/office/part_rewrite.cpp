@@ -451,9 +451,8 @@ void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) 
     for (bool first = true;; first = false) {
       const std::size_t end = piece.find('\n', start);
       if (!first) insert(new_element(paragraph, "br"));
-      const std::string_view line = piece.substr(start, end == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : end - start);
+      const std::string_view line =
+          piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (!line.empty() || !beside_field) insert_run(line);
       if (end == std::string_view::npos) break;
       start = end + 1;

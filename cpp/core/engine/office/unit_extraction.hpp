@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "office/office_options.hpp"
 #include "inline_codes/segment_codes.hpp"
+#include "office/office_options.hpp"
 #include "office/office_package.hpp"
 #include "office/unit_walks.hpp"
 
