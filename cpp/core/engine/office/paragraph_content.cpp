@@ -39,6 +39,10 @@ inline_codes::SegmentContent finish(inline_codes::SegmentBuilder& builder, bool 
 
 }  // namespace
 
+std::string docx_paragraph_text(xmlNode* paragraph) {
+  return docx_paragraph_content(paragraph).text;
+}
+
 std::string field_code_id(std::size_t index) {
   return "c" + std::to_string(index);
 }

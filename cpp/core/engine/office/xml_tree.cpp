@@ -152,26 +152,6 @@ std::vector<WordField> docx_paragraph_fields(xmlNode* paragraph) {
   return out;
 }
 
-std::string docx_paragraph_text(xmlNode* paragraph) {
-  std::string out;
-  walk_docx_paragraph_content(paragraph, [&](const xmlNode* element, WordContent kind, xmlNode*) {
-    switch (kind) {
-      case WordContent::kText:
-        append_own_text(element, out);
-        break;
-      case WordContent::kTab:
-        out += '\t';
-        break;
-      case WordContent::kBreak:
-        out += '\n';
-        break;
-      case WordContent::kField:
-        break;
-    }
-  });
-  return out;
-}
-
 std::string pptx_paragraph_text(xmlNode* paragraph) {
   std::string out;
   for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)

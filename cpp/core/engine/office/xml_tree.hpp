@@ -173,7 +173,8 @@ void walk_docx_paragraph_content(xmlNode* paragraph, Visit&& visit) {
   detail::walk_word_content(paragraph, fields, visit);
 }
 
-// The visible text of a WordprocessingML paragraph (walk_docx_paragraph_content).
+// The visible text of a WordprocessingML paragraph (walk_docx_paragraph_content): the text
+// of docx_paragraph_content (paragraph_content.hpp), its fields left out.
 std::string docx_paragraph_text(xmlNode* paragraph);
 
 // What a DrawingML paragraph's text is read from.
