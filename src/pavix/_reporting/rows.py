@@ -246,6 +246,11 @@ class Rows:
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Office translation exceeds max_text_unit_chars",
     )
+    office_worker_cannot_place_codes = (
+        "pavix._formats._shared.office.errors.OfficeReinsertionError",
+        "The translation of unit {!r} ({}) holds inline codes (fields), which the office worker "
+        "cannot place: write it with PAVIX_OFFICE_BACKEND=python",
+    )
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Office translations exceed max_translation_bytes ({})",

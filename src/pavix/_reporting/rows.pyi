@@ -70,6 +70,7 @@ class Rows:
     office_worker_warning_extension_not_string: tuple[str, ...]
     office_translations_exceed_unit_count: tuple[str, ...]
     office_translation_exceeds_max_text_unit: tuple[str, ...]
+    office_worker_cannot_place_codes: tuple[str, ...]
     office_translations_exceed_byte_count: tuple[str, ...]
     office_worker_completed_reinsertion_without_result: tuple[str, ...]
     office_unit_payload_missing_required_fields: tuple[str, ...]

@@ -401,6 +401,9 @@ namespace pavix {
   X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
   X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
   X(office_translation_missing, "pavix.office.errors.OfficeReinsertionError", "Missing translation for {}") \
+  X(office_field_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
+  X(office_field_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once") \
+  X(office_code_unknown, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have") \
   X(office_translations_unmatched, "pavix.office.errors.OfficeReinsertionError", "{} supplied translation unit(s) did not match source document") \
   X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
   X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \

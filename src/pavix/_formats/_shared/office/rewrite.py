@@ -165,6 +165,8 @@ def _rewrite_package_into(
             spool,
             options,
             cancellation,
+            # A source given by path is named in the messages that point into it.
+            os.fspath(source_file.path) if source_file.status is not None else None,
         )
         if refuse_unplaced is not None:
             unplaced = spool.first_extra()
