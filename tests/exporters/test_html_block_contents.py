@@ -7,6 +7,8 @@ white space. A comment between two texts, where no code of the unit marks its pl
 before the next code, or at the end of the translation. Every page of the corpus keeps all its
 comments."""
 
+from pathlib import Path
+
 import html5lib
 import pytest
 from peer_files import peer_files
@@ -182,9 +184,13 @@ def _comments(data: bytes) -> list[str]:
     return [node.text for node in root.iter() if callable(node.tag)]
 
 
+# gettext's own manual pages: tutorial.html holds comments inside translated paragraphs.
+GETTEXT_PAGES = sorted(Path("/usr/share/doc/gettext").rglob("*.html"))
+
+
 def test_every_corpus_page_keeps_its_comments(corpus, tmp_path):
-    pages = peer_files(corpus, "html")
-    assert pages
+    pages = peer_files(corpus, "html") + GETTEXT_PAGES
+    assert any(page.name == "tutorial.html" for page in pages)
     output = tmp_path / "page.html"
     for page in pages:
         document = pavix.parse.html(str(page), "en", "fr", progress=False)
