@@ -93,13 +93,17 @@ def _export_xliff_single(
 
 
 def _export_xliff_targets(
-    documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
+    documents: Mapping[str, Structure],
+    filepath: Any,
+    group_by_resource: bool,
+    cancellation: Any,
+    projection: bool | None = None,
 ) -> None:
     # Also the locales only the units carry: every one becomes a file element.
     check_safe_locales(
         documents, error_text(ErrorCode.unsafe_target_locale_opening, "XLIFF output")
     )
-    _write(list(documents.values()), filepath, group_by_resource, cancellation)
+    _write(list(documents.values()), filepath, group_by_resource, cancellation, projection)
 
 
 def _export_xliff(
@@ -150,6 +154,23 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
         # One file: the native writer applies the export projection to each unit it takes.
         _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
         return
+    if type(document) is BaseStructure:
+        # A document in memory is split in memory, and the native writer projects each
+        # locale's units as it takes them: no spool files, no unit read back.
+        documents = split_targets(document)
+        if not documents:
+            _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
+            return
+        try:
+            _export_xliff_targets(
+                documents, filepath, group_by_resource, cancellation, resolve_placeholders
+            )
+            return
+        except ValueError:
+            # A unit the projection refuses: the split's copy no longer knows its target's
+            # locale, so the refusal is made again by the road that names it (nothing was
+            # written).
+            pass
     _export_xliff(
         _prepared(document, resolve_placeholders), filepath, group_by_resource, cancellation
     )
