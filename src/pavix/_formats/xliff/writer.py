@@ -19,7 +19,7 @@ from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._reporting.table import ErrorCode, error_text
 from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit, split_targets
+from pavix.data.targets import StreamingTargetSplit, locale_views, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
@@ -155,22 +155,17 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
         _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
         return
     if type(document) is BaseStructure:
-        # A document in memory is split in memory, and the native writer projects each
-        # locale's units as it takes them: no spool files, no unit read back.
-        documents = split_targets(document)
-        if not documents:
-            _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
-            return
-        try:
+        # A document in memory is written once per locale as it is: the native writer picks
+        # each unit's translation for the locale and projects it as it takes it. No unit is
+        # copied, no spool file written.
+        documents = locale_views(document)
+        if documents:
             _export_xliff_targets(
                 documents, filepath, group_by_resource, cancellation, resolve_placeholders
             )
-            return
-        except ValueError:
-            # A unit the projection refuses: the split's copy no longer knows its target's
-            # locale, so the refusal is made again by the road that names it (nothing was
-            # written).
-            pass
+        else:
+            _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
+        return
     _export_xliff(
         _prepared(document, resolve_placeholders), filepath, group_by_resource, cancellation
     )
