@@ -3,17 +3,17 @@ costs what its results cost, so its time grows with the stored units no faster t
 pg_trgm query's, which the server must run over every similar unit whatever pavix does.
 
 For 1,000, 2,000 and 4,000 stored units (PAVIX_BENCH_MATCH_SIZES, comma-separated, e.g.
-5000,40000,80000 for a large memory; "Copied {count} files to {folder} with <four words>",
-the words differing from unit to unit) in four memories (PAVIX_BENCH_MATCH_MEMORIES): brace
-placeholders, printf placeholders, brace placeholders whose translations name one their
-source lacks (no result can be applied, so every candidate is read), and plain sources
-without placeholders. One query, a near miss of them all, is matched with limit 5 and
-threshold 0.5: written with other placeholder names ("{n}", "{dir}") and in the stored names.
-Each is timed beside the bare trigram query (`WHERE source_match_text % q ORDER BY similarity
-DESC LIMIT 5`), the two taking turns over PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every other round; a row prints
-both medians and ranges and their ratio (bare ÷ match), the slowest match over the slowest
-bare query (the tail a caller waits for), the load averages, and each way's growth from the
-smallest memory to the largest (linear: the ratio of their sizes).
+5000,40000,80000 for a large memory; "Copied {count} files to {folder} with <four words>", the
+words differing from unit to unit) in four memories (PAVIX_BENCH_MATCH_MEMORIES): brace
+placeholders, printf placeholders, brace placeholders whose translations name one their source
+lacks (no result can be applied, so every candidate is read), and plain sources without
+placeholders. One query, a near miss of them all, is matched with limit 5 and threshold 0.5:
+written with other placeholder names ("{n}", "{dir}") and in the stored names. Each is timed
+beside the bare trigram query (`WHERE source_match_text % q ORDER BY similarity DESC LIMIT 5`),
+the two taking turns over PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every
+other round; a row prints both medians and ranges and their ratio (bare ÷ match), the slowest
+match over the slowest bare query (the tail a caller waits for), the load averages, and each
+way's growth from the smallest memory to the largest (linear: the ratio of their sizes).
 
 Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 """
