@@ -21,7 +21,8 @@ peer, and the JSON i18n writer beside json.dump), importers.py (the large PO imp
 polib) and public_startup.py (`import pavix.parse` and the whole-process first call of a small
 file beside the peer's whole process, and where valgrind is installed the same calls in
 instructions). Their variables size the inputs as they do there.
-``--rows`` keeps the rows whose name holds one of the given words.
+``--rows`` keeps the rows whose name holds one of the given words, ``--walk-formats`` the
+walk rows of the given formats.
 """
 
 import argparse
@@ -49,7 +50,9 @@ from _measured_run import (  # noqa: E402
 )
 
 HERE = Path(__file__).resolve().parent
-WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
+ALL_WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
+# The formats of the walk rows (``--walk-formats``), all by default.
+WALK_FORMATS = list(ALL_WALK_FORMATS)
 IMPORT_KINDS = ("json_i18n", "csv", "xlsx", "html", "xliff", "tmx")
 # The XML imports again on real, indented files of the same size: input kind, reader.
 REAL_IMPORTS = {"xliff_real": "xliff", "tmx_real": "tmx"}
@@ -333,7 +336,11 @@ def main() -> None:
     parser.add_argument("--current", default=sys.executable, help="the install after")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--rows", nargs="*", default=[], help="words a row's name must hold")
+    parser.add_argument(
+        "--walk-formats", nargs="*", default=ALL_WALK_FORMATS, help="formats of the walk rows"
+    )
     options = parser.parse_args()
+    WALK_FORMATS[:] = options.walk_formats
     print(
         f"n = {options.rounds} rounds; ratio = peer / pavix within each round, median [range],"
         " of wall seconds and of the CPU seconds of all threads; load = the 1/5/15-minute load"
