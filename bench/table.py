@@ -51,8 +51,10 @@ from _measured_run import (  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 ALL_WALK_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
-# The formats of the walk rows (``--walk-formats``), all by default.
+# The formats of the walk rows (``--walk-formats``), all by default, each walked after an
+# import with the placeholders on and then off (only on with ``--walks-placeholders-on``).
 WALK_FORMATS = list(ALL_WALK_FORMATS)
+WALK_SUFFIXES = ["", import_walk_collect.PLACEHOLDERS_OFF]
 IMPORT_KINDS = ("json_i18n", "csv", "xlsx", "html", "xliff", "tmx")
 # The XML imports again on real, indented files of the same size: input kind, reader.
 REAL_IMPORTS = {"xliff_real": "xliff", "tmx_real": "tmx"}
@@ -209,7 +211,7 @@ def walk_peer_cells(way: str):
         return [
             Cell(f"{fmt}{suffix}", *walk_beside_peer(fmt, inputs[fmt], way + suffix), unit="x+rss")
             for fmt in WALK_FORMATS
-            for suffix in ("", OFF_LABEL)
+            for suffix in WALK_SUFFIXES
         ]
 
     return cells
@@ -339,8 +341,13 @@ def main() -> None:
     parser.add_argument(
         "--walk-formats", nargs="*", default=ALL_WALK_FORMATS, help="formats of the walk rows"
     )
+    parser.add_argument(
+        "--walks-placeholders-on", action="store_true", help="no placeholders-off walk rows"
+    )
     options = parser.parse_args()
     WALK_FORMATS[:] = options.walk_formats
+    if options.walks_placeholders_on:
+        WALK_SUFFIXES[:] = [""]
     print(
         f"n = {options.rounds} rounds; ratio = peer / pavix within each round, median [range],"
         " of wall seconds and of the CPU seconds of all threads; load = the 1/5/15-minute load"
