@@ -300,13 +300,23 @@ async def memory_holding_rows(dsn, dumps):
         async with conn.transaction():
             await memory._ensure_partition(conn, "en")
         async with conn.transaction(), conn.cursor() as cur:
-            for table in _STORED_TABLES:
-                columns, text = dumps[table]
-                async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
-                    await copy.write(text)
-            for table in (schema.partition_name_for_locale("en"), *_STORED_TABLES[1:]):
-                await cur.execute(f'ANALYZE "{table}"')
+            await copy_rows(cur, dumps, _STORED_TABLES)
+            await analyse_stored(cur)
     return memory
+
+
+async def copy_rows(cur, dumps, tables):
+    """The rows ``dumps`` holds for each of ``tables``, copied in."""
+    for table in tables:
+        columns, text = dumps[table]
+        async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
+            await copy.write(text)
+
+
+async def analyse_stored(cur):
+    """The ANALYZE a load ends with: the locale's partition and the child tables."""
+    for table in (schema.partition_name_for_locale("en"), *_STORED_TABLES[1:]):
+        await cur.execute(f'ANALYZE "{table}"')
 
 
 async def rewrite_floor(dsn, held_dumps, new_dumps):
@@ -323,15 +333,9 @@ async def rewrite_floor(dsn, held_dumps, new_dumps):
                 await cur.execute("UPDATE translation_units SET target_text = target_text")
                 for table in _STORED_TABLES[1:]:
                     await cur.execute(f"DELETE FROM {table}")
-                copied = ((held_dumps, _STORED_TABLES[1:]), (new_dumps, _STORED_TABLES))
-                for dumps, tables in copied:
-                    for table in tables:
-                        columns, text = dumps[table]
-                        async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
-                            await copy.write(text)
-                partition = schema.partition_name_for_locale("en")
-                for table in (partition, *_STORED_TABLES[1:]):
-                    await cur.execute(f'ANALYZE "{table}"')
+                await copy_rows(cur, held_dumps, _STORED_TABLES[1:])
+                await copy_rows(cur, new_dumps, _STORED_TABLES)
+                await analyse_stored(cur)
             return time.perf_counter() - start
 
     try:
@@ -354,17 +358,12 @@ async def copy_floor(dsn, dumps, held):
                 if rebuild:
                     for name in schema.BULK_REBUILT_INDEXES:
                         await cur.execute(f"DROP INDEX IF EXISTS {name}")
-                for table in _STORED_TABLES:
-                    columns, text = dumps[table]
-                    async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
-                        await copy.write(text)
+                await copy_rows(cur, dumps, _STORED_TABLES)
                 if rebuild:
                     await cur.execute("SET LOCAL maintenance_work_mem = '256MB'")
                     for statement in schema.BULK_REBUILT_INDEXES.values():
                         await cur.execute(statement)
-                partition = schema.partition_name_for_locale("en")
-                for table in (partition, *_STORED_TABLES[1:]):
-                    await cur.execute(f'ANALYZE "{table}"')
+                await analyse_stored(cur)
             return time.perf_counter() - start
 
     try:
