@@ -54,7 +54,7 @@ from pavix.db._arguments import (
     memory_checkers,
     warn_without_source_locale,
 )
-from pavix.db.batches_ahead import BatchesAhead
+from pavix.db._batches_ahead import BatchesAhead
 from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
 from pavix.db.loop_thread import LoopThread
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION

@@ -1,4 +1,4 @@
-# Written from pavix/db/batches_ahead.py by scripts/generate_stubs.py.
+# Written from pavix/db/_batches_ahead.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from collections.abc import Callable, Iterator
