@@ -1,6 +1,7 @@
 """The XLIFF 1.2 exporter: one `file` element for a document with a target locale, one per
-target locale for a document without one (split per locale first), or one per run of units
-of the same resource. The native XLIFF writer writes unit by unit and replaces the target
+target locale for a document without one (a document in memory written once per locale as it
+is, a stream split per locale through spool files first), or one per run of units of the same
+resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
 from __future__ import annotations
