@@ -1,0 +1,50 @@
+"""The batches of a load, each made on a worker thread of the load's own while the server
+takes the one before: the client's work on batch N+1 (walking the units into rows, keeping
+the first of each identity, ordering them) overlaps the COPY and merge of batch N."""
+
+from __future__ import annotations
+
+import asyncio
+from collections.abc import Callable, Iterator
+from concurrent.futures import Future, ThreadPoolExecutor
+from typing import Any
+
+
+class BatchesAhead:
+    """``async for made in ahead`` gives ``prepare(batch)`` of each batch of ``batches`` in
+    order, the next one already being made while the caller awaits the server. Used as an
+    async context: leaving it waits for a batch still being made, so that the walk is never
+    running when its owner closes it (on an error or a cancellation too)."""
+
+    def __init__(self, batches: Iterator[Any], prepare: Callable[[Any], Any]) -> None:
+        self._batches = batches
+        self._prepare = prepare
+        self._worker: ThreadPoolExecutor | None = None
+        self._pending: Future[Any] | None = None
+
+    def _made(self) -> Any:
+        batch = next(self._batches, None)
+        return None if batch is None else self._prepare(batch)
+
+    async def __aenter__(self) -> BatchesAhead:
+        self._worker = ThreadPoolExecutor(max_workers=1, thread_name_prefix="pavix-load")
+        self._pending = self._worker.submit(self._made)
+        return self
+
+    async def __aexit__(self, *_exc: object) -> None:
+        worker, self._worker, self._pending = self._worker, None, None
+        if worker is not None:
+            worker.shutdown(wait=True)
+
+    def __aiter__(self) -> BatchesAhead:
+        return self
+
+    async def __anext__(self) -> Any:
+        if self._pending is None or self._worker is None:
+            raise StopAsyncIteration
+        made = await asyncio.wrap_future(self._pending)
+        if made is None:
+            self._pending = None
+            raise StopAsyncIteration
+        self._pending = self._worker.submit(self._made)
+        return made
