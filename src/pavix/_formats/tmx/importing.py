@@ -23,6 +23,7 @@ from pavix._reading.assembly import (
     _iter_batches,
     _prime_items,
 )
+from pavix._reading.input_failures import names_input
 from pavix._reading.options import TmxBatch
 from pavix._reading.projection import (
     ExtractItem,
@@ -127,6 +128,7 @@ def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseSt
     )
 
 
+@names_input("filepath")
 def _import_tmx_with(
     filepath: str,
     source_language: str | None,
@@ -178,6 +180,7 @@ def _import_with_reader(
     return _build_tmx_structure(reader, units)
 
 
+@names_input("filepath")
 def _stream_tmx_with(
     filepath: str,
     source_language: str | None,
@@ -214,6 +217,7 @@ def _stream_tmx_with(
     return document
 
 
+@names_input("filepath")
 def _import_tmx_async_with(
     filepath: str,
     source_language: str | None,
@@ -233,6 +237,7 @@ def _import_tmx_async_with(
     return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
+@names_input("filepath")
 def _import_tmx_batches_async_with(
     filepath: str,
     source_language: str | None,
@@ -310,6 +315,7 @@ def _parallel_read(
         reader.close()
 
 
+@names_input("filepath")
 def _import_tmx_parallel_with(
     filepath: str,
     source_language: str | None,
@@ -327,6 +333,7 @@ def _import_tmx_parallel_with(
         return _build_tmx_structure(reader, _collect_items(units, "Parsing TMX", progress))
 
 
+@names_input("filepath")
 def _stream_tmx_parallel_with(
     filepath: str,
     source_language: str | None,

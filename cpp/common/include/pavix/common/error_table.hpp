@@ -597,6 +597,7 @@ namespace pavix {
   X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
   X(zip_source_changed, "ValueError", "the source file {} changed during the run (cut, rewritten or replaced); run again once it stays unchanged") \
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
+  X(zip_part_not_as_written, "OSError", "the part {} does not hold the {} bytes written to it ({}): its file was cut or changed while it was written, so nothing was packed") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
   X(already_executing, "ValueError", "{} already executing") \
@@ -621,6 +622,11 @@ struct ErrorEntry {
 };
 
 const ErrorEntry& error_entry(ErrorCode code);
+
+// Whether the row refuses an argument of the call rather than something a file holds: met
+// while a file is read (a batch size judged at the first batch, a placeholder syntax name at
+// the first unit), it is raised naming no file.
+bool refuses_argument(ErrorCode code);
 
 // An argument of a message: a text, or an integer written in decimal.
 struct ErrorArgument {
