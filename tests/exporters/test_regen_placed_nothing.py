@@ -105,9 +105,7 @@ def regeneration_log(monkeypatch):
 
 
 @pytest.mark.parametrize("read", list(READS))
-def test_a_regeneration_that_places_nothing_warns_with_both_counts(
-    review, regeneration_log, read
-):
+def test_a_regeneration_that_places_nothing_warns_with_both_counts(review, regeneration_log, read):
     folder, original = review
     make, parse, placed = READS[read]
     document = parse(str(make(folder)), progress=False)

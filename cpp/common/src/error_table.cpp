@@ -14,10 +14,10 @@ constexpr std::array kEntries{PAVIX_ERROR_TABLE(PAVIX_ERROR_ENTRY)};
 
 // The rows that judge an argument where a read first uses it.
 constexpr std::array kArgumentRows{
-    ErrorCode::value_below_minimum,         ErrorCode::batch_size_not_positive,
-    ErrorCode::batch_size_out_of_range,     ErrorCode::limit_not_positive,
-    ErrorCode::placeholder_syntax_unknown,  ErrorCode::po_mode_unknown,
-    ErrorCode::reading_mode_unknown,        ErrorCode::interchange_format_unknown,
+    ErrorCode::value_below_minimum,        ErrorCode::batch_size_not_positive,
+    ErrorCode::batch_size_out_of_range,    ErrorCode::limit_not_positive,
+    ErrorCode::placeholder_syntax_unknown, ErrorCode::po_mode_unknown,
+    ErrorCode::reading_mode_unknown,       ErrorCode::interchange_format_unknown,
 };
 
 // The number of slots of a text, or -1 when a brace stands alone.

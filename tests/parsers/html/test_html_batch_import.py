@@ -5,6 +5,7 @@ import io
 
 import lxml.html
 import pytest
+from named_failures import named
 from page_reading import TrickleStream
 from test_page_pass import SPILLING_COUNT, SPILLING_PAGE
 from unnamed_files import unnamed_file_sizes
@@ -157,7 +158,7 @@ def test_a_unit_that_fails_its_projection_fails_the_import(tmp_path, kind, place
     source = path if kind == "path" else io.BytesIO(page.encode())
     with pytest.raises(type(expected.value)) as got:
         importers.import_html(source, progress=False)
-    assert str(got.value) == str(expected.value)
+    assert str(got.value) == str(named(expected.value, source))
 
 
 def test_a_stream_must_hand_out_bytes():
