@@ -1433,17 +1433,17 @@ FACADE_OUTPUT = {
 
 # The connection to the translation memory (``pavix.db.connection``): the awaitable
 # ``connect`` and its blocking twin ``connect_sync`` take the same parameters. The call checks
-# their types only: what the values hold (the pool bounds, the texts the server can store) is
-# judged when the operation runs, so calling ``connect`` records its arguments and nothing
-# else.
+# the numbers' types only: their bounds are judged when the operation runs, so calling
+# ``connect`` with a bad pool size records it. The texts are checked whole at the call, as
+# every call of the memory checks the texts its server must take.
 MEMORY_CONNECT = {
     "name": "connect",
-    "parameters": (param("uri", "str", REQUIRED, "TEXT"),),
+    "parameters": (param("uri", "str", REQUIRED, "STORED_TEXT"),),
     "keywords": (
-        param("reader_uri", "str | None", None, "OPTIONAL_TEXT"),
+        param("reader_uri", "str | None", None, "STORED_TEXT_OR_NONE"),
         param("pool_size", "int", 4, bounded("INTEGER")),
         param("min_size", "int", 2, bounded("INTEGER")),
-        param("password", "str | None", None, "OPTIONAL_TEXT"),
+        param("password", "str | None", None, "STORED_TEXT_OR_NONE"),
         param("password_factory", "PasswordFactory | None", None, "CALLABLE_OR_NONE"),
         param("ssl", "bool", False, "BOOL"),
         param("pipeline", "bool", True, "BOOL"),

@@ -58,8 +58,6 @@ _MEMORY_CHECKS = {
     "STRUCTURE": ("instance", "Structure", (BaseStructure, StreamingStructure)),
     "CALLABLE_OR_NONE": ("instance_or_attribute_or_none", "callable | None", ((), "__call__")),
     "TAGS_OR_NONE": ("instance_or_none", "Tags or None", Tags),
-    # A text or None whose refusal names it "str | None", as the stored-text checks do.
-    "OPTIONAL_TEXT": ("instance_or_none", "str | None", str),
 }
 
 

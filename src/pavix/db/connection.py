@@ -185,17 +185,13 @@ async def _connect(
     pipeline: bool,
     timeout: float,
 ) -> TranslationMemory:
-    """``connect`` once its row has checked the type of every argument: the values judged,
-    then the pools opened and checked."""
+    """``connect`` once its row has checked every argument but the numbers' bounds: those
+    judged, then the pools opened and checked."""
     _records.expect_at_least(pool_size, 1, "pool_size")
     if min_size < 0:
         raise make_error(ErrorCode.min_size_cannot_negative)
     if timeout <= 0:  # a NaN passes, as the bound is written
         raise make_error(ErrorCode.timeout_must_greater_than_0)
-    _records.expect_stored_text(uri, "uri")
-    for name, text in (("reader_uri", reader_uri), ("password", password)):
-        if text is not None:
-            _records.expect_stored_text(text, name, None, "str | None")
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(
