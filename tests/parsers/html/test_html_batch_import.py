@@ -5,7 +5,6 @@ import io
 
 import lxml.html
 import pytest
-from named_failures import named
 from page_reading import TrickleStream
 from test_page_pass import SPILLING_COUNT, SPILLING_PAGE
 from unnamed_files import unnamed_file_sizes
@@ -153,12 +152,15 @@ def test_a_unit_that_fails_its_projection_fails_the_import(tmp_path, kind, place
     rows[place // 2] = "<tr><td>bad {" + "x" * 100000 + "}</td></tr>\n"
     page = "<table>" + "".join(rows) + "</table>"
     path = write(tmp_path, page)
+
+    def source():
+        return path if kind == "path" else io.BytesIO(page.encode())
+
     with pytest.raises(Exception) as expected:
-        streamed(path)
-    source = path if kind == "path" else io.BytesIO(page.encode())
+        streamed(source())
     with pytest.raises(type(expected.value)) as got:
-        importers.import_html(source, progress=False)
-    assert str(got.value) == str(named(expected.value, source))
+        importers.import_html(source(), progress=False)
+    assert str(got.value) == str(expected.value)
 
 
 def test_a_stream_must_hand_out_bytes():

@@ -21,6 +21,7 @@ from pavix._reading.assembly import (
     _close_iterator,
     _collect_items,
     _iter_batches,
+    _nothing_to_close,
     _prime_items,
 )
 from pavix._reading.input_failures import names_input
@@ -32,6 +33,7 @@ from pavix._reading.projection import (
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
+from pavix.pavixcore import parsers as _parsers
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -348,7 +350,10 @@ def _stream_tmx_parallel_with(
         filepath, source_language, target_language, domain, mode, options, projection
     ) as (reader, units):
         metadata = _stream_metadata(reader)
-    return StreamingStructure(items=units, **metadata)
+    # Items read once, as every stream's are, that name the file in their failures.
+    return StreamingStructure(
+        items=_parsers.PassThroughItems(iter(units), _nothing_to_close), **metadata
+    )
 
 
 # Each function checks its arguments once, by its row, and calls the function of its form by
