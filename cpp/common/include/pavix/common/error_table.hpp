@@ -597,7 +597,8 @@ namespace pavix {
   X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
   X(zip_source_changed, "ValueError", "the source file {} changed during the run (cut, rewritten or replaced); run again once it stays unchanged") \
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
-  X(zip_part_not_as_written, "OSError", "the part {} does not hold the {} bytes written to it ({}): its file was cut or changed while it was written, so nothing was packed") \
+  X(zip_part_size_not_as_written, "OSError", "the part {} holds {} bytes where {} were written to it: its file was cut or changed while it was written, so nothing was packed") \
+  X(zip_part_hole, "OSError", "the part {} holds a NUL byte at byte {} of the {} written to it: its file was cut while it was written, so nothing was packed") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
   X(already_executing, "ValueError", "{} already executing") \
