@@ -185,17 +185,8 @@ def test_a_placeholder_syntax_no_engine_knows_is_refused_naming_no_file(tmp_path
 
 
 # Each writer by its name, with the suffix of its output.
-WRITERS = {
-    "po": "po",
-    "tmx": "tmx",
-    "xliff": "xlf",
-    "csv": "csv",
-    "xlsx": "xlsx",
-    "json_i18n": "json",
-    "html": "html",
-    "pavix": "pavix",
-    "json": "json",
-}
+WRITERS = ["po", "tmx", "xliff", "csv", "xlsx", "json_i18n", "html", "pavix", "json"]
+SUFFIXES = {"xliff": "xlf", "json_i18n": "json"}
 ROADS = [("write", name) for name in WRITERS] + [
     ("facade", suffix) for suffix in ("po", "tmx", "xlf", "csv", "xlsx", "html", "pavix", "json")
 ]
@@ -210,7 +201,8 @@ def test_a_file_in_the_place_of_the_output_folder_is_no_folder(tmp_path, road, n
     parent = _write(tmp_path, "notes", "kept\n")
     with pytest.raises(NotADirectoryError) as raised:
         if road == "write":
-            getattr(pavix.write, name)(document, str(parent / f"out.{WRITERS[name]}"))
+            suffix = SUFFIXES.get(name, name)
+            getattr(pavix.write, name)(document, str(parent / f"out.{suffix}"))
         else:
             Pavix(document).output(str(parent / f"out.{name}"))
     assert (raised.value.errno, raised.value.filename) == (errno.ENOTDIR, str(parent))
