@@ -134,8 +134,7 @@ void check_written_text(std::string_view name, int descriptor, std::uint64_t wri
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const std::string part(name);
   if (size != written) {
-    throw table_error<OSError>(EIO, ErrorCode::zip_part_size_not_as_written, part, size,
-                               written);
+    throw table_error<OSError>(EIO, ErrorCode::zip_part_size_not_as_written, part, size, written);
   }
   std::vector<char> buffer(kWrittenTextChunkBytes);
   for (std::uint64_t offset = 0; offset < size;) {
