@@ -50,6 +50,36 @@ def test_xliff12_state_table(tmp_path, target, status, note):
 
 
 @pytest.mark.parametrize(
+    ("target", "status"),
+    [
+        ('<target state="needs-translation">t</target>', S.TRANSLATED),
+        ('<target state="new">t</target>', S.TRANSLATED),
+        ("<target>t</target>", S.TRANSLATED),
+        ('<target state="needs-l10n">t</target>', S.TRANSLATED),
+        ('<target state="needs-review-l10n">t</target>', S.REVIEWED),
+        ('<target state="final">t</target>', S.APPROVED),
+        ("", S.NEW),
+    ],
+)
+@PATHS
+def test_xliff12_approved_unit_is_at_least_translated(tmp_path, target, status, note):
+    # approved="yes" is a translator's confirmation: a target its state leaves new or
+    # unknown is translated; a state that says more stands, and no target stays new.
+    note_markup = "<note>n</note>" if note else ""
+    body = f'<trans-unit id="u" approved="yes"><source>s</source>{target}{note_markup}</trans-unit>'
+    _, data = unit12(tmp_path, body)
+    assert data.status is status
+    if target:
+        assert data.targets["pl"].status is status
+    # approved="no" confirms nothing: the unit reads as it would without the attribute.
+    statuses = []
+    for attribute in (' approved="no"', ""):
+        _, data = unit12(tmp_path, body.replace(' approved="yes"', attribute))
+        statuses.append(data.status)
+    assert statuses[0] is statuses[1]
+
+
+@pytest.mark.parametrize(
     ("state", "status"),
     [
         (None, S.NEW),
@@ -183,9 +213,10 @@ def test_contexts_fill_extensions_from_anywhere_in_the_unit(tmp_path):
 )
 def test_fuzzy_flag_makes_unit_and_target_draft(tmp_path, flags, unit_status):
     context = f'<context context-type="x-po-flags">{flags}</context>' if flags else "<note/>"
+    # A state that says the translation is done would confirm it over the flag.
     body = (
-        f'<trans-unit id="u"><source>s</source><target state="translated">t</target>{context}'
-        "</trans-unit>"
+        '<trans-unit id="u"><source>s</source><target state="needs-review-translation">t'
+        f"</target>{context}</trans-unit>"
     )
     _, data = unit12(tmp_path, body)
     expected = unit_status or S.TRANSLATED
