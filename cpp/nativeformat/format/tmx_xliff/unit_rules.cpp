@@ -208,6 +208,8 @@ void XmlRecordReader::read_header_element(std::string_view local,
     if (!target) target = options_.target_language;
     if (!target) target = header_.target_locale;
     set_source_locale(source);
+    // A unit's targets are keyed by the locale's one spelling, the document's own.
+    if (target) target = normalize_locale_code(*target);
     if (target) add_target_locale(*target);
     if (auto original = decode_attribute(attributes, "original")) {
       context.resource = std::move(*original);
