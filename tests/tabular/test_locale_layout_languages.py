@@ -7,13 +7,18 @@ written sheet read by openpyxl."""
 
 from __future__ import annotations
 
+import csv
+import json
 import re
 from collections import defaultdict
 from pathlib import Path
 
 import openpyxl
+import polib
 import pytest
 import python_calamine
+from lxml import etree
+from openpyxl.utils.escape import unescape
 
 import pavix
 from pavix.data.structure import BaseStructure, Data, TargetData
@@ -46,19 +51,13 @@ def spelled_alike(locale: str) -> str:
     return locale.replace("_", "-").lower()
 
 
-# A character XML cannot hold is written "_xHHHH_" (and a literal "_x" as "_x005F_x"), as
-# the sheet format says; openpyxl hands inline strings out with the escapes in them.
-ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
-
-
+# A character XML cannot hold is written "_xHHHH_", as the sheet format says; openpyxl hands
+# inline strings out escaped, and its own unescape reads them.
 def openpyxl_rows(path: Path, max_row: int | None = None) -> list[list]:
     workbook = openpyxl.load_workbook(path, read_only=True)
     try:
         rows = workbook.active.iter_rows(max_row=max_row, values_only=True)
-        return [
-            [ESCAPED.sub(lambda m: chr(int(m[1], 16)), c) if isinstance(c, str) else c for c in row]
-            for row in rows
-        ]
+        return [[unescape(cell) if isinstance(cell, str) else cell for cell in row] for row in rows]
     finally:
         workbook.close()
 
@@ -219,3 +218,39 @@ def test_a_locale_the_units_spell_two_ways_is_one_column(tmp_path, write):
         {"fr-FR": "Ouvrir", "de": None},
         {"fr-FR": "Fermer", "de": "Zu"},
     ]
+
+
+def po_translations(path):
+    return [entry.msgstr for entry in polib.pofile(str(path))]
+
+
+def xml_targets(path):
+    tree = etree.parse(str(path))
+    found = tree.xpath(
+        "//*[local-name()='target'] | //*[local-name()='tuv'][2]/*[local-name()='seg']"
+    )
+    return [element.text for element in found]
+
+
+def csv_targets(path):
+    with open(path, newline="", encoding="utf-8") as sheet:
+        return [row["target"] for row in csv.DictReader(sheet)]
+
+
+JUDGED = {
+    "po": po_translations,
+    "xliff": xml_targets,
+    "tmx": xml_targets,
+    "csv": csv_targets,
+    "xlsx": lambda path: [row[2] for row in openpyxl_rows(path)[1:]],
+    "json_i18n": lambda path: list(json.loads(path.read_text()).values()),
+}
+
+
+@pytest.mark.parametrize("writer", JUDGED)
+def test_an_entry_spelling_the_document_locale_another_way_is_its_translation(tmp_path, writer):
+    unit = Data(source="Open", targets={"fr_fr": TargetData(text="Ouvrir")})
+    document = BaseStructure("en", "fr-FR", {"Open": unit})
+    path = tmp_path / f"out.{writer}"
+    getattr(pavix.parse.write, writer)(document, str(path))
+    assert JUDGED[writer](path) == ["Ouvrir"]

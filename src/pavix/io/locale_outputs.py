@@ -21,7 +21,6 @@ from pavix.data.targets import (
     _LazyPavixItems,
     _SplitLifetime,
     _streaming_metadata,
-    _unique_locales,
     _write_spool,
 )
 from pavix.io.atomic import UNNAMED_OUTPUTS, raise_if_cancelled, reopenable_path
@@ -210,7 +209,7 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
         return
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
     check_safe_locales(extra, message)
-    yield _with_locales(document, document.data.items(), _unique_locales(listed + extra))
+    yield _with_locales(document, document.data.items(), listed + extra)
 
 
 def _with_locales(document: Any, items: Any, locales: tuple[str, ...]) -> Any:
