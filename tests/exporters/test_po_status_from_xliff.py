@@ -16,6 +16,7 @@ from lxml import etree
 from translate.convert.xliff2po import xliff2po
 
 import pavix
+from pavix.parsers.interchange import convert_native_path
 
 XLIFF = "urn:oasis:names:tc:xliff:document:1.2"
 FLAGS = "fuzzy, c-format"
@@ -78,9 +79,10 @@ def xliff_of(rows) -> bytes:
 
 
 ROADS = {
-    "document": lambda path: pavix.parse.xliff(path),
-    # A stream is converted straight from the file, without a unit object.
-    "stream": lambda path: pavix.stream.xliff(path),
+    "document": lambda path, out: pavix.parse.write.po(pavix.parse.xliff(path), out),
+    "stream": lambda path, out: pavix.parse.write.po(pavix.stream.xliff(path), out),
+    # The native conversion of the file straight to PO, without a unit object.
+    "converted": lambda path, out: convert_native_path(path, out, "xliff", "po"),
 }
 
 
@@ -89,7 +91,7 @@ def test_status_table_through_the_catalogue_written(tmp_path, road):
     source = tmp_path / "messages.xlf"
     source.write_bytes(xliff_of(ROWS))
     written = tmp_path / "messages.po"
-    pavix.parse.write.po(ROADS[road](str(source)), str(written))
+    ROADS[road](str(source), str(written))
 
     entries = {entry.msgid: entry for entry in polib.pofile(str(written))}
     toolkit = {

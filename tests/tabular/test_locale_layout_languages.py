@@ -141,6 +141,7 @@ def test_every_installed_language_reads_back_from_its_locale_layout(installed_ca
         (["id", "key", "en", "de"], {"de": 3}),
         (["id", "key", "en"], {}),
         (["id", "en", "Key", "status"], {}),
+        (["en", "cak"], {}),
         (["id", "en", "cak", "status"], {"cak": 2}),
         (["id", "source", "xx", "xxx", "status"], {"xx": 2, "xxx": 3}),
         (["id", "en", "sr@latin", "zh_TW.Big5", "comment"], {"sr@latin": 2, "zh-TW.Big5": 3}),
@@ -180,6 +181,9 @@ def test_multi_file_xliff_of_lower_case_locales_gives_one_column_per_locale(tmp_
         '<xliff xmlns="urn:oasis:names:tc:xliff:document:1.2" version="1.2">' + files + "</xliff>"
     )
     document = pavix.parse.xliff(str(source))
+    # The units' targets are keyed by the locales' one spelling, the document's own.
+    assert document.target_locales == ("fr-FR", "es-ES")
+    assert [list(unit.targets) for unit in document.data.values()] == [["fr-FR", "es-ES"]]
     for style, names in (
         ("locale", ["en-US", "fr-FR", "es-ES"]),
         ("generic", ["source", "target_fr-FR", "target_es-ES"]),
