@@ -24,59 +24,41 @@ PATHS = pytest.mark.parametrize("note", [True, False], ids=["complex", "simple"]
 
 
 @pytest.mark.parametrize(
-    ("target", "status"),
+    ("target", "status", "approved"),
     [
-        ('<target state="final">t</target>', S.APPROVED),
-        ('<target state="signed-off">t</target>', S.APPROVED),
-        ('<target state="translated">t</target>', S.TRANSLATED),
-        ('<target state="needs-review-translation">t</target>', S.TRANSLATED),
-        ('<target state="needs-review-adaptation">t</target>', S.REVIEWED),
-        ('<target state="NEEDS-REVIEW-L10N">t</target>', S.REVIEWED),
-        ('<target state="new">t</target>', S.NEW),
-        ('<target state="needs-translation">t</target>', S.NEW),
-        ('<target state="needs-l10n">t</target>', S.UNKNOWN),
-        ("<target>t</target>", S.UNKNOWN),
-        ("", S.NEW),
+        ('<target state="final">t</target>', S.APPROVED, ""),
+        ('<target state="signed-off">t</target>', S.APPROVED, ""),
+        ('<target state="translated">t</target>', S.TRANSLATED, ""),
+        ('<target state="needs-review-translation">t</target>', S.TRANSLATED, ""),
+        ('<target state="needs-review-adaptation">t</target>', S.REVIEWED, ""),
+        ('<target state="NEEDS-REVIEW-L10N">t</target>', S.REVIEWED, ""),
+        ('<target state="new">t</target>', S.NEW, ""),
+        ('<target state="needs-translation">t</target>', S.NEW, ""),
+        ('<target state="needs-l10n">t</target>', S.UNKNOWN, ""),
+        ("<target>t</target>", S.UNKNOWN, ""),
+        ("", S.NEW, ""),
+        # approved="yes" is a translator's confirmation: a target its state leaves new or
+        # unknown is translated; a state that says more stands, and no target stays new.
+        # approved="no" confirms nothing.
+        ('<target state="needs-translation">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ('<target state="new">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ("<target>t</target>", S.TRANSLATED, ' approved="yes"'),
+        ('<target state="needs-l10n">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ('<target state="needs-review-l10n">t</target>', S.REVIEWED, ' approved="yes"'),
+        ('<target state="final">t</target>', S.APPROVED, ' approved="yes"'),
+        ("", S.NEW, ' approved="yes"'),
+        ('<target state="needs-translation">t</target>', S.NEW, ' approved="no"'),
+        ("<target>t</target>", S.UNKNOWN, ' approved="no"'),
     ],
 )
 @PATHS
-def test_xliff12_state_table(tmp_path, target, status, note):
+def test_xliff12_state_table(tmp_path, target, status, approved, note):
     note_markup = "<note>n</note>" if note else ""
-    body = f'<trans-unit id="u"><source>s</source>{target}{note_markup}</trans-unit>'
+    body = f'<trans-unit id="u"{approved}><source>s</source>{target}{note_markup}</trans-unit>'
     _, data = unit12(tmp_path, body)
     assert data.status is status
     if target:
         assert data.targets["pl"].status is status
-
-
-@pytest.mark.parametrize(
-    ("target", "status"),
-    [
-        ('<target state="needs-translation">t</target>', S.TRANSLATED),
-        ('<target state="new">t</target>', S.TRANSLATED),
-        ("<target>t</target>", S.TRANSLATED),
-        ('<target state="needs-l10n">t</target>', S.TRANSLATED),
-        ('<target state="needs-review-l10n">t</target>', S.REVIEWED),
-        ('<target state="final">t</target>', S.APPROVED),
-        ("", S.NEW),
-    ],
-)
-@PATHS
-def test_xliff12_approved_unit_is_at_least_translated(tmp_path, target, status, note):
-    # approved="yes" is a translator's confirmation: a target its state leaves new or
-    # unknown is translated; a state that says more stands, and no target stays new.
-    note_markup = "<note>n</note>" if note else ""
-    body = f'<trans-unit id="u" approved="yes"><source>s</source>{target}{note_markup}</trans-unit>'
-    _, data = unit12(tmp_path, body)
-    assert data.status is status
-    if target:
-        assert data.targets["pl"].status is status
-    # approved="no" confirms nothing: the unit reads as it would without the attribute.
-    statuses = []
-    for attribute in (' approved="no"', ""):
-        _, data = unit12(tmp_path, body.replace(' approved="yes"', attribute))
-        statuses.append(data.status)
-    assert statuses[0] is statuses[1]
 
 
 @pytest.mark.parametrize(
