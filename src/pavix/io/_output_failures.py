@@ -23,6 +23,7 @@ class _UnencodableUnit(ValueError):
     """A unit holding a text the output cannot encode, as a native writer names it; the
     writer's body raises it again naming its output, so callers never meet this class."""
 
+
 _Body = TypeVar("_Body")
 
 # Only a write raises these: one raised while an output is made is about that output or the
