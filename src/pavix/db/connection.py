@@ -17,6 +17,7 @@ from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
+from pavix.db.driver_records import driver_records_kept_in
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
@@ -172,6 +173,7 @@ async def _pg_major_version(pool: AsyncConnectionPool) -> int:
     return int(str(row[0])) // 10000
 
 
+@driver_records_kept_in
 async def _connect(
     *,
     uri: str,
@@ -184,7 +186,8 @@ async def _connect(
     pipeline: bool,
     timeout: float,
 ) -> TranslationMemory:
-    """``connect`` once its row has checked every argument: the pools opened and checked."""
+    """``connect`` once its row has checked every argument: the pools opened and checked. The
+    pools' own tasks start here, and keep what the driver logs inside pavix."""
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(
