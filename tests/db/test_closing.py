@@ -2,6 +2,7 @@
 end (and the program exit), and every call after the close raises pavix's error at once."""
 
 import asyncio
+import gc
 import json
 import subprocess
 import sys
@@ -108,14 +109,19 @@ def test_close_sync_during_another_threads_call_lets_it_end_and_the_program_exit
 
 
 @pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
-def test_a_call_on_a_closed_handle_raises_pavix_error(fresh_dsn, call):
+def test_a_call_on_a_closed_handle_raises_pavix_error(fresh_dsn, call, recwarn):
     memory = connect_sync(fresh_dsn, min_size=1)
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
     memory.close_sync()
     with pytest.raises(ValueError, match="^The translation memory handle is closed$") as caught:
         call(memory)
-    assert type(caught.value.__cause__).__name__ == "PoolClosed"
+    # Refused by the handle itself, before any pool is asked, and the operation it was to run
+    # is closed unrun, not left to be reported as never awaited.
+    assert caught.value.__cause__ is None
+    del caught
+    gc.collect()
+    assert [str(w.message) for w in recwarn if w.category is RuntimeWarning] == []
 
 
 def test_a_call_after_close_on_the_callers_loop_raises_pavix_error(fresh_dsn):
