@@ -5,7 +5,8 @@ Each unit is stored once, whatever clients do at once: the unique constraint
 hash, the generated ``target_key_hash``), and every staged unit is merged by the one upsert on
 it. Loads of one source locale take their turns: each load's transaction first takes the
 locale's advisory lock (``_LOAD_LOCK``), which readers never take, so a load may wait for
-another but never deadlocks with it. Each batch is sorted by stored identity before it is
+another but never deadlocks with it; it waits on a connection of its own, never on one of the
+pool (``pavix.db.load_turn``). Each batch is sorted by stored identity before it is
 written (``in_identity_order``) and the merge writes in copy order, so a load and another
 writer lock rows alike; a load the server rolls back in a deadlock or serialization failure
 runs again, up to ``_LOAD_CONFLICT_RETRIES`` times, when its document can be read again. Rows
