@@ -195,3 +195,14 @@ def test_a_stream_open_across_the_handles_close_raises_at_its_next_step(fresh_ds
     with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
         next_step()
     wait_for_no_other_backend(sql)
+
+
+def test_a_blocking_handle_closed_by_await_on_another_loop_closes_where_its_pools_live(
+    fresh_dsn, sql
+):
+    memory = connect_sync(fresh_dsn, min_size=1)
+    memory.setup_sync()
+    asyncio.run(memory.close())
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
+        memory.match_sync(source="Open", source_locale="en", target_locale="de")
+    wait_for_no_other_backend(sql)
