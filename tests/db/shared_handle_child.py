@@ -65,6 +65,15 @@ class Tally:
         self.stop = False
         self.changed = None  # an asyncio.Event, for the tasks' main coroutine
 
+    def turns(self, worker):
+        """Each call the worker makes until the run stops: the worker's kind, the call's number
+        and the order number of its start."""
+        kind = KINDS[worker % len(KINDS)]
+        for call in itertools.count():
+            if self.stop:
+                return
+            yield kind, call, next(self.order)
+
     def mark(self, name):
         self.marks[name] = next(self.order)
 
@@ -139,11 +148,7 @@ def sync_call(memory, kind, worker, call):
 
 
 def sync_worker(memory, tally, worker):
-    kind = KINDS[worker % len(KINDS)]
-    for call in itertools.count():
-        if tally.stop:
-            return
-        start = next(tally.order)
+    for kind, call, start in tally.turns(worker):
         try:
             sync_call(memory, kind, worker, call)
             error = None
@@ -214,11 +219,7 @@ async def async_call(memory, kind, worker, call):
 
 
 async def async_worker(memory, tally, worker):
-    kind = KINDS[worker % len(KINDS)]
-    for call in itertools.count():
-        if tally.stop:
-            return
-        start = next(tally.order)
+    for kind, call, start in tally.turns(worker):
         try:
             await async_call(memory, kind, worker, call)
             error = None
