@@ -4,9 +4,9 @@
 from _asyncio import Future
 from asyncio.events import AbstractEventLoop
 from collections.abc import Awaitable
-from typing import TypeVar
+from typing import Any, TypeVar
 
-__all__ = ["LoopThread"]
+__all__ = ["LoopThread", "dispose"]
 
 _T = TypeVar("_T")
 
@@ -22,3 +22,5 @@ class LoopThread:
     def submit(self, awaitable: Awaitable[_T]) -> Future[_T]: ...
     def finish(self, closing: Awaitable[_T]) -> _T | None: ...
     def stop(self) -> None: ...
+
+def dispose(awaitable: Awaitable[Any]) -> None: ...
