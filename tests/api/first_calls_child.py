@@ -7,8 +7,8 @@ time, not only when the scheduler happens to interleave them.
 Argument: a JSON object with ``calls`` (a function's dotted name below ``pavix``, its
 positional arguments and, optionally, its keyword arguments; "import M" instead of a name
 imports module M as a program's ``import`` statement does; an argument written
-``{"read": [name, arguments]}`` is what that reading function returns, read before the threads
-start), ``meet`` (the module whose import is held), ``threads`` and,
+``{"read first": [name, arguments]}`` is what that reading function returns, read before the
+threads start), ``meet`` (the module whose import is held), ``threads`` and,
 optionally, ``held_first``: every thread but the first makes its calls only once the import is
 held, so that the first thread is the one holding it. Prints one JSON object: the calls that
 failed (name and error), whether the import was held and whether a thread came to it.
@@ -151,7 +151,9 @@ def _prepared(call: list) -> tuple[str, list, dict]:
     replaced by that document."""
     dotted, given, *keywords = call
     arguments = [
-        _lookup(value["read"][0])(*value["read"][1]) if isinstance(value, dict) else value
+        _lookup(value["read first"][0])(*value["read first"][1])
+        if isinstance(value, dict) and set(value) == {"read first"}
+        else value
         for value in given
     ]
     return dotted, arguments, keywords[0] if keywords else {}

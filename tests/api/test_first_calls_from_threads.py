@@ -109,7 +109,7 @@ def one_docx_for_two_target_locales(folder):
     made = docx.Document()
     made.add_paragraph("Open")
     made.save(folder / "page.docx")
-    document = {"read": ["parse.tmx", [str(folder / "two.tmx")]]}
+    document = {"read first": ["parse.tmx", [str(folder / "two.tmx")]]}
     call = [
         "write.docx",
         [document, str(folder / "out.docx")],
