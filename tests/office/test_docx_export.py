@@ -275,7 +275,9 @@ def test_text_box_paragraphs_count_after_their_outer_paragraph(tmp_path):
 
 @pytest.mark.parametrize(
     "text",
-    ["nul\x00byte", "bell\x07", "form\x0cfeed", "non\ufffechar", "non\uffffchar", "lone\ud800"],
+    # A lone surrogate, which UTF-8 cannot encode, is refused before the rewrite: see
+    # exporters/test_unencodable_package_units.py.
+    ["nul\x00byte", "bell\x07", "form\x0cfeed", "non\ufffechar", "non\uffffchar"],
 )
 def test_text_xml_cannot_carry_is_refused(tmp_path, text):
     with pytest.raises(OfficeReinsertionError) as caught:

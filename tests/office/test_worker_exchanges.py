@@ -426,6 +426,49 @@ def test_translation_limits(standin, source, options, translations, message, sen
 
 
 @pytest.mark.parametrize(
+    ("unit_id", "unit", "named"),
+    [
+        ("docx:body:p/0", Data(source="Open", target="Ouv\ud800rir"), "docx:body:p/0"),
+        ("docx:body:p/0", Data(source="Op\ud800en", target="Ouvrir"), "docx:body:p/0"),
+        ("extra\ud800", Data(source="Open", target="Ouvrir"), "extra\ud800"),
+    ],
+    ids=["target", "source", "id"],
+)
+def test_a_unit_the_frames_cannot_encode_is_named_with_the_output(
+    standin, tmp_path, monkeypatch, unit_id, unit, named
+):
+    # The worker's payload carries the unit's id, source and translation as UTF-8.
+    from office_packages import docx_package, word_body, word_paragraph
+
+    from pavix.data.structure import BaseStructure
+    from pavix.office import export_docx
+
+    encoded = []
+
+    def encode(frame, limit):
+        encoded.append(frame.frame_type)
+        return real_encode(frame, limit)
+
+    real_encode = worker.encode_frame
+    monkeypatch.setattr(worker, "encode_frame", encode)
+    package = tmp_path / "package.docx"
+    package.write_bytes(docx_package(word_body(word_paragraph("Open"))))
+    output = tmp_path / "out.docx"
+    output.write_bytes(b"previous")
+    fine = Data(source="Close", target="Fermer")
+    document = BaseStructure("en", "fr", {"fine": fine, unit_id: unit})
+    with pytest.raises(OfficeReinsertionError) as refused:
+        export_docx(document, output, source_docx=package)
+    assert str(refused.value) == (
+        f"nothing was written to {str(output)!r}: unit {named!r} holds a lone surrogate, "
+        "which UTF-8 cannot encode"
+    )
+    assert encoded == [1, 4, 5]  # the worker met the unit before it, never this one
+    assert output.read_bytes() == b"previous"
+    assert sorted(path.name for path in tmp_path.glob("*.docx")) == ["out.docx", "package.docx"]
+
+
+@pytest.mark.parametrize(
     "name", ["max_text_unit_chars", "max_translation_units", "max_translation_bytes"]
 )
 def test_limits_below_one_fail_before_the_worker(standin, source, name):

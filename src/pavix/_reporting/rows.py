@@ -138,6 +138,11 @@ class Rows:
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Unsafe Office target locale filename: {!r}",
     )
+    # A unit no package can hold (a lone surrogate): the output, then the unit's refusal.
+    office_nothing_written_unencodable = (
+        "pavix._formats._shared.office.errors.OfficeReinsertionError",
+        "nothing was written to {!r}: {}",
+    )
     office_part_must_str = ("TypeError", "office.part must be a str")
     office_units_must_officeunit_records = ("TypeError", "office units must be _OfficeUnit records")
     stream_items_closed = (
@@ -267,6 +272,11 @@ class Rows:
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Office translations exceed max_translation_bytes ({})",
+    )
+    # The worker's road to the refusal the native writers make (the caller names the output).
+    office_unit_not_utf8 = (
+        "pavix.io._output_failures._UnencodableUnit",
+        "unit {!r} holds a lone surrogate, which UTF-8 cannot encode",
     )
     office_worker_completed_reinsertion_without_result = (
         "pavix._formats._shared.office.errors.OfficeProtocolError",

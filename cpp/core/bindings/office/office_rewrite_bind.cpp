@@ -20,6 +20,7 @@
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 
 namespace nb = nanobind;
 
@@ -29,16 +30,6 @@ namespace {
 const py::ModuleAttribute& kData = py::model_class(py::ModelClass::data);
 const py::ModuleAttribute kOfficeWarning{"pavix.office.models", "OfficeWarning"};
 const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
-
-// UTF-8 of a translation; a lone surrogate is kept as its three bytes so that the rewriter
-// refuses it as a character XML cannot carry.
-std::string translation_bytes(nb::handle text) {
-  if (auto view = py::utf8_view_unless_surrogates(text.ptr())) return std::string(*view);
-  const nb::object encoded =
-      py::checked(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
-  return std::string(PyBytes_AS_STRING(encoded.ptr()),
-                     static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
-}
 
 // The unit's translation for `locale` (text None when it has none): the writers' one rule,
 // with the part list of the target chosen (None when it has no inline tags).
@@ -63,17 +54,20 @@ ChosenTranslation chosen_translation(nb::handle data, nb::handle locale, std::st
 
 // Where the translation's inline codes stand: each code part of `parts` at the byte offset
 // of the text parts before it. Parts that do not spell `text` place nothing, like a plain
-// translation.
-std::vector<CodePlace> code_places(nb::handle parts, const std::string& text) {
+// translation; a part holding a lone surrogate spells no text UTF-8 can hold.
+std::vector<CodePlace> code_places(nb::handle parts, std::string_view text) {
   std::vector<CodePlace> out;
   if (parts.is_none()) return out;
   std::string spelled;
   for (nb::handle part : parts) {
     if (nb::hasattr(part, "ref")) {
       out.push_back({spelled.size(), py::utf8_copy(part.attr("ref"))});
-    } else {
-      spelled += translation_bytes(part.attr("value"));
+      continue;
     }
+    const nb::object value = part.attr("value");
+    const auto bytes = py::utf8_view_unless_surrogates(value.ptr());
+    if (!bytes) return {};
+    spelled += *bytes;
   }
   if (spelled != text) out.clear();
   return out;
@@ -178,18 +172,22 @@ class Spool {
       if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
           !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
         pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
+      nb::handle unit_id = PyTuple_GET_ITEM(item.ptr(), 0);
       nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
       if (is_data < 0) pavix::py::throw_pending();
       if (is_data == 0) pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
-      const ChosenTranslation chosen =
-          chosen_translation(data, target_locale, py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)));
+      // A text UTF-8 cannot encode (a lone surrogate) is refused by its unit here, before
+      // anything is written, as every writer refuses it.
+      const std::string_view id =
+          py::naming_unencodable_unit(unit_id.ptr(), [&] { return py::utf8_view(unit_id); });
+      const ChosenTranslation chosen = chosen_translation(data, target_locale, id);
       if (chosen.text.is_none()) continue;
       if (!PyUnicode_Check(chosen.text.ptr()))
         pavix::throw_error(pavix::ErrorCode::translation_not_str);
-      const std::string text = translation_bytes(chosen.text);
-      spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), text,
-                    code_places(chosen.parts, text));
+      const std::string_view text =
+          py::naming_unencodable_unit(unit_id.ptr(), [&] { return py::utf8_view(chosen.text); });
+      spool_->store(id, text, code_places(chosen.parts, text));
     }
     poll();
   }

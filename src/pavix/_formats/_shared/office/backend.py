@@ -50,6 +50,7 @@ from pavix.data.structure import (
 )
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
+from pavix.io._output_failures import _UnencodableUnit
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
@@ -521,18 +522,23 @@ class OfficeBackend:
         # A translation that cannot place its unit's inline codes is named with the source.
         file = os.fsdecode(source) if isinstance(source, (str, os.PathLike)) else None
         prepared = prepare_document_checked_by_caller(selected, resolve_placeholders, file)
-        with _materialize_source(source, options, _cancellation) as material:
-            return _write_output(
-                prepared,
-                output,
-                file_format,
-                material,
-                options,
-                target_locale,
-                _cancellation,
-                allow_worker_reinsertion,
-                _refuse_unplaced,
-            )
+        try:
+            with _materialize_source(source, options, _cancellation) as material:
+                return _write_output(
+                    prepared,
+                    output,
+                    file_format,
+                    material,
+                    options,
+                    target_locale,
+                    _cancellation,
+                    allow_worker_reinsertion,
+                    _refuse_unplaced,
+                )
+        except _UnencodableUnit as error:
+            # Refused while the translations were read, before any package was written.
+            named = os.fspath(output) if isinstance(output, (str, os.PathLike)) else output
+            raise make_error(ErrorCode.office_nothing_written_unencodable, named, error) from None
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [

@@ -761,7 +761,11 @@ def _reinsert_with_worker_items(
                 )
             if len(text) > options.max_text_unit_chars:
                 raise make_error(ErrorCode.office_translation_exceeds_max_text_unit)
-            total += _translation_size(unit_id, data.source, text)
+            try:
+                total += _translation_size(unit_id, data.source, text)
+            except UnicodeEncodeError:
+                # A lone surrogate: refused by its unit, as every writer refuses it.
+                raise make_error(ErrorCode.office_unit_not_utf8, unit_id) from None
             if total > options.max_translation_bytes:
                 raise make_error(
                     ErrorCode.office_translations_exceed_byte_count, options.max_translation_bytes
