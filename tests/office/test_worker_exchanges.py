@@ -52,6 +52,21 @@ def standin(tmp_path, monkeypatch):
 
 
 @pytest.fixture
+def encoded(monkeypatch):
+    """The types of the frames the client encodes, in order: counted as they are encoded, since
+    a worker discarded at a failure may not have read the last ones yet."""
+    types = []
+    real_encode = worker.encode_frame
+
+    def encode(frame, limit):
+        types.append(frame.frame_type)
+        return real_encode(frame, limit)
+
+    monkeypatch.setattr(worker, "encode_frame", encode)
+    return types
+
+
+@pytest.fixture
 def source(tmp_path):
     path = tmp_path / "source.docx"
     path.write_bytes(b"PK\x03\x04 package")
@@ -401,17 +416,7 @@ class Translations:
         ),
     ],
 )
-def test_translation_limits(standin, source, options, translations, message, sent, monkeypatch):
-    # The frames are counted as they are encoded: a worker discarded at the failure may not
-    # have read the last ones yet.
-    encoded = []
-
-    def encode(frame, limit):
-        encoded.append(frame.frame_type)
-        return real_encode(frame, limit)
-
-    real_encode = worker.encode_frame
-    monkeypatch.setattr(worker, "encode_frame", encode)
+def test_translation_limits(standin, source, options, translations, message, sent, encoded):
     items = Translations(translations)
     if message is None:
         reinsert(source, items, options)
@@ -435,7 +440,7 @@ def test_translation_limits(standin, source, options, translations, message, sen
     ids=["target", "source", "id"],
 )
 def test_a_unit_the_frames_cannot_encode_is_named_with_the_output(
-    standin, tmp_path, monkeypatch, unit_id, unit, named
+    standin, tmp_path, encoded, unit_id, unit, named
 ):
     # The worker's payload carries the unit's id, source and translation as UTF-8.
     from office_packages import docx_package, word_body, word_paragraph
@@ -443,14 +448,6 @@ def test_a_unit_the_frames_cannot_encode_is_named_with_the_output(
     from pavix.data.structure import BaseStructure
     from pavix.office import export_docx
 
-    encoded = []
-
-    def encode(frame, limit):
-        encoded.append(frame.frame_type)
-        return real_encode(frame, limit)
-
-    real_encode = worker.encode_frame
-    monkeypatch.setattr(worker, "encode_frame", encode)
     package = tmp_path / "package.docx"
     package.write_bytes(docx_package(word_body(word_paragraph("Open"))))
     output = tmp_path / "out.docx"
