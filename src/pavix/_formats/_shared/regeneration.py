@@ -1,19 +1,21 @@
 """What every regeneration body shares: the units it reads translations from, the tally it
 logs, the watch on the original, the refusal of a translation the original has no place
-for, and the runners through which the entries of ``pavix.exporters.regen`` (made from the
-rows of ``pavix._operations``) hand each format's body its arguments."""
+for, the scope of one run (``_Regeneration``), and the runners through which the entries of
+``pavix.exporters.regen`` (made from the rows of ``pavix._operations``) hand each format's
+body its arguments."""
 
 from __future__ import annotations
 
 import logging
 import os
 from collections.abc import Callable
+from contextlib import ExitStack
 from typing import Any, Protocol
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.io.atomic import AsyncExportCancelled, run_cancellable_export
+from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
@@ -22,6 +24,7 @@ from pavix.pavixcore import regen_units as _regen_units
 # The regeneration log keeps the name of the public module it has always been under.
 _LOG = "pavix.exporters.regen"
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_TALLY = "%s regeneration: %d units applied, %d keys never met"
 
 
 class TextWriter(Protocol):
@@ -55,12 +58,7 @@ class _Tally:
         self.missed += units.missed
 
     def log(self) -> None:
-        logging.getLogger(_LOG).info(
-            "%s regeneration: %d units applied, %d keys never met",
-            self.label,
-            self.applied,
-            self.missed,
-        )
+        logging.getLogger(_LOG).info(_TALLY, self.label, self.applied, self.missed)
 
 
 class _SourceWatch:
@@ -76,7 +74,7 @@ class _SourceWatch:
     def __init__(self, original: Any, label: str) -> None:
         self.original = original
         self.label = label
-        self.status = source_fingerprint(original)
+        self.status: tuple[int, ...] = ()
         self._reported = False
 
     def _changed(self) -> bool:
@@ -96,6 +94,7 @@ class _SourceWatch:
             raise self._error()
 
     def __enter__(self) -> _SourceWatch:
+        self.status = source_fingerprint(self.original)
         return self
 
     def __exit__(self, kind: Any, error: Any, trace: Any) -> None:
@@ -106,6 +105,83 @@ class _SourceWatch:
             and self._changed()
         ):
             raise self._error() from error
+
+
+class _Regeneration(_SourceWatch):
+    """The scope of one run that rewrites ``original`` into ``output_path``, named ``label``
+    ("XLSX") in its messages and its log.
+
+    Entering it takes the original's status (a missing original is reported by its name
+    before anything is made), stages the output (``staging``, an ``atomic_output_path``,
+    ``seekable`` for a writer that seeks) and opens the document's units (``units``,
+    projected as ``resolve_placeholders`` asks); a native rewrite writes into
+    ``writer_target()``. Leaving it after a clean run refuses a translation the original had
+    no place for (``units.watch_placement`` was called before the walk) and an original saved
+    meanwhile, logs the tally and publishes the output; leaving it on a failure discards the
+    output (a write that found no room names it) and reports a failure that a change of the
+    original caused as that change. Either way the units are closed."""
+
+    def __init__(
+        self,
+        document: Any,
+        original: Any,
+        output_path: Any,
+        label: str,
+        *,
+        resolve_placeholders: bool,
+        cancellation: Any,
+        seekable: bool = False,
+    ) -> None:
+        super().__init__(original, label)
+        self.document = document
+        self.output_path = output_path
+        self._opening = (resolve_placeholders, cancellation, seekable)
+        self.units: _UnitProvider | None = None
+        self.staging: Any = None
+        self._target: Any = None
+        self._scope = ExitStack()
+
+    def __enter__(self) -> _Regeneration:
+        resolve_placeholders, cancellation, seekable = self._opening
+        super().__enter__()
+        output = atomic_output_path(
+            self.output_path, "wb", cancellation=cancellation, seekable=seekable
+        )
+        with ExitStack() as scope:
+            stream = scope.enter_context(output)
+            stream.flush()
+            self.staging = output
+            # Taken now: the writer is handed the output the atomic output holds for the run.
+            self._target = output.writer_target()
+            self.units = scope.enter_context(
+                _UnitProvider(self.document, resolve_placeholders=resolve_placeholders)
+            )
+            scope.push(self._finish)
+            self._scope = scope.pop_all()
+        return self
+
+    def writer_target(self) -> Any:
+        """What the native rewrite writes into (``writer_target`` of the staged output)."""
+        return self._target
+
+    def _finish(self, kind: Any, error: Any, trace: Any) -> bool:
+        # The last checks of a clean run, before the units close and the output is published.
+        if error is None:
+            units = self.units
+            _refuse_unplaced(units, self.original, self.label)
+            self.check()
+            logging.getLogger(_LOG).info(_TALLY, self.label, units.applied, units.missed)
+        return False
+
+    def __exit__(self, kind: Any, error: Any, trace: Any) -> bool:
+        try:
+            self._scope.__exit__(kind, error, trace)
+        except BaseException as failure:
+            super().__exit__(type(failure), failure, failure.__traceback__)
+            raise
+        if error is not None:
+            super().__exit__(kind, error, trace)
+        return False
 
 
 def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
