@@ -222,7 +222,9 @@ class Pavix(_MatchingMixin):
                 str(path),
                 ", ".join(sorted(_OUTPUT_SUFFIXES)),
             )
-        path.parent.mkdir(parents=True, exist_ok=True)
+        from pavix.io.atomic import _make_parent_directory
+
+        _make_parent_directory(path.parent)
         document = self.document
         flags = {"resolve_placeholders": resolve_placeholders}
         if suffix == ".pavix":

@@ -12,11 +12,12 @@ from collections.abc import Callable
 from contextlib import ExitStack
 from typing import Any, Protocol
 
+from pavix._reporting.logger import logger as _logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
-from pavix.io.output_guard import refuse_output_over_source
+from pavix.io.output_guard import refuse_output_over_original
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
@@ -24,7 +25,6 @@ from pavix.pavixcore import regen_units as _regen_units
 # The regeneration log keeps the name of the public module it has always been under.
 _LOG = "pavix.exporters.regen"
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_TALLY = "%s regeneration: %d units applied, %d keys never met"
 
 
 class TextWriter(Protocol):
@@ -57,8 +57,23 @@ class _Tally:
         self.applied += units.applied
         self.missed += units.missed
 
-    def log(self) -> None:
-        logging.getLogger(_LOG).info(_TALLY, self.label, self.applied, self.missed)
+    def log(self, original: Any) -> None:
+        log_tally(self.label, original, self.applied, self.missed)
+
+
+def log_tally(label: str, original: Any, applied: int, missed: int) -> None:
+    """Logs what a run placed. A run that placed nothing while the original had keys the
+    document never met says so at WARNING: the document most likely matches none of the
+    original's keys (a review sheet read from another sheet, or a CSV saved with semicolons
+    read as one column), and the output holds none of its translations."""
+    if applied == 0 and missed > 0:
+        _logger.getChild("exporters.regen").warning(
+            error_text(ErrorCode.regeneration_placed_nothing, label, os.fsdecode(original), missed)
+        )
+        return
+    logging.getLogger(_LOG).info(
+        "%s regeneration: %d units applied, %d keys never met", label, applied, missed
+    )
 
 
 class _SourceWatch:
@@ -170,7 +185,7 @@ class _Regeneration(_SourceWatch):
             units = self.units
             _refuse_unplaced(units, self.original, self.label)
             self.check()
-            logging.getLogger(_LOG).info(_TALLY, self.label, units.applied, units.missed)
+            log_tally(self.label, self.original, units.applied, units.missed)
         return False
 
     def __exit__(self, kind: Any, error: Any, trace: Any) -> bool:
@@ -220,22 +235,6 @@ def _body_arguments(arguments: dict[str, Any]) -> dict[str, Any]:
     wrong one is named before any option, and the original as the text of its path."""
     _records.expect(arguments["document"], (BaseStructure, StreamingStructure), _DOCUMENTS)
     return {**arguments, "original_filepath": os.fspath(arguments["original_filepath"])}
-
-
-# The regenerations that may write over their original: JSON i18n reads its original in
-# passes that all end before its output replaces it, and its callers rely on that.
-_REPLACE_THEIR_ORIGINAL = frozenset({"regen_json_i18n", "regenerate_json_i18n"})
-
-
-def refuse_output_over_original(entry: str, *, original_filepath: Any, output_path: Any) -> None:
-    """Refuses, before anything is read or written, an output that is the original itself
-    (``entry`` names the regeneration): the finished copy would replace the only file it was
-    made from."""
-    if entry in _REPLACE_THEIR_ORIGINAL:
-        return
-    refuse_output_over_source(
-        entry, output_path, "output_path", original_filepath, "original_filepath"
-    )
 
 
 def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:

@@ -600,6 +600,8 @@ namespace pavix {
   X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
   X(zip_source_changed, "ValueError", "the source file {} changed during the run (cut, rewritten or replaced); run again once it stays unchanged") \
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
+  X(zip_part_size_not_as_written, "OSError", "the part {} holds {} bytes where {} were written to it: its file was cut or changed while it was written, so nothing was packed") \
+  X(zip_part_hole, "OSError", "the part {} holds a NUL byte at byte {} of the {} written to it: its file was cut while it was written, so nothing was packed") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
   X(already_executing, "ValueError", "{} already executing") \
@@ -624,6 +626,11 @@ struct ErrorEntry {
 };
 
 const ErrorEntry& error_entry(ErrorCode code);
+
+// Whether the row refuses an argument of the call rather than something a file holds: met
+// while a file is read (a batch size judged at the first batch, a placeholder syntax name at
+// the first unit), it is raised naming no file.
+bool refuses_argument(ErrorCode code);
 
 // An argument of a message: a text, or an integer written in decimal.
 struct ErrorArgument {
