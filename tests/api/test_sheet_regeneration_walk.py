@@ -6,29 +6,15 @@ against the original once, so the call stays in few rooms."""
 from __future__ import annotations
 
 import collections
-import importlib.util
-import sys
-from pathlib import Path
 
-_SCRIPTS = Path(__file__).resolve().parents[2] / "scripts"
+from call_walk_script import call_walk
 
 # The most stays (runs of calls in one module) the walk of regen.xlsx may take.
 _MOST_STAYS = 14
 
 
-def _call_walk():
-    sys.path.insert(0, str(_SCRIPTS))  # the walk imports the import graph beside it
-    try:
-        spec = importlib.util.spec_from_file_location("_pavix_call_walk", _SCRIPTS / "call_walk.py")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-    finally:
-        sys.path.remove(str(_SCRIPTS))
-    return module
-
-
 def test_the_xlsx_regeneration_walks_few_rooms_and_does_each_step_once():
-    stays, calls, checked = _call_walk().walk("regen.xlsx")
+    stays, calls, checked = call_walk.walk("regen.xlsx")
     assert len(stays) <= _MOST_STAYS, " > ".join(stays)
     entered = collections.Counter(function for _room, _file, function in calls)
     # One check of the arguments, one refusal of an output over the original, one layout,

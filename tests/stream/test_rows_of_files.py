@@ -4,13 +4,11 @@ call."""
 
 import csv
 import json
-import sys
-import types
 import xml.etree.ElementTree as ElementTree
 
 import polib
 import pytest
-from pavix.pavixcore import api as native_api
+from call_walk_script import call_walk
 
 import pavix.parse
 from pavix import stream
@@ -192,28 +190,8 @@ def test_a_read_checked_once_gives_the_rows_of_the_package_reading(
     assert list(stream.to_dict(path, source_language, "", domain, fields=fields)) == expected
 
 
-def _watch_every_checker(monkeypatch, seen):
-    """Puts a recorder of its name in front of every row checker of the package's loaded
-    modules."""
-    checker_type = type(native_api.checker("f", (), "call"))
-    for module in list(sys.modules.values()):
-        if not (getattr(module, "__name__", "") or "").startswith("pavix"):
-            continue
-        for namespace in list(vars(module).values()):
-            if not isinstance(namespace, types.SimpleNamespace):
-                continue
-            for name, checker in list(vars(namespace).items()):
-                if isinstance(checker, checker_type):
-
-                    def record(*given, _checker=checker, _name=name, **named):
-                        seen.append(_name)
-                        return _checker(*given, **named)
-
-                    monkeypatch.setattr(namespace, name, record)
-
-
 @pytest.mark.parametrize(("name", "text"), [("menu.po", PO), ("menu.tmx", TMX), ("en.json", JSON)])
-def test_the_rows_of_a_file_pass_one_checker(tmp_path, monkeypatch, name, text):
+def test_the_rows_of_a_file_pass_one_checker(tmp_path, name, text):
     # The file is opened below the check by its format's reader, which checks nothing again.
     path = tmp_path / name
     path.write_text(text, encoding="utf-8")
@@ -222,9 +200,13 @@ def test_the_rows_of_a_file_pass_one_checker(tmp_path, monkeypatch, name, text):
         "iter_file_rows": lambda: list(iter_file_rows(path, "en", "de", "", FIELDS, "raw")),
     }
     expected = {read: read_rows() for read, read_rows in reads.items()}
-    seen = []
-    _watch_every_checker(monkeypatch, seen)
-    for read, read_rows in reads.items():
-        seen.clear()
-        assert read_rows() == expected[read]
-        assert seen == [read]
+    checked = []
+    watched = call_walk._watch_checkers(checked)
+    try:
+        for read, read_rows in reads.items():
+            checked.clear()
+            assert read_rows() == expected[read]
+            assert [checker for checker, _given, _named in checked] == [f"<checker of {read}()>"]
+    finally:
+        for namespace, name, checker in watched:
+            setattr(namespace, name, checker)
