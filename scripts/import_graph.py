@@ -139,6 +139,8 @@ class _Visitor(ast.NodeVisitor):
             and value.attr == "modules"
             and isinstance(value.value, ast.Name)
             and value.value.id == "sys"
+            # sys.modules[__name__] is the module itself: no import.
+            and not (isinstance(node.slice, ast.Name) and node.slice.id == "__name__")
         ):
             self._looked_up(node.slice, node)
         self.generic_visit(node)

@@ -112,14 +112,25 @@ def _record_argument(arguments, takes):
     return fields, f"options={tabular_record('import_options', fields)}"
 
 
+def _row_options_argument(arguments, takes):
+    """``options=RowOptions(...)`` for a function whose parameters ``takes`` hold the switches
+    of a file's rows as one record where ``arguments`` spread them, with those switches; None
+    when the function takes no such record."""
+    fields = list(_operations.ROW_OPTION_FIELDS)
+    if not set(fields) <= set(arguments) or "options" not in takes or set(fields) & set(takes):
+        return None
+    return fields, f"options=RowOptions({_by_name(fields)})"
+
+
 def _named_call(function, arguments, takes):
     """The call of ``function`` with ``arguments`` by name: the projection options as one
     record where ``takes`` (its parameters) has ``projection``, the tabular options where it
-    has their record (``_record_argument``)."""
+    has their record (``_record_argument``), the switches of a file's rows where it has theirs
+    (``_row_options_argument``)."""
     projected = []
     if "projection" in takes:
         projected = [arg for arg in arguments if arg in _operations.PROJECTION_FIELDS]
-    record = _record_argument(arguments, takes)
+    record = _record_argument(arguments, takes) or _row_options_argument(arguments, takes)
     grouped = [*projected, *(record[0] if record else ())]
     named = []
     for argument in arguments:
@@ -136,10 +147,11 @@ def inner_call(name, arguments, function, module_name):
     """The statements of a written function that checks its ``arguments`` once, through the
     module's checker ``_checks.<name>`` (which hands back each value as it is passed on), then
     calls ``function`` with them by name; a function that takes a ``projection`` gets the
-    projection options as that one record, one that takes the tabular options as a record
-    (``options``) gets them so. A function given as "module:name" is imported by the written
-    function after the check, so that the public module loads no reader when it is imported;
-    any other is a function of ``module_name`` itself."""
+    projection options as that one record, one that takes the tabular options or the switches
+    of a file's rows as a record (``options``) gets them so. A function given as
+    "module:name" is imported by the written function after the check, so that the public
+    module loads no reader when it is imported; any other is a function of ``module_name``
+    itself."""
     import inspect
     import sys
 
@@ -150,6 +162,8 @@ def inner_call(name, arguments, function, module_name):
     imports = [f"from {module} import {function}"] if module else []
     if _record_argument(arguments, takes):
         imports.append("from pavix._formats._shared.tabular import import_options")
+    elif _row_options_argument(arguments, takes):
+        imports.append("from pavix._reading.file_rows import RowOptions")
     return [
         f"({values},) = _checks.{name}({values})",
         *sorted(imports),

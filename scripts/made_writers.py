@@ -254,7 +254,7 @@ def regeneration_body(row, *, awaitable):
         replaced[keyword] = made_functions.tabular_record(record, fields)
     given = _by_name(arguments, **replaced)
     lines += [
-        f"from {shared}.regeneration import refuse_output_over_original",
+        "from pavix.io.output_guard import refuse_output_over_original",
         f"refuse_output_over_original({'regen_' + row['name']!r}, "
         "original_filepath=original_filepath, output_path=output_path)",
     ]

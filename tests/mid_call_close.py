@@ -69,11 +69,16 @@ def pause_at_call(function: str, nth: int, holder: tuple[str, str]) -> None:
 
 def frame_local(function: str, name: str) -> Any:
     """The local ``name`` of the innermost running frame of ``function`` on the thread that
-    paused: how another thread of the caller's program could reach what the call holds."""
+    paused, or what a dotted ``name`` reaches from that local ("run.units"): how another
+    thread of the caller's program could reach what the call holds."""
+    local, *attributes = name.split(".")
     frame = sys._current_frames()[_paused[0]]
     while frame is not None:
-        if frame.f_code.co_name == function and name in frame.f_locals:
-            return frame.f_locals[name]
+        if frame.f_code.co_name == function and local in frame.f_locals:
+            held = frame.f_locals[local]
+            for attribute in attributes:
+                held = getattr(held, attribute)
+            return held
         frame = frame.f_back
     raise LookupError(f"no running {function}() holds {name}")
 

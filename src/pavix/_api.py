@@ -378,6 +378,16 @@ def row_keywords():
     return _forwarded_signature(ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS, names)
 
 
+def file_row_parameters():
+    """The parameters of ``pavix.data.dict_projection.iter_file_rows``."""
+    from pavix._operations import FILE_ROWS
+    from pavix.data.interchange_types import StringMode
+
+    return _forwarded_signature(
+        FILE_ROWS["parameters"], FILE_ROWS["keywords"], {"StringMode": StringMode}
+    )
+
+
 def _native_checks(parameters):
     """A row's parameters as the native side checks them: (name, keyword_only, check,
     expected, accepted)."""

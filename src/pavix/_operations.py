@@ -632,17 +632,20 @@ ROWS_OF_FILE_KEYWORDS = (
     ),
     *PROJECTION[3:],
 )
-# The same rows once the fields and the string mode are checked, opened at the first row
-# (``pavix.data.dict_projection.iter_file_rows``).
+# The switches of a file's rows, handed below the public call as one record
+# (``pavix._reading.file_rows.RowOptions``).
+ROW_OPTION_FIELDS = tuple(name for name, *_ in ROWS_OF_FILE_KEYWORDS)
+# The same rows for a caller that has normalised the fields and the string mode, opened at
+# the first row (``pavix.data.dict_projection.iter_file_rows``).
 FILE_ROWS = {
     "name": "iter_file_rows",
     "parameters": (
-        param("filepath", "str | os.PathLike[str]"),
-        param("source_language", "str"),
-        param("target_language", "str"),
-        param("domain", "str"),
+        param("filepath", "str | os.PathLike[str]", REQUIRED, "PATH"),
+        param("source_language", "str", REQUIRED, "TEXT"),
+        param("target_language", "str", REQUIRED, "TEXT"),
+        param("domain", "str", REQUIRED, "TEXT"),
         param("fields", "tuple[DictField, ...]"),
-        param("strings", "StringMode"),
+        param("strings", "StringMode", REQUIRED, member_or_text_named("StringMode")),
     ),
     "keywords": PROJECTION[3:],
     "annotations": {"placeholder_syntaxes": "Collection[Any] | None"},

@@ -66,6 +66,8 @@ ROWS_OF_FILE: tuple[tuple, ...]
 
 ROWS_OF_FILE_KEYWORDS: tuple[tuple, ...]
 
+ROW_OPTION_FIELDS: tuple[str, ...]
+
 FILE_ROWS: dict
 
 CONVERSIONS: tuple[tuple, ...]

@@ -20,7 +20,8 @@ import pavix.quick_parse
 import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
-from pavix._operations import PROJECTION_FIELDS, TABULAR_IMPORT
+from pavix._operations import PROJECTION_FIELDS, ROW_OPTION_FIELDS, TABULAR_IMPORT
+from pavix._reading.file_rows import RowOptions
 
 MODULES = (
     pavix.parse,
@@ -184,13 +185,16 @@ def target(monkeypatch):
             return "result"
 
         def named_recorder(*_leading, **kwargs):
-            # Called by name, the projection options and the tabular options each as one
-            # record: recorded as the values by parameter, so that each is seen under its own
-            # name; a field of the tabular record the function has no parameter of holds its
-            # row's default.
+            # Called by name, the projection options, the tabular options and the switches of
+            # a file's rows each as one record: recorded as the values by parameter, so that
+            # each is seen under its own name; a field of the tabular record the function has
+            # no parameter of holds its row's default.
             projection = kwargs.pop("projection", None)
             if projection is not None:
                 kwargs.update({field: getattr(projection, field) for field in PROJECTION_FIELDS})
+            if isinstance(kwargs.get("options"), RowOptions):
+                switches = kwargs.pop("options")
+                kwargs.update({field: getattr(switches, field) for field in ROW_OPTION_FIELDS})
             if isinstance(kwargs.get("options"), _Record):
                 taken = {p_name for p_name, *_ in rows}
                 for field, _annotation, default, _check in TABULAR_IMPORT:

@@ -19,6 +19,7 @@ from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
 import pavix._matching.document
+import pavix.data.dict_projection
 import pavix.db.connection
 import pavix.db.matching_search
 import pavix.db.operations
@@ -90,6 +91,7 @@ GIVEN_BY_FORMAT = {
     "tmx": {"mode": "text"},
     "tmx_parallel": {"mode": "text", "options": TmxParallelOptions(workers=2)},
     "tmx_batches": {"mode": "text"},
+    "iter_file_rows": {"fields": ("source", "target"), "strings": "raw"},
 }
 
 
@@ -214,6 +216,7 @@ FILES = {
     "pptx": _slides,
     "json_i18n": _json_files,
     "to_dict": _catalogue,
+    "iter_file_rows": _catalogue,
     "files": _two_catalogues,
     "csv": _text("messages.csv", SHEET),
     "csv_targets": _text("messages.csv", SHEET),
@@ -241,11 +244,15 @@ MODULES = (
     pavix.quick_parse,
     pavix.quick_parse.async_,
 )
-# The functions of each module that check through the module's checker.
+# The functions of each module that check through the module's checker; the model's rows of a
+# file check through the checker its door holds.
 PUBLIC = [
-    pytest.param(module, name, id=f"{module.__name__.removeprefix('pavix.')}.{name}")
-    for module in MODULES
-    for name in sorted(vars(module.__dict__["_checks"]))
+    *(
+        pytest.param(module, name, id=f"{module.__name__.removeprefix('pavix.')}.{name}")
+        for module in MODULES
+        for name in sorted(vars(module.__dict__["_checks"]))
+    ),
+    pytest.param(pavix.data.dict_projection, "iter_file_rows", id="data.iter_file_rows"),
 ]
 
 
@@ -361,7 +368,7 @@ def test_each_argument_is_checked_once_per_call(checks, tmp_path, module, name):
     items = None if isinstance(result, dict) else getattr(result, "items", None)
     if items is not None and not isinstance(items, dict):
         collections.deque(items, maxlen=0)
-    if name in ("to_dict", "write_jsonl"):
+    if name in ("to_dict", "iter_file_rows", "write_jsonl"):
         result = _finished(result)
     assert counted == dict.fromkeys(parameters, 1)
 

@@ -34,8 +34,8 @@ _RECORDED_CIRCLES = [
     # The document model's two doors (a document's export and regen dispatchers, and the
     # rows of a file) reach the writers and the import pipeline, which build documents of the
     # model: the writing bodies are in it, as the dispatchers call each by name, and so are
-    # the readers and import glue of the formats the rows of a file stream by name. Without
-    # the doors, what remains of it is the circle below (_WITHOUT_THE_DOORS).
+    # the readers and import glue of the formats the rows of a file stream by their detected
+    # name. Without the doors, what remains of it is the circle below (_WITHOUT_THE_DOORS).
     frozenset(
         {
             "pavix._api",
@@ -104,10 +104,7 @@ _RECORDED_CIRCLES = [
             "pavix.data.structure",
             "pavix.data.targets",
             "pavix.export_projection",
-            "pavix.importers",
-            "pavix.importers._conversions",
             "pavix.importers._dispatch",
-            "pavix.importers._targets",
             "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
             "pavix.messages.plural_rules",

@@ -125,6 +125,44 @@ def test_original_saved_during_the_run_fails_it(tmp_path, monkeypatch, kind, cha
     assert list(scratch.iterdir()) == []
 
 
+def test_a_refusal_the_change_caused_names_the_change(tmp_path):
+    # The original is cut short at the run's first cancellation test, before its rows are
+    # read: the translations of the rows it lost find no place, and the run says why.
+    path = tmp_path / "in.csv"
+    before = "en,pl\n" + "".join(f"Hello {n},\n" for n in range(50))
+    path.write_text(before, encoding="utf-8")
+    os.utime(path, ns=(10**18, 10**18))
+    document = pavix.parse.csv(str(path), progress=False, source_locale="en", target_locale="pl")
+    for unit in document.data.values():
+        unit.target = "Cześć"
+
+    class SavedOnce:
+        def is_set(self):
+            if path.stat().st_size == len(before):
+                path.write_text(before[:20], encoding="utf-8")
+            return False
+
+    from pavix._formats.csv.regen import _regen_csv
+    from pavix.tabular import build_import_options
+
+    with pytest.raises(RuntimeError) as raised:
+        _regen_csv(
+            document,
+            str(path),
+            tmp_path / "out.csv",
+            target_locale=None,
+            source_locale="",
+            options=build_import_options(),
+            resolve_placeholders=True,
+            cancellation=SavedOnce(),
+        )
+    assert str(raised.value) == (
+        f"CSV regeneration of {str(path)!r}: the source changed while it was being regenerated"
+    )
+    assert "has no place for the translation" in str(raised.value.__cause__)
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == [path.name]
+
+
 @pytest.mark.parametrize("kind", KINDS)
 def test_an_unchanged_original_passes_the_check(tmp_path, kind):
     path, document = _original(tmp_path, kind)

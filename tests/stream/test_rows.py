@@ -110,13 +110,13 @@ def test_a_missing_file_fails_only_when_rows_are_read(projection):
 
 def test_the_awaitable_form_reaches_the_row_stream_only_when_awaited(projection, monkeypatch):
     reached = []
-    original = parse_async.row_bridge_checked_by_caller
+    original = parse_async.row_bridge
 
     def rows(*args):
         reached.append(args[:4])
         return original(*args)
 
-    monkeypatch.setattr(parse_async, "row_bridge_checked_by_caller", rows)
+    monkeypatch.setattr(parse_async, "row_bridge", rows)
     operation = parse_async.to_dict("a.po")
     assert reached == [] and projection == []
     assert asyncio.run(operation) == ROWS

@@ -1,5 +1,6 @@
-"""``pavix.stream.to_dict`` on real files: the document model opens each file as a stream
-through the reader that the package serves for its format."""
+"""``pavix.stream.to_dict`` and ``iter_file_rows`` on real files: both open each file as a
+stream through the reader of its detected format, their arguments checked once at the
+call."""
 
 import csv
 import json
@@ -7,6 +8,7 @@ import xml.etree.ElementTree as ElementTree
 
 import polib
 import pytest
+from call_walk_script import call_walk
 
 import pavix.parse
 from pavix import stream
@@ -81,11 +83,73 @@ def _json_pairs(path):
         ("en.json", JSON, _json_pairs),
     ],
 )
-def test_the_rows_of_a_file_are_its_units(tmp_path, name, text, oracle):
+@pytest.mark.parametrize("read", ["to_dict", "iter_file_rows"])
+def test_the_rows_of_a_file_are_its_units(tmp_path, name, text, oracle, read):
     path = tmp_path / name
     path.write_text(text, encoding="utf-8")
-    rows = list(stream.to_dict(path, fields=["source", "target"]))
+    fields = (DictField.SOURCE, DictField.TARGET)
+    if read == "to_dict":
+        rows = stream.to_dict(path, fields=["source", "target"])
+    else:
+        rows = iter_file_rows(path, "", "", "", fields, StringMode.SANITIZED)
     assert [(row["source"], row["target"]) for row in rows] == oracle(path)
+
+
+FIELDS = (DictField.SOURCE,)
+
+
+# Refused at the call, before the file is looked at (it does not exist): each names the
+# function and the argument, as the public reading functions do.
+@pytest.mark.parametrize(
+    ("arguments", "keywords", "error", "message"),
+    [
+        (
+            ("en", "", "", FIELDS, "raw"),
+            {"runtime_placeholders": 1},
+            TypeError,
+            r"^iter_file_rows\(\): argument 'runtime_placeholders': bool object expected; got int",
+        ),
+        (
+            ("en", "", "", FIELDS, "raw"),
+            {"inline_placeholders": None},
+            TypeError,
+            r"^iter_file_rows\(\): argument 'inline_placeholders': bool",
+        ),
+        (
+            (b"en", "", "", FIELDS, "raw"),
+            {},
+            TypeError,
+            r"^iter_file_rows\(\): argument 'source_language': str object expected; got bytes",
+        ),
+        (("en", "", 7, FIELDS, "raw"), {}, TypeError, r"argument 'domain': str object expected"),
+        (
+            ("en", "", "", FIELDS, 1),
+            {},
+            TypeError,
+            r"argument 'strings': union\[pavix\.data\.interchange_types\.StringMode, str\]",
+        ),
+        (("en", "", "", FIELDS, "shouting"), {}, ValueError, "shouting"),
+        (
+            ("en", "", "", ("source", DictField.SOURCE), "raw"),
+            {},
+            ValueError,
+            "^duplicate dictionary field: source$",
+        ),
+    ],
+)
+def test_file_rows_refuse_wrong_arguments_at_the_call(
+    tmp_path, arguments, keywords, error, message
+):
+    missing = tmp_path / "missing.po"
+    with pytest.raises(error, match=message):
+        iter_file_rows(missing, *arguments, **keywords)
+
+
+def test_file_rows_take_a_path_object_and_open_the_file_at_the_first_row(tmp_path):
+    path = tmp_path / "menu.po"
+    rows = iter_file_rows(path, "", "", "", FIELDS, StringMode.RAW)
+    path.write_text(PO, encoding="utf-8")
+    assert [row["source"] for row in rows] == [entry.msgid for entry in polib.pofile(str(path))]
 
 
 def _interchange(path, document):
@@ -112,8 +176,7 @@ def _dump(path, document):
 def test_a_read_checked_once_gives_the_rows_of_the_package_reading(
     tmp_path, name, write, source_language, domain
 ):
-    # The document model's own road opens each file by the package's function of its format;
-    # the public functions, which have checked everything, open it by the unchecked one.
+    # The document model's function and the public ones take the same road.
     path = tmp_path / name
     if callable(write):
         catalogue = tmp_path / "catalogue.po"
@@ -125,3 +188,25 @@ def test_a_read_checked_once_gives_the_rows_of_the_package_reading(
     expected = list(iter_file_rows(path, source_language, "", domain, fields, StringMode.SANITIZED))
     assert expected
     assert list(stream.to_dict(path, source_language, "", domain, fields=fields)) == expected
+
+
+@pytest.mark.parametrize(("name", "text"), [("menu.po", PO), ("menu.tmx", TMX), ("en.json", JSON)])
+def test_the_rows_of_a_file_pass_one_checker(tmp_path, name, text):
+    # The file is opened below the check by its format's reader, which checks nothing again.
+    path = tmp_path / name
+    path.write_text(text, encoding="utf-8")
+    reads = {
+        "to_dict": lambda: list(stream.to_dict(path, "en", "de", "", fields=FIELDS)),
+        "iter_file_rows": lambda: list(iter_file_rows(path, "en", "de", "", FIELDS, "raw")),
+    }
+    expected = {read: read_rows() for read, read_rows in reads.items()}
+    checked = []
+    watched = call_walk._watch_checkers(checked)
+    try:
+        for read, read_rows in reads.items():
+            checked.clear()
+            assert read_rows() == expected[read]
+            assert [checker for checker, _given, _named in checked] == [f"<checker of {read}()>"]
+    finally:
+        for namespace, name, checker in watched:
+            setattr(namespace, name, checker)

@@ -3,43 +3,39 @@
 
 from collections.abc import Iterator
 from os import PathLike
+from types import SimpleNamespace
 from typing import Any
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix.data.interchange_types import StringMode, TranslationRow
 
-__all__ = ["row_bridge_checked_by_caller", "rows_checked_by_caller", "rows_of_file"]
+__all__ = ["RowOptions", "checks", "row_bridge", "rows"]
 
-def row_bridge_checked_by_caller(
+class RowOptions:
+    def __init__(
+        self,
+        *,
+        fields: Any,
+        strings: StringMode | str,
+        runtime_placeholders: bool,
+        inline_placeholders: bool,
+        placeholder_syntaxes: Any,
+    ) -> None: ...
+    def with_fields(self, fields: Any) -> RowOptions: ...
+
+checks: SimpleNamespace
+
+def row_bridge(
     filepath: str | PathLike[str],
     source_language: str,
     target_language: str,
     domain: str,
-    fields: Any,
-    strings: StringMode | str,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: Any,
+    options: RowOptions,
 ) -> AsyncExtractionBridge[TranslationRow]: ...
-def rows_checked_by_caller(
+def rows(
     filepath: str | PathLike[str],
     source_language: str,
     target_language: str,
     domain: str,
-    fields: Any,
-    strings: StringMode | str,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: Any,
-) -> Iterator[TranslationRow]: ...
-def rows_of_file(
-    filepath: str | PathLike[str],
-    source_language: str,
-    target_language: str,
-    domain: str,
-    fields: Any,
-    strings: StringMode | str,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: Any,
+    options: RowOptions,
 ) -> Iterator[TranslationRow]: ...

@@ -287,8 +287,8 @@ def export_pptx(document, filepath, source_pptx, target_locale, options, resolve
 def regen_po(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``document.regen.po`` of the bound ``document``."""
     _regen_checks.po(original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.po.regen import _regen_po
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
@@ -306,8 +306,8 @@ def regen_po(document, original_filepath, output_path, target_locale, resolve_pl
 def regen_xliff(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``document.regen.xliff`` of the bound ``document``."""
     _regen_checks.xliff(original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.xliff.regen import _regen_xliff
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
@@ -325,8 +325,8 @@ def regen_xliff(document, original_filepath, output_path, target_locale, resolve
 def regen_tmx(document, original_filepath, output_path, target_locale, resolve_placeholders):
     """``document.regen.tmx`` of the bound ``document``."""
     _regen_checks.tmx(original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.tmx.regen import _regen_tmx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
@@ -377,9 +377,9 @@ def regen_csv(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.regen import _regen_csv
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
@@ -416,8 +416,8 @@ def regen_json_i18n(
     _regen_checks.json_i18n(
         original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -491,9 +491,9 @@ def regen_xlsx(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.regen import _regen_xlsx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xlsx", original_filepath=original_filepath, output_path=output_path
@@ -594,8 +594,8 @@ def regen_json(
 ):
     """``document.regen.json`` of the bound ``document``."""
     _regen_checks.json(original_filepath, output_path, target_locale, indent, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path

@@ -221,25 +221,15 @@ def _file_rows_of(
     domain: str,
     fields: tuple[DictField, ...],
     strings: StringMode,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: Collection[Any] | None,
+    **placeholders: Any,
 ) -> Iterator[TranslationRow]:
-    """``iter_file_rows``. Opening the file is the reading side's work: its module loads the
+    """``iter_file_rows``: the rows of ``pavix.stream.to_dict``, whose road it takes with the
+    switches as one record. Opening the file is the reading side's work: its module loads the
     import pipeline, so it is imported by the first call."""
     from pavix._reading import file_rows
 
-    return file_rows.rows_of_file(
-        filepath=filepath,
-        source_language=source_language,
-        target_language=target_language,
-        domain=domain,
-        fields=fields,
-        strings=strings,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    options = file_rows.RowOptions(fields=fields, strings=strings, **placeholders)
+    return file_rows.rows(filepath, source_language, target_language, domain, options)
 
 
 # ---------------------------------------------------------------------------------------
@@ -378,12 +368,25 @@ def _raw_target(data: Data, selected: TargetData | None, text: str, input_format
     return text
 
 
-# iter_file_rows.
+class _RowsDoorChecks:
+    """The checker of ``iter_file_rows``'s row, held by the rows' door and looked up at the
+    call: the model imports no checks, whose rows lead back to the readers."""
+
+    def __getattr__(self, name: str) -> Any:
+        from pavix._reading import file_rows
+
+        return getattr(file_rows.checks, name)
+
+
+# iter_file_rows, checked once by its row.
+_checks = _RowsDoorChecks()
+
+
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
 #     {
 #         **_operations.FILE_ROWS,
-#         "body": made.call_by_name("_file_rows_of", _operations.FILE_ROWS),
+#         "body": made.checked_by_name(_operations.FILE_ROWS, "_file_rows_of"),
 #     }
 # ]
 def iter_file_rows(
@@ -399,6 +402,27 @@ def iter_file_rows(
     placeholder_syntaxes: Collection[Any] | None = None,
 ) -> Iterator[TranslationRow]:
     """The rows of the file at ``filepath``, opened as a stream at the first request."""
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        fields,
+        strings,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.iter_file_rows(
+        filepath=filepath,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+        fields=fields,
+        strings=strings,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
     return _file_rows_of(
         filepath=filepath,
         source_language=source_language,

@@ -73,8 +73,8 @@ def regen_po(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.po.regen import _regen_po
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
@@ -99,11 +99,9 @@ def regen_po_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.po.regen import _regen_po
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
@@ -127,8 +125,8 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.xliff.regen import _regen_xliff
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
@@ -155,11 +153,9 @@ def regen_xliff_async(
     _checks.xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.xliff.regen import _regen_xliff
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
@@ -183,8 +179,8 @@ def regen_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.tmx.regen import _regen_tmx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
@@ -209,11 +205,9 @@ def regen_tmx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.tmx.regen import _regen_tmx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
@@ -265,9 +259,9 @@ def regen_csv(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.regen import _regen_csv
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
@@ -335,12 +329,10 @@ def regen_csv_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.regen import _regen_csv
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
@@ -382,8 +374,8 @@ def regen_json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -412,11 +404,9 @@ def regen_json_i18n_async(
     _checks.json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -492,9 +482,9 @@ def regen_xlsx(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.regen import _regen_xlsx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xlsx", original_filepath=original_filepath, output_path=output_path
@@ -585,12 +575,10 @@ def regen_xlsx_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.regen import _regen_xlsx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xlsx", original_filepath=original_filepath, output_path=output_path

@@ -12,11 +12,11 @@ import inspect
 import os
 from collections.abc import Callable, Iterator
 from contextlib import contextmanager
-from typing import Any, TypeVar
+from typing import Any, NoReturn, TypeVar
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 
-__all__ = ["failures_naming", "names_output", "naming_output"]
+__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming"]
 
 
 class _UnencodableUnit(ValueError):
@@ -58,16 +58,22 @@ def naming_output(error: BaseException, path: Any) -> BaseException:
     )
 
 
+def raise_naming(error: OSError, path: Any) -> NoReturn:
+    """Raises ``error``, raised while the output ``path`` was written, as ``naming_output``
+    makes it (caused by ``error`` where that is a new error)."""
+    named = naming_output(error, path)
+    if named is error:
+        raise error
+    raise named from error
+
+
 @contextmanager
 def failures_naming(path: Any) -> Iterator[None]:
     """Raises the failures of the block that found no room as ``naming_output`` makes them."""
     try:
         yield
     except OSError as error:
-        named = naming_output(error, path)
-        if named is error:
-            raise
-        raise named from error
+        raise_naming(error, path)
     except _UnencodableUnit as error:
         raise make_error(ErrorCode.nothing_written_unencodable, os.fspath(path), error) from None
 

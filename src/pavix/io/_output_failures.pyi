@@ -2,12 +2,13 @@
 # Do not edit.
 
 from collections.abc import Callable, Iterator
-from typing import Any, TypeVar
+from typing import Any, NoReturn, TypeVar
 
-__all__ = ["failures_naming", "names_output", "naming_output"]
+__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming"]
 
 _Body = TypeVar("_Body")
 
 def failures_naming(path: Any) -> Iterator[None]: ...
 def names_output(parameter: str) -> Callable[[_Body], _Body]: ...
 def naming_output(error: BaseException, path: Any) -> BaseException: ...
+def raise_naming(error: OSError, path: Any) -> NoReturn: ...

@@ -19,7 +19,7 @@ from contextlib import AbstractContextManager
 from pathlib import Path
 
 from pavix._closing import close_iterator
-from pavix.io._output_failures import failures_naming, naming_output
+from pavix.io._output_failures import naming_output, raise_naming
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
 
@@ -153,12 +153,14 @@ class _AtomicOutput(AbstractContextManager):
 
     def __exit__(self, exc_type, exc_value, traceback):
         stream = self._stream
-        with failures_naming(self._path):
+        try:
             try:
                 if stream is not None and self._temporary_path and exc_type is None:
                     self._commit(stream)
             finally:
                 self._clean_up(self._stream)
+        except OSError as error:
+            raise_naming(error, self._path)
         # A write of the block that found no room is raised naming the output.
         named = naming_output(exc_value, self._path) if exc_value is not None else None
         if named is not exc_value:

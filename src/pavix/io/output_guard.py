@@ -8,7 +8,11 @@ from typing import Any
 
 from pavix._reporting.table import ErrorCode, make_error
 
-__all__ = ["refuse_output_over_source"]
+__all__ = ["refuse_output_over_original", "refuse_output_over_source"]
+
+# The regenerations that may write over their original: JSON i18n reads its original in
+# passes that all end before its output replaces it, and its callers rely on that.
+_REPLACE_THEIR_ORIGINAL = frozenset({"regen_json_i18n", "regenerate_json_i18n"})
 
 
 def _path_text(value: Any) -> str | None:
@@ -48,3 +52,14 @@ def refuse_output_over_source(
             source_name,
             source_path,
         )
+
+
+def refuse_output_over_original(entry: str, *, original_filepath: Any, output_path: Any) -> None:
+    """Refuses, before anything is read or written, an output that is the original itself
+    (``entry`` names the regeneration): the finished copy would replace the only file it was
+    made from."""
+    if entry in _REPLACE_THEIR_ORIGINAL:
+        return
+    refuse_output_over_source(
+        entry, output_path, "output_path", original_filepath, "original_filepath"
+    )

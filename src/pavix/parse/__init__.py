@@ -14,7 +14,7 @@ import os
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes
-from pavix._reading.file_rows import rows_checked_by_caller
+from pavix._reading.file_rows import rows
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix._reporting.table import missing_attribute
@@ -119,31 +119,9 @@ def _read_files(
     return documents
 
 
-def _read_rows(
-    filepath,
-    source_language,
-    target_language,
-    domain,
-    fields,
-    strings,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _read_rows(filepath, source_language, target_language, domain, options):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    return list(
-        rows_checked_by_caller(
-            filepath,
-            source_language,
-            target_language,
-            domain,
-            fields,
-            strings,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
-    )
+    return list(rows(filepath, source_language, target_language, domain, options))
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -1370,16 +1348,20 @@ def to_dict(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.file_rows import RowOptions
+
     return _read_rows(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
-        fields=fields,
-        strings=strings,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        options=RowOptions(
+            fields=fields,
+            strings=strings,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

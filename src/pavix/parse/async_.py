@@ -14,7 +14,7 @@ from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.file_rows import row_bridge_checked_by_caller
+from pavix._reading.file_rows import row_bridge
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import Data as Data
@@ -49,30 +49,10 @@ __all__ = [
 ]
 
 
-async def _collect_rows(
-    filepath,
-    source_language,
-    target_language,
-    domain,
-    fields,
-    strings,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+async def _collect_rows(filepath, source_language, target_language, domain, options):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     collected = []
-    rows = row_bridge_checked_by_caller(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        fields,
-        strings,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    rows = row_bridge(filepath, source_language, target_language, domain, options)
     async for row in rows:
         _records.expect(row, dict, "dict")
         collected.append(row)
@@ -893,16 +873,20 @@ def to_dict(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.file_rows import RowOptions
+
     return _collect_rows(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
-        fields=fields,
-        strings=strings,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        options=RowOptions(
+            fields=fields,
+            strings=strings,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -18,7 +18,7 @@ from pavix._api import (
     positional,
 )
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading.file_rows import rows_checked_by_caller
+from pavix._reading.file_rows import rows
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix._reporting.table import missing_attribute
@@ -110,30 +110,10 @@ def _write_jsonl(
     return run_on_own_loop(_write_checked_by_caller(filepath, output, context, projection))
 
 
-def _rows(
-    filepath,
-    source_language,
-    target_language,
-    domain,
-    fields,
-    strings,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _rows(filepath, source_language, target_language, domain, options):
     """A lazy iterator of the flat rows of the file's units; the fields and the string mode
     are checked at the call, the file is opened at the first row."""
-    return rows_checked_by_caller(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        fields,
-        strings,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    return rows(filepath, source_language, target_language, domain, options)
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -1079,16 +1059,20 @@ def to_dict(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.file_rows import RowOptions
+
     return _rows(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
-        fields=fields,
-        strings=strings,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        options=RowOptions(
+            fields=fields,
+            strings=strings,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -21,7 +21,7 @@ from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.file_rows import row_bridge_checked_by_caller
+from pavix._reading.file_rows import row_bridge
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reading.projection import TmxBatch as TmxBatch
@@ -88,30 +88,10 @@ async def _write_jsonl(
     return await _write_checked_by_caller(filepath, output, context, projection)
 
 
-def _rows(
-    filepath,
-    source_language,
-    target_language,
-    domain,
-    fields,
-    strings,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _rows(filepath, source_language, target_language, domain, options):
     """An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a
     worker thread; ``fields`` is copied at the call."""
-    return row_bridge_checked_by_caller(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        fields,
-        strings,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    return row_bridge(filepath, source_language, target_language, domain, options)
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
@@ -1051,16 +1031,20 @@ def to_dict(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.file_rows import RowOptions
+
     return _rows(
         filepath=filepath,
         source_language=source_language,
         target_language=target_language,
         domain=domain,
-        fields=fields,
-        strings=strings,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
+        options=RowOptions(
+            fields=fields,
+            strings=strings,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
     )
 
 

@@ -1,20 +1,22 @@
 """What every regeneration body shares: the units it reads translations from, the tally it
 logs, the watch on the original, the refusal of a translation the original has no place
-for, and the runners through which the entries of ``pavix.exporters.regen`` (made from the
-rows of ``pavix._operations``) hand each format's body its arguments."""
+for, the scope of one run (``_Regeneration``), and the runners through which the entries of
+``pavix.exporters.regen`` (made from the rows of ``pavix._operations``) hand each format's
+body its arguments."""
 
 from __future__ import annotations
 
 import logging
 import os
 from collections.abc import Callable
+from contextlib import ExitStack
 from typing import Any, Protocol
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.io.atomic import AsyncExportCancelled, run_cancellable_export
-from pavix.io.output_guard import refuse_output_over_source
+from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
+from pavix.io.output_guard import refuse_output_over_original
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
@@ -86,7 +88,7 @@ class _SourceWatch:
     def __init__(self, original: Any, label: str) -> None:
         self.original = original
         self.label = label
-        self.status = source_fingerprint(original)
+        self.status: tuple[int, ...] = ()
         self._reported = False
 
     def _changed(self) -> bool:
@@ -106,6 +108,7 @@ class _SourceWatch:
             raise self._error()
 
     def __enter__(self) -> _SourceWatch:
+        self.status = source_fingerprint(self.original)
         return self
 
     def __exit__(self, kind: Any, error: Any, trace: Any) -> None:
@@ -116,6 +119,83 @@ class _SourceWatch:
             and self._changed()
         ):
             raise self._error() from error
+
+
+class _Regeneration(_SourceWatch):
+    """The scope of one run that rewrites ``original`` into ``output_path``, named ``label``
+    ("XLSX") in its messages and its log.
+
+    Entering it takes the original's status (a missing original is reported by its name
+    before anything is made), stages the output (``staging``, an ``atomic_output_path``,
+    ``seekable`` for a writer that seeks) and opens the document's units (``units``,
+    projected as ``resolve_placeholders`` asks); a native rewrite writes into
+    ``writer_target()``. Leaving it after a clean run refuses a translation the original had
+    no place for (``units.watch_placement`` was called before the walk) and an original saved
+    meanwhile, logs the tally and publishes the output; leaving it on a failure discards the
+    output (a write that found no room names it) and reports a failure that a change of the
+    original caused as that change. Either way the units are closed."""
+
+    def __init__(
+        self,
+        document: Any,
+        original: Any,
+        output_path: Any,
+        label: str,
+        *,
+        resolve_placeholders: bool,
+        cancellation: Any,
+        seekable: bool = False,
+    ) -> None:
+        super().__init__(original, label)
+        self.document = document
+        self.output_path = output_path
+        self._opening = (resolve_placeholders, cancellation, seekable)
+        self.units: _UnitProvider | None = None
+        self.staging: Any = None
+        self._target: Any = None
+        self._scope = ExitStack()
+
+    def __enter__(self) -> _Regeneration:
+        resolve_placeholders, cancellation, seekable = self._opening
+        super().__enter__()
+        output = atomic_output_path(
+            self.output_path, "wb", cancellation=cancellation, seekable=seekable
+        )
+        with ExitStack() as scope:
+            stream = scope.enter_context(output)
+            stream.flush()
+            self.staging = output
+            # Taken now: the writer is handed the output the atomic output holds for the run.
+            self._target = output.writer_target()
+            self.units = scope.enter_context(
+                _UnitProvider(self.document, resolve_placeholders=resolve_placeholders)
+            )
+            scope.push(self._finish)
+            self._scope = scope.pop_all()
+        return self
+
+    def writer_target(self) -> Any:
+        """What the native rewrite writes into (``writer_target`` of the staged output)."""
+        return self._target
+
+    def _finish(self, kind: Any, error: Any, trace: Any) -> bool:
+        # The last checks of a clean run, before the units close and the output is published.
+        if error is None:
+            units = self.units
+            _refuse_unplaced(units, self.original, self.label)
+            self.check()
+            log_tally(self.label, self.original, units.applied, units.missed)
+        return False
+
+    def __exit__(self, kind: Any, error: Any, trace: Any) -> bool:
+        try:
+            self._scope.__exit__(kind, error, trace)
+        except BaseException as failure:
+            super().__exit__(type(failure), failure, failure.__traceback__)
+            raise
+        if error is not None:
+            super().__exit__(kind, error, trace)
+        return False
 
 
 def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
@@ -154,22 +234,6 @@ def _body_arguments(arguments: dict[str, Any]) -> dict[str, Any]:
     wrong one is named before any option, and the original as the text of its path."""
     _records.expect(arguments["document"], (BaseStructure, StreamingStructure), _DOCUMENTS)
     return {**arguments, "original_filepath": os.fspath(arguments["original_filepath"])}
-
-
-# The regenerations that may write over their original: JSON i18n reads its original in
-# passes that all end before its output replaces it, and its callers rely on that.
-_REPLACE_THEIR_ORIGINAL = frozenset({"regen_json_i18n", "regenerate_json_i18n"})
-
-
-def refuse_output_over_original(entry: str, *, original_filepath: Any, output_path: Any) -> None:
-    """Refuses, before anything is read or written, an output that is the original itself
-    (``entry`` names the regeneration): the finished copy would replace the only file it was
-    made from."""
-    if entry in _REPLACE_THEIR_ORIGINAL:
-        return
-    refuse_output_over_source(
-        entry, output_path, "output_path", original_filepath, "original_filepath"
-    )
 
 
 def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:

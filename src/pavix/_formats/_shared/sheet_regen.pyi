@@ -1,23 +1,31 @@
 # Written from pavix/_formats/_shared/sheet_regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from dataclasses import dataclass
 from typing import Any
 
 from pavix.tabular import ResolvedTabularLayout
 
-__all__ = ["refuse_unplaced_translations", "sheet_layout", "target_columns_for_layout"]
+__all__ = ["SheetPlan", "refuse_unplaced_translations", "sheet_plan", "target_columns_for_layout"]
+
+@dataclass(frozen=True)
+class SheetPlan:
+    skip_header: bool
+    id_column: int
+    columns: tuple[int, ...]
+    locales: tuple[str | None, ...] = ...
 
 def refuse_unplaced_translations(
     provider: Any, columns: tuple, locale: str | None, original: str, label: str
 ) -> None: ...
-def sheet_layout(
+def sheet_plan(
     first: Any,
+    run: Any,
     options: Any,
-    document: Any,
-    source_locale: str | None,
+    source_locale: str,
     target_locale: str | None,
     file_format: str,
-) -> tuple[ResolvedTabularLayout, tuple[tuple[str | None, int], ...]]: ...
+) -> SheetPlan | None: ...
 def target_columns_for_layout(
     document: Any, layout: ResolvedTabularLayout, requested_locale: str | None
 ) -> tuple[tuple[str | None, int], ...]: ...

@@ -14,12 +14,14 @@ and ``infer_locales_from_filename``. Export side: ``build_export_options``,
 from __future__ import annotations
 
 import functools
+import sys
+import types
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 
 from pavix import _api
 from pavix._enumeration import enumeration as _enumeration
 from pavix._formats._shared.public_home import public_home
-from pavix._reporting.table import ErrorCode, make_error, missing_attribute
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import (
     BaseStructure,
@@ -127,16 +129,6 @@ Structure = BaseStructure | StreamingStructure
 
 _METADATA_ALIASES = {role: role for role in ("id", "source", "target", "status", "comment")}
 _STATUS_BY_VALUE = {member.value: member for member in TranslationStatus}
-
-
-def __getattr__(name):
-    # The language codes are a table of hundreds of names that no read needs (language
-    # headers are read natively): built when first asked for, not by every import.
-    if name != "_LANGUAGE_CODES":
-        raise missing_attribute(__name__, name)
-    value = frozenset(code.rstrip("_").lower() for code, _ in _lang_tables.language_definitions())
-    globals()[name] = value
-    return value
 
 
 def _quoted(value: str) -> str:
@@ -349,9 +341,14 @@ def _locale_header(value: str) -> str:
 
 
 def _match_locale(locale: str, language_columns: Mapping[str, int]) -> int:
+    return _matched_column(locale, _canonical_locale(locale), language_columns)
+
+
+def _matched_column(locale: str, canonical: str, language_columns: Mapping[str, int]) -> int:
+    """``_match_locale`` of ``locale``, whose canonical tag is ``canonical``."""
     if not locale:
         return -1
-    exact = language_columns.get(_canonical_locale(locale))
+    exact = language_columns.get(canonical)
     if exact is not None:
         return exact
     base = parse_base_lang(locale)
@@ -458,7 +455,7 @@ def _resolve_source_column(
     header_cells,
     metadata_columns,
     language_columns,
-    source_locale,
+    source,
     width,
     format_label,
 ) -> int:
@@ -467,7 +464,7 @@ def _resolve_source_column(
         return chosen
     if not has_header:
         return 0
-    matched = _match_locale(source_locale, language_columns)
+    matched = _matched_column(*source, language_columns)
     if matched >= 0:
         return matched
     if "source" in metadata_columns:
@@ -488,15 +485,18 @@ def _resolve_target_columns(
     metadata_columns,
     language_columns,
     source_column,
-    target_locale,
+    target,
     width,
     format_label,
 ) -> dict[str, int]:
+    target_locale, target_tag = target
     if selectors:
         targets: dict[str, int] = {}
         for locale, selector in selectors.items():
-            key = target_locale if not locale and target_locale is not None else locale
-            stored = normalize_language_header(key) or key
+            if not locale and target_locale is not None:
+                key, stored = target
+            else:
+                key, stored = locale, _canonical_locale(locale)
             column = _resolve_selector(
                 selector, has_header, header_cells, width, "target", format_label
             )
@@ -507,11 +507,11 @@ def _resolve_target_columns(
     if not has_header:
         return {}
     if target_locale is not None:
-        matched = _match_locale(target_locale, language_columns)
+        matched = _matched_column(target_locale, target_tag, language_columns)
         if matched >= 0:
-            return {_canonical_locale(target_locale): matched}
+            return {target_tag: matched}
         if "target" in metadata_columns:
-            return {_canonical_locale(target_locale): metadata_columns["target"]}
+            return {target_tag: metadata_columns["target"]}
         return {}
     if "target" in metadata_columns:
         return {"": metadata_columns["target"]}
@@ -519,39 +519,41 @@ def _resolve_target_columns(
 
 
 def _loose_target_columns(
-    loose, has_header, metadata_columns, source_column, target_locale, targets
+    loose, has_header, metadata_columns, source_column, target, targets
 ) -> dict[str, int]:
     """The translation columns of the locale layout whose headers only have the form of a
     locale (an unknown or three-letter code): read in a header row that names a metadata
-    column, where no other column holds translations; the one of the caller's target locale,
-    else those after the source column, as the locale layout writes them."""
+    column, where no other column holds translations; the one of the caller's target locale
+    (``target``, the locale and its canonical tag), else those after the source column, as
+    the locale layout writes them."""
     if targets or not loose or not has_header or not metadata_columns:
         return {}
+    target_locale, target_tag = target
     if target_locale is not None:
-        matched = _match_locale(target_locale, loose)
-        return {_canonical_locale(target_locale): matched} if matched >= 0 else {}
+        matched = _matched_column(target_locale, target_tag, loose)
+        return {target_tag: matched} if matched >= 0 else {}
     return {tag: column for tag, column in loose.items() if column > source_column}
 
 
-def _resolve_source_locale(source_locale, source_column, language_columns) -> str:
+def _resolve_source_locale(source_tag, source_column, language_columns) -> str:
     for tag, column in language_columns.items():
         if column == source_column:
             return tag
-    return _canonical_locale(source_locale) if source_locale else ""
+    return source_tag
 
 
-def _resolve_target_locale(target_locale, targets) -> str | None:
-    if target_locale is not None:
-        return _canonical_locale(target_locale)
+def _resolve_target_locale(target_tag, targets) -> str | None:
+    if target_tag is not None:
+        return target_tag
     if len(targets) == 1:
         key = next(iter(targets))
         return key or None
     return None
 
 
-def _resolve_target_locales(target_locale, targets) -> tuple[str, ...]:
-    if target_locale is not None:
-        return (_canonical_locale(target_locale),)
+def _resolve_target_locales(target_tag, targets) -> tuple[str, ...]:
+    if target_tag is not None:
+        return (target_tag,)
     return tuple(key for key in targets if key)
 
 
@@ -606,13 +608,16 @@ def resolved_layout(
     if options.header_mode is HeaderMode.PRESENT and not raw_header_cells:
         raise make_error(ErrorCode.header_row_required_but_file_empty, format_label.upper())
     width = max(row_width, len(header_cells), 1)
+    # Each locale with its canonical tag, read once.
+    source = (source_locale, _canonical_locale(source_locale) if source_locale else "")
+    target_tag = _canonical_locale(target_locale) if target_locale is not None else None
     source_column = _resolve_source_column(
         options.source_column,
         has_header,
         header_cells,
         metadata,
         {tag: column for tag, column in languages.items() if column not in prefixed},
-        source_locale,
+        source,
         width,
         format_label,
     )
@@ -623,20 +628,20 @@ def resolved_layout(
         metadata,
         languages,
         source_column,
-        target_locale,
+        (target_locale, target_tag),
         width,
         format_label,
     )
     if not options.target_columns:
         loose_targets = _loose_target_columns(
-            loose, has_header, metadata, source_column, target_locale, targets
+            loose, has_header, metadata, source_column, (target_locale, target_tag), targets
         )
         if loose_targets:
             targets = loose_targets
             languages = {**languages, **loose}
-    resolved_source = _resolve_source_locale(source_locale, source_column, languages)
-    resolved_target = _resolve_target_locale(target_locale, targets)
-    resolved_targets = _resolve_target_locales(target_locale, targets)
+    resolved_source = _resolve_source_locale(source[1], source_column, languages)
+    resolved_target = _resolve_target_locale(target_tag, targets)
+    resolved_targets = _resolve_target_locales(target_tag, targets)
     optional = {
         role: _resolve_optional_column(
             getattr(options, f"{role}_column"),
@@ -898,3 +903,18 @@ public_home(
         if getattr(value := globals()[name], "__module__", None) == __name__
     ),
 )
+
+
+class _TabularModule(types.ModuleType):
+    """This module, whose language codes are made when first asked for: a table of hundreds
+    of names that no read needs (language headers are read natively), whose binding a sheet
+    read would otherwise fill. (A module ``__getattr__`` serving them would run at each
+    ``from`` import of this module a call makes: the import system asks for ``__path__``.)"""
+
+    @functools.cached_property
+    def _LANGUAGE_CODES(self) -> frozenset[str]:
+        definitions = _lang_tables.language_definitions()
+        return frozenset(code.rstrip("_").lower() for code, _ in definitions)
+
+
+sys.modules[__name__].__class__ = _TabularModule

@@ -1,7 +1,7 @@
 # Written from pavix/_formats/_shared/tabular.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any, TypeAlias
+from typing import TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.tabular import ColumnSelector as ColumnSelector
@@ -53,4 +53,3 @@ __all__ = [
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
 def make_tabular_data(row, row_index, layout, format_label, target_locale): ...
-def __getattr__(name: str) -> Any: ...

@@ -13,16 +13,10 @@ from __future__ import annotations
 import os
 from typing import Any
 
-from pavix._formats._shared.regeneration import (
-    _refuse_unplaced,
-    _SourceWatch,
-    _Tally,
-    _UnitProvider,
-)
-from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
+from pavix._formats._shared.regeneration import _Regeneration
+from pavix._formats._shared.sheet_regen import sheet_plan
 from pavix._formats._shared.tabular import TabularImportOptions
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 
 __all__: list[str] = []
@@ -30,7 +24,6 @@ __all__: list[str] = []
 _FORMAT = "csv"
 
 
-@names_output("output_path")
 def _regen_csv(
     document: Any,
     original_filepath: Any,
@@ -44,48 +37,30 @@ def _regen_csv(
 ) -> None:
     """The sheet's layout is read with the import ``options`` (header and columns)."""
     original = os.fspath(original_filepath)
-    watch = _SourceWatch(original, "CSV")
-    staging = atomic_output_path(output_path, "wb", cancellation=cancellation)
-    with (
-        watch,
-        staging as output,
-        _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
-    ):
+    with _Regeneration(
+        document,
+        original,
+        output_path,
+        "CSV",
+        resolve_placeholders=resolve_placeholders,
+        cancellation=cancellation,
+    ) as run:
         regeneration = _native.CsvRegeneration(original)
         try:
             raise_if_cancelled(cancellation)
-            first = regeneration.first_row()
-            if first is None:
-                # An empty sheet has no place for any translation of the run's locale.
-                provider.watch_placement((target_locale or document.target_locale or None,))
-                _refuse_unplaced(provider, original, "CSV")
-                watch.check()
-                return
-            layout, columns = sheet_layout(
-                first, options, document, source_locale, target_locale, _FORMAT
+            plan = sheet_plan(
+                regeneration.first_row(), run, options, source_locale, target_locale, _FORMAT
             )
-            refuse_unplaced_translations(
-                provider, columns, target_locale or document.target_locale, original, "CSV"
-            )
-            locales = tuple(
-                locale if locale else document.target_locale for locale, _column in columns
-            )
-            output.flush()
-            provider.watch_placement(locales)
-            regeneration.write_units(
-                staging.writer_target(),
-                layout.has_header and not layout.include_header_as_data,
-                layout.id_column,
-                [column for _locale, column in columns],
-                provider,
-                locales,
-                cancellation,
-            )
-            _refuse_unplaced(provider, original, "CSV")
-            watch.check()
-            tally = _Tally("CSV")
-            tally.take(provider)
-            tally.log(original)
+            if plan is not None:
+                regeneration.write_units(
+                    run.writer_target(),
+                    plan.skip_header,
+                    plan.id_column,
+                    plan.columns,
+                    run.units,
+                    plan.locales,
+                    cancellation,
+                )
         finally:
             # The original stays open while the object lives: a traceback that keeps this frame
             # (a failed or cancelled run) must not keep it open.

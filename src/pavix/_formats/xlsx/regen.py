@@ -13,36 +13,24 @@ holds a formula keeps it and is reported in a warning instead of being overwritt
 from __future__ import annotations
 
 import warnings
-from typing import Any, NamedTuple
+from typing import Any
 
-from pavix._formats._shared.regeneration import (
-    _refuse_unplaced,
-    _SourceWatch,
-    _Tally,
-    _UnitProvider,
-)
-from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
+from pavix._formats._shared.regeneration import _Regeneration
+from pavix._formats._shared.sheet_regen import SheetPlan, sheet_plan
 from pavix._formats._shared.tabular import TabularImportOptions
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xlsx_regen as _native
 
 __all__: list[str] = []
 
 _FORMAT = "xlsx"
-
-
-class _RowPlan(NamedTuple):
-    skip_header: bool
-    id_column: int
-    columns: tuple[int, ...]
+# The row plan the rewrite reads (its skip_header, id_column and columns).
+_RowPlan = SheetPlan
 
 
 def _validate_xlsx_member_name(name: str) -> None:
     _native.validate_member_name(name)
 
 
-@names_output("output_path")
 def _regen_xlsx(
     document: Any,
     original_filepath: str,
@@ -56,55 +44,30 @@ def _regen_xlsx(
 ) -> None:
     """The worksheet and its layout are chosen with the import ``options``; the original is
     the text of its path."""
-    watch = _SourceWatch(original_filepath, "XLSX")
-    staging = atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True)
-    with watch, staging as output:
+    with _Regeneration(
+        document,
+        original_filepath,
+        output_path,
+        "XLSX",
+        resolve_placeholders=resolve_placeholders,
+        cancellation=cancellation,
+        seekable=True,
+    ) as run:
         package = _native.XlsxRegeneration(
             original_filepath, options.sheet_name, options.sheet_index, cancellation
         )
         try:
-            with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:
-                first = package.first_row()
-                plan = None
-                columns: tuple[tuple[str | None, int], ...] = ()
-                if first is not None:
-                    layout, columns = sheet_layout(
-                        first, options, document, source_locale, target_locale, _FORMAT
-                    )
-                    plan = _RowPlan(
-                        layout.has_header and not layout.include_header_as_data,
-                        layout.id_column,
-                        tuple(column for _locale, column in columns),
-                    )
-                if first is not None:
-                    refuse_unplaced_translations(
-                        provider,
-                        columns,
-                        target_locale or document.target_locale,
-                        original_filepath,
-                        "XLSX",
-                    )
-                locales = tuple(locale or document.target_locale for locale, _column in columns)
-                output.flush()
-                # An empty sheet has no place for any translation of the run's locale.
-                provider.watch_placement(
-                    locales
-                    if first is not None
-                    else (target_locale or document.target_locale or None,)
-                )
-                formula_cells = package.write_units(
-                    staging.writer_target(), plan, provider, locales
-                )
-                _refuse_unplaced(provider, original_filepath, "XLSX")
-                watch.check()
-                tally = _Tally("XLSX")
-                tally.take(provider)
-                tally.log(original_filepath)
-            for reference in formula_cells:
-                warnings.warn(
-                    f"XLSX cell {reference} holds a formula; its translation was not written",
-                    stacklevel=4,
-                )
+            plan = sheet_plan(
+                package.first_row(), run, options, source_locale, target_locale, _FORMAT
+            )
+            formula_cells = package.write_units(
+                run.writer_target(), plan, run.units, () if plan is None else plan.locales
+            )
         finally:
             package.close()
             del package
+    for reference in formula_cells:
+        warnings.warn(
+            f"XLSX cell {reference} holds a formula; its translation was not written",
+            stacklevel=3,
+        )

@@ -64,8 +64,8 @@ def po(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.po.regen import _regen_po
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
@@ -90,11 +90,9 @@ def po_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.po.regen import _regen_po
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
@@ -118,8 +116,8 @@ def xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.xliff.regen import _regen_xliff
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
@@ -146,11 +144,9 @@ def xliff_async(
     _checks.xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.xliff.regen import _regen_xliff
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
@@ -174,8 +170,8 @@ def tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.tmx.regen import _regen_tmx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
@@ -200,11 +196,9 @@ def tmx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.tmx.regen import _regen_tmx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
@@ -256,9 +250,9 @@ def csv(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.regen import _regen_csv
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
@@ -326,12 +320,10 @@ def csv_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.csv.regen import _regen_csv
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
@@ -373,8 +365,8 @@ def json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -403,11 +395,9 @@ def json_i18n_async(
     _checks.json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -483,9 +473,9 @@ def xlsx(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.regen import _regen_xlsx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xlsx", original_filepath=original_filepath, output_path=output_path
@@ -576,12 +566,10 @@ def xlsx_async(
         strict_language_headers,
         resolve_placeholders,
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
     from pavix._formats.xlsx.regen import _regen_xlsx
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_xlsx", original_filepath=original_filepath, output_path=output_path
@@ -810,8 +798,8 @@ def json(
     _checks.json(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import refuse_output_over_original
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
@@ -840,11 +828,9 @@ def json_async(
     _checks.json_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix._formats._shared.regeneration import (
-        refuse_output_over_original,
-        regenerate_on_worker,
-    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats.json_i18n.regen import _regen_json_i18n
+    from pavix.io.output_guard import refuse_output_over_original
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path

@@ -61,10 +61,16 @@ inline nanobind::str to_str(std::string_view text) {
 }
 
 // A new `str` from UTF-8 that may hold encoded surrogates (texts read by a TextReader and
-// passed through an engine), so a lone surrogate a caller wrote comes back unchanged.
+// passed through an engine), so a lone surrogate a caller wrote comes back unchanged; null
+// with the interpreter's error set for bytes that are not such UTF-8. The one decode of
+// such texts: the forms below and every binding that makes a raw object build on it.
+inline PyObject* new_str_keeping_surrogates(std::string_view utf8) {
+  return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+}
+
+// As new_str_keeping_surrogates, raising the interpreter's error.
 inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+  PyObject* text = new_str_keeping_surrogates(utf8);
   if (!text) throw_pending();
   return nanobind::steal<nanobind::str>(text);
 }
