@@ -66,6 +66,11 @@ class JsonPullReader {
   // surrogates as three-byte sequences). Fails past `max_depth` simultaneously open
   // containers or `max_capture_bytes` bytes of text.
   std::string read_raw_value(size_t max_depth, uint64_t max_capture_bytes);
+  // The same for a value that is a string (the next character is its quote), into `out`
+  // (its content replaced, its storage kept) without the quotes: true when that is the
+  // string's text (it holds no escape and no control character), false when the content must
+  // still be decoded (decode_json_string, quotes around it).
+  bool read_plain_string_into(std::string& out, uint64_t max_capture_bytes);
   // Skips whitespace and fails unless the input has ended.
   void ensure_finished();
   // Throws JsonReadError with `message` and the current offset.
