@@ -109,3 +109,29 @@ def test_leaving_waits_for_the_batch_being_made(ending):
     with pytest.raises(expected):
         asyncio.run(load())
     assert release.is_set() and not finished.is_set()
+
+
+def test_leaving_waits_on_the_loop_without_blocking_it():
+    # The memory's loop serves the handle's other calls while a load leaves.
+    entered, release = threading.Event(), threading.Event()
+    served = []
+
+    def batches():
+        yield 1
+        entered.set()
+        release.wait(WAIT)
+        yield 2
+
+    async def other_call():
+        served.append("served")
+        release.set()
+
+    async def load():
+        async with BatchesAhead(batches(), lambda batch: batch) as ahead:
+            await anext(ahead)
+            await asyncio.to_thread(entered.wait, WAIT)  # batch 2 is being walked
+            asyncio.get_running_loop().call_soon(asyncio.ensure_future, other_call())
+        return served
+
+    assert asyncio.run(load()) == ["served"]
+    assert release.is_set()

@@ -32,9 +32,13 @@ class BatchesAhead:
         return self
 
     async def __aexit__(self, *_exc: object) -> None:
-        worker, self._worker, self._pending = self._worker, None, None
-        if worker is not None:
-            worker.shutdown(wait=True)
+        worker, pending = self._worker, self._pending
+        self._worker = self._pending = None
+        if worker is None:
+            return
+        worker.shutdown(wait=False)
+        if pending is not None:
+            await _waited_out(pending)
 
     def __aiter__(self) -> BatchesAhead:
         return self
@@ -48,3 +52,19 @@ class BatchesAhead:
             raise StopAsyncIteration
         self._pending = self._worker.submit(self._made)
         return made
+
+
+async def _waited_out(pending: Future[Any]) -> None:
+    """Waits on the loop, never blocking it, until the batch being made is done: the memory's
+    loop serves the handle's other calls meanwhile. A cancellation that comes during the wait
+    is raised once the batch is done; what the batch raised is moot (the load is leaving)."""
+    cancelled = False
+    while not pending.done():
+        try:
+            await asyncio.shield(asyncio.wrap_future(pending))
+        except asyncio.CancelledError:
+            cancelled = True
+        except Exception:  # noqa: BLE001 - the walk's own failure; the load already ends
+            break
+    if cancelled:
+        raise asyncio.CancelledError

@@ -68,4 +68,4 @@ def _regen_xliff(
             _refuse_unplaced(units, original, "XLIFF")
             watch.check()
         tally.take(units)
-    tally.log()
+    tally.log(original)

@@ -23,7 +23,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, locale_views, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import records as _records
@@ -68,7 +68,7 @@ def _write(
         for document in documents:
             entries.append((document, iter(_iter_items(document))))
         raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
-        path.parent.mkdir(parents=True, exist_ok=True)
+        _make_parent_directory(path.parent)
         written = _nativeformat.write_xliff_documents(
             entries, os.fspath(path), group_by_resource, cancellation, projection
         )
