@@ -383,42 +383,21 @@ std::string JsonPullReader::read_raw_value(size_t max_depth, uint64_t max_captur
 std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
   if (take() != '"') fail("Expected a JSON string");
   std::string parts = "\"";
-  uint64_t captured = 1;
-  bool escape_pending = false;
-  for (;;) {
-    if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
-    size_t start = position_;
-    if (escape_pending) {
-      ++position_;
-      escape_pending = false;
-    }
-    for (;;) {
-      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\'; });
-      if (hit == chunk_.length) {
-        position_ = hit;
-        break;
-      }
-      position_ = hit + 1;
-      if (at(hit) == '"') {
-        capture(parts, start, captured, max_bytes);
-        return parts;
-      }
-      if (position_ == chunk_.length) {
-        escape_pending = true;
-        break;
-      }
-      ++position_;
-    }
-    capture(parts, start, captured, max_bytes);
-  }
+  capture_string_rest(parts, max_bytes);
+  return parts;
 }
 
 bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes) {
   skip_whitespace();
   if (take() != '"') fail("Expected a JSON string");
-  // Counted as read_raw_string counts, the opening quote included; the closing one is
-  // captured with the last piece and taken off at the end.
   out.clear();
+  const bool plain = capture_string_rest(out, max_bytes);
+  out.pop_back();  // the closing quote
+  return plain;
+}
+
+bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
+  // The opening quote, already taken, counts toward the limit.
   uint64_t captured = 1;
   bool plain = true;
   bool escape_pending = false;
@@ -439,7 +418,6 @@ bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes
       const char32_t c = at(hit);
       if (c == '"') {
         capture(out, start, captured, max_bytes);
-        out.pop_back();
         return plain;
       }
       plain = false;

@@ -96,6 +96,9 @@ class JsonPullReader {
   void ensure_value_boundary();
 
   std::string read_raw_string(uint64_t max_bytes);
+  // Appends the rest of a string whose opening quote was taken, through its closing quote,
+  // to `out`: true when no escape or control character came in it.
+  bool capture_string_rest(std::string& out, uint64_t max_bytes);
   std::string read_raw_composite(size_t max_depth, uint64_t max_bytes);
   std::string read_raw_primitive(uint64_t max_bytes);
   void capture(std::string& parts, size_t start, uint64_t& captured, uint64_t max_bytes);
