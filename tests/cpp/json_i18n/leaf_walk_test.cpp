@@ -61,7 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LeafCase{R"({"f": {}, "g": {"h": {}}, "i": "z"})", {"i=z"}},
                       LeafCase{R"({"a": {"b": {}}, "a": {"c": "2"}})", {"a.c=2"}},
                       LeafCase{R"({"a": "1", "a": "2"})", {"a=1", "a=2"}},
-                      LeafCase{R"({"a\u002eb": "t\"q"})", {"a.b=t\"q"}}));
+                      LeafCase{R"({"a\u002eb": "t\"q"})", {"a.b=t\"q"}},
+                      // An escaped backslash right before the closing quote, at any chunk end.
+                      LeafCase{R"({"k\\": "a\\", "m": "\u00e4"})", {"k\\=a\\", "m=\xC3\xA4"}}));
+
+TEST(LeafWalk, RefusesARawControlCharacterWithTheLiteral) {
+  for (size_t chunk : {1, 3, 64}) {
+    try {
+      leaves_of("{\"a\": \"x\ty\"}", chunk);
+      ADD_FAILURE() << "chunk " << chunk;
+    } catch (const InvalidJsonString& error) {
+      EXPECT_EQ(error.raw, "\"x\ty\"") << "chunk " << chunk;
+    }
+  }
+}
 
 TEST(LeafWalk, DepthLimit) {
   auto nested = [](size_t depth) {

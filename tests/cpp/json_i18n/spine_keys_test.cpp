@@ -20,6 +20,18 @@ struct SpineCase {
   size_t accepted;  // how many leading paths are accepted before the first refusal
 };
 
+// The paths of the leaves `object`.k0 to `object`.k(count - 1).
+std::vector<Path> wide_object(const std::string& object, size_t count) {
+  std::vector<Path> paths;
+  for (size_t i = 0; i < count; ++i) paths.push_back({object, "k" + std::to_string(i)});
+  return paths;
+}
+
+std::vector<Path> with_paths(std::vector<Path> paths, const std::vector<Path>& more) {
+  paths.insert(paths.end(), more.begin(), more.end());
+  return paths;
+}
+
 class Spine : public ::testing::TestWithParam<SpineCase> {};
 
 // Every accepted path must have a flat key that no earlier path has: checked against the
@@ -51,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpineCase{"deep_name_back", {{"a", "b", "c"}, {"a", "d"}, {"a", "b", "e"}}, 2},
         SpineCase{"full_stop", {{"a"}, {"b.c"}}, 1}, SpineCase{"hash", {{"a"}, {"a#2"}}, 1},
         SpineCase{"full_stop_in_object_name", {{"x"}, {"a.b", "c"}}, 1},
-        SpineCase{"same_leaf_name_other_object", {{"a", "x"}, {"b", "x"}, {"c", "x"}}, 3}),
+        SpineCase{"same_leaf_name_other_object", {{"a", "x"}, {"b", "x"}, {"c", "x"}}, 3},
+        // The first object's names outgrow the table its level starts with; the small
+        // objects after it at that level must still see their own repeats and nothing else.
+        SpineCase{"small_objects_after_a_large_one",
+                  with_paths(wide_object("a", 100),
+                             {{"b", "k1"}, {"b", "x"}, {"c", "x"}, {"c", "k99"}, {"c", "x"}}),
+                  104}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Spine, GivesUpPastItsNameLimit) {

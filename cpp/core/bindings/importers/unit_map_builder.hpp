@@ -51,7 +51,8 @@ class UnitMapBuilder {
       nativeformat::build_unit_batch(
           classes_, units,
           [&](PyObject* id, PyObject* data) {
-            put(id, data, may_carry_identity(units[built++].record));
+            put(id, data, identities_possible_ && may_carry_identity(units[built].record));
+            ++built;
           },
           codes, made);
     } catch (...) {
@@ -64,6 +65,10 @@ class UnitMapBuilder {
   }
 
   nativeformat::RecordProjection& placeholders() { return placeholders_; }
+
+  // For a reader whose units' extensions never hold a "unit_id" (it writes them all itself):
+  // no unit is looked at for an XLIFF identity, so each costs one insert into the map.
+  void without_identities() { identities_possible_ = false; }
 
   // The unit map (ids in order of first appearance).
   nb::object map() const { return units_; }
@@ -79,6 +84,7 @@ class UnitMapBuilder {
   nativeformat::DataModelClasses classes_ = nativeformat::load_data_classes();
   nb::object units_;
   IdentityIndex identities_;
+  bool identities_possible_ = true;
   nb::handle bar_;
 };
 

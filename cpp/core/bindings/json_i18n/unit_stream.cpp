@@ -1,14 +1,17 @@
 #include "bindings/json_i18n/unit_stream.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/json_string.hpp"
 #include "record_binding/record_building.hpp"
 
 namespace nb = nanobind;
@@ -101,7 +104,7 @@ nb::object UnitStream::next() {
 }
 
 void UnitStream::make_record(LeafUnit& out) {
-  out.id = leaves_->key();
+  out.id.assign(leaves_->key());
   found_.clear();
   if (!target_files_.empty()) index_->index().targets_for(out.id, found_);
   auto found_text = [&](const std::string& locale) -> const std::string* {
@@ -143,9 +146,26 @@ void UnitStream::make_record(LeafUnit& out) {
   record.extensions[0].first.assign("input_format");
   record.extensions[0].second.assign("json_i18n");
   record.extensions[1].first.assign("json_path");
-  record.extensions[1].second.clear();
-  append_json_path(record.extensions[1].second, leaves_->path());
-  record.source.assign(leaves_->text());
+  append_json_path(record.extensions[1].second);
+  // Moved: the leaf's storage comes back with the record's to be read into next time.
+  record.source.swap(leaves_->text());
+}
+
+void UnitStream::append_json_path(std::string& out) {
+  // Leaves come in runs under one object: the path down to it is written once per run.
+  const std::vector<std::string>& path = leaves_->path();
+  const std::span<const std::string> parent(path.data(), path.size() - 1);
+  if (!std::ranges::equal(parent, json_path_parent_)) {
+    json_path_parent_.assign(parent.begin(), parent.end());
+    json_path_head_.assign("[");
+    for (const std::string& name : parent) {
+      text::append_json_string(json_path_head_, name);
+      json_path_head_ += ", ";
+    }
+  }
+  out.assign(json_path_head_);
+  text::append_json_string(out, path.back());
+  out.push_back(']');
 }
 
 }  // namespace pavix::json_i18n::binding

@@ -71,6 +71,9 @@ class UnitStream {
 
  private:
   void make_record(LeafUnit& out);
+  // The current leaf's "json_path" extension into `out` (its content replaced), as
+  // json_i18n::append_json_path writes it.
+  void append_json_path(std::string& out);
   // Reads the next batch into `batch_` without the lock.
   void fill();
 
@@ -81,6 +84,9 @@ class UnitStream {
   std::vector<std::string> target_files_;
   std::optional<std::string> target_locale_;
   std::vector<std::pair<std::string, std::string>> found_;
+  // The member names down to the object of the last leaf, and their part of its "json_path".
+  std::vector<std::string> json_path_parent_;
+  std::string json_path_head_ = "[";
   std::vector<LeafUnit> batch_;  // read ahead by next(): [position_, filled_) still to build
   std::size_t filled_ = 0;
   std::size_t position_ = 0;

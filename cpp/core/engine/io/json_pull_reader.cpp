@@ -38,27 +38,59 @@ size_t utf8_size(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
+// Writes `c` as UTF-8 at `out` (a surrogate as its three-byte sequence); the bytes written.
+size_t put_utf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 template <class Unit>
 void append_units(std::string& out, const Unit* units, size_t count, uint64_t& bytes) {
-  size_t run = 0;  // start of a pending run of ASCII characters, copied in one piece
-  for (size_t i = 0; i < count; ++i) {
-    char32_t c = units[i];
-    if (c < 0x80) continue;
-    if constexpr (sizeof(Unit) == 1) {
-      out.append(reinterpret_cast<const char*>(units) + run, i - run);
-    } else {
-      for (size_t j = run; j < i; ++j) out.push_back(static_cast<char>(units[j]));
-    }
-    bytes += i - run + utf8_size(c);
-    append_utf8(out, c);
-    run = i + 1;
-  }
   if constexpr (sizeof(Unit) == 1) {
+    size_t run = 0;  // start of a pending run of ASCII characters, copied in one piece
+    for (size_t i = 0; i < count; ++i) {
+      char32_t c = units[i];
+      if (c < 0x80) continue;
+      out.append(reinterpret_cast<const char*>(units) + run, i - run);
+      bytes += i - run + utf8_size(c);
+      append_utf8(out, c);
+      run = i + 1;
+    }
     out.append(reinterpret_cast<const char*>(units) + run, count - run);
+    bytes += count - run;
   } else {
-    for (size_t j = run; j < count; ++j) out.push_back(static_cast<char>(units[j]));
+    // Encoded through a buffer of its own, a block at a time.
+    char buffer[1024];
+    size_t used = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (used + 4 > sizeof buffer) {
+        out.append(buffer, used);
+        bytes += used;
+        used = 0;
+      }
+      used += put_utf8(buffer + used, units[i]);
+    }
+    out.append(buffer, used);
+    bytes += used;
   }
-  bytes += count - run;
 }
 
 }  // namespace
@@ -351,7 +383,23 @@ std::string JsonPullReader::read_raw_value(size_t max_depth, uint64_t max_captur
 std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
   if (take() != '"') fail("Expected a JSON string");
   std::string parts = "\"";
+  capture_string_rest(parts, max_bytes);
+  return parts;
+}
+
+bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes) {
+  skip_whitespace();
+  if (take() != '"') fail("Expected a JSON string");
+  out.clear();
+  const bool plain = capture_string_rest(out, max_bytes);
+  out.pop_back();  // the closing quote
+  return plain;
+}
+
+bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
+  // The opening quote, already taken, counts toward the limit.
   uint64_t captured = 1;
+  bool plain = true;
   bool escape_pending = false;
   for (;;) {
     if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
@@ -361,23 +409,26 @@ std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
       escape_pending = false;
     }
     for (;;) {
-      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\'; });
+      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
       if (hit == chunk_.length) {
         position_ = hit;
         break;
       }
       position_ = hit + 1;
-      if (at(hit) == '"') {
-        capture(parts, start, captured, max_bytes);
-        return parts;
+      const char32_t c = at(hit);
+      if (c == '"') {
+        capture(out, start, captured, max_bytes);
+        return plain;
       }
+      plain = false;
+      if (c != '\\') continue;  // a control character, which decoding refuses
       if (position_ == chunk_.length) {
         escape_pending = true;
         break;
       }
       ++position_;
     }
-    capture(parts, start, captured, max_bytes);
+    capture(out, start, captured, max_bytes);
   }
 }
 

@@ -66,6 +66,11 @@ class JsonPullReader {
   // surrogates as three-byte sequences). Fails past `max_depth` simultaneously open
   // containers or `max_capture_bytes` bytes of text.
   std::string read_raw_value(size_t max_depth, uint64_t max_capture_bytes);
+  // The same for a value that is a string (the next character is its quote), into `out`
+  // (its content replaced, its storage kept) without the quotes: true when that is the
+  // string's text (it holds no escape and no control character), false when the content must
+  // still be decoded (decode_json_string, quotes around it).
+  bool read_plain_string_into(std::string& out, uint64_t max_capture_bytes);
   // Skips whitespace and fails unless the input has ended.
   void ensure_finished();
   // Throws JsonReadError with `message` and the current offset.
@@ -91,6 +96,9 @@ class JsonPullReader {
   void ensure_value_boundary();
 
   std::string read_raw_string(uint64_t max_bytes);
+  // Appends the rest of a string whose opening quote was taken, through its closing quote,
+  // to `out`: true when no escape or control character came in it.
+  bool capture_string_rest(std::string& out, uint64_t max_bytes);
   std::string read_raw_composite(size_t max_depth, uint64_t max_bytes);
   std::string read_raw_primitive(uint64_t max_bytes);
   void capture(std::string& parts, size_t start, uint64_t& captured, uint64_t max_bytes);

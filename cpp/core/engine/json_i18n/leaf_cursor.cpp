@@ -73,7 +73,7 @@ bool LeafCursor::advance() {
     if (several_roots_) more = false;  // a multilingual file: its leaves are read otherwise
     if (more && index_) {
       if (spine_.accept(path())) {
-        key_ = flat_key(path());
+        flat_key_into(path(), key_);
         ++accepted_;
       } else {
         if (accepted_ > 0) record_accepted_keys();

@@ -11,11 +11,17 @@
 namespace pavix::json_i18n {
 namespace {
 
-std::string read_string(io::JsonPullReader& reader, const ReaderLimits& limits) {
-  std::string raw = reader.read_raw_value(limits.skip_max_depth, limits.max_capture_bytes);
+// The string that comes next, decoded into `out` (its storage kept from string to string).
+void read_string_into(io::JsonPullReader& reader, const ReaderLimits& limits, std::string& out) {
+  if (reader.read_plain_string_into(out, limits.max_capture_bytes)) return;
+  std::string raw;
+  raw.reserve(out.size() + 2);
+  raw.push_back('"');
+  raw += out;
+  raw.push_back('"');
   std::optional<std::string> decoded = io::decode_json_string(raw);
   if (!decoded) throw InvalidJsonString(std::move(raw));
-  return std::move(*decoded);
+  out = std::move(*decoded);
 }
 
 // Takes the separator after a member: true for ",", false for "}".
@@ -36,9 +42,16 @@ void expect_object_root(io::JsonPullReader& reader) {
 }
 
 std::string read_member_name(io::JsonPullReader& reader, const ReaderLimits& limits) {
+  std::string name;
+  read_member_name_into(reader, limits, name);
+  return name;
+}
+
+void read_member_name_into(io::JsonPullReader& reader, const ReaderLimits& limits,
+                           std::string& out) {
   reader.skip_whitespace();
   if (reader.peek() != U'"') reader.fail("Expected a JSON object member name");
-  return read_string(reader, limits);
+  read_string_into(reader, limits, out);
 }
 
 ObjectWalk::ObjectWalk(io::JsonPullReader& reader, ReaderLimits limits, size_t depth)
@@ -61,7 +74,7 @@ bool ObjectWalk::next() {
         }
         break;
       case Step::member: {
-        path_.push_back(read_member_name(reader_, limits_));
+        read_member_name_into(reader_, limits_, path_.emplace_back());
         reader_.expect(U":");
         reader_.skip_whitespace();
         std::optional<char32_t> c = reader_.peek();
@@ -69,7 +82,7 @@ bool ObjectWalk::next() {
           if (watch_ && open_ == 1) watch_(path_.back());
           step_ = Step::open;
         } else if (c == U'"') {
-          text_ = read_string(reader_, limits_);
+          read_string_into(reader_, limits_, text_);
           step_ = Step::leaf_done;
           return true;
         } else {
@@ -234,11 +247,16 @@ std::vector<LocaleRoot> inspect_locale_roots(io::JsonPullReader& reader,
 
 std::string flat_key(const std::vector<std::string>& path) {
   std::string key;
+  flat_key_into(path, key);
+  return key;
+}
+
+void flat_key_into(const std::vector<std::string>& path, std::string& key) {
+  key.clear();
   for (size_t i = 0; i < path.size(); ++i) {
     if (i) key.push_back('.');
     key += path[i];
   }
-  return key;
 }
 
 std::string json_path_text(const std::vector<std::string>& path) {

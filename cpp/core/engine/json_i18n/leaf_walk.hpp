@@ -45,6 +45,9 @@ void expect_object_root(io::JsonPullReader& reader);
 // Skips white space and reads one member name ("Expected a JSON object member name" when
 // no string starts there).
 std::string read_member_name(io::JsonPullReader& reader, const ReaderLimits& limits);
+// The same into `out`, its storage kept.
+void read_member_name_into(io::JsonPullReader& reader, const ReaderLimits& limits,
+                           std::string& out);
 
 // Walks the object that starts at the reader's position, `depth` levels below the walked
 // root; the "{" is taken by the first `next`. An object at depth 256 or more fails before
@@ -154,6 +157,8 @@ std::vector<LocaleRoot> inspect_locale_roots(io::JsonPullReader& reader,
 
 // The member names of `path` joined with "." (no escaping).
 std::string flat_key(const std::vector<std::string>& path);
+// The same into `key`, its storage kept.
+void flat_key_into(const std::vector<std::string>& path, std::string& key);
 
 // `path` as a JSON array of strings with the standard encoder's defaults: ", " between
 // elements, `"`, `\` and control characters escaped, everything else (non-ASCII included)

@@ -16,8 +16,10 @@
 // (bad_alloc aside).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 namespace pavix::json_i18n {
@@ -30,10 +32,32 @@ class SpineKeys {
   bool spent() const { return spent_; }
 
  private:
+  // The names seen in one object: their bytes end to end and an open-addressed table of
+  // where each starts, so that a name costs no allocation of its own. Cleared, it keeps its
+  // storage for the next object met at its level.
+  class Names {
+   public:
+    // Adds `name`; false when it was there already.
+    bool insert(std::string_view name);
+    void clear();
+    std::size_t count() const { return starts_.size(); }
+    std::size_t bytes() const { return bytes_.size(); }
+
+   private:
+    std::string_view at(std::uint32_t index) const;
+    void grow();
+
+    std::string bytes_;
+    std::vector<std::size_t>
+        starts_;  // of each name in `bytes_`; a name ends where the next starts
+    std::vector<std::uint32_t> table_;  // 1 + the name's index, 0 for a free slot
+  };
+
   bool give_up();
 
-  std::vector<std::string> spine_;                      // the last accepted path
-  std::vector<std::unordered_set<std::string>> names_;  // names seen per level of the spine
+  std::vector<std::string> spine_;  // the last accepted path
+  std::vector<Names> names_;        // names seen per level of the spine; the first `levels_` in use
+  size_t levels_ = 0;
   size_t held_names_ = 0;
   size_t held_bytes_ = 0;
   bool spent_ = false;

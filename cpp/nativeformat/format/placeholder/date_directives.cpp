@@ -45,20 +45,19 @@ bool is_hour_directive(std::string_view text, std::size_t letter) {
 }  // namespace
 
 bool is_date_format(std::string_view text) {
-  std::size_t run = 0;  // the "%" signs just before, of which a pair is a literal "%"
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      ++run;
-      continue;
-    }
-    if (run % 2 == 1) {
-      const std::size_t letter = letter_at(text, i - 1);
+  // Only what follows a run of "%" signs is looked at; of a run, pairs are literal "%".
+  for (std::size_t at = text.find('%'); at != std::string_view::npos;) {
+    std::size_t end = at + 1;
+    while (end < text.size() && text[end] == '%') ++end;
+    if (end == text.size()) return false;
+    if ((end - at) % 2 == 1) {
+      const std::size_t letter = letter_at(text, end - 1);
       if (letter < text.size() &&
           (kDateOnly.contains(text[letter]) || is_hour_directive(text, letter))) {
         return true;
       }
     }
-    run = 0;
+    at = text.find('%', end);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +19,73 @@ namespace {
 
 using unit::SegmentPart;
 using unit::TagMapEntry;
+
+// What a runtime placeholder's attributes are made of: texts of the same few placeholders
+// repeat them in unit after unit.
+struct RuntimeSet {
+  PlaceholderSyntax syntax;
+  PlaceholderRole role;
+  PlaceholderValueType value_type;
+  std::uint64_t sequence;
+  std::string_view key;
+  std::string_view token;
+};
+
+// The attribute sets of the runtime placeholders this thread packed last, by what they are
+// made of, so that a repeated one is found in the table of sets without being written out
+// and looked up there.
+class RecentRuntimeSets {
+ public:
+  // The set's index in the table of sets; `look_up()` gives it when this thread has not met
+  // the set lately.
+  template <class LookUp>
+  std::optional<std::size_t> index(const RuntimeSet& set, LookUp look_up) {
+    Entry& entry = entries_[slot(set)];
+    if (entry.filled && entry.syntax == set.syntax && entry.role == set.role &&
+        entry.value_type == set.value_type && entry.sequence == set.sequence &&
+        entry.key == set.key && entry.token == set.token)
+      return entry.index;
+    const std::optional<std::size_t> index = look_up();
+    if (!index) return index;  // the table is full: the set is packed whole
+    entry.filled = true;
+    entry.syntax = set.syntax;
+    entry.role = set.role;
+    entry.value_type = set.value_type;
+    entry.sequence = set.sequence;
+    entry.key.assign(set.key);
+    entry.token.assign(set.token);
+    entry.index = *index;
+    return index;
+  }
+
+ private:
+  struct Entry {
+    bool filled = false;
+    PlaceholderSyntax syntax{};
+    PlaceholderRole role{};
+    PlaceholderValueType value_type{};
+    std::uint64_t sequence = 0;
+    std::string key;
+    std::string token;
+    std::size_t index = 0;
+  };
+  static constexpr std::size_t kEntries = 64;
+
+  static std::size_t slot(const RuntimeSet& set) {
+    std::uint64_t hash =
+        static_cast<std::uint64_t>(set.syntax) * 131 + static_cast<std::uint64_t>(set.role) * 31 +
+        static_cast<std::uint64_t>(set.value_type) * 7 + set.sequence * 17 + set.token.size();
+    for (const char c : set.key) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash % kEntries;
+  }
+
+  std::array<Entry, kEntries> entries_{};
+};
+
+RecentRuntimeSets& recent_runtime_sets() {
+  thread_local RecentRuntimeSets sets;
+  return sets;
+}
 
 // A plain text's codes and parts written in packed form as its projection makes them: the
 // same bytes that packing the projection's map and parts gives, without a record per code.
@@ -40,6 +108,9 @@ class PackedWriter {
         {kAttrValueType, value_type_name(occurrence.value_type)},
         {kAttrSequence, std::string_view(sequence, written.ptr - sequence)},
         {kAttrToken, token}};
+    const RuntimeSet set{occurrence.syntax, occurrence.role, occurrence.value_type, n, key, token};
+    const std::optional<std::size_t> set_index = recent_runtime_sets().index(
+        set, [&] { return unit::packed_attribute_set_of(unit::AttributeViews(attributes)); });
     unit::append_packed_code({id,
                               id,
                               unit::kPlaceholderStandalone,
@@ -49,7 +120,8 @@ class PackedWriter {
                               static_cast<std::int64_t>(n - 1),
                               std::nullopt,
                               std::nullopt,
-                              std::string_view(occurrence.original_text)},
+                              std::string_view(occurrence.original_text),
+                              set_index},
                              codes_.packed_codes);
     ++codes_.codes;
   }
@@ -82,7 +154,8 @@ class Projector {
     if (numbering) numbering_.emplace(*numbering);
     out_.token_prefix = prefix_;
     out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
-    out_.parts.reserve(2 * tag_map.size() + 1);
+    // A text without codes of its own mostly has none found either: its parts grow if any is.
+    if (!tag_map.empty()) out_.parts.reserve(2 * tag_map.size() + 1);
     out_.tag_map = std::move(tag_map);
     for (size_t i = 0; i < out_.tag_map.size(); ++i) {
       taken_.insert(out_.tag_map[i].first);
@@ -114,9 +187,11 @@ class Projector {
       position_base_ += segment.size();
       return;
     }
-    // A date format is protected whole, each directive a placeholder of its own.
-    auto occurrences =
-        detect_placeholders_in_text(segment, settings_.options, DateDirectives::each_a_placeholder);
+    // A date format is protected whole, each directive a placeholder of its own. The list
+    // keeps its storage from text to text on this thread.
+    thread_local std::vector<PlaceholderOccurrence> occurrences;
+    detect_placeholders_into(segment, settings_.options, occurrences,
+                             DateDirectives::each_a_placeholder);
     out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
@@ -234,11 +309,19 @@ class Projector {
   // Keyless placeholders are counted per family across all text parts of the text.
   std::string automatic_key(const PlaceholderOccurrence& occurrence) {
     auto& count = keyless_counts_[static_cast<size_t>(syntax_family(occurrence.syntax))];
-    return "@" + std::to_string(count++);
+    return numbered("@", count++);
+  }
+
+  // `head` followed by `n` in decimal, made in one piece.
+  static std::string numbered(std::string_view head, std::uint64_t n) {
+    char text[32];
+    std::memcpy(text, head.data(), head.size());
+    const auto written = std::to_chars(text + head.size(), text + sizeof text, n);
+    return std::string(text, static_cast<std::size_t>(written.ptr - text));
   }
 
   std::string allocate_id(std::uint64_t n) {
-    std::string id = "pavix-ph-" + std::to_string(n);
+    std::string id = numbered("pavix-ph-", n);
     // Ids made here differ by their number: only keys of the codes the text came with can
     // take one.
     if (taken_.empty() && viewed_keys_.empty()) return id;

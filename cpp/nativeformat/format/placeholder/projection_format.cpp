@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
@@ -151,15 +152,25 @@ std::string make_token(std::string_view prefix, std::uint64_t n) {
   char digits[20];
   const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, n);
   const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
-  std::string token;
-  // The exact size: a short token stays inside the string instead of on the heap.
-  token.reserve(prefix.size() + number.size() + 4);
-  token += '{';
-  token += prefix;
-  token += "_P";
-  token += number;
-  token += '}';
-  return token;
+  // Written in one piece: a short token stays inside the string instead of on the heap.
+  char text[64];
+  const std::size_t size = prefix.size() + number.size() + 4;
+  if (size > sizeof text) {
+    std::string token;
+    token.reserve(size);
+    token += '{';
+    token += prefix;
+    token += "_P";
+    token += number;
+    token += '}';
+    return token;
+  }
+  text[0] = '{';
+  std::memcpy(text + 1, prefix.data(), prefix.size());
+  std::memcpy(text + 1 + prefix.size(), "_P", 2);
+  std::memcpy(text + 3 + prefix.size(), number.data(), number.size());
+  text[size - 1] = '}';
+  return std::string(text, size);
 }
 
 void strip_placeholder_attributes(unit::TagMapEntry& entry) {

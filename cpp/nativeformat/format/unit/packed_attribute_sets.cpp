@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -68,5 +69,66 @@ std::optional<std::size_t> packed_attribute_set_index(
 const StringPairs& packed_attribute_set(std::size_t index) {
   return attribute_sets().at(index);
 }
+
+namespace detail {
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
+  hash ^= word;
+  hash *= kMultiplier;
+  return hash ^ (hash >> 29);
+}
+
+// A text's size with its first and last eight bytes: enough to tell the few sets a thread
+// meets apart (a hit is checked against the set anyway).
+std::uint64_t mixed_text(std::uint64_t hash, std::string_view text) {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (text.size() >= 8) {
+    std::memcpy(&first, text.data(), 8);
+    std::memcpy(&last, text.data() + text.size() - 8, 8);
+  } else {
+    for (std::size_t at = 0; at < text.size(); ++at)
+      first |= std::uint64_t{static_cast<unsigned char>(text[at])} << (8 * at);
+  }
+  return mixed(mixed(hash, first ^ text.size()), last);
+}
+
+}  // namespace
+
+std::uint64_t RecentAttributeSets::hash_of(Views pairs) {
+  std::uint64_t hash = pairs.size();
+  // A name is hashed by where it lies: the projection writes the same few names.
+  for (const auto& [name, value] : pairs)
+    hash =
+        mixed_text(mixed(hash, reinterpret_cast<std::uintptr_t>(name.data()) ^ name.size()), value);
+  return hash;
+}
+
+std::optional<std::size_t> RecentAttributeSets::find(Views pairs, std::uint64_t hash) const {
+  const Entry& entry = entries_[hash % kEntries];
+  if (entry.index_plus_one == 0 || entry.hash != hash) return std::nullopt;
+  const std::size_t index = entry.index_plus_one - 1;
+  const StringPairs& set = packed_attribute_set(index);
+  if (set.size() != pairs.size()) return std::nullopt;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (set[i].first != pairs[i].first || set[i].second != pairs[i].second) return std::nullopt;
+  }
+  return index;
+}
+
+void RecentAttributeSets::remember(std::uint64_t hash, std::size_t index) {
+  entries_[hash % kEntries] = Entry{hash, index + 1};
+}
+
+RecentAttributeSets& recent_attribute_sets() {
+  thread_local RecentAttributeSets recent;
+  return recent;
+}
+
+}  // namespace detail
 
 }  // namespace pavix::unit

@@ -1,8 +1,10 @@
 #include "unit/packed_tags.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "unit/packed_attribute_sets.hpp"
@@ -23,22 +25,45 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& text) 
 
 struct Appending {};
 
+// Writes into `out` through a small buffer of its own: a code is a dozen short fields, and
+// the string's own appends are calls that cost more than the bytes they write.
 class Writer {
  public:
   void number(std::uint64_t value) {
+    make_room(10);
     while (value >= 0x80) {
-      out_.push_back(static_cast<char>((value & 0x7f) | 0x80));
+      pending_[pending_size_++] = static_cast<char>((value & 0x7f) | 0x80);
       value >>= 7;
     }
-    out_.push_back(static_cast<char>(value));
+    pending_[pending_size_++] = static_cast<char>(value);
   }
   void signed_number(std::int64_t value) {
     number((static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
   }
-  void byte(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
+  void byte(std::uint8_t value) {
+    make_room(1);
+    pending_[pending_size_++] = static_cast<char>(value);
+  }
   void text(std::string_view value) {
     number(value.size());
-    out_.append(value);
+    raw(value);
+  }
+  // Bytes as they are, with no size before them.
+  void raw(std::string_view value) {
+    if (value.size() > kPendingBytes / 4) {
+      flush();
+      out_.append(value);
+      return;
+    }
+    make_room(value.size());
+    std::memcpy(pending_ + pending_size_, value.data(), value.size());
+    pending_size_ += value.size();
+  }
+  // Hands what the buffer holds to the string; the destructor does too.
+  void flush() {
+    if (pending_size_ == 0) return;
+    out_.append(pending_, pending_size_);
+    pending_size_ = 0;
   }
   template <class Pairs>
   void pairs(const Pairs& pairs) {
@@ -58,16 +83,8 @@ class Writer {
 
   template <class Pairs>
   void code(const PackedCodeFields<Pairs>& entry) {
-    std::optional<std::size_t> set;
-    if (!std::empty(entry.attributes)) {
-      // The set's packed text, in storage this thread keeps: one allocation per thread, not
-      // one per entry.
-      thread_local Writer sized;
-      sized.out_.clear();
-      sized.pairs(entry.attributes);
-      set = packed_attribute_set_index(entry.attributes, sized.out_);
-      if (sized.out_.capacity() > kKeptScratchBytes) std::string().swap(sized.own_);
-    }
+    std::optional<std::size_t> set = entry.attribute_set;
+    if (!set && !std::empty(entry.attributes)) set = set_index(entry.attributes);
     std::uint8_t flags = 0;
     if (entry.id == entry.key) flags |= kIdIsKey;
     if (entry.pair_id) flags |= kHasPairId;
@@ -91,6 +108,30 @@ class Writer {
     if (entry.original_text) text(*entry.original_text);
   }
 
+  // The index of `attributes` in the table of sets, none when it is full and lacks them.
+  template <class Pairs>
+  static std::optional<std::size_t> set_index(const Pairs& attributes) {
+    // The set's packed text, in storage this thread keeps: one allocation per thread, not
+    // one per entry.
+    thread_local Writer sized;
+    const auto packed = [&]() -> const std::string& {
+      sized.out_.clear();
+      sized.pairs(attributes);
+      sized.flush();
+      return sized.out_;
+    };
+    std::optional<std::size_t> set;
+    if constexpr (std::is_same_v<Pairs, AttributeViews>) {
+      // Codes written straight into packed form repeat a few sets: those this thread met
+      // last are found without packing them.
+      set = packed_attribute_set_index_cached(attributes, packed);
+    } else {
+      set = packed_attribute_set_index(attributes, packed());
+    }
+    if (sized.out_.capacity() > kKeptScratchBytes) std::string().swap(sized.own_);
+    return set;
+  }
+
   // A map as (count << 1) and its entries, or 1 alone for a copy of `same`.
   void map(const TagMap& map, const TagMap* same = nullptr) {
     if (same && !map.empty() && map == *same) {
@@ -109,17 +150,29 @@ class Writer {
     }
   }
 
-  std::string take() { return std::move(out_); }
+  std::string take() {
+    flush();
+    return std::move(out_);
+  }
 
   // Writes after what `out` holds instead of into its own string.
   Writer(std::string& out, Appending) : out_(out) {}
   Writer() : out_(own_) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
+  ~Writer() { flush(); }
 
  private:
+  static constexpr std::size_t kPendingBytes = 256;
+
+  void make_room(std::size_t bytes) {
+    if (pending_size_ + bytes > kPendingBytes) flush();
+  }
+
   std::string own_;
   std::string& out_;
+  char pending_[kPendingBytes];
+  std::size_t pending_size_ = 0;
 };
 
 }  // namespace
@@ -132,6 +185,10 @@ void pack_tags_into(const TagsRecord& tags, std::string& packed) {
 void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed) {
   packed.clear();
   append_target_tags(tags, packed);
+}
+
+std::optional<std::size_t> packed_attribute_set_of(AttributeViews attributes) {
+  return Writer::set_index(attributes);
 }
 
 void append_packed_code(const PackedCodeFields<AttributeViews>& code, std::string& packed) {
@@ -160,27 +217,27 @@ void append_packed_unit_codes(const PackedTextCodes& source, const PackedTextCod
                               std::string& packed) {
   Writer out(packed, Appending{});
   out.number(source.codes << 1);
-  packed.append(source.packed_codes);
+  out.raw(source.packed_codes);
   // Packed codes are equal exactly when their entries are (Writer::map's test).
   if (target.codes != 0 && target.codes == source.codes &&
       target.packed_codes == source.packed_codes) {
     out.number(1);
   } else {
     out.number(target.codes << 1);
-    packed.append(target.packed_codes);
+    out.raw(target.packed_codes);
   }
   out.number(source.parts);
-  packed.append(source.packed_parts);
+  out.raw(source.packed_parts);
   out.number(target.parts);
-  packed.append(target.packed_parts);
+  out.raw(target.packed_parts);
 }
 
 void append_packed_target_codes(const PackedTextCodes& target, std::string& packed) {
   Writer out(packed, Appending{});
   out.number(target.codes << 1);
-  packed.append(target.packed_codes);
+  out.raw(target.packed_codes);
   out.number(target.parts);
-  packed.append(target.packed_parts);
+  out.raw(target.packed_parts);
 }
 
 void append_tags(const TagsRecord& tags, std::string& packed) {

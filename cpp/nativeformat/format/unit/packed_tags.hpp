@@ -50,8 +50,14 @@ struct PackedCodeFields {
   std::optional<std::string_view> pair_id;
   std::optional<std::string_view> original_name;
   std::optional<std::string_view> original_text;
+  // The index of `attributes` in the table of sets, when the caller knows it already.
+  std::optional<std::size_t> attribute_set = std::nullopt;
 };
 using AttributeViews = std::span<const std::pair<std::string_view, std::string_view>>;
+
+// The index of `attributes` in the table of sets (packed_attribute_sets.hpp), added when new;
+// none when the table is full and lacks them.
+std::optional<std::size_t> packed_attribute_set_of(AttributeViews attributes);
 
 // Appends one code of a tag map as it is packed in the map.
 void append_packed_code(const PackedCodeFields<AttributeViews>& code, std::string& packed);
