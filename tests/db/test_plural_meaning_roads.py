@@ -191,8 +191,8 @@ def plural_rule(catalogue: polib.POFile) -> str:
     return catalogue.metadata["Plural-Forms"].strip()
 
 
-def live_plural_entries(catalogue: polib.POFile) -> list[tuple[str | None, str]]:
-    return [(e.msgctxt, e.msgid) for e in catalogue if e.msgid_plural and not e.obsolete]
+def live_messages(catalogue: polib.POFile) -> list[tuple[str | None, str, str]]:
+    return [(e.msgctxt, e.msgid, e.msgid_plural) for e in catalogue if not e.obsolete]
 
 
 def in_one_document(corpus, first, second, locale, memory) -> BaseStructure:
@@ -219,11 +219,11 @@ def test_units_of_two_catalogues_stay_their_messages_with_their_forms(
     pavix.parse.write.po(together(corpus, first, second, locale, memory), str(output))
     written = compiled(output, tmp_path / "both.mo")
     assert not isinstance(written, str), written
-    # Each message once, the two catalogues' together.
-    entries = live_plural_entries(polib.pofile(str(output)))
-    assert len(entries) == len(set(entries))
-    assert sorted(entries, key=repr) == sorted(
-        live_plural_entries(originals[0]) + live_plural_entries(originals[1]), key=repr
+    # Each message once, the two catalogues' together, those sharing an entry number too.
+    messages = live_messages(polib.pofile(str(output)))
+    assert len(messages) == len(set(messages))
+    assert sorted(messages, key=repr) == sorted(
+        live_messages(originals[0]) + live_messages(originals[1]), key=repr
     )
     # Under the rule of one of them, never one the forms were not made under.
     assert plural_rule(polib.pofile(str(output))) in {plural_rule(o) for o in originals}
