@@ -1,11 +1,14 @@
-"""What gettext's ``msgfmt -c`` makes of a catalogue, and whether an error of a PO writer or
-regeneration is its refusal of what msgfmt -c refuses, naming a unit of the document."""
+"""What gettext's ``msgfmt -c`` makes of a catalogue, what Python's gettext answers for the
+catalogue it compiles, and whether an error of a PO writer or regeneration is its refusal of
+what msgfmt -c refuses, naming a unit of the document."""
 
 from __future__ import annotations
 
+import gettext
 import re
 import shutil
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -20,6 +23,40 @@ UNIT_LINE = re.compile(
 # The escapes of a quoted text in the engine's messages: \u{hex} for a control character.
 ESCAPE = re.compile(r"\\(u\{([0-9a-f]+)\}|.)")
 ESCAPED = {"0": "\0", "t": "\t", "r": "\r", "n": "\n"}
+# The counts ngettext is asked for.
+COUNTS = (*range(201), 1000, 10**6)
+# What ngettext answers for a message a catalogue lacks, past n == 1: no translation says it.
+ABSENT = "\x00absent"
+
+
+def compiled(po: Path, mo: Path) -> gettext.GNUTranslations | str:
+    """gettext's reading of the catalogue msgfmt -c compiles, or why there is none."""
+    done = subprocess.run(["msgfmt", "-c", "-o", str(mo), str(po)], capture_output=True)
+    if done.returncode != 0:
+        return done.stderr.decode(errors="replace")[:500]
+    try:
+        with mo.open("rb") as stream:
+            return gettext.GNUTranslations(stream)
+    except (LookupError, ValueError) as error:  # a charset or a rule gettext cannot read
+        return f"gettext cannot read it: {error}"
+
+
+def plural_messages(translations: gettext.GNUTranslations) -> list[str]:
+    """The plural messages a compiled catalogue holds (msgctxt, U+0004 and msgid, as gettext
+    looks them up)."""
+    return [key[0] for key in translations._catalog if isinstance(key, tuple) and key[1] == 0]
+
+
+def differing(original: gettext.GNUTranslations, written, messages: list[str]) -> list[str]:
+    """The messages for which the written catalogue answers some count otherwise."""
+    return [
+        message
+        for message in messages
+        if any(
+            original.ngettext(message, ABSENT, n) != written.ngettext(message, ABSENT, n)
+            for n in COUNTS
+        )
+    ]
 
 
 def msgfmt_accepts(path) -> bool:
@@ -35,18 +72,17 @@ def refused_units(error: BaseException) -> list[str]:
     found = REFUSAL.match(str(error))
     if found is None:
         return []
-    units = []
-    for quoted in UNIT_LINE.findall(str(error)):
-        units.append(
-            ESCAPE.sub(
-                lambda found: (
-                    chr(int(found[2], 16)) if found[2] else ESCAPED.get(found[1], found[1])
-                ),
-                quoted,
-            )
-        )
+    units = [unescaped(quoted) for quoted in UNIT_LINE.findall(str(error))]
     assert len(units) == int(found.group(1)), str(error)
     return units
+
+
+def unescaped(quoted: str) -> str:
+    """A text as the engine's messages quote it, without the quotes, read back."""
+    return ESCAPE.sub(
+        lambda found: chr(int(found[2], 16)) if found[2] else ESCAPED.get(found[1], found[1]),
+        quoted,
+    )
 
 
 def refused_unit(error: BaseException) -> str | None:

@@ -1,7 +1,9 @@
 """A plural form at or past the nplurals of the catalogue's Plural-Forms is never dropped
 unseen: every road that writes a PO catalogue refuses it in a translated entry, naming the file
-and the unit, and writes it where msgfmt -c takes it (an untranslated or fuzzy entry). msgfmt -c
-and polib judge what is written, and msgfmt -c the same entry written by polib."""
+and the unit (each form of the entry past the count), and writes it where msgfmt -c takes it (an
+untranslated or fuzzy entry); a catalogue's TMX and XLIFF, whole or streamed, keep it as a unit.
+msgfmt -c and polib judge what is written, msgfmt -c the same entry written by polib, and lxml
+the TMX and XLIFF files."""
 
 from __future__ import annotations
 
@@ -10,6 +12,7 @@ import json
 import polib
 import pytest
 from gettext_judge import msgfmt_accepts, refused_units
+from lxml import etree
 
 import pavix
 from pavix.data.structure import (
@@ -26,8 +29,8 @@ STORED_HEADER = {"po_metadata_json": json.dumps({"Plural-Forms": GERMANIC})}
 PAST = "msgstr[2] is past the nplurals=2 of the catalogue's header, which msgfmt refuses"
 
 
-def polib_verdict(tmp_path, forms: dict[int, str], fuzzy: bool = False) -> bool:
-    """Whether msgfmt -c takes the entry as polib writes it, every form kept."""
+def polib_catalogue(path, forms: dict[int, str], fuzzy: bool = False):
+    """A catalogue of one entry holding `forms` under GERMANIC's two, as polib writes it."""
     catalogue = polib.POFile()
     catalogue.metadata = {
         "Content-Type": "text/plain; charset=UTF-8",
@@ -38,18 +41,27 @@ def polib_verdict(tmp_path, forms: dict[int, str], fuzzy: bool = False) -> bool:
     if fuzzy:
         entry.flags.append("fuzzy")
     catalogue.append(entry)
-    catalogue.save(str(tmp_path / "oracle.po"))
-    return msgfmt_accepts(tmp_path / "oracle.po")
+    catalogue.save(str(path))
+    return path
 
 
-def units_of(forms: dict[int, str], status=TranslationStatus.TRANSLATED) -> dict[str, Data]:
+def polib_verdict(tmp_path, forms: dict[int, str], fuzzy: bool = False) -> bool:
+    """Whether msgfmt -c takes the entry as polib writes it, every form kept."""
+    return msgfmt_accepts(polib_catalogue(tmp_path / "oracle.po", forms, fuzzy))
+
+
+def units_of(
+    forms: dict[int, str], status=TranslationStatus.TRANSLATED, rule: str | None = None
+) -> dict[str, Data]:
+    """The forms as units; with `rule`, each carries it as the Plural-Forms of its catalogue."""
     units = {}
     for index, text in forms.items():
         unit_id = "n" if index == 0 else f"n[{index}]"
+        carried = {} if rule is None else {"gettext_plural_forms": rule}
         units[unit_id] = Data(
             "%d file" if index == 0 else "%d files",
             target=text,
-            plural=Plural("%d files"),
+            plural=Plural("%d files", extensions=carried),
             status=status,
         )
     return units
@@ -212,6 +224,78 @@ def test_every_form_past_the_count_is_listed_in_one_refusal(tmp_path, road):
     assert sorted(refused_units(raised.value)) == ["line", "n[3]", "other[4]"]
     assert "msgstr[3] is past the nplurals=2" in str(raised.value)
     assert "msgstr[4] is past the nplurals=2" in str(raised.value)
+    assert not output.exists()
+
+
+@pytest.mark.parametrize("road", ROADS.values(), ids=ROADS.keys())
+def test_two_forms_of_one_entry_past_the_count_are_both_named(tmp_path, road):
+    forms = {0: "%d Datei", 1: "%d Dateien", 2: "%d Dateien (viele)", 3: "%d Dateien (sehr viele)"}
+    assert not polib_verdict(tmp_path, forms)
+    output = tmp_path / "out.po"
+    with pytest.raises(ValueError) as raised:
+        road(document_of(units_of(forms)), output)
+    assert refused_units(raised.value) == ["n[2]", "n[3]"]
+    assert not output.exists()
+
+
+XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+
+
+def forms_in_tmx(path) -> dict[int, str]:
+    forms = {}
+    for unit in etree.parse(str(path)).iter("tu"):
+        index = unit.find("prop[@type='x-po-plural-index']").text
+        forms[int(index)] = unit.find(
+            "tuv[@{http://www.w3.org/XML/1998/namespace}lang='de']/seg"
+        ).text
+    return forms
+
+
+def forms_in_xliff(path) -> dict[int, str]:
+    forms = {}
+    for unit in etree.parse(str(path)).iter(f"{{{XLIFF_NS}}}trans-unit"):
+        index = unit.find(f".//{{{XLIFF_NS}}}context[@context-type='x-po-plural-index']").text
+        forms[int(index)] = unit.find(f"{{{XLIFF_NS}}}target").text
+    return forms
+
+
+EXPORTS = {
+    "tmx": (pavix.parse.write.tmx, forms_in_tmx),
+    "xliff": (pavix.parse.write.xliff, forms_in_xliff),
+}
+
+
+@pytest.mark.parametrize("read", [pavix.stream.po, pavix.parse.po], ids=["streamed", "whole"])
+@pytest.mark.parametrize(("write", "forms_in"), EXPORTS.values(), ids=EXPORTS.keys())
+def test_a_catalogues_tmx_and_xliff_keep_every_form_past_the_count(tmp_path, read, write, forms_in):
+    forms = {0: "%d Datei", 1: "%d Dateien", 2: "%d Dateien (viele)", 3: "%d Dateien (sehr viele)"}
+    path = polib_catalogue(tmp_path / "de.po", forms)
+    output = tmp_path / "out.interchange"
+    write(read(str(path)), str(output))
+    (entry,) = polib.pofile(str(path))
+    assert forms_in(output) == dict(entry.msgstr_plural) == forms
+
+
+# Units that carry their catalogue's rule and a form past its count: where the rule is the
+# document's own spelled otherwise, msgfmt's count refuses the form; where the forms move to the
+# document's rule (one form to two), a form past their own count stands for no count and is
+# refused with its entry, never dropped.
+ROAD_SUBSET = {name: ROADS[name] for name in ("write.po", "write.po streamed")}
+SPELLED_OTHERWISE = "nplurals=2; plural=n!=1"
+ONE_FORM = "nplurals=1; plural=0;"
+
+
+@pytest.mark.parametrize("road", ROAD_SUBSET.values(), ids=ROAD_SUBSET.keys())
+@pytest.mark.parametrize("rule", [SPELLED_OTHERWISE, ONE_FORM], ids=["same rule", "one form"])
+def test_a_form_past_its_own_rules_count_is_refused_not_dropped(tmp_path, road, rule):
+    past = 2 if rule == SPELLED_OTHERWISE else 1
+    forms = {0: "%d Datei", 1: "%d Dateien", 2: "%d Dateien (viele)"}
+    output = tmp_path / "out.po"
+    with pytest.raises(ValueError) as raised:
+        road(document_of(units_of(forms, rule=rule)), output)
+    assert f"n[{past}]" in str(raised.value) and "n[2]" in str(raised.value)
+    if rule == SPELLED_OTHERWISE:
+        assert refused_units(raised.value) == ["n[2]"] and PAST in str(raised.value)
     assert not output.exists()
 
 

@@ -20,19 +20,23 @@ constexpr std::array kArgumentRows{
     ErrorCode::reading_mode_unknown,       ErrorCode::interchange_format_unknown,
 };
 
-// The number of slots of a text, or -1 when a brace stands alone.
+// The number of slots of a text, or -1 when a brace stands alone. It looks at each character
+// once: the table is checked while it compiles, within the compiler's budget of steps.
 constexpr int slot_count(std::string_view format) {
   int slots = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format.substr(i, 2) == "{{" || format.substr(i, 2) == "}}") {
+    const char brace = format[i];
+    if (brace != '{' && brace != '}') continue;
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (next == brace) {  // "{{" or "}}"
       ++i;
-    } else if (format.substr(i, 2) == "{}") {
+    } else if (brace == '{' && next == '}') {
       ++slots;
       ++i;
-    } else if (format.substr(i, 4) == "{!r}") {
+    } else if (brace == '{' && format.substr(i, 4) == "{!r}") {
       ++slots;
       i += 3;
-    } else if (format[i] == '{' || format[i] == '}') {
+    } else {
       return -1;
     }
   }

@@ -337,8 +337,13 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));
-  const auto count = nf::run_export_released(
-      [&] { return po::write_po_file(request, *header, entries, builder.msgfmt_refusals()); });
+  // The catalogue's own Plural-Forms, else the one its units carry.
+  const po::CataloguePluralRule plural_rule(pavix::po::plural_forms_field(header->fields),
+                                            builder.plural_rules());
+  po::give_plural_rule(*header, plural_rule);
+  const auto count = nf::run_export_released([&] {
+    return po::write_po_file(request, *header, entries, builder.msgfmt_refusals(), plural_rule);
+  });
   return nb::int_(count);
 }
 

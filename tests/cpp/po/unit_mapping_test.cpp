@@ -137,18 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{PoMode::target_as_source, kFuzzy, "t", std::nullopt, unit::NativeStatus::New},
         ModeCase{PoMode::target_as_source, kEmpty, "s", std::nullopt, unit::NativeStatus::New}));
 
-// (id, source, target or "-", status, category or "-") per unit.
+// (id, source, target or "-", status, category or "-") per unit. Each form carries its index
+// and `rule`, the catalogue's Plural-Forms, where it carries one.
 std::vector<std::string> plural_units(const std::string& po, PoMode mode,
                                       std::optional<std::string> target,
-                                      std::optional<std::string> source_locale = std::nullopt) {
+                                      std::optional<std::string> source_locale = std::nullopt,
+                                      std::optional<std::string> rule = std::nullopt) {
   Catalogue c(po, mode, std::move(target), std::move(source_locale));
   std::vector<std::string> out;
   for (const auto& u : c.all()) {
     const unit::UnitRecord& r = u.record;
     EXPECT_TRUE(r.plural);
     if (!r.plural || !r.status) continue;
-    EXPECT_EQ(r.plural->extensions,
-              (unit::StringPairs{{"gettext_index", extension(u, "gettext_index")}}));
+    unit::StringPairs carried{{"gettext_index", extension(u, "gettext_index")}};
+    if (rule) carried.emplace_back("gettext_plural_forms", *rule);
+    EXPECT_EQ(r.plural->extensions, carried);
     EXPECT_EQ(r.plural->variant, extension(u, "po_msgid_plural"));
     EXPECT_EQ(r.plural->count, std::nullopt);
     out.push_back(
@@ -177,12 +180,12 @@ TEST(PluralUnits, CategoriesFromTheLanguageTable) {
             (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
   EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, std::nullopt),
             (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
-  // The header's nplurals differs from the table's three forms of French.
+  // The header's nplurals differs from the table's three forms of French; the forms carry it.
   EXPECT_EQ(
       plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; "
                                "plural=(n > 1)\\n\"\n\n") +
                        kTwoForms,
-                   PoMode::gettext, "FR"),
+                   PoMode::gettext, "FR", std::nullopt, "nplurals=2; plural=(n > 1)"),
       (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated -"}));
   // nplurals=0 counts as unknown, so the table decides.
   EXPECT_EQ(

@@ -19,6 +19,15 @@ struct DistributionCase {
 
 class PluralDistribution : public ::testing::TestWithParam<DistributionCase> {};
 
+// A Plural-Forms whose expression, always 0, has `parts` parts (numbers, n and operators).
+std::string expression_of_parts(int parts) {
+  // 0 * (n + ... + n) has 2 + 2 * terms - 1 parts; a "!" before the sum adds one.
+  const int terms = (parts - 1) / 2;
+  std::string sum = "n";
+  for (int i = 1; i < terms; ++i) sum += "+n";
+  return "nplurals=2; plural=0*" + std::string(parts % 2 == 0 ? "!" : "") + "(" + sum + ");";
+}
+
 TEST_P(PluralDistribution, FormsOfManyCounts) {
   EXPECT_EQ(often_plural_forms(GetParam().plural_forms, GetParam().nplurals), GetParam().often);
 }
@@ -51,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         DistributionCase{"nplurals=2;", 2, {true, true}},
         DistributionCase{"nplurals=2; plural=n % (n - n);", 2, {true, true}},
         DistributionCase{"nplurals=2; plural=n;", 2, {true, true}},
-        DistributionCase{"nplurals=0; plural=0;", 0, {}}));
+        DistributionCase{"nplurals=0; plural=0;", 0, {}},
+        // An expression of 512 parts is read; one of 513 is not.
+        DistributionCase{expression_of_parts(512), 2, {true, false}},
+        DistributionCase{expression_of_parts(513), 2, {true, true}}));
 
 }  // namespace
 }  // namespace pavix::po_output

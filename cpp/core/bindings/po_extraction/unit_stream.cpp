@@ -10,6 +10,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
+#include "po/plural_rule.hpp"
 
 namespace nb = nanobind;
 
@@ -130,6 +131,7 @@ void UnitStream::open() {
   nb::object mode = extractor_.attr("mode");
   nb::object mode_value = nb::hasattr(mode, "value") ? nb::object(mode.attr("value")) : mode;
   const ReadingMode reading = reading_mode(texts.text(mode_value), path);
+  reading_ = reading;
 
   data_ = py::current_value(kData);
   plural_ = py::current_value(kPlural);
@@ -165,6 +167,9 @@ void UnitStream::publish_header() {
   if (!source_locale_.empty()) extractor_.attr("source_language") = base_language(source_locale_);
   const std::string* generator = header_field(header.fields, "X-Generator");
   extractor_.attr("export_origin") = py::to_str(generator ? *generator : std::string());
+  if (reading_ == ReadingMode::gettext) {
+    if (const auto rule = po::carried_plural_rule(header.fields)) plural_rule_ = py::to_str(*rule);
+  }
   if (!header.from_entry) return;
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {
       {"po_header_translator_comments", &header.translator_comments},
@@ -217,6 +222,8 @@ nb::object UnitStream::make_pair(PoUnit& unit) {
   static const Key kEntryKinds[] = {{"translator"}, {"extracted"}};
   static const Key kCommentKind{"po_comment_kind"};
   static const Key kGettextIndex{"gettext_index"};
+  // A literal: its data ends in a NUL.
+  static const Key kPluralRule{po::kPluralRuleExtension.data()};
   nb::list comments;
   for (auto& comment : unit.comments) {
     nb::dict extensions;
@@ -251,6 +258,7 @@ nb::object UnitStream::make_pair(PoUnit& unit) {
   if (unit.plural) {
     nb::dict plural_extensions;
     plural_extensions[kGettextIndex.get()] = small_text(unit.plural->index);
+    if (plural_rule_.is_valid()) plural_extensions[kPluralRule.get()] = plural_rule_;
     nb::object category =
         unit.plural->category ? categories_[static_cast<int>(*unit.plural->category)] : nb::none();
     static const py::KeywordNames kPluralNames{"variant", "category", "extensions"};

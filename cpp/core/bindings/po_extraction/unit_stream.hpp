@@ -41,6 +41,10 @@ class UnitStream {
   std::exception_ptr pending_;
   std::string source_locale_;
   std::optional<std::string> target_locale_;
+  ReadingMode reading_ = ReadingMode::gettext;
+  // The Plural-Forms every plural form of a catalogue read for its translations carries
+  // (po/plural_rule.hpp), once the header is read; invalid without one.
+  nanobind::object plural_rule_;
   bool more_ = true;
   bool header_published_ = false;
   bool closed_ = false;

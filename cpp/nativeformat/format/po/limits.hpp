@@ -24,6 +24,10 @@ inline constexpr std::size_t kReadBufferBytes = 65536;
 // entry (kMaxEntryLines) and most items of each of its lists (kMaxRepeatedFields): shared with
 // the core extension's PO extractor (pavix/po/limits.hpp), so both refuse the same files.
 
+// Most parts (numbers, n and operators) of a Plural-Forms expression read: gettext's plural
+// rules take no more, and each part is a level of recursion in reading and evaluating it.
+inline constexpr std::size_t kMaxPluralExpressionNodes = 512;
+
 // The most units a reader reserves room for at once: the largest batch a reader asks for; a
 // caller asking for more gets an array that grows.
 inline constexpr std::size_t kMaxReserveUnits = 16384;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pavix/common/errors.hpp"
+#include "po/plural_rule.hpp"
 
 namespace pavix::po {
 namespace {
@@ -49,6 +50,8 @@ std::unique_ptr<PoSource> open_over(const OpenBytes& open, const std::string& pa
     }
   }
   source->nplurals = parse_plural_forms_header(source->header.fields);
+  if (source->mode == PoMode::gettext)
+    source->plural_rule = carried_plural_rule(source->header.fields);
   source->document =
       build_po_document_header(source->header, source->mode, source_locale, target_locale);
   return source;

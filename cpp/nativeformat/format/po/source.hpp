@@ -21,7 +21,10 @@ struct PoSource {
   PoMode mode = PoMode::gettext;  // resolved, never auto
   PoHeaderEntryData header;       // empty without a header entry
   PoDocumentHeader document;
-  std::optional<std::uint32_t> nplurals;        // of the header's Plural-Forms
+  std::optional<std::uint32_t> nplurals;  // of the header's Plural-Forms
+  // The Plural-Forms the plural forms of a catalogue read for its translations carry
+  // (po/plural_rule.hpp); none in the other modes, whose texts are no translations.
+  std::optional<std::string> plural_rule;
   std::optional<NativePoEntry> pending;         // the first entry, when it was not the header
   std::optional<std::uint64_t> header_ordinal;  // place of a header after other entries
   std::uint64_t entries_read = 0;               // entries the reader has given so far

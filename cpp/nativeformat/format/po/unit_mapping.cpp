@@ -4,6 +4,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "po/limits.hpp"
+#include "po/plural_rule.hpp"
 #include "unit/unit_id_text.hpp"
 #include "unit_ids/temp_file.hpp"
 
@@ -257,6 +258,8 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
     plural.variant = entry.msgid_plural;
     plural.category = po_plural_category(locale, source_.nplurals, index);
     plural.extensions.emplace_back("gettext_index", number);
+    if (source_.plural_rule)
+      plural.extensions.emplace_back(kPluralRuleExtension, *source_.plural_rule);
     record.plural = std::move(plural);
     if (index == 0) record.comments = std::move(comments);
     record.extensions = extensions;

@@ -52,6 +52,9 @@ struct PoEntry {
   std::string msgstr;                                 // the translation of a singular entry
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], ascending
   std::vector<PoFormRow> form_rows;  // unresolved forms, in arrival order (streamed export)
+  // The Plural-Forms its forms' indexes follow, as its units carry it (po/plural_rule.hpp);
+  // none where they carry none.
+  std::optional<std::string> plural_rule;
   // The unit of each form (0 for a singular entry) whose id is not the one po_entry_unit_id
   // gives (a reader's "po-N" under a msgctxt), to name it in a refusal.
   std::map<std::uint32_t, std::string> unit_ids;

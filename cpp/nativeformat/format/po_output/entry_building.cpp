@@ -1,7 +1,5 @@
 #include "po_output/entry_building.hpp"
 
-#include "po_output/entry_unit_id.hpp"
-
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -13,6 +11,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/same_locale.hpp"
 #include "pavix/text/unicode_white_space.hpp"
+#include "po/plural_rule.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
@@ -165,14 +164,16 @@ using UnitPlace = PoEntryBuilder::UnitPlace;
 
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
-                     const EntryIndex& index, std::deque<std::string>& index_keys) {
+                     const EntryIndex& index, std::deque<std::string>& index_keys,
+                     const unit_ids::HashKey& key_hash) {
   UnitPlace place;
   const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
   place.grouped_by_suffix = grouping.grouped_by_suffix;
   place.plural_index = grouping.plural_index;
   place.key = unit_id;
   if (grouping.entry_index) {
-    place.key = index_keys.emplace_back("po-entry-" + *grouping.entry_index);
+    place.key =
+        index_keys.emplace_back(po_entry_index_key(*grouping.entry_index, record, key_hash));
   } else if (place.grouped_by_suffix) {
     place.key = place.key.substr(0, unit_id.rfind('['));
   }
@@ -205,7 +206,37 @@ PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord
   return grouping;
 }
 
+std::string po_entry_index_key(const std::string& entry_index, const unit::UnitRecord& record,
+                               const unit_ids::HashKey& hash_key) {
+  std::string key = "po-entry-" + entry_index;
+  const std::string* msgid = last_pair(record.extensions, "po_msgid");
+  if (!msgid) return key;
+  const std::string* msgctxt = last_pair(record.extensions, "po_msgctxt");
+  std::string message = msgctxt ? "\x01" + *msgctxt : std::string("\x00", 1);
+  message += '\x04';
+  message += *msgid;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t hash = unit_ids::keyed_hash(hash_key, message);
+  key += '\x1f';
+  for (int shift = 60; shift >= 0; shift -= 4) key += kHex[(hash >> shift) & 0xf];
+  return key;
+}
+
+void CarriedPluralRules::note(const unit::UnitRecord& record) {
+  if (!record.plural) return;
+  const std::string* rule = first_pair(record.plural->extensions, po::kPluralRuleExtension);
+  if (rule && std::find(rules_.begin(), rules_.end(), *rule) == rules_.end())
+    rules_.push_back(*rule);
+}
+
 namespace {
+
+// The Plural-Forms a plural unit carries becomes its entry's, where the entry has none yet.
+void take_plural_rule(PoEntry& entry, const unit::UnitRecord& record) {
+  if (entry.plural_rule || !record.plural) return;
+  if (const std::string* rule = first_pair(record.plural->extensions, po::kPluralRuleExtension))
+    entry.plural_rule = *rule;
+}
 
 // What a unit adds to its entry besides its translation: comments the entry does not hold
 // yet (a unit that made the entry gave its own already) and its draft status as "fuzzy".
@@ -235,6 +266,7 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
   } else {
     if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
     entry.plural_forms.insert_or_assign(plural_index, std::move(text));
+    take_plural_rule(entry, record);
   }
   keep_po_unit_id(entry, singular ? 0 : plural_index, unit_id);
   add_unit_notes(entry, record, fresh);
@@ -257,6 +289,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
   row.made_entry = fresh;
   row.unit_id = unit_id;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
+  take_plural_rule(entry, record);
   entry.form_rows.push_back(std::move(row));
   add_unit_notes(entry, record, fresh);
 }
@@ -389,7 +422,8 @@ PoEntryBuilder::~PoEntryBuilder() = default;
 
 void PoEntryBuilder::add(std::string_view unit_id, unit::UnitRecord&& record) {
   WaitingUnit& unit = waiting_[added_ % waiting_.size()];
-  unit.place = place_unit(unit_id, record, entry_of_key_, index_keys_);
+  unit.place = place_unit(unit_id, record, entry_of_key_, index_keys_, key_hash_);
+  plural_rules_.note(record);
   unit.unit_id = unit_id;
   unit.record = std::move(record);
   entry_of_key_.prefetch(unit.place.hash);

@@ -23,6 +23,7 @@
 #include "po_output/po_text.hpp"
 #include "unit/status.hpp"
 #include "unit/unit_record.hpp"
+#include "unit_ids/keyed_hash.hpp"
 
 namespace pavix::po_output {
 
@@ -57,6 +58,18 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
                                       RepeatedMessages repeated = RepeatedMessages::kept);
 
+// The distinct Plural-Forms the plural units of a catalogue carry (po/plural_rule.hpp), in the
+// order first met.
+class CarriedPluralRules {
+ public:
+  // Notes the rule `record` carries, if any.
+  void note(const unit::UnitRecord& record);
+  const std::vector<std::string>& rules() const { return rules_; }
+
+ private:
+  std::vector<std::string> rules_;
+};
+
 class UniqueMessages;
 
 // The same entries made from units handed over one at a time, so that a caller converting a
@@ -87,6 +100,8 @@ class PoEntryBuilder {
   void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
   // The refusals gathered so far, which the writer completes once the entries are placed.
   MsgfmtRefusals& msgfmt_refusals() { return refusals_; }
+  // The Plural-Forms the units added carry.
+  const CarriedPluralRules& plural_rules() const { return plural_rules_; }
 
   // Where a unit goes: the key of its entry (with its index hash), its plural index and
   // whether its id suffix groups it.
@@ -115,7 +130,9 @@ class PoEntryBuilder {
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
   EntryIndex entry_of_key_;
-  std::deque<std::string> index_keys_;  // keys made up for "po_entry_index"
+  std::deque<std::string> index_keys_;                      // keys made up for "po_entry_index"
+  unit_ids::HashKey key_hash_ = unit_ids::draw_hash_key();  // of the messages in those keys
+  CarriedPluralRules plural_rules_;
   PoEntryStore entries_;
   // The units placed but not yet joined, by their number modulo the ring's size.
   std::array<WaitingUnit, 2 * kAhead> waiting_;
@@ -136,6 +153,13 @@ struct PoUnitGrouping {
 };
 PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord& record);
 
+// The key of the entry a unit naming an entry index joins: "po-entry-" and the index, then,
+// for a unit that names its catalogue's msgid ("po_msgid"), a hash (keyed by `hash_key`) of
+// its msgctxt and msgid. Units of several catalogues share entry numbers; the message keeps
+// the entries of different messages apart.
+std::string po_entry_index_key(const std::string& entry_index, const unit::UnitRecord& record,
+                               const unit_ids::HashKey& hash_key);
+
 // The entry the first unit of a message makes: context, msgid, comments, flags, references,
 // previous lines, obsolete mark and the unit-id marker (with `unique_messages`, after giving a
 // repeated message a context). Throws pavix::ValueError at an entry limit (entry_limits.hpp).
@@ -143,9 +167,9 @@ PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode 
                      bool grouped_by_suffix, UniqueMessages* unique_messages);
 
 // Adds a unit's translation to its entry (msgstr, or the form `plural_index`), its draft
-// status as "fuzzy", and, for a unit that did not make the entry, comments it does not hold
-// yet; `unit_id` names the form in a refusal (PoEntry::unit_ids). The record's target is
-// moved out.
+// status as "fuzzy", the Plural-Forms it carries where the entry has none yet, and, for a unit
+// that did not make the entry, comments it does not hold yet; `unit_id` names the form in a refusal
+// (PoEntry::unit_ids). The record's target is moved out.
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
                           std::uint32_t plural_index, std::string_view unit_id);
 

@@ -55,8 +55,9 @@ class Decoder {
 }  // namespace
 
 void encode_po_entry(std::string& out, const PoEntry& entry) {
-  put_number(out, (entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0));
+  put_number(out, (entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0) | (entry.plural_rule ? 4 : 0));
   if (entry.msgctxt) put_text(out, *entry.msgctxt);
+  if (entry.plural_rule) put_text(out, *entry.plural_rule);
   put_text(out, entry.msgid);
   put_text(out, entry.msgid_plural);
   put_text(out, entry.msgstr);
@@ -97,6 +98,7 @@ PoEntry decode_po_entry(std::string_view encoding) {
   const std::uint64_t marks = in.number();
   if (marks & 1) entry.msgctxt = in.text();
   entry.obsolete = (marks & 2) != 0;
+  if (marks & 4) entry.plural_rule = in.text();
   entry.msgid = in.text();
   entry.msgid_plural = in.text();
   entry.msgstr = in.text();

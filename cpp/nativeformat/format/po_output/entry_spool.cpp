@@ -165,13 +165,14 @@ void StreamedPoEntries::flush_pending() {
 
 void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record) {
   const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
+  plural_rules_.note(record);
   const bool plural_unit = static_cast<bool>(record.plural);
   const bool suffix_names_form = grouping.grouped_by_suffix && plural_unit;
   // Plural units and units that name an entry index or group by their id suffix may meet
   // later units of the same entry; any other unit is an entry of its own.
   std::string key;
   if (grouping.entry_index) {
-    key = "po-entry-" + *grouping.entry_index;
+    key = po_entry_index_key(*grouping.entry_index, record, key_hash_);
   } else if (grouping.grouped_by_suffix) {
     key = unit_id.substr(0, unit_id.rfind('['));
   } else if (plural_unit) {
@@ -216,6 +217,7 @@ void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
   spool_.for_each([&](PoEntry& entry) {
     if (batch_check_ && given++ % kWriteOutBatchEntries == 0) batch_check_();
     resolve_po_plural_forms(entry, plural_count, category_indexes);
+    if (catalogue_rule_) catalogue_rule_->place(entry, rule_refusals_);
     if (complete) {
       complete_po_entry(entry, plural_count);
       // Every form is in place, the empty ones written for msgfmt too.

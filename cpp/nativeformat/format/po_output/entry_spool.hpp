@@ -20,6 +20,7 @@
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
+#include "po_output/plural_rule_placement.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::po_output {
@@ -100,16 +101,23 @@ class StreamedPoEntries {
   // The forms of the catalogue's plural messages msgfmt checks strictly (often_plural_forms),
   // for the format check of each entry once its forms are placed.
   void judge_formats_by(std::vector<bool> often) { often_forms_ = std::move(often); }
-  // Throws one error naming `file` and every unit refused so far; returns when none was.
-  // `obsolete`: the catalogue's obsolete entries, which msgfmt refuses holding U+0004 too.
+  // The catalogue's plural rule, to which for_each moves the forms of each entry made under
+  // another (kept, it must outlive the walks).
+  void place_forms_by(const CataloguePluralRule& rule) { catalogue_rule_ = &rule; }
+  // The Plural-Forms the units added carry.
+  const CarriedPluralRules& plural_rules() const { return plural_rules_; }
+  // Throws one error naming `file` and every unit refused so far (for its plural rule first,
+  // then for what msgfmt refuses); returns when none was. `obsolete`: the catalogue's obsolete
+  // entries, which msgfmt refuses holding U+0004 too.
   void refuse_gathered(std::string_view file, const std::vector<PoEntry>& obsolete) {
+    if (catalogue_rule_) rule_refusals_.throw_if_any(file, catalogue_rule_->rule());
     if (msgfmt_checked_) refuse_obsolete_entries(obsolete, refusals_);
     refusals_.throw_if_any(file);
   }
 
-  // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
-  // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
-  // again: the spool is read afresh each time.
+  // Places each entry's plural forms (resolve_po_plural_forms, then place_forms_by's rule) and,
+  // with `complete`, completes it for `plural_count` (complete_po_entry) before `visit` sees
+  // it. May be called again: the spool is read afresh each time.
   void for_each(std::optional<std::uint32_t> plural_count,
                 const PluralCategoryIndexes& category_indexes,
                 const std::function<void(PoEntry&)>& visit, bool complete = true);
@@ -129,6 +137,10 @@ class StreamedPoEntries {
   bool msgfmt_checked_ = false;
   std::vector<bool> often_forms_;
   MsgfmtRefusals refusals_;
+  const CataloguePluralRule* catalogue_rule_ = nullptr;
+  PluralRuleRefusals rule_refusals_;
+  CarriedPluralRules plural_rules_;
+  unit_ids::HashKey key_hash_ = unit_ids::draw_hash_key();  // of the messages in entry keys
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // The group entry being filled (already in the spool, with the units before the last one

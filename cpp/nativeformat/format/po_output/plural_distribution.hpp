@@ -12,12 +12,10 @@
 namespace pavix::po_output {
 
 // By form index below `nplurals`, whether the form is one of those; every form is when the
-// value holds no "plural=" expression that can be evaluated for every such count with a form
-// below `nplurals`, or one of more than 512 parts (msgfmt refuses a catalogue whose expression
-// it cannot evaluate, whatever its forms hold); empty for an nplurals of 0 or past
-// kMaxPluralOutputForms. The expression is gettext's: n, decimal numbers, parentheses, "!",
-// "*", "/", "%", "+", "-", comparisons, "&&", "||" and "?:", computed in unsigned 64-bit
-// arithmetic.
+// value holds no "plural=" expression that can be read and evaluated for every such count with
+// a form below `nplurals` (po/plural_rule.hpp), since msgfmt refuses a catalogue whose
+// expression it cannot evaluate whatever its forms hold; empty for an nplurals of 0 or past
+// kMaxPluralOutputForms.
 std::vector<bool> often_plural_forms(std::string_view plural_forms, std::uint32_t nplurals);
 
 // The same for a catalogue's header fields: the forms of its first Plural-Forms field and the

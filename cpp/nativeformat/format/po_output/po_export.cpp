@@ -78,6 +78,11 @@ file_output::BufferedFile output_of(const PoExportRequest& request) {
 
 }  // namespace
 
+void give_plural_rule(PoHeaderEntry& header, const CataloguePluralRule& plural_rule) {
+  if (plural_rule.header_rule())
+    header.fields.emplace_back("Plural-Forms", *plural_rule.header_rule());
+}
+
 PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
   PoHeaderEntry header =
       build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
@@ -86,18 +91,22 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
 }
 
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            const PoEntryStore& entries, MsgfmtRefusals& refusals) {
+                            const PoEntryStore& entries, MsgfmtRefusals& refusals,
+                            const CataloguePluralRule& plural_rule) {
   // Every entry is completed and checked before the file is opened, then completed again as
   // it is written: the store keeps entries as they were built.
   const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
   const std::vector<bool> often = often_plural_forms(header.fields);
+  PluralRuleRefusals rule_refusals;
   entries.for_each([&](PoEntry& entry) {
+    plural_rule.place(entry, rule_refusals);
     complete_po_entry(entry, plural_count);
     const auto unit_of_form = [&](std::uint32_t index) { return po_entry_unit_id(entry, index); };
     refusals.check(entry, unit_of_form);
     refusals.check_plural_count(entry, plural_count, unit_of_form);
     check_po_entry_formats(entry, often, unit_of_form, refusals);
   });
+  if (plural_rule.decided()) rule_refusals.throw_if_any(request.target_path, plural_rule.rule());
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   refuse_obsolete_entries(obsolete, refusals);
   refusals.throw_if_any(request.target_path);
@@ -106,6 +115,7 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   std::uint64_t written = 0;
   entries.for_each([&](PoEntry& entry) {
     check_batch(request, written++);
+    plural_rule.place(entry, rule_refusals);
     complete_po_entry(entry, plural_count);
     write_po_entry(file, entry);
   });
@@ -118,10 +128,15 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
   PoHeaderEntry header =
       build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
-  const bool own_plural_forms = po::plural_forms_field(header.fields) != nullptr;
+  // The catalogue's own Plural-Forms, else the one its units carry, else the target locale's.
+  const CataloguePluralRule plural_rule(po::plural_forms_field(header.fields),
+                                        entries.plural_rules());
+  give_plural_rule(header, plural_rule);
   finish_po_file_header(header, request);
+  // The target locale's categories place forms only under the target locale's rule.
   const PluralCategoryIndexes category_indexes =
-      own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
+      plural_rule.decided() ? PluralCategoryIndexes{} : request.category_indexes;
+  entries.place_forms_by(plural_rule);
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
   entries.judge_formats_by(often_plural_forms(header.fields));
   file_output::BufferedFile file = output_of(request);

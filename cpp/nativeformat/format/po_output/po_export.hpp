@@ -15,6 +15,7 @@
 #include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/entry_spool.hpp"
 #include "po_output/entry_store.hpp"
+#include "po_output/plural_rule_placement.hpp"
 #include "po_output/po_text.hpp"
 
 namespace pavix::po_output {
@@ -53,14 +54,20 @@ struct PoExportRequest {
 // pavix::ValueError for a bad metadata extension, a line break in a field or a field limit.
 PoHeaderEntry build_po_file_header(const PoExportRequest& request);
 
-// Writes the catalogue of `header` and `entries` (built with the header's plural count and
-// RepeatedMessages::given_context), completing each entry for that count and checking it for
-// msgfmt (entry_msgfmt_check.hpp, entry_format_check.hpp) before the file is opened; returns
-// the number of entries (the header not counted). The checks join `refusals` (those gathered
-// while the entries were built), which are thrown at once naming the file and every unit.
-// Throws pavix::ValueError from completing or checking an entry, OutputFailure from the file.
+// Gives `header` the Plural-Forms `plural_rule` chose from the units, when it chose one.
+void give_plural_rule(PoHeaderEntry& header, const CataloguePluralRule& plural_rule);
+
+// Writes the catalogue of `header` (given its plural rule by give_plural_rule) and `entries`
+// (built with RepeatedMessages::given_context), moving each entry's forms to `plural_rule`,
+// completing it for the header's plural count and checking it for msgfmt
+// (entry_msgfmt_check.hpp, entry_format_check.hpp) before the file is opened; returns the
+// number of entries (the header not counted). Entries whose forms cannot move are refused at
+// once naming the file and every unit, then the checks, joined to `refusals` (those gathered
+// while the entries were built). Throws pavix::ValueError from completing or checking an
+// entry, OutputFailure from the file.
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            const PoEntryStore& entries, MsgfmtRefusals& refusals);
+                            const PoEntryStore& entries, MsgfmtRefusals& refusals,
+                            const CataloguePluralRule& plural_rule);
 
 // Writes the catalogue of the entries spooled from a unit stream, the header built from the
 // request's extensions (with the stream's header units folded in). Returns the number of

@@ -469,6 +469,8 @@ namespace pavix {
   X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty and its forms are msgstr[N] lines, which a translation of the message as one text cannot be written into without msgfmt refusing the entry; give the original's msgid_plural a text, or remove it and its msgstr[N] lines") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
+  X(po_unit_of_another_plural_rule, "ValueError", "translation unit {} is a form of Plural-Forms {}") \
+  X(po_units_of_another_plural_rule, "ValueError", "nothing was written to {}: {} of its translation units are plural forms made under another Plural-Forms than the catalogue's {}, which cannot give every count the form they gave it:{}\nWrite the units of catalogues whose plural rules tell counts apart differently into catalogues of their own.") \
   X(po_msgfmt_line_feed_remedy, "ValueError", "A translation must begin and end with a line feed where its msgid does: a mark such as \"[xx] \" goes after the msgid's leading line feed (\"\\n[xx] Files\" for \"\\nFiles\"), and a trailing one stays last.") \
   X(po_msgfmt_separator_remedy, "ValueError", "Remove U+0004 from those texts: gettext cannot hold it.") \
   X(po_msgfmt_format_remedy, "ValueError", "A translation must take the arguments of the text it translates, as its format flag says: keep each placeholder of the msgid (of the msgid_plural for plural forms), numbered all or none.") \
