@@ -349,6 +349,10 @@ FORMATS = [
     (GERMANIC, "c-format", "%d of %s", "", "%u de %s"),
     (GERMANIC, "c-format", "%d of %s", "", "%ld de %s"),
     (GERMANIC, "c-format", "%d of %s", "", "%i de %s"),
+    # glibc's "%m" takes no argument.
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %ld: %m"),
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %d"),
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %1$d: %2$m"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu64> de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu32> de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRId64> de %s"),

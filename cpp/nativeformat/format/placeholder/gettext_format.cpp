@@ -256,12 +256,25 @@ GettextArguments gettext_arguments(std::string_view text, PlaceholderSyntax synt
   bool numbered = false;
   std::size_t next_place = 0;
   std::size_t covered = 0;  // where the text after the last placeholder starts
+  // glibc's "%m" ("%3$m" too) prints the error of errno and takes no argument.
+  const bool errno_directive = syntax == S::c_printf || syntax == S::objective_c_printf;
+  const auto errno_end = [&](std::size_t at, std::size_t end) -> std::size_t {
+    std::size_t next = at + 1;
+    const std::size_t digits = text.find_first_not_of("0123456789", next);
+    if (digits != std::string_view::npos && digits > next && text[digits] == '$') next = digits + 1;
+    return errno_directive && next < end && text[next] == 'm' ? next : 0;
+  };
   const auto plain_text_is_valid = [&](std::size_t end) {
-    // A "%" outside the placeholders is gettext's "%%" or a directive it cannot read.
+    // A "%" outside the placeholders is gettext's "%%" or "%m", or a directive it cannot read.
     for (std::size_t at = covered; at < end; ++at) {
       if (text[at] != '%') continue;
-      if (at + 1 >= end || text[at + 1] != '%') return false;
-      ++at;
+      if (at + 1 < end && text[at + 1] == '%') {
+        ++at;
+      } else if (const std::size_t last = errno_end(at, end)) {
+        at = last;
+      } else {
+        return false;
+      }
     }
     return true;
   };
