@@ -9,7 +9,11 @@ class Rows:
     no_writer_output_pavix_parse_write: tuple[str, ...]
     unsupported_input_format: tuple[str, ...]
     no_writer_supported_suffixes_are: tuple[str, ...]
+    reading_failed_in: tuple[str, ...]
+    reading_failed_note: tuple[str, ...]
+    reading_failed_reason: tuple[str, ...]
     regeneration_source_changed: tuple[str, ...]
+    regeneration_placed_nothing: tuple[str, ...]
     regeneration_unplaced: tuple[str, ...]
     single_path_needs_locale: tuple[str, ...]
     xml_root_unexpected: tuple[str, ...]
@@ -70,6 +74,7 @@ class Rows:
     office_worker_warning_extension_not_string: tuple[str, ...]
     office_translations_exceed_unit_count: tuple[str, ...]
     office_translation_exceeds_max_text_unit: tuple[str, ...]
+    office_worker_cannot_place_codes: tuple[str, ...]
     office_translations_exceed_byte_count: tuple[str, ...]
     office_worker_completed_reinsertion_without_result: tuple[str, ...]
     office_unit_payload_missing_required_fields: tuple[str, ...]
@@ -170,6 +175,7 @@ class Rows:
     extension_must_str_not: tuple[str, ...]
     no_import_detected_format: tuple[str, ...]
     temporary_folder_without_room: tuple[str, ...]
+    nothing_written_unencodable: tuple[str, ...]
     unsafe_target_locale: tuple[str, ...]
     unsafe_target_locale_opening: tuple[str, ...]
     locale_after_message: tuple[str, ...]
@@ -177,3 +183,5 @@ class Rows:
     single_path_set_target_locale: tuple[str, ...]
     same_file_as_writing_there_would: tuple[str, ...]
     unknown_cldr_plural_operand: tuple[str, ...]
+
+ARGUMENT_REFUSALS: frozenset

@@ -54,13 +54,23 @@ class _Tally:
         self.applied += units.applied
         self.missed += units.missed
 
-    def log(self) -> None:
-        logging.getLogger(_LOG).info(
-            "%s regeneration: %d units applied, %d keys never met",
-            self.label,
-            self.applied,
-            self.missed,
+    def log(self, original: Any) -> None:
+        log_tally(self.label, original, self.applied, self.missed)
+
+
+def log_tally(label: str, original: Any, applied: int, missed: int) -> None:
+    """Logs what a run placed. A run that placed nothing while the original had keys the
+    document never met says so at WARNING: the document most likely matches none of the
+    original's keys (a review sheet read from another sheet, or a CSV saved with semicolons
+    read as one column), and the output holds none of its translations."""
+    if applied == 0 and missed > 0:
+        logging.getLogger(_LOG).warning(
+            error_text(ErrorCode.regeneration_placed_nothing, label, os.fsdecode(original), missed)
         )
+        return
+    logging.getLogger(_LOG).info(
+        "%s regeneration: %d units applied, %d keys never met", label, applied, missed
+    )
 
 
 class _SourceWatch:

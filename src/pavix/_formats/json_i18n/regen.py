@@ -22,7 +22,6 @@ nothing, when one of those units holds a translation.
 
 from __future__ import annotations
 
-import logging
 import os
 from typing import Any
 
@@ -31,6 +30,7 @@ from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
+    log_tally,
 )
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
@@ -76,9 +76,7 @@ def _regenerate_json_i18n(
                     ErrorCode.regeneration_unplaced, "JSON i18n", os.fsdecode(original), unplaced
                 )
             watch.check()
-    logging.getLogger(__name__).info(
-        "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet
-    )
+    log_tally("JSON i18n", original, applied, unmet)
     if skipped:
         logger.warning(error_text(ErrorCode.json_i18n_regen_leaves_skipped, original, skipped))
 

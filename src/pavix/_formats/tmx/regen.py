@@ -62,4 +62,4 @@ def _regen_tmx(
             )
             _refuse_unplaced(units, original, "TMX")
             watch.check()
-    tally.log()
+    tally.log(original)
