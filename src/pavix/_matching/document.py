@@ -356,32 +356,10 @@ class _MatchingMixin:
         most = max(0, min(max_candidates, len(index)))
         return index.candidate_ids(normalized_source, exclude, most, exclude_source)
 
-    def _match_against_unit(
-        self,
-        source,
-        target_unit_id,
-        previous_source=None,
-        next_source=None,
-        tag_signature=None,
-        require_context=False,
-        require_tags=False,
-        query_match=None,
-        score=None,
-        written=None,
-    ):
-        """``match`` once its row has checked its arguments, and the match of one unit."""
-        return self._ranked_match(
-            source,
-            target_unit_id,
-            previous_source,
-            next_source,
-            tag_signature,
-            require_context,
-            require_tags,
-            query_match,
-            score,
-            written,
-        )[0]
+    def _match_against_unit(self, source, target_unit_id, **context):
+        """``match`` once its row has checked its arguments, and the match of one unit: the
+        context as `_ranked_match` takes it."""
+        return self._ranked_match(source, target_unit_id, **context)[0]
 
     def _ranked_match(
         self,
