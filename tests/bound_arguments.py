@@ -126,8 +126,10 @@ def reorders_directives(source: str, translation: str) -> bool:
 
 
 def in_other_words(source: str) -> str:
-    """A query that differs from `source` in words only: its placeholders stay as they are."""
-    return "Zq " + source
+    """A query that differs from `source` in words only: its placeholders and the line feeds
+    it begins with stay as they are."""
+    body = source.lstrip("\n")
+    return source[: len(source) - len(body)] + "Zq " + body
 
 
 def reused_entries(stored: dict[str, tuple[str, str]]) -> dict[str, tuple[str, str]]:

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import polib
 import pytest
 
 # One refusal names the output and lists every unit refused, a line each, then what to do.
@@ -96,3 +97,39 @@ def names_a_unit(error: BaseException, document) -> bool:
     ``document`` (a BaseStructure)."""
     units = refused_units(error)
     return bool(units) and all(unit in document.data for unit in units)
+
+
+def refused_translations(entries, folder) -> list[tuple[str, str, tuple[str, ...]]]:
+    """The (msgid, msgstr, flags) of `entries` that msgfmt -c refuses, each judged as its
+    msgid's translation: all in one catalogue polib makes in `folder`, each entry under a
+    msgctxt of its own, told apart by the lines msgfmt names."""
+    if shutil.which("msgfmt") is None:
+        pytest.fail("msgfmt is missing: scripts/apt-packages.txt installs gettext")
+    entries = list(dict.fromkeys(entries))
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8"}
+    for index, (msgid, msgstr, flags) in enumerate(entries):
+        catalogue.append(
+            polib.POEntry(msgctxt=str(index), msgid=msgid, msgstr=msgstr, flags=list(flags))
+        )
+    path = folder / "judged.po"
+    catalogue.save(str(path))
+    checked = subprocess.run(
+        ["msgfmt", "-c", "-o", "/dev/null", str(path)], capture_output=True, text=True
+    )
+    if checked.returncode == 0:
+        return []
+    # The line each entry's msgctxt stands on, and the lines msgfmt refuses.
+    starts = []
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        if line.startswith("msgctxt "):
+            starts.append(number)
+    refused = set()
+    for found in re.finditer(
+        rf"^{re.escape(str(path))}:(\d+):(?:\d+:)? (?!warning)", checked.stderr, re.M
+    ):
+        line = int(found[1])
+        before = [index for index, start in enumerate(starts) if start <= line]
+        refused.add(before[-1] if before else 0)
+    assert refused, checked.stderr
+    return [entries[index] for index in sorted(refused)]

@@ -45,9 +45,10 @@ def classify(
     signature=(),
     candidates=None,
 ):
-    return rows_to_match_results(
+    ranked = rows_to_match_results(
         rows, source, previous, following, context, tags, signature, candidates or {}
     )
+    return [result for result, _ in ranked]
 
 
 def summary(result):
@@ -196,8 +197,10 @@ def test_sizes(limit, reserve, page):
     assert (_candidate_match_limit(limit), _match_page_size(limit)) == (reserve, page)
 
 
-def result(name, score, can_apply, kind="fuzzy"):
-    return MatchResult(
+def result(name, score, can_apply, kind="fuzzy", own_source=False):
+    """A result as a page's classification hands it over: beside whether its source is the
+    query letter for letter."""
+    found = MatchResult(
         unit_id=name,
         score=score,
         kind=kind,
@@ -207,6 +210,11 @@ def result(name, score, can_apply, kind="fuzzy"):
         next_equal=True,
         can_apply=can_apply,
     )
+    return found, own_source
+
+
+def names(ranked):
+    return [found.unit_id for found, _ in ranked]
 
 
 def test_collector_keeps_first_applicable_and_fills_with_best_reserve():
@@ -214,10 +222,10 @@ def test_collector_keeps_first_applicable_and_fills_with_best_reserve():
     kept.add([result(f"s{i}", 0.7, True) for i in range(2)])
     kept.add([result("r1", 1.0, False), result("r9", 0.9, False), result("r8", 0.8, False)])
     assert not kept.full
-    assert [r.unit_id for r in kept.finish()] == ["s0", "s1", "r1"]
+    assert names(kept.finish()) == ["s0", "s1", "r1"]
     kept.add([result(f"t{i}", 0.9, True) for i in range(10)])
     assert kept.full
-    assert [r.unit_id for r in kept.finish()] == ["t0", "s0", "s1"]
+    assert names(kept.finish()) == ["t0", "s0", "s1"]
 
 
 def test_collector_puts_exact_matches_first_applicable_or_not():
@@ -225,7 +233,20 @@ def test_collector_puts_exact_matches_first_applicable_or_not():
     kept.add([result("e", 1.0, False, kind="exact")])
     kept.add([result(f"f{i}", 0.9, True) for i in range(3)])
     assert kept.full
-    assert [r.unit_id for r in kept.finish()] == ["e", "f0"]
+    assert names(kept.finish()) == ["e", "f0"]
+
+
+def test_the_querys_own_source_found_late_takes_the_place_of_the_last_of_its_standing():
+    kept = _BoundedMatchResults(2)
+    kept.add([result("ice", 1.0, True, kind="ice"), result("sibling", 1.0, True, kind="exact")])
+    assert kept.full and not kept.holds_own_source
+    kept.add([result("own", 1.0, True, kind="exact", own_source=True)])
+    assert kept.holds_own_source
+    # Before the sibling of its match text, after the in-context match.
+    assert names(kept.finish()) == ["ice", "own"]
+    # A later sibling takes no place.
+    kept.add([result("late", 1.0, True, kind="exact")])
+    assert names(kept.finish()) == ["ice", "own"]
 
 
 def test_collector_reserve_is_bounded_and_never_full():
@@ -233,7 +254,7 @@ def test_collector_reserve_is_bounded_and_never_full():
     kept.add([result(f"r{i}", i / 100, False) for i in range(50)])
     assert not kept.full
     assert len(kept._fallback) == 17
-    assert kept.finish()[0].unit_id == "r16"
+    assert names(kept.finish()) == ["r16"]
     assert _BoundedMatchResults(2).finish() == []
     with pytest.raises(TypeError):
         kept.add(["x"])

@@ -9,6 +9,7 @@ import uuid
 
 import psycopg
 import pytest
+from matching.match_reference import reference_applies
 from tm_documents import document, unit
 
 from pavix.data.structure import Tags
@@ -113,7 +114,8 @@ def reference(dsn, source, source_locale, target_locale, prev="", nxt="", limit=
                 translation = reform(row_source, target, source).text
             except ValueError:
                 translation = None
-            found.append((unit_key, kind, float(score), translation, translation is not None))
+            applies = reference_applies(translation, source)
+            found.append((unit_key, kind, float(score), translation, applies))
     applicable = [f for f in found if f[4]][:limit]
     others = sorted((f for f in found if not f[4]), key=lambda f: -f[2])
     return (applicable + others)[:limit]
@@ -212,9 +214,10 @@ def test_in_context_ranks_above_exact(loaded, sql):
         ("plain", "exact", False),
     ]
     # The server's tier compares lower-cased contexts, so "  FILE " leaves the row to the exact
-    # tier, where the classification's normal form still finds it in context.
+    # tier, where the classification's normal form still finds it in context, and ranks it
+    # first.
     spaced = memory.match_sync(source="open", previous_source="  FILE ", **EN_DE)
-    assert [(r.unit_id, r.kind) for r in spaced] == [("plain", "exact"), ("menu", "ice")]
+    assert [(r.unit_id, r.kind) for r in spaced] == [("menu", "ice"), ("plain", "exact")]
 
 
 def test_fuzzy_scores_are_the_servers_similarity(loaded, sql):

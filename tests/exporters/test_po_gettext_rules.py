@@ -349,6 +349,10 @@ FORMATS = [
     (GERMANIC, "c-format", "%d of %s", "", "%u de %s"),
     (GERMANIC, "c-format", "%d of %s", "", "%ld de %s"),
     (GERMANIC, "c-format", "%d of %s", "", "%i de %s"),
+    # glibc's "%m" takes no argument.
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %ld: %m"),
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %d"),
+    (GERMANIC, "c-format", "block %d: %m", "", "Block %1$d: %2$m"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu64> de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRIu32> de %s"),
     (GERMANIC, "c-format", "%<PRIu64> of %s", "", "%<PRId64> de %s"),
@@ -363,6 +367,21 @@ FORMATS = [
     (ONE_FORM, "python-brace-format", "one page", "${count} pages", ["${count} Seiten"]),
     (ONE_FORM, "python-brace-format", "one page", "${count} pages", ["eine Seite"]),
     (GERMANIC, "no-c-format", "%d of %s", "", "ohne"),
+    # librep's directives are printf's, numbered all or none, as gettext reads them.
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "Kopiert %s nach"),
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "%2$d: %1$s kopiert"),
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "%2$d: %s kopiert"),
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "Kopiert %S nach %x"),
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "Kopiert %s nach %x"),
+    (GERMANIC, "librep-format", "Copied %s to %d", "", "Kopiert %s nach %c"),
+    # Object Pascal's conversions are read whatever their case.
+    (GERMANIC, "object-pascal-format", "Copied %d files to %S in %s", "", "%2:s %1:S %0:d"),
+    (GERMANIC, "object-pascal-format", "Copied %d files to %S in %s", "", "%1:s %S %0:d"),
+    (GERMANIC, "object-pascal-format", "Copied %d files to %S in %s", "", "%D nach %s in %S"),
+    (GERMANIC, "object-pascal-format", "Copied %d files to %S in %s", "", "%d nach %S"),
+    # One name in two conversions makes no format gettext reads: it compares nothing.
+    (GERMANIC, "python-format", "%(n)s and %(n)d", "", "%(n)d und %(m)s"),
+    (GERMANIC, "python-format", "%(n)s and %(n)r", "", "%(n)d und %(n)r"),
 ]
 
 
@@ -426,6 +445,18 @@ REFUSED_ORIGINALS = {
         '#, fuzzy\n#| msgid "p\\004q"\nmsgid "a"\nmsgstr ""\n',
         "a",
         "U+0004",
+    ),
+    "an empty msgid_plural over a msgstr": (
+        "Language: de",
+        'msgid "a"\nmsgid_plural ""\nmsgstr ""\n',
+        "a",
+        "msgid_plural is empty",
+    ),
+    "an empty msgid_plural without a msgstr": (
+        "Language: de",
+        'msgid "a"\nmsgid_plural ""\n\nmsgid "b"\nmsgstr ""\n',
+        "a",
+        "msgid_plural is empty",
     ),
     "a form past nplurals": (
         "Plural-Forms: nplurals=2; plural=(n != 1);",

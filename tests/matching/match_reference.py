@@ -4,6 +4,8 @@ rules on difflib and the public placeholder functions, for the tests to compare 
 import difflib
 
 import polib
+from placeholder_arguments import arguments, readings
+from placeholder_roundtrips.arguments import PRINTF_AT
 
 from pavix._matching.document import _MatchingMixin
 from pavix.data.structure import BaseStructure, Data
@@ -84,6 +86,56 @@ def reference_translation(unit, query):
         return None
 
 
+# The type gettext compares a C conversion by: its length letters, and signed, unsigned and
+# floating conversions each alike.
+_C_CLASSES = {
+    **dict.fromkeys("di", "d"),
+    **dict.fromkeys("ouxX", "u"),
+    **dict.fromkeys("eEfFgGaA", "f"),
+}
+
+
+def _printf_kinds(text):
+    """Argument number to the type of the printf conversions that take it, as printf numbers
+    them ("%2$s" the second, a keyless one the next, a "*" one of its own)."""
+    kinds = {}
+    following = 0
+    for match in PRINTF_AT.finditer(text.replace("%%", "")):
+        for star in (match.group("width"), match.group("precision")):
+            if star and star.startswith("*"):
+                following += 1
+                kinds.setdefault(int(star[1:-1]) if len(star) > 1 else following, set()).add("*")
+        conversion = match.group("conversion")
+        if conversion.endswith("m") and not conversion.startswith("<"):
+            continue  # glibc's "%m" takes none
+        if match.group("position"):
+            argument = int(match.group("position"))
+        else:
+            following += 1
+            argument = following
+        size, letter = conversion[:-1], conversion[-1]
+        kinds.setdefault(argument, set()).add(size + _C_CLASSES.get(letter, letter))
+    return kinds
+
+
+def reference_applies(translation, query):
+    """Whether a translation handed out can be the query's as it is, as msgfmt -c would take it
+    for a C or Python brace format of the query: it is one, begins and ends with a line feed
+    where the query does, and takes every argument the query takes (this test's reader of
+    printf, named and brace placeholders), each printf one converted as the query converts
+    it."""
+    if translation is None or (query and not translation):
+        return False
+    if (translation[:1] == "\n") != (query[:1] == "\n") or (translation[-1:] == "\n") != (
+        query[-1:] == "\n"
+    ):
+        return False
+    if not set(arguments(query)) <= set(arguments(translation, bool(readings(query)[0]))):
+        return False
+    wanted, taken = _printf_kinds(query), _printf_kinds(translation)
+    return all(taken.get(argument, kinds) == kinds for argument, kinds in wanted.items())
+
+
 def reference_candidates(texts, query, most):
     """Units sharing tokens with `query`, by shared-token count (ties: the query's tokens in
     order of appearance, each token's units in document order), else document order."""
@@ -111,8 +163,8 @@ def reference_fuzzy_find(data, source, limit, threshold):
     exact.sort(key=lambda unit_id: data[unit_id].source != source)
     for unit_id in exact:
         translation = reference_translation(data[unit_id], source)
-        entry = (translation is not None, 1.0, unit_id, "exact", translation)
-        if translation is not None:
+        entry = (reference_applies(translation, source), 1.0, unit_id, "exact", translation)
+        if entry[0]:
             results.append(entry)
             applicable += 1
             if applicable == limit:
@@ -124,7 +176,9 @@ def reference_fuzzy_find(data, source, limit, threshold):
         if score < threshold:
             continue
         translation = reference_translation(data[unit_id], source)
-        results.append((translation is not None, score, unit_id, "fuzzy", translation))
+        results.append(
+            (reference_applies(translation, source), score, unit_id, "fuzzy", translation)
+        )
     # The query's own source first, applicable or not; then what applies; then higher scores.
     results.sort(key=lambda e: (e[3] == "exact", e[0], e[1]), reverse=True)
     return [(e[2], e[3], e[1], e[4]) for e in results[:limit]]

@@ -4,6 +4,7 @@ import pytest
 from matching.match_reference import (
     catalogue_units,
     document_of,
+    reference_applies,
     reference_match_text,
     reference_normalize,
     reference_ratio,
@@ -38,7 +39,7 @@ def test_match_equals_a_difflib_reading_of_every_field(corpus_catalogues):
                 reference_ratio(reference_match_text(query), reference_match_text(source)),
                 equal,
                 translation,
-                translation is not None,
+                reference_applies(translation, query),
                 True,
             )
 

@@ -70,12 +70,13 @@ def brace_arguments(text):
 
 
 def pascal_arguments(text):
-    """Object Pascal's Format: "%1:s" takes argument 1 and the next keyless one argument 2."""
+    """Object Pascal's Format: "%1:s" takes argument 1 and the next keyless one argument 2;
+    a conversion is read whatever its case ("%S" is "%s")."""
     taken, following = [], 0
-    for match in re.finditer(r"%(?:(\d+):)?([a-z])", text):
+    for match in re.finditer(r"%(?:(\d+):)?([a-zA-Z])", text):
         if match.group(1):
             following = int(match.group(1))
-        taken.append((following, match.group(2)))
+        taken.append((following, match.group(2).lower()))
         following += 1
     return sorted(taken)
 
@@ -115,6 +116,12 @@ KEYLESS = [
     ("awk-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
     ("lua-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
     ("object-pascal-format", "Copied %s to %d", "Kopiert %s nach %d", pascal_arguments),
+    (
+        "object-pascal-format",
+        "Copied %d files to %S in %s",
+        "%d Dateien nach %S kopiert in %s",
+        pascal_arguments,
+    ),
     ("modula2-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
     ("d-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
     ("ocaml-format", "Copied %s to %d", "Kopiert %s nach %d", printf_arguments),
@@ -149,6 +156,7 @@ NUMBERED = {
     "scheme-format",
     "lisp-format",
     "elisp-format",
+    "librep-format",
     "gcc-internal-format",
     "gfc-internal-format",
 }
@@ -160,6 +168,8 @@ KEYED = [
     ("python-brace-format", "Copied {a} to {b}", "Kopiert {a} nach {b}", brace_names),
     ("python-brace-format", "Copied {0} to {1}", "Kopiert {0} nach {1}", brace_arguments),
     ("object-pascal-format", "Copied %0:s to %1:d", "Kopiert %0:s nach %1:d", pascal_arguments),
+    ("object-pascal-format", "Copied %0:S to %1:D", "Kopiert %0:S nach %1:D", pascal_arguments),
+    ("librep-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     ("gcc-internal-format", "Copied %1$s to %2$d", "Kopiert %1$s nach %2$d", printf_arguments),
     (
         "gfc-internal-format",
@@ -232,11 +242,6 @@ def test_moved_keyless_placeholders_are_numbered_or_refused(
 ):
     original = _catalogue(tmp_path / "in.po", flag, msgid, old)
     written = _written(road, original, tmp_path)
-    # librep's directives are "%" ones, which no reader of its takes for placeholders: the
-    # translation is text that does not move.
-    if flag == "librep-format":
-        assert written == old
-        return
     assert (written is not None) == (flag in NUMBERED), written
     if written is not None:
         assert written != old

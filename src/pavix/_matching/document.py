@@ -40,9 +40,11 @@ _canonical_match_text = _native.canonical_match_text
 _tokens = _native.tokens
 # difflib.SequenceMatcher(None, a, b).ratio(), code point by code point.
 _ratio = _native.ratio
-# (translation, changed) of a unit's target for a query: reform of the unit's source and target
-# as its file had them (its tokens resolved through its codes) for a query written with its
-# own placeholders, of the unit as it stands for a query in token form.
+# (translation, changed, applicable, own source) of a unit's target for a query: reform of the
+# unit's source and target as its file had them (its tokens resolved through its codes) for a
+# query written with its own placeholders, of the unit as it stands for a query in token form;
+# whether the translation takes the query's arguments as the query's format reads them; and
+# whether the unit's source is the query letter for letter.
 _carried_translation = _native.carried_translation
 
 
@@ -239,23 +241,29 @@ class _MatchingMixin:
         if not index.holds_projected_tokens or PROJECTED_TOKEN.search(source):
             # No unit holds the token form a projected query would be looked up in, or the
             # query is in that form already.
-            return self._find(source, limit, threshold)
+            return [result for result, _ in self._find(source, limit, threshold)]
+        # The syntaxes the units were read with read the query too: a translation applies only
+        # where it fits the query so read as well.
+        recorded = index.projected_syntaxes(self.document.data)
         # Units read with their placeholders projected hold the token form: the query is looked
         # up in that form too, projected as the memory projects it (with the syntaxes the
         # units were read with, and with the readers' default detection), and their
         # translations are carried over to the query as written.
         data = self.document.data
         projected = [
-            result
-            for projection in projected_queries(source, index.projected_syntaxes(data))
-            for result in self._find(projection.text, limit, threshold, written=source)
-            if PROJECTED_TOKEN.search(data[result.unit_id].source)
+            ranked
+            for projection in projected_queries(source, recorded)
+            for ranked in self._find(projection.text, limit, threshold, source, recorded)
+            if PROJECTED_TOKEN.search(data[ranked[0].unit_id].source)
         ]
-        return merged_results(projected, self._find(source, limit, threshold), limit)
+        as_written = self._find(source, limit, threshold, syntaxes=recorded)
+        return merged_results(projected, as_written, limit)
 
-    def _find(self, source, limit, threshold, written=None):
+    def _find(self, source, limit, threshold, written=None, syntaxes=None):
         """The results of `source` (a query's text, or its token form), whose translations are
-        carried over to `written` (the query as written; `source` itself when None)."""
+        carried over to `written` (the query as written; `source` itself when None), read with
+        `syntaxes` too, best first, each beside whether its unit's source is `written` letter
+        for letter."""
         if written is None:
             written = source
         index = self._current_match_index()
@@ -264,16 +272,20 @@ class _MatchingMixin:
         applicable = 0
         keep = max(4 * limit, limit + 16)
         for unit_id in self._own_texts_first(index.exact_ids(query.text), written):
-            result = self._match_against_unit(source, unit_id, query_match=query, written=written)
-            if result.can_apply:
-                results.append(result)
+            ranked = self._ranked_match(
+                source, unit_id, query_match=query, written=written, syntaxes=syntaxes
+            )
+            if ranked[0].can_apply:
+                results.append(ranked)
                 applicable += 1
                 if applicable == limit:
-                    return [found for found in results if found.can_apply]
+                    return best_first(found for found in results if found[0].can_apply)
             elif len(results) < keep:
-                results.append(result)
+                results.append(ranked)
         results.extend(
-            self._fuzzy_results(index, source, query, limit - applicable, limit, threshold, written)
+            self._fuzzy_results(
+                index, source, query, limit - applicable, limit, threshold, written, syntaxes
+            )
         )
         return best_first(results)[:limit]
 
@@ -291,7 +303,7 @@ class _MatchingMixin:
         }
         return sorted(unit_ids, key=lambda unit_id: unit_id not in own)
 
-    def _fuzzy_results(self, index, source, query, wanted, limit, threshold, written):
+    def _fuzzy_results(self, index, source, query, wanted, limit, threshold, written, syntaxes):
         """The fuzzy results that can reach the first `limit` places, best first: the best
         `wanted` that can apply, and, when fewer can, the best of those that cannot; their
         translations carried over to `written`, the query as written.
@@ -309,8 +321,7 @@ class _MatchingMixin:
             applying = []
             failing = []
             for entry in with_target:
-                translation, _ = _carried_translation(data[entry[0]], written)
-                if translation is not None:
+                if _carried_translation(data[entry[0]], written, syntaxes)[2]:
                     applying.append(entry)
                     if len(applying) == wanted:
                         break
@@ -327,8 +338,13 @@ class _MatchingMixin:
             chosen = applying + fillers[:limit]
         chosen.sort(key=lambda entry: (-entry[1], entry[2]))
         return [
-            self._match_against_unit(
-                source, unit_id, query_match=query, score=score, written=written
+            self._ranked_match(
+                source,
+                unit_id,
+                query_match=query,
+                score=score,
+                written=written,
+                syntaxes=syntaxes,
             )
             for unit_id, score, _ in chosen
         ]
@@ -340,10 +356,15 @@ class _MatchingMixin:
         most = max(0, min(max_candidates, len(index)))
         return index.candidate_ids(normalized_source, exclude, most, exclude_source)
 
-    def _match_against_unit(
+    def _match_against_unit(self, source, target_unit_id, **context):
+        """``match`` once its row has checked its arguments, and the match of one unit: the
+        context as `_ranked_match` takes it."""
+        return self._ranked_match(source, target_unit_id, **context)[0]
+
+    def _ranked_match(
         self,
         source,
-        target_unit_id,
+        unit_id,
         previous_source=None,
         next_source=None,
         tag_signature=None,
@@ -352,11 +373,12 @@ class _MatchingMixin:
         query_match=None,
         score=None,
         written=None,
+        syntaxes=None,
     ):
-        """``match`` once its row has checked its arguments, and the facade's searches' match
-        of one unit. `written` is the query as written, when `source` is its token form: the
-        unit's translation is carried over to it."""
-        unit_id = target_unit_id
+        """The match of one unit, beside whether the unit's source is the query letter for
+        letter (`Ranked`). `written` is the query as written, when `source` is its token form:
+        the unit's translation is carried over to it, and applies where it fits the query read
+        with `syntaxes` (names, or None) too."""
         unit = self.document.data[unit_id]
         if query_match is None:
             query_match = _canonical_match_text(source)
@@ -379,13 +401,15 @@ class _MatchingMixin:
             and previous_equal
             and next_equal
         )
-        translation, reformed = _carried_translation(unit, source if written is None else written)
+        translation, reformed, applicable, own_source = _carried_translation(
+            unit, source if written is None else written, syntaxes
+        )
         if in_context:
             kind = "ice"
             score = 1.0
         else:
             kind = "exact" if source_equal else "fuzzy"
-        return MatchResult(
+        result = MatchResult(
             unit_id=unit_id,
             score=float(score),
             kind=kind,
@@ -395,8 +419,9 @@ class _MatchingMixin:
             next_equal=next_equal,
             translation=translation,
             placeholders_reformed=reformed,
-            can_apply=translation is not None and tags_equal,
+            can_apply=applicable and tags_equal,
         )
+        return result, own_source
 
     def _unit_match_text(self, unit_id, unit_source):
         """The match text of the unit's current source: the indexed one while the unit's

@@ -8,8 +8,11 @@ written, from the unit's texts with its tokens resolved (the matchers' native re
 Both matchers, the document's (`Pavix.fuzzy_find`) and the memory's (`match`, `match_batch`),
 give their results in one order, best first: matches of the query's own source (in-context
 exact and exact, `source_equal`) before fuzzy ones, whether they can be applied or not; within
-each, those that can be applied (`can_apply`) first; then higher scores. The sort is stable:
-equal results keep the order in which they were found.
+each, those that can be applied (`can_apply`) first; then higher scores; then an in-context
+exact match before another; then a candidate whose source is the query letter for letter (as
+its file has it) before one that only shares its match text ("value %u" and "value %d" share
+one). The sort is stable: equal results keep the order in which they were found. The matchers
+hand each result over beside that last fact, which no field of the result holds (`Ranked`).
 """
 
 import re
@@ -21,6 +24,7 @@ from pavix.types.match import MatchResult
 
 __all__ = [
     "PROJECTED_TOKEN",
+    "Ranked",
     "best_first",
     "merged_results",
     "projected_queries",
@@ -29,6 +33,9 @@ __all__ = [
 
 # The token of a projected placeholder, as the readers write it into a source or target.
 PROJECTED_TOKEN = re.compile(r"\{PAVIX_P[1-9][0-9]*\}")
+
+# A result beside whether its candidate's source is the query letter for letter.
+Ranked = tuple[MatchResult, bool]
 
 
 def projected_query(source: str, syntaxes: Any = None) -> Any:
@@ -60,20 +67,21 @@ def projected_queries(source: str, recorded: list[str] | None) -> list[Any]:
     return list(found.values())
 
 
-def best_first(results: Iterable[MatchResult]) -> list[MatchResult]:
-    """A new list of `results`, best first."""
-    return sorted(results, key=_rank, reverse=True)
+def best_first(ranked: Iterable[Ranked]) -> list[Ranked]:
+    """A new list of the `ranked` results, best first."""
+    return sorted(ranked, key=_rank, reverse=True)
 
 
-def _rank(result: MatchResult) -> tuple[bool, bool, float]:
-    return result.source_equal, result.can_apply, result.score
+def _rank(entry: Ranked) -> tuple[bool, bool, float, bool, bool]:
+    result, own_source = entry
+    return result.source_equal, result.can_apply, result.score, result.kind == "ice", own_source
 
 
-def merged_results(first: list[MatchResult], second: list[MatchResult], limit: int) -> list:
+def merged_results(first: list[Ranked], second: list[Ranked], limit: int) -> list[MatchResult]:
     """The results of both lookups, each unit once (its better result), best first."""
     seen: set[str] = set()
     kept = []
-    for result in best_first(first + second):
+    for result, _ in best_first(first + second):
         if result.unit_id not in seen:
             seen.add(result.unit_id)
             kept.append(result)

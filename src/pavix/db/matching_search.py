@@ -23,6 +23,7 @@ from psycopg.rows import class_row
 from pavix import _operations
 from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
+    Ranked,
     best_first,
     merged_results,
     projected_queries,
@@ -95,32 +96,52 @@ def _keyset_tail(row: Any) -> tuple[Any, ...]:
 
 class _BoundedMatchResults:
     """Up to `limit` applicable results and a bounded reserve of the others, first come first
-    kept."""
+    kept; but a result whose source is the query letter for letter, found after the others,
+    takes the place of the last kept that ranks after it (`best_first`)."""
 
     __slots__ = ("_limit", "_fallback_limit", "_safe", "_fallback")
 
     def __init__(self, limit: int) -> None:
         self._limit = limit
         self._fallback_limit = _candidate_match_limit(limit)
-        self._safe: list[MatchResult] = []
-        self._fallback: list[MatchResult] = []
+        self._safe: list[Ranked] = []
+        self._fallback: list[Ranked] = []
 
-    def add(self, results: Iterable[MatchResult]) -> None:
-        for result in results:
+    def add(self, ranked: Iterable[Ranked]) -> None:
+        for entry in ranked:
+            # Each a (result, own source) pair, as the page's classification gives them.
+            result = entry[0] if isinstance(entry, tuple) and len(entry) == 2 else None
             if not isinstance(result, MatchResult):
-                raise make_error(ErrorCode.result_must_matchresult_not, type(result).__name__)
+                raise make_error(ErrorCode.result_must_matchresult_not, type(entry).__name__)
             if result.can_apply:
-                if len(self._safe) < self._limit:
-                    self._safe.append(result)
-            elif len(self._fallback) < self._fallback_limit:
-                self._fallback.append(result)
+                _keep(self._safe, self._limit, entry)
+            else:
+                _keep(self._fallback, self._fallback_limit, entry)
 
     @property
     def full(self) -> bool:
         return len(self._safe) >= self._limit
 
-    def finish(self) -> list[MatchResult]:
+    @property
+    def holds_own_source(self) -> bool:
+        """Whether an applicable result kept is of a source that is the query letter for
+        letter."""
+        return any(own_source for _, own_source in self._safe)
+
+    def finish(self) -> list[Ranked]:
         return best_first(self._safe + self._fallback)[: self._limit]
+
+
+def _keep(kept: list[Ranked], bound: int, entry: Ranked) -> None:
+    if len(kept) < bound:
+        kept.append(entry)
+        return
+    if not entry[1] or not kept:
+        return
+    last = best_first(kept)[-1]
+    if best_first([last, entry])[0] is entry:
+        kept.remove(last)
+        kept.append(entry)
 
 
 def _as_real(threshold: float) -> float:
@@ -346,19 +367,31 @@ class _MatcherMixin:
             else [projected_query(source, placeholder_syntaxes)]
         )
         projections = [projection for projection in projections if projection is not None]
+        # What applies fits the query as the syntaxes that project it read it too.
+        read_with = None if placeholder_syntaxes is None else list(placeholder_syntaxes)
         if not projections:
-            return await self._match_one_form(conn, source, *arguments)
+            return [
+                result
+                for result, _ in await self._match_one_form(
+                    conn, source, *arguments, query_syntaxes=read_with
+                )
+            ]
         # A memory loaded with its placeholders projected (the readers' default) stores the
         # token form, one loaded without stores the text as written: the query is looked up in
         # both forms, and every translation is carried over to the query as written. The query
         # is projected with the syntaxes the call names, else with those the memory's loads
         # recorded for the locale and with the readers' default detection.
-        projected: list[MatchResult] = []
+        projected: list[Ranked] = []
         for projection in projections:
             projected += await self._match_one_form(
-                conn, projection.text, *arguments, projected_only=True, written_source=source
+                conn,
+                projection.text,
+                *arguments,
+                projected_only=True,
+                written_source=source,
+                query_syntaxes=read_with,
             )
-        as_written = await self._match_one_form(conn, source, *arguments)
+        as_written = await self._match_one_form(conn, source, *arguments, query_syntaxes=read_with)
         return merged_results(projected, as_written, limit)
 
     async def _match_one_form(
@@ -376,7 +409,8 @@ class _MatcherMixin:
         source_tag_signature: TagSignature,
         projected_only: bool = False,
         written_source: str | None = None,
-    ) -> list[MatchResult]:
+        query_syntaxes: list[str] | None = None,
+    ) -> list[Ranked]:
         query_match = canonical_match_text(source)
         page_size = _match_page_size(limit)
         retained = _BoundedMatchResults(limit)
@@ -393,6 +427,7 @@ class _MatcherMixin:
             source_tag_signature,
             projected_only,
             written_source,
+            query_syntaxes,
         )
         leading = (
             query_match.text,
@@ -461,6 +496,7 @@ class _MatcherMixin:
         source_tag_signature: TagSignature,
         projected_only: bool = False,
         written_source: str | None = None,
+        query_syntaxes: list[str] | None = None,
     ) -> None:
         """Classifies a tier's candidates into `retained`, best first: one page, which most
         queries need alone, and when that leaves `retained` short, every candidate after it in
@@ -489,8 +525,15 @@ class _MatcherMixin:
                 source_tag_signature,
                 projected_only,
                 written_source,
+                query_syntaxes,
             )
-            if rest or retained.full or len(rows) < page_size:
+            if rest or len(rows) < page_size:
+                return
+            # A full collector reads on only while the query's own source may follow: rows
+            # in token form that read as the query's share its case rank.
+            if retained.full and not (
+                exact and rows[-1].page_case_rank and not retained.holds_own_source
+            ):
                 return
             last = rows[-1]
             if last.page_updated_at is None:
@@ -517,10 +560,12 @@ class _MatcherMixin:
         source_tag_signature: TagSignature,
         projected_only: bool = False,
         written_source: str | None = None,
+        query_syntaxes: list[str] | None = None,
     ) -> None:
         """Classifies a page into `retained`. `source` is the text the query's match key is
         made of; `written_source` the query as written when that is its token form: the
-        translations are carried over to it."""
+        translations are carried over to it, and apply where they fit it read with
+        `query_syntaxes` too."""
         if projected_only:
             # A query looked up in its token form takes only units stored in that form.
             rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
@@ -548,6 +593,7 @@ class _MatcherMixin:
                 signatures,
                 written_source,
                 codes,
+                query_syntaxes,
             )
         )
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "placeholder/projection.hpp"
 #include "placeholder/unit_operations.hpp"
@@ -24,8 +25,13 @@ unit::UnitRecord projected(const std::string& source, const std::string& target)
   return placeholder::project_data_record(std::move(unit), settings);
 }
 
-CarriedTranslation carried(const unit::UnitRecord& unit, std::string_view query) {
-  return carried_translation(unit.source, *unit.target, unit.tags ? &*unit.tags : nullptr, query);
+// (translation, changed) handed out for `query`.
+using Handed = std::pair<std::optional<std::string>, bool>;
+
+Handed carried(const unit::UnitRecord& unit, std::string_view query) {
+  CarriedTranslation found =
+      carried_translation(unit.source, *unit.target, unit.tags ? &*unit.tags : nullptr, query);
+  return {std::move(found.text), found.changed};
 }
 
 TEST(CarriedTranslation, TokensNumberedBySourceAreResolvedBeforeReform) {
@@ -33,26 +39,25 @@ TEST(CarriedTranslation, TokensNumberedBySourceAreResolvedBeforeReform) {
   ASSERT_EQ(numbered.source, "Copy {PAVIX_P1} to {PAVIX_P2}");
   ASSERT_EQ(*numbered.target, "{PAVIX_P2} へ {PAVIX_P1} をコピー");
   EXPECT_EQ(carried(numbered, "Copy %s to %s"),
-            CarriedTranslation(std::string("%2$s へ %1$s をコピー"), false));
+            Handed(std::string("%2$s へ %1$s をコピー"), false));
   EXPECT_EQ(carried(numbered, "Copy %2$s to %1$s"),
-            CarriedTranslation(std::string("%1$s へ %2$s をコピー"), true));
+            Handed(std::string("%1$s へ %2$s をコピー"), true));
 
   // The same tokens stand for "%2$s … %1$s" of a keyless source, whose "%2$s" is its second
   // "%s": handed out as stored, and numbered for a query in the other order.
   const unit::UnitRecord keyless = projected("Copy %s to %s", "%2$s へ %1$s をコピー");
   ASSERT_EQ(*keyless.target, *numbered.target);
-  EXPECT_EQ(carried(keyless, "Copy %s to %s"),
-            CarriedTranslation(std::string("%2$s へ %1$s をコピー"), false));
+  EXPECT_EQ(carried(keyless, "Copy %s to %s"), Handed(std::string("%2$s へ %1$s をコピー"), false));
   EXPECT_EQ(carried(keyless, "Copy %2$s to %1$s"),
-            CarriedTranslation(std::string("%1$s へ %2$s をコピー"), true));
+            Handed(std::string("%1$s へ %2$s をコピー"), true));
   EXPECT_EQ(carried(keyless, "Copy {PAVIX_P1} to {PAVIX_P2}"),
-            CarriedTranslation(std::string("{PAVIX_P2} へ {PAVIX_P1} をコピー"), false));
+            Handed(std::string("{PAVIX_P2} へ {PAVIX_P1} をコピー"), false));
 }
 
 TEST(CarriedTranslation, CodesThatDoNotResolveTheTokensRefuse) {
   unit::UnitRecord unit = projected("Copy %s", "%s をコピー");
   unit.target = "{PAVIX_P9} をコピー";
-  EXPECT_EQ(carried(unit, "Copy %s"), CarriedTranslation(std::nullopt, false));
+  EXPECT_EQ(carried(unit, "Copy %s"), Handed(std::nullopt, false));
 }
 
 }  // namespace

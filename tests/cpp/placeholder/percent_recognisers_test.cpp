@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::java_formatter, "%tY", {"0[%tY] @0 value date"}},
         DetectionCase{S::java_formatter, "%<s", {"0[%<s] @0 value string"}},
         DetectionCase{S::java_formatter, "%n", {}},
+        // librep's directives are printf's, with its own flag "^" and conversions.
+        DetectionCase{
+            S::librep, "%^-5S of %d", {"0[%^-5S] @0 value string", "9[%d] @1 value integer"}},
+        DetectionCase{S::librep, "%2$s %f ~a", {"0[%2$s] 2 value string"}},
         DetectionCase{S::javascript_printf, "%j", {"0[%j] @0 value string"}},
         DetectionCase{S::javascript_printf, "%i", {}},
         DetectionCase{S::modula2_printf, "%f %x", {"3[%x] @0 value integer"}},
@@ -84,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectionCase{S::object_pascal, "%m", {"0[%m] @0 value any"}},
                       DetectionCase{S::object_pascal, "%p", {"0[%p] @0 value pointer"}},
                       DetectionCase{S::object_pascal, "%12d", {"0[%12d] @0 value integer"}},
-                      DetectionCase{S::object_pascal, "%S", {}},
+                      // Conversions are read whatever their case, as gettext reads them.
+                      DetectionCase{S::object_pascal,
+                                    "%S %1:D",
+                                    {"0[%S] @0 value string", "3[%1:D] 1 value integer"}},
+                      DetectionCase{S::object_pascal, "%y", {}},
                       DetectionCase{S::object_pascal, "%1:", {}}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"0[~a] @0 value string", "3[~10,2F] @1 value float", "10[~:d] @2 value integer"}},
         DetectionCase{S::lisp, "~% ~", {}},
         DetectionCase{S::scheme, "~{~}", {"0[~{] @0 value any"}},
-        DetectionCase{S::librep, "~'x10d", {"0[~'x] @0 value integer"}},
+        DetectionCase{S::scheme, "~'x10d", {"0[~'x] @0 value integer"}},
         DetectionCase{S::lisp, "~c ~@R", {"0[~c] @0 value character", "3[~@R] @1 value integer"}},
         DetectionCase{S::lisp, "~~a", {"1[~a] @0 value string"}}));
 

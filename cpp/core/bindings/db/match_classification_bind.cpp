@@ -1,6 +1,8 @@
 // The matcher's page work for pavix.db.matching: one call classifies, reforms and ranks a
-// page of candidate rows; one call groups the fetched tag rows of a page into signatures; one
-// call names the rows in token form, whose stored codes resolve them for the reform.
+// page of candidate rows, each result beside whether its source is the query letter for
+// letter (which ranks it before the results of its standing that only share its match key); one
+// call groups the fetched tag rows of a page into signatures; one call names the rows in token
+// form, whose stored codes resolve them for the reform.
 #include <nanobind/nanobind.h>
 
 #include <cstdint>
@@ -118,7 +120,7 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
                                nb::handle next_source, nb::handle require_context,
                                nb::handle require_tags, nb::handle source_tag_signature,
                                nb::handle candidate_tag_signatures, nb::handle written_source,
-                               nb::handle stored_codes) {
+                               nb::handle stored_codes, nb::handle query_syntaxes) {
   db::MatchQuery query;
   query.source = py::utf8_view(source, "source: str");
   if (!written_source.is_none())
@@ -130,6 +132,11 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
   const db::TagSignature query_tags =
       read_signature(source_tag_signature, "source_tag_signature: tuple");
   query.tags = &query_tags;
+  if (!query_syntaxes.is_none()) {
+    for (nb::handle name : py::sequence_snapshot(query_syntaxes, "query_syntaxes: list[str]"))
+      query.query_syntaxes.push_back(
+          pavix::placeholder::normalize_syntax_name(py::utf8_view(name, "syntax: str")));
+  }
   if (!PyMapping_Check(candidate_tag_signatures.ptr()))
     py::throw_expected("candidate_tag_signatures: Mapping[str, tuple]",
                        candidate_tag_signatures.ptr());
@@ -185,10 +192,11 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
     const db::CandidateRow& row = candidates[match.row];
     nb::object translation =
         match.translation ? nb::object(py::to_str(*match.translation)) : nb::none();
-    out.append(result_class(py::to_str(row.unit_key), match.score, nb::str(match.kind),
-                            match.source_equal, match.tags_equal, match.previous_equal,
-                            match.next_equal, translation, match.placeholders_reformed,
-                            match.can_apply));
+    out.append(nb::make_tuple(
+        result_class(py::to_str(row.unit_key), match.score, nb::str(match.kind), match.source_equal,
+                     match.tags_equal, match.previous_equal, match.next_equal, translation,
+                     match.placeholders_reformed, match.can_apply),
+        match.own_source));
   }
   return out;
 }
@@ -255,13 +263,13 @@ nb::dict group_tag_signatures(nb::handle ids, nb::handle fetched) {
 
 PAVIX_BINDINGS(db_match_classification) {
   nb::module_ db_module = pavix::bind::submodule(m, "db", "Translation memory");
-  db_module.def("rows_to_match_results", &rows_to_match_results, nb::arg("rows").none(),
-                nb::arg("source").none(), nb::arg("previous_source").none(),
-                nb::arg("next_source").none(), nb::arg("require_context").none(),
-                nb::arg("require_tags").none(), nb::arg("source_tag_signature").none(),
-                nb::arg("candidate_tag_signatures").none(),
-                nb::arg("written_source").none() = nb::none(),
-                nb::arg("candidate_codes").none() = nb::none());
+  db_module.def(
+      "rows_to_match_results", &rows_to_match_results, nb::arg("rows").none(),
+      nb::arg("source").none(), nb::arg("previous_source").none(), nb::arg("next_source").none(),
+      nb::arg("require_context").none(), nb::arg("require_tags").none(),
+      nb::arg("source_tag_signature").none(), nb::arg("candidate_tag_signatures").none(),
+      nb::arg("written_source").none() = nb::none(), nb::arg("candidate_codes").none() = nb::none(),
+      nb::arg("query_syntaxes").none() = nb::none());
   db_module.def("token_form_ids", &token_form_ids, nb::arg("rows").none(),
                 nb::arg("written_source").none());
   db_module.def("tag_rows_signature", &tag_rows_signature, nb::arg("rows").none());

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "bindings/matching/match_index_object.hpp"
 #include "bindings/matching/unit_fields.hpp"
@@ -13,10 +14,12 @@
 #include "matching/match_text.hpp"
 #include "matching/projected_token.hpp"
 #include "matching/sequence_ratio.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
+#include "placeholder/catalogue.hpp"
 #include "record_binding/record_extraction.hpp"
 
 namespace nb = nanobind;
@@ -62,28 +65,37 @@ double ratio(nb::handle a, nb::handle b) {
                                     [&] { return matching::text_ratio(first, second); });
 }
 
-// (translation, changed) of the unit's legacy single target for `query`; (None, False) when
-// the unit has none or it cannot be carried over. The unit's codes are read only when they
-// may resolve its tokens for a query written with its own placeholders.
-nb::tuple carried_translation(nb::handle unit, nb::handle query) {
+// (translation, changed, applicable, own source) of the unit's legacy single target for
+// `query` (carried_translation.hpp), which is read with the names `syntaxes` (None: none)
+// beside the defaults; the translation None when the unit has none or it cannot be carried
+// over. The unit's codes are read only when they may resolve its tokens for a query written
+// with its own placeholders.
+nb::tuple carried_translation(nb::handle unit, nb::handle query, nb::handle syntaxes) {
   const std::string_view written = py::utf8_view(query, "query: str");
+  std::vector<pavix::placeholder::PlaceholderSyntax> query_syntaxes;
+  if (!syntaxes.is_none()) {
+    for (nb::handle name : py::sequence_snapshot(syntaxes, "syntaxes: list[str]"))
+      query_syntaxes.push_back(
+          pavix::placeholder::normalize_syntax_name(py::utf8_view(name, "syntax: str")));
+  }
   nb::object source = pavix::matching::binding::unit_source(unit.ptr());
   nb::object target = pavix::matching::binding::unit_target(unit.ptr());
-  if (target.is_none()) return nb::make_tuple(nb::none(), false);
   const std::string_view source_text = py::utf8_view(source, "source: str");
-  const std::string_view target_text = py::utf8_view(target, "target: str | None");
+  std::optional<std::string_view> target_text;
+  if (!target.is_none()) target_text = py::utf8_view(target, "target: str | None");
   std::optional<pavix::unit::TagsRecord> codes;
   if (!matching::holds_projected_token(written)) {
     nb::object tags = pavix::matching::binding::unit_tags(unit.ptr());
     if (!tags.is_none()) codes = pavix::nativeformat::extract_tags_object(tags.ptr());
   }
-  auto [translation, changed] =
-      py::run_released_when_long(source_text.size() + target_text.size() + written.size(), [&] {
-        return matching::carried_translation(source_text, target_text, codes ? &*codes : nullptr,
-                                             written);
-      });
-  nb::object text = translation ? nb::object(py::to_str(*translation)) : nb::none();
-  return nb::make_tuple(text, changed);
+  const std::size_t length =
+      source_text.size() + (target_text ? target_text->size() : 0) + written.size();
+  matching::CarriedTranslation carried = py::run_released_when_long(length, [&] {
+    return matching::carried_translation(source_text, target_text, codes ? &*codes : nullptr,
+                                         written, query_syntaxes);
+  });
+  nb::object text = carried.text ? nb::object(py::to_str(*carried.text)) : nb::none();
+  return nb::make_tuple(text, carried.changed, carried.applicable, carried.own_source);
 }
 
 }  // namespace
@@ -97,7 +109,7 @@ PAVIX_BINDINGS(matching) {
   sub.def("tokens", &tokens, nb::arg("value").none());
   sub.def("ratio", &ratio, nb::arg("a").none(), nb::arg("b").none());
   sub.def("carried_translation", &carried_translation, nb::arg("unit").none(),
-          nb::arg("query").none());
+          nb::arg("query").none(), nb::arg("syntaxes").none() = nb::none());
 
   nb::class_<MatchIndexObject>(sub, "MatchIndex")
       .def(nb::init<nb::handle>(), nb::arg("data").none())

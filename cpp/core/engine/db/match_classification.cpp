@@ -13,7 +13,19 @@ std::pair<std::optional<std::string>, bool> reformed_translation(std::string_vie
                                                                  std::string_view candidate_target,
                                                                  std::string_view query_source) {
   static const placeholder::PlaceholderOptions defaults{};
-  return matching::reformed_translation(candidate_source, candidate_target, query_source, defaults);
+  matching::CarriedTranslation carried =
+      matching::reformed_translation(candidate_source, candidate_target, query_source, defaults);
+  return {std::move(carried.text), carried.changed};
+}
+
+bool ranks_before(const ClassifiedMatch& a, const ClassifiedMatch& b) {
+  if (a.source_equal != b.source_equal) return a.source_equal;
+  if (a.can_apply != b.can_apply) return a.can_apply;
+  if (a.score != b.score) return a.score > b.score;
+  const bool a_ice = std::string_view(a.kind) == "ice";
+  const bool b_ice = std::string_view(b.kind) == "ice";
+  if (a_ice != b_ice) return a_ice;
+  return a.own_source && !b.own_source;
 }
 
 std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
@@ -47,21 +59,16 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
     const bool in_context = match.source_equal && (query.require_context || query.require_tags) &&
                             match.previous_equal && match.next_equal && match.tags_equal;
     match.kind = in_context ? "ice" : (match.source_equal ? "exact" : "fuzzy");
-    auto [translation, changed] =
-        matching::carried_translation(row.source_text, row.target_text, row.codes, written);
-    match.translation = std::move(translation);
-    match.placeholders_reformed = changed;
+    matching::CarriedTranslation carried = matching::carried_translation(
+        row.source_text, row.target_text, row.codes, written, query.query_syntaxes);
+    match.translation = std::move(carried.text);
+    match.placeholders_reformed = carried.changed;
+    match.own_source = carried.own_source;
     match.score = in_context ? 1.0 : row.score;
-    match.can_apply = match.translation.has_value() && match.tags_equal;
+    match.can_apply = carried.applicable && match.tags_equal;
     out.push_back(std::move(match));
   }
-  // Best first: the query's own source before fuzzy matches, what can be applied before what
-  // cannot, then higher scores.
-  std::stable_sort(out.begin(), out.end(), [](const ClassifiedMatch& a, const ClassifiedMatch& b) {
-    if (a.source_equal != b.source_equal) return a.source_equal;
-    if (a.can_apply != b.can_apply) return a.can_apply;
-    return a.score > b.score;
-  });
+  std::stable_sort(out.begin(), out.end(), ranks_before);
   return out;
 }
 

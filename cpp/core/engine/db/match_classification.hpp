@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "placeholder/catalogue.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::db {
@@ -44,6 +45,9 @@ struct MatchQuery {
   bool require_context = false;
   bool require_tags = false;
   const TagSignature* tags = nullptr;
+  // The syntaxes the query as written is read with beside the engine's defaults (those the
+  // memory's loads recorded, or the call's): what applies fits it under each reading.
+  std::vector<placeholder::PlaceholderSyntax> query_syntaxes;
 };
 
 struct ClassifiedMatch {
@@ -57,6 +61,8 @@ struct ClassifiedMatch {
   std::optional<std::string> translation;
   bool placeholders_reformed = false;
   bool can_apply = false;
+  // The candidate's source, as its file has it, is the query as written letter for letter.
+  bool own_source = false;
 };
 
 // The candidate's target rewritten to the query's placeholders (the engine's defaults) and
@@ -65,8 +71,15 @@ std::pair<std::optional<std::string>, bool> reformed_translation(std::string_vie
                                                                  std::string_view candidate_target,
                                                                  std::string_view query_source);
 
-// One result per row, stably sorted by (source_equal, can_apply, score) descending. Throws the
-// placeholder engine's errors other than a refused reform.
+// Whether `a` ranks before `b`: the query's own source (by match key) before fuzzy matches,
+// what can be applied before what cannot, higher scores first, then an in-context exact match
+// before another, and a candidate whose source is the query letter for letter before one
+// that only shares its match key. The matchers of the memory and of a document rank alike
+// (pavix._matching.query_projection.best_first).
+bool ranks_before(const ClassifiedMatch& a, const ClassifiedMatch& b);
+
+// One result per row, stably sorted by ranks_before. Throws the placeholder engine's errors
+// other than a refused reform.
 std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
                                                  const std::vector<CandidateRow>& rows);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "matching/projected_token.hpp"
+#include "matching/query_fit.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/error.hpp"
 #include "placeholder/projection_format.hpp"
@@ -38,37 +39,112 @@ placeholder::PlaceholderOptions projection_options(const unit::TagMap& source_co
   return options;
 }
 
+bool is_default(const placeholder::PlaceholderOptions& options) {
+  return options.auto_detect && options.syntaxes.empty() && options.disabled_syntaxes.empty();
+}
+
+// Whether `translation` fits `query` read with `options` (the candidate's), with the engine's
+// defaults and with `query_syntaxes`.
+bool fits_every_reading(std::string_view translation, std::string_view query,
+                        const placeholder::PlaceholderOptions& options,
+                        QuerySyntaxes query_syntaxes) {
+  static const placeholder::PlaceholderOptions defaults{};
+  if (!fits_query(translation, query, options)) return false;
+  if (!is_default(options) && !fits_query(translation, query, defaults)) return false;
+  if (query_syntaxes.empty()) return true;
+  placeholder::PlaceholderOptions named;
+  named.auto_detect = false;
+  named.syntaxes.assign(query_syntaxes.begin(), query_syntaxes.end());
+  return named.syntaxes == options.syntaxes || fits_query(translation, query, named);
+}
+
+// In token form a "$" right before a token is text of its own: the token stands for the
+// placeholder projection found after it ("'$%s'" is read as "'${PAVIX_P1}'"), which a
+// template expression's "${" would otherwise take in. Such a "$" is read as this byte, which
+// no text of the three holds, and written back after.
+constexpr char kLoneDollar = '\x01';
+constexpr std::string_view kTokenOpening = "${PAVIX_P";
+
+bool glues_a_token(std::string_view text) {
+  return text.find(kTokenOpening) != std::string_view::npos;
+}
+
+std::string unglued(std::string_view text) {
+  std::string out(text);
+  for (std::size_t at = out.find(kTokenOpening); at != std::string::npos;
+       at = out.find(kTokenOpening, at + 1)) {
+    out[at] = kLoneDollar;
+  }
+  return out;
+}
+
+CarriedTranslation translation_as_stored(std::string_view source, std::string_view target,
+                                         std::string_view query,
+                                         const placeholder::PlaceholderOptions& options,
+                                         QuerySyntaxes query_syntaxes) {
+  const bool glued = glues_a_token(source) || glues_a_token(target) || glues_a_token(query);
+  const auto holds_marker = [](std::string_view text) {
+    return text.find(kLoneDollar) != std::string_view::npos;
+  };
+  if (!glued || holds_marker(source) || holds_marker(target) || holds_marker(query))
+    return reformed_translation(source, target, query, options, query_syntaxes);
+  CarriedTranslation carried = reformed_translation(unglued(source), unglued(target),
+                                                    unglued(query), options, query_syntaxes);
+  if (carried.text) std::ranges::replace(*carried.text, kLoneDollar, '$');
+  return carried;
+}
+
 }  // namespace
 
 CarriedTranslation reformed_translation(std::string_view source, std::string_view target,
                                         std::string_view query,
-                                        const placeholder::PlaceholderOptions& options) {
+                                        const placeholder::PlaceholderOptions& options,
+                                        QuerySyntaxes query_syntaxes) {
+  CarriedTranslation carried;
   try {
     placeholder::ReformedText reformed =
         placeholder::reform_candidate_target(source, target, query, options);
-    return {std::move(reformed.text), reformed.changed};
+    carried.applicable = fits_every_reading(reformed.text, query, options, query_syntaxes);
+    carried.text = std::move(reformed.text);
+    carried.changed = reformed.changed;
   } catch (const placeholder::PlaceholderError&) {
-    return {std::nullopt, false};
+    carried = {};
   }
+  return carried;
 }
 
-CarriedTranslation carried_translation(std::string_view source, std::string_view target,
-                                       const unit::TagsRecord* codes, std::string_view query) {
+CarriedTranslation carried_translation(std::string_view source,
+                                       std::optional<std::string_view> target,
+                                       const unit::TagsRecord* codes, std::string_view query,
+                                       QuerySyntaxes query_syntaxes) {
   static const placeholder::PlaceholderOptions defaults{};
-  if (!codes || holds_projected_token(query) || !holds_projection(*codes))
-    return reformed_translation(source, target, query, defaults);
+  if (holds_projected_token(query)) query_syntaxes = {};
+  if (!codes || holds_projected_token(query) || !holds_projection(*codes)) {
+    CarriedTranslation carried;
+    if (target) carried = translation_as_stored(source, *target, query, defaults, query_syntaxes);
+    carried.own_source = source == query;
+    return carried;
+  }
   unit::UnitRecord candidate;
   candidate.source = std::string(source);
-  candidate.target = std::string(target);
+  if (target) candidate.target = std::string(*target);
   candidate.tags = *codes;
   placeholder::PlaceholderOptions options;
   try {
     options = projection_options(codes->source_tag_map);
     candidate = placeholder::resolve_data_record(std::move(candidate));
   } catch (const placeholder::PlaceholderError&) {
-    return {std::nullopt, false};
+    CarriedTranslation refused;
+    refused.own_source = source == query;
+    return refused;
   }
-  return reformed_translation(candidate.source, *candidate.target, query, options);
+  CarriedTranslation carried;
+  if (candidate.target) {
+    carried =
+        reformed_translation(candidate.source, *candidate.target, query, options, query_syntaxes);
+  }
+  carried.own_source = candidate.source == query;
+  return carried;
 }
 
 }  // namespace pavix::matching

@@ -75,7 +75,7 @@ PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits
     seen.start_line = entry.start_line;
     seen.end_line = entry.end_line;
     seen.plural = !entry.msgid_plural.empty();
-    seen.empty_plural = entry.msgid_plural.empty() && !entry.plural_form_lines.empty();
+    seen.empty_plural = entry.msgid_plural_line != 0 && entry.msgid_plural.empty();
     seen.fuzzy = entry.is_fuzzy();
     seen.flags = entry.flags;
     seen.msgctxt = entry.msgctxt;

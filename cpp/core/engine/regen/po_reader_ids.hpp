@@ -24,7 +24,7 @@ struct PoReaderEntry {
   std::uint64_t start_line = 0;
   std::uint64_t end_line = 0;
   bool plural = false;             // a msgid_plural: the forms go to "msgstr[N]" lines
-  bool empty_plural = false;       // msgid_plural "": "msgstr[N]" lines under a single text
+  bool empty_plural = false;       // msgid_plural "": msgfmt takes no translation of it
   bool fuzzy = false;              // msgfmt compiles and checks no fuzzy entry
   std::vector<std::string> flags;  // its "#," words: which format msgfmt checks it as
   po::PoLineSpan msgstr_lines;

@@ -91,6 +91,7 @@ std::optional<Insertions> numbering(PlaceholderSyntax syntax, std::string_view o
     case S::javascript_printf:
     case S::awk_printf:
     case S::elisp:
+    case S::librep:
     case S::php_printf:
     case S::ruby_format:
     case S::perl_printf:

@@ -144,7 +144,7 @@ inline constexpr std::array<PlaceholderFamily, kSyntaxCount> kSyntaxFamilies{
     F::tilde,          // scheme
     F::tilde,          // lisp
     F::printf,         // elisp
-    F::tilde,          // librep
+    F::printf,         // librep: "%d", "%s", "%2$s", as gettext reads it
     F::qt,             // smalltalk
     F::fluent,         // fluent
     F::mustache,       // mustache

@@ -23,7 +23,9 @@ constexpr ByteSet kGoConversions("EFGOTUXbcdefgopqstvx");
 constexpr ByteSet kShellConversions("AEFGXacdefgiosux");
 constexpr ByteSet kLuaConversions("EGXcdefgioqsux");
 constexpr ByteSet kModula2Conversions("cdsux");
-constexpr ByteSet kObjectPascalConversions("EFGXdefgmnpsux");
+constexpr ByteSet kLibrepConversions("SXcdosx");
+// Object Pascal reads its conversions whatever their case.
+constexpr ByteSet kObjectPascalConversions("DEFGMNPSUXdefgmnpsux");
 constexpr ByteSet kGccDirectives("'<>@ACDEFHILOPQRSTVXZcdefioprsuvx{}");
 constexpr ByteSet kGccMarkupDirectives("'<>Rr{}");
 constexpr ByteSet kGfcDirectives("CLcdisu");
@@ -48,6 +50,8 @@ bool is_conversion(PlaceholderSyntax syntax, bool automatic, char c) {
       return kLuaConversions.contains(c);
     case S::modula2_printf:
       return kModula2Conversions.contains(c);
+    case S::librep:
+      return kLibrepConversions.contains(c);
     case S::d_format:
     case S::ocaml_printf:
       return c == '@' || is_ascii_letter(static_cast<unsigned char>(c));
@@ -85,6 +89,8 @@ bool is_skipped(PlaceholderSyntax syntax, bool automatic, char c) {
       return !t_is_conversion(syntax);
     case '<':
       return syntax == S::java_formatter;
+    case '^':
+      return syntax == S::librep;  // librep's upper-case flag
     case ' ':
       return !automatic;
     default:
@@ -234,7 +240,9 @@ Recognised recognise_object_pascal(ScanContext& context, std::size_t at) {
   if (i >= text.size() || !kObjectPascalConversions.contains(text[i])) {
     return no_placeholder();
   }
-  return placeholder({.end = i + 1, .key = key, .value_type = conversion_value_type(text[i])});
+  const char conversion =
+      text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+  return placeholder({.end = i + 1, .key = key, .value_type = conversion_value_type(conversion)});
 }
 
 Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderSyntax syntax) {

@@ -7,6 +7,7 @@
 
 #include "placeholder/argument_order.hpp"
 #include "placeholder/canonical.hpp"
+#include "placeholder/gettext_format.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/reform_pairing.hpp"
 #include "placeholder/written_form.hpp"
@@ -41,7 +42,27 @@ struct Rewrite {
   enum class Kind : std::uint8_t { keep, key, number } kind = Kind::keep;
   std::string key;             // Kind::key: what replaces the key the target writes
   std::uint64_t position = 0;  // Kind::number: the argument a keyless placeholder must name
+  // The conversion that replaces the one the placeholder ends with ("ld" of "%5ld"); none
+  // when it stays.
+  std::optional<std::string> conversion;
 };
+
+// The query's conversion for the printf placeholder `target`, where the target converts its
+// argument as its source placeholder `mapped` does and the query converts it otherwise, as
+// the format reads them ("%ld" of the source's and the target's "%ld" for a query's "%d": the
+// translation takes the int the query passes). None where the conversion stays.
+std::optional<std::string> query_conversion(const PlaceholderOccurrence& target,
+                                            const PlaceholderOccurrence& mapped,
+                                            const PlaceholderOccurrence& query) {
+  const std::string written = conversion_type(target.syntax, target.original_text);
+  const std::string wanted = conversion_type(query.syntax, query.original_text);
+  if (written == wanted || written != conversion_type(mapped.syntax, mapped.original_text) ||
+      gettext_kind(mapped) == gettext_kind(query) || wanted.empty() ||
+      written.size() >= target.original_text.size()) {
+    return std::nullopt;
+  }
+  return wanted;
+}
 
 // Output assembled from borrowed slices, checked against the size limit at every step.
 class Output {
@@ -187,9 +208,9 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
   const bool date_format = is_date_format(candidate_source);
   const bool printf_fits = date_format == is_date_format(query_source) &&
                            (!date_format || directives(source) == directives(query));
-  const auto source_taken = taken_arguments(source);
-  const auto query_taken = taken_arguments(query);
-  const auto target_taken = taken_arguments(target);
+  const auto source_taken = taken_arguments(candidate_source, source);
+  const auto query_taken = taken_arguments(query_source, query);
+  const auto target_taken = taken_arguments(candidate_target, target);
 
   const SourcePairing pairing(source, source_taken);
   std::vector<Rewrite> rewrites;
@@ -221,6 +242,9 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
     if (rewrite->kind == Rewrite::Kind::number && rewrite->position != *target_taken[i].value) {
       numbered_families[static_cast<std::size_t>(family)] = true;
     }
+    if (family == PlaceholderFamily::printf) {
+      rewrite->conversion = query_conversion(occurrence, mapped, query[replacement]);
+    }
     rewrites.push_back(std::move(*rewrite));
   }
 
@@ -234,28 +258,41 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
     std::string_view written =
         candidate_target.substr(occurrence.start_byte, occurrence.end_byte - occurrence.start_byte);
     previous_end = occurrence.end_byte;
+    if (rewrite.conversion) {
+      // The query's conversion takes the place of the one the placeholder ends with.
+      written.remove_suffix(conversion_type(occurrence.syntax, written).size());
+      changed = true;
+    }
+    const auto add_conversion = [&] {
+      if (rewrite.conversion) output.add(*rewrite.conversion);
+    };
     if (rewrite.kind == Rewrite::Kind::key) {
       size_t key_start = *occurrence.key_start_byte - occurrence.start_byte;
       size_t key_end = *occurrence.key_end_byte - occurrence.start_byte;
       output.add(written.substr(0, key_start));
       output.add_owned(rewrite.key);
       output.add(written.substr(key_end));
+      add_conversion();
       changed = true;
       continue;
     }
     const auto family = syntax_family(occurrence.syntax);
     if (rewrite.kind == Rewrite::Kind::number &&
         numbered_families[static_cast<std::size_t>(family)]) {
-      auto number = argument_number(occurrence.syntax, occurrence.original_text,
-                                    rewrite.position - *first_argument(family));
+      const auto base = counted_from(family);
+      auto number = base ? argument_number(occurrence.syntax, occurrence.original_text,
+                                           rewrite.position - *base)
+                         : std::nullopt;
       if (!number) fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
       output.add(written.substr(0, 1));
       output.add_owned(std::move(*number));
       output.add(written.substr(1));
+      add_conversion();
       changed = true;
       continue;
     }
     output.add(written);
+    add_conversion();
   }
   output.add(candidate_target.substr(previous_end));
   return ReformedText{output.join(), changed, std::move(query_signature)};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,10 +22,10 @@ namespace pavix::placeholder {
 // automatic key that detection made.
 bool writes_key(const PlaceholderOccurrence& occurrence);
 
-// The arguments a placeholder takes, numbered from its family's first ("%1$s", "{0}"): its
-// value's, and those of its "*" width and precision in the order they are written. None where
-// the placeholder names its argument, its family has no numbered arguments, or its count is
-// lost (a bare "*" beside a numbered argument).
+// The arguments a placeholder takes, numbered from its family's first ("%1$s", "{0}", Lisp's
+// "~0@*"): its value's, and those of its "*" width and precision in the order they are
+// written. None where the placeholder names its argument, its family has no numbered
+// arguments, or its count is lost (a bare "*" beside a numbered argument).
 struct TakenArguments {
   std::optional<std::uint64_t> value;
   std::vector<std::optional<std::uint64_t>> stars;
@@ -32,8 +33,20 @@ struct TakenArguments {
   bool operator==(const TakenArguments&) const = default;
 };
 
-// The arguments each placeholder of one text takes, in the text's order.
-std::vector<TakenArguments> taken_arguments(std::span<const PlaceholderOccurrence> occurrences);
+// The arguments each placeholder of `text` (its `occurrences`) takes, in the text's order. A
+// Lisp or Scheme directive takes the argument its place and the gotos before it give ("~1@*~D"
+// takes the second), where every directive of the text takes one argument or none.
+std::vector<TakenArguments> taken_arguments(std::string_view text,
+                                            std::span<const PlaceholderOccurrence> occurrences);
+
+// The number a family's first argument is written with, as reform counts them: Lisp's and
+// Scheme's gotos count from 0 ("~0@*"); none for a family that names its arguments only.
+std::optional<std::uint64_t> counted_from(PlaceholderFamily family);
+
+// What names the argument a placeholder takes (`taken`): its family and the argument's
+// number where it is counted, else its name or key. Two placeholders that take one argument
+// have one identity.
+std::string argument_identity(const PlaceholderOccurrence& occurrence, const TakenArguments& taken);
 
 class SourcePairing {
  public:

@@ -33,6 +33,8 @@ struct NativePoEntry {
   std::optional<std::string> msgctxt;                 // absent and empty differ
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], at most kMaxPluralForms
   std::uint64_t msgid_line = 0;  // physical line of the last msgid line; 0 = no msgid
+  // Physical line of the last msgid_plural line; 0 = none ("msgid_plural" with "" is one).
+  std::uint64_t msgid_plural_line = 0;
   std::uint64_t start_line = 0;  // physical line of the entry's first non-blank line
   std::uint64_t end_line = 0;    // physical line of the entry's last line
   // Where the fields read into msgstr and plural_forms stand (the last line of a repeated

@@ -225,6 +225,7 @@ bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint
   } else if (auto literal = strip_po_keyword(line, "msgid_plural")) {
     e.msgid_plural.clear();
     decode_into(e.msgid_plural, *literal, line_number);
+    e.msgid_plural_line = line_number;
     g.field = Field::msgid_plural;
   } else if (auto literal = strip_po_keyword(line, "msgid")) {
     e.msgid.clear();

@@ -14,8 +14,8 @@ namespace pavix::po_output {
 // naming the unit of the form at fault when a translation of the entry, live, not fuzzy and
 // translated (a plural one once its msgstr[0] is set), is refused by msgfmt for a format its
 // flags name ("<language>-format" or "possible-<language>-format", not "no-<language>-format";
-// C, Objective-C, Python, Python brace, JavaScript and PHP formats are judged): a C-style
-// format string that numbers some directives ("%2$s") and not others ("%s"), or one whose
+// the formats placeholder/gettext_format.hpp reads are judged): a C-style format string that
+// numbers some directives ("%2$s") and not others ("%s"), or one whose
 // directives do not stand for the arguments of the text it translates (the msgid; the
 // msgid_plural for each form of a plural message). A singular message, a plural one written
 // with msgstr[0] alone, and a form `often` marks (plural_distribution.hpp) take every argument

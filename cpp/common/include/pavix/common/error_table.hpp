@@ -460,13 +460,13 @@ namespace pavix {
   X(po_msgfmt_line_feed_start, "ValueError", "its msgid and {} do not both begin with a line feed, which msgfmt refuses") \
   X(po_msgfmt_line_feed_end, "ValueError", "its msgid and {} do not both end with a line feed, which msgfmt refuses") \
   X(po_msgfmt_context_separator, "ValueError", "a text holds U+0004, which gettext reserves to separate msgctxt from msgid") \
-  X(po_msgfmt_mixed_numbering, "ValueError", "its {} numbers some of its C format directives and not others, which msgfmt refuses") \
+  X(po_msgfmt_mixed_numbering, "ValueError", "its {} numbers some of its {} directives and not others, which msgfmt refuses") \
   X(po_msgfmt_no_nplurals, "ValueError", "it is a translated plural message and the catalogue's header has no Plural-Forms with nplurals, which msgfmt refuses; give the document a target locale") \
   X(po_msgfmt_format_arguments, "ValueError", "its {} does not take the arguments of its {} as a {} string does, which msgfmt refuses") \
   X(po_msgfmt_no_header, "ValueError", "its catalogue has no header entry, or an empty one, which msgfmt refuses; give the original a header entry (msgid \"\") with a Content-Type field") \
   X(po_msgfmt_byte_order_mark, "ValueError", "its catalogue begins with a byte-order mark, which msgfmt refuses; remove it from the original") \
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
-  X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty and its forms are msgstr[N] lines, which a translation of the message as one text cannot be written into without msgfmt refusing the entry; give the original's msgid_plural a text, or remove it and its msgstr[N] lines") \
+  X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty, and msgfmt refuses every translation of such a message, as one text or as msgstr[N] forms; give the original's msgid_plural a text, or remove it and any msgstr[N] lines") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
   X(po_unit_of_another_plural_rule, "ValueError", "translation unit {} is a form of Plural-Forms {}") \
