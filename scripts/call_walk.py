@@ -2,6 +2,7 @@
 
     python scripts/call_walk.py write.po          # one call, against the installed package
     python scripts/call_walk.py regen.xlsx --calls
+    python scripts/call_walk.py Pavix.output     # the facade's output to ".xlsx"
     PAVIX_DSN=... python scripts/call_walk.py memory.match   # the memory's calls need a server
 
 Every Python function of the package the call enters (``sys.setprofile``, on the calling
@@ -40,6 +41,20 @@ def _write_po(folder: Path):
 
     document = _document()
     return lambda: pavix.write.po(document, folder / "out.po")
+
+
+def _write_xlsx(folder: Path):
+    import pavix.write
+
+    document = _document()
+    return lambda: pavix.write.xlsx(document, folder / "out.xlsx")
+
+
+def _facade_output(folder: Path):
+    import pavix
+
+    facade = pavix.Pavix(_document())
+    return lambda: facade.output(folder / "out.xlsx")
 
 
 def _regen_xlsx(folder: Path):
@@ -105,6 +120,8 @@ def _memory_match(folder: Path):
 CALLS = {
     "parse.po": _parse_po,
     "write.po": _write_po,
+    "write.xlsx": _write_xlsx,
+    "Pavix.output": _facade_output,
     "regen.xlsx": _regen_xlsx,
     "Pavix.parse": _facade_parse,
     "memory.connect_sync": _connect_sync,
