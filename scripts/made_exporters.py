@@ -23,8 +23,8 @@ def exporter_entries(*exporters):
     asynchronous twin, marked by ``_coroutine_function``; the module gives the functions their
     public home. Both forms check once by the row's check column (the module's
     ``_checks.<format>`` and ``_checks.<format>_async`` of ``export_<format>``,
-    ``pavix._writing.arguments.exporter_checkers``) and call the body of the module they are
-    written into by name (``made_writers.writer_body``)."""
+    ``pavix._formats._shared.writing_checks.exporter_checkers``) and call the body of the
+    module they are written into by name (``made_writers.writer_body``)."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
@@ -69,8 +69,8 @@ def office_exporter_entries(name, *, annotations):
     """``export_<name>`` and ``export_<name>_async`` of the Office writer row ``name``, with
     the signatures ``made_functions.office_export_functions`` gives the exporters (the
     annotation texts ``annotations`` replace the row's): the writer module's check
-    (``_checks.<name>``, ``pavix._writing.arguments.exporter_checkers``), then the Office
-    facade's reinsertion by name, whose result each returns; the twin, marked by
+    (``_checks.<name>``, ``pavix._formats._shared.writing_checks.exporter_checkers``), then the
+    Office facade's reinsertion by name, whose result each returns; the twin, marked by
     ``_coroutine_function``, checks at the call and returns the awaitable."""
     [row] = [row for row in _operations.OFFICE_WRITERS if row["name"] == name]
     functions = made_functions.office_export_functions(

@@ -3,8 +3,8 @@ writer and regeneration rows of ``pavix._operations`` (``pavix.parse.write``, it
 and ``regen``, ``pavix.exporters.regen``, a document's ``export`` and ``regen`` methods; the
 exporters' forms through scripts/made_exporters.py). Each written function checks every
 argument once, through the native checker its module makes from the rows' check column
-(``pavix._writing.arguments.checkers``), then calls the body of its format by name in its
-``pavix._formats`` package, every argument by name: what a row declares beyond that (an
+(``pavix._formats._shared.writing_checks.checkers``), then calls the body of its format by
+name in its ``pavix._formats`` package, every argument by name: what a row declares beyond that (an
 options record made of the arguments, an output refused at the call, the run on a worker of
 an awaitable form) is written into the function. Only scripts/generate_operations.py uses
 them."""
@@ -43,7 +43,7 @@ def _converts(check):
     enumeration's member), as the native checker says of its check."""
     from pavix.pavixcore import api
 
-    from pavix._writing.arguments import native_check
+    from pavix._formats._shared.writing_checks import native_check
 
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
         return check[0] == "member"

@@ -6,8 +6,8 @@ format by name, as the public function of the same name does; a TMX or XLIFF exp
 offered to the native writer first. Importing this module loads no writer."""
 
 from pavix import _operations
+from pavix._formats._shared.writing_checks import checkers
 from pavix._reading import native_gateway as _native_gateway
-from pavix._writing.arguments import checkers
 from pavix.data.structure import BaseStructure
 
 _export_checks = checkers("document.export.", _operations.WRITERS, bound="document")

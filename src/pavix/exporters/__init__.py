@@ -13,7 +13,7 @@ from pavix._coroutines.coroutine_function import coroutine_function as _mark_cor
 from pavix._formats._shared.office.models import DocumentSource as DocumentSource
 from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions
-from pavix._writing.arguments import checkers as _checkers
+from pavix._formats._shared.writing_checks import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv, export_csv_async
 from pavix.exporters.docx import export_docx, export_docx_async

@@ -26,7 +26,7 @@ from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
 from pavix._formats._shared.regeneration import _Tally as _Tally
 from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
-from pavix._writing.arguments import checkers as _checkers
+from pavix._formats._shared.writing_checks import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = [

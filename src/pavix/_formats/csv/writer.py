@@ -10,7 +10,7 @@ from pavix._coroutines.coroutine_function import coroutine_function as _coroutin
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import TabularExportOptions
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source

@@ -14,7 +14,7 @@ from typing import Any
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller

@@ -16,8 +16,8 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller

@@ -14,7 +14,7 @@ from pavix._formats._shared.office.signature_types import (
     export_annotations,  # noqa: F401 -- read by scripts/generate_operations.py
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 
 __all__ = ["export_pptx", "export_pptx_async"]
 

@@ -15,9 +15,9 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._reporting.table import ErrorCode, error_text
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller

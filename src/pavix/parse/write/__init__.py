@@ -7,7 +7,7 @@ the exporter package is loaded by the first call, not by loading this module.
 import os
 
 from pavix import _operations
-from pavix._writing.arguments import checkers as _checkers
+from pavix._formats._shared.writing_checks import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
 

@@ -10,7 +10,7 @@ from typing import Any
 
 from pavix import _operations
 from pavix._coroutines.coroutine_function import coroutine_function
-from pavix._writing.arguments import checkers as _checkers
+from pavix._formats._shared.writing_checks import checkers as _checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._office_types import OfficeExportOptions, OfficeExportResult
 

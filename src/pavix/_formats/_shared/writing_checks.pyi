@@ -1,4 +1,4 @@
-# Written from pavix/_writing/arguments.py by scripts/generate_stubs.py.
+# Written from pavix/_formats/_shared/writing_checks.py by scripts/generate_stubs.py.
 # Do not edit.
 
 def native_check(check, name=""): ...
