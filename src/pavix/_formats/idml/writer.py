@@ -10,8 +10,6 @@ links, compression ratios) before anything is spooled; when an output would repl
 is first copied into the call's working directory.
 """
 
-from __future__ import annotations
-
 import contextlib
 import os
 import tempfile
@@ -195,9 +193,9 @@ _checks = exporter_checkers("idml")
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_idml')
+# made_writers.writer_faces("export_idml")
 def export_idml(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_idml: str | os.PathLike[str],
     *,
@@ -217,7 +215,7 @@ def export_idml(
 
 @_coroutine_function
 def export_idml_async(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_idml: str | os.PathLike[str],
     *,

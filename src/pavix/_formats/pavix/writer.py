@@ -5,8 +5,6 @@ it onto the target only once everything is written and synced; a cancellation th
 before then leaves the target as it was and nothing behind.
 """
 
-from __future__ import annotations
-
 import os
 from pathlib import Path
 from typing import Any
@@ -106,8 +104,13 @@ _checks = exporter_checkers("pavix")
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_pavix')
-def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+# made_writers.writer_faces("export_pavix")
+def export_pavix(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
     """Writes the document as an interchange text file, atomically."""
     _checks.pavix(document, filepath, resolve_placeholders)
     _export(
@@ -120,7 +123,10 @@ def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bo
 
 @_coroutine_function
 def export_pavix_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any:
     """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
     old target and raises the cancellation once the worker has stopped. The arguments are

@@ -3,8 +3,6 @@ target locale for a document without one (split per locale first), or one per ru
 of the same resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
-from __future__ import annotations
-
 import os
 from collections.abc import Mapping
 from pathlib import Path
@@ -191,16 +189,20 @@ _checks = exporter_checkers("xliff", "xliff_targets", "xliff_from_json")
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
+# made_writers.writer_faces("export_xliff", "export_xliff_targets", "export_xliff_from_json")
 def export_xliff(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
     _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    from pavix._reading.native_gateway import written_natively
+
+    if resolve_placeholders and written_natively(document, filepath, "xliff", group_by_resource):
+        return None
     _export(
         document=document,
         filepath=filepath,
@@ -212,8 +214,8 @@ def export_xliff(
 
 @_coroutine_function
 def export_xliff_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
@@ -232,8 +234,8 @@ def export_xliff_async(
 
 
 def export_xliff_targets(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
@@ -252,8 +254,8 @@ def export_xliff_targets(
 
 @_coroutine_function
 def export_xliff_targets_async(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
