@@ -29,11 +29,25 @@ def ensure_generated(path: Path, generate, megabytes: int) -> Path:
     return path
 
 
-def print_measurement(units: int, start: float) -> None:
-    """The child's result: units read, seconds since ``start`` and this process's peak RSS."""
-    seconds = time.perf_counter() - start
+def started() -> tuple[float, float]:
+    """The wall clock and the CPU time of every thread of this process, read together: a
+    measured span starts here and ends in ``spent``."""
+    return time.perf_counter(), time.process_time()
+
+
+def spent(start: tuple[float, float]) -> dict:
+    """The wall seconds and the CPU seconds of all threads since ``start`` (``started()``)."""
+    return {
+        "seconds": time.perf_counter() - start[0],
+        "cpu_seconds": time.process_time() - start[1],
+    }
+
+
+def print_measurement(units: int, start: tuple[float, float]) -> None:
+    """The child's result: units read, wall and CPU seconds since ``start`` (``started()``)
+    and this process's peak RSS."""
     peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
+    print(json.dumps({"units": units, **spent(start), "peak_mb": peak_mb}))
 
 
 def child_result(python: str, script: str, *arguments: object) -> dict:

@@ -24,7 +24,6 @@ import os
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -37,6 +36,7 @@ from _measured_run import (  # noqa: E402
     machine_load,
     print_measurement,
     run_measured,
+    started,
     timed,
 )
 from xml_reader import generate_tmx  # noqa: E402  (the TMX benchmarks read the same file)
@@ -92,7 +92,7 @@ def row(label: str, pavix_way, toolkit_way, megabytes: float) -> None:
 def child(way: str, path: Path) -> None:
     """One measured conversion in this fresh interpreter (see _measured_run)."""
     out = path.with_suffix(".po")
-    start = time.perf_counter()
+    start = started()
     if way == CHILD_WAYS["pavix"]:
         units = pavix_convert(path, out, "tmx", "po")
     else:

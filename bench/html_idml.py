@@ -30,7 +30,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 from pathlib import Path
 
@@ -42,6 +41,7 @@ from _measured_run import (
     print_measurement,
     run_measured,
     spread,
+    started,
 )
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
@@ -181,7 +181,7 @@ WAYS = {
 
 
 def measure(way: str, path: Path) -> None:
-    start = time.perf_counter()
+    start = started()
     units = WAYS[way](path)
     print_measurement(units, start)
 

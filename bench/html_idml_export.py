@@ -19,7 +19,6 @@ the median and range of each, the ratio of the medians and the highest peak RSS 
 
 import os
 import sys
-import time
 import zipfile
 from pathlib import Path
 
@@ -32,6 +31,7 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    started,
 )
 from html_idml import BLOCKS, make_package, make_page
 
@@ -103,7 +103,7 @@ WAYS = {
 
 
 def child(way: str, path: str) -> None:
-    start = time.perf_counter()
+    start = started()
     source = Path(path)
     out = source.with_name(source.stem + f".{way}.out{source.suffix}")
     try:

@@ -125,11 +125,20 @@ def pavix_walk(document, targets: bool, tags_read: bool) -> int:
 PAVIX_WAYS = ("pavix texts", "pavix texts+tags", "pavix texts+tags, gc paused")
 
 
+# A pavix way with this suffix imports with the placeholder projection off: what the
+# placeholders cost is the difference.
+PLACEHOLDERS_OFF = ", placeholders off"
+OFF = {"runtime_placeholders": False, "inline_placeholders": False}
+
+
 def pavix_way(fmt: str, way: str, path: Path):
     """The document, its unit count and the seconds of the walk alone."""
     from pavix import importers
 
-    document = getattr(importers, f"import_{fmt}")(str(path), progress=False)
+    off = way.endswith(PLACEHOLDERS_OFF)
+    way = way.removesuffix(PLACEHOLDERS_OFF)
+    options = OFF if off else {}
+    document = getattr(importers, f"import_{fmt}")(str(path), progress=False, **options)
     targets = fmt in ("tmx", "xliff") or WALK_TARGETS == "all"
     if way.endswith("gc paused"):
         gc.disable()
@@ -251,13 +260,13 @@ def rss_mb() -> float:
 
 
 def measure(fmt: str, way: str, path: Path) -> None:
-    start = time.perf_counter()
+    start, start_cpu = time.perf_counter(), time.process_time()
     walk_alone = None
-    if way in PAVIX_WAYS:
+    if way.removesuffix(PLACEHOLDERS_OFF) in PAVIX_WAYS:
         kept, units, walk_alone = pavix_way(fmt, way, path)
     else:
         kept, units = peer_way(fmt, way, path)
-    walked = time.perf_counter() - start
+    walked, walked_cpu = time.perf_counter() - start, time.process_time() - start_cpu
     rss = rss_mb()
     start = time.perf_counter()
     gc.collect()
@@ -267,6 +276,7 @@ def measure(fmt: str, way: str, path: Path) -> None:
             {
                 "units": units,
                 "seconds": walked,
+                "cpu_seconds": walked_cpu,
                 "walk_seconds": walk_alone,
                 "collect": collected,
                 "rss_mb": rss,

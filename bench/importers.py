@@ -171,11 +171,11 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
 
     if way == "floor":
         return floor_pass(fmt, paths)
-    start = time.perf_counter()
+    start, start_cpu = time.perf_counter(), time.process_time()
     count = sum(read(path) for path in paths)
-    seconds = time.perf_counter() - start
+    seconds, cpu_seconds = time.perf_counter() - start, time.process_time() - start_cpu
     rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    result = {"seconds": seconds, "count": count, "rss_mb": rss_mb}
+    result = {"seconds": seconds, "cpu_seconds": cpu_seconds, "count": count, "rss_mb": rss_mb}
     if kept:
         import gc
 

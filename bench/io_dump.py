@@ -18,7 +18,6 @@ import os
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _measured_run import (
@@ -30,6 +29,7 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    started,
 )
 
 LARGE_MB = int(os.environ.get("PAVIX_BENCH_DUMP_MB", "1024"))
@@ -143,7 +143,7 @@ def build_records_in_python(raw):
 
 def measure(way, path):
     """Runs one way of reading in this process; prints units, seconds and peak RSS."""
-    start = time.perf_counter()
+    start = started()
     if way == "stream":
         from pavix.io.legacy_json_stream import stream_pavix_json
 

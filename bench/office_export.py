@@ -20,7 +20,6 @@ RSS.
 import os
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _measured_run import (
@@ -31,6 +30,7 @@ from _measured_run import (
     print_measurement,
     readable_scale,
     seconds_of,
+    started,
 )
 from office_import import PAGES, docx_path
 
@@ -80,18 +80,18 @@ def measure(way, path):
         if way.startswith("python-docx"):
             import docx  # noqa: F401
 
-            start = time.perf_counter()
+            start = started()
             document, units = python_docx_translated(path)
             if way == "python-docx-save":
-                start = time.perf_counter()
+                start = started()
             document.save(str(output))
         elif way.startswith("pavix"):
             from pavix.office import export_docx
 
-            start = time.perf_counter()
+            start = started()
             document = pavix_translated(path)
             if way == "pavix-write":
-                start = time.perf_counter()
+                start = started()
             units = export_docx(document, output, source_docx=str(path)).units_written
         else:
             raise SystemExit(f"unknown way {way}")

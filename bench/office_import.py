@@ -20,10 +20,9 @@ import os
 import random
 import sys
 import tempfile
-import time
 from pathlib import Path
 
-from _measured_run import compare_children, ensure_generated, print_measurement
+from _measured_run import compare_children, ensure_generated, print_measurement, started
 
 PAGES = int(os.environ.get("PAVIX_BENCH_DOCX_PAGES", "500"))
 SLIDES = int(os.environ.get("PAVIX_BENCH_PPTX_SLIDES", "300"))
@@ -141,7 +140,7 @@ def measure(way, path):
         import pptx  # noqa: F401
 
         from pavix.office import import_pptx
-    start = time.perf_counter()
+    start = started()
     if way == "docx-python-docx":
         units = len(python_docx_texts(path))
     elif way == "docx-pavix":

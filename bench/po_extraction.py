@@ -19,7 +19,6 @@ import os
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _corpus import corpus_dir
@@ -32,6 +31,7 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    started,
 )
 from po_reader import generate_catalogue  # the PO benchmarks read the same catalogue
 
@@ -59,7 +59,7 @@ def measure(way: str, target: str) -> None:
 
     from pavix.parsers.po import PoExtractor
 
-    start = time.perf_counter()
+    start = started()
     units = 0
     for path in paths:
         if way == "polib":

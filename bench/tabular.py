@@ -23,7 +23,6 @@ import os
 import random
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _measured_run import (
@@ -34,6 +33,7 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    started,
 )
 
 CSV_MB = int(os.environ.get("PAVIX_BENCH_CSV_MB", "50"))
@@ -125,7 +125,7 @@ NO_PROJECTION = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
 def measure(way, path):
-    start = time.perf_counter()
+    start = started()
     if way == "csv-reader":
         with open(path, encoding="utf-8-sig", newline="") as handle:
             units = sum(1 for _ in csv.reader(handle)) - 1

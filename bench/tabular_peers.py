@@ -40,7 +40,6 @@ import os
 import re
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from _corpus import corpus_dir
@@ -51,6 +50,7 @@ from _measured_run import (
     ratio_shown,
     run_measured,
     spread,
+    started,
     walk_document,
 )
 
@@ -392,10 +392,10 @@ def measure(way, path):
     walk = who.endswith("+walk")
     who = who.removesuffix("+walk")
     keywords = OFF if who == "pavix-off" else {}
-    if kind in ("export_json_i18n", "export_csv"):
+    if kind in ("export_json_i18n", "export_json_i18n_flat", "export_csv", "export_xliff"):
         measure_export(kind, who, path)
         return
-    start = time.perf_counter()
+    start = started()
     if who.startswith("pavix"):
         document = imported(kind, path, keywords)
         units = len(document.data)
@@ -406,11 +406,36 @@ def measure(way, path):
     print_measurement(units, start)
 
 
+def locale_document(path, named):
+    """The CSV's units (read as plain texts), their translations under the locale "de" of
+    each unit's targets: in a document naming that locale (``named``) or naming none, which
+    the XLIFF writer splits by the locales its units hold."""
+    from pavix.data.structure import BaseStructure, TargetData
+
+    read = imported("csv", path, OFF)
+    for unit in read.data.values():
+        unit.targets = {"de": TargetData(text=unit.target)}
+        unit.target = None
+    return BaseStructure("en", "de" if named else None, read.data)
+
+
 def measure_export(kind, who, path):
-    """The writer's time only: the document (or the peer's rows) is made first."""
-    out = TEMP / f"pavix-bench-out-{os.getpid()}{'.json' if kind == 'export_json_i18n' else '.csv'}"
+    """The writer's time only: the document (or the peer's rows) is made first. The JSON i18n
+    writer writes the nested key tree (``export_json_i18n``) or one flat object of dotted
+    keys (``export_json_i18n_flat``, beside json.dump of that flat object)."""
+    flat = kind == "export_json_i18n_flat"
+    kind = kind.removesuffix("_flat")
+    suffix = {"export_json_i18n": ".json", "export_xliff": ".xlf"}.get(kind, ".csv")
+    out = TEMP / f"pavix-bench-out-{os.getpid()}{suffix}"
     try:
-        if who.startswith("pavix"):
+        if kind == "export_xliff":
+            import pavix.exporters as exporters
+
+            document = locale_document(path, named=who == "pavix")
+            start = started()
+            exporters.export_xliff(document, str(out))
+            units = len(document.data)
+        elif who.startswith("pavix"):
             import pavix.exporters as exporters
 
             source_kind = "json_i18n" if kind == "export_json_i18n" else "csv"
@@ -418,21 +443,27 @@ def measure_export(kind, who, path):
             document = imported(source_kind, path, OFF if who == "pavix-off" else {})
             call = getattr(exporters, kind)
             keywords = {"resolve_placeholders": who != "pavix-off"}
-            start = time.perf_counter()
+            if flat:
+                keywords["nested"] = False
+            start = started()
             call(document, str(out), **keywords)
             units = len(document.data)
         elif kind == "export_json_i18n":
-            with open(path, encoding="utf-8") as handle:
-                catalogue = json.load(handle)
-            units = sum(len(section) for section in catalogue.values())
-            start = time.perf_counter()
+            if flat:
+                catalogue = json_units(path)
+                units = len(catalogue)
+            else:
+                with open(path, encoding="utf-8") as handle:
+                    catalogue = json.load(handle)
+                units = sum(len(section) for section in catalogue.values())
+            start = started()
             with open(out, "w", encoding="utf-8") as handle:
                 json.dump(catalogue, handle, ensure_ascii=False, indent=2)
         else:
             with open(path, encoding="utf-8", newline="") as handle:
                 rows = list(csv.DictReader(handle))
             units = len(rows)
-            start = time.perf_counter()
+            start = started()
             with open(out, "w", encoding="utf-8", newline="") as handle:
                 writer = csv.DictWriter(handle, fieldnames=HEADER)
                 writer.writeheader()

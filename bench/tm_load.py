@@ -28,11 +28,17 @@ transaction, with the same index handling and the same closing ANALYZE:
   builds them again;
 - load into a memory holding half its rows (every second unit of the document, loaded before
   the timing): the load lists the stored rows' keys once, copies the new half straight and
-  merges the stored half; its floor copies the load's rows into a memory that holds as many
-  rows of other texts, fully indexed.
+  merges the stored half; its floor writes the same rows to the same pages of a memory
+  holding the same half: each held unit's row written again in place, its child rows deleted
+  and copied again, and the other half's rows (units and children) copied, fully indexed.
+
+Beside each way's seconds the server's CPU seconds are printed (every process of the
+throwaway cluster, those that ended during the way included: the postmaster's children), and
+for the half-held load and its floor the rows each wrote (pg_stat_user_tables: inserted,
+updated, of those in place, deleted), which shows the two do the same work.
 
 The six ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
-(default 3), each on a fresh database;
+(default 5), each on a fresh database;
 the range (min, median, max) of each way is printed, and the ratio of the medians beside its
 target. With ``--baseline /path/to/before/.venv/bin/python`` the three loads are also timed
 with that install, taking their turns with the others: before and after in one run, beside
@@ -199,15 +205,71 @@ SEED = BaseStructure(
 EMPTY = BaseStructure(source_locale="en", target_locale="de", data={})
 
 
-def half_of(document, other_texts=False):
-    """Every second unit of ``document``; with ``other_texts``, as many units that none of the
-    document's meets (their texts marked)."""
-    data = {}
-    for key, unit in list(document.data.items())[::2]:
-        if other_texts:
-            key, unit = f"held:{key}", Data(source=f"{unit.source} (held)", target=unit.target)
-        data[key] = unit
+def half_of(document, rest=False):
+    """Every second unit of ``document`` from the first (the half a memory holds before the
+    load), or with ``rest`` from the second (the half the load brings new)."""
+    data = dict(list(document.data.items())[1 if rest else 0 :: 2])
     return BaseStructure(source_locale="en", target_locale="de", data=data)
+
+
+def _postmaster(dsn):
+    with psycopg.connect(dsn) as conn:
+        folder = conn.execute("SHOW data_directory").fetchone()[0]
+    with open(os.path.join(folder, "postmaster.pid")) as pid_file:
+        return int(pid_file.readline())
+
+
+def _ticks(fields, first):
+    return int(fields[first]) + int(fields[first + 1])
+
+
+def server_cpu_seconds(dsn):
+    """The CPU seconds the cluster's processes have used: the postmaster's ended children
+    (cutime, cstime) and every live child's own (utime, stime). Read from /proc: the cluster
+    runs on this machine."""
+    postmaster = _postmaster(dsn)
+    with open(f"/proc/{postmaster}/stat") as stat:
+        ticks = _ticks(stat.read().rsplit(")", 1)[1].split(), 13)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == postmaster:
+            ticks += _ticks(fields, 11)
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+_ROWS_WRITTEN = """
+SELECT coalesce(sum(n_tup_ins), 0), coalesce(sum(n_tup_upd), 0),
+       coalesce(sum(n_tup_hot_upd), 0), coalesce(sum(n_tup_del), 0)
+FROM pg_stat_user_tables
+"""
+
+
+async def rows_written(memory):
+    """(inserted, updated, of those in place, deleted) rows of every table of the memory so
+    far, its writer's own counts flushed first."""
+    async with memory._pools.writer.connection() as conn:
+        await conn.execute("SELECT pg_stat_force_next_flush()")
+        await conn.commit()
+        await conn.execute("SELECT pg_stat_clear_snapshot()")
+        row = await (await conn.execute(_ROWS_WRITTEN)).fetchone()
+        return tuple(int(value) for value in row)
+
+
+async def measured(dsn, memory, run):
+    """``run()``'s wall seconds, the server's CPU seconds and the rows it wrote."""
+    rows = await rows_written(memory)
+    cpu = server_cpu_seconds(dsn)
+    seconds = await run()
+    cpu = server_cpu_seconds(dsn) - cpu
+    after = await rows_written(memory)
+    written = tuple(now - then for now, then in zip(after, rows, strict=True))
+    return {"seconds": seconds, "server_cpu": cpu, "rows": written}
 
 
 async def prepared_memory(dsn, held):
@@ -220,37 +282,92 @@ async def prepared_memory(dsn, held):
 
 async def timed_load(dsn, document, held):
     memory = await prepared_memory(dsn, held)
-    try:
+
+    async def load():
         return (await memory.load(document, progress=False)).seconds
+
+    try:
+        return await measured(dsn, memory, load)
+    finally:
+        await memory.close()
+
+
+async def memory_holding_rows(dsn, dumps):
+    """A memory holding the rows of ``dumps`` (copied before any timing, their ids kept)."""
+    memory = await connect(dsn, min_size=1, pool_size=1)
+    await memory.setup()
+    async with memory._pools.writer.connection() as conn:
+        async with conn.transaction():
+            await memory._ensure_partition(conn, "en")
+        async with conn.transaction(), conn.cursor() as cur:
+            await copy_rows(cur, dumps, _STORED_TABLES)
+            await analyse_stored(cur)
+    return memory
+
+
+async def copy_rows(cur, dumps, tables):
+    """The rows ``dumps`` holds for each of ``tables``, copied in."""
+    for table in tables:
+        columns, text = dumps[table]
+        async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
+            await copy.write(text)
+
+
+async def analyse_stored(cur):
+    """The ANALYZE a load ends with: the locale's partition and the child tables."""
+    for table in (schema.partition_name_for_locale("en"), *_STORED_TABLES[1:]):
+        await cur.execute(f'ANALYZE "{table}"')
+
+
+async def rewrite_floor(dsn, held_dumps, new_dumps):
+    """The half-held load's floor: in a memory holding the held half's rows (``held_dumps``),
+    in one transaction, every held unit's row written again in place, the held units' child
+    rows deleted and copied again, and the rows of the units not held copied
+    (``new_dumps``), then the ANALYZE the load ends with."""
+    memory = await memory_holding_rows(dsn, held_dumps)
+
+    async def rewrite():
+        async with memory._pools.writer.connection() as conn:
+            start = time.perf_counter()
+            async with conn.transaction(), conn.cursor() as cur:
+                await cur.execute("UPDATE translation_units SET target_text = target_text")
+                for table in _STORED_TABLES[1:]:
+                    await cur.execute(f"DELETE FROM {table}")
+                await copy_rows(cur, held_dumps, _STORED_TABLES[1:])
+                await copy_rows(cur, new_dumps, _STORED_TABLES)
+                await analyse_stored(cur)
+            return time.perf_counter() - start
+
+    try:
+        return await measured(dsn, memory, rewrite)
     finally:
         await memory.close()
 
 
 async def copy_floor(dsn, dumps, held):
     """Seconds to COPY the stored rows of a load in one transaction, with the index handling
-    and the ANALYZE the load's own road has, and the commit."""
+    and the ANALYZE the load's own road has, and the commit (with the server's CPU)."""
     memory = await prepared_memory(dsn, held)
     # The load's own rule: only a bulk load into an empty memory drops and rebuilds.
     rebuild = not held.data and _stored_units(dumps) >= bulk_indexes.BULK_LOAD_ROWS
-    try:
+
+    async def copied():
         async with memory._pools.writer.connection() as conn:
             start = time.perf_counter()
             async with conn.transaction(), conn.cursor() as cur:
                 if rebuild:
                     for name in schema.BULK_REBUILT_INDEXES:
                         await cur.execute(f"DROP INDEX IF EXISTS {name}")
-                for table in _STORED_TABLES:
-                    columns, text = dumps[table]
-                    async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
-                        await copy.write(text)
+                await copy_rows(cur, dumps, _STORED_TABLES)
                 if rebuild:
                     await cur.execute("SET LOCAL maintenance_work_mem = '256MB'")
                     for statement in schema.BULK_REBUILT_INDEXES.values():
                         await cur.execute(statement)
-                partition = schema.partition_name_for_locale("en")
-                for table in (partition, *_STORED_TABLES[1:]):
-                    await cur.execute(f'ANALYZE "{table}"')
+                await analyse_stored(cur)
             return time.perf_counter() - start
+
+    try:
+        return await measured(dsn, memory, copied)
     finally:
         await memory.close()
 
@@ -291,8 +408,69 @@ def child_load(dsn, count, road):
     """One load of ``road`` with the install running this script, timed; printed as JSON."""
     document = units(count)
     held = HELD[road](document)
-    seconds = on_fresh_database(dsn, lambda database: timed_load(database, document, held))
-    print(json.dumps({"seconds": seconds}), flush=True)
+    result = on_fresh_database(dsn, lambda database: timed_load(database, document, held))
+    print(json.dumps(result), flush=True)
+
+
+def dumped_load_of(dsn, document):
+    """The rows a load of ``document`` into an empty memory stores (the load not timed)."""
+
+    async def dumped(database):
+        await timed_load(database, document, EMPTY)
+        return await dumped_tables(database)
+
+    return on_fresh_database(dsn, dumped)
+
+
+def _lines(dumps, table):
+    return dumps[table][1].decode().splitlines(keepends=True)
+
+
+# Columns a merge may change in a stored row (or that differ from load to load): a unit's row
+# without them is what its identity is made from.
+_MERGED_COLUMNS = {"id", "unit_key", "usage_count", "created_at", "updated_at", "extensions"}
+
+
+def _identities(dumps):
+    """(identity, id, line) of every unit row of ``dumps``."""
+    columns = [name.strip('"') for name in dumps["translation_units"][0].split(", ")]
+    kept = [i for i, name in enumerate(columns) if name not in _MERGED_COLUMNS]
+    at_id = columns.index("id")
+    for line in _lines(dumps, "translation_units"):
+        fields = line.rstrip("\n").split("\t")
+        yield tuple(fields[i] for i in kept), fields[at_id], line
+
+
+def rows_not_held(stored, held):
+    """The rows of ``stored`` (a load's whole result) whose units a memory holding ``held``
+    lacks: a unit is held when ``held`` has a unit of its identity (the load merges it); a
+    child row goes with its unit."""
+    held_units = {identity for identity, _, _ in _identities(held)}
+    new_ids = set()
+    units = []
+    for identity, unit_id, line in _identities(stored):
+        if identity not in held_units:
+            new_ids.add(unit_id)
+            units.append(line)
+    kept = {"translation_units": (stored["translation_units"][0], "".join(units).encode())}
+    for table in _STORED_TABLES[1:]:
+        columns, _ = stored[table]
+        position = [name.strip('"') for name in columns.split(", ")].index("unit_id")
+        lines = [line for line in _lines(stored, table) if line.split("\t")[position] in new_ids]
+        kept[table] = (columns, "".join(lines).encode())
+    return kept
+
+
+def shown_way(label, runs):
+    """A way's seconds and server CPU seconds (min / median / max) and the rows it wrote."""
+    seconds = spread([run["seconds"] for run in runs])
+    cpu = spread([run["server_cpu"] for run in runs])
+    inserted, updated, hot, deleted = runs[0]["rows"]
+    return (
+        f"    {label:30} {seconds[0]:6.2f} {seconds[1]:6.2f} {seconds[2]:6.2f} s;"
+        f" server CPU {cpu[0]:6.2f} {cpu[1]:6.2f} {cpu[2]:6.2f} s;"
+        f" rows inserted {inserted}, updated {updated} ({hot} in place), deleted {deleted}"
+    )
 
 
 def main():
@@ -317,7 +495,7 @@ def main():
     results = {}
     results["pavix load"] = on_fresh_database(
         dsn, lambda database: timed_load(database, document, EMPTY)
-    )
+    )["seconds"]
     for label, flush in (
         ("psycopg script", psycopg_flush),
         ("bare COPY (floor)", lambda m, c, b: floor_copy(m, c, b, encoded)),
@@ -329,21 +507,19 @@ def main():
         finally:
             drop_database(dsn, name)
 
-    # The rows a load stores, dumped once from a load of the document (not timed).
-    async def dumped_load(database):
-        await timed_load(database, document, EMPTY)
-        return await dumped_tables(database)
-
-    stored = on_fresh_database(dsn, dumped_load)
-    rounds = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "3"))
-    half, other_half = half_of(document), half_of(document, other_texts=True)
+    # The rows each load stores, dumped once from loads into empty memories (not timed).
+    half = half_of(document)
+    stored = dumped_load_of(dsn, document)
+    held_rows = dumped_load_of(dsn, half)
+    new_rows = rows_not_held(stored, held_rows)
+    rounds = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "5"))
     ways = {
         "default load (memory in use)": lambda db: timed_load(db, document, SEED),
         "COPY, indexes kept": lambda db: copy_floor(db, stored, SEED),
         "first load (empty memory)": lambda db: timed_load(db, document, EMPTY),
         "COPY, drop and rebuild": lambda db: copy_floor(db, stored, EMPTY),
         "load into half held": lambda db: timed_load(db, document, half),
-        "COPY, as many held": lambda db: copy_floor(db, stored, other_half),
+        "rewrite, same rows and pages": lambda db: rewrite_floor(db, held_rows, new_rows),
     }
     runs = {label: lambda way=way: on_fresh_database(dsn, way) for label, way in ways.items()}
     if options.baseline:
@@ -353,8 +529,10 @@ def main():
             for label, python in ((road, sys.executable), (f"before: {road}", options.baseline)):
                 runs[label] = lambda road=road, python=python: child_result(
                     python, __file__, "--child", road
-                )["seconds"]
+                )
+    load_before = " ".join(f"{value:.2f}" for value in os.getloadavg())
     timings = alternating_rounds(runs, rounds)
+    load_after = " ".join(f"{value:.2f}" for value in os.getloadavg())
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
         print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
@@ -371,27 +549,28 @@ def main():
         "  pavix load / COPY + plain INSERT throughput:"
         f" {results['COPY + plain INSERT'] / load:.2f}"
     )
-    load_average = " ".join(f"{value:.2f}" for value in os.getloadavg())
-    print(f"  load roads, {rounds} rounds, ways alternating (min / median / max seconds):")
+    print(
+        f"  load roads, n = {rounds} rounds, ways alternating, min / median / max;"
+        f" load average {load_before} -> {load_after}:"
+    )
     for label, values in timings.items():
-        low, middle, high = spread(values)
-        print(f"    {label:30} {low:8.2f} {middle:8.2f} {high:8.2f}")
+        print(shown_way(label, values))
     for load_label, floor_label in (
         ("default load (memory in use)", "COPY, indexes kept"),
         ("first load (empty memory)", "COPY, drop and rebuild"),
-        ("load into half held", "COPY, as many held"),
+        ("load into half held", "rewrite, same rows and pages"),
     ):
-        floor = spread(timings[floor_label])[1]
-        if options.baseline:
-            before = spread(timings[f"before: {load_label}"])[1]
-            print(f"  before: {load_label} / {floor_label}: {before / floor:.2f}")
-        load = spread(timings[load_label])[1]
-        print(f"  {load_label} / {floor_label}: {load / floor:.2f} (target <= 1.30)")
-        print(
-            "  "
-            + comparison_line(load_label, timings[load_label], timings[floor_label], floor_label)
-        )
-    print(f"  load average {load_average}")
+        floor = [run["seconds"] for run in timings[floor_label]]
+        floor_cpu = spread([run["server_cpu"] for run in timings[floor_label]])[1]
+        labels = [load_label] + ([f"before: {load_label}"] if options.baseline else [])
+        for label in labels:
+            seconds = [run["seconds"] for run in timings[label]]
+            cpu = spread([run["server_cpu"] for run in timings[label]])[1]
+            print(
+                f"  {label} / {floor_label}: wall {spread(seconds)[1] / spread(floor)[1]:.2f}"
+                f" (target <= 1.30), server CPU {cpu / floor_cpu:.2f}"
+            )
+            print("  " + comparison_line(label, seconds, floor, floor_label))
 
 
 if __name__ == "__main__":

@@ -2,16 +2,18 @@
 costs what its results cost, so its time grows with the stored units no faster than the bare
 pg_trgm query's, which the server must run over every similar unit whatever pavix does.
 
-For 1,000, 2,000 and 4,000 stored units ("Copied {count} files to {folder} with <three
-words>", the words differing from unit to unit) in three memories: brace placeholders, printf
-placeholders, and brace placeholders whose translations name one their source lacks (no
-result can be applied, so every candidate is read). One query, a near miss of them all, is
-matched with limit 5 and threshold 0.5: written with other placeholder names ("{n}", "{dir}")
-and in the stored names. Each is timed beside the bare trigram query (`WHERE
-source_match_text % q ORDER BY similarity DESC LIMIT 5`), the two taking turns over
-PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every other round; a row prints
-both medians and ranges and their ratio (bare ÷ match), and each way's growth from 1,000 to
-4,000 units (4.0 is linear).
+For 1,000, 2,000 and 4,000 stored units (PAVIX_BENCH_MATCH_SIZES, comma-separated, e.g.
+5000,40000,80000 for a large memory; "Copied {count} files to {folder} with <four words>", the
+words differing from unit to unit) in four memories (PAVIX_BENCH_MATCH_MEMORIES): brace
+placeholders, printf placeholders, brace placeholders whose translations name one their source
+lacks (no result can be applied, so every candidate is read), and plain sources without
+placeholders. One query, a near miss of them all, is matched with limit 5 and threshold 0.5:
+written with other placeholder names ("{n}", "{dir}") and in the stored names. Each is timed
+beside the bare trigram query (`WHERE source_match_text % q ORDER BY similarity DESC LIMIT 5`),
+the two taking turns over PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every
+other round; a row prints both medians and ranges and their ratio (bare ÷ match), the slowest
+match over the slowest bare query (the tail a caller waits for), the load averages, and each
+way's growth from the smallest memory to the largest (linear: the ratio of their sizes).
 
 Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 """
@@ -31,7 +33,7 @@ from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
 from pavix.db.matching import canonical_match_text
 
-SIZES = (1000, 2000, 4000)
+SIZES = tuple(map(int, os.environ.get("PAVIX_BENCH_MATCH_SIZES", "1000,2000,4000").split(",")))
 LIMIT = 5
 THRESHOLD = 0.5
 WORDS = (
@@ -57,16 +59,22 @@ MEMORIES = {
         (SOURCE, "Kopiert {{anzahl}} Dateien nach {{folder}} mit {}"),
         {"stored names": "Copied {count} files to {folder} with zulu"},
     ),
+    "plain": (
+        ("Copied the files to the folder with {}", "Kopiert die Dateien in den Ordner mit {}"),
+        {"near miss": "Copied the files to the folder with zulu"},
+    ),
 }  # fmt: skip
+# PAVIX_BENCH_MATCH_MEMORIES (comma-separated) limits the memories.
+CHOSEN = os.environ.get("PAVIX_BENCH_MATCH_MEMORIES", ",".join(MEMORIES)).split(",")
 
 _BARE = """SELECT id, similarity(source_match_text, %s) AS s FROM translation_units
     WHERE source_match_text %% %s ORDER BY s DESC LIMIT 5"""
 
 
 def words(number: int) -> str:
-    """Three words, different for every number under 8,000."""
+    """Four words, different for every number under 160,000."""
     picked = []
-    for _ in range(3):
+    for _ in range(4):
         number, index = divmod(number, len(WORDS))
         picked.append(WORDS[index])
     return " ".join(picked)
@@ -140,27 +148,28 @@ def main() -> None:
     rounds = int(os.environ.get("PAVIX_BENCH_MATCH_ROUNDS", "5"))
     print(f"match against N similar stored units, limit {LIMIT}, threshold {THRESHOLD},")
     print(f"{rounds} rounds, match and the bare trigram query alternating ({machine_load()}):")
-    for memory in MEMORIES:
+    for memory in CHOSEN:
         by_size = {size: on_fresh_database(dsn, memory, size, rounds) for size in SIZES}
         for label in MEMORIES[memory][1]:
             for size in SIZES:
                 seconds = by_size[size][label]
-                print(
-                    comparison_line(
-                        f"  {memory}, {label}, {size:5,} units",
-                        seconds["match"],
-                        seconds["bare"],
-                        "bare query",
-                        scale=1e3,
-                        unit="ms",
-                    )
+                line = comparison_line(
+                    f"  {memory}, {label}, {size:5,} units",
+                    seconds["match"],
+                    seconds["bare"],
+                    "bare query",
+                    scale=1e3,
+                    unit="ms",
                 )
+                # The slowest of each way: the tail a caller waits for (p99 of these rounds).
+                slowest = max(seconds["match"]) / max(seconds["bare"])
+                print(f"{line}; slowest match / slowest bare {slowest:.2f}x; {machine_load()}")
             for way in ("match", "bare"):
                 low, high = (
                     statistics.median(by_size[s][label][way]) for s in (SIZES[0], SIZES[-1])
                 )
                 growth = f"{SIZES[-1]:,} / {SIZES[0]:,} units: {high / low:.1f}x"
-                print(f"    {way} {growth} (linear: 4.0x)")
+                print(f"    {way} {growth} (linear: {SIZES[-1] / SIZES[0]:.1f}x)")
 
 
 if __name__ == "__main__":

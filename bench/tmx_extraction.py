@@ -19,7 +19,6 @@ import os
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -34,6 +33,7 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     seconds_of,
     shown,
+    started,
 )
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
@@ -74,7 +74,7 @@ def generate_cat_tmx(path: Path, megabytes: int) -> None:
 
 
 def measure(way: str, path: Path) -> None:
-    start = time.perf_counter()
+    start = started()
     units = 0
     if way == "pavix":
         from pavix.parsers.tmx.extraction import TmxExtractor

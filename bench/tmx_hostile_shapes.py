@@ -17,7 +17,6 @@ rounds; printed: the median and range of each, and the ratios of the medians.
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -29,6 +28,7 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     seconds_of,
     shown,
+    started,
 )
 
 SIZES_MB = [1, 2, 4, 8]
@@ -86,7 +86,7 @@ def generator(shape: str):
 
 
 def measure(way: str, path: Path) -> None:
-    start = time.perf_counter()
+    start = started()
     units = 0
     if way == "import_tmx":
         from pavix.importers import import_tmx

@@ -17,13 +17,12 @@ ratio of the medians and each one's peak RSS.
 import os
 import re
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import compare_children, ensure_generated, print_measurement  # noqa: E402
+from _measured_run import compare_children, ensure_generated, print_measurement, started  # noqa: E402
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_XLIFF_MB", "50"))
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
@@ -71,12 +70,12 @@ def measure(way: str, path: str) -> None:
         options = {}
         if way == "pavix-plain":
             options = {"runtime_placeholders": False, "inline_placeholders": False}
-        start = time.perf_counter()
+        start = started()
         units = sum(1 for _ in XliffExtractor(path).extract(**options))
     else:
         from translate.storage.xliff import xlifffile
 
-        start = time.perf_counter()
+        start = started()
         store = xlifffile.parsefile(path)
         units = 0
         for unit in store.units:

@@ -39,6 +39,7 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     readable_scale,
     run_measured,
+    started,
 )
 
 REPO = Path(__file__).resolve().parents[1]
@@ -112,7 +113,7 @@ def reader_pass(path: Path, fmt: str) -> float:
 
 def measure_reader(fmt: str, path: Path) -> None:
     """One Reader pass in this (child) interpreter, so the peak RSS printed is the Reader's."""
-    start = time.perf_counter()
+    start = started()
     reader = Reader(str(path), fmt)
     units = 0
     while batch := reader.read_batch(16384):

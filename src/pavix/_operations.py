@@ -1427,24 +1427,22 @@ FACADE_OUTPUT = {
 }
 
 # The connection to the translation memory (``pavix.db.connection``): the awaitable
-# ``connect`` and its blocking twin ``connect_sync`` take the same parameters.
+# ``connect`` and its blocking twin ``connect_sync`` take the same parameters. The call checks
+# the numbers' types only: their bounds are judged when the operation runs, so calling
+# ``connect`` with a bad pool size records it. The texts are checked whole at the call, as
+# every call of the memory checks the texts its server must take.
 MEMORY_CONNECT = {
     "name": "connect",
     "parameters": (param("uri", "str", REQUIRED, "STORED_TEXT"),),
     "keywords": (
         param("reader_uri", "str | None", None, "STORED_TEXT_OR_NONE"),
-        param("pool_size", "int", 4, bounded("INTEGER", 1)),
-        param("min_size", "int", 2, bounded("INTEGER", 0, beyond="min_size_cannot_negative")),
+        param("pool_size", "int", 4, bounded("INTEGER")),
+        param("min_size", "int", 2, bounded("INTEGER")),
         param("password", "str | None", None, "STORED_TEXT_OR_NONE"),
         param("password_factory", "PasswordFactory | None", None, "CALLABLE_OR_NONE"),
         param("ssl", "bool", False, "BOOL"),
         param("pipeline", "bool", True, "BOOL"),
-        param(
-            "timeout",
-            "float",
-            30.0,
-            bounded("NUMBER", 0, above=True, beyond="timeout_must_greater_than_0"),
-        ),
+        param("timeout", "float", 30.0, bounded("NUMBER")),
     ),
     "returns": ("Awaitable[TranslationMemory]", "TranslationMemory"),
     "docs": (

@@ -50,12 +50,16 @@ def prepare_export_data(data: Data, *, resolve_placeholders: bool) -> Data:
 
 
 def _prepare_items(
-    source_items: Iterable[tuple[str, Data]], *, resolve_placeholders: bool
+    source_items: Iterable[tuple[str, Data]],
+    *,
+    resolve_placeholders: bool,
+    file: str | None = None,
 ) -> Iterator[tuple[str, Data]]:
     """The source's pairs with their units projected, lazily; the source iterator is closed
-    when the sequence ends, fails or is closed."""
+    when the sequence ends, fails or is closed. A unit's error carries a note naming ``file``
+    (the file the units were read from) and the unit, when ``file`` is given."""
     _records.expect(resolve_placeholders, bool, "bool")
-    return _native.ProjectedItems(source_items, resolve_placeholders)
+    return _native.ProjectedItems(source_items, resolve_placeholders, file)
 
 
 def prepare_export_document(
@@ -68,13 +72,14 @@ def prepare_export_document(
 
 
 def prepare_document_checked_by_caller(
-    document: Structure, resolve_placeholders: bool
+    document: Structure, resolve_placeholders: bool, file: str | None = None
 ) -> StreamingStructure:
-    """``prepare_export_document`` of a document and switch the writer's call checked."""
+    """``prepare_export_document`` of a document and switch the writer's call checked; a
+    unit's error names ``file`` beside it when given."""
     source = document.data.items() if type(document) is BaseStructure else document.items
     source_locale = document.source_locale
     target_locale = document.target_locale
-    items = _prepare_items(source, resolve_placeholders=resolve_placeholders)
+    items = _prepare_items(source, resolve_placeholders=resolve_placeholders, file=file)
     return StreamingStructure(
         source_locale=source_locale,
         target_locale=target_locale,

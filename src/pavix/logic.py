@@ -205,7 +205,9 @@ class Pavix(_MatchingMixin):
                 str(path),
                 ", ".join(sorted(_operations.OUTPUT_SUFFIXES)),
             )
-        path.parent.mkdir(parents=True, exist_ok=True)
+        from pavix.io.atomic import _make_parent_directory
+
+        _make_parent_directory(path.parent)
         if suffix == ".json" and self._extension("input_format") != "json_i18n":
             self._write_document_json(path, resolve_placeholders=resolve_placeholders)
             return

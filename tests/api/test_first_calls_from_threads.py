@@ -94,7 +94,8 @@ def test_a_first_office_error_raised_while_another_thread_imports_the_office_pac
     assert report["failures"] == [
         [
             "parse.docx",
-            "pavix.office.errors.OfficePackageError: Office package is missing [Content_Types].xml",
+            "pavix.office.errors.OfficePackageError: "
+            f"{package}: Office package is missing [Content_Types].xml",
         ]
     ]
     assert report["held"] and report["met"] and not report["timed_out"]

@@ -43,25 +43,44 @@ def fake_pools(monkeypatch):
     return events, created, versions, failing
 
 
-@pytest.mark.parametrize(
-    ("arguments", "message"),
-    [
-        (dict(pool_size=0, min_size=-1), "pool_size must be at least 1"),
-        (dict(min_size=-1), "min_size cannot be negative"),
-        (dict(timeout=0), "timeout must be greater than 0"),
-        (dict(timeout=-1.0), "timeout must be greater than 0"),
-        (dict(password="", password_factory=lambda: "x"), "Pass either password or"),
-        (dict(uri="dbname=x\ud800"), "uri holds a lone surrogate"),
-        (dict(reader_uri="dbname=\x00"), "reader_uri holds U\\+0000"),
-        (dict(password="pa\udfffss"), "password holds a lone surrogate \\(U\\+DFFF at index 2\\)"),
-    ],
-)
+# What the operation judges when it runs: the numbers' bounds and the password's source.
+BOUNDS = [
+    (dict(pool_size=0, min_size=-1), "pool_size must be at least 1"),
+    (dict(min_size=-1), "min_size cannot be negative"),
+    (dict(timeout=0), "timeout must be greater than 0"),
+    (dict(timeout=-1.0), "timeout must be greater than 0"),
+    (dict(password="", password_factory=lambda: "x"), "Pass either password or"),
+]
+BAD_VALUES = [
+    *BOUNDS,
+    (dict(uri="dbname=x\ud800"), "uri holds a lone surrogate"),
+    (dict(reader_uri="dbname=\x00"), "reader_uri holds U\\+0000"),
+    (dict(password="pa\udfffss"), "password holds a lone surrogate \\(U\\+DFFF at index 2\\)"),
+]
+
+
+@pytest.mark.parametrize(("arguments", "message"), BAD_VALUES)
 def test_bad_values_fail_before_anything_is_logged_or_opened(
     fake_pools, log_lines, arguments, message
 ):
     events, *_ = fake_pools
     with pytest.raises(ValueError, match=message):
         asyncio.run(connect(**{"uri": "dbname=x", **arguments}))
+    assert log_lines == [] and events == []
+
+
+@pytest.mark.parametrize(("arguments", "message"), BOUNDS)
+def test_calling_connect_only_records_its_values_they_are_judged_when_awaited(
+    fake_pools, log_lines, arguments, message
+):
+    events, *_ = fake_pools
+    operation = connect(**{"uri": "dbname=x", **arguments})
+    assert log_lines == [] and events == []
+    with pytest.raises(ValueError, match=message):
+        asyncio.run(operation)
+    # The blocking twin runs the operation at once: its call judges them.
+    with pytest.raises(ValueError, match=message):
+        connect_sync(**{"uri": "dbname=x", **arguments})
     assert log_lines == [] and events == []
 
 

@@ -26,7 +26,7 @@ from pavix.data.structure import (
 )
 from pavix.data.tag_types import TieData, TieType
 from pavix.exporters import xliff as exporter
-from pavix.importers import import_po, import_tmx, import_xliff
+from pavix.importers import import_po, import_po_targets, import_tmx, import_xliff
 from pavix.io.atomic import AsyncExportCancelled
 
 T = TranslationStatus
@@ -254,20 +254,48 @@ def test_a_document_naming_no_locale_is_written_as_its_split_would_write_it(corp
         assert whole.read_bytes() == split.read_bytes(), path.name
 
 
-def test_a_document_without_per_locale_targets_is_not_spooled(tmp_path, monkeypatch):
+@pytest.mark.parametrize(
+    ("document", "targets"),
+    [
+        (lambda data: BaseStructure("en", None, data), None),
+        (lambda data: BaseStructure("en", None, data), "de"),
+        (lambda data: streaming(list(data.items())), None),
+    ],
+)
+def test_a_document_in_memory_is_never_spooled(tmp_path, monkeypatch, document, targets):
+    # Spool files are for a stream, known only once read; a document in memory is split in
+    # memory, whether or not its units hold per-locale targets.
     def refused(*_args, **_kwargs):
         raise AssertionError("split by locale")
 
     monkeypatch.setattr(xliff_writer, "StreamingTargetSplit", refused)
-    plain = {"a": Data("one", "eins"), "b": Data("two")}
+    made = {"a": Data("one", "eins"), "b": Data("two")}
+    if targets:
+        made = {"a": Data("one", targets={targets: TargetData("eins")}), "b": Data("two")}
     out = tmp_path / "x.xlf"
-    exporter.export_xliff(BaseStructure(source_locale="en", target_locale=None, data=plain), out)
-    assert [t.text for t in files(out)[0].findall(".//x:target", NS)] == ["eins"]
-    with_targets = {"a": Data("one", targets={"de": TargetData("eins")})}
-    with pytest.raises(AssertionError, match="split by locale"):
-        exporter.export_xliff(
-            BaseStructure(source_locale="en", target_locale=None, data=with_targets), out
-        )
+    written = document(made)
+    if type(written) is StreamingStructure:
+        with pytest.raises(AssertionError, match="split by locale"):
+            exporter.export_xliff(written, out)
+        return
+    exporter.export_xliff(written, out)
+    ((language, texts),) = [
+        (f.get("target-language"), [t.text for t in f.findall(".//x:target", NS)])
+        for f in files(out)
+    ]
+    assert (language, texts) == (targets, ["eins"])
+
+
+def test_a_refused_unit_of_a_document_naming_no_locale_names_its_target_locale(corpus, tmp_path):
+    # A target of the Arabic catalogue holds a placeholder its source lacks: the refusal names
+    # the unit and the locale of the target, and no file is left behind.
+    po = corpus / "po"
+    targets = {locale: po / f"glib20.{locale}.po" for locale in ("ar", "fr")}
+    document = import_po_targets(str(po / "glib20.ar.po"), targets, "en", progress=False)
+    out = tmp_path / "x.xlf"
+    with pytest.raises(ValueError, match='unit "po-143", target "ar": translated target'):
+        exporter.export_xliff(document, out)
+    assert not out.exists()
 
 
 @pytest.mark.parametrize(

@@ -1,7 +1,8 @@
 """The fuzz drivers reach what they exist for: run for a few examples each, the native
 driver drives a callable of every submodule of both extensions (the core extension's
 deferred submodules included, which are empty until a name is first looked up), the thread
-driver reads and reaches the readers' native objects, and neither leaves a file behind."""
+driver reads and reaches the readers' native objects, the lazy unit driver reads unread units
+from two threads, and none leaves a file behind."""
 
 import os
 import re
@@ -64,3 +65,8 @@ def test_the_thread_driver_reads_and_reaches_native_objects(tmp_path):
     assert re.search(r"^executions: 10 in \d+ s \(readers=10\)$", out, re.M)
     touched = int(re.search(r"^touched: (\d+) native methods", out, re.M).group(1))
     assert touched >= 1
+
+
+def test_the_lazy_unit_driver_reads_unread_units_from_two_threads(tmp_path):
+    out = _run(tmp_path, "lazy_threads.py", 10)
+    assert re.search(r"^executions: 10 in \d+ s \(first reads from two threads=10\)$", out, re.M)

@@ -1,4 +1,5 @@
-"""Errors about a file's characters and references name the file, the byte and the unit."""
+"""Errors about a file's characters and references name the file (leading the message), the
+byte and the unit (in a note)."""
 
 import re
 
@@ -36,7 +37,7 @@ def test_the_error_names_file_byte_and_unit(tmp_path, template, seg, message, pr
     path = tmp_path / ("doc.tmx" if template is TMX else "doc.xlf")
     path.write_bytes(text.encode("utf-8"))
     importer = importers.import_tmx if template is TMX else importers.import_xliff
-    with pytest.raises(ValueError, match="^" + re.escape(message)) as raised:
+    with pytest.raises(ValueError, match="^" + re.escape(f"{path}: {message}")) as raised:
         importer(str(path), progress=progress)
     (note,) = raised.value.__notes__
     prefix, _, rest = note.partition(": at byte ")
@@ -65,5 +66,5 @@ def test_a_unit_with_too_many_inline_codes_is_named(tmp_path, template, importer
     path.write_text(template.format(seg="x" + codes), encoding="utf-8")
     with pytest.raises(ValueError) as raised:
         importer(str(path), progress=progress)
-    assert str(raised.value) == "placeholder occurrence limit 4096 exceeded"
+    assert str(raised.value) == f"{path}: placeholder occurrence limit 4096 exceeded"
     assert raised.value.__notes__ == [f'{path}: in translation unit "b"']

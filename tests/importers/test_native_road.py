@@ -6,6 +6,7 @@ import ast
 from pathlib import Path
 
 import pytest
+from named_failures import named
 
 from pavix._formats.tmx import importing as _tmx
 from pavix._formats.xliff import importing as _xliff
@@ -264,7 +265,7 @@ def test_the_fused_interchange_imports_give_the_units_of_loading_then_projecting
         except ValueError as error:
             with pytest.raises(type(error)) as fused_error:
                 importer(str(path), progress=False, **settings)
-            assert str(fused_error.value) == str(error)
+            assert str(fused_error.value) == str(named(error, path))
             continue
         if expected is None:
             continue  # a file the native loader declines takes the extractor's road
@@ -335,6 +336,7 @@ def assert_same_failure(error, path, importer, *args, **kwargs):
     """The import fails as the unit-by-unit readers failed: type, message and the unit named."""
     with pytest.raises(Exception) as fused_error:
         importer(str(path), *args, **kwargs)
+    named(error, path)
     assert type(fused_error.value) is type(error), path
     assert str(fused_error.value) == str(error), path
     assert getattr(fused_error.value, "__notes__", []) == getattr(error, "__notes__", []), path

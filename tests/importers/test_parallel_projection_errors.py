@@ -48,7 +48,7 @@ def test_a_unit_with_too_many_inline_codes_is_named(tmp_path, importer, options,
     path.write_text(TMX.format(seg="x" + codes), encoding="utf-8")
     with pytest.raises(ValueError) as raised:
         read_all(importer, path, options)
-    assert str(raised.value) == "placeholder occurrence limit 4096 exceeded"
+    assert str(raised.value) == f"{path}: placeholder occurrence limit 4096 exceeded"
     assert raised.value.__notes__ == [f'{path}: in translation unit "b"']
 
 

@@ -10,6 +10,7 @@ from types import SimpleNamespace
 import polib
 import pytest
 from lxml import etree
+from named_failures import named
 from pavix._nativeformat import PoReader
 from pavix.pavixcore import parsers as parsers_engine
 from test_native_road import DEFAULTS as NATIVE_DEFAULTS
@@ -83,14 +84,18 @@ def catalogues(corpus, cases):
     return [*cases, REPO / "demo" / "sample.de.po", *local, *sorted((corpus / "po").glob("*.po"))]
 
 
-def outcome(read):
-    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails."""
+def outcome(read, beneath=None):
+    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails;
+    the failure of a road beneath the public functions as they raise it, naming the file
+    ``beneath`` that road read."""
     pairs = []
     try:
         items, metadata = read()
         for pair in items:
             pairs.append(pair)
     except Exception as error:
+        if beneath is not None:
+            named(error, beneath)
         return pairs, None, (type(error), str(error), getattr(error, "__notes__", None))
     return pairs, metadata(), None
 
@@ -106,7 +111,7 @@ def unit_by_unit(path, settings):
         )
         return pairs, lambda: eager_metadata(path)
 
-    return outcome(read)
+    return outcome(read, path)
 
 
 def eager_metadata(path):

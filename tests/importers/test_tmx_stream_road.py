@@ -6,6 +6,7 @@ import asyncio
 from pathlib import Path
 
 import pytest
+from named_failures import named
 from pavix.pavixcore import tmx as tmx_engine
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_native_road import TMX_HEAD, po_props
@@ -66,14 +67,18 @@ def tmx_files(corpus, mixed):
     return [mixed, *local, *sorted((corpus / "tmx").glob("*.tmx"))]
 
 
-def outcome(read):
-    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails."""
+def outcome(read, beneath=None):
+    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails;
+    the failure of a road beneath the public functions as they raise it, naming the file
+    ``beneath`` that road read."""
     pairs = []
     try:
         items, metadata = read()
         for pair in items:
             pairs.append(pair)
     except (ValueError, TypeError) as error:
+        if beneath is not None:
+            named(error, beneath)
         return pairs, None, (type(error), str(error), getattr(error, "__notes__", None))
     return pairs, metadata(), None
 
@@ -86,7 +91,7 @@ def by_extractor(path, domain, settings):
         items = reader.extract(**settings)
         return items, lambda: _tmx._stream_metadata(reader)
 
-    return outcome(read)
+    return outcome(read, path)
 
 
 def by_stream(path, domain, settings):

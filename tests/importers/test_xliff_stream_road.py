@@ -9,6 +9,7 @@ import os
 from pathlib import Path
 
 import pytest
+from named_failures import named
 from pavix._nativeformat import Reader
 from pavix.pavixcore import tmx as tmx_engine
 from pavix.pavixcore import xliff as xliff_engine
@@ -158,14 +159,18 @@ def xliff_files(corpus, *made):
     return [*made, *local, *sorted((corpus / "xliff").glob("*.xlf"))]
 
 
-def outcome(read):
-    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails."""
+def outcome(read, beneath=None):
+    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails;
+    the failure of a road beneath the public functions as they raise it, naming the file
+    ``beneath`` that road read."""
     pairs = []
     try:
         items, metadata = read()
         for pair in items:
             pairs.append(pair)
     except (ValueError, TypeError) as error:
+        if beneath is not None:
+            named(error, beneath)
         return pairs, None, (type(error), str(error), getattr(error, "__notes__", None))
     return pairs, metadata(), None
 
@@ -176,7 +181,7 @@ def by_extractor(path, settings):
         items = reader.extract(**settings)
         return items, lambda: {name: getattr(reader, name) for name in METADATA}
 
-    return outcome(read)
+    return outcome(read, path)
 
 
 def by_stream(path, settings):

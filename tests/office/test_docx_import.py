@@ -161,11 +161,11 @@ def test_docx_switches(made, switch, gone):
             "new",
         ),
         (
-            "<w:r><w:fldChar w:fldCharType='begin'/></w:r>"
+            "<w:r><w:t>Page </w:t></w:r><w:r><w:fldChar w:fldCharType='begin'/></w:r>"
             "<w:r><w:instrText>PAGE</w:instrText></w:r>"
             "<w:r><w:fldChar w:fldCharType='separate'/></w:r><w:r><w:t>3</w:t></w:r>"
             "<w:r><w:fldChar w:fldCharType='end'/></w:r>",
-            "3",
+            "Page {PAVIX_P1}",
         ),
         ("<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r>", "a\nb\nc"),
         ("<w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink>", "link"),

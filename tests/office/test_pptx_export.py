@@ -1,5 +1,6 @@
 """Presentations back with their translations: python-pptx and lxml read what export_pptx
-wrote; paragraphs keep their fields and first run's look, hidden slides stay as they were."""
+wrote; paragraphs keep their fields (where the translation places them) and first run's look,
+hidden slides stay as they were."""
 
 from __future__ import annotations
 
@@ -182,9 +183,16 @@ def _shape(paragraph) -> list[str]:
         pytest.param(
             f"<a:pPr/><a:r>{BOLD}<a:t>one</a:t></a:r><a:fld id='{{1}}' type='slidenum'>"
             "<a:t>3</a:t></a:fld><a:r><a:t>two</a:t></a:r><a:endParaRPr/>",
-            "eins",
-            ["pPr", "r:eins+bold", "fld:3", "endParaRPr"],
+            "eins {PAVIX_P1}",
+            ["pPr", "r:eins +bold", "fld:3", "endParaRPr"],
             id="field-stays",
+        ),
+        pytest.param(
+            f"<a:pPr/><a:r>{BOLD}<a:t>one</a:t></a:r><a:fld id='{{1}}' type='slidenum'>"
+            "<a:t>3</a:t></a:fld><a:r><a:t>two</a:t></a:r><a:endParaRPr/>",
+            "{PAVIX_P1} eins\nzwei",
+            ["pPr", "fld:3", "r: eins+bold", "br", "r:zwei+bold", "endParaRPr"],
+            id="field-moves-where-its-code-stands",
         ),
         pytest.param(
             f"<a:r>{BOLD}<a:t>a</a:t></a:r><a:br/><a:r><a:t>b</a:t></a:r>",

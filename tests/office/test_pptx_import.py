@@ -244,7 +244,7 @@ def test_switches_of_parts_gathered_by_name(handmade, switch, container):
     [
         (
             '<a:r><a:t>Slide </a:t></a:r><a:fld id="{1}" type="slidenum"><a:t>4</a:t></a:fld>',
-            "Slide ",
+            "Slide {PAVIX_P1}",
         ),
         (
             "<a:r><a:t>Line one</a:t></a:r><a:br/><a:r><a:t>Line two</a:t></a:r>",

@@ -122,6 +122,8 @@ def test_attributes_per_element_are_bounded(request, tmp_path, package, use, par
     with pytest.raises(ValueError) as caught:
         use(clean, over, tmp_path)
     kind = "IDML" if package == "idml" else "XLSX"
+    # A read names the package it read; a regeneration or an export names the part alone.
+    named = f"{over}: " if use in (read_xlsx, read_idml) else ""
     assert str(caught.value) == (
-        f"{kind} XML part has an element with more than {LIMIT} attributes: {part}"
+        f"{named}{kind} XML part has an element with more than {LIMIT} attributes: {part}"
     )

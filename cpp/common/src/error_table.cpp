@@ -1,5 +1,6 @@
 #include "pavix/common/error_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "pavix/text/quoted_form.hpp"
@@ -10,6 +11,14 @@ namespace {
 #define PAVIX_ERROR_ENTRY(name, cls, text) ErrorEntry{#name, cls, text},
 constexpr std::array kEntries{PAVIX_ERROR_TABLE(PAVIX_ERROR_ENTRY)};
 #undef PAVIX_ERROR_ENTRY
+
+// The rows that judge an argument where a read first uses it.
+constexpr std::array kArgumentRows{
+    ErrorCode::value_below_minimum,        ErrorCode::batch_size_not_positive,
+    ErrorCode::batch_size_out_of_range,    ErrorCode::limit_not_positive,
+    ErrorCode::placeholder_syntax_unknown, ErrorCode::po_mode_unknown,
+    ErrorCode::reading_mode_unknown,       ErrorCode::interchange_format_unknown,
+};
 
 // The number of slots of a text, or -1 when a brace stands alone.
 constexpr int slot_count(std::string_view format) {
@@ -69,6 +78,10 @@ Error::Error(ErrorCode entry, std::vector<MessagePart> message_parts)
 
 const ErrorEntry& error_entry(ErrorCode code) {
   return kEntries.at(static_cast<std::size_t>(code));
+}
+
+bool refuses_argument(ErrorCode code) {
+  return std::find(kArgumentRows.begin(), kArgumentRows.end(), code) != kArgumentRows.end();
 }
 
 std::vector<MessagePart> error_message(ErrorCode code,

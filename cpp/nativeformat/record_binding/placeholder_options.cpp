@@ -1,6 +1,7 @@
 #include "record_binding/placeholder_options.hpp"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
+#include "placeholder/error.hpp"
 
 namespace nb = nanobind;
 
@@ -33,8 +35,11 @@ std::vector<std::string> syntax_names(nb::handle value) {
     py::throw_expected("syntaxes: iterable of syntax names", value.ptr());
   }
   while (py::Ref item{PyIter_Next(iterator.get())}) {
-    names.emplace_back(
-        py::utf8_view(item.get(), "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]"));
+    const std::optional<std::string_view> name = py::utf8_view_unless_surrogates(
+        item.get(), "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]");
+    // A name with a lone surrogate is no syntax's: refused as any unknown name is.
+    if (!name) throw placeholder::unknown_syntax(py::message_text(item.get()));
+    names.emplace_back(*name);
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
   return names;

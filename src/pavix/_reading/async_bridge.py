@@ -100,6 +100,9 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     batches wait in the queue. Close the bridge with ``aclose()`` or ``async with``.
     """
 
+    # Names the file read in a failure of the source; set by the reading function.
+    _failure_naming: Callable[[BaseException], None] | None = None
+
     def __init__(
         self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4, batch_size: int = 128
     ) -> None:
@@ -222,6 +225,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         return item
 
     async def _close_and_raise(self, error: BaseException) -> None:
+        if self._failure_naming is not None:
+            self._failure_naming(error)
         # The source's failure is kept until it has been raised: a consumer cancelled while
         # the bridge closes leaves it to the next call instead of turning it into an end.
         import asyncio

@@ -26,10 +26,23 @@ class Rows:
         "ValueError",
         "no writer for {} in {!r}: supported suffixes are {}",
     )
+    # pavix/_reporting
+    # A reader's failure named by the file it was reading: the file, then the failure's text;
+    # after a decoding failure's reason; a note where the text is made of other fields.
+    reading_failed_in = ("Exception", "{}: {}")
+    reading_failed_note = ("Exception", "while reading {}")
+    reading_failed_reason = ("Exception", "{} (in {})")
     # pavix/_formats/_shared
     regeneration_source_changed = (
         "RuntimeError",
         "{} regeneration of {!r}: the source changed while it was being regenerated",
+    )
+    # A run that placed none of the document's translations (a warning, not an error).
+    regeneration_placed_nothing = (
+        "UserWarning",
+        "{} regeneration of {!r} placed none of the document's translations: 0 units applied, "
+        "{} keys never met; a document read from another sheet or with other columns (a CSV "
+        "saved with semicolons is read as one column) matches none of the original's keys",
     )
     regeneration_unplaced = (
         "ValueError",
@@ -241,6 +254,11 @@ class Rows:
     office_translation_exceeds_max_text_unit = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Office translation exceeds max_text_unit_chars",
+    )
+    office_worker_cannot_place_codes = (
+        "pavix._formats._shared.office.errors.OfficeReinsertionError",
+        "The translation of unit {!r} ({}) holds inline codes (fields), which the office worker "
+        "cannot place: write it with PAVIX_OFFICE_BACKEND=python",
     )
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
@@ -618,3 +636,14 @@ class Rows:
     )
     # pavix/messages
     unknown_cldr_plural_operand = ("ValueError", "Unknown CLDR plural operand {!r}")
+
+
+# The rows that refuse an argument of the call rather than something a file holds: met while
+# a file is read, they are raised naming no file (``pavix._reporting.input_naming``).
+ARGUMENT_REFUSALS = frozenset(
+    {
+        "argument_mode_not_valid_poimportmode_one",
+        "workers_must_zero_automatic_positive",
+        "workers_must_not_exceed",
+    }
+)

@@ -8,7 +8,11 @@ class Rows:
     threshold_must_between_0_0_1: tuple[str, ...]
     unsupported_input_format: tuple[str, ...]
     no_writer_supported_suffixes_are: tuple[str, ...]
+    reading_failed_in: tuple[str, ...]
+    reading_failed_note: tuple[str, ...]
+    reading_failed_reason: tuple[str, ...]
     regeneration_source_changed: tuple[str, ...]
+    regeneration_placed_nothing: tuple[str, ...]
     regeneration_unplaced: tuple[str, ...]
     single_path_needs_locale: tuple[str, ...]
     xml_root_unexpected: tuple[str, ...]
@@ -69,6 +73,7 @@ class Rows:
     office_worker_warning_extension_not_string: tuple[str, ...]
     office_translations_exceed_unit_count: tuple[str, ...]
     office_translation_exceeds_max_text_unit: tuple[str, ...]
+    office_worker_cannot_place_codes: tuple[str, ...]
     office_translations_exceed_byte_count: tuple[str, ...]
     office_worker_completed_reinsertion_without_result: tuple[str, ...]
     office_unit_payload_missing_required_fields: tuple[str, ...]
@@ -176,3 +181,5 @@ class Rows:
     single_path_set_target_locale: tuple[str, ...]
     same_file_as_writing_there_would: tuple[str, ...]
     unknown_cldr_plural_operand: tuple[str, ...]
+
+ARGUMENT_REFUSALS: frozenset

@@ -77,9 +77,19 @@ def error_text(code: ErrorRow, *arguments: object) -> str:
     return code.value[1].format(*arguments)
 
 
+# The attribute marking an argument's refusal (the engines' rows mark theirs the same way).
+ARGUMENT_MARK = "_pavix_refuses_argument"
+
+
 def make_error(code: ErrorRow, *arguments: object) -> BaseException:
-    """The exception ``code`` raises, its text filled with ``arguments`` (for ``raise``)."""
-    return exception_class(code)(error_text(code, *arguments))
+    """The exception ``code`` raises, its text filled with ``arguments`` (for ``raise``); one
+    that refuses an argument is marked so."""
+    from pavix._reporting.rows import ARGUMENT_REFUSALS
+
+    error = exception_class(code)(error_text(code, *arguments))
+    if code.name in ARGUMENT_REFUSALS:
+        setattr(error, ARGUMENT_MARK, True)
+    return error
 
 
 def exception_class(code: ErrorRow) -> type[BaseException]:

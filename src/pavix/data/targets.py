@@ -435,6 +435,30 @@ def split_targets(
     }
 
 
+def locale_views(document: BaseStructure) -> dict[str, BaseStructure]:
+    """One document per target locale of ``document`` (those ``split_targets`` gives), each
+    holding the very units of ``document``, none copied: for a writer that picks each unit's
+    translation for the document's locale by the writers' one rule as it writes."""
+    locales = _unique_locales(_document_target_locales(document))
+    _validate_locale_count(locales)
+    return {
+        locale: BaseStructure(
+            source_locale=document.source_locale,
+            target_locale=locale,
+            data=document.data,
+            target_locales=(locale,),
+            format_version=document.format_version,
+            export_origin=document.export_origin,
+            export_timestamp=document.export_timestamp,
+            source_language=document.source_language,
+            target_language=_base_language(locale),
+            target_languages=(_base_language(locale),),
+            extensions=dict(document.extensions),
+        )
+        for locale in locales
+    }
+
+
 # ---------------------------------------------------------------------------------------
 # Item sequences of the streaming split
 

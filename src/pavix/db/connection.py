@@ -20,6 +20,7 @@ from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
+from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
 
@@ -184,7 +185,13 @@ async def _connect(
     pipeline: bool,
     timeout: float,
 ) -> TranslationMemory:
-    """``connect`` once its row has checked every argument: the pools opened and checked."""
+    """``connect`` once its row has checked every argument but the numbers' bounds: those
+    judged, then the pools opened and checked."""
+    _records.expect_at_least(pool_size, 1, "pool_size")
+    if min_size < 0:
+        raise make_error(ErrorCode.min_size_cannot_negative)
+    if timeout <= 0:  # a NaN passes, as the bound is written
+        raise make_error(ErrorCode.timeout_must_greater_than_0)
     factory = _resolve_password_factory(password, password_factory)
     effective_min = min(min_size, pool_size)
     logger.info(

@@ -54,6 +54,7 @@ from pavix.db._arguments import (
     memory_checkers,
     warn_without_source_locale,
 )
+from pavix.db._batches_ahead import BatchesAhead
 from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
 from pavix.db.loop_thread import LoopThread
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
@@ -317,6 +318,12 @@ def _deduplicate_batch(batch: Any) -> Any:
     """The first row of each stored identity in the batch, in batch order (one native call;
     a list of row records gives a list, a batch the walk took a batch of the same kind)."""
     return _db.deduplicate_batch(batch)
+
+
+def _prepared_batch(batch: Any) -> tuple[int, Any]:
+    """The count of a batch's rows and the batch made ready to write: the first row of each
+    identity, in identity order. Runs on the load's worker while the batch before is written."""
+    return len(batch), _in_identity_order(_deduplicate_batch(batch))
 
 
 def _in_identity_order(batch: Any) -> Any:
@@ -732,19 +739,20 @@ class TranslationMemory(_MatcherMixin):
         # memory in use, the load asks which sources are stored (fresh_rows).
         in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
         fresh = fresh_rows.FreshRows(source_locale, in_use, stored, total)
-        for batch in _walk_batches(
+        batches = _walk_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
-        ):
-            units_read += len(batch)
-            bar.update(len(batch))
-            deduped = _in_identity_order(_deduplicate_batch(batch))
-            if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
-                bulk_possible = False
-                rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
-                if rebuilding:
-                    logger.debug("Bulk load: the indexes it does not read are built after it")
-            logger.debug("Flushing batch of %d units", len(deduped))
-            units_written += await self._flush_batch(conn, deduped, fresh)
+        )
+        async with BatchesAhead(batches, _prepared_batch) as ahead:
+            async for read, deduped in ahead:
+                units_read += read
+                bar.update(read)
+                if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
+                    bulk_possible = False
+                    rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
+                    if rebuilding:
+                        logger.debug("Bulk load: the indexes it does not read are built after it")
+                logger.debug("Flushing batch of %d units", len(deduped))
+                units_written += await self._flush_batch(conn, deduped, fresh)
         if rebuilding:
             await bulk_indexes.rebuild_merge_unused_indexes(conn)
         if recording:

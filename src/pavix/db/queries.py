@@ -167,12 +167,16 @@ WITH query AS (SELECT
     %s::float8 AS threshold,
     %s::float8 AS after_score,{_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query),
+-- OFFSET 0 keeps the scored rows a subquery of their own: each row's similarity is computed
+-- once, not again for the threshold, the order and the page's keyset, which among many
+-- similar sources would cost more than the index scan itself.
 scored AS (
     SELECT unit.*, similarity(unit.source_match_text, query.match_text)::float8 AS score
     FROM translation_units AS unit, query
     WHERE unit.source_match_text %% query.match_text
         AND NOT ({_SAME_MATCH_TEXT})
         AND {conditions}
+    OFFSET 0
 )
 SELECT {_MATCH_COLUMNS},
     unit.score,

@@ -6,6 +6,7 @@ from __future__ import annotations
 from dataclasses import dataclass
 
 from pavix import _api
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -461,17 +462,20 @@ def read_detected(
     return reading.functions[form](filepath=filepath, **arguments, projection=projection)
 
 
+@names_input("filepath")
 def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:
     """``import_file`` with every argument checked by the caller, the projection options as
     one record."""
     return read_detected("import", filepath, projection)
 
 
+@names_input("filepath")
 def _stream_file_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_file`` with every argument checked by the caller."""
     return read_detected("stream", filepath, projection)
 
 
+@names_input("filepath")
 def _import_file_async_with(filepath: str, projection: ProjectionOptions) -> Any:
     """``import_file_async`` with every argument checked by the caller."""
     return read_detected("async", filepath, projection)

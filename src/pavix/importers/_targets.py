@@ -11,6 +11,7 @@ from pavix._formats.csv import importing as _csv
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
+from pavix._reading.input_failures import names_input
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, TargetData
@@ -39,6 +40,7 @@ def target_unit_as_target(unit: Data) -> TargetData:
     return _native.target_from_unit(unit)
 
 
+@names_input("source_filepath", "target_filepaths")
 def _import_po_targets_with(
     source_filepath: str,
     target_filepaths: Mapping[str, str],
@@ -124,6 +126,7 @@ def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStr
     return documents
 
 
+@names_input("filepath")
 def _import_csv_targets_with(
     filepath: str,
     source_locale: str,
@@ -139,6 +142,7 @@ def _import_csv_targets_with(
     )
 
 
+@names_input("filepath")
 def _import_xlsx_targets_with(
     filepath: str,
     source_locale: str,

@@ -257,13 +257,13 @@ TEST(Reader, CarriageReturnsAndEndOfUnitsAreSticky) {
   EXPECT_EQ(std::get<SyntaxDiagnostic>(read).kind, DiagnosticKind::syntax);
 }
 
-TEST(Reader, DirectoryFailsOnItsFirstRead) {
+// A directory opens for reading; it is refused at the opening, where its name is known.
+TEST(Reader, DirectoryIsAnOpenFailureNamingIt) {
   auto opened = InterchangeFileReader::open("/");
   ASSERT_EQ(opened.index(), 1u);
-  const auto& diagnostic = std::get<SyntaxDiagnostic>(std::get<ReaderError>(opened));
-  EXPECT_EQ(diagnostic.kind, DiagnosticKind::io);
-  EXPECT_TRUE(diagnostic_text(diagnostic).starts_with("PVX001 at line 1, column 1: "));
-  EXPECT_TRUE(diagnostic_text(diagnostic).ends_with("(os error 21)"));
+  const auto& failure = std::get<OpenFailure>(std::get<ReaderError>(opened));
+  EXPECT_EQ(failure.path, "/");
+  EXPECT_EQ(failure.error.error_number, EISDIR);
 }
 
 TEST(Reader, MissingFileIsAnOpenFailure) {

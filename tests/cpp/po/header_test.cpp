@@ -279,6 +279,8 @@ TEST(OpenSource, FileFailuresAreOsErrors) {
       ADD_FAILURE() << "no error for " << path;
     } catch (const OSError& error) {
       EXPECT_EQ(error.errno_value, number);
+      // A folder opens for reading; it is refused at the opening, naming it.
+      EXPECT_EQ(error.filename, path);
       EXPECT_EQ(std::string(error.what()),
                 std::string(std::strerror(number)) + " (os error " + std::to_string(number) + ")");
     }

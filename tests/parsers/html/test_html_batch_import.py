@@ -152,11 +152,14 @@ def test_a_unit_that_fails_its_projection_fails_the_import(tmp_path, kind, place
     rows[place // 2] = "<tr><td>bad {" + "x" * 100000 + "}</td></tr>\n"
     page = "<table>" + "".join(rows) + "</table>"
     path = write(tmp_path, page)
+
+    def source():
+        return path if kind == "path" else io.BytesIO(page.encode())
+
     with pytest.raises(Exception) as expected:
-        streamed(path)
-    source = path if kind == "path" else io.BytesIO(page.encode())
+        streamed(source())
     with pytest.raises(type(expected.value)) as got:
-        importers.import_html(source, progress=False)
+        importers.import_html(source(), progress=False)
     assert str(got.value) == str(expected.value)
 
 

@@ -127,7 +127,7 @@ def test_a_unit_past_the_placeholder_limit_is_refused_naming_the_page_and_the_un
             import_html(str(page), "en", progress=False)
         else:
             list(stream_html(str(page), "en").items)
-    assert str(caught.value) == "placeholder occurrence limit 4096 exceeded"
+    assert str(caught.value) == f"{page}: placeholder occurrence limit 4096 exceeded"
     assert caught.value.__notes__ == [f'{page}: in translation unit "{unit_id}"']
 
 

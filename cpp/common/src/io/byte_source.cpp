@@ -1,6 +1,7 @@
 #include "pavix/io/byte_source.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,16 @@ std::string os_error_text(int error_number) {
          ")";
 }
 
+bool is_directory(int descriptor) {
+  struct stat info;
+  return ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void throw_nul_in_file_name() {
   throw table_error<OSError>(EINVAL, ErrorCode::file_name_contains_nul);
 }
 
-FileByteSource::FileByteSource(const std::string& path) {
+FileByteSource::FileByteSource(const std::string& path) : path_(path) {
   if (path.find('\0') != std::string::npos) throw_nul_in_file_name();
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -28,6 +34,11 @@ FileByteSource::FileByteSource(const std::string& path) {
   if (fd_ < 0) {
     const int error_number = errno;
     throw OSError(error_number, os_error_text(error_number), path);
+  }
+  if (is_directory(fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw OSError(EISDIR, os_error_text(EISDIR), path);
   }
 }
 
@@ -41,7 +52,7 @@ std::size_t FileByteSource::read(char* destination, std::size_t capacity) {
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     const int error_number = errno;
-    throw OSError(error_number, os_error_text(error_number));
+    throw OSError(error_number, os_error_text(error_number), path_);
   }
 }
 

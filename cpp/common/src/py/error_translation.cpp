@@ -9,6 +9,10 @@
 namespace pavix::py {
 namespace {
 
+// The attribute marking an argument's refusal; the Python shell's rows mark theirs the same
+// way (pavix._reporting.table).
+constexpr const char* kArgumentMark = "_pavix_refuses_argument";
+
 Ref decoded(const std::string& text) {
   return Ref(
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
@@ -91,6 +95,14 @@ void set_os_error(const OSError& error, Ref message) {
   if (args) PyErr_SetObject(cls.get(), args.get());
 }
 
+// The exception of a row that refuses an argument is marked so, and a reader that meets it
+// names no file (pavix._reporting.input_naming).
+void set_argument_refusal(PyObject* cls, PyObject* message) {
+  Ref raised(PyObject_CallOneArg(cls, message));
+  if (!raised || PyObject_SetAttrString(raised.get(), kArgumentMark, Py_True) != 0) return;
+  PyErr_SetObject(cls, raised.get());
+}
+
 void set_json_decode_error(const JsonDecodeError& error, Ref message) {
   Ref cls = class_named("json", "JSONDecodeError");
   Ref document = decoded(error.document);
@@ -124,6 +136,9 @@ void set_python_error(const Error& error) {
   }
   // A row with no text raises its class with no argument, as `raise Class` does.
   if (error.code && error_entry(*error.code).format.empty()) return PyErr_SetNone(cls.get());
+  if (error.code && refuses_argument(*error.code)) {
+    return set_argument_refusal(cls.get(), message.get());
+  }
   PyErr_SetObject(cls.get(), message.get());
 }
 

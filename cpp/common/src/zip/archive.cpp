@@ -94,6 +94,10 @@ Archive Archive::open_file(const std::string& path) {
   try {
     // Looked at before libzip reads it: a change during the opening shows later too.
     std::optional<SourceFile> observed = SourceFile::observe(path);
+    // libzip says only "Operation not supported" of a directory.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      throw OSError(EISDIR, io::os_error_text(EISDIR));
     zip_source_t* source = libzip().zip_source_file_create(path.c_str(), 0, -1, &guard.error);
     if (source == nullptr) throw_libzip_error(&guard.error, ErrorKind::kNotZip);
     Archive archive = open_from_source(source, &guard.error);

@@ -1,5 +1,6 @@
 #include "pavix/zip/writer.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pavix/zip/libzip_api.hpp"
 
@@ -117,6 +120,41 @@ namespace {
     throw OSError(system, io::os_error_text(system));
   throw_zip_error(ErrorKind::kWrite, ErrorCode::zip_archive_not_written,
                   libzip().zip_error_strerror(error));
+}
+
+// The chunks a text part is read in before it is packed.
+constexpr std::size_t kWrittenTextChunkBytes = 65536;
+
+// Refuses a text part whose file does not hold the `written` bytes its writer put there.
+// Only this process reaches such a file, yet a file cut short under a writer that goes on
+// holds the writes after the cut behind a hole of NUL bytes, at the size it would have had.
+void check_written_text(std::string_view name, int descriptor, std::uint64_t written) {
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) throw OSError(errno, io::os_error_text(errno));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::string part(name);
+  if (size != written) {
+    throw table_error<OSError>(EIO, ErrorCode::zip_part_size_not_as_written, part, size, written);
+  }
+  std::vector<char> buffer(kWrittenTextChunkBytes);
+  for (std::uint64_t offset = 0; offset < size;) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+    const ssize_t got = ::pread(descriptor, buffer.data(), wanted, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw OSError(errno, io::os_error_text(errno));
+    if (got == 0) {
+      throw table_error<OSError>(EIO, ErrorCode::zip_part_size_not_as_written, part, offset,
+                                 written);
+    }
+    const void* hole = std::memchr(buffer.data(), 0, static_cast<std::size_t>(got));
+    if (hole != nullptr) {
+      const auto at =
+          offset + static_cast<std::uint64_t>(static_cast<const char*>(hole) - buffer.data());
+      throw table_error<OSError>(EIO, ErrorCode::zip_part_hole, part, at, written);
+    }
+    offset += static_cast<std::uint64_t>(got);
+  }
 }
 
 // The same for an error held in a local zip_error_t, which is released first.
@@ -307,6 +345,12 @@ std::uint64_t Writer::add_file(std::string_view name, int descriptor, int level)
   const std::uint64_t added = add_open_file(name, descriptor);
   libzip().zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, level);
   return added;
+}
+
+std::uint64_t Writer::add_written_text(std::string_view name, int descriptor, int level,
+                                       std::uint64_t written) {
+  check_written_text(name, descriptor, written);
+  return add_file(name, descriptor, level);
 }
 
 void Writer::set_comment(std::string_view comment) {

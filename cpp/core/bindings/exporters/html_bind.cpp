@@ -160,14 +160,24 @@ class ExportSpool {
       std::optional<pavix::exporters::BlockMarkup> rendered;
       if (has_source_parts(unit)) {
         std::optional<pavix::types::Segment> segment = inline_segment(unit, &target);
+        const std::vector<pavix::html::KeptMarkup> kept = spool_.kept_markup(unit_id);
+        // Whether the translation renders as the source does, the block's comments aside.
+        std::optional<bool> as_source;
         if (segment) {
           std::vector<std::string> images;
           if (has_image_code(*segment)) images = spool_.image_codes(unit_id);
-          rendered = pavix::exporters::render_block_markup(std::move(*segment), images);
+          if (keeps_source && !kept.empty()) {
+            as_source = pavix::exporters::render_block_markup(*segment, images).markup ==
+                        rebuild_inline(unit, nullptr);
+          }
+          rendered = pavix::exporters::render_block_markup(std::move(*segment), images, kept);
         } else {
           rendered = pavix::exporters::BlockMarkup{pavix::exporters::escape_html(text), {}};
+          as_source = rendered->markup == rebuild_inline(unit, nullptr);
+          for (const pavix::html::KeptMarkup& markup : kept) rendered->markup += markup.markup;
         }
-        keeps_source = keeps_source && rendered->markup == rebuild_inline(unit, nullptr);
+        keeps_source = keeps_source &&
+                       (as_source ? *as_source : rendered->markup == rebuild_inline(unit, nullptr));
       }
       spool_.put_replacement(unit_id, text, rendered, keeps_source);
     });

@@ -7,14 +7,18 @@
 // instead of ending as the document would.
 #include <nanobind/nanobind.h>
 
+#include <string>
+
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/exception_note.hpp"
 #include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
@@ -24,7 +28,10 @@ using pavix::py::Ref;
 
 class ProjectedItems {
  public:
-  ProjectedItems(nb::object source, bool resolve) : source_(std::move(source)), resolve_(resolve) {}
+  ProjectedItems(nb::object source, bool resolve, nb::handle file)
+      : source_(std::move(source)),
+        file_(file.is_none() ? std::string() : pavix::py::utf8_copy(file)),
+        resolve_(resolve) {}
   ProjectedItems(const ProjectedItems&) = delete;
   ProjectedItems& operator=(const ProjectedItems&) = delete;
 
@@ -93,7 +100,15 @@ class ProjectedItems {
       return item;
     }
     const auto [unit_id, unit] = pavix::exporters::expect_unit_pair(item.get());
-    Ref result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
+    Ref result;
+    try {
+      result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
+    } catch (...) {
+      // A unit whose translation cannot be written is placed in the file it was read from.
+      if (file_.empty()) throw;
+      pavix::py::rethrow_with_note(
+          pavix::py::unit_location_note(file_, pavix::py::utf8_copy(nb::handle(unit_id))));
+    }
     if (result.get() == unit) return item;
     Ref pair(PyTuple_Pack(2, unit_id, result.get()));
     if (!pair) pavix::py::throw_pending();
@@ -101,6 +116,7 @@ class ProjectedItems {
   }
 
   nb::object source_;
+  std::string file_;  // the file the units were read from, named in error notes; empty: none
   Ref iterator_;
   bool resolve_;
   bool done_ = false;
@@ -115,7 +131,8 @@ PAVIX_BINDINGS(export_projection) {
       pavix::bind::submodule(m, "export_projection", "The export projection's unit pass");
   auto projected_items_class =
       nb::class_<ProjectedItems>(sub, "ProjectedItems")
-          .def(nb::init<nb::object, bool>(), nb::arg("source").none(), nb::arg("resolve"));
+          .def(nb::init<nb::object, bool, nb::handle>(), nb::arg("source").none(),
+               nb::arg("resolve"), nb::arg("file").none() = nb::none());
   pavix::py::bind_iterator(projected_items_class, &ProjectedItems::next);
   projected_items_class.def("close", &ProjectedItems::close);
 }

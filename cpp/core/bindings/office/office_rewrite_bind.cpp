@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bindings/office/office_options_of.hpp"
 #include "office/package_rewrite.hpp"
@@ -39,10 +40,43 @@ std::string translation_bytes(nb::handle text) {
                      static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
 }
 
-// The unit's translation for `locale` (a text or None): the writers' one rule.
-nb::object translation_text(nb::handle data, nb::handle locale, std::string_view unit_id) {
+// The unit's translation for `locale` (text None when it has none): the writers' one rule,
+// with the part list of the target chosen (None when it has no inline tags).
+struct ChosenTranslation {
+  nb::object text;
+  nb::object parts;
+};
+
+ChosenTranslation chosen_translation(nb::handle data, nb::handle locale, std::string_view unit_id) {
   py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr(), unit_id);
-  return nb::steal(selected.text.release());
+  ChosenTranslation out{nb::steal(selected.text.release()), nb::none()};
+  if (out.text.is_none()) return out;
+  if (selected.entry) {
+    const nb::object tags = nb::handle(selected.entry.get()).attr("tags");
+    if (!tags.is_none()) out.parts = tags.attr("parts");
+  } else {
+    const nb::object tags = data.attr("tags");
+    if (!tags.is_none()) out.parts = tags.attr("target_parts");
+  }
+  return out;
+}
+
+// Where the translation's inline codes stand: each code part of `parts` at the byte offset
+// of the text parts before it. Parts that do not spell `text` place nothing, like a plain
+// translation.
+std::vector<CodePlace> code_places(nb::handle parts, const std::string& text) {
+  std::vector<CodePlace> out;
+  if (parts.is_none()) return out;
+  std::string spelled;
+  for (nb::handle part : parts) {
+    if (nb::hasattr(part, "ref")) {
+      out.push_back({spelled.size(), py::utf8_copy(part.attr("ref"))});
+    } else {
+      spelled += translation_bytes(part.attr("value"));
+    }
+  }
+  if (spelled != text) out.clear();
+  return out;
 }
 
 // The poll of the spool's loading (with the interpreter lock) and of the rewrite (without it):
@@ -97,14 +131,14 @@ class Spool {
 
   nb::object lookup(nb::handle unit_id) {
     const py::BorrowFlag::Exclusive busy(borrow_);
-    const auto text = engine().lookup(py::utf8_view(unit_id));
-    return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+    const auto translation = engine().lookup(py::utf8_view(unit_id));
+    return translation ? nb::object(py::to_str_keeping_surrogates(translation->text)) : nb::none();
   }
 
   nb::object consume(nb::handle unit_id) {
     const py::BorrowFlag::Exclusive busy(borrow_);
-    const auto text = engine().consume(py::utf8_view(unit_id));
-    return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+    const auto translation = engine().consume(py::utf8_view(unit_id));
+    return translation ? nb::object(py::to_str_keeping_surrogates(translation->text)) : nb::none();
   }
 
   std::int64_t extra_count() {
@@ -148,11 +182,14 @@ class Spool {
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
       if (is_data < 0) pavix::py::throw_pending();
       if (is_data == 0) pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
-      const nb::object text =
-          translation_text(data, target_locale, py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)));
-      if (text.is_none()) continue;
-      if (!PyUnicode_Check(text.ptr())) pavix::throw_error(pavix::ErrorCode::translation_not_str);
-      spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), translation_bytes(text));
+      const ChosenTranslation chosen =
+          chosen_translation(data, target_locale, py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)));
+      if (chosen.text.is_none()) continue;
+      if (!PyUnicode_Check(chosen.text.ptr()))
+        pavix::throw_error(pavix::ErrorCode::translation_not_str);
+      const std::string text = translation_bytes(chosen.text);
+      spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), text,
+                    code_places(chosen.parts, text));
     }
     poll();
   }
@@ -178,8 +215,9 @@ nb::object optional_text(const std::optional<std::string>& text) {
 
 nb::tuple rewrite_package_call(nb::handle source_path, nb::handle output_path,
                                nb::handle file_format, Spool& spool, nb::handle options,
-                               nb::handle cancellation) {
+                               nb::handle cancellation, nb::handle source_name) {
   RewriteOptions rewrite;
+  if (!source_name.is_none()) rewrite.source_name = py::utf8_copy(source_name);
   rewrite.limits = options_of(options);
   rewrite.missing = missing_policy(options);
   rewrite.extra_is_error =
@@ -227,7 +265,7 @@ PAVIX_BINDINGS(office_rewrite) {
       .def("close", &Spool::close);
   sub.def("rewrite_package", &rewrite_package_call, nb::arg("source_path"), nb::arg("output_path"),
           nb::arg("file_format"), nb::arg("translations"), nb::arg("options"),
-          nb::arg("cancellation").none());
+          nb::arg("cancellation").none(), nb::arg("source_name").none() = nb::none());
   sub.def("validate_written_package", &validate_call, nb::arg("path"), nb::arg("file_format"),
           nb::arg("options"), nb::arg("cancellation").none());
 }

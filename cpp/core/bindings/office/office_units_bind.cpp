@@ -4,8 +4,10 @@
 #include <nanobind/nanobind.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "bindings/inline_codes/segment_records.hpp"
 #include "bindings/office/office_options_of.hpp"
 #include "office/office_options.hpp"
 #include "office/unit_extraction.hpp"
@@ -15,6 +17,7 @@
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/iterator_protocol.hpp"
+#include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
@@ -32,7 +35,8 @@ const py::ModuleAttribute kOfficeUnit{"pavix.office.backend", "_OfficeUnit"};
 
 // Data filled natively when the class is the record engine's own; meta, targets, comments
 // and the rest keep the defaults a keyword call omitting them gives.
-const record::NativeFields kDataFields{"Data", {"source", "status", "extensions"}};
+const record::NativeFields kDataFields{"Data", {"source", "status", "extensions", "tags"}};
+const py::ModuleAttribute kTags{"pavix.data.structure", "Tags"};
 
 class UnitStream {
  public:
@@ -65,14 +69,17 @@ class UnitStream {
     set_item(extensions, keys_.fingerprint, fingerprint_);
     for (const auto& [key, value] : unit.extensions)
       set_item(extensions, py::to_str(key), py::to_str(value));
+    // A paragraph's fields are its inline codes; a unit without any has no tags.
+    nb::object tags = unit.content.structured ? tags_of(unit.content) : nb::none();
     nb::object data;
     if (kDataFields.fits(data_class_.ptr())) {
       PyObject* values[] = {py::to_str(unit.text).release().ptr(), Py_NewRef(unknown_.ptr()),
-                            extensions.release().ptr()};
-      data = py::checked(kDataFields.build(data_class_.ptr(), values, 0b111));
+                            extensions.release().ptr(), tags.release().ptr()};
+      data = py::checked(kDataFields.build(data_class_.ptr(), values, 0b1111));
     } else {
       data = data_class_(nb::arg("source") = py::to_str(unit.text), nb::arg("meta") = meta_class_(),
-                         nb::arg("status") = unknown_, nb::arg("extensions") = extensions);
+                         nb::arg("status") = unknown_, nb::arg("extensions") = extensions,
+                         nb::arg("tags") = tags);
     }
     return unit_class_(py::to_str(unit.unit_id), data, part_, unit.paragraph_index);
   }
@@ -85,6 +92,19 @@ class UnitStream {
   }
 
  private:
+  nb::object tags_of(const inline_codes::SegmentContent& content) {
+    if (!records_) records_.emplace();
+    nb::object tag_map = records_->tag_map(content);
+    nb::object parts = records_->parts(content);
+    nb::dict target_map;
+    nb::list target_parts;
+    static const py::KeywordNames kTagNames{"source_tag_map", "target_tag_map", "source_parts",
+                                            "target_parts"};
+    return py::checked(
+        py::call_by_keywords(py::current_value(kTags).ptr(), kTagNames,
+                             {tag_map.ptr(), target_map.ptr(), parts.ptr(), target_parts.ptr()}));
+  }
+
   void load_classes() {
     data_class_ = py::current_value(kData);
     meta_class_ = py::current_value(kMeta);
@@ -114,6 +134,7 @@ class UnitStream {
   UnitList units_;
   std::size_t at_ = 0;
   nb::object data_class_, meta_class_, unit_class_, unknown_;
+  std::optional<inline_codes::binding::SegmentRecords> records_;
 };
 
 }  // namespace

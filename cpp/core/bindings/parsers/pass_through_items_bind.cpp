@@ -58,7 +58,7 @@ class PassThroughItems {
       }
     } catch (...) {
       ended_ = true;
-      pavix::py::raise_after_cleanup([this] { finish(); });
+      pavix::py::raise_after_cleanup([this] { finish(); }, failure_naming_);
     }
     if (exhausted) {
       ended_ = true;
@@ -101,6 +101,7 @@ class PassThroughItems {
     const PassThroughItems* wrapper = nb::inst_ptr<PassThroughItems>(self);
     Py_VISIT(wrapper->items_.ptr());
     Py_VISIT(wrapper->close_source_.ptr());
+    Py_VISIT(wrapper->failure_naming_.ptr());
     Py_VISIT(Py_TYPE(self));
     return 0;
   }
@@ -111,11 +112,15 @@ class PassThroughItems {
     wrapper->closed_ = true;
     wrapper->items_ = nb::none();
     wrapper->close_source_ = nb::none();
+    wrapper->failure_naming_ = nb::none();
     return 0;
   }
 
   nb::object items_;         // the underlying iterator of pairs
   nb::object close_source_;  // closes the source reader; called once, by the first close()
+  // Names the file read in a failure of the items (changes the exception in place); set by
+  // the reading function that made them. None: the failure goes on as it is.
+  nb::object failure_naming_ = nb::none();
   bool started_ = false;
   bool ended_ = false;  // the items ran out or failed, rather than being closed midway
   bool closed_ = false;
@@ -162,5 +167,6 @@ PAVIX_BINDINGS(parsers_pass_through_items) {
       .def_ro("_close_source", &PassThroughItems::close_source_)
       .def_rw("_started", &PassThroughItems::started_)
       .def_rw("_closed", &PassThroughItems::closed_)
-      .def_rw("_exporting", &PassThroughItems::exporting_);
+      .def_rw("_exporting", &PassThroughItems::exporting_)
+      .def_rw("_failure_naming", &PassThroughItems::failure_naming_);
 }

@@ -125,6 +125,11 @@ HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(che
   spool_.execute(
       "CREATE TABLE block_images (unit_id TEXT NOT NULL, code_id TEXT NOT NULL, image_ordinal "
       "INTEGER NOT NULL, PRIMARY KEY (unit_id, code_id)) WITHOUT ROWID");
+  // The comments and instructions a block's translation writes beside its codes.
+  spool_.execute(
+      "CREATE TABLE kept_markup (unit_id TEXT NOT NULL, sequence INTEGER NOT NULL, markup TEXT "
+      "NOT NULL, code_id TEXT NOT NULL, after_code INTEGER NOT NULL, space INTEGER NOT NULL, "
+      "PRIMARY KEY (unit_id, sequence)) WITHOUT ROWID");
   // Where the alt texts of those images stand in the block's rendered translation.
   spool_.execute(
       "CREATE TABLE alt_spans (unit_id TEXT NOT NULL, code_id TEXT NOT NULL, start INTEGER NOT "
@@ -135,6 +140,12 @@ HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(che
   insert_image_ = spool_.prepare(
       "INSERT OR REPLACE INTO block_images (unit_id, code_id, image_ordinal) VALUES (?, ?, ?)");
   select_images_ = spool_.prepare("SELECT code_id FROM block_images WHERE unit_id = ?");
+  insert_kept_ = spool_.prepare(
+      "INSERT INTO kept_markup (unit_id, sequence, markup, code_id, after_code, space) VALUES "
+      "(?, ?, ?, ?, ?, ?)");
+  select_kept_ = spool_.prepare(
+      "SELECT markup, code_id, after_code, space FROM kept_markup WHERE unit_id = ? ORDER BY "
+      "sequence");
   // The arrival returned tells a unit id met before, whose alt ranges must go.
   upsert_ = spool_.prepare(
       "INSERT INTO replacements (unit_id, target, rendered, keeps_source, has_alt_spans, arrival) "
@@ -170,6 +181,18 @@ bool HtmlExportSpool::index_source(const std::string& source) {
         insert_image_.step();
         insert_image_.reset();
       }
+      for (std::size_t at = 0; at < unit.kept_markup.size(); ++at) {
+        const html::KeptMarkup& kept = unit.kept_markup[at];
+        insert_kept_.reset();
+        insert_kept_.bind_text(1, numbered->id);
+        insert_kept_.bind_int(2, static_cast<std::int64_t>(at));
+        insert_kept_.bind_text(3, kept.markup);
+        insert_kept_.bind_text(4, kept.code_id);
+        insert_kept_.bind_int(5, kept.after_code ? 1 : 0);
+        insert_kept_.bind_int(6, static_cast<std::int64_t>(kept.space));
+        insert_kept_.step();
+        insert_kept_.reset();
+      }
     }
   };
   try {
@@ -204,6 +227,19 @@ std::vector<std::string> HtmlExportSpool::image_codes(std::string_view unit_id) 
   while (select_images_.step()) codes.emplace_back(select_images_.column_text(0));
   select_images_.reset();
   return codes;
+}
+
+std::vector<html::KeptMarkup> HtmlExportSpool::kept_markup(std::string_view unit_id) {
+  std::vector<html::KeptMarkup> kept;
+  select_kept_.reset();
+  select_kept_.bind_text(1, unit_id);
+  while (select_kept_.step()) {
+    kept.push_back({std::string(select_kept_.column_text(0)),
+                    std::string(select_kept_.column_text(1)), select_kept_.column_int(2) != 0,
+                    static_cast<std::size_t>(select_kept_.column_int(3))});
+  }
+  select_kept_.reset();
+  return kept;
 }
 
 void HtmlExportSpool::put_replacement(std::string_view unit_id, std::string_view target,
@@ -338,8 +374,9 @@ void HtmlExportSpool::write_document(const std::string& source, int descriptor,
 }
 
 void HtmlExportSpool::close() {
-  for (io::Statement* statement : {&insert_mapping_, &insert_image_, &select_images_, &upsert_,
-                                   &delete_, &insert_span_, &delete_spans_}) {
+  for (io::Statement* statement :
+       {&insert_mapping_, &insert_image_, &select_images_, &insert_kept_, &select_kept_, &upsert_,
+        &delete_, &insert_span_, &delete_spans_}) {
     *statement = io::Statement();
   }
   spool_.close();

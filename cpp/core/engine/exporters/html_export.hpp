@@ -59,6 +59,8 @@ class HtmlExportSpool {
   bool index_source(const std::string& source);
   // The image codes of a block unit (pass 1) whose images have alt units of their own.
   std::vector<std::string> image_codes(std::string_view unit_id);
+  // The comments and instructions that the translation of a block unit (pass 1) writes.
+  std::vector<html::KeptMarkup> kept_markup(std::string_view unit_id);
   // The translation of a unit; a later one with the same id replaces it. `rendered` is the
   // markup of a unit with inline content, with the alt ranges of its images. A translation
   // that keeps the source's text (and markup) leaves the element as the page has it, so
@@ -80,8 +82,8 @@ class HtmlExportSpool {
  private:
   void drop_alt_spans(std::string_view unit_id);
   io::SqliteSpool spool_;
-  io::Statement insert_mapping_, insert_image_, select_images_, upsert_, delete_, insert_span_,
-      delete_spans_;
+  io::Statement insert_mapping_, insert_image_, select_images_, insert_kept_, select_kept_, upsert_,
+      delete_, insert_span_, delete_spans_;
   CancellationCheck check_;
   std::int64_t arrivals_ = 0;
   // The encoding pass 1 read the page in: pass 2 reads it so from the start.

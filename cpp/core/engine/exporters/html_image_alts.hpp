@@ -3,7 +3,8 @@
 // block's translation writes it; the image's own unit holds the translation of its alt text.
 // The block is rendered with the alt texts its codes carry, and the byte range of each
 // marked alt attribute is kept, so that pass 2 of the export can put an image's translation
-// there once every unit of the document is known.
+// there once every unit of the document is known. The comments and instructions the block
+// held are written beside the codes the reader placed them by (html::KeptMarkup).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/element_units.hpp"
 #include "types/inline_content.hpp"
 
 namespace pavix::exporters {
@@ -29,9 +31,10 @@ struct BlockMarkup {
 };
 
 // The segment as HTML (the export's rendering of inline content); the image codes named in
-// `image_codes` that the markup writes as elements get their alt ranges.
-BlockMarkup render_block_markup(types::Segment segment,
-                                const std::vector<std::string>& image_codes);
+// `image_codes` that the markup writes as elements get their alt ranges, and `kept` stands
+// beside its codes, or at the end for those the segment does not write.
+BlockMarkup render_block_markup(types::Segment segment, const std::vector<std::string>& image_codes,
+                                const std::vector<html::KeptMarkup>& kept = {});
 
 // `markup` with the alt translation `text` put into the range `span`.
 void put_alt_text(std::string& markup, const AltSpan& span, std::string_view text);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "html/element_units.hpp"
+#include "html/kept_markup.hpp"
 #include "pavix/common/error_table.hpp"
 
 namespace pavix::exporters {
@@ -86,20 +87,6 @@ void normalize_encoding(Attributes& attributes) {
     attributes[*content].second = "text/html; charset=utf-8";
   } else {
     attributes.emplace_back("content", "text/html; charset=utf-8");
-  }
-}
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  for (std::size_t at = 0;;) {
-    const std::size_t found = text.find(from, at);
-    if (found == std::string_view::npos) {
-      out.append(text.substr(at));
-      return out;
-    }
-    out.append(text.substr(at, found - at));
-    out.append(to);
-    at = found + from.size();
   }
 }
 
@@ -201,6 +188,7 @@ const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const s
 
 void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes, bool implied) {
   ++ordinal_;
+  if (!frames_.empty()) frames_.back().space_before_kept.clear();
   // Looked up for every element, hidden ones included, so the walk stays aligned.
   const PageMapping* mapping = mapping_for(ordinal_, name);
   if (implied) {
@@ -310,10 +298,19 @@ void HtmlPageSerializer::text(std::string_view value) {
     // translation, written where it starts.
     const std::string_view text = html::trim_start(value);
     sink_.write(escape_html_text(value.substr(0, value.size() - text.size())));
-    if (!text.empty()) place_translation();
+    if (text.empty()) return;
+    place_translation();
+    value = text;
+  }
+  if (silenced()) {
+    if (!frames_.empty() && frames_.back().translated_kind >= 0) {
+      std::string& space = frames_.back().space_before_kept;
+      const std::string_view body = html::trim_end(value);
+      if (!body.empty()) space.clear();
+      space += value.substr(body.size());
+    }
     return;
   }
-  if (silenced()) return;
   if (!frames_.empty() && is_raw_text(frames_.back().tag)) {
     sink_.write(value);
   } else {
@@ -321,22 +318,27 @@ void HtmlPageSerializer::text(std::string_view value) {
   }
 }
 
+bool HtmlPageSerializer::held_by_translation() const {
+  if (frames_.empty()) return false;
+  const Frame& frame = frames_.back();
+  return frame.hidden || (frame.translated_kind == kKindBlockInline && !frame.waiting);
+}
+
+void HtmlPageSerializer::write_kept(const std::string& markup) {
+  if (held_by_translation()) return;
+  if (!frames_.empty() && frames_.back().translated_kind >= 0) {
+    sink_.write(escape_html_text(frames_.back().space_before_kept));
+    frames_.back().space_before_kept.clear();
+  }
+  sink_.write(markup);
+}
+
 void HtmlPageSerializer::comment(std::string_view value) {
-  if (silenced()) return;
-  std::string body = replace_all(value, "--", "- -");
-  if (!body.empty() && body.back() == '-') body += ' ';
-  sink_.write("<!--");
-  sink_.write(body);
-  sink_.write("-->");
+  write_kept(html::comment_markup(value));
 }
 
 void HtmlPageSerializer::pi(std::string_view target, std::string_view data) {
-  if (silenced()) return;
-  sink_.write("<?");
-  sink_.write(replace_all(target, "?>", "? >"));
-  sink_.write(" ");
-  sink_.write(replace_all(data, "?>", "? >"));
-  sink_.write("?>");
+  write_kept(html::instruction_markup(target, data));
 }
 
 void HtmlPageSerializer::doctype() {

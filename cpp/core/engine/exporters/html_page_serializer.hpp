@@ -61,6 +61,9 @@ class HtmlPageSerializer {
     // block's own text starts: its first text that is not white space, or (with inline
     // content) its first inline child. Text and children before that place stay.
     std::optional<std::string> waiting;
+    // In a translated block: the white space its dropped text ended with, which stood before
+    // a comment or instruction that comes next.
+    std::string space_before_kept;
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
@@ -79,6 +82,11 @@ class HtmlPageSerializer {
   void text(std::string_view value);
   // Writes the translation waiting in the innermost frame.
   void place_translation();
+  // A comment or instruction of a translated block stays. The translation of a block with
+  // inline children holds those after the place it is written at (the reader put them beside
+  // its codes); in any other block they are written where they come, after the translation.
+  bool held_by_translation() const;
+  void write_kept(const std::string& markup);
   void comment(std::string_view value);
   void pi(std::string_view target, std::string_view data);
   void doctype();

@@ -274,6 +274,10 @@ void XlsxRowWriter::finish_into(int descriptor, const std::function<void()>& pol
   std::FILE* rows = state.rows();
   std::fputs(std::string(kSheetClosing).c_str(), rows);
   state.check_rows();
+  // What went into the file of rows, the part's reserved opening included: the part packed
+  // must hold exactly that many bytes.
+  const long written = std::ftell(rows);
+  if (written < 0) throw_folder_error(errno != 0 ? errno : EIO, state.tmpdir);
   const std::string opening = sheet_opening(used_range(*state.sheet));
   errno = 0;
   if (::pwrite(::fileno(rows), opening.data(), opening.size(), 0) !=
@@ -285,10 +289,15 @@ void XlsxRowWriter::finish_into(int descriptor, const std::function<void()>& pol
   writer.set_poll(poll);
   add_parts_before_sheet(writer);
   try {
-    writer.add_file(kSheetPart, ::fileno(rows), kSheetDeflateLevel);
+    writer.add_written_text(kSheetPart, ::fileno(rows), kSheetDeflateLevel,
+                            static_cast<std::uint64_t>(written));
   } catch (const OSError& error) {
-    // The file of rows could not be opened again for reading (out of descriptors).
-    throw_folder_error(error.errno_value, state.tmpdir);
+    // The file of rows could not be opened again for reading (out of descriptors), or does
+    // not hold the rows written to it: an error about the temporary folder it lies in.
+    if (!error.code) throw_folder_error(error.errno_value, state.tmpdir);
+    OSError named = error;
+    named.filename = state.tmpdir;
+    throw named;
   }
   writer.finish();
 }

@@ -65,8 +65,23 @@ std::vector<std::pair<std::string, std::string>> attributes_of(const PageNode* e
 struct Walk {
   inline_codes::SegmentContent& content;
   std::vector<ImageCode>& images;
+  std::vector<KeptMarkup>& kept;
   std::size_t code = 0;
   std::size_t pair = 0;
+  // Kept markup met after text, waiting for the next code.
+  std::size_t waiting_from = 0;
+  // Where each kept one stood among the parts: a part's index and an offset in its text.
+  struct Place {
+    std::size_t part = 0, offset = 0;
+  };
+  std::vector<Place> places;
+
+  // Nothing of the block's own text or inline elements met yet: what stands here is written
+  // before the translation.
+  bool at_block_start() const {
+    return content.parts.empty() || (content.parts.size() == 1 && !content.parts[0].is_code &&
+                                     trim(content.parts[0].value).empty());
+  }
 
   void text(std::string_view run) {
     if (run.empty()) return;
@@ -78,6 +93,47 @@ struct Walk {
     }
   }
 
+  // A comment or instruction: beside the code right before it when only white space stands
+  // between, else beside the next code.
+  void other(std::string_view markup) {
+    if (at_block_start()) return;
+    const auto& parts = content.parts;
+    const std::size_t count = parts.size();
+    const bool touching = parts.back().is_code || (count > 1 && parts[count - 2].is_code &&
+                                                   trim(parts.back().value).empty());
+    if (touching) {
+      const bool right_after = parts.back().is_code;
+      const std::string& code_id = parts[count - (right_after ? 1 : 2)].value;
+      kept.push_back(
+          {std::string(markup), code_id, true, right_after ? 0 : parts.back().value.size()});
+      waiting_from = kept.size();
+    } else {
+      kept.push_back({std::string(markup), std::string(), false, 0});
+    }
+    // Where it stood: in the text part after the last one, or in the last one at its end.
+    places.push_back(parts.back().is_code ? Place{count, 0}
+                                          : Place{count - 1, parts.back().value.size()});
+  }
+
+  // The ones after the block's last text and code stand at the translation's end, with the
+  // white space before them, which the text loses as the block's edge.
+  void finish() {
+    if (content.parts.empty() || content.parts.back().is_code) return;
+    const std::size_t last_index = content.parts.size() - 1;
+    const std::string_view last = content.parts.back().value;
+    std::optional<std::size_t> from;
+    for (std::size_t at = 0; at < kept.size(); ++at) {
+      const Place place = places[at];
+      if (place.part != last_index || !trim(last.substr(place.offset)).empty()) continue;
+      if (!from) from = trim_end(last.substr(0, place.offset)).size();
+      kept[at].markup.insert(0, last.substr(*from, place.offset - *from));
+      kept[at].code_id.clear();
+      kept[at].after_code = false;
+      kept[at].space = 0;
+      from = place.offset;
+    }
+  }
+
   inline_codes::InlineCode& add_code(std::string_view type, std::string_view name) {
     inline_codes::InlineCode code_record;
     code_record.id = "t" + std::to_string(code);
@@ -86,6 +142,14 @@ struct Walk {
     code_record.order = code;
     code_record.original_name = std::string(name);
     ++code;
+    for (; waiting_from < kept.size(); ++waiting_from) {
+      // Only white space after it: that much stays between it and the code.
+      const Place place = places[waiting_from];
+      const std::string_view run = content.parts.back().value;
+      if (place.part + 1 == content.parts.size() && trim(run.substr(place.offset)).empty())
+        kept[waiting_from].space = run.size() - place.offset;
+      kept[waiting_from].code_id = code_record.id;
+    }
     content.parts.push_back({true, code_record.id});
     content.codes.push_back(std::move(code_record));
     return content.codes.back();
@@ -101,7 +165,10 @@ struct Walk {
         continue;
       }
       skipping_tail = false;
-      if (!child->is_element()) continue;  // comments, instructions: text goes on
+      if (!child->is_element()) {  // comments, instructions: text goes on
+        other(child->text);
+        continue;
+      }
       const std::string_view name = child->name;
       if (!is_inline_tag(name)) {
         skipping_tail = true;
@@ -125,31 +192,37 @@ struct Walk {
   }
 };
 
-// Whether the part is a code that stands for something shown (an image, a line break): the
-// white space beside it is the sentence's, not the block's edge.
-bool is_shown_code(const inline_codes::SegmentPart& part,
+// What a code stands for at the block's edge: an element's start, its end, or a whole one.
+enum class CodeEdge { opens, closes, whole };
+
+CodeEdge code_edge(const inline_codes::SegmentPart& part,
                    const std::vector<inline_codes::InlineCode>& codes) {
-  if (!part.is_code) return false;
   const auto code = std::find_if(codes.begin(), codes.end(),
                                  [&](const auto& candidate) { return candidate.id == part.value; });
-  return code != codes.end() && is_standalone_tag(code->original_name);
+  if (code == codes.end() || !code->pair_id) return CodeEdge::whole;
+  return code->type.ends_with(".close") ? CodeEdge::closes : CodeEdge::opens;
 }
 
-// Trims the block's outer edges: the start of its first text run and the end of its last,
-// unless an image or a line break stands before (after) that run, whose space beside it is
-// the sentence's. Codes that open or close an element pass.
+// Trims the block's outer edges: the white space at the start of its first text run and at
+// the end of its last. An element that starts before the first run (ends after the last) is
+// no content of its own and is passed; one that ends before it (starts after it), empty or
+// not, an image or a line break, is content: the space beside it is the sentence's.
 void trim_parts(inline_codes::SegmentContent& content) {
   auto& parts = content.parts;
   for (auto it = parts.begin(); it != parts.end(); ++it) {
-    if (is_shown_code(*it, content.codes)) break;
-    if (it->is_code) continue;
+    if (it->is_code) {
+      if (code_edge(*it, content.codes) == CodeEdge::opens) continue;
+      break;
+    }
     it->value = std::string(trim_start(it->value));
     if (it->value.empty()) parts.erase(it);
     break;
   }
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    if (is_shown_code(*it, content.codes)) break;
-    if (it->is_code) continue;
+    if (it->is_code) {
+      if (code_edge(*it, content.codes) == CodeEdge::closes) continue;
+      break;
+    }
     it->value = std::string(trim_end(it->value));
     if (it->value.empty()) parts.erase(std::next(it).base());
     break;
@@ -217,8 +290,9 @@ std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_v
   PageUnit unit;
   unit.key = "html:" + std::string(tag);
   unit.content.structured = true;
-  Walk walk{unit.content, unit.image_codes};
+  Walk walk{unit.content, unit.image_codes, unit.kept_markup};
   walk.children(element);
+  walk.finish();
   trim_parts(unit.content);
   for (const auto& part : unit.content.parts) {
     if (!part.is_code) unit.source += part.value;

@@ -5,7 +5,8 @@
 // Tree model: an element's "text" is the run of text nodes before its first non-text child,
 // a node's "tail" the run of text nodes after it up to the next non-text sibling. Comments and
 // processing instructions have no tag name; they never become units or codes, and the text
-// after them counts like the text after an inline element.
+// after them counts like the text after an inline element. The translation of their block
+// keeps them all the same (KeptMarkup).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,21 @@ struct ImageCode {
   std::int64_t element_ordinal = 0;
 };
 
+// A comment or processing instruction of a block with inline children, as the block's
+// translation writes it (kept_markup.hpp): beside the code it touches, only white space
+// between (after the one before it, else before the one after it), that white space (`space`
+// bytes of it, as far as the translation's text there has it) kept between them; one between
+// texts before the next code; one after the block's last text and code at the translation's
+// end, with the white space before it (`code_id` empty), and so one whose code the translation
+// lost. The ones before the block's first text and inline element are not listed: the export
+// writes them before the translation, where they stand.
+struct KeptMarkup {
+  std::string markup;
+  std::string code_id;
+  bool after_code = false;
+  std::size_t space = 0;
+};
+
 // One unit before numbering: its key ("html:p", "html:meta.description", "html:img.alt"),
 // its trimmed source, its inline content (structured only for a block with inline children)
 // and, for head metadata, the lower-cased meta name. The exporter finds the unit's element
@@ -48,6 +64,7 @@ struct PageUnit {
   std::int64_t element_ordinal = 0;
   ContentKind content_kind = ContentKind::block_text;
   std::vector<ImageCode> image_codes;
+  std::vector<KeptMarkup> kept_markup;
 };
 
 // The tag sets of the reader. The inline set is the tag table's 23 tags and the other

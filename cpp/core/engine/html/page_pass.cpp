@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "html/kept_markup.hpp"
 #include "html/limits.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -23,9 +24,11 @@ std::string_view view(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-bool has_child_element(const PageNode* element) {
+// An element, a comment or an instruction among the children: a translation that replaced
+// the element's whole content would take it away.
+bool has_child_beside_text(const PageNode* element) {
   for (const PageNode* child = element->first; child; child = child->next) {
-    if (child->is_element()) return true;
+    if (!child->is_text()) return true;
   }
   return false;
 }
@@ -47,7 +50,7 @@ PagePass::PagePass(std::string source_locale, std::optional<std::string> target_
   sax_.ignorableWhitespace = &PagePass::on_text;
   sax_.cdataBlock = &PagePass::on_text;
   sax_.comment = &PagePass::on_comment;
-  sax_.processingInstruction = &PagePass::on_other;
+  sax_.processingInstruction = &PagePass::on_instruction;
   sax_.error = nullptr;
   sax_.warning = nullptr;
   sax_.serror = nullptr;
@@ -170,19 +173,25 @@ void PagePass::on_text(void* context, const xmlChar* text, int length) {
   }
 }
 
-void PagePass::on_comment(void* context, const xmlChar*) {
-  on_other(context, nullptr, nullptr);
-}
-
-void PagePass::on_other(void* context, const xmlChar*, const xmlChar*) {
+template <class Markup>
+void PagePass::keep_other(void* context, Markup markup) {
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
   auto* self = static_cast<PagePass*>(parser->_private);
   if (self->feed_.failed()) return;
   try {
-    self->add_other();
+    // Only a block's own are kept: outside the blocks nothing is.
+    if (!self->open_.empty() && self->open_.back().node) self->add_other(markup());
   } catch (...) {
     self->feed_.fail(std::current_exception());
   }
+}
+
+void PagePass::on_comment(void* context, const xmlChar* value) {
+  keep_other(context, [value] { return comment_markup(view(value)); });
+}
+
+void PagePass::on_instruction(void* context, const xmlChar* target, const xmlChar* data) {
+  keep_other(context, [target, data] { return instruction_markup(view(target), view(data)); });
 }
 
 void PagePass::add_text(std::string_view text) {
@@ -200,10 +209,10 @@ void PagePass::add_text(std::string_view text) {
   parent->append(node);
 }
 
-void PagePass::add_other() {
-  if (open_.empty() || !open_.back().node) return;
+void PagePass::add_other(std::string_view markup) {
   PageNode* node = arena_.make<PageNode>();
   node->kind = PageNode::Kind::other;
+  node->text = arena_.copy(markup);
   open_.back().node->append(node);
 }
 
@@ -257,7 +266,7 @@ void PagePass::started(std::string_view name, const xmlChar** attributes, bool i
 }
 
 ContentKind PagePass::block_kind(const PageNode* element) const {
-  if (!element->lost_children && !has_child_element(element)) {
+  if (!element->lost_children && !has_child_beside_text(element)) {
     return ContentKind::block_text;
   }
   return has_inline_children(element) ? ContentKind::block_inline : ContentKind::block_direct;

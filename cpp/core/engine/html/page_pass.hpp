@@ -85,12 +85,15 @@ class PagePass {
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
   static void on_text(void* context, const xmlChar* text, int length);
-  static void on_other(void* context, const xmlChar*, const xmlChar*);
-  static void on_comment(void* context, const xmlChar*);
+  static void on_comment(void* context, const xmlChar* value);
+  static void on_instruction(void* context, const xmlChar* target, const xmlChar* data);
+  // Keeps a comment or instruction inside a block, as `markup()` writes it back.
+  template <class Markup>
+  static void keep_other(void* context, Markup markup);
   void started(std::string_view name, const xmlChar** attributes, bool implied);
   void ended(const OpenElement& open);
   void add_text(std::string_view text);
-  void add_other();
+  void add_other(std::string_view markup);
   PageNode* make_element(std::string_view tag, const xmlChar** attributes);
   void release(const OpenElement& open, const PageNode* block_ancestor);
   void initialize_languages(const xmlChar** attributes);

@@ -63,7 +63,7 @@ struct PageNode {
   // A finished child that is not inline was taken out of this element (its text with it).
   bool lost_children = false;
   std::string_view name;  // elements: the tag name, lower-cased
-  std::string_view text;  // text nodes
+  std::string_view text;  // text nodes; for the others, their markup as written back
   const PageAttribute* attributes = nullptr;
   std::size_t attribute_count = 0;
   // Images: the count of element starts up to and including this one.

@@ -77,6 +77,13 @@ std::string serialize_unit(const PageUnit& unit) {
     put_text(out, image.code_id);
     put_size(out, static_cast<std::uint64_t>(image.element_ordinal));
   }
+  put_size(out, unit.kept_markup.size());
+  for (const auto& kept : unit.kept_markup) {
+    put_text(out, kept.markup);
+    put_text(out, kept.code_id);
+    put_size(out, kept.after_code ? 1 : 0);
+    put_size(out, kept.space);
+  }
   return out;
 }
 
@@ -115,6 +122,12 @@ PageUnit deserialize_unit(std::string_view payload) {
     std::string code_id = in.text();
     unit.image_codes.push_back({std::move(code_id), static_cast<std::int64_t>(in.size())});
   }
+  for (std::uint64_t n = in.size(); n > 0; --n) {
+    std::string markup = in.text();
+    std::string code_id = in.text();
+    const bool after_code = in.size() != 0;
+    unit.kept_markup.push_back({std::move(markup), std::move(code_id), after_code, in.size()});
+  }
   if (!in.rest.empty()) throw_error(ErrorCode::html_pending_spool_invalid);
   return unit;
 }
@@ -132,6 +145,9 @@ std::size_t held_bytes(const PageUnit& unit) {
   }
   for (const auto& part : unit.content.parts) bytes += sizeof(part) + part.value.capacity();
   for (const auto& image : unit.image_codes) bytes += sizeof(image) + image.code_id.capacity();
+  for (const auto& kept : unit.kept_markup) {
+    bytes += sizeof(kept) + kept.markup.capacity() + kept.code_id.capacity();
+  }
   return bytes;
 }
 

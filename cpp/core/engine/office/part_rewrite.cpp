@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "office/paragraph_content.hpp"
 #include "office/part_selection.hpp"
 #include "office/unit_walks.hpp"
 #include "office/xml_output.hpp"
@@ -40,15 +41,58 @@ void report_missing(PartRewrite& rewrite, const std::string& unit_id, std::strin
   }
 }
 
+// Where a unit stands, for messages: the source as the caller named it and the part.
+std::string unit_place(const PartRewrite& rewrite) {
+  if (rewrite.options.source_name.empty()) return rewrite.part;
+  return rewrite.options.source_name + ", " + rewrite.part;
+}
+
+// Refuses a translation whose codes do not place each of the unit's `fields` (their code
+// texts, in order) exactly once; a unit without fields takes no code.
+void check_field_codes(const Translation& translation, const std::vector<std::string>& fields,
+                       const std::string& unit_id, const PartRewrite& rewrite) {
+  std::vector<bool> placed(fields.size(), false);
+  for (const CodePlace& code : translation.codes) {
+    std::size_t index = 0;
+    while (index < fields.size() && field_code_id(index) != code.ref) ++index;
+    if (index == fields.size() || code.offset > translation.text.size())
+      throw_error(ErrorCode::office_code_unknown, unit_id, unit_place(rewrite), code.ref);
+    if (placed[index])
+      throw_error(ErrorCode::office_field_placed_twice, unit_id, unit_place(rewrite), code.ref,
+                  fields[index]);
+    placed[index] = true;
+  }
+  for (std::size_t index = 0; index < fields.size(); ++index)
+    if (!placed[index])
+      throw_error(ErrorCode::office_field_not_placed, unit_id, unit_place(rewrite),
+                  field_code_id(index), fields[index]);
+}
+
+std::vector<std::string> field_texts(const inline_codes::SegmentContent& content) {
+  std::vector<std::string> out;
+  for (const inline_codes::InlineCode& code : content.codes)
+    out.push_back(code.original_text.value_or(""));
+  return out;
+}
+
 // The translation of `unit_id`, taken from the spool and checked for characters XML cannot
 // carry before it goes into the tree.
-std::optional<std::string> take(PartRewrite& rewrite, const std::string& unit_id) {
-  std::optional<std::string> text = rewrite.translations.consume(unit_id);
-  if (text) {
-    check_serializable(*text, rewrite.part);
+std::optional<Translation> take(PartRewrite& rewrite, const std::string& unit_id) {
+  std::optional<Translation> translation = rewrite.translations.consume(unit_id);
+  if (translation) {
+    check_serializable(translation->text, rewrite.part);
     ++rewrite.units_consumed;
   }
-  return text;
+  return translation;
+}
+
+// The text of a translation for a unit that holds no inline code (an alternative text, a
+// comment, a document property).
+std::optional<std::string> take_text(PartRewrite& rewrite, const std::string& unit_id) {
+  std::optional<Translation> translation = take(rewrite, unit_id);
+  if (!translation) return std::nullopt;
+  check_field_codes(*translation, {}, unit_id, rewrite);
+  return std::move(translation->text);
 }
 
 xmlNode* new_element(xmlNode* parent_like, const char* name) {
@@ -119,11 +163,12 @@ struct WordRuns {
   std::vector<xmlNode*> texts;
   std::vector<xmlNode*> tabs;
   std::vector<xmlNode*> breaks;
+  std::vector<WordField> fields;
 };
 
 WordRuns word_runs(xmlNode* paragraph) {
   WordRuns out;
-  walk_docx_paragraph_content(paragraph, [&](xmlNode* element, WordContent kind) {
+  walk_docx_paragraph_content(paragraph, [&](xmlNode* element, WordContent kind, xmlNode* last) {
     switch (kind) {
       case WordContent::kText:
         out.texts.push_back(element);
@@ -134,21 +179,36 @@ WordRuns word_runs(xmlNode* paragraph) {
       case WordContent::kBreak:
         out.breaks.push_back(element);
         break;
+      case WordContent::kField:
+        out.fields.push_back({element, last});
+        break;
     }
   });
   return out;
 }
 
+// The index of the field a placed code names (the codes are checked already).
+std::size_t field_index(const CodePlace& code) {
+  return static_cast<std::size_t>(std::stoul(code.ref.substr(1)));
+}
+
+bool is_drawing_content(const xmlNode* node) {
+  return is_named(node, kDrawingNs, "r") || is_named(node, kDrawingNs, "br") ||
+         is_named(node, kDrawingNs, "fld");
+}
+
+// The runs, breaks and fields of a DrawingML paragraph: the children a translation replaces.
 std::vector<xmlNode*> drawing_content(xmlNode* paragraph) {
   std::vector<xmlNode*> out;
   for (xmlNode* child = paragraph->children; child != nullptr; child = child->next)
-    if (is_named(child, kDrawingNs, "r") || is_named(child, kDrawingNs, "br")) out.push_back(child);
+    if (is_drawing_content(child)) out.push_back(child);
   return out;
 }
 
-xmlNode* first_child_named(xmlNode* parent, std::string_view name) {
+xmlNode* first_child_named(xmlNode* parent, std::string_view name,
+                           std::string_view uri = kDrawingNs) {
   for (xmlNode* child = parent->children; child != nullptr; child = child->next)
-    if (is_named(child, kDrawingNs, name)) return child;
+    if (is_named(child, uri, name)) return child;
   return nullptr;
 }
 
@@ -194,7 +254,7 @@ std::vector<const AltText*> set_alt_texts(const std::vector<AltText>& targets,
   std::vector<const AltText*> missing;
   for (const AltText& target : targets) {
     rewrite.poll();
-    if (auto text = take(rewrite, target.unit_id)) {
+    if (auto text = take_text(rewrite, target.unit_id)) {
       set_attribute(target.element, target.attribute, *text);
     } else {
       missing.push_back(&target);
@@ -227,8 +287,8 @@ class Projection {
   void add_alt_texts(const std::vector<AltText>& targets) {
     for (const AltText& target : targets) {
       rewrite_.poll();
-      if (auto text = rewrite_.translations.lookup(target.unit_id))
-        add(xml_escaped_upper_bytes(*text, true) - utf8_text_bytes(target.value));
+      if (auto translation = rewrite_.translations.lookup(target.unit_id))
+        add(xml_escaped_upper_bytes(translation->text, true) - utf8_text_bytes(target.value));
     }
   }
 
@@ -251,7 +311,8 @@ bool skipped_hidden_slide(xmlNode* root, const PartRewrite& rewrite) {
 
 }  // namespace
 
-void replace_docx_paragraph(xmlNode* paragraph, const std::string& text) {
+void replace_docx_paragraph(xmlNode* paragraph, const Translation& translation) {
+  const std::string& text = translation.text;
   WordRuns runs = word_runs(paragraph);
   xmlNode* first = nullptr;
   if (runs.texts.empty()) {
@@ -260,29 +321,67 @@ void replace_docx_paragraph(xmlNode* paragraph, const std::string& text) {
   } else {
     first = runs.texts.front();
   }
+  // Text after a field goes into a new run after it, formatted as the first text's run.
+  xmlNode* first_run = first->parent;
+  xmlNode* properties = first_child_named(first_run, "rPr", kWordNs);
   // The tabs and breaks the reader read are characters of the source text, so the
   // translation's tab and line-feed characters take their places in order (a page break keeps
   // its type); characters beyond them stay characters of the text, and elements the
   // translation has no character for go.
   std::size_t next_tab = 0;
   std::size_t next_break = 0;
-  xmlNode* current = first;
-  xmlNode* last = first;
+  xmlNode* current = first;  // the text element written into; none right after a field
+  xmlNode* last = first;     // the element a placed tab or break follows
+  xmlNode* after = nullptr;  // without a current text element: the field's last node
   std::string pending;
+  auto open_run = [&] {
+    if (current != nullptr) return;
+    xmlNode* run = new_element(first_run, "r");
+    if (properties != nullptr) xmlAddChild(run, xmlDocCopyNode(properties, paragraph->doc, 1));
+    current = xmlAddChild(run, new_element(first, "t"));
+    xmlAddNextSibling(after, run);
+    last = current;
+  };
   auto close_text = [&] {
+    if (current == nullptr && pending.empty()) return;
+    open_run();
     set_text(current, pending);
     set_preserve(current);
     pending.clear();
   };
   auto place = [&](xmlNode* element) {
     close_text();
+    open_run();
     xmlUnlinkNode(element);
     xmlAddNextSibling(last, element);
     current = new_element(first, "t");
     xmlAddNextSibling(element, current);
     last = current;
   };
-  for (const char c : text) {
+  // A field goes whole (instruction and shown result) after the run written so far.
+  auto place_field = [&](const WordField& field) {
+    close_text();
+    xmlNode* anchor = current != nullptr ? current->parent : after;
+    std::vector<xmlNode*> nodes;
+    for (xmlNode* node = field.first;; node = node->next) {
+      nodes.push_back(node);
+      if (node == field.last) break;
+    }
+    for (xmlNode* node : nodes) {
+      xmlUnlinkNode(node);
+      xmlAddNextSibling(anchor, node);
+      anchor = node;
+    }
+    after = anchor;
+    current = nullptr;
+    last = nullptr;
+  };
+  std::size_t next_code = 0;
+  for (std::size_t at = 0;; ++at) {
+    while (next_code < translation.codes.size() && translation.codes[next_code].offset == at)
+      place_field(runs.fields[field_index(translation.codes[next_code++])]);
+    if (at == text.size()) break;
+    const char c = text[at];
     if (c == '\t' && next_tab < runs.tabs.size()) {
       place(runs.tabs[next_tab++]);
     } else if (c == '\n' && next_break < runs.breaks.size()) {
@@ -302,20 +401,21 @@ void replace_docx_paragraph(xmlNode* paragraph, const std::string& text) {
   }
 }
 
-void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text) {
+void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) {
+  const std::string& text = translation.text;
   const std::vector<xmlNode*> content = drawing_content(paragraph);
   xmlNode* template_run = nullptr;
-  for (xmlNode* node : content)
-    if (is_named(node, kDrawingNs, "r")) {
-      template_run = node;
-      break;
-    }
-  // New runs go where the first run or break was; without any, before the end-of-paragraph
-  // properties, or at the end.
+  std::vector<xmlNode*> fields;
+  for (xmlNode* node : content) {
+    if (template_run == nullptr && is_named(node, kDrawingNs, "r")) template_run = node;
+    if (is_named(node, kDrawingNs, "fld")) fields.push_back(node);
+  }
+  // New runs go where the first run, break or field was; without any, before the
+  // end-of-paragraph properties, or at the end.
   xmlNode* anchor = nullptr;  // insert before this child; null appends
   if (!content.empty()) {
     for (xmlNode* after = content.front()->next; after != nullptr; after = after->next)
-      if (!is_named(after, kDrawingNs, "r") && !is_named(after, kDrawingNs, "br")) {
+      if (!is_drawing_content(after)) {
         anchor = after;
         break;
       }
@@ -324,9 +424,10 @@ void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text) {
   }
   xmlNode* properties = template_run ? first_child_named(template_run, "rPr") : nullptr;
   xmlNode* kept_properties = properties ? xmlDocCopyNode(properties, paragraph->doc, 1) : nullptr;
+  // Fields are moved, runs and breaks made anew.
   for (xmlNode* node : content) {
     xmlUnlinkNode(node);
-    xmlFreeNode(node);
+    if (!is_named(node, kDrawingNs, "fld")) xmlFreeNode(node);
   }
   auto insert = [&](xmlNode* node) {
     if (anchor != nullptr) {
@@ -335,21 +436,36 @@ void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text) {
       xmlAddChild(paragraph, node);
     }
   };
-  std::size_t start = 0;
-  for (bool first = true;; first = false) {
-    const std::size_t end = text.find('\n', start);
-    if (!first) insert(new_element(paragraph, "br"));
+  auto insert_run = [&](std::string_view line) {
     xmlNode* run = new_element(paragraph, "r");
     if (kept_properties != nullptr)
       xmlAddChild(run, xmlDocCopyNode(kept_properties, paragraph->doc, 1));
     xmlNode* element = xmlAddChild(run, new_element(paragraph, "t"));
-    set_text(element,
-             text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    set_text(element, std::string(line));
     set_preserve(element);
     insert(run);
-    if (end == std::string::npos) break;
-    start = end + 1;
+  };
+  // Lines of `piece` as runs between breaks; beside a field an empty line makes no run.
+  auto insert_lines = [&](std::string_view piece, bool beside_field) {
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+      const std::size_t end = piece.find('\n', start);
+      if (!first) insert(new_element(paragraph, "br"));
+      const std::string_view line =
+          piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      if (!line.empty() || !beside_field) insert_run(line);
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  };
+  const bool with_fields = !translation.codes.empty();
+  std::size_t start = 0;
+  for (const CodePlace& code : translation.codes) {
+    insert_lines(std::string_view(text).substr(start, code.offset - start), true);
+    insert(fields[field_index(code)]);
+    start = code.offset;
   }
+  insert_lines(std::string_view(text).substr(start), with_fields);
   if (kept_properties != nullptr) xmlFreeNode(kept_properties);
 }
 
@@ -358,15 +474,23 @@ void preflight_docx_rewrite(xmlNode* root, PartRewrite& rewrite) {
   Projection projection(root, rewrite);
   walk_paragraphs(root, kWordNs, [&](xmlNode* paragraph, std::int64_t index) {
     rewrite.poll();
-    const auto text =
+    const auto translation =
         rewrite.translations.lookup("docx:" + container + ":p/" + std::to_string(index));
-    if (!text) return;
+    if (!translation) return;
     const WordRuns runs = word_runs(paragraph);
-    // Every tab or break the translation takes over opens one more text element after it.
+    // Every tab or break the translation takes over opens one more text element after it,
+    // and every field one more run with the first run's properties.
+    std::int64_t run_bytes = kWordNewRunStructure;
+    if (!runs.texts.empty())
+      if (xmlNode* properties = first_child_named(runs.texts.front()->parent, "rPr", kWordNs))
+        run_bytes += serialized_element_size(properties, rewrite.options.limits.max_unit_bytes,
+                                             rewrite.part);
     const std::int64_t structure =
         (runs.texts.empty() ? kWordNewRunStructure : kWordKeptStructure) +
-        static_cast<std::int64_t>(runs.tabs.size() + runs.breaks.size()) * kWordTextStructure;
-    projection.add(xml_escaped_upper_bytes(*text, false) + structure - texts_bytes(runs.texts));
+        static_cast<std::int64_t>(runs.tabs.size() + runs.breaks.size()) * kWordTextStructure +
+        static_cast<std::int64_t>(translation->codes.size()) * run_bytes;
+    projection.add(xml_escaped_upper_bytes(translation->text, false) + structure -
+                   texts_bytes(runs.texts));
   });
   if (rewrite.options.limits.include_alt_text)
     projection.add_alt_texts(docx_alt_texts(root, container));
@@ -384,26 +508,28 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite) {
       walk_pptx_properties(
           root, part, [&](xmlNode* node, std::int64_t position, const std::string& property) {
             rewrite.poll();
-            const auto text = rewrite.translations.lookup(
+            const auto translation = rewrite.translations.lookup(
                 "pptx:" + container + ":property/" + property + "/" + std::to_string(position));
-            if (text)
-              projection.add(xml_escaped_upper_bytes(*text, false) -
+            if (translation)
+              projection.add(xml_escaped_upper_bytes(translation->text, false) -
                              utf8_text_bytes(own_text(node)));
           });
     } else if (is_pptx_comment_part(part)) {
       walk_pptx_comment_texts(root, [&](xmlNode* node, std::int64_t position) {
         rewrite.poll();
-        const auto text = rewrite.translations.lookup("pptx:" + container + ":comment/" +
-                                                      std::to_string(position));
-        if (text)
-          projection.add(xml_escaped_upper_bytes(*text, false) - utf8_text_bytes(own_text(node)));
+        const auto translation = rewrite.translations.lookup("pptx:" + container + ":comment/" +
+                                                             std::to_string(position));
+        if (translation)
+          projection.add(xml_escaped_upper_bytes(translation->text, false) -
+                         utf8_text_bytes(own_text(node)));
       });
     } else {
       walk_paragraphs(root, kDrawingNs, [&](xmlNode* paragraph, std::int64_t index) {
         rewrite.poll();
-        const auto text =
+        const auto translation =
             rewrite.translations.lookup("pptx:" + container + ":p/" + std::to_string(index));
-        if (!text) return;
+        if (!translation) return;
+        const std::string& text = translation->text;
         const std::vector<xmlNode*> content = drawing_content(paragraph);
         std::int64_t properties_bytes = 0;
         std::int64_t removed = 0;
@@ -414,13 +540,17 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite) {
             if (xmlNode* properties = first_child_named(node, "rPr"))
               properties_bytes = serialized_element_size(properties, limit, part);
           }
-          removed += texts_bytes(descendants(
-              node, [](xmlNode* element) { return is_named(element, kDrawingNs, "t"); }));
+          // Fields are moved whole; runs and breaks are replaced.
+          if (!is_named(node, kDrawingNs, "fld"))
+            removed += texts_bytes(descendants(
+                node, [](xmlNode* element) { return is_named(element, kDrawingNs, "t"); }));
         }
-        const std::int64_t lines = std::count(text->begin(), text->end(), '\n') + 1;
-        const std::int64_t structure = lines * (kDrawingLineStructure + properties_bytes) +
+        // Every line is a run, and every field may split one in two.
+        const std::int64_t lines = std::count(text.begin(), text.end(), '\n') + 1;
+        const std::int64_t runs = lines + static_cast<std::int64_t>(translation->codes.size());
+        const std::int64_t structure = runs * (kDrawingLineStructure + properties_bytes) +
                                        (lines - 1) * kDrawingBreakStructure;
-        projection.add(xml_escaped_upper_bytes(*text, false) + structure - removed);
+        projection.add(xml_escaped_upper_bytes(text, false) + structure - removed);
       });
     }
   }
@@ -436,8 +566,10 @@ void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite) {
   walk_paragraphs(root, kWordNs, [&](xmlNode* paragraph, std::int64_t index) {
     rewrite.poll();
     const std::string unit_id = "docx:" + container + ":p/" + std::to_string(index);
-    if (auto text = take(rewrite, unit_id)) {
-      replace_docx_paragraph(paragraph, *text);
+    if (auto translation = take(rewrite, unit_id)) {
+      check_field_codes(*translation, field_texts(docx_paragraph_content(paragraph)), unit_id,
+                        rewrite);
+      replace_docx_paragraph(paragraph, *translation);
     } else {
       report_missing(rewrite, unit_id, docx_paragraph_text(paragraph), false);
     }
@@ -462,7 +594,7 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
             rewrite.poll();
             const std::string unit_id =
                 "pptx:" + container + ":property/" + property + "/" + std::to_string(position);
-            if (auto text = take(rewrite, unit_id)) {
+            if (auto text = take_text(rewrite, unit_id)) {
               set_own_text(node, *text);
             } else {
               report_missing(rewrite, unit_id, own_text(node), false);
@@ -472,7 +604,7 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
       walk_pptx_comment_texts(root, [&](xmlNode* node, std::int64_t position) {
         rewrite.poll();
         const std::string unit_id = "pptx:" + container + ":comment/" + std::to_string(position);
-        if (auto text = take(rewrite, unit_id)) {
+        if (auto text = take_text(rewrite, unit_id)) {
           set_own_text(node, *text);
         } else {
           report_missing(rewrite, unit_id, own_text(node), false);
@@ -483,8 +615,10 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
       walk_paragraphs(root, kDrawingNs, [&](xmlNode* paragraph, std::int64_t index) {
         rewrite.poll();
         const std::string unit_id = "pptx:" + container + ":p/" + std::to_string(index);
-        if (auto text = take(rewrite, unit_id)) {
-          replace_pptx_paragraph(paragraph, *text);
+        if (auto translation = take(rewrite, unit_id)) {
+          check_field_codes(*translation, field_texts(pptx_paragraph_content(paragraph)), unit_id,
+                            rewrite);
+          replace_pptx_paragraph(paragraph, *translation);
         } else {
           report_missing(rewrite, unit_id, pptx_paragraph_text(paragraph), diagram);
         }

@@ -19,6 +19,8 @@ enum class MissingTranslationPolicy { kPreserve, kWarn, kError };
 
 struct RewriteOptions {
   OfficeOptions limits;
+  // The source as the caller named it, for messages (empty: named by its part alone).
+  std::string source_name;
   MissingTranslationPolicy missing = MissingTranslationPolicy::kPreserve;
   bool extra_is_error = false;
 };
@@ -51,8 +53,9 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite);
 void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite);
 void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite);
 
-// Puts `text` into one paragraph (see the definitions for what survives of its runs).
-void replace_docx_paragraph(xmlNode* paragraph, const std::string& text);
-void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text);
+// Puts a translation into one paragraph (see the definitions for what survives of its runs);
+// its codes place every field of the paragraph once (checked by the part rewriters).
+void replace_docx_paragraph(xmlNode* paragraph, const Translation& translation);
+void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation);
 
 }  // namespace pavix::office

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pavix/io/sqlite_spool.hpp"
 
@@ -17,6 +18,21 @@ struct TranslationLimits {
   std::int64_t max_text_unit_chars = 1000000;
   std::int64_t max_translation_units = 1000000;
   std::int64_t max_translation_bytes = 1073741824;
+};
+
+// Where a translation places one inline code of its unit: the byte offset in its text and
+// the code's id.
+struct CodePlace {
+  std::size_t offset = 0;
+  std::string ref;
+
+  bool operator==(const CodePlace&) const = default;
+};
+
+// One translation: its text, and its inline codes in order (none for a plain text).
+struct Translation {
+  std::string text;
+  std::vector<CodePlace> codes;
 };
 
 // Throws the reinsertion error "<limit> must be at least 1" for the first limit below 1.
@@ -29,11 +45,12 @@ class TranslationSpool {
 
   // Stores one translation; a unit id seen before is replaced and marked untaken again. Both
   // occurrences count against the limits.
-  void store(std::string_view unit_id, std::string_view text);
+  void store(std::string_view unit_id, std::string_view text,
+             const std::vector<CodePlace>& codes = {});
 
-  std::optional<std::string> lookup(std::string_view unit_id);
+  std::optional<Translation> lookup(std::string_view unit_id);
   // The translation, marked as taken.
-  std::optional<std::string> consume(std::string_view unit_id);
+  std::optional<Translation> consume(std::string_view unit_id);
   // Stored translations never taken.
   std::int64_t extra_count();
   // The id of the first stored translation (in the order they were stored) never taken.

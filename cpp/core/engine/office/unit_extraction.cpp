@@ -3,6 +3,7 @@
 #include <array>
 
 #include "office/office_errors.hpp"
+#include "office/paragraph_content.hpp"
 #include "office/part_selection.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/text/unicode_white_space.hpp"
@@ -75,12 +76,13 @@ void pptx_paragraphs(xmlNode* root, const std::string& part, const std::string& 
   const bool numbered = !number.empty() && (starts_with(part, "ppt/slides/slide") ||
                                             starts_with(part, "ppt/notesSlides/notesSlide"));
   walk_paragraphs(root, kDrawingNs, [&](xmlNode* paragraph, std::int64_t index) {
-    std::string text = pptx_paragraph_text(paragraph);
-    if (text.empty()) return;
-    if (area != "diagrams" && is_blank(text)) return;
-    validate_pptx_text(text, options);
+    inline_codes::SegmentContent content = pptx_paragraph_content(paragraph);
+    if (content.text.empty()) return;
+    if (area != "diagrams" && is_blank(content.text)) return;
+    validate_pptx_text(content.text, options);
     OfficeUnitRecord unit = make_unit("pptx:" + container + ":p/" + std::to_string(index),
-                                      std::move(text), part, container, index);
+                                      content.text, part, container, index);
+    unit.content = std::move(content);
     unit.extensions.emplace_back("office.area", area);
     if (numbered) unit.extensions.emplace_back("office.slide_number", number);
     out.push_back(std::move(unit));
@@ -150,12 +152,14 @@ UnitList extract_docx_part(xmlNode* root, const std::string& part, const OfficeO
   const std::string container = docx_container(part);
   UnitList out;
   walk_paragraphs(root, kWordNs, [&](xmlNode* paragraph, std::int64_t index) {
-    std::string text = docx_paragraph_text(paragraph);
-    if (is_blank(text)) return;
-    if (code_points(text) > options.max_text_unit_chars)
+    inline_codes::SegmentContent content = docx_paragraph_content(paragraph);
+    if (is_blank(content.text)) return;
+    if (code_points(content.text) > options.max_text_unit_chars)
       throw_error(ErrorCode::office_text_unit_too_long, "DOCX");
-    out.push_back(make_unit("docx:" + container + ":p/" + std::to_string(index), std::move(text),
-                            part, container, index));
+    OfficeUnitRecord unit = make_unit("docx:" + container + ":p/" + std::to_string(index),
+                                      content.text, part, container, index);
+    unit.content = std::move(content);
+    out.push_back(std::move(unit));
   });
   if (options.include_alt_text)
     docx_alt_text(root, part, container, static_cast<std::int64_t>(out.size()), out);

@@ -10,18 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "inline_codes/segment_codes.hpp"
 #include "office/office_options.hpp"
 #include "office/office_package.hpp"
 #include "office/unit_walks.hpp"
 
 namespace pavix::office {
 
-// One unit before it becomes a Data: its id, untrimmed text, part and container, paragraph
-// index (or node position, or -1), and the extension keys that follow the five every unit
-// carries, in order.
+// One unit before it becomes a Data: its id, untrimmed text, its inline codes (a paragraph's
+// fields; structured only when it has any), part and container, paragraph index (or node
+// position, or -1), and the extension keys that follow the five every unit carries, in order.
 struct OfficeUnitRecord {
   std::string unit_id;
   std::string text;
+  inline_codes::SegmentContent content;
   std::string part;
   std::string container;
   std::int64_t paragraph_index = 0;

@@ -104,7 +104,12 @@ void append_declaration(const NamespaceDeclaration& declaration, std::string& ou
   out += '"';
 }
 
-void write_element(const Node& element, const NamespaceScope* outer, std::string& out) {
+bool is_note(const Node& node) {
+  return node.kind == NodeKind::comment || node.kind == NodeKind::processing_instruction;
+}
+
+void write_element(const Node& element, const NamespaceScope* outer, std::string& out,
+                   bool with_notes) {
   out += '<';
   append_qname(element.name, out);
   for (const auto& declaration : element.namespaces) {
@@ -124,12 +129,15 @@ void write_element(const Node& element, const NamespaceScope* outer, std::string
       out += attribute.markup;
     out += '"';
   }
-  if (element.children.empty()) {
+  const bool empty =
+      std::all_of(element.children.begin(), element.children.end(),
+                  [with_notes](const auto& child) { return !with_notes && is_note(*child); });
+  if (empty) {
     out += "/>";
     return;
   }
   out += '>';
-  for (const auto& child : element.children) write_node(*child, out);
+  for (const auto& child : element.children) write_node(*child, out, with_notes);
   out += "</";
   append_qname(element.name, out);
   out += '>';
@@ -153,10 +161,11 @@ void append_qname(const QName& name, std::string& out) {
   out += name.local;
 }
 
-void write_node(const Node& node, std::string& out) {
+void write_node(const Node& node, std::string& out, bool with_notes) {
+  if (!with_notes && is_note(node)) return;
   switch (node.kind) {
     case NodeKind::element:
-      write_element(node, nullptr, out);
+      write_element(node, nullptr, out, with_notes);
       return;
     case NodeKind::text:
       append_escaped_text(node.text, out);
@@ -185,7 +194,7 @@ void write_node(const Node& node, std::string& out) {
 
 void write_record(const Node& record, const NamespaceScope& outer, std::string& out) {
   if (record.kind == NodeKind::element)
-    write_element(record, &outer, out);
+    write_element(record, &outer, out, true);
   else
     write_node(record, out);
 }

@@ -100,7 +100,9 @@ void bind_namespace(Node& element, std::string_view href, const NamespaceScope& 
 // The serialised record: its own declarations less those `outer` already holds, then every
 // node as written (empty elements as "<a/>"), character data escaped, entity references kept.
 void write_record(const Node& record, const NamespaceScope& outer, std::string& out);
-void write_node(const Node& node, std::string& out);
+// `with_notes` false leaves comments and processing instructions out (an element that holds
+// nothing else is written empty): the node as a reader of the document's text sees it.
+void write_node(const Node& node, std::string& out, bool with_notes = true);
 
 void append_escaped_text(std::string_view text, std::string& out);
 void append_escaped_attribute(std::string_view value, std::string& out);

@@ -96,9 +96,9 @@ std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
 
 namespace {
 
-std::string written_content(const Node& element) {
+std::string written_content(const Node& element, bool with_notes = true) {
   std::string content;
-  for (const auto& child : element.children) write_node(*child, content);
+  for (const auto& child : element.children) write_node(*child, content, with_notes);
   return content;
 }
 
@@ -148,12 +148,18 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
 
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
                      const NamespaceScope& scope, const std::function<void(Node&)>& finish) {
-  const std::string before = written_content(element);
+  // What the element holds as the document was read from it (comments and instructions are
+  // not read): the same translation is no edit, and `finish` does not judge it.
+  const std::string as_read = written_content(element, false);
   std::vector<std::unique_ptr<Node>> old = std::move(element.children);
   element.children.clear();
   fill_payload(element, text, parts, scope);
-  if (finish) finish(element);
-  if (!element.added && written_content(element) == before) {
+  bool same = !element.added && written_content(element) == as_read;
+  if (!same && finish) {
+    finish(element);
+    same = !element.added && written_content(element) == as_read;
+  }
+  if (same) {
     element.children = std::move(old);
     return false;
   }

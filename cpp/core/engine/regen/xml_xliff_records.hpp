@@ -105,7 +105,9 @@ class XliffRecords final : public RecordHandler {
 // Replaces the whole content of `element` by `text`, or by `parts` when there are any;
 // `finish`, when given, may then change the new content. Returns whether the content now
 // differs from what it was (as written): the same translation leaves the element, and so its
-// bytes, as they were.
+// bytes, as they were. So does a translation that is the element's content as it was read
+// (its comments and processing instructions aside), before `finish` sees it: an untouched
+// unit is never judged.
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
                      const NamespaceScope& scope, const std::function<void(Node&)>& finish = {});
 

@@ -11,6 +11,7 @@
 #include "interchange/statement.hpp"
 #include "interchange/statement_checks.hpp"
 #include "pavix/common/error_table.hpp"
+#include "pavix/io/byte_source.hpp"
 
 namespace pavix::interchange {
 namespace {
@@ -78,6 +79,10 @@ ReaderOpenResult InterchangeFileReader::open(const std::string& path) {
     descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return OpenFailure{failure::IoError::from_errno(errno), path};
+  if (io::is_directory(descriptor)) {
+    ::close(descriptor);
+    return OpenFailure{failure::IoError::from_errno(EISDIR), path};
+  }
   return open_descriptor(descriptor);
 }
 

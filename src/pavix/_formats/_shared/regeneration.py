@@ -10,6 +10,7 @@ import os
 from collections.abc import Callable
 from typing import Any, Protocol
 
+from pavix._reporting.logger import logger as _logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
@@ -54,13 +55,23 @@ class _Tally:
         self.applied += units.applied
         self.missed += units.missed
 
-    def log(self) -> None:
-        logging.getLogger(_LOG).info(
-            "%s regeneration: %d units applied, %d keys never met",
-            self.label,
-            self.applied,
-            self.missed,
+    def log(self, original: Any) -> None:
+        log_tally(self.label, original, self.applied, self.missed)
+
+
+def log_tally(label: str, original: Any, applied: int, missed: int) -> None:
+    """Logs what a run placed. A run that placed nothing while the original had keys the
+    document never met says so at WARNING: the document most likely matches none of the
+    original's keys (a review sheet read from another sheet, or a CSV saved with semicolons
+    read as one column), and the output holds none of its translations."""
+    if applied == 0 and missed > 0:
+        _logger.getChild("exporters.regen").warning(
+            error_text(ErrorCode.regeneration_placed_nothing, label, os.fsdecode(original), missed)
         )
+        return
+    logging.getLogger(_LOG).info(
+        "%s regeneration: %d units applied, %d keys never met", label, applied, missed
+    )
 
 
 class _SourceWatch:

@@ -12,6 +12,7 @@ from pavix import _api
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._reading.assembly import _build_csv_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -34,6 +35,7 @@ def _reader_class() -> Any:
 READER = reading.Reader(_reader_class, "CSV", _build_csv_structure, "Parsing CSV", True)
 
 
+@names_input("filepath")
 def _import_csv_with(
     filepath: str,
     source_locale: str,
@@ -48,6 +50,7 @@ def _import_csv_with(
     return reading.run(READER, "import", reader, progress, projection)
 
 
+@names_input("filepath")
 def _stream_csv_with(
     filepath: str,
     source_locale: str,
@@ -60,6 +63,7 @@ def _stream_csv_with(
     return reading.run(READER, "stream", reader, False, projection)
 
 
+@names_input("filepath")
 def _import_csv_async_with(
     filepath: str,
     source_locale: str,

@@ -88,7 +88,7 @@ def _regen_csv(
             watch.check()
             tally = _Tally("CSV")
             tally.take(provider)
-            tally.log()
+            tally.log(original)
         finally:
             # The original stays open while the object lives: a traceback that keeps this frame
             # (a failed or cancelled run) must not keep it open.

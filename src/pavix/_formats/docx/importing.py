@@ -7,6 +7,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 
 from pavix import _api
 from pavix._formats._shared import reading
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -25,6 +26,7 @@ if TYPE_CHECKING:
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
 
 
+@names_input("filepath")
 def _import_docx_with(
     filepath: OfficeSource,
     source_locale: str,
@@ -39,6 +41,7 @@ def _import_docx_with(
     )
 
 
+@names_input("filepath")
 def _stream_docx_with(
     filepath: OfficeSource,
     source_locale: str,
@@ -53,6 +56,7 @@ def _stream_docx_with(
     )
 
 
+@names_input("filepath")
 def _import_docx_async_with(
     filepath: OfficeSource,
     source_locale: str,

@@ -8,6 +8,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 from pavix import _api
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_html_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -40,6 +41,7 @@ READER = reading.Reader(
 )
 
 
+@names_input("filepath")
 def _import_html_with(
     filepath: str,
     source_locale: str,
@@ -52,6 +54,7 @@ def _import_html_with(
     return reading.read_checked_by_caller(READER, "import", arguments, progress, projection)
 
 
+@names_input("filepath")
 def _stream_html_with(
     filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
 ) -> StreamingStructure:
@@ -60,6 +63,7 @@ def _stream_html_with(
     return reading.read_checked_by_caller(READER, "stream", arguments, False, projection)
 
 
+@names_input("filepath")
 def _import_html_async_with(
     filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:

@@ -26,7 +26,7 @@ from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
@@ -137,7 +137,7 @@ def _write_from_source(
 def _export_html_single(
     document: Structure, path: Path, source_html: Any, cancellation: Any
 ) -> None:
-    path.parent.mkdir(parents=True, exist_ok=True)
+    _make_parent_directory(path.parent)
     _write_page(document, path, source_html, cancellation)
 
 

@@ -8,6 +8,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 from pavix import _api
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_idml_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -41,6 +42,7 @@ READER = reading.Reader(
 
 
 # The checks the package reader, made unchecked, leaves to the reading functions.
+@names_input("filepath")
 def _import_idml_with(
     filepath: str,
     source_locale: str,
@@ -53,6 +55,7 @@ def _import_idml_with(
     return reading.read_checked_by_caller(READER, "import", arguments, progress, projection)
 
 
+@names_input("filepath")
 def _stream_idml_with(
     filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
 ) -> StreamingStructure:
@@ -61,6 +64,7 @@ def _stream_idml_with(
     return reading.read_checked_by_caller(READER, "stream", arguments, False, projection)
 
 
+@names_input("filepath")
 def _import_idml_async_with(
     filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:

@@ -10,6 +10,7 @@ from pavix import _api
 from pavix._formats._shared import reading
 from pavix._formats.json_i18n.reader import JsonI18nExtractor
 from pavix._reading.assembly import _build_json_i18n_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -25,6 +26,7 @@ if TYPE_CHECKING:
 __all__ = ["import_json_i18n", "import_json_i18n_async", "stream_json_i18n"]
 
 
+@names_input("filepath", "target_filepath", "target_filepaths")
 def _import_json_i18n_with(
     filepath: str,
     source_locale: str,
@@ -44,6 +46,7 @@ def _import_json_i18n_with(
     )
 
 
+@names_input("filepath", "target_filepath", "target_filepaths")
 def _stream_json_i18n_with(
     filepath: str,
     source_locale: str,
@@ -59,6 +62,7 @@ def _stream_json_i18n_with(
     return reading._stream(reader, _build_json_i18n_structure, projection)
 
 
+@names_input("filepath", "target_filepath", "target_filepaths")
 def _import_json_i18n_async_with(
     filepath: str,
     source_locale: str,

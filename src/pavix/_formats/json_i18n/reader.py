@@ -18,6 +18,7 @@ from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.tabular import normalize_language_header, parse_base_lang
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reporting.input_naming import name_input_failure
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
@@ -212,7 +213,11 @@ class JsonI18nExtractor(ProjectingExtractor):
 
         def load_targets(index: Any) -> int:
             for locale, path in target_files.items():
-                skipped = index.add_target_file(locale, path)
+                try:
+                    skipped = index.add_target_file(locale, path)
+                except Exception as error:
+                    name_input_failure(error, [path])  # the target file, not the source
+                    raise
                 if warnings is None:
                     _report_skipped(path, skipped)
                 else:

@@ -20,7 +20,6 @@ and how many units of the document matched no value of the original, and fails, 
 nothing, when one of those units holds a translation.
 """
 
-import logging
 import os
 from typing import Any
 
@@ -30,6 +29,7 @@ from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
+    log_tally,
 )
 from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._reporting.logger import logger
@@ -78,9 +78,7 @@ def _regenerate_json_i18n(
                     ErrorCode.regeneration_unplaced, "JSON i18n", os.fsdecode(original), unplaced
                 )
             watch.check()
-    logging.getLogger(__name__).info(
-        "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet
-    )
+    log_tally("JSON i18n", original, applied, unmet)
     if skipped:
         logger.warning(error_text(ErrorCode.json_i18n_regen_leaves_skipped, original, skipped))
 

@@ -17,6 +17,7 @@ from pavix._reading.assembly import (
     _native_syntax_for_extensions,
     _streaming_structure,
 )
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -52,6 +53,7 @@ def _projected_units(
     )
 
 
+@names_input("filepath")
 def _import_pavix_with(
     filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
@@ -62,6 +64,7 @@ def _import_pavix_with(
     return _build_pavix_structure(extractor, data)
 
 
+@names_input("filepath")
 def _stream_pavix_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_pavix`` with every argument checked by the caller, the projection options as
     one record."""
@@ -85,6 +88,7 @@ def _project_pavix_batches(
         batches.close()
 
 
+@names_input("filepath")
 def _import_pavix_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
@@ -94,15 +98,18 @@ def _import_pavix_async_with(
     return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
+@names_input("filepath")
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_pavix_json`` with the projection options as one record."""
     document = legacy_json_stream.stream_pavix_json(filepath)
-    document.items = _project_items_with(
+    projected = _project_items_with(
         iter(document.items), projection, _native_syntax_for_extensions(document.extensions)
     )
-    return document
+    # Items read once, as every stream's are, that name the dump in their failures.
+    return _streaming_structure(document, projected)
 
 
+@names_input("filepath")
 def _import_pavix_json_with(
     filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
@@ -125,6 +132,7 @@ def _import_pavix_json_with(
     )
 
 
+@names_input("filepath")
 def _import_pavix_json_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:

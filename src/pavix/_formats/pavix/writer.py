@@ -17,6 +17,7 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output
+from pavix.io.atomic import _make_parent_directory
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -56,7 +57,7 @@ def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None
     nothing written (callers report the cancellation through the shared helper)."""
     path = Path(filepath)
     try:
-        path.parent.mkdir(parents=True, exist_ok=True)
+        _make_parent_directory(path.parent)
     except BaseException:
         _close_iterator(iter(_iter_items(document)))
         raise

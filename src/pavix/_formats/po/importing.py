@@ -14,6 +14,7 @@ from functools import partial
 
 from pavix import _api
 from pavix._reading import options as _options
+from pavix._reading.input_failures import names_input
 from pavix._reading.modes import PoImportMode, po_import_mode_of
 from pavix._reading.projection import (
     ExtractItem,
@@ -81,6 +82,7 @@ def _reader_metadata(reader: Any) -> dict[str, Any]:
     }
 
 
+@names_input("filepath")
 def _import_po_with(
     filepath: str,
     source_locale: str,
@@ -103,6 +105,7 @@ def _import_po_with(
     return document
 
 
+@names_input("filepath")
 def _stream_po_with(
     filepath: str,
     source_locale: str,
@@ -141,6 +144,7 @@ def _close_reader(reader: Any, document: StreamingStructure) -> None:
         document.extensions[_OBSOLETE_ENTRIES] = obsolete
 
 
+@names_input("filepath")
 def _import_po_async_with(
     filepath: str,
     source_locale: str,

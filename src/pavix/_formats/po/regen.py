@@ -66,7 +66,7 @@ def _regen_po(
             # (a failed or cancelled run) must not keep it open.
             del regeneration
     tally.take(units)
-    tally.log()
+    tally.log(original)
 
 
 _checks = regeneration_checkers("po")

@@ -7,6 +7,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 
 from pavix import _api
 from pavix._formats._shared import reading
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -25,6 +26,7 @@ if TYPE_CHECKING:
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
 
 
+@names_input("filepath")
 def _import_pptx_with(
     filepath: OfficeSource,
     source_locale: str,
@@ -39,6 +41,7 @@ def _import_pptx_with(
     )
 
 
+@names_input("filepath")
 def _stream_pptx_with(
     filepath: OfficeSource,
     source_locale: str,
@@ -53,6 +56,7 @@ def _stream_pptx_with(
     )
 
 
+@names_input("filepath")
 def _import_pptx_async_with(
     filepath: OfficeSource,
     source_locale: str,

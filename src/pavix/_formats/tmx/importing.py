@@ -21,8 +21,10 @@ from pavix._reading.assembly import (
     _close_iterator,
     _collect_items,
     _iter_batches,
+    _nothing_to_close,
     _prime_items,
 )
+from pavix._reading.input_failures import names_input
 from pavix._reading.options import TmxBatch
 from pavix._reading.projection import (
     ExtractItem,
@@ -31,6 +33,7 @@ from pavix._reading.projection import (
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
+from pavix.pavixcore import parsers as _parsers
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -127,6 +130,7 @@ def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseSt
     )
 
 
+@names_input("filepath")
 def _import_tmx_with(
     filepath: str,
     source_language: str | None,
@@ -178,6 +182,7 @@ def _import_with_reader(
     return _build_tmx_structure(reader, units)
 
 
+@names_input("filepath")
 def _stream_tmx_with(
     filepath: str,
     source_language: str | None,
@@ -214,6 +219,7 @@ def _stream_tmx_with(
     return document
 
 
+@names_input("filepath")
 def _import_tmx_async_with(
     filepath: str,
     source_language: str | None,
@@ -233,6 +239,7 @@ def _import_tmx_async_with(
     return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
+@names_input("filepath")
 def _import_tmx_batches_async_with(
     filepath: str,
     source_language: str | None,
@@ -310,6 +317,7 @@ def _parallel_read(
         reader.close()
 
 
+@names_input("filepath")
 def _import_tmx_parallel_with(
     filepath: str,
     source_language: str | None,
@@ -327,6 +335,7 @@ def _import_tmx_parallel_with(
         return _build_tmx_structure(reader, _collect_items(units, "Parsing TMX", progress))
 
 
+@names_input("filepath")
 def _stream_tmx_parallel_with(
     filepath: str,
     source_language: str | None,
@@ -341,7 +350,10 @@ def _stream_tmx_parallel_with(
         filepath, source_language, target_language, domain, mode, options, projection
     ) as (reader, units):
         metadata = _stream_metadata(reader)
-    return StreamingStructure(items=units, **metadata)
+    # Items read once, as every stream's are, that name the file in their failures.
+    return StreamingStructure(
+        items=_parsers.PassThroughItems(iter(units), _nothing_to_close), **metadata
+    )
 
 
 # Each function checks its arguments once, by its row, and calls the function of its form by

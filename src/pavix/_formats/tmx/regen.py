@@ -64,7 +64,7 @@ def _regen_tmx(
             )
             _refuse_unplaced(units, original, "TMX")
             watch.check()
-    tally.log()
+    tally.log(original)
 
 
 _checks = regeneration_checkers("tmx")

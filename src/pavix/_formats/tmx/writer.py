@@ -14,7 +14,7 @@ from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled
+from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory
 from pavix.io.output_guard import refuse_output_over_source
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -42,7 +42,7 @@ def _export_tmx(
     path = Path(filepath)
     items = iter(_iter_items(document))
     try:
-        path.parent.mkdir(parents=True, exist_ok=True)
+        _make_parent_directory(path.parent)
         written = _nativeformat.write_tmx_document(
             document, items, os.fspath(path), cancellation, _projection
         )

@@ -12,6 +12,7 @@ from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _xliff_native_syntax
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -85,6 +86,7 @@ def _merge_xliff_identities(data: dict[str, Data]) -> dict[str, Data]:
     return _native.merge_identities(data)
 
 
+@names_input("filepath")
 def _import_xliff_with(
     filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
@@ -122,6 +124,7 @@ def _import_with_reader(
     return _build_xliff_structure(reader, units)
 
 
+@names_input("filepath")
 def _stream_xliff_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """The XLIFF file as a stream; units come as the reader makes them (no merge, no
     collapse). Closing or exhausting ``items`` closes the reader."""
@@ -146,6 +149,7 @@ def _stream_xliff_with(filepath: str, projection: ProjectionOptions) -> Streamin
     return document
 
 
+@names_input("filepath")
 def _import_xliff_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:

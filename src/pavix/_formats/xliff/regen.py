@@ -9,7 +9,9 @@ locale. The paired codes of a container (g, mrk) are rebuilt as the element: the
 starts it and the parts up to the matching closing code go inside it; a code element (bx, ex,
 x, and bpt, ept, it, ph with the native code they hold) stands alone. A new text that names
 none of its target's segments (``<mrk mtype="seg">``) keeps the one segment of a
-single-segment target and is refused for a target of several.
+single-segment target and is refused for a target of several. A unit whose translation is
+its target as it was read (its comments aside) is no edit: it is written as it stood, byte for
+byte, whatever its segments.
 """
 
 import os
@@ -68,7 +70,7 @@ def _regen_xliff(
             _refuse_unplaced(units, original, "XLIFF")
             watch.check()
         tally.take(units)
-    tally.log()
+    tally.log(original)
 
 
 _checks = regeneration_checkers("xliff")

@@ -1,6 +1,7 @@
 """The XLIFF 1.2 exporter: one `file` element for a document with a target locale, one per
-target locale for a document without one (split per locale first), or one per run of units
-of the same resource. The native XLIFF writer writes unit by unit and replaces the target
+target locale for a document without one (a document in memory written once per locale as it
+is, a stream split per locale through spool files first), or one per run of units of the same
+resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
 import os
@@ -17,10 +18,10 @@ from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit, split_targets
+from pavix.data.targets import StreamingTargetSplit, locale_views, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import records as _records
@@ -65,7 +66,7 @@ def _write(
         for document in documents:
             entries.append((document, iter(_iter_items(document))))
         raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
-        path.parent.mkdir(parents=True, exist_ok=True)
+        _make_parent_directory(path.parent)
         written = _nativeformat.write_xliff_documents(
             entries, os.fspath(path), group_by_resource, cancellation, projection
         )
@@ -91,13 +92,17 @@ def _export_xliff_single(
 
 
 def _export_xliff_targets(
-    documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
+    documents: Mapping[str, Structure],
+    filepath: Any,
+    group_by_resource: bool,
+    cancellation: Any,
+    projection: bool | None = None,
 ) -> None:
     # Also the locales only the units carry: every one becomes a file element.
     check_safe_locales(
         documents, error_text(ErrorCode.unsafe_target_locale_opening, "XLIFF output")
     )
-    _write(list(documents.values()), filepath, group_by_resource, cancellation)
+    _write(list(documents.values()), filepath, group_by_resource, cancellation, projection)
 
 
 def _export_xliff(
@@ -147,6 +152,18 @@ def _export(document, filepath, group_by_resource, resolve_placeholders, cancell
     if document.target_locale is not None or _needs_no_split(document):
         # One file: the native writer applies the export projection to each unit it takes.
         _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
+        return
+    if type(document) is BaseStructure:
+        # A document in memory is written once per locale as it is: the native writer picks
+        # each unit's translation for the locale and projects it as it takes it. No unit is
+        # copied, no spool file written.
+        documents = locale_views(document)
+        if documents:
+            _export_xliff_targets(
+                documents, filepath, group_by_resource, cancellation, resolve_placeholders
+            )
+        else:
+            _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
         return
     _export_xliff(
         _prepared(document, resolve_placeholders), filepath, group_by_resource, cancellation

@@ -12,6 +12,7 @@ from pavix import _api
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import TabularImportOptions, import_options
 from pavix._reading.assembly import _build_xlsx_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -40,6 +41,7 @@ READER = reading.Reader(
 )
 
 
+@names_input("filepath")
 def _import_xlsx_with(
     filepath: str,
     source_locale: str,
@@ -54,6 +56,7 @@ def _import_xlsx_with(
     return reading.run(READER, "import", reader, progress, projection)
 
 
+@names_input("filepath")
 def _stream_xlsx_with(
     filepath: str,
     source_locale: str,
@@ -66,6 +69,7 @@ def _stream_xlsx_with(
     return reading.run(READER, "stream", reader, False, projection)
 
 
+@names_input("filepath")
 def _import_xlsx_async_with(
     filepath: str,
     source_locale: str,

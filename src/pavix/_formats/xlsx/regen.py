@@ -103,7 +103,7 @@ def _regen_xlsx(
                 watch.check()
                 tally = _Tally("XLSX")
                 tally.take(provider)
-                tally.log()
+                tally.log(original_filepath)
             for reference in formula_cells:
                 warnings.warn(
                     f"XLSX cell {reference} holds a formula; its translation was not written",

@@ -401,6 +401,9 @@ namespace pavix {
   X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
   X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
   X(office_translation_missing, "pavix.office.errors.OfficeReinsertionError", "Missing translation for {}") \
+  X(office_field_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
+  X(office_field_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once") \
+  X(office_code_unknown, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have") \
   X(office_translations_unmatched, "pavix.office.errors.OfficeReinsertionError", "{} supplied translation unit(s) did not match source document") \
   X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
   X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
@@ -597,6 +600,8 @@ namespace pavix {
   X(zip_archive_not_written, "ValueError", "Cannot write ZIP archive: {}") \
   X(zip_source_changed, "ValueError", "the source file {} changed during the run (cut, rewritten or replaced); run again once it stays unchanged") \
   X(zip_member_not_added, "ValueError", "Cannot add ZIP member {}: {}") \
+  X(zip_part_size_not_as_written, "OSError", "the part {} holds {} bytes where {} were written to it: its file was cut or changed while it was written, so nothing was packed") \
+  X(zip_part_hole, "OSError", "the part {} holds a NUL byte at byte {} of the {} written to it: its file was cut while it was written, so nothing was packed") \
   X(zip_extra_field_not_copied, "ValueError", "Cannot copy a ZIP extra field: {}") \
   /* cpp/common/include/pavix/py */ \
   X(already_executing, "ValueError", "{} already executing") \
@@ -621,6 +626,11 @@ struct ErrorEntry {
 };
 
 const ErrorEntry& error_entry(ErrorCode code);
+
+// Whether the row refuses an argument of the call rather than something a file holds: met
+// while a file is read (a batch size judged at the first batch, a placeholder syntax name at
+// the first unit), it is raised naming no file.
+bool refuses_argument(ErrorCode code);
 
 // An argument of a message: a text, or an integer written in decimal.
 struct ErrorArgument {

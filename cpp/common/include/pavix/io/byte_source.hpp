@@ -21,18 +21,21 @@ class ByteSource {
 // A file opened for reading (close-on-exec) and closed with the object.
 class FileByteSource final : public ByteSource {
  public:
-  // Throws pavix::OSError with the system's description of the failure (the path is not in
-  // it) when the file cannot be opened; a path holding a NUL byte fails like the system
-  // would refuse it, with EINVAL.
+  // Throws pavix::OSError with the system's description of the failure and the path as its
+  // file name when the file cannot be opened or is a directory (which opens, and fails only at
+  // its first read); a path holding a NUL byte fails like the system would refuse it, with
+  // EINVAL.
   explicit FileByteSource(const std::string& path);
   ~FileByteSource() override;
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
 
+  // A failed read throws pavix::OSError naming the file.
   std::size_t read(char* destination, std::size_t capacity) override;
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // Bytes held by the caller, who keeps them alive while the source is read.
@@ -51,6 +54,10 @@ std::unique_ptr<ByteSource> memory_source(std::string_view bytes);
 
 // The operating system's description of an error number, " (os error N)" appended.
 std::string os_error_text(int error_number);
+
+// Whether the open descriptor is a directory: open() for reading takes one, and only the
+// first read fails, where the name it was opened by is no longer known.
+bool is_directory(int descriptor);
 
 // Refuses a file name holding a NUL byte the way the system would: OSError, EINVAL.
 [[noreturn]] void throw_nul_in_file_name();

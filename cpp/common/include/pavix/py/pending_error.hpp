@@ -45,13 +45,32 @@ struct PendingError {
   }
 };
 
+// Hands the exception `error` holds to `amend`, a callable that changes it in place (names
+// the file it arose in); None does nothing. When `amend` fails, its error is held in place of
+// the first, with the first as its context.
+inline void amend_pending(PendingError& error, nanobind::handle amend) {
+  if (!amend.is_valid() || amend.is_none()) return;
+  PyObject* done = PyObject_CallOneArg(amend.ptr(), error.value);
+  if (done != nullptr) {
+    Py_DECREF(done);
+    return;
+  }
+  PendingError failed = PendingError::fetch();
+  PyException_SetContext(failed.value, std::exchange(error.value, nullptr));  // steals it
+  std::swap(error.type, failed.type);
+  std::swap(error.value, failed.value);
+  std::swap(error.traceback, failed.traceback);
+}
+
 // Called while an exception is in flight (inside a catch block): runs `cleanup`, then raises
-// the exception in flight again. When the cleanup fails too, its error goes on with the first
-// one as its context, as a `finally` clause would have it.
+// the exception in flight again, handed to `amend` first (`amend_pending`). When the cleanup
+// fails too, its error goes on with the first one as its context, as a `finally` clause would
+// have it.
 template <class Cleanup>
-[[noreturn]] void raise_after_cleanup(Cleanup&& cleanup) {
+[[noreturn]] void raise_after_cleanup(Cleanup&& cleanup, nanobind::handle amend = {}) {
   translate_current_exception();
   PendingError first = PendingError::fetch();
+  amend_pending(first, amend);
   try {
     cleanup();
   } catch (...) {

@@ -61,6 +61,12 @@ class Writer {
   // add_file_like reads it, deflated at `level`. Returns the member's index. Throws as
   // add_file_like does.
   std::uint64_t add_file(std::string_view name, int descriptor, int level);
+  // add_file for a text part (XML) of which its writer put `written` bytes into the file:
+  // the file is read first, and a part that does not hold them is refused (OSError, EIO):
+  // one of another size, or one with a NUL byte, which no text part holds and a file cut
+  // short while it was written holds as a hole.
+  std::uint64_t add_written_text(std::string_view name, int descriptor, int level,
+                                 std::uint64_t written);
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
   // Calls `poll` while finish() writes the archive: before each member and after each chunk

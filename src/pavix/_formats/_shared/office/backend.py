@@ -518,7 +518,9 @@ class OfficeBackend:
             "source_" + str(file_format),
         )
         selected = _selected_document(document, target_locale)
-        prepared = prepare_document_checked_by_caller(selected, resolve_placeholders)
+        # A translation that cannot place its unit's inline codes is named with the source.
+        file = os.fsdecode(source) if isinstance(source, (str, os.PathLike)) else None
+        prepared = prepare_document_checked_by_caller(selected, resolve_placeholders, file)
         with _materialize_source(source, options, _cancellation) as material:
             return _write_output(
                 prepared,

@@ -7,7 +7,7 @@ the export first.
 
 from __future__ import annotations
 
-from collections.abc import Iterator
+from collections.abc import Callable, Iterator
 from typing import Any, Protocol
 
 from pavix._formats._shared.public_home import public_home
@@ -28,6 +28,9 @@ class _ClosableIterator(Protocol):
 
 class NativeOfficeItems:
     """The items of a lazy office document, able to write themselves as XLIFF while fresh."""
+
+    # Names the file read in a failure of the items; set by the reading function.
+    _failure_naming: Callable[[BaseException], None] | None = None
 
     def __init__(self, items: Iterator[tuple[str, Data]], snapshot: NativeDocumentSnapshot):
         self._pavix_native_office = True
@@ -51,8 +54,10 @@ class NativeOfficeItems:
         self._started = True
         try:
             item = next(self._items)
-        except BaseException:
+        except BaseException as error:
             self._ended = True
+            if self._failure_naming is not None:
+                self._failure_naming(error)
             self.close()
             raise
         if not (

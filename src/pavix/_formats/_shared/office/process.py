@@ -34,6 +34,7 @@ from pavix._formats._shared.office.protocol import (
     data_to_unit_payload,
     decode_frame,
     encode_frame,
+    target_tags_from_data,
     unit_payload_to_data,
 )
 from pavix._formats._shared.office.runtime import (
@@ -712,6 +713,16 @@ def reinsert_with_worker(
         _close_iterator(items)
 
 
+def _places_codes(data: Data, target_locale: str | None) -> bool:
+    """Whether the unit holds inline codes (a paragraph's fields, read by the built-in reader)
+    in its source or its translation: the worker's payload carries text alone, so the worker
+    could only drop them."""
+    target = target_tags_from_data(data, target_locale)
+    parts = [] if data.tags is None else list(data.tags.source_parts)
+    parts += [] if target is None else list(target.parts)
+    return any(hasattr(part, "ref") for part in parts)
+
+
 def _reinsert_with_worker_items(
     source_path: os.PathLike | str,
     output_path: os.PathLike | str,
@@ -744,6 +755,10 @@ def _reinsert_with_worker_items(
                     ErrorCode.office_translations_exceed_unit_count, options.max_translation_units
                 )
             text = _translation_text(data, target_locale)
+            if _places_codes(data, target_locale):
+                raise make_error(
+                    ErrorCode.office_worker_cannot_place_codes, unit_id, os.fspath(source_path)
+                )
             if len(text) > options.max_text_unit_chars:
                 raise make_error(ErrorCode.office_translation_exceeds_max_text_unit)
             total += _translation_size(unit_id, data.source, text)

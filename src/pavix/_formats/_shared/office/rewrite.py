@@ -29,6 +29,7 @@ from pavix.data.targets import StreamingTargetSplit, target_text
 from pavix.io import filenames
 from pavix.io.atomic import (
     AsyncExportCancelled,
+    _make_parent_directory,
     atomic_output_path,
     raise_if_cancelled,
     reopenable_path,
@@ -165,6 +166,8 @@ def _rewrite_package_into(
             spool,
             options,
             cancellation,
+            # A source given by path is named in the messages that point into it.
+            os.fspath(source_file.path) if source_file.status is not None else None,
         )
         if refuse_unplaced is not None:
             unplaced = spool.first_extra()
@@ -368,7 +371,7 @@ def _write_target_outputs(
     later run removes what a killed one left."""
     if output_path.exists() and not output_path.is_dir():
         raise make_error(ErrorCode.multi_target_office_output_path_must)
-    output_path.parent.mkdir(parents=True, exist_ok=True)
+    _make_parent_directory(output_path.parent)
     _remove_stale_staging(output_path)
     warnings: list[Any] = []
     units_written = 0
