@@ -1,17 +1,17 @@
 """Builders of the writing functions scripts/generate_operations.py writes from the writer and
 regeneration rows of ``pavix._operations``.
 
-Each operation is defined once, in its format's package, in two forms: ``export_<format>``
-and its awaitable twin in the format's ``writer`` module (``writer_faces``), ``regen_<name>``
-and its twin in its ``regen`` module (``regeneration_faces``). Every other public name of the
+Each operation is defined once, in its format's package, in two forms: ``export_<format>`` and
+its awaitable twin in the format's ``writer`` module (``writer_faces``), ``regen_<name>`` and
+its twin in its ``regen`` module (``regeneration_faces``). Every other public name of the
 operation (``pavix.parse.write``, its ``async_`` and ``regen``, ``pavix.exporters`` and its
 namespaces, a document's ``export`` and ``regen``) binds those functions, found by name through
-``pavix._formats.outputs`` (``output_lookups``), which also holds the bodies ``Pavix.output``
-writes with by file suffix (``output_bodies``). A function checks every argument once,
-through the native checker its module makes from the rows' check column
+``pavix._formats._shared.outputs`` (``output_lookups``), which also holds the bodies
+``Pavix.output`` writes with by file suffix (``output_bodies``). A function checks every
+argument once, through the native checker its module makes from the rows' check column
 (``pavix._formats._shared.writing_checks``), then calls the body of its format by name, every
-argument by name: what a row declares beyond that (an options record made of the arguments,
-an output refused at the call, the run on a worker of an awaitable form) is written into the
+argument by name: what a row declares beyond that (an options record made of the arguments, an
+output refused at the call, the run on a worker of an awaitable form) is written into the
 function. Only scripts/generate_operations.py uses them."""
 
 import made_functions
@@ -345,11 +345,12 @@ def _patterns(names):
 
 
 def output_lookups():
-    """The entries of ``export_function`` and ``regen_function`` of ``pavix._formats.outputs``:
-    the write function of each row of ``pavix._operations.WRITERS`` by its name (its awaitable
-    twin with ``awaitable``), and the regeneration of each row of ``REGENERATORS`` by its name
-    or second name (its twin by that name with "_async"), each imported from the module that
-    defines it when it is asked for; None for another name."""
+    """The entries of ``export_function`` and ``regen_function`` of
+    ``pavix._formats._shared.outputs``: the write function of each row of
+    ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
+    regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
+    name with "_async"), each imported from the module that defines it when it is asked for;
+    None for another name."""
     by_exporter = {}
     for row in _operations.WRITERS:
         by_exporter.setdefault(row["exporter"], []).append(row["name"])
@@ -407,7 +408,7 @@ def output_lookups():
 
 
 def output_bodies():
-    """The entry of ``write_by_suffix`` of ``pavix._formats.outputs``: for each suffix of a
+    """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each suffix of a
     row of ``pavix._operations.WRITERS``, that row's body called by name with the document,
     the path and ``resolve_placeholders``, its source document (a row's parameter
     ``source_<format>``) as ``source_of`` gives it (``source_of(name, required)``) and every

@@ -12,7 +12,7 @@ from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
 from pavix import _api, _operations, placeholders
-from pavix._formats import outputs as _outputs
+from pavix._formats._shared import outputs as _outputs
 from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,

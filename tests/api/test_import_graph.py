@@ -47,6 +47,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats._shared.office.protocol",
             "pavix._formats._shared.office.rewrite",
             "pavix._formats._shared.office.signature_types",
+            "pavix._formats._shared.outputs",
             "pavix._formats._shared.reading",
             "pavix._formats._shared.regeneration",
             "pavix._formats._shared.sheet",
@@ -73,7 +74,6 @@ _RECORDED_CIRCLES = [
             "pavix._formats.json_i18n.reader",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",
-            "pavix._formats.outputs",
             "pavix._formats.pavix.importing",
             "pavix._formats.pavix.reader",
             "pavix._formats.pavix.writer",
@@ -201,7 +201,7 @@ def test_the_largest_circle_does_not_grow(edges):
 # The only two ways from the model to the reading and writing side, each imported by the
 # first call that needs it: a document's export and regen methods, and the rows of a file.
 _MODEL_DOORS = {
-    ("pavix.data._dispatchers", "pavix._formats.outputs"),
+    ("pavix.data._dispatchers", "pavix._formats._shared.outputs"),
     ("pavix.data.dict_projection", "pavix._reading.file_rows"),
 }
 

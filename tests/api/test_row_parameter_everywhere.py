@@ -173,7 +173,7 @@ _CASES.append(
         [("src/pavix/exporters/po.pyi", ("export_po", "export_po_async"))],
         # The functions are written once, in the format's writer module; the bodies the
         # facade's output runs by suffix hand the parameter its default.
-        ("pavix._formats.po.writer", "pavix._formats.outputs"),
+        ("pavix._formats.po.writer", "pavix._formats._shared.outputs"),
     )
 )
 # A document a write function is handed, made in the probe.

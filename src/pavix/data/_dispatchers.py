@@ -1,10 +1,10 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
 Each method is the write or regeneration function of its name itself (the one
-``pavix._formats.outputs`` finds), bound to the dispatcher's document: it checks the method's
-arguments and writes, and its module is imported by the first method asked for, so loading the
-model loads no writer. The methods are those of the rows of ``pavix._operations``; TMX and
-XLIFF offer the document to the native writer first.
+``pavix._formats._shared.outputs`` finds), bound to the dispatcher's document: it checks the
+method's arguments and writes, and its module is imported by the first method asked for, so
+loading the model loads no writer. The methods are those of the rows of ``pavix._operations``;
+TMX and XLIFF offer the document to the native writer first.
 """
 
 from pavix import _operations
@@ -17,7 +17,7 @@ _DOCUMENT_TYPES = (
 
 
 def _outputs():
-    from pavix._formats import outputs
+    from pavix._formats._shared import outputs
 
     return outputs
 
@@ -44,7 +44,7 @@ def _bind(proxy_cls, obj, document):
 
 
 class _Method:
-    """A dispatcher's method ``name``: the function ``pavix._formats.outputs`` finds by
+    """A dispatcher's method ``name``: the function ``pavix._formats._shared.outputs`` finds by
     ``lookup`` ("export_function" or "regen_function"), bound to the dispatcher's document
     when read from one. Read from the class, it is called with the dispatcher first and shows
     the function's signature and documentation as a method's."""

@@ -5,7 +5,7 @@ it checks its arguments and hands them to its format's writing body. The exporte
 loaded when the function is first asked for, not by loading this module.
 """
 
-from pavix._formats import outputs as _outputs
+from pavix._formats._shared import outputs as _outputs
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
 

@@ -8,7 +8,7 @@ is loaded when the function is first asked for.
 
 from functools import partial
 
-from pavix._formats import outputs as _outputs
+from pavix._formats._shared import outputs as _outputs
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 

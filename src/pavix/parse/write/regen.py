@@ -5,7 +5,7 @@ format (``pavix.exporters.regen.regen_<format>`` and its twin) itself, loaded wi
 when it is first asked for: it checks its arguments and hands them to its format's body.
 """
 
-from pavix._formats import outputs as _outputs
+from pavix._formats._shared import outputs as _outputs
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 

@@ -1,4 +1,4 @@
-# Written from pavix/_formats/outputs.py by scripts/generate_stubs.py.
+# Written from pavix/_formats/_shared/outputs.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from collections.abc import Callable
