@@ -239,12 +239,16 @@ class Pavix(_MatchingMixin):
     def _write_document_json(self, path, *, resolve_placeholders):
         """Writes the JSON document dump of the document to ``path`` through the atomic
         output, one unit at a time."""
+        from pavix.io._output_failures import failures_naming
         from pavix.io.atomic import atomic_output_path
 
         project = (
             placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
         )
-        with atomic_output_path(path, "w", encoding="utf-8", newline="\n") as stream:
+        with (
+            failures_naming(path),
+            atomic_output_path(path, "w", encoding="utf-8", newline="\n") as stream,
+        ):
             _native_io.write_document_dump(self.document, stream, project)
 
     def unit(self, unit_id: str) -> Data:

@@ -421,12 +421,11 @@ def test_batch_size_range(tmp_path, size):
     assert len(reader.read_batch(16384)) == 1
 
 
-def test_directory_is_an_os_error_with_a_diagnostic():
-    with pytest.raises(OSError) as raised:
+def test_directory_is_a_directory_error_naming_it():
+    with pytest.raises(IsADirectoryError) as raised:
         native.PavixReader("/")
-    assert type(raised.value) is OSError
-    assert raised.value.args[0].startswith("PVX001 at line 1, column 1: ")
-    assert raised.value.errno is None
+    assert raised.value.filename == "/"
+    assert raised.value.errno == 21
 
 
 def test_missing_file_is_file_not_found_with_its_path(tmp_path):

@@ -192,15 +192,15 @@ def test_broken_first_entry_fails_the_constructor(write, content, message):
     assert str(caught.value).startswith(path + message)
 
 
-def test_a_missing_file_is_named_and_a_directory_is_a_plain_oserror(tmp_path):
+def test_a_missing_file_and_a_directory_are_named(tmp_path):
     with pytest.raises(FileNotFoundError) as missing:
         PoReader(str(tmp_path / "missing.po"))
     assert missing.value.filename == str(tmp_path / "missing.po")
     assert missing.value.args == (2, "No such file or directory (os error 2)")
-    with pytest.raises(OSError) as directory:
+    with pytest.raises(IsADirectoryError) as directory:
         PoReader(str(tmp_path))
-    assert type(directory.value) is OSError
-    assert directory.value.args == ("Is a directory (os error 21)",)
+    assert directory.value.filename == str(tmp_path)
+    assert directory.value.args == (21, "Is a directory (os error 21)")
 
 
 @pytest.mark.parametrize("mode", ["pot", "Auto", ""])

@@ -4,9 +4,11 @@ one module's import at its start until another thread has come to a module lock 
 thread owns (or every other thread is done). The threads then meet inside the imports every
 time, not only when the scheduler happens to interleave them.
 
-Argument: a JSON object with ``calls`` (pairs of a function's dotted name below ``pavix``
-and its positional arguments; "import M" instead of a name imports module M as a program's
-``import`` statement does), ``meet`` (the module whose import is held), ``threads`` and,
+Argument: a JSON object with ``calls`` (a function's dotted name below ``pavix``, its
+positional arguments and, optionally, its keyword arguments; "import M" instead of a name
+imports module M as a program's ``import`` statement does; an argument written
+``{"read first": [name, arguments]}`` is what that reading function returns, read before the
+threads start), ``meet`` (the module whose import is held), ``threads`` and,
 optionally, ``held_first``: every thread but the first makes its calls only once the import is
 held, so that the first thread is the one holding it. Prints one JSON object: the calls that
 failed (name and error), whether the import was held and whether a thread came to it.
@@ -136,12 +138,25 @@ def _drain(result):
     return result
 
 
-def _call(dotted: str, given: list):
+def _call(dotted: str, given: list, keywords: dict):
     """The call of the function named by ``dotted``, reached from the package as a caller
     reaches it, or the import of the module an "import M" names."""
     if dotted.startswith("import "):
         return importlib.import_module(dotted.removeprefix("import "))
-    return _drain(_lookup(dotted)(*given))
+    return _drain(_lookup(dotted)(*given, **keywords))
+
+
+def _prepared(call: list) -> tuple[str, list, dict]:
+    """A call of ``calls`` as (name, arguments, keywords), each argument that reads a document
+    replaced by that document."""
+    dotted, given, *keywords = call
+    arguments = [
+        _lookup(value["read first"][0])(*value["read first"][1])
+        if isinstance(value, dict) and set(value) == {"read first"}
+        else value
+        for value in given
+    ]
+    return dotted, arguments, keywords[0] if keywords else {}
 
 
 def _lookup(dotted: str):
@@ -155,10 +170,10 @@ def _lookup(dotted: str):
 def main() -> None:
     config = json.loads(sys.argv[1])
     threads = config["threads"]
+    calls = [_prepared(call) for call in config["calls"]]
     meeting = Meeting(config["meet"], threads)
     sys.meta_path.insert(0, meeting)
     threading.setprofile(_module_lock_watcher(meeting))
-    calls = config["calls"]
     shares = [calls[n::threads] for n in range(threads)]
     start = threading.Barrier(threads)
     failures = []
@@ -168,9 +183,9 @@ def main() -> None:
             start.wait()
             if config.get("held_first") and share is not shares[0]:
                 meeting.wait_held()
-            for dotted, given in share:
+            for dotted, given, keywords in share:
                 try:
-                    _call(dotted, given)
+                    _call(dotted, given, keywords)
                 except BaseException as error:  # every failure is reported, none is lost
                     detail = "".join(traceback.format_exception_only(error)).strip()
                     failures.append((dotted, detail))

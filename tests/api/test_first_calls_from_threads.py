@@ -10,6 +10,7 @@ import sys
 import zipfile
 from pathlib import Path
 
+import docx
 import pytest
 from small_inputs import small_inputs
 
@@ -82,20 +83,58 @@ def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
     assert report["held"] and report["met"] and not report["timed_out"]
 
 
-def test_a_first_office_error_raised_while_another_thread_imports_the_office_package(tmp_path):
-    # The error's class is imported by its name, pavix.office.errors, while the other thread
-    # holds pavix.office, which imports that module at its top: taken from the outermost
-    # package in, the raising thread waits for the package instead of holding what it needs.
-    package = tmp_path / "no-content-types.docx"
+TWO_TARGETS_TMX = (
+    '<?xml version="1.0"?><tmx version="1.4"><header srclang="en" datatype="plaintext" '
+    'segtype="sentence" adminlang="en" o-tmf="x" creationtool="x" creationtoolversion="1"/>'
+    '<body><tu tuid="k"><tuv xml:lang="en"><seg>Open</seg></tuv>'
+    '<tuv xml:lang="de"><seg>Öffnen</seg></tuv><tuv xml:lang="fr"><seg>Ouvrir</seg></tuv>'
+    "</tu></body></tmx>"
+)
+
+
+def office_package_without_content_types(folder):
+    """A package the Office reader refuses in C++, whose error table imports the class."""
+    package = folder / "no-content-types.docx"
     with zipfile.ZipFile(package, "w") as archive:
         archive.writestr("word/document.xml", "<document/>")
-    calls = [["import pavix.office", []], ["parse.docx", [str(package)]]]
-    report = run_child({"calls": calls, "meet": "pavix.office", "threads": 2, "held_first": True})
-    assert report["failures"] == [
-        [
-            "parse.docx",
-            "pavix.office.errors.OfficePackageError: "
-            f"{package}: Office package is missing [Content_Types].xml",
-        ]
+    return ["parse.docx", [str(package)]], (
+        "pavix.office.errors.OfficePackageError: "
+        f"{package}: Office package is missing [Content_Types].xml"
+    )
+
+
+def one_docx_for_two_target_locales(folder):
+    """A document of two target locales written to one package: refused in Python, by a row
+    that names its class under pavix.office, before the road has imported that package."""
+    (folder / "two.tmx").write_text(TWO_TARGETS_TMX, encoding="utf-8")
+    made = docx.Document()
+    made.add_paragraph("Open")
+    made.save(folder / "page.docx")
+    document = {"read first": ["parse.tmx", [str(folder / "two.tmx")]]}
+    call = [
+        "write.docx",
+        [document, str(folder / "out.docx")],
+        {"source_docx": str(folder / "page.docx")},
     ]
+    return call, (
+        "pavix.office.errors.OfficeReinsertionError: DOCX export needs a selected target locale"
+        " for a single output path: pass target_locale as one of 'de', 'fr', or give a folder"
+        " path without a suffix to write one file per locale"
+    )
+
+
+# The error's class is imported by its name, below pavix.office, while the other thread holds
+# pavix.office, which imports that module at its top: taken from the outermost package in, the
+# raising thread waits for the package instead of holding what the package needs (a class
+# imported by its module alone would deadlock the two imports).
+@pytest.mark.parametrize(
+    "first_error", [office_package_without_content_types, one_docx_for_two_target_locales]
+)
+def test_a_first_office_error_raised_while_another_thread_imports_the_office_package(
+    tmp_path, first_error
+):
+    call, failure = first_error(tmp_path)
+    calls = [["import pavix.office", []], call]
+    report = run_child({"calls": calls, "meet": "pavix.office", "threads": 2, "held_first": True})
+    assert report["failures"] == [[call[0], failure]]
     assert report["held"] and report["met"] and not report["timed_out"]

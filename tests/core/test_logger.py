@@ -85,3 +85,18 @@ def test_a_level_the_caller_set_before_the_package_logged_stays():
     assert [line.split(" - ", 2)[2] for line in result.stdout.splitlines()[1:]] == [
         "WARNING - shown"
     ]
+
+
+def test_reading_and_regenerating_alone_leave_the_logger_as_it_was(tmp_path):
+    # The tally of a regeneration, at INFO or WARNING, reaches no handler of pavix's own.
+    catalogue = tmp_path / "messages.po"
+    catalogue.write_text('msgid "Hello"\nmsgstr ""\n', encoding="utf-8")
+    result = run_python(f"""
+        import logging, pavix
+        from pavix.types import BaseStructure
+        original = {str(catalogue)!r}
+        pavix.parse.write.regen.po(pavix.parse.po(original), original, original + ".a")
+        pavix.parse.write.regen.po(BaseStructure("en", "de", {{}}), original, original + ".b")
+        print(len(logging.getLogger("pavix").handlers))
+    """)
+    assert result.stdout.splitlines() == ["0"]

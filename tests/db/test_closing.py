@@ -2,6 +2,7 @@
 end (and the program exit), and every call after the close raises pavix's error at once."""
 
 import asyncio
+import gc
 import json
 import subprocess
 import sys
@@ -108,14 +109,19 @@ def test_close_sync_during_another_threads_call_lets_it_end_and_the_program_exit
 
 
 @pytest.mark.parametrize("call", CALLS_ON_A_STOPPED_SERVER.values(), ids=CALLS_ON_A_STOPPED_SERVER)
-def test_a_call_on_a_closed_handle_raises_pavix_error(fresh_dsn, call):
+def test_a_call_on_a_closed_handle_raises_pavix_error(fresh_dsn, call, recwarn):
     memory = connect_sync(fresh_dsn, min_size=1)
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
     memory.close_sync()
     with pytest.raises(ValueError, match="^The translation memory handle is closed$") as caught:
         call(memory)
-    assert type(caught.value.__cause__).__name__ == "PoolClosed"
+    # Refused by the handle itself, before any pool is asked, and the operation it was to run
+    # is closed unrun, not left to be reported as never awaited.
+    assert caught.value.__cause__ is None
+    del caught
+    gc.collect()
+    assert [str(w.message) for w in recwarn if w.category is RuntimeWarning] == []
 
 
 def test_a_call_after_close_on_the_callers_loop_raises_pavix_error(fresh_dsn):
@@ -188,4 +194,15 @@ def test_a_stream_open_across_the_handles_close_raises_at_its_next_step(fresh_ds
     # for the end of the memory.
     with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
         next_step()
+    wait_for_no_other_backend(sql)
+
+
+def test_a_blocking_handle_closed_by_await_on_another_loop_closes_where_its_pools_live(
+    fresh_dsn, sql
+):
+    memory = connect_sync(fresh_dsn, min_size=1)
+    memory.setup_sync()
+    asyncio.run(memory.close())
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
+        memory.match_sync(source="Open", source_locale="en", target_locale="de")
     wait_for_no_other_backend(sql)

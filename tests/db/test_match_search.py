@@ -683,17 +683,17 @@ def test_pipeline_mode_holds_one_connection_for_the_batch(loaded, fresh_dsn, pip
     handle = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
     reader = handle._pools.reader
     calls = []
-    original = reader.connection
+    original = reader.getconn
 
     def counting(*args, **kwargs):
         calls.append(1)
         return original(*args, **kwargs)
 
-    reader.connection = counting
+    reader.getconn = counting
     try:
         results = handle.match_batch_sync([{"source": "Save", **EN_DE}] * 3, progress=False)
     finally:
-        reader.connection = original
+        reader.getconn = original
         handle.close_sync()
     assert [[r.unit_id for r in found] for found in results] == [["k"]] * 3
     assert len(calls) == borrowed

@@ -4,9 +4,11 @@ import asyncio
 import dataclasses
 import json
 import os
+from types import SimpleNamespace
 
 import psycopg
 import pytest
+from psycopg.pq import TransactionStatus
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, Tags, TargetData, TranslationStatus
@@ -333,22 +335,30 @@ def test_stream_refuses_batch_sizes_below_one():
 def test_stream_gives_its_connection_back_even_when_closing_the_cursor_fails():
     events = []
 
-    class Context:
-        def __init__(self, name, fail=False):
-            self.name, self.fail = name, fail
+    class Cursor:
+        async def close(self):
+            events.append("cursor closed")
+            raise OSError("connection lost")
 
-        async def __aexit__(self, *exit_arguments):
-            events.append((self.name, exit_arguments))
-            if self.fail:
-                raise OSError("connection lost")
+    class Connection:
+        pgconn = SimpleNamespace(transaction_status=TransactionStatus.INTRANS)
 
-    stream = operations.TranslationMemory(None, True).stream(source_locale="en", target_locale="de")
-    stream._connection_context = Context("connection")
-    stream._cursor_context = Context("cursor", fail=True)
+        async def rollback(self):
+            events.append("rolled back")
+
+    class Pool:
+        async def putconn(self, conn):
+            events.append("given back")
+
+    pools = SimpleNamespace(writer=Pool(), reader=Pool())
+    stream = operations.TranslationMemory(pools, True).stream(
+        source_locale="en", target_locale="de"
+    )
+    stream._connection, stream._cursor = Connection(), Cursor()
     with pytest.raises(OSError):
         asyncio.run(stream.aclose())
-    assert events == [("cursor", (None, None, None)), ("connection", (None, None, None))]
-    assert stream._connection_context is None
+    assert events == ["cursor closed", "rolled back", "given back"]
+    assert stream._connection is None
 
 
 def test_copy_text_escapes_survive_the_round_trip(memory):

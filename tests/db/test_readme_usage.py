@@ -3,6 +3,7 @@ holding the inputs the section names, in a fresh interpreter; the translation-me
 on the test server, every other one without it. An example that stops working fails here."""
 
 import ast
+import csv
 import os
 import re
 import shutil
@@ -27,22 +28,29 @@ PAGE = (
 )
 
 
-def usage_blocks():
-    section = README.read_text(encoding="utf-8").split("\n## Usage\n", 1)[1].split("\n## ", 1)[0]
-    return re.findall(r"```python\n(.*?)```", section, re.S)
-
-
-# The block of the line-feed recipe, among the notes before the ten jobs.
-RECIPE = "messages.marked.po"
+def blocks(section):
+    text = README.read_text(encoding="utf-8").split(f"\n## {section}\n", 1)[1].split("\n## ", 1)[0]
+    return re.findall(r"```python\n(.*?)```", text, re.S)
 
 
 def jobs():
-    return [code for code in usage_blocks() if RECIPE not in code]
+    """The usage section's blocks: the jobs, in order."""
+    return blocks("Usage")
+
+
+def reference_block(mark):
+    [code] = [code for code in blocks("Reference") if mark in code]
+    return code
 
 
 def recipe():
-    [code] = [code for code in usage_blocks() if RECIPE in code]
-    return code
+    """The line-feed recipe of the reference."""
+    return reference_block("messages.marked.po")
+
+
+def semicolon_recipe():
+    """The reference's rewrite of a CSV saved with semicolons."""
+    return reference_block('delimiter=";"')
 
 
 def _memory_job(code):
@@ -77,9 +85,9 @@ def make_inputs(folder):
     (folder / "page.html").write_text(PAGE, encoding="utf-8")
 
 
-def test_the_section_holds_ten_jobs_and_the_line_feed_recipe():
-    assert len(jobs()) == 10
-    assert recipe()
+def test_the_section_holds_eleven_jobs_and_the_reference_its_recipes():
+    assert len(jobs()) == 11
+    assert recipe() and semicolon_recipe()
     assert [number for number, code in enumerate(jobs(), start=1) if _memory_job(code)] == [7]
 
 
@@ -95,9 +103,13 @@ def test_the_asynchronous_example_calls_nothing_blocking_in_its_coroutine():
 def test_every_usage_example_runs_and_does_what_it_says(tmp_path):
     """Every block but the translation memory's, which needs a server (the test below)."""
     make_inputs(tmp_path)
-    outputs = [
-        None if _memory_job(code) else run_block(code, tmp_path) for code in [recipe(), *jobs()]
-    ][1:]
+    untranslated = {
+        entry.msgid
+        for entry in polib.pofile(tmp_path / "messages.po")
+        if not (entry.msgstr or entry.msgid_plural or entry.obsolete)
+    }
+    assert untranslated  # the sample holds a message to translate
+    outputs = [None if _memory_job(code) else run_block(code, tmp_path) for code in jobs()]
     # What the examples promise, judged by the libraries a user would check them with.
     assert "untranslated: Not translated yet" in outputs[0]
     catalogue = {entry.msgid: entry.msgstr for entry in polib.pofile(tmp_path / "messages.po")}
@@ -114,9 +126,20 @@ def test_every_usage_example_runs_and_does_what_it_says(tmp_path):
     assert "[fr] Welcome" in (tmp_path / "page.fr.html").read_text(encoding="utf-8")
     assert "in the menu: ['po-3']" in outputs[7]
     assert outputs[8].split()[-3:] == ["36", "source", "words"]
+    # The bounded-memory translation marked what was untranslated and kept the rest.
+    translated = tmp_path / "messages.translated.po"
+    done = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(translated)], capture_output=True)
+    assert done.returncode == 0, done.stderr.decode()
+    marked = {entry.msgid: entry.msgstr for entry in polib.pofile(translated)}
+    assert {msgid: marked[msgid] for msgid in untranslated} == {
+        msgid: "[de] " + msgid for msgid in untranslated
+    }
+    assert {msgid: text for msgid, text in marked.items() if msgid not in untranslated} == {
+        msgid: text for msgid, text in catalogue.items() if msgid not in untranslated
+    }
     # The asynchronous example read every unit and wrote them, as the blocking reader reads.
     count = len(pavix.parse.po(tmp_path / "messages.po", progress=False).data)
-    assert outputs[9].startswith(f"{count} units read and written")
+    assert outputs[10].startswith(f"{count} units read and written")
     written = etree.parse(str(tmp_path / "messages.async.xlf")).getroot()
     assert len(list(written.iter("{*}trans-unit"))) == count
 
@@ -152,3 +175,25 @@ def test_the_line_feed_recipe_writes_what_msgfmt_accepts_where_the_idiom_is_refu
         "\n\nTwo lines first\n": "\n\n[xx] Two lines first\n",
         "Plain": "[xx] Plain",
     }
+
+
+def test_the_semicolon_recipe_brings_a_semicolon_review_back_into_the_catalogue(tmp_path):
+    shutil.copy(SAMPLE, tmp_path / "messages.po")
+    catalogue = pavix.parse.po(tmp_path / "messages.po", progress=False)
+    pavix.parse.write.csv(catalogue, tmp_path / "review.commas.csv")
+    # What a spreadsheet in a German locale saves: the same cells between semicolons, and
+    # one translation the reviewer changed.
+    with open(tmp_path / "review.commas.csv", newline="", encoding="utf-8") as file:
+        rows = list(csv.reader(file))
+    target = rows[0].index("target")
+    reviewed_row = next(row for row in rows[1:] if row[target])
+    reviewed_row[target] = "[reviewed] " + reviewed_row[target]
+    with open(tmp_path / "review.csv", "w", newline="", encoding="utf-8") as file:
+        csv.writer(file, delimiter=";").writerows(rows)
+    done = subprocess.run(
+        [sys.executable, "-c", semicolon_recipe()], cwd=tmp_path, capture_output=True, text=True
+    )
+    assert done.returncode == 0, done.stderr
+    assert "placed none" not in done.stderr
+    texts = [entry.msgstr for entry in polib.pofile(tmp_path / "messages.reviewed.po")]
+    assert reviewed_row[target] in texts

@@ -137,3 +137,53 @@ def test_a_statements_own_failure_stays_the_drivers():
     """A fault of the statement itself (here, the unit table missing) is no fault of the
     server: it is left as the driver raised it."""
     assert fault_of(psycopg.errors.UndefinedTable("relation does not exist")) is None
+
+
+def raised_while_handling(first, then):
+    """``then`` as the driver raises it while it cleans up after ``first``."""
+    try:
+        try:
+            raise first
+        except psycopg.Error:
+            raise then from None
+    except psycopg.Error as error:
+        return error
+
+
+ENDED = "terminating connection due to administrator command"
+# (the driver's error, whether the connection is marked broken, the words the error must end
+# with)
+LOST_IN_CLEANING_UP = {
+    # Leaving a pipeline whose results a server that ended the session never sent.
+    "pipeline left busy": (
+        raised_while_handling(
+            psycopg.errors.AdminShutdown(ENDED),
+            psycopg.OperationalError("cannot exit pipeline mode while busy"),
+        ),
+        False,
+        ENDED,
+    ),
+    # The socket closed without a word; the driver's next step says the connection is lost.
+    "connection lost twice": (
+        raised_while_handling(
+            psycopg.OperationalError("consuming input failed: server closed the connection"),
+            psycopg.OperationalError("the connection is lost"),
+        ),
+        True,
+        "consuming input failed: server closed the connection",
+    ),
+}
+
+
+@pytest.mark.parametrize("raised", LOST_IN_CLEANING_UP.values(), ids=LOST_IN_CLEANING_UP)
+def test_a_lost_connection_is_said_in_the_words_of_the_error_that_lost_it(raised):
+    """The driver may raise an error of its own over the one that says what happened: the
+    pavix error names the first."""
+    driver_error, broken, words = raised
+    pool, conn = SimpleNamespace(name="fake"), SimpleNamespace(broken=broken, closed=False)
+    error = asyncio.run(server_fault(pool, conn, driver_error))
+    assert type(error) is ConnectionError
+    assert str(error) == (
+        "The translation memory's server ended the connection during the call"
+        f" (pool 'fake'): {words}"
+    )

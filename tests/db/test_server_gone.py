@@ -4,6 +4,7 @@ ConnectionError naming the server's address and its reason, long before the pool
 with nothing on the caller's stderr. The server is a cluster of the test's own, since the test
 stops it."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -193,15 +194,33 @@ def test_connecting_to_a_folder_without_a_server_fails_at_once_and_quietly():
     assert err == ""
 
 
-def test_a_borrow_ends_at_the_first_dead_connection_without_pausing(
+# What became of the server while the handle's connections sat idle, and what the next call
+# gives: every idle connection is dead either way.
+IDLE_CONNECTIONS_DEAD = {
+    # The server is gone: the borrow fails with its reason.
+    "server gone": (
+        lambda socket_proxy: socket_proxy.stop(),
+        lambda: pytest.raises(ConnectionError, match="No such file or directory"),
+    ),
+    # The server restarted (the connections cut, new ones taken): the borrow takes a new one.
+    "server back": (lambda socket_proxy: socket_proxy.cut(), contextlib.nullcontext),
+}
+
+
+@pytest.mark.parametrize(
+    ("end", "outcome"), IDLE_CONNECTIONS_DEAD.values(), ids=IDLE_CONNECTIONS_DEAD
+)
+def test_a_borrow_meets_its_dead_connections_without_pausing(
     fresh_dsn,
     proxy,  # noqa: F811
     monkeypatch,
+    end,
+    outcome,
 ):
-    """Every idle connection of a handle whose server has gone is dead: after the first, the
-    borrow asks the server directly and fails with its reason, instead of pausing before it
-    tries each of the others. (The proxy's socket stands for the server's: the shared server
-    runs on.)"""
+    """Every idle connection of the handle is dead: after the first, the borrow asks the
+    server directly, and fails with its reason or takes the next connection at once, instead
+    of pausing before it tries each of the others. (The proxy's socket stands for the
+    server's: the shared server runs on.)"""
     memory = connect_sync(proxy.dsn(fresh_dsn), pool_size=3, min_size=3, timeout=POOL_TIMEOUT)
     pauses = []
     try:
@@ -218,9 +237,9 @@ def test_a_borrow_ends_at_the_first_dead_connection_without_pausing(
             await original(delay)
 
         monkeypatch.setattr(pool_async, "asleep", noted)
-        proxy.stop()
-        with pytest.raises(ConnectionError, match="No such file or directory"):
-            memory.to_document_sync(source_locale="en", target_locale="de")
+        end(proxy)
+        with outcome():
+            assert memory.to_document_sync(source_locale="en", target_locale="de").data == {}
     finally:
         memory.close_sync()
     assert [pause for pause in pauses if pause > 0] == []

@@ -17,7 +17,7 @@ from psycopg_pool import PoolTimeout
 from test_identity import restore_version_2
 from tm_documents import document
 
-from pavix.db import borrowing, bulk_indexes, partitions, schema
+from pavix.db import borrowing, bulk_indexes, operations, partitions, schema
 from pavix.db.connection import connect_sync
 
 # Lock modes that never make a reader (ACCESS SHARE) wait.
@@ -577,6 +577,41 @@ def test_a_call_its_server_ends_or_cancels_gives_a_pavix_error_and_the_next_call
         call(memory)  # the pool replaced the connection, or rolled it back
     finally:
         memory.close_sync()
+
+
+OTHER_SESSIONS_ENDED = """
+SELECT pg_terminate_backend(pid, 60000) FROM pg_stat_activity
+WHERE datname = current_database() AND pid <> pg_backend_pid()
+"""
+
+
+def test_a_read_whose_server_ends_the_session_before_it_commits_gives_a_pavix_error(
+    memory, fresh_dsn, monkeypatch
+):
+    """The server ends every session of the memory (a restart) just as a read has fetched its
+    rows, before its transaction commits: the read raises pavix's ConnectionError with the
+    server's words, and the next read works."""
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
+    native, ended = operations._db, []
+
+    class SessionsEndAfterTheFetch:
+        def __getattr__(self, name):
+            return getattr(native, name)
+
+        def unit_fetch_rows(self, rows):
+            if not ended:
+                with psycopg.connect(fresh_dsn, autocommit=True) as observer:
+                    ended.extend(observer.execute(OTHER_SESSIONS_ENDED).fetchall())
+            return native.unit_fetch_rows(rows)
+
+    monkeypatch.setattr(operations, "_db", SessionsEndAfterTheFetch())
+    with pytest.raises(ConnectionError) as caught:
+        memory.to_document_sync(source_locale="en", target_locale="de")
+    assert ended and all(done for (done,) in ended)
+    assert str(caught.value).startswith(LOST)
+    assert isinstance(caught.value.__cause__, psycopg.OperationalError)
+    assert sorted(memory.to_document_sync(source_locale="en", target_locale="de").data) == ["k"]
 
 
 def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn, proxy):

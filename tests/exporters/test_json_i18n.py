@@ -440,7 +440,8 @@ class Items:
     [
         (texts(("a", "1"), ("b", "2")), 1, RuntimeError),
         ([("a", Data("1")), ("b", "no unit")], 5, TypeError),
-        ([("a", Data("1")), ("b", Data("\ud800"))], 5, UnicodeEncodeError),
+        # Refused naming the unit and the output (tests/exporters/test_unencodable_units.py).
+        ([("a", Data("1")), ("b", Data("\ud800"))], 5, ValueError),
     ],
 )
 def test_failure_removes_spool_and_output(tmp_path, monkeypatch, nested, pairs, fail_after, error):

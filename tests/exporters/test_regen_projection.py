@@ -70,4 +70,8 @@ def test_applied_units_and_missing_keys_are_logged(tmp_path, caplog, fmt):
         regen_fn(BaseStructure("en", "pl", {}), original, tmp_path / "b")
     label = {"po": "PO", "csv": "CSV", "tmx": "TMX", "xliff": "XLIFF"}[fmt]
     assert f"{label} regeneration: 1 units applied, 0 keys never met" in caplog.text
-    assert f"{label} regeneration: 0 units applied, 1 keys never met" in caplog.text
+    # Placing nothing while keys went unmet is a warning naming the original.
+    (nothing,) = [r for r in caplog.records if "0 units applied" in r.getMessage()]
+    assert nothing.levelno == logging.WARNING
+    assert f"{label} regeneration of '{original}' placed none" in nothing.getMessage()
+    assert "0 units applied, 1 keys never met" in nothing.getMessage()

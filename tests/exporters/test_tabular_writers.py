@@ -416,7 +416,8 @@ def streaming(items):
         ([("a", Data("1")), ("b", "not a unit")], None, TypeError),
         ([("a", Data("1")), (1, Data("2"))], None, TypeError),
         ([("a", Data("1")), ("b", Data("2"), "x")], None, TypeError),
-        ([("a", Data("1")), ("b", Data("lone \ud800"))], None, UnicodeEncodeError),
+        # Refused naming the unit and the output (tests/exporters/test_unencodable_units.py).
+        ([("a", Data("1")), ("b", Data("lone \ud800"))], None, ValueError),
     ],
 )
 def test_failure_keeps_the_earlier_file(tmp_path, fmt, pairs, fail_after, error):

@@ -12,6 +12,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from openpyxl.utils.escape import unescape
 
+from pavix.data.structure import BaseStructure, Data
 from pavix.exporters import export_xlsx
 from pavix.importers import import_csv, import_xlsx
 
@@ -148,3 +149,49 @@ def test_a_column_named_twice_keeps_the_later_cell(tmp_path, references):
     assert unit.source == later
     # A cell of another column is its own, wherever it stands.
     assert unit.target == ("text1" if "B2" in references else None)
+
+
+LIMIT = 32767
+
+
+@pytest.mark.parametrize(
+    ("text", "fits"),
+    [
+        ("a" * LIMIT, True),
+        ("a" * (LIMIT + 1), False),
+        ("\U0001f600" * LIMIT, True),  # one character each, four bytes
+        ("\U0001f600" * (LIMIT + 1), False),
+        # Escaped for the sheet, a control character is seven characters ("_x0001_"), and a
+        # text spelling an escape gets one more ("_x005F_x0041_"): the limit counts the text.
+        ("\x01" * 4682, True),
+        ("\x01" * LIMIT, True),
+        ("\x01" * (LIMIT + 1), False),
+        (("_x0041_" * 2600)[:18200], True),
+        ("_x0041_" * (LIMIT // 7) + "ab", False),
+    ],
+)
+def test_cell_limit_counts_the_text_not_its_escapes(tmp_path, text, fits):
+    # A row beside it, so that the long row is written between two rows of its sheet.
+    document = BaseStructure(
+        "en",
+        "de",
+        {"before": Data("a b", "c"), "long": Data(text, "x\x02 "), "after": Data("d", "e")},
+    )
+    path = tmp_path / "out.xlsx"
+    path.write_bytes(b"previous")
+    if not fits:
+        with pytest.raises(ValueError, match=f"XLSX cell B3 exceeds the {LIMIT}-character limit"):
+            export_xlsx(document, path)
+        assert path.read_bytes() == b"previous"
+        return
+    export_xlsx(document, path)
+    rows = peer_rows(path)
+    assert rows[0] == ("id", "source", "target", "status", "comment")
+    assert [tuple(unescape(cell) if cell else cell for cell in row[:3]) for row in rows[1:]] == [
+        ("before", "a b", "c"),
+        ("long", text, "x\x02 "),
+        ("after", "d", "e"),
+    ]
+    # And the reader takes back what the writer wrote.
+    read = import_xlsx(str(path), progress=False, runtime_placeholders=False)
+    assert [unit.source for unit in read.data.values()] == ["a b", text, "d"]

@@ -61,8 +61,11 @@ def test_a_rows_file_cut_while_rows_are_written_is_not_packed(tmp_path, monkeypa
     document = StreamingStructure("en", "de", units())
     if CUTS[cut] is None:
         write.xlsx(document, str(target))
-        sheet = openpyxl.load_workbook(target, read_only=True).active
-        header, *rows = sheet.iter_rows(values_only=True)
+        book = openpyxl.load_workbook(target, read_only=True)
+        try:
+            header, *rows = book.active.iter_rows(values_only=True)
+        finally:
+            book.close()  # a read-only book holds its file open until closed
         source, translation = header.index("source"), header.index("target")
         assert [(row[source], row[translation]) for row in rows] == [
             (text, text.upper()) for text in texts

@@ -218,7 +218,8 @@ def leftovers(directory):
     [
         ("reader fails at unit 300", ValueError),
         ("map key of no JSON kind", TypeError),
-        ("lone surrogate", UnicodeEncodeError),
+        # Refused naming the unit and the output (tests/exporters/test_unencodable_units.py).
+        ("lone surrogate", ValueError),
         # A unit read before the reader fails is still encoded first, in its turn.
         ("map key of no JSON kind, then the reader fails", TypeError),
     ],

@@ -119,7 +119,8 @@ def test_values_of_every_kind(tmp_path):
         (lambda data: data.update(bad="not a unit"), TypeError),
         (lambda data: data.update({3: Data(source="x")}), TypeError),
         (lambda data: data["a"].extensions.update({(1, 2): "tuple key"}), TypeError),
-        (lambda data: data.update(lone=Data(source="\ud800")), UnicodeEncodeError),
+        # Refused naming the unit and the output (tests/exporters/test_unencodable_units.py).
+        (lambda data: data.update(lone=Data(source="\ud800")), ValueError),
     ],
 )
 def test_a_failed_write_leaves_the_previous_file(tmp_path, change, error):

@@ -6,6 +6,7 @@ package has that shape (it refuses overlapped components) and that it has no oth
 from __future__ import annotations
 
 import io
+import re
 import shutil
 import struct
 import subprocess
@@ -90,10 +91,11 @@ def _read_docx(path):
     import_docx(path, "en", "de", progress=False)
 
 
+# The last column: whether the message starts with the package's path (the readers' way).
 READERS = {
-    "xlsx import": (_xlsx, _read_xlsx, ValueError, "XLSX"),
-    "xlsx regeneration": (_xlsx, _regen_xlsx, ValueError, "XLSX"),
-    "docx import": (_docx, _read_docx, OfficePackageError, "Office"),
+    "xlsx import": (_xlsx, _read_xlsx, ValueError, "XLSX", True),
+    "xlsx regeneration": (_xlsx, _regen_xlsx, ValueError, "XLSX", False),
+    "docx import": (_docx, _read_docx, OfficePackageError, "Office", False),
 }
 # Where the nested entry stands: inside, and ending exactly where the outer entry ends.
 PLACES = {"in the middle": (100, 100), "at the end": (100, 0), "at the start": (0, 100)}
@@ -105,9 +107,9 @@ def _unzip_test(path) -> subprocess.CompletedProcess:
 
 @pytest.mark.skipif(not shutil.which("unzip"), reason="needs Info-ZIP unzip")
 @pytest.mark.parametrize("lead, trail", PLACES.values(), ids=PLACES.keys())
-@pytest.mark.parametrize("make, read, error, label", READERS.values(), ids=READERS.keys())
+@pytest.mark.parametrize("make, read, error, label, named", READERS.values(), ids=READERS.keys())
 def test_an_entry_nested_in_another_entrys_data_is_refused(
-    tmp_path, make, read, error, label, lead, trail
+    tmp_path, make, read, error, label, named, lead, trail
 ):
     # Without the nested record the package is sound, for unzip and for pavix.
     sound = tmp_path / "sound.zip"
@@ -119,5 +121,8 @@ def test_an_entry_nested_in_another_entrys_data_is_refused(
     nested.write_bytes(_nested(make(), lead, trail))
     checked = _unzip_test(nested)
     assert checked.returncode != 0 and "overlapped components" in checked.stdout
-    with pytest.raises(error, match=f"^{label} package has overlapping ZIP entries: {OUTER}$"):
+    prefix = re.escape(f"{nested}: ") if named else ""
+    with pytest.raises(
+        error, match=f"^{prefix}{label} package has overlapping ZIP entries: {OUTER}$"
+    ):
         read(nested)

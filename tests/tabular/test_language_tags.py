@@ -30,6 +30,17 @@ from pavix.tabular import normalize_language_header, parse_base_lang
         ("de-", ""),
         ("de-x", ""),
         ("de.CH", ""),
+        # A locale as gettext names one: its codeset after a region, its modifier.
+        ("sr@latin", "sr@latin"),
+        ("SR_rs@Latin", "sr-RS@latin"),
+        ("zh_TW.Big5", "zh-TW.Big5"),
+        ("es_ES.UTF-8@euro", "es-ES.UTF-8@euro"),
+        ("ca@", ""),
+        ("ca@va-lencia", ""),
+        ("zh_TW.", ""),
+        # Codes the table lacks name no language here: only a sheet's layout reads them.
+        ("ast", ""),
+        ("cak@latin", ""),
         ("", ""),
         ("\ud800", ""),
     ],

@@ -19,6 +19,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "record_binding/record_extraction.hpp"
 #include "text_signature.hpp"
 #include "unit/settled_translations.hpp"
@@ -95,11 +96,13 @@ void state_error(const PavixWriterObject& self) {
 void write_unit_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
                         const std::optional<std::optional<std::string>>& settle_for) {
   ExclusiveUse use(self.busy);
-  const std::string id = text_argument(unit_id, "argument 'unit_id': str");
+  const std::string id = pavix::py::naming_unencodable_unit(
+      unit_id.ptr(), [&] { return text_argument(unit_id, "argument 'unit_id': str"); });
   if (!self.writer || !self.writer->is_open()) state_error(self);
   pavix::unit::UnitRecord record;
   try {
-    record = pavix::nativeformat::extract_data_record(data.ptr());
+    record = pavix::py::naming_unencodable_unit(
+        unit_id.ptr(), [&] { return pavix::nativeformat::extract_data_record(data.ptr()); });
     if (settle_for) {
       const std::optional<std::string>& locale = *settle_for;
       pavix::unit::settle_translations(
@@ -136,14 +139,16 @@ void write_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
 bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
                      nb::handle locale, nb::handle document_locale, bool include_missing) {
   ExclusiveUse use(self.busy);
-  const std::string id = text_argument(unit_id, "argument 'unit_id': str");
+  const std::string id = pavix::py::naming_unencodable_unit(
+      unit_id.ptr(), [&] { return text_argument(unit_id, "argument 'unit_id': str"); });
   const std::string wanted = text_argument(locale, "argument 'locale': str");
   const std::optional<std::string> legacy =
       optional_text_argument(document_locale, "argument 'document_locale': str");
   if (!self.writer || !self.writer->is_open()) state_error(self);
   pavix::unit::UnitRecord record;
   try {
-    record = pavix::nativeformat::extract_data_record(data.ptr());
+    record = pavix::py::naming_unencodable_unit(
+        unit_id.ptr(), [&] { return pavix::nativeformat::extract_data_record(data.ptr()); });
   } catch (...) {
     pavix::py::run_released([&] { self.writer->abort(); });
     self.aborted = true;

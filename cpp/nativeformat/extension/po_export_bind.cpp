@@ -30,7 +30,9 @@
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "pavix/text/same_locale.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
@@ -74,10 +76,15 @@ void keep_selected_target(PyObject* unit, PyObject* locale, std::string_view uni
   const bool by_locale = locale && locale != Py_None;
   const std::string_view wanted = by_locale ? pavix::py::utf8_view(locale) : std::string_view();
   record.target.reset();
-  for (pavix::unit::TargetRecord& target : targets) {
-    if (!by_locale || target.locale == wanted) {
-      record.target = std::move(target.text);
-      return;
+  // The entry the rule chose: the one of the locale as spelled, else the first spelled
+  // another way ("fr_fr" for "fr-FR"), as pavix/py/selected_target.hpp finds it.
+  for (const bool exact : {true, false}) {
+    for (pavix::unit::TargetRecord& target : targets) {
+      if (!by_locale ||
+          (exact ? target.locale == wanted : pavix::text::same_locale(target.locale, wanted))) {
+        record.target = std::move(target.text);
+        return;
+      }
     }
   }
 }
@@ -114,7 +121,8 @@ std::exception_ptr fold_header_units(PyObject* data, po::PoExportRequest& reques
       Ref key_ref(key);
       Ref value_ref(value);
       if (!names_header_unit(value)) continue;
-      const pavix::unit::UnitRecord record = nf::extract_data_record(value);
+      const pavix::unit::UnitRecord record =
+          pavix::py::naming_unencodable_unit(key, [&] { return nf::extract_data_record(value); });
       if (po::is_gettext_domain_header_unit(record))
         po::fold_po_header_unit(request.extensions, request.header_unit_fields, record);
     }
@@ -169,8 +177,11 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
       pavix::py::between_batches();
       if (!check.is_none()) check();
     }
-    const std::string_view unit_id = pavix::py::utf8_view(key);
-    pavix::unit::UnitRecord record = nf::extract_unit_record(value, unit_id);
+    std::string_view unit_id;
+    pavix::unit::UnitRecord record = pavix::py::naming_unencodable_unit(key, [&] {
+      unit_id = pavix::py::utf8_view(key);
+      return nf::extract_unit_record(value, unit_id);
+    });
     if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     if (earlier || building_failure) continue;
     if (projection && pavix::placeholder::has_inline_codes(record)) {
@@ -225,7 +236,8 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
     }
     const auto [key, value] = stream_pair(item.get());
     if (!check.is_none()) check();
-    pavix::unit::UnitRecord record = nf::extract_unit_record(value, pavix::py::utf8_view(key));
+    pavix::unit::UnitRecord record = pavix::py::naming_unencodable_unit(
+        key, [&] { return nf::extract_unit_record(value, pavix::py::utf8_view(key)); });
     if (projection && pavix::placeholder::has_inline_codes(record)) {
       pavix::placeholder::prepare_export_record_in_place(record, *projection,
                                                          pavix::py::utf8_view(key));

@@ -21,6 +21,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "pavix/text/same_locale.hpp"
@@ -92,7 +93,9 @@ bool next_pair(PyObject* items, Ref& item, std::string& unit_id) {
     pavix::throw_error(pavix::ErrorCode::object_expected, "tuple[str, pavix.data.structure.Data]",
                        Py_TYPE(item.get())->tp_name);
   }
-  unit_id = std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(item.get(), 0), "str"));
+  PyObject* key = PyTuple_GET_ITEM(item.get(), 0);
+  unit_id = pavix::py::naming_unencodable_unit(
+      key, [&] { return std::string(pavix::py::utf8_view(key, "str")); });
   return true;
 }
 

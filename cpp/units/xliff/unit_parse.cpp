@@ -167,7 +167,7 @@ Status status_from_word(std::string_view word) {
   return Status::kUnknown;
 }
 
-Status xliff12_status(std::optional<std::string_view> state, bool has_target) {
+Status xliff12_status(std::optional<std::string_view> state, bool has_target, bool approved) {
   if (!has_target) return Status::kNew;
   const std::string value = ascii_lower(state.value_or(""));
   if (value == "final" || value == "signed-off") return Status::kApproved;
@@ -175,8 +175,19 @@ Status xliff12_status(std::optional<std::string_view> state, bool has_target) {
   if (value == "needs-review-adaptation" || value == "needs-review-l10n") {
     return Status::kReviewed;
   }
+  if (approved) return Status::kTranslated;
   if (value == "new" || value == "needs-translation") return Status::kNew;
   return Status::kUnknown;
+}
+
+bool xliff12_confirmed(std::optional<std::string_view> state, bool approved) {
+  if (approved) return true;
+  const std::string value = ascii_lower(state.value_or(""));
+  return value == "translated" || value == "final" || value == "signed-off";
+}
+
+bool xliff12_approved(std::optional<std::string_view> approved) {
+  return approved && *approved == "yes";
 }
 
 Status xliff2_status(std::string_view state) {
@@ -231,14 +242,15 @@ ParsedUnit parse_trans_unit(const FragmentTree& tree, Node element, const FileCo
   ParsedUnit unit;
   read_segments(tree, element, unit);
   const Node target = tree.find_child(element, "target");
-  unit.status = xliff12_status(
-      target == FragmentTree::kNoNode ? std::nullopt : tree.attribute(target, "state"),
-      unit.has_target);
+  const std::optional<std::string_view> state =
+      target == FragmentTree::kNoNode ? std::nullopt : tree.attribute(target, "state");
+  const bool approved = xliff12_approved(tree.attribute(element, "approved"));
+  unit.status = xliff12_status(state, unit.has_target, approved);
   unit.target_status = unit.status;
   const std::string raw_id(attribute_or_empty(tree, element, "id"));
   unit.unit_id = raw_id.empty() ? std::to_string(context.index) : raw_id;
   unit.extensions = unit_extensions(tree, element, context, raw_id);
-  if (has_fuzzy_flag(unit.extensions)) {
+  if (has_fuzzy_flag(unit.extensions) && !xliff12_confirmed(state, approved)) {
     // The target is as unfinished as its unit: a single-target reader takes the target's.
     unit.status = Status::kDraft;
     unit.target_status = Status::kDraft;

@@ -31,7 +31,16 @@ constexpr std::string_view status_word(Status status) {
 }
 
 // XLIFF 1.2 `state` of a target (compared lower-cased); kNew when there is no target.
-Status xliff12_status(std::optional<std::string_view> state, bool has_target);
+// `approved`: the unit says approved="yes", a translator's confirmation, which makes a target
+// its state leaves new or unknown translated.
+Status xliff12_status(std::optional<std::string_view> state, bool has_target,
+                      bool approved = false);
+// Whether a 1.2 unit's translation is confirmed: approved="yes", or a target state that says
+// it is done ("translated", "final", "signed-off", compared lower-cased). A "fuzzy" among the
+// unit's stored gettext flags then no longer speaks for it: the translator's word is later.
+bool xliff12_confirmed(std::optional<std::string_view> state, bool approved);
+// The `approved` attribute's value that confirms ("yes", as XLIFF 1.2 spells it).
+bool xliff12_approved(std::optional<std::string_view> approved);
 // XLIFF 2.x `state` of a segment (compared lower-cased; absent or empty counts as "initial").
 Status xliff2_status(std::string_view state);
 

@@ -614,6 +614,7 @@ class Rows:
     # A failure of the temporary files an output needs (no room, no descriptor): the system's
     # text and the folder; the output is the error's file name.
     temporary_folder_without_room = ("OSError", "{} in the temporary folder {!r}")
+    nothing_written_unencodable = ("ValueError", "nothing was written to {!r}: {}")
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
     # The opening of the message above, for the helpers that take it ready-made.
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")

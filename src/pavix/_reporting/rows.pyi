@@ -174,6 +174,7 @@ class Rows:
     extension_must_str_not: tuple[str, ...]
     no_import_detected_format: tuple[str, ...]
     temporary_folder_without_room: tuple[str, ...]
+    nothing_written_unencodable: tuple[str, ...]
     unsafe_target_locale: tuple[str, ...]
     unsafe_target_locale_opening: tuple[str, ...]
     locale_after_message: tuple[str, ...]

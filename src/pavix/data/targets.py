@@ -135,9 +135,10 @@ def _selected(
 
 
 def _extend_unique(target: list[str], values: Iterable[str]) -> None:
-    """Appends each non-empty value not yet in ``target``, in order."""
+    """Appends each non-empty value not yet in ``target``, in order: a locale spelled another
+    way ("fr_fr" beside "fr-FR") is the one already there, as every writer reads it."""
     for value in values:
-        if value and value not in target:
+        if value and not any(_target_clone.same_locale(value, known) for known in target):
             target.append(value)
 
 

@@ -17,12 +17,14 @@ prepared before it; such a read forgets them and runs once more.
 from __future__ import annotations
 
 import contextlib
+import time
 from collections.abc import AsyncIterator, Awaitable, Callable
 from typing import Any, TypeVar
 
 import psycopg
 from psycopg import sql
 from psycopg.conninfo import conninfo_to_dict
+from psycopg.pq import TransactionStatus
 from psycopg_pool import PoolClosed, PoolTimeout
 
 from pavix._reporting.table import ErrorCode, make_error
@@ -30,8 +32,11 @@ from pavix._reporting.table import ErrorCode, make_error
 __all__ = [
     "CONFLICTS",
     "ServerGone",
+    "StaleConnection",
     "borrowed",
     "connect_seconds",
+    "give_back",
+    "lend",
     "probe_server",
     "reading",
     "server_fault",
@@ -68,6 +73,12 @@ _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
     ("lock timeout", "lock_timeout"),
 )
+
+
+class StaleConnection(BaseException):
+    """Ends a borrow whose connection was found dead as it was handed out while its server
+    answers (``pavix.db.memory_pool``): the connection is replaced, and ``lend`` asks for the
+    next at once instead of pausing as the pool's loop of checks would."""
 
 
 class ServerGone(BaseException):
@@ -123,13 +134,31 @@ def server_words(error: BaseException) -> str:
 # with the server's words; the pool replaces the connection, so the next call works.
 def _server_gone(pool: Any, conn: Any, error: BaseException) -> Exception | None:
     """The ConnectionError of a call whose connection the server ended, or None when
-    ``error`` is something else (a statement's own failure, a timeout, a cancellation)."""
-    if not isinstance(error, (psycopg.OperationalError, psycopg.InterfaceError)):
+    ``error`` is something else (a statement's own failure, a timeout, a cancellation).
+
+    The driver may raise, as it cleans up, an error of its own in place of the one that says
+    what happened (leaving a pipeline whose results a server that ended the session never
+    sent: "cannot exit pipeline mode while busy"): the errors it raised while handling
+    others are read too, and the server's words come from the one that has them."""
+    raised = []
+    while isinstance(error, (psycopg.OperationalError, psycopg.InterfaceError)):
+        if any(error is seen for seen in raised):
+            break
+        raised.append(error)
+        error = error.__context__
+    told = [each for each in raised if _ends_the_session(each)]
+    if told:
+        said = told[0]
+    elif raised and (conn.broken or conn.closed):
+        said = raised[-1]  # the first the driver raised
+    else:
         return None
+    return make_error(ErrorCode.memory_server_connection_lost, pool.name, server_words(said))
+
+
+def _ends_the_session(error: BaseException) -> bool:
     sqlstate = getattr(error, "sqlstate", None) or ""
-    if not (conn.broken or conn.closed or sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"):
-        return None
-    return make_error(ErrorCode.memory_server_connection_lost, pool.name, server_words(error))
+    return sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"
 
 
 async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception | None:
@@ -153,33 +182,68 @@ async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception 
     return None if code is None else make_error(code, pool.name, server_words(error))
 
 
+async def lend(pool: Any) -> Any:
+    """A connection of ``pool``, checked as it is handed out; a borrow that times out raises a
+    ConnectionError naming the server's reason, or a TimeoutError when the server answers and
+    every connection is busy. A connection found dead while its server answers (the server
+    restarted) is replaced, and the borrow goes on at once with the next."""
+    deadline = time.monotonic() + pool.timeout
+    while True:
+        try:
+            return await pool.getconn(timeout=deadline - time.monotonic())
+        except StaleConnection:
+            continue
+        except PoolTimeout:
+            failure = await _unavailable(pool)
+            raise failure from None
+        except PoolClosed as error:
+            raise make_error(ErrorCode.memory_handle_closed) from error
+        except ServerGone as gone:
+            raise gone.error from gone.error.__cause__
+
+
+async def give_back(pool: Any, conn: Any) -> None:
+    """Returns ``conn`` to ``pool`` with its transaction rolled back. A connection that cannot
+    be rolled back (its server gone, a statement still running after a cancel) is closed,
+    and the pool replaces it."""
+    status = conn.pgconn.transaction_status
+    try:
+        if status in (TransactionStatus.INTRANS, TransactionStatus.INERROR):
+            await conn.rollback()
+        elif status == TransactionStatus.ACTIVE:
+            await conn.close()
+    except BaseException as error:
+        await conn.close()
+        await pool.putconn(conn)
+        if not isinstance(error, Exception):
+            raise
+        return
+    await pool.putconn(conn)
+
+
+async def _failed(pool: Any, conn: Any, error: BaseException) -> BaseException:
+    """The error a call raises for ``error`` on ``conn``, once the connection is back: the
+    pavix error of a fault of the server's, else ``error`` itself."""
+    fault = await server_fault(pool, conn, error)
+    await give_back(pool, conn)
+    return error if fault is None else fault
+
+
 @contextlib.asynccontextmanager
 async def borrowed(pool: Any) -> AsyncIterator[Any]:
-    """A connection of ``pool`` for the block, as the pool lends it; a borrow that times out
-    raises a ConnectionError naming the server's reason, or a TimeoutError when the server
-    answers and every connection is busy."""
-    context = pool.connection()
-    try:
-        conn = await context.__aenter__()
-    except PoolTimeout:
-        failure = await _unavailable(pool)
-        raise failure from None
-    except PoolClosed as error:
-        raise make_error(ErrorCode.memory_handle_closed) from error
-    except ServerGone as gone:
-        raise gone.error from gone.error.__cause__
+    """A connection of ``pool`` for the block (``lend``); the block's transaction commits as it
+    ends, and rolls back when the block raises. Whatever the server ends or refuses, in the
+    block or at its commit, raises its pavix error, the connection back in the pool."""
+    conn = await lend(pool)
     try:
         yield conn
+        await conn.commit()
     except BaseException as error:
-        fault = await server_fault(pool, conn, error)
-        # The pool drops a connection the server ended as it takes it back.
-        if await context.__aexit__(type(error), error, error.__traceback__):
-            return
-        if fault is None:
+        failure = await _failed(pool, conn, error)
+        if failure is error:
             raise
-        raise fault from error
-    else:
-        await context.__aexit__(None, None, None)
+        raise failure from error
+    await pool.putconn(conn)
 
 
 def _timeout_setting(error: psycopg.Error) -> str | None:

@@ -17,6 +17,7 @@ from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
+from pavix.db.driver_records import driver_records_kept_in
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
@@ -173,6 +174,7 @@ async def _pg_major_version(pool: AsyncConnectionPool) -> int:
     return int(str(row[0])) // 10000
 
 
+@driver_records_kept_in
 async def _connect(
     *,
     uri: str,
@@ -186,7 +188,8 @@ async def _connect(
     timeout: float,
 ) -> TranslationMemory:
     """``connect`` once its row has checked every argument but the numbers' bounds: those
-    judged, then the pools opened and checked."""
+    judged, then the pools opened and checked. The pools' own tasks start here, and keep what
+    the driver logs inside pavix."""
     _records.expect_at_least(pool_size, 1, "pool_size")
     if min_size < 0:
         raise make_error(ErrorCode.min_size_cannot_negative)

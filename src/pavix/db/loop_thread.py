@@ -17,7 +17,7 @@ from typing import Any, TypeVar
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 
-__all__ = ["LoopThread"]
+__all__ = ["LoopThread", "dispose"]
 
 _T = TypeVar("_T")
 
@@ -26,10 +26,16 @@ async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
 
-def _dispose(awaitable: Awaitable[Any]) -> None:
-    """Closes a coroutine that will not run, so that it is not reported as never awaited."""
-    if inspect.iscoroutine(awaitable):
-        awaitable.close()
+def dispose(awaitable: Awaitable[Any]) -> None:
+    """Closes a coroutine that will not run, and the coroutines it was handed to run (a call
+    refused by a closed handle holds its operation's), so that none is reported as never
+    awaited."""
+    if not inspect.iscoroutine(awaitable):
+        return
+    if inspect.getcoroutinestate(awaitable) == inspect.CORO_CREATED:
+        for value in inspect.getcoroutinelocals(awaitable).values():
+            dispose(value)
+    awaitable.close()
 
 
 def _wait_uninterrupted(event: threading.Event) -> None:
@@ -61,6 +67,16 @@ class LoopThread:
     def loop(self) -> asyncio.AbstractEventLoop:
         return self._loop
 
+    @property
+    def closing(self) -> bool:
+        """Whether the handle's close has begun: calls are refused from then on."""
+        return self._closing or self._stopped
+
+    @property
+    def stopped(self) -> bool:
+        """Whether the loop has stopped, or is stopping: the handle's close has ended."""
+        return self._stopped
+
     def _start(
         self,
         awaitable: Awaitable[_T],
@@ -68,14 +84,15 @@ class LoopThread:
         created: list[asyncio.Task[_T]],
         *,
         call: bool = True,
-    ) -> None:
+    ) -> bool:
         """Starts ``awaitable`` on the loop, its task appended to ``created``; ``done`` gets the
         task once it has ended, or None when a call was refused because the handle is closing.
-        A call is one of the handle's operations; the close itself is not."""
+        A call is one of the handle's operations; the close itself is not, and is refused only
+        once the loop has stopped: it returns False then, having started nothing."""
 
         def start() -> None:
             if call and self._closing:
-                _dispose(awaitable)
+                dispose(awaitable)
                 done(None)
                 return
             task = self._loop.create_task(_awaited(awaitable))
@@ -87,9 +104,12 @@ class LoopThread:
 
         with self._lock:
             if self._stopped:
-                _dispose(awaitable)
-                raise make_error(ErrorCode.memory_handle_closed)
+                dispose(awaitable)
+                if call:
+                    raise make_error(ErrorCode.memory_handle_closed)
+                return False
             self._loop.call_soon_threadsafe(start)
+        return True
 
     def _cancel(self, created: list[asyncio.Task[Any]]) -> None:
         """Cancels the task of a call on the loop (once it has been made)."""
@@ -103,7 +123,7 @@ class LoopThread:
         except RuntimeError:  # the loop has been closed: its calls were cancelled as it stopped
             pass
 
-    def _wait(self, awaitable: Awaitable[_T], *, call: bool) -> _T:
+    def _wait(self, awaitable: Awaitable[_T], *, call: bool) -> _T | None:
         finished = threading.Event()
         ended: list[asyncio.Task[_T] | None] = []
         created: list[asyncio.Task[_T]] = []
@@ -112,7 +132,8 @@ class LoopThread:
             ended.append(task)
             finished.set()
 
-        self._start(awaitable, done, created, call=call)
+        if not self._start(awaitable, done, created, call=call):
+            return None
         try:
             finished.wait()
         except BaseException:
@@ -129,7 +150,7 @@ class LoopThread:
 
     def run(self, awaitable: Awaitable[_T]) -> _T:
         """Runs one call of the handle to its end and returns its result."""
-        return self._wait(awaitable, call=True)
+        return self._wait(awaitable, call=True)  # type: ignore[return-value]
 
     def submit(self, awaitable: Awaitable[_T]) -> asyncio.Future[_T]:
         """Starts one call of the handle for a caller on another event loop (the running one):
@@ -165,11 +186,15 @@ class LoopThread:
         future.add_done_callback(cancelled)
         return future
 
-    def finish(self, closing: Awaitable[_T]) -> _T:
+    def finish(self, closing: Awaitable[_T]) -> _T | None:
         """The handle's close: calls are refused from now on, ``closing`` runs once the calls
-        in flight have ended, and then the loop stops."""
+        in flight have ended, and then the loop stops. A close that comes once the loop has
+        stopped (another thread closed the handle) has nothing left to do."""
+
+        began: list[bool] = []
 
         async def after_the_calls() -> _T:
+            began.append(True)
             self._closing = True
             logger.debug(
                 "The handle closes once its %d calls in flight have ended", len(self._calls)
@@ -182,6 +207,8 @@ class LoopThread:
             return self._wait(after_the_calls(), call=False)
         finally:
             self.stop()
+            if not began:
+                dispose(closing)
 
     def stop(self) -> None:
         """Stops the loop: calls still in flight are cancelled (their callers get the pavix

@@ -5,9 +5,10 @@ reached, retries with a growing pause until the borrower's timeout, logging a wa
 attempt (on the caller's stderr, when the caller's program configured no logging). This pool
 never retries: a connection attempt that fails gives every waiting borrower a ConnectionError
 naming the server's (or the network's) reason at once, and logs nothing; the next borrow
-tries again. A connection found broken as it is handed out (its server stopped while it sat
-idle) is followed by one direct attempt: when the server answers, the pool replaces the
-connection as usual; when it does not, the borrow fails at once with that reason. A
+tries again. A connection found broken as it is handed out (its server stopped or restarted
+while it sat idle) is closed and followed by one direct attempt: when the server answers, the
+pool replaces the connection and the borrower takes the next at once, without the library's
+pause between checks; when it does not, the borrow fails at once with that reason. A
 connection whose server closed it during a call is replaced without the library's warning.
 
 It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
@@ -24,7 +25,7 @@ from psycopg_pool import AsyncConnectionPool
 from psycopg_pool.pool_async import AddConnection
 
 from pavix._reporting.table import ErrorCode, make_error
-from pavix.db.borrowing import ServerGone, probe_server
+from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
 
 __all__ = ["MemoryPool"]
 
@@ -95,13 +96,16 @@ class MemoryPool(AsyncConnectionPool):
             await client.fail(_unreachable(self.name, reason))
 
     async def _check_server(self, conn: Any) -> None:
-        """The check of a connection as it is handed out: a broken one is followed by a direct
-        attempt to reach the server, whose failure ends the borrow."""
+        """The check of a connection as it is handed out. A dead one is closed, so the pool
+        replaces it, and followed by a direct attempt to reach the server: its failure ends
+        the borrow; when the server answers, the borrow asks for the next connection at once
+        (``borrowing.lend``)."""
         try:
             await AsyncConnectionPool.check_connection(conn)
         except Exception:
+            await conn.close()
             try:
                 await probe_server(self._conninfo_text, self.timeout)
             except Exception as reason:
                 raise ServerGone(_unreachable(self.name, reason)) from None
-            raise
+            raise StaleConnection() from None

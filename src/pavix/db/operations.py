@@ -5,7 +5,8 @@ Each unit is stored once, whatever clients do at once: the unique constraint
 hash, the generated ``target_key_hash``), and every staged unit is merged by the one upsert on
 it. Loads of one source locale take their turns: each load's transaction first takes the
 locale's advisory lock (``_LOAD_LOCK``), which readers never take, so a load may wait for
-another but never deadlocks with it. Each batch is sorted by stored identity before it is
+another but never deadlocks with it; it waits on a connection of its own, never on one of the
+pool (``pavix.db.load_turn``). Each batch is sorted by stored identity before it is
 written (``in_identity_order``) and the merge writes in copy order, so a load and another
 writer lock rows alike; a load the server rolls back in a deadlock or serialization failure
 runs again, up to ``_LOAD_CONFLICT_RETRIES`` times, when its document can be read again. Rows
@@ -48,15 +49,33 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import bulk_indexes, fresh_rows, partitions, projection_record, queries, schema
+from pavix.db import (
+    bulk_indexes,
+    fresh_rows,
+    load_turn,
+    partitions,
+    projection_record,
+    queries,
+    schema,
+)
 from pavix.db._arguments import (
     MAX_LOCALE_BYTES,
     memory_checkers,
     warn_without_source_locale,
 )
 from pavix.db._batches_ahead import BatchesAhead
-from pavix.db.borrowing import CONFLICTS, borrowed, reading, server_fault, server_words
-from pavix.db.loop_thread import LoopThread
+from pavix.db.borrowing import (
+    CONFLICTS,
+    borrowed,
+    give_back,
+    lend,
+    reading,
+    server_fault,
+    server_words,
+)
+from pavix.db.call_gate import gate_of
+from pavix.db.driver_records import driver_records_kept
+from pavix.db.loop_thread import LoopThread, dispose
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -128,11 +147,21 @@ _SCHEMA_LOCK = (
 # Taken by a load's transaction before it reads or writes a row, held until it ends: loads of
 # one source locale take their turns, each seeing what the one before stored, so loads of the
 # same units in any order, of any number of batches, never wait for each other in a circle.
-# Only loads take it: readers never wait for it. The locale is the key, not the locale pair:
-# a document's target locales are known only as its units are read.
+# Only loads take it: readers never wait for it. A load that finds it taken waits for it on a
+# connection of its own (pavix.db.load_turn), which holds it until the load has committed. The
+# locale is the key, not the locale pair: a document's target locales are known only as its
+# units are read.
 _LOAD_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory load ' || %s, 0))"
 )
+
+
+def _load_lock(function: str) -> str:
+    """``_LOAD_LOCK`` with the same lock asked for by another of the server's functions: without
+    waiting (``pg_try_advisory_xact_lock``, true when taken), or for the session
+    (``pg_advisory_lock``, held until the session ends)."""
+    return _LOAD_LOCK.replace("pg_advisory_xact_lock(", function + "(", 1)
+
 
 # How often a load that the server rolled back in a conflict with another client's transaction
 # (a deadlock, a serialization failure) runs again before it gives up. Loads of one locale take
@@ -166,8 +195,10 @@ def _close_unclosed_sync_handles() -> None:
     """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
     would otherwise be destroyed with their loop."""
     for pools, loop_thread in list(_SYNC_LOOPS.items()):
+        if loop_thread.stopped:  # closed by close_sync
+            continue
         try:
-            loop_thread.run(pools.close())
+            loop_thread.run(_quietly(pools.close()))
             loop_thread.stop()
         except Exception:
             pass
@@ -175,6 +206,13 @@ def _close_unclosed_sync_handles() -> None:
 
 async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
+
+
+async def _quietly(awaitable: Awaitable[_T]) -> _T:
+    """Awaits a step of the handle's own (a close, a stream's end) as part of a memory call:
+    the driver's records of it stay inside pavix."""
+    with driver_records_kept():
+        return await awaitable
 
 
 def _sync_loop(pools: Any) -> LoopThread | None:
@@ -205,6 +243,9 @@ async def _close_pools_of_a_closed_loop(pools: Any) -> None:
     """Closes pools whose loop has been closed (asyncio.run of connect has returned). Their
     scheduler and worker tasks were cancelled with that loop and can no longer be awaited;
     the pools forget them, and close their connections on the running loop instead."""
+    gate = gate_of(pools)
+    if gate is not None:
+        await gate.close()
     for pool in {id(pools.writer): pools.writer, id(pools.reader): pools.reader}.values():
         if isinstance(pool, AsyncConnectionPool):
             pool._workers = []
@@ -222,12 +263,28 @@ def _refuse_inside_a_running_loop() -> None:
 
 
 async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
-    """Runs an operation of a handle made by connect_sync on the handle's own loop, where its
-    pools live, when it is awaited on another event loop (its pools cannot serve that loop)."""
-    loop_thread = _sync_loop(memory._pools)
-    if loop_thread is None or asyncio.get_running_loop() is loop_thread.loop:
-        return await awaitable
-    return await loop_thread.submit(awaitable)
+    """Runs an operation of the handle as one of its calls: refused at once once the handle
+    is closing, else counted until it ends, so that the close waits for it. A handle made by
+    connect_sync runs it on its own loop, where its pools live, when it is awaited on another
+    event loop (its pools cannot serve that loop); that loop keeps the count."""
+    with driver_records_kept():
+        loop_thread = _sync_loop(memory._pools)
+        if loop_thread is not None:
+            if asyncio.get_running_loop() is loop_thread.loop:
+                return await awaitable
+            return await loop_thread.submit(awaitable)
+        gate = gate_of(memory._pools)
+        if gate is None:
+            return await awaitable
+        try:
+            gate.enter()
+        except BaseException:
+            dispose(awaitable)
+            raise
+        try:
+            return await awaitable
+        finally:
+            gate.leave()
 
 
 def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
@@ -377,8 +434,19 @@ class TranslationMemory(_MatcherMixin):
         await self.close()
 
     async def close(self) -> None:
+        loop_thread = _sync_loop(self._pools)
+        if loop_thread is not None and asyncio.get_running_loop() is not loop_thread.loop:
+            # A handle of connect_sync awaited on another loop closes where its pools live.
+            await asyncio.to_thread(self.close_sync)
+            return
         logger.info("Closing database connection pools")
-        await self._pools.close()
+        with driver_records_kept():
+            # New calls are refused from here on; those in flight end first (a handle of
+            # connect_sync has waited for its calls on its own loop before it comes here).
+            gate = None if loop_thread is not None else gate_of(self._pools)
+            if gate is not None:
+                await gate.close()
+            await self._pools.close()
 
     def close_sync(self) -> None:
         _refuse_inside_a_running_loop()
@@ -386,8 +454,11 @@ class TranslationMemory(_MatcherMixin):
         if loop_thread is None:
             self._close_on_home_loop()
             return
-        del _SYNC_LOOPS[self._pools]
-        # The calls other threads have in flight end first; later ones are refused.
+        if loop_thread.stopped:
+            logger.info("Closing database connection pools")
+            return
+        # The calls other threads have in flight end first; later ones are refused. The loop
+        # stays the handle's, stopped, so that every later call is refused at once.
         loop_thread.finish(self.close())
 
     def _close_on_home_loop(self) -> None:
@@ -448,7 +519,10 @@ class TranslationMemory(_MatcherMixin):
                         " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
                         (str(target),),
                     )
-        await self.reindex_placeholders()
+        # Part of this call: a close that has begun meanwhile waits for it.
+        await self._reindex_placeholders(
+            batch_size=1000, max_batch_bytes=_DEFAULT_REINDEX_BATCH_BYTES
+        )
         async with borrowed(self._pools.writer) as conn, conn.cursor() as cur:
             await cur.execute(_SCHEMA_LOCK)
             await cur.execute(schema.CREATE_PLACEHOLDER_INDEXES)
@@ -638,35 +712,54 @@ class TranslationMemory(_MatcherMixin):
         try:
             # The bar counts rows and advances once per batch.
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
+            # The connection of the load's own that holds its turn, once it has waited for it.
+            turn = None
             try:
-                async with borrowed(self._pools.writer) as conn:
-                    # A new partition is made in a short transaction of its own, committed
-                    # before the rows go in.
-                    async with conn.transaction():
-                        await self._ensure_partition(conn, source_locale)
-                    for attempt in itertools.count(1):
-                        try:
-                            async with conn.transaction():
-                                await self._take_load_turn(conn, source_locale)
-                                units_read, units_written = await self._load_rows(
-                                    conn,
-                                    serialized_units,
-                                    source_locale,
-                                    total,
-                                    batch_size,
-                                    max_batch_bytes,
-                                    bar,
+                while True:
+                    try:
+                        async with borrowed(self._pools.writer) as conn:
+                            # A new partition is made in a short transaction of its own,
+                            # committed before the rows go in.
+                            if turn is None:
+                                async with conn.transaction():
+                                    await self._ensure_partition(conn, source_locale)
+                            for attempt in itertools.count(1):
+                                try:
+                                    async with conn.transaction():
+                                        await self._take_load_turn(
+                                            conn, source_locale, held=turn is not None
+                                        )
+                                        units_read, units_written = await self._load_rows(
+                                            conn,
+                                            serialized_units,
+                                            source_locale,
+                                            total,
+                                            batch_size,
+                                            max_batch_bytes,
+                                            bar,
+                                        )
+                                    break
+                                except CONFLICTS as error:
+                                    self._refuse_another_attempt(document, attempt, error)
+                                # Rolled back whole: the document is read again from its first
+                                # unit.
+                                serialized_units.close()
+                                serialized_units = iter_serialized_units(
+                                    document, project=project, domain=domain
                                 )
-                            break
-                        except CONFLICTS as error:
-                            self._refuse_another_attempt(document, attempt, error)
-                        # Rolled back whole: the document is read again from its first unit.
-                        serialized_units.close()
-                        serialized_units = iter_serialized_units(
-                            document, project=project, domain=domain
+                                bar.reset(total=total)
+                        break
+                    except load_turn.TurnTaken:
+                        # Another load's turn: this one waits outside the pool.
+                        logger.debug(
+                            "The load waits for its turn (source_locale=%s)", source_locale
                         )
-                        bar.reset(total=total)
+                        turn = await load_turn.wait_for_turn(
+                            self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
+                        )
             finally:
+                if turn is not None:
+                    await load_turn.end_turn(turn)
                 bar.close()
         finally:
             serialized_units.close()
@@ -683,13 +776,19 @@ class TranslationMemory(_MatcherMixin):
         )
         return stats
 
-    async def _take_load_turn(self, conn: Connection, source_locale: str) -> None:
+    async def _take_load_turn(self, conn: Connection, source_locale: str, held: bool) -> None:
         """Begins the load's transaction: at the read-committed level, whatever the
         connection's default, so that a load that waited for another sees what it stored, then
-        in the locale's turn (``_LOAD_LOCK``)."""
+        in the locale's turn (``_LOAD_LOCK``), unless the load ``held`` it already on a
+        connection of its own. Raises ``load_turn.TurnTaken`` when another load has it."""
         async with conn.cursor() as cur:
             await cur.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")
-            await cur.execute(_LOAD_LOCK, (source_locale,))
+            if held:
+                return
+            await cur.execute(_load_lock("pg_try_advisory_xact_lock"), (source_locale,))
+            taken = await cur.fetchone()
+        if taken is not None and taken[0] is False:
+            raise load_turn.TurnTaken()
 
     def _refuse_another_attempt(
         self, document: Structure, attempt: int, error: BaseException
@@ -1100,9 +1199,7 @@ class TranslationMemoryStream:
         "_target_locale",
         "_include_tags",
         "_batch_size",
-        "_connection_context",
         "_connection",
-        "_cursor_context",
         "_cursor",
         "_pending",
         "_closed",
@@ -1127,9 +1224,7 @@ class TranslationMemoryStream:
         self._target_locale = target_locale
         self._include_tags = include_tags
         self._batch_size = batch_size
-        self._connection_context: _AsyncContext | None = None
         self._connection: Any = None
-        self._cursor_context: _AsyncContext | None = None
         self._cursor: Any = None
         self._pending: collections.deque[Any] = collections.deque()
         self._closed = False
@@ -1147,14 +1242,10 @@ class TranslationMemoryStream:
     async def _initialize(self) -> None:
         if self._cursor is not None:
             return
-        if self._connection_context is None:
-            context = borrowed(self._memory._pools.reader)
-            self._connection = await context.__aenter__()
-            self._connection_context = context
-        cursor_context = self._connection.cursor(name="pavix_stream")
-        cursor_context.adapters.register_loader("jsonb", TextLoader)
-        cursor = await cursor_context.__aenter__()
-        self._cursor_context = cursor_context
+        if self._connection is None:
+            self._connection = await lend(self._memory._pools.reader)
+        cursor = self._connection.cursor(name="pavix_stream")
+        cursor.adapters.register_loader("jsonb", TextLoader)
         self._cursor = cursor
         await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
 
@@ -1162,10 +1253,10 @@ class TranslationMemoryStream:
         while True:
             if self._closed:
                 raise StopAsyncIteration
-            if self._connection_context is not None and self._handle_closed():
+            if self._connection is not None and self._handle_closed():
                 # The units already read are not handed out: a loop that went on would take
                 # the handle's close for the end of the memory.
-                await self._close()
+                await _quietly(self._close())
                 raise make_error(ErrorCode.memory_handle_closed)
             if self._pending:
                 item = self._pending.popleft()
@@ -1178,11 +1269,14 @@ class TranslationMemoryStream:
                 raise StopAsyncIteration
 
     def _handle_closed(self) -> bool:
-        """Whether the handle was closed since the stream began: its reader pool closed, or,
-        for a handle of connect_sync, its own loop gone (close_sync takes it away first). A
-        stream not yet begun meets the closed pool as its first step borrows."""
+        """Whether the handle's close has begun since the stream began: its own loop closing,
+        for a handle of connect_sync, its calls refused, or its reader pool closed. A stream
+        not yet begun meets the refusal as its first step is served."""
+        if self._home is not None:
+            return self._home.closing
         pools = self._memory._pools
-        if self._home is not None and _sync_loop(pools) is not self._home:
+        gate = gate_of(pools)
+        if gate is not None and gate.shut:
             return True
         reader = getattr(pools, "reader", None)
         return isinstance(reader, AsyncConnectionPool) and reader.closed
@@ -1190,14 +1284,15 @@ class TranslationMemoryStream:
     async def _next_batch_or_fault(self) -> bool:
         try:
             return await self._next_batch()
-        except psycopg.Error as error:
+        except BaseException as error:
             if self._connection is None:
                 raise
-            fault = await server_fault(self._memory._pools.reader, self._connection, error)
+            reader = self._memory._pools.reader
+            fault = await server_fault(reader, self._connection, error)
+            # The cursor and its transaction went with the failure: the stream ends.
+            await self._close(failed=True)
             if fault is None:
                 raise
-            # The cursor and its transaction went with the fault: the stream ends.
-            await self._close()
             raise fault from error
 
     async def _next_batch(self) -> bool:
@@ -1220,22 +1315,42 @@ class TranslationMemoryStream:
         return True
 
     async def aclose(self) -> None:
-        await _served(self._memory, self._close())
+        if self._closed:
+            return
+        # A handle closed since the stream began no longer serves calls: its connection goes
+        # back here (to a closed pool, which closes it).
+        if not self._handle_closed():
+            try:
+                await _served(self._memory, self._close())
+                return
+            except ValueError:
+                # Refused (the close began meanwhile) unless the stream's own end raised.
+                if self._closed or not self._handle_closed():
+                    raise
+        await _quietly(self._close())
 
-    async def _close(self) -> None:
+    async def _close(self, failed: bool = False) -> None:
+        """Ends the stream: its cursor closed (unless a failure took it with the transaction),
+        then its connection back in the pool, its transaction rolled back. A server lost just
+        as the cursor closes is said as in a step."""
         if self._closed:
             return
         self._closed = True
+        cursor, self._cursor = self._cursor, None
+        conn, self._connection = self._connection, None
+        if conn is None:
+            return
+        reader = self._memory._pools.reader
+        failure: BaseException | None = None
+        fault: BaseException | None = None
         try:
-            if self._cursor_context is not None:
-                context, self._cursor_context = self._cursor_context, None
-                # The client library sends no CLOSE in a failed transaction (the rollback
-                # drops the cursor); whatever leaving the cursor raises, the connection goes
-                # back to the pool below.
-                await context.__aexit__(None, None, None)
-        finally:
-            if self._connection_context is not None:
-                context, self._connection_context = self._connection_context, None
-                await context.__aexit__(None, None, None)
-            self._connection = None
-            self._cursor = None
+            if cursor is not None:
+                await cursor.close()
+        except BaseException as error:
+            if not failed:
+                failure, fault = error, await server_fault(reader, conn, error)
+        await give_back(reader, conn)
+        if fault is not None:
+            raise fault from failure
+        if failure is not None:
+            raise failure

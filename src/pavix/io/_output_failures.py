@@ -1,7 +1,8 @@
 """A write that found no room (a full disk or temporary folder, a file-size limit, a quota)
 names the output it was making: the error a writer raises then has the output as its file
 name, and, when one of the output's temporary files failed (it could not grow, no descriptor
-was left for it), says in which temporary folder."""
+was left for it), says in which temporary folder. So does a unit the writer cannot encode (a
+lone surrogate), which the native writers name."""
 
 from __future__ import annotations
 
@@ -13,9 +14,15 @@ from collections.abc import Callable, Iterator
 from contextlib import contextmanager
 from typing import Any, TypeVar
 
-from pavix._reporting.table import ErrorCode, error_text
+from pavix._reporting.table import ErrorCode, error_text, make_error
 
 __all__ = ["failures_naming", "names_output", "naming_output"]
+
+
+class _UnencodableUnit(ValueError):
+    """A unit holding a text the output cannot encode, as a native writer names it; the
+    writer's body raises it again naming its output, so callers never meet this class."""
+
 
 _Body = TypeVar("_Body")
 
@@ -61,6 +68,8 @@ def failures_naming(path: Any) -> Iterator[None]:
         if named is error:
             raise
         raise named from error
+    except _UnencodableUnit as error:
+        raise make_error(ErrorCode.nothing_written_unencodable, os.fspath(path), error) from None
 
 
 def names_output(parameter: str) -> Callable[[_Body], _Body]:

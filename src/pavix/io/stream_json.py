@@ -12,6 +12,7 @@ from typing import Protocol
 from pavix._enumeration import enumeration as _enumeration
 from pavix._reading.projection import ProjectionOptions
 from pavix.compat import StrEnum
+from pavix.io._output_failures import failures_naming
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
@@ -107,7 +108,10 @@ async def _write(filepath, output, context, source_language, target_language, pr
     output_path = _resolve_output_path(input_path, output)
     selected = _normalize_context(context)
     input_format = await asyncio.to_thread(detect_format, input_path)
-    with atomic_output_path(output_path, "w", encoding="utf-8", newline="\n") as stream:
+    with (
+        failures_naming(output_path),
+        atomic_output_path(output_path, "w", encoding="utf-8", newline="\n") as stream,
+    ):
         batch = []
         units = _stream_units(
             input_path, input_format, selected, source_language, target_language, projection

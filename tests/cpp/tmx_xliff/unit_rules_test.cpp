@@ -215,7 +215,8 @@ TEST(TargetPlacement, XliffFileTargetLanguageMakesAPair) {
       "<source>s</source><target>t</target></trans-unit><trans-unit id='b'><source>x</source>"
       "</trans-unit></body></file></xliff>",
       xliff());
-  EXPECT_EQ(with_language.records.at(0).targets, (StringPairs{{"de_DE", "t"}}));
+  // Keyed by the locale's one spelling, the header's own.
+  EXPECT_EQ(with_language.records.at(0).targets, (StringPairs{{"de-DE", "t"}}));
   EXPECT_FALSE(with_language.records.at(0).target);
   EXPECT_TRUE(with_language.records.at(1).targets.empty());
   EXPECT_FALSE(with_language.records.at(1).target);

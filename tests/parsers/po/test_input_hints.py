@@ -27,8 +27,13 @@ def catalogue(charset: str, text: str = "Grüße") -> str:
 def office_package() -> bytes:
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
-        archive.writestr("[Content_Types].xml", "<Types/>")
-        archive.writestr("word/document.xml", "<w:document/>")
+        # A fixed time: the header's time bytes are read before the names, and today's time
+        # may spell valid UTF-8, which would move the first fault the reader reports.
+        for name, text in (
+            ("[Content_Types].xml", "<Types/>"),
+            ("word/document.xml", "<w:document/>"),
+        ):
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2024, 5, 17, 12, 30, 0)), text)
     return buffer.getvalue()
 
 

@@ -24,25 +24,37 @@ PATHS = pytest.mark.parametrize("note", [True, False], ids=["complex", "simple"]
 
 
 @pytest.mark.parametrize(
-    ("target", "status"),
+    ("target", "status", "approved"),
     [
-        ('<target state="final">t</target>', S.APPROVED),
-        ('<target state="signed-off">t</target>', S.APPROVED),
-        ('<target state="translated">t</target>', S.TRANSLATED),
-        ('<target state="needs-review-translation">t</target>', S.TRANSLATED),
-        ('<target state="needs-review-adaptation">t</target>', S.REVIEWED),
-        ('<target state="NEEDS-REVIEW-L10N">t</target>', S.REVIEWED),
-        ('<target state="new">t</target>', S.NEW),
-        ('<target state="needs-translation">t</target>', S.NEW),
-        ('<target state="needs-l10n">t</target>', S.UNKNOWN),
-        ("<target>t</target>", S.UNKNOWN),
-        ("", S.NEW),
+        ('<target state="final">t</target>', S.APPROVED, ""),
+        ('<target state="signed-off">t</target>', S.APPROVED, ""),
+        ('<target state="translated">t</target>', S.TRANSLATED, ""),
+        ('<target state="needs-review-translation">t</target>', S.TRANSLATED, ""),
+        ('<target state="needs-review-adaptation">t</target>', S.REVIEWED, ""),
+        ('<target state="NEEDS-REVIEW-L10N">t</target>', S.REVIEWED, ""),
+        ('<target state="new">t</target>', S.NEW, ""),
+        ('<target state="needs-translation">t</target>', S.NEW, ""),
+        ('<target state="needs-l10n">t</target>', S.UNKNOWN, ""),
+        ("<target>t</target>", S.UNKNOWN, ""),
+        ("", S.NEW, ""),
+        # approved="yes" is a translator's confirmation: a target its state leaves new or
+        # unknown is translated; a state that says more stands, and no target stays new.
+        # approved="no" confirms nothing.
+        ('<target state="needs-translation">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ('<target state="new">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ("<target>t</target>", S.TRANSLATED, ' approved="yes"'),
+        ('<target state="needs-l10n">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ('<target state="needs-review-l10n">t</target>', S.REVIEWED, ' approved="yes"'),
+        ('<target state="final">t</target>', S.APPROVED, ' approved="yes"'),
+        ("", S.NEW, ' approved="yes"'),
+        ('<target state="needs-translation">t</target>', S.NEW, ' approved="no"'),
+        ("<target>t</target>", S.UNKNOWN, ' approved="no"'),
     ],
 )
 @PATHS
-def test_xliff12_state_table(tmp_path, target, status, note):
+def test_xliff12_state_table(tmp_path, target, status, approved, note):
     note_markup = "<note>n</note>" if note else ""
-    body = f'<trans-unit id="u"><source>s</source>{target}{note_markup}</trans-unit>'
+    body = f'<trans-unit id="u"{approved}><source>s</source>{target}{note_markup}</trans-unit>'
     _, data = unit12(tmp_path, body)
     assert data.status is status
     if target:
@@ -183,9 +195,10 @@ def test_contexts_fill_extensions_from_anywhere_in_the_unit(tmp_path):
 )
 def test_fuzzy_flag_makes_unit_and_target_draft(tmp_path, flags, unit_status):
     context = f'<context context-type="x-po-flags">{flags}</context>' if flags else "<note/>"
+    # A state that says the translation is done would confirm it over the flag.
     body = (
-        f'<trans-unit id="u"><source>s</source><target state="translated">t</target>{context}'
-        "</trans-unit>"
+        '<trans-unit id="u"><source>s</source><target state="needs-review-translation">t'
+        f"</target>{context}</trans-unit>"
     )
     _, data = unit12(tmp_path, body)
     expected = unit_status or S.TRANSLATED

@@ -20,6 +20,7 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/same_locale.hpp"
 
 namespace nb = nanobind;
 
@@ -440,6 +441,19 @@ nb::tuple selected_translation(nb::handle unit, nb::handle locale, nb::handle do
   return nb::make_tuple(entry, nb::borrow(chosen.text.get()));
 }
 
+// Whether two locales are one, as every writer compares them (pavix/text/same_locale.hpp:
+// "fr_fr" is "fr-FR"); a value that is no str, or holds a lone surrogate, is only equal to
+// itself.
+bool same_locale(nb::handle left, nb::handle right) {
+  const int equal = PyObject_RichCompareBool(left.ptr(), right.ptr(), Py_EQ);
+  if (equal < 0) pavix::py::throw_pending();
+  if (equal == 1) return true;
+  if (!PyUnicode_Check(left.ptr()) || !PyUnicode_Check(right.ptr())) return false;
+  const auto a = pavix::py::utf8_view_unless_surrogates(left.ptr());
+  const auto b = pavix::py::utf8_view_unless_surrogates(right.ptr());
+  return a && b && pavix::text::same_locale(*a, *b);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(target_clone) {
@@ -451,4 +465,5 @@ PAVIX_BINDINGS(target_clone) {
   sub.def("units_hold_targets", &units_hold_targets, nb::arg("units").none());
   sub.def("selected_translation", &selected_translation, nb::arg("unit"), nb::arg("locale").none(),
           nb::arg("document_locale").none(), nb::arg("unit_id"));
+  sub.def("same_locale", &same_locale, nb::arg("left").none(), nb::arg("right").none());
 }

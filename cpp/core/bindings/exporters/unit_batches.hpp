@@ -15,6 +15,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/signals.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 
 namespace pavix::exporters::binding {
 
@@ -65,7 +66,11 @@ class UnitBatches {
       return false;
     }
     if (pending_.size() == count_) pending_.emplace_back();
-    read(item.get(), pending_[count_]);
+    // A unit holding a text UTF-8 cannot encode is refused by its id.
+    PyObject* unit_id = PyTuple_Check(item.get()) && PyTuple_GET_SIZE(item.get()) == 2
+                            ? PyTuple_GET_ITEM(item.get(), 0)
+                            : item.get();
+    pavix::py::naming_unencodable_unit(unit_id, [&] { read(item.get(), pending_[count_]); });
     ++count_;
     // A pair's views point into its two items, not into the tuple: keeping the items alone
     // lets a dict's items iterator reuse its tuple instead of making one per unit.

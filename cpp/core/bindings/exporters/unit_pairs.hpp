@@ -13,6 +13,7 @@
 #include "pavix/py/import_module.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 
 namespace pavix::exporters::binding {
 
@@ -52,6 +53,7 @@ inline CancellationCheck released_cancellation_check(nanobind::object cancellati
 
 // Calls `visit(unit_id, unit)` for every pair of `items`, calling `check` (the cancellation
 // test and its turns) before each, and closes `items` (when it can be closed) on every path.
+// A unit holding a text UTF-8 cannot encode is refused by its id.
 template <class Visit>
 void for_each_unit(nanobind::handle items, const CancellationCheck& check, Visit visit) {
   namespace nb = nanobind;
@@ -71,7 +73,8 @@ void for_each_unit(nanobind::handle items, const CancellationCheck& check, Visit
       pavix::py::expect_tuple_of_size(item, 2, "tuple[str, Data]");
       nb::handle unit_id = PyTuple_GET_ITEM(item.ptr(), 0);
       nb::handle unit = PyTuple_GET_ITEM(item.ptr(), 1);
-      visit(pavix::py::utf8_view(unit_id), unit);
+      pavix::py::naming_unencodable_unit(unit_id.ptr(),
+                                         [&] { visit(pavix::py::utf8_view(unit_id), unit); });
     }
   } catch (...) {
     try {

@@ -17,6 +17,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 
 namespace nb = nanobind;
 using pavix::io::binding::append_json_text;
@@ -134,7 +135,8 @@ void write_document_dump(nb::handle document, nb::handle stream, nb::handle proj
       fail();
     }
     append_json_value(text, projected.get(), JsonStage::record, 2);
-    write_text(write.get(), text);
+    // The stream encodes what it is given: a lone surrogate is met there, named by its unit.
+    pavix::py::naming_unencodable_unit(unit_id.get(), [&] { write_text(write.get(), text); });
   }
   text.append("\n  }\n}\n");
   write_text(write.get(), text);

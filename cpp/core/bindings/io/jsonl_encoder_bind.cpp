@@ -80,6 +80,16 @@ void append_record_line(std::string& out, nb::handle unit_id, nb::handle data,
   out.append("}\n");
 }
 
+// A lone surrogate a text held is kept in its three-byte form (ED A0..BF ..), which no UTF-8
+// file can take: the unit is refused by its id before its line is written.
+void refuse_lone_surrogates(std::string_view line, nb::handle unit_id) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (static_cast<unsigned char>(line[i]) == 0xED &&
+        static_cast<unsigned char>(line[i + 1]) >= 0xA0)
+      pavix::throw_error(pavix::ErrorCode::unit_text_not_utf8, pavix::py::repr_text(unit_id.ptr()));
+  }
+}
+
 nb::object line_text(const std::string& line) {
   PyObject* text =
       PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()), "surrogatepass");
@@ -90,6 +100,7 @@ nb::object line_text(const std::string& line) {
 nb::object encode_record(nb::handle unit_id, nb::handle data, nb::handle selected) {
   std::string line;
   append_record_line(line, unit_id, data, unique_contexts(selected));
+  refuse_lone_surrogates(line, unit_id);
   return line_text(line);
 }
 
@@ -125,7 +136,9 @@ nb::object encode_records(nb::handle items, nb::handle selected) {
   std::string lines;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence.ptr()); ++i) {
     const auto [unit_id, data] = unpack_pair(PySequence_Fast_GET_ITEM(sequence.ptr(), i));
+    const std::size_t start = lines.size();
     append_record_line(lines, unit_id.get(), data.get(), keys);
+    refuse_lone_surrogates(std::string_view(lines).substr(start), unit_id.get());
   }
   return line_text(lines);
 }

@@ -18,4 +18,12 @@ PAVIX_BINDINGS(tabular) {
         return pavix::py::to_str(pavix::tabular::normalize_language_header(texts.text(value)));
       },
       nb::arg("value").none());
+  sub.def(
+      "locale_header",
+      [](nb::handle value) {
+        pavix::py::TextReader texts;
+        return pavix::py::to_str(pavix::tabular::normalize_language_header(
+            texts.text(value), pavix::tabular::LanguageCodes::kAny));
+      },
+      nb::arg("value").none());
 }

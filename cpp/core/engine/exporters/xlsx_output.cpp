@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -65,6 +66,30 @@ void append_cell_text(std::string& out, std::string_view text) {
   std::string escaped;
   append_spreadsheet_text(escaped, text);
   text::append_xml_escaped<text::kEscapeGreaterThan>(out, escaped);
+}
+
+// The code points of UTF-8 text: its bytes that are no continuation byte.
+std::size_t code_points(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// A cell's text is held in code points; its escapes (seven characters for one) are how the
+// file spells it. libxlsxwriter counts the spelling against the limit, so a row with a cell
+// whose spelling is longer than the limit, though its text is not, is written here instead.
+// An escape spells one code point with seven, so a text of fewer bytes than this fits either
+// way and needs no count.
+constexpr std::size_t kSpelledFreely = kMaxCellCharacters / 7;
+
+// One cell of a row written here, as libxlsxwriter writes an inline string.
+void append_row_cell(std::string& out, std::size_t column, lxw_row_t row, std::string_view text) {
+  out += "<c r=\"";
+  out += column_letters(column);
+  out += std::to_string(row + 1);
+  out += R"(" t="inlineStr"><is><t xml:space="preserve">)";
+  append_cell_text(out, text);
+  out += "</t></is></c>";
 }
 
 constexpr std::string_view kDeclaration =
@@ -250,6 +275,17 @@ XlsxRowWriter::~XlsxRowWriter() = default;
 void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
   State& state = *state_;
   if (state.next_row >= LXW_ROW_MAX) throw_error(ErrorCode::xlsx_sheet_row_limit, LXW_ROW_MAX);
+  bool spelled_long = false;
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (cells[column].size() <= kSpelledFreely) continue;
+    if (code_points(cells[column]) > kMaxCellCharacters)
+      throw_error(ErrorCode::xlsx_cell_character_limit,
+                  column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
+    state.cell.clear();
+    append_spreadsheet_text(state.cell, cells[column]);
+    spelled_long = spelled_long || code_points(state.cell) > kMaxCellCharacters;
+  }
+  if (spelled_long) return add_row_of_long_spellings(cells);
   for (std::size_t column = 0; column < cells.size(); ++column) {
     if (cells[column].empty()) continue;
     if (column >= LXW_COL_MAX) throw_error(ErrorCode::xlsx_sheet_column_limit, LXW_COL_MAX);
@@ -264,6 +300,30 @@ void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
                   column_letters(column) + std::to_string(state.next_row + 1), kMaxCellCharacters);
     if (error != LXW_NO_ERROR) throw RuntimeError(xlsxwriter().lxw_strerror(error));
   }
+  if (++state.next_row % kXlsxRowsBetweenChecks == 0) state.check_rows();
+}
+
+void XlsxRowWriter::add_row_of_long_spellings(const std::vector<std::string_view>& cells) {
+  State& state = *state_;
+  // The row before waits in libxlsxwriter's memory: it goes out first, and libxlsxwriter
+  // takes up its rows after this one.
+  xlsxwriter().lxw_worksheet_write_single_row(state.sheet);
+  const lxw_row_t row = state.next_row;
+  std::string xml = "<row r=\"" + std::to_string(row + 1) + "\">";
+  lxw_worksheet& sheet = *state.sheet;
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (cells[column].empty()) continue;
+    if (column >= LXW_COL_MAX) throw_error(ErrorCode::xlsx_sheet_column_limit, LXW_COL_MAX);
+    append_row_cell(xml, column, row, cells[column]);
+    // The sheet's used range counts these cells as libxlsxwriter counts its own.
+    const auto col = static_cast<lxw_col_t>(column);
+    sheet.dim_rowmin = std::min(sheet.dim_rowmin, row);
+    sheet.dim_rowmax = std::max(sheet.dim_rowmax, row);
+    sheet.dim_colmin = std::min(sheet.dim_colmin, col);
+    sheet.dim_colmax = std::max(sheet.dim_colmax, col);
+  }
+  xml += "</row>";
+  std::fputs(xml.c_str(), state.rows());
   if (++state.next_row % kXlsxRowsBetweenChecks == 0) state.check_rows();
 }
 

@@ -24,7 +24,9 @@ class XlsxRowWriter {
   XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
 
   // Appends one row of string cells; an empty text leaves its cell out. Throws
-  // pavix::ValueError naming the cell for a text above the sheet's cell limit or a row past
+  // pavix::ValueError naming the cell for a text of more code points than the sheet's cell
+  // limit (its escapes, "_x0001_" for a control character, count as the one character they
+  // spell) or a row past
   // the sheet's last row, and pavix::OSError naming the temporary folder when the rows no
   // longer reach libxlsxwriter's file of rows there (looked at every kXlsxRowsBetweenChecks
   // rows).
@@ -38,6 +40,10 @@ class XlsxRowWriter {
   void finish_into(int descriptor, const std::function<void()>& poll);
 
  private:
+  // A row with a cell whose escaped spelling is longer than libxlsxwriter takes, though its
+  // text fits: written into the file of rows here, after the row libxlsxwriter holds.
+  void add_row_of_long_spellings(const std::vector<std::string_view>& cells);
+
   struct State;
   std::unique_ptr<State> state_;
 };

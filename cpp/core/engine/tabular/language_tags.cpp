@@ -60,18 +60,53 @@ bool split_tag(std::string_view text, std::vector<std::string_view>& subtags) {
   return true;
 }
 
+bool is_word_char(char c) {
+  return is_letter(c) || is_digit(c);
+}
+
+// A gettext codeset ("UTF-8", "Big5", "ISO-8859-1") or modifier ("latin", "valencia").
+bool is_locale_word(std::string_view part, bool dashes) {
+  return !part.empty() && std::all_of(part.begin(), part.end(), [dashes](char c) {
+    return is_word_char(c) || (dashes && (c == '-' || c == '_'));
+  });
+}
+
+// Splits off gettext's "@modifier" and ".codeset" (the latter only after a region, so that
+// "de.CH" stays no tag); false when one is there but malformed.
+bool split_gettext_parts(std::string_view& text, std::string_view& codeset,
+                         std::string_view& modifier) {
+  const std::size_t at = text.rfind('@');
+  if (at != std::string_view::npos) {
+    modifier = text.substr(at + 1);
+    text = text.substr(0, at);
+    if (!is_locale_word(modifier, false)) return false;
+  }
+  const std::size_t dot = text.find('.');
+  if (dot != std::string_view::npos) {
+    codeset = text.substr(dot + 1);
+    text = text.substr(0, dot);
+    if (!is_locale_word(codeset, true)) return false;
+    if (text.find_first_of("-_") == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::string normalize_language_header(std::string_view value) {
+std::string normalize_language_header(std::string_view value, LanguageCodes codes) {
   std::string_view text = text::strip_interpreter_space(value);
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   while (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     text.remove_prefix(kByteOrderMark.size());
+  std::string_view codeset;
+  std::string_view modifier;
+  if (!split_gettext_parts(text, codeset, modifier)) return {};
   std::vector<std::string_view> subtags;
   if (!split_tag(text, subtags)) return {};
   std::string result;
   for (char c : subtags.front()) result.push_back(lower(c));
-  if (!language_codes().contains(result)) return {};
+  const bool known = language_codes().contains(result);
+  if (!known && (codes == LanguageCodes::kKnown || result != subtags.front())) return {};
   for (size_t i = 1; i < subtags.size(); ++i) {
     std::string_view part = subtags[i];
     result.push_back('-');
@@ -85,6 +120,11 @@ std::string normalize_language_header(std::string_view value) {
     } else {
       for (char c : part) result.push_back(lower(c));
     }
+  }
+  if (!codeset.empty()) result.append(".").append(codeset);
+  if (!modifier.empty()) {
+    result.push_back('@');
+    for (char c : modifier) result.push_back(lower(c));
   }
   return result;
 }

@@ -18,6 +18,10 @@ inline constexpr std::size_t kMaxCsvCellChars = 131072;
 // itself, which the workbook writers and regeneration keep too.
 inline constexpr std::size_t kMaxXlsxColumns = 16384;
 inline constexpr std::size_t kMaxXlsxCellChars = 32767;
+// Bytes of one XLSX cell's text as the file spells it, before its escapes are decoded: an
+// escape ("_x0001_" for a control character) spells one character with seven, the most any
+// character takes, so a cell the format allows always fits.
+inline constexpr std::size_t kMaxXlsxCellSpelledBytes = 7 * kMaxXlsxCellChars;
 // Rows of an XLSX worksheet: a row number beyond it cannot come from a real workbook, and
 // the empty rows before it would be yielded one by one.
 inline constexpr std::uint64_t kMaxXlsxRows = 1048576;

@@ -299,7 +299,7 @@ class SheetRows final : public RowSource {
       if (!reader_.is_text()) continue;
       if (in_value) value.append(reader_.value());
       if (in_text != 0 && kind == "inlineStr") cell.append(reader_.value());
-      if (cell.size() > 4 * kMaxXlsxCellChars || value.size() > 4 * kMaxXlsxCellChars)
+      if (cell.size() > kMaxXlsxCellSpelledBytes || value.size() > kMaxXlsxCellSpelledBytes)
         throw_error(ErrorCode::xlsx_cell_too_long, kMaxXlsxCellChars);
     }
     if (kind == "inlineStr") {

@@ -3,6 +3,7 @@
 #include "conversion/xml_text_events.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "po_output/po_text.hpp"
+#include "xliff/unit_parse.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/markup.hpp"
 #include "xml/tokenizer.hpp"
@@ -114,10 +115,33 @@ std::optional<Collection> start_unit_child_element(std::string_view local,
   return std::nullopt;
 }
 
+// What an XLIFF 1.2 unit says of its translation: its approved="yes" and its (first)
+// target's state. A confirmed translation drops the "fuzzy" its stored flags still hold.
+struct Confirmation {
+  bool approved = false;
+  bool target_seen = false;
+  std::optional<std::string> target_state;
+
+  void start(std::string_view local, const std::vector<xml::Attribute>& attributes) {
+    if (local == "trans-unit") {
+      approved = xliff::xliff12_approved(xml::decode_attribute(attributes, "approved"));
+    } else if (local == "target" && !target_seen) {
+      target_seen = true;
+      target_state = xml::decode_attribute(attributes, "state");
+    }
+  }
+
+  void apply(UnitPoProperties& properties) const {
+    if (!target_seen || !xliff::xliff12_confirmed(target_state, approved)) return;
+    std::erase(properties.flags, "fuzzy");
+  }
+};
+
 }  // namespace
 
 UnitPoProperties collect_unit_po_properties(std::string_view fragment) {
   UnitPoProperties properties;
+  Confirmation confirmation;
   std::optional<Collection> collection;
   xml::Tokenizer tokenizer(xml::memory_source(fragment));
   const TextEventLabels labels{"interchange text", "interchange CDATA", "interchange PO field"};
@@ -127,6 +151,7 @@ UnitPoProperties collect_unit_po_properties(std::string_view fragment) {
       case xml::EventKind::kStartTag:
       case xml::EventKind::kEmptyTag: {
         const std::string_view local = xml::local_name(event.name);
+        confirmation.start(local, *event.attributes);
         std::optional<Collection> opened =
             start_unit_child_element(local, *event.attributes, properties, collection.has_value());
         if (opened && event.kind == xml::EventKind::kEmptyTag) {
@@ -148,6 +173,7 @@ UnitPoProperties collect_unit_po_properties(std::string_view fragment) {
         take_text_event(event, collection ? &collection->text : nullptr, labels);
         break;
       case xml::EventKind::kEndOfInput:
+        confirmation.apply(properties);
         return properties;
       default:
         break;  // comments, processing instructions, declarations, doctype

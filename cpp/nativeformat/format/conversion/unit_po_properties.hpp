@@ -16,7 +16,9 @@
 namespace pavix::conversion {
 
 struct UnitPoProperties {
-  std::vector<std::string> flags;  // repeats kept
+  // Repeats kept; "fuzzy" left out when an XLIFF 1.2 unit confirms its translation
+  // (approved="yes", or a target state that says it is done).
+  std::vector<std::string> flags;
   std::vector<po_output::PoReference> references;
   std::vector<std::string> previous;
   std::vector<std::string> translator_comments;  // no repeats

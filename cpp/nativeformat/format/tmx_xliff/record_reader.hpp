@@ -101,6 +101,7 @@ class XmlRecordReader {
     bool has_source = false;
     bool has_target = false;
     bool in_plural_group = false;
+    bool approved = false;  // XLIFF 1.x: the unit says approved="yes"
     Capture capture = Capture::kNone;
   };
 

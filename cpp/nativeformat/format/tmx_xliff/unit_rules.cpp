@@ -9,6 +9,7 @@
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "unit_ids/temp_file.hpp"
+#include "xliff/unit_parse.hpp"
 #include "xml/characters.hpp"
 #include "xml/markup.hpp"
 
@@ -207,6 +208,8 @@ void XmlRecordReader::read_header_element(std::string_view local,
     if (!target) target = options_.target_language;
     if (!target) target = header_.target_locale;
     set_source_locale(source);
+    // A unit's targets are keyed by the locale's one spelling, the document's own.
+    if (target) target = normalize_locale_code(*target);
     if (target) add_target_locale(*target);
     if (auto original = decode_attribute(attributes, "original")) {
       context.resource = std::move(*original);
@@ -305,13 +308,14 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
       const bool unlisted =
           xliff2_ ? xml::has_unlisted_attribute(
                         attributes, {"id", "space", "state", "subState", "canResegment"})
-                  // approved is not read: a target's status comes from its state and the
-                  // unit's flags. restype is kept apart (it alone leaves a unit simple to
-                  // readers that take it from the record).
+                  // approved is read into the status here (a confirmation) and again by the
+                  // full unit parser. restype is kept apart (it alone leaves a unit simple
+                  // to readers that take it from the record).
                   : xml::has_unlisted_attribute(attributes, {"id", "space", "approved", "restype"});
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
       if (!xliff2_) unit.restype = decode_attribute(attributes, "restype");
     }
+    if (!xliff2_) unit.approved = xliff::xliff12_approved(decode_attribute(attributes, "approved"));
     if (xliff2_ && options_.mode != Mode::kText) {
       const std::string state = decode_attribute(attributes, "state").value_or("");
       unit.status = std::string(xliff2_state_status(state));
@@ -351,8 +355,8 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       unit.has_target = true;
       unit.capture = Capture::kTarget;
       if (!xliff2_ && options_.mode != Mode::kText) {
-        unit.status =
-            std::string(xliff12_state_status(decode_attribute(attributes, "state").value_or("")));
+        unit.status = std::string(xliff12_state_status(
+            decode_attribute(attributes, "state").value_or(""), unit.approved));
       }
       return;
     }

@@ -98,8 +98,8 @@ std::string_view property_status_value(std::string_view text) {
   return "unknown";
 }
 
-std::string_view xliff12_state_status(std::string_view state) {
-  return xliff::status_word(xliff::xliff12_status(state, true));
+std::string_view xliff12_state_status(std::string_view state, bool approved) {
+  return xliff::status_word(xliff::xliff12_status(state, true, approved));
 }
 
 std::string_view xliff2_state_status(std::string_view state) {

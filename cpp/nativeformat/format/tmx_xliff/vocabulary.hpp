@@ -37,8 +37,9 @@ bool is_status_property_type(std::string_view type);
 // The status a TMX status property's trimmed text names; "unknown" for anything else.
 std::string_view property_status_value(std::string_view text);
 
-// The status word of an XLIFF 1.2 `state` of a target, by the unit library's table.
-std::string_view xliff12_state_status(std::string_view state);
+// The status word of an XLIFF 1.2 `state` of a target, by the unit library's table
+// (`approved`: the unit says approved="yes").
+std::string_view xliff12_state_status(std::string_view state, bool approved);
 
 // The status word of an XLIFF 2 segment `state` ("unknown" when empty), by the same table.
 std::string_view xliff2_state_status(std::string_view state);

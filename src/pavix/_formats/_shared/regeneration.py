@@ -10,7 +10,6 @@ import os
 from collections.abc import Callable
 from typing import Any, Protocol
 
-from pavix._reporting.logger import logger as _logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
@@ -65,7 +64,7 @@ def log_tally(label: str, original: Any, applied: int, missed: int) -> None:
     original's keys (a review sheet read from another sheet, or a CSV saved with semicolons
     read as one column), and the output holds none of its translations."""
     if applied == 0 and missed > 0:
-        _logger.getChild("exporters.regen").warning(
+        logging.getLogger(_LOG).warning(
             error_text(ErrorCode.regeneration_placed_nothing, label, os.fsdecode(original), missed)
         )
         return

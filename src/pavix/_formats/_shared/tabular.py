@@ -342,6 +342,12 @@ def _canonical_locale(locale: str) -> str:
     return normalize_language_header(locale) or locale
 
 
+def _locale_header(value: str) -> str:
+    """The canonical tag of a header written as a locale whatever its code, as catalogues
+    write the codes the language table lacks (``ast``, ``cak``, ``xx``); "" otherwise."""
+    return _native.locale_header(value)
+
+
 def _match_locale(locale: str, language_columns: Mapping[str, int]) -> int:
     if not locale:
         return -1
@@ -372,21 +378,40 @@ def _metadata_columns(header_cells: Sequence[str]) -> dict[str, int]:
     return found
 
 
+# The review layout names the translation column of each locale "target_" and the locale.
+_TARGET_PREFIX = "target_"
+
+
 def _language_columns(
     header_cells: Sequence[str], metadata_columns: Mapping[str, int], options
-) -> dict[str, int]:
+) -> tuple[dict[str, int], dict[str, int], set[int]]:
+    """The language columns of a header row, by their canonical tags: those a header names
+    by a language the table knows, or by "target_" and any locale (the review layout's, never
+    the source); then those whose header only has the form of a locale (an unknown or
+    three-letter code, ``cak``), which the locale layout alone reads; and the "target_"
+    columns' indexes."""
     taken = set(metadata_columns.values())
     columns: dict[str, int] = {}
+    loose: dict[str, int] = {}
+    prefixed: set[int] = set()
     for index, cell in enumerate(header_cells):
         if index in taken:
             continue
+        found = columns
         tag = normalize_language_header(cell)
+        if not tag and cell[: len(_TARGET_PREFIX)].lower() == _TARGET_PREFIX:
+            tag = _locale_header(cell[len(_TARGET_PREFIX) :])
+            if tag:
+                prefixed.add(index)
+        if not tag:
+            tag = _locale_header(cell)
+            found = loose
         if not tag:
             continue
-        if tag in columns and options.strict_language_headers:
+        if (tag in columns or tag in loose) and options.strict_language_headers:
             raise make_error(ErrorCode.duplicate_language_header_ambiguous, _quoted(tag))
-        columns[tag] = index
-    return columns
+        found[tag] = index
+    return columns, loose, prefixed
 
 
 def _has_header(header_mode, metadata_columns, language_columns) -> bool:
@@ -493,6 +518,21 @@ def _resolve_target_columns(
     return {tag: column for tag, column in language_columns.items() if column != source_column}
 
 
+def _loose_target_columns(
+    loose, has_header, metadata_columns, source_column, target_locale, targets
+) -> dict[str, int]:
+    """The translation columns of the locale layout whose headers only have the form of a
+    locale (an unknown or three-letter code): read in a header row that names a metadata
+    column, where no other column holds translations; the one of the caller's target locale,
+    else those after the source column, as the locale layout writes them."""
+    if targets or not loose or not has_header or not metadata_columns:
+        return {}
+    if target_locale is not None:
+        matched = _match_locale(target_locale, loose)
+        return {_canonical_locale(target_locale): matched} if matched >= 0 else {}
+    return {tag: column for tag, column in loose.items() if column > source_column}
+
+
 def _resolve_source_locale(source_locale, source_column, language_columns) -> str:
     for tag, column in language_columns.items():
         if column == source_column:
@@ -561,7 +601,7 @@ def resolved_layout(
         _records.expect(cell, str, "str")
     header_cells = _normalize_header_cells(raw_header_cells)
     metadata = _metadata_columns(header_cells)
-    languages = _language_columns(header_cells, metadata, options)
+    languages, loose, prefixed = _language_columns(header_cells, metadata, options)
     has_header = _has_header(options.header_mode, metadata, languages)
     if options.header_mode is HeaderMode.PRESENT and not raw_header_cells:
         raise make_error(ErrorCode.header_row_required_but_file_empty, format_label.upper())
@@ -571,7 +611,7 @@ def resolved_layout(
         has_header,
         header_cells,
         metadata,
-        languages,
+        {tag: column for tag, column in languages.items() if column not in prefixed},
         source_locale,
         width,
         format_label,
@@ -587,6 +627,13 @@ def resolved_layout(
         width,
         format_label,
     )
+    if not options.target_columns:
+        loose_targets = _loose_target_columns(
+            loose, has_header, metadata, source_column, target_locale, targets
+        )
+        if loose_targets:
+            targets = loose_targets
+            languages = {**languages, **loose}
     resolved_source = _resolve_source_locale(source_locale, source_column, languages)
     resolved_target = _resolve_target_locale(target_locale, targets)
     resolved_targets = _resolve_target_locales(target_locale, targets)

@@ -184,7 +184,7 @@ namespace pavix {
   X(unknown_plural_category, "ValueError", "unknown plural category {}") \
   X(po_reader_closed, "RuntimeError", "native PO reader is closed") \
   X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
-  X(unit_lone_surrogate, "ValueError", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
+  X(unit_lone_surrogate, "pavix.io._output_failures._UnencodableUnit", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
   X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
   X(value_not_dict, "ValueError", "{} must be a dict") \
   X(count_negative, "OverflowError", "{} must not be negative") \
@@ -608,6 +608,7 @@ namespace pavix {
   X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
   X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
   X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
+  X(unit_text_not_utf8, "pavix.io._output_failures._UnencodableUnit", "unit {} holds a lone surrogate, which UTF-8 cannot encode") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \

@@ -1,0 +1,15 @@
+# Written from pavix/db/driver_records.py by scripts/generate_stubs.py.
+# Do not edit.
+
+from collections.abc import Awaitable, Callable, Iterator
+from typing import ParamSpec, TypeVar
+
+__all__ = ["driver_records_kept", "driver_records_kept_in"]
+
+_P = ParamSpec("_P")
+_T = TypeVar("_T")
+
+def driver_records_kept() -> Iterator[None]: ...
+def driver_records_kept_in(
+    function: Callable[_P, Awaitable[_T]],
+) -> Callable[_P, Awaitable[_T]]: ...
