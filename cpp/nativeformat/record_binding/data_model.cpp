@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/text_memo.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
 
@@ -106,11 +107,10 @@ PyObject* DataModelClasses::timestamp(std::string_view text) const {
 }
 
 PyObject* DataModelClasses::text(std::string_view text) const {
-  PyObject* made =
-      checked_utf8_ ? py::str_from_valid_utf8(text)
-      : surrogates_
-          ? PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass")
-          : PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  PyObject* made = checked_utf8_ ? py::str_from_valid_utf8(text)
+                   : surrogates_ ? py::new_str_keeping_surrogates(text)
+                                 : PyUnicode_FromStringAndSize(
+                                       text.data(), static_cast<Py_ssize_t>(text.size()));
   if (!made) pavix::py::throw_pending();
   return made;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pavix/py/text.hpp"
+
 namespace pavix::nativeformat {
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 PyObject* made_text(PyObject* self) {
   const HeldBytesView held = held_bytes(self);
   const auto size = static_cast<Py_ssize_t>(held.bytes.size());
-  return held.keeps_surrogates ? PyUnicode_DecodeUTF8(held.bytes.data(), size, "surrogatepass")
+  return held.keeps_surrogates ? py::new_str_keeping_surrogates(held.bytes)
                                : PyUnicode_FromStringAndSize(held.bytes.data(), size);
 }
 

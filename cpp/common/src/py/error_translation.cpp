@@ -5,6 +5,7 @@
 
 #include "pavix/py/import_module.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 
 namespace pavix::py {
 namespace {
@@ -14,8 +15,7 @@ namespace {
 constexpr const char* kArgumentMark = "_pavix_refuses_argument";
 
 Ref decoded(const std::string& text) {
-  return Ref(
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
+  return Ref(new_str_keeping_surrogates(text));
 }
 
 // The text of a part, a quoted one through repr() of the str it holds.

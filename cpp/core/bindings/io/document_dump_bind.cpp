@@ -16,6 +16,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
 #include "pavix/py/unencodable_unit.hpp"
 
@@ -68,8 +69,7 @@ bool has_tags(PyObject* unit) {
 }
 
 void write_text(PyObject* write, std::string& text) {
-  Ref chunk(
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
+  Ref chunk(pavix::py::new_str_keeping_surrogates(text));
   if (!chunk) fail();
   Ref written(PyObject_CallOneArg(write, chunk.get()));
   if (!written) fail();

@@ -4,6 +4,7 @@
 
 #include "bindings/io/dump_model.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/unit_map.hpp"
 
 namespace pavix::io::dump {
@@ -99,9 +100,7 @@ class TreeReader {
   Ref text(const JsonNode& node) const {
     switch (node.kind) {
       case JsonNode::string: {
-        std::string_view t = tree_.text(node);
-        return Ref(check(
-            PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()), "surrogatepass")));
+        return Ref(check(pavix::py::new_str_keeping_surrogates(tree_.text(node))));
       }
       case JsonNode::null:
         return Ref::borrow(n_.none_text);

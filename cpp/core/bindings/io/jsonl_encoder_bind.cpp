@@ -20,6 +20,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
@@ -91,8 +92,7 @@ void refuse_lone_surrogates(std::string_view line, nb::handle unit_id) {
 }
 
 nb::object line_text(const std::string& line) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()), "surrogatepass");
+  PyObject* text = pavix::py::new_str_keeping_surrogates(line);
   if (!text) fail();
   return nb::steal(text);
 }

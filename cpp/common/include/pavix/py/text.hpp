@@ -62,9 +62,14 @@ inline nanobind::str to_str(std::string_view text) {
 
 // A new `str` from UTF-8 that may hold encoded surrogates (texts read by a TextReader and
 // passed through an engine), so a lone surrogate a caller wrote comes back unchanged.
+// The raw form, for code that holds plain references: a new reference, or null with the
+// interpreter's error set.
+inline PyObject* new_str_keeping_surrogates(std::string_view utf8) noexcept {
+  return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+}
+
 inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+  PyObject* text = new_str_keeping_surrogates(utf8);
   if (!text) throw_pending();
   return nanobind::steal<nanobind::str>(text);
 }
