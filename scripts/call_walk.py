@@ -2,17 +2,19 @@
 
     python scripts/call_walk.py write.po          # one call, against the installed package
     python scripts/call_walk.py regen.xlsx --calls
+    python scripts/call_walk.py Pavix.output     # the facade's output to ".xlsx"
     PAVIX_DSN=... python scripts/call_walk.py memory.match   # the memory's calls need a server
 
-Every Python function of the package the call enters (``sys.setprofile``, on the calling
-thread) is placed in its module, the walk's room. The walk is the rooms in the order the calls
-enter them, one room per stay (a run of calls in the same module); a return is a stay in a
-module the walk has been in before. The call is made once untraced first, so the walk is the
-call's own and not the first load of its modules. Every row checker's call is printed with
-the arguments it was handed, and ``--calls`` prints every call with its module. The script
-writes its inputs in a scratch folder and removes it; it needs the built package
-(``bash scripts/bootstrap.sh``), and for the memory's calls a server at ``PAVIX_DSN``, into
-whose memory ``memory.match`` loads one catalogue.
+Every Python function of the package the call enters is placed in its module, the walk's
+room: on the calling thread (``sys.setprofile``) and on every thread started while the call is
+prepared or made (``threading.setprofile``), so the memory's own loop thread shows its work.
+The walk is the rooms in the order the calls enter them, one room per stay (a run of calls in
+the same module); a return is a stay in a module the walk has been in before. The call is made
+once untraced first, so the walk is the call's own and not the first load of its modules.
+Every row checker's call is printed with the arguments it was handed, and ``--calls`` prints
+every call with its module. The script writes its inputs in a scratch folder and removes it;
+it needs the built package (``bash scripts/bootstrap.sh``), and for the memory's calls a
+server at ``PAVIX_DSN``, into whose memory ``memory.match`` loads one catalogue.
 """
 
 from __future__ import annotations
@@ -21,6 +23,7 @@ import argparse
 import os
 import sys
 import tempfile
+import threading
 from pathlib import Path
 
 import import_graph
@@ -40,6 +43,20 @@ def _write_po(folder: Path):
 
     document = _document()
     return lambda: pavix.write.po(document, folder / "out.po")
+
+
+def _write_xlsx(folder: Path):
+    import pavix.write
+
+    document = _document()
+    return lambda: pavix.write.xlsx(document, folder / "out.xlsx")
+
+
+def _facade_output(folder: Path):
+    import pavix
+
+    facade = pavix.Pavix(_document())
+    return lambda: facade.output(folder / "out.xlsx")
 
 
 def _regen_xlsx(folder: Path):
@@ -105,6 +122,8 @@ def _memory_match(folder: Path):
 CALLS = {
     "parse.po": _parse_po,
     "write.po": _write_po,
+    "write.xlsx": _write_xlsx,
+    "Pavix.output": _facade_output,
     "regen.xlsx": _regen_xlsx,
     "Pavix.parse": _facade_parse,
     "memory.connect_sync": _connect_sync,
@@ -159,15 +178,19 @@ def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]
     by_file = {str(path.resolve()): module for module, path in modules.items()}
     calls: list[tuple[str, str, str]] = []
     checked: list[tuple] = []
+    # Threads the preparation starts (the memory's loop) keep the profile; it notes calls only
+    # while the traced run is made.
+    recording = threading.Event()
 
     def profile(frame, event, argument):
-        if event != "call":
+        if event != "call" or not recording.is_set():
             return
         code = frame.f_code
         room = by_file.get(str(Path(code.co_filename).resolve()))
         if room is not None:
             calls.append((room, Path(code.co_filename).name, code.co_qualname))
 
+    threading.setprofile(profile)
     with tempfile.TemporaryDirectory() as scratch:
         prepared = CALLS[name](Path(scratch))
         run, clean_up = prepared if isinstance(prepared, tuple) else (prepared, lambda: None)
@@ -175,10 +198,13 @@ def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]
             run()
             watched = _watch_checkers(checked)
             sys.setprofile(profile)
+            recording.set()
             try:
                 run()
             finally:
+                recording.clear()
                 sys.setprofile(None)
+                threading.setprofile(None)
                 for namespace, attribute, checker in watched:
                     setattr(namespace, attribute, checker)
         finally:

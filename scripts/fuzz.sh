@@ -23,7 +23,9 @@ else
   families=("$family")
 fi
 
-bash scripts/bootstrap.sh
+# The sanitizer build needs the clone's environment and its build tools, not a fresh install
+# of the ordinary build: bootstrap only a clone that has none.
+[[ -x .venv/bin/python ]] || bash scripts/bootstrap.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
 # Paths relative to the clone, as bootstrap.sh sets them: the sanitizer objects of any clone
 # or worktree (a PAVIX_SANITIZE=1 test run's included) serve this build.

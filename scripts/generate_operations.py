@@ -10,7 +10,7 @@ entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operat
 "returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
 name or a tuple of names), "annotations" and "asynchronous"), and the line END closes the
 functions. The expression is parsed, never run as code: it may name the builders beside this
-script (``made``, ``made_exporters``, ``made_writers``), ``_operations`` and the module's
+script (``made``, ``made_writers``), ``_operations`` and the module's
 own names, call them, and combine their results with literals, operators, conditions and
 comprehensions (scripts/expression_reader.py). A parameter's annotation text of None (its
 row's or the entry's replacement) writes none; a default named by ``Named`` is written as
@@ -22,8 +22,9 @@ The rows and the modules are read from this tree's src/ (the compiled extensions
 tree holds only as C++ sources, from the installed package: build first with
 ``bash scripts/bootstrap.sh``), so an edited row is seen at once; the written files are
 formatted by ruff as the rest of the tree is. The stubs (.pyi) of the modules holding made
-functions are then written from the source as it stands (scripts/generate_stubs.py), so they
-follow a row without a reinstall; ``--check`` checks them too.
+functions, and of every module that binds them (a public path, a document's methods), are
+then written from the source as it stands (scripts/generate_stubs.py), so they follow a row
+without a reinstall; ``--check`` checks those of the modules holding made functions.
 
 What a written public function does: one call of its module's checker (``_checks.<name>``,
 made from the rows' check column; a refused argument is named as "f(): argument 'x': ...", a
@@ -150,7 +151,6 @@ def _blocks(text):
 
 def _builders():
     """The names every block may use besides its module's own."""
-    import made_exporters
     import made_functions
     import made_writers
 
@@ -158,7 +158,6 @@ def _builders():
 
     return {
         "made": made_functions,
-        "made_exporters": made_exporters,
         "made_writers": made_writers,
         "_operations": _operations,
     }
@@ -236,14 +235,17 @@ def main():
             return 1
         command = [sys.executable, __file__, f"--passes-left={arguments.passes_left - 1}"]
         return subprocess.run(command, cwd=REPO).returncode
-    return _stubs(holding, check=arguments.check)
+    # Written, every stub is written again: a public path that binds a made function by
+    # name, or a class whose methods are such functions, declares what the rows give; the
+    # check looks at the modules holding made functions (scripts/check_stubs.sh checks all).
+    return _stubs(holding if arguments.check else None, check=arguments.check)
 
 
 def _stubs(modules, *, check):
-    """Writes (or checks) the stubs of ``modules`` from the source as it now stands, in an
-    interpreter of their own that reads the written files."""
+    """Writes (or checks) the stubs of ``modules`` (of every module for None) from the source
+    as it now stands, in an interpreter of their own that reads the written files."""
     command = [sys.executable, str(Path(__file__).with_name("generate_stubs.py"))]
-    command += ["--check"] * check + [f"--module={module}" for module in modules]
+    command += ["--check"] * check + [f"--module={module}" for module in modules or ()]
     done = subprocess.run(command, capture_output=True, text=True, cwd=REPO)
     sys.stdout.write(done.stdout)
     if done.returncode != 0:

@@ -127,6 +127,20 @@ CLASS_MACHINERY = {
 }
 
 
+def binds_a_function(value):
+    """Whether the class attribute ``value`` is a descriptor standing for a function it binds
+    to what an instance holds: a callable (no function itself) that shows a signature of its
+    own and wraps the function."""
+    if is_python_function(value) or isinstance(value, property | classmethod | staticmethod):
+        return False
+    return (
+        hasattr(type(value), "__get__")
+        and callable(value)
+        and "__signature__" in dir(type(value))
+        and is_python_function(inspect.unwrap(value))
+    )
+
+
 def is_python_function(value):
     """A function, or a function-like object marking one as a coroutine function (its
     ``__wrapped__`` is the function)."""
@@ -734,6 +748,11 @@ class Stub:
         elif isinstance(value, staticmethod):
             self.emit("    @staticmethod")
             self.emit("    " + self.signature(value.__func__, attr, namespace))
+        elif binds_a_function(value):
+            # A method that is a function bound to what the instance holds: its signature as
+            # the method shows it, the annotations read where the function is written.
+            namespace = vars(inspect.getmodule(inspect.unwrap(value)))
+            self.emit("    " + self.signature(value, attr, namespace, method=True, skip_first=True))
         elif is_python_function(value):
             if getattr(value, "__isabstractmethod__", False):
                 self.emit(f"    @{self.need('abc', 'abstractmethod')}")
@@ -865,6 +884,11 @@ class Stub:
         if isinstance(value, type) or is_python_function(value) or inspect.isbuiltin(value):
             home = self.home_of(value)
             if home and home != (self.name, name):
+                earlier = self.imports.get(home[0], {}).get(home[1])
+                if earlier is not None and earlier != name and hasattr(self.module, earlier):
+                    # A second public name of an object imported under its first one.
+                    self.emit(f"{name} = {earlier}")
+                    return
                 self.need(home[0], home[1], name)
                 self.imports[home[0]][home[1]] = name
                 return

@@ -2,6 +2,8 @@
 
 Run from anywhere: ``python scripts/house_counts.py [CHECKOUT]`` (this checkout by default).
 It reads the sources only (no build), prints one ``name: value`` line per count, and exits 0.
+The definitions of each operation and the generated lines are scripts/operation_defs.py's
+(``python scripts/operation_defs.py CHECKOUT`` lists them by operation).
 """
 
 from __future__ import annotations
@@ -15,6 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import error_route  # noqa: E402
 import import_graph  # noqa: E402
+import operation_defs  # noqa: E402
 
 REPO = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(__file__).resolve().parents[1]
 PACKAGE = REPO / "src" / "pavix"
@@ -292,7 +295,8 @@ def cpp_counts() -> dict[str, object]:
 
 
 def main() -> int:
-    for name, value in {**python_counts(), **check_counts(), **cpp_counts()}.items():
+    counts = {**python_counts(), **operation_defs.counts(PACKAGE), **check_counts()}
+    for name, value in {**counts, **cpp_counts()}.items():
         print(f"{name}: {value}")
     return 0
 

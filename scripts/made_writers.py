@@ -1,25 +1,30 @@
-"""Builders of the public writing functions scripts/generate_operations.py writes from the
-writer and regeneration rows of ``pavix._operations`` (``pavix.parse.write``, its ``async_``
-and ``regen``, ``pavix.exporters.regen``, a document's ``export`` and ``regen`` methods; the
-exporters' forms through scripts/made_exporters.py). Each written function checks every
+"""Builders of the writing functions scripts/generate_operations.py writes from the writer and
+regeneration rows of ``pavix._operations``.
+
+Each operation is defined once, in its format's package, in two forms: ``export_<format>`` and
+its awaitable twin in the format's ``writer`` module (``writer_faces``), ``regen_<name>`` and
+its twin in its ``regen`` module (``regeneration_faces``). Every other public name of the
+operation (``pavix.parse.write``, its ``async_`` and ``regen``, ``pavix.exporters`` and its
+namespaces, a document's ``export`` and ``regen``) binds those functions, found by name through
+``pavix._formats._shared.outputs`` (``output_lookups``), which also holds the bodies
+``Pavix.output`` writes with by file suffix (``output_bodies``). A function checks every
 argument once, through the native checker its module makes from the rows' check column
-(``pavix._writing.arguments.checkers``), then calls the body of its format by name in its
-``pavix._formats`` package, every argument by name: what a row declares beyond that (an
-options record made of the arguments, an output refused at the call, the run on a worker of
-an awaitable form) is written into the function. Only scripts/generate_operations.py uses
-them."""
+(``pavix._formats._shared.writing_checks``), then calls the body of its format by name, every
+argument by name: what a row declares beyond that (an options record made of the arguments, an
+output refused at the call, the run on a worker of an awaitable form) is written into the
+function. Only scripts/generate_operations.py uses them."""
 
 import made_functions
 
 from pavix import _operations
 
 __all__ = [
-    "checked_regenerations",
-    "checked_writers",
-    "document_outputs",
-    "exporter_regenerations",
+    "output_bodies",
+    "output_lookups",
     "regeneration_body",
+    "regeneration_faces",
     "writer_body",
+    "writer_faces",
     "writer_module",
 ]
 
@@ -28,6 +33,8 @@ __all__ = [
 _UNCHECKED_RECORDS = {
     "pavix.tabular.build_import_options": "pavix._formats._shared.tabular:import_options",
 }
+# What the Office forms give back.
+_OFFICE_RESULT = "OfficeExportResult"
 
 
 def _names(row):
@@ -43,74 +50,24 @@ def _converts(check):
     enumeration's member), as the native checker says of its check."""
     from pavix.pavixcore import api
 
-    from pavix._writing.arguments import native_check
+    from pavix._formats._shared.writing_checks import native_check
 
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
         return check[0] == "member"
     return api.CHECKS[native_check(check)[0]]
 
 
-def checked_body(checker, body, row, *, checks="_checks", bound=None, before=(), home=None):
-    """The check (``checks.<checker>``), then ``body`` (``writer_body`` or
+def checked_body(checker, body, row, *, home=None):
+    """The check (``_checks.<checker>``), then ``body`` (``writer_body`` or
     ``regeneration_body``; its imports first, none of ``home``, the module written into): a
     function whose row converts a value passes on what the checker handed back, any other
-    what it was given. The parameter ``bound`` is not checked; ``before`` are statements
-    between the check and the body."""
+    what it was given."""
     names = _names(row)
-    checked = ", ".join(name for name in names if name != bound)
-    check = f"{checks}.{checker}({checked})"
-    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"]) if p[0] != bound):
+    checked = ", ".join(names)
+    check = f"_checks.{checker}({checked})"
+    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"])):
         check = f"({checked},) = {check}"
-    return [check, *before, *_statements(body, home=home)]
-
-
-def checked_writers(rows, *, awaitable, office_annotations=None):
-    """The public write functions of ``rows`` (``pavix._operations.WRITERS``), each the
-    module's check (``_checks.<name>``) and its format's body (``writer_body``), with the
-    signatures ``made_functions.writer_functions`` gives them."""
-    functions = made_functions.writer_functions(
-        rows, awaitable=awaitable, office_annotations=office_annotations
-    )
-    for function, row in zip(functions, rows, strict=True):
-        function["body"] = checked_body(row["name"], writer_body(row, awaitable=awaitable), row)
-    return functions
-
-
-def checked_regenerations(rows, aliases):
-    """The public regeneration functions of ``rows`` (``pavix._operations.REGENERATORS``) and
-    their ``aliases``, with the signatures ``made_functions.regeneration_forwarders`` gives them:
-    each the module's check and its format's body (``regeneration_body``)."""
-    by_name = {row["name"]: row for row in rows}
-    named = [(row["name"], row) for row in rows]
-    named += [(alias, by_name[target]) for alias, target, _doc in aliases]
-    functions = made_functions.regeneration_forwarders(rows, aliases)
-    twins = [(name + suffix, row) for name, row in named for suffix in ("", "_async")]
-    for function, (name, row) in zip(functions, twins, strict=True):
-        assert function["name"] == name
-        awaitable = name.endswith("_async")
-        function["body"] = checked_body(name, regeneration_body(row, awaitable=awaitable), row)
-    return functions
-
-
-def exporter_regenerations(rows):
-    """The regenerations of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin,
-    one pair per row of ``rows``, ``pavix._operations.REGENERATORS``), with the signatures
-    ``made_functions.regeneration_signatures`` gives them: each the module's check
-    (``_checks.<name>``, ``_checks.<name>_async``) and its format's body; the twin, marked by
-    ``_coroutine_function``, checks at the call and returns the awaitable."""
-    functions = made_functions.regeneration_signatures(rows)
-    twins = [row for row in rows for _form in ("", "_async")]
-    for function, row in zip(functions, twins, strict=True):
-        awaitable = function["asynchronous"]
-        function["body"] = checked_body(
-            row["name"] + ("_async" if awaitable else ""),
-            regeneration_body(row, awaitable=awaitable),
-            row,
-        )
-        if awaitable:
-            function["asynchronous"] = False
-            function["decorator"] = "_coroutine_function"
-    return functions
+    return [check, *_statements(body, home=home)]
 
 
 def _statements(body, *, home=None):
@@ -135,63 +92,167 @@ def _split(path):
     return module, name
 
 
+def _exporting_row(exporter):
+    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+    return next(row for row in rows if row["exporter"] == exporter and row["exports"])
+
+
 def writer_module(row):
-    """The module of a writer row's body: its format package's ``writer``."""
-    exports = row["exports"] or {}
-    package = exports.get("package") or row["exporter"].removeprefix("export_")
+    """The module of a writer row's forms and body: its format package's ``writer``."""
+    exports = _exporting_row(row["exporter"])["exports"]
+    package = exports["package"] or row["exporter"].removeprefix("export_")
     return f"pavix._formats.{package}.writer"
 
 
-def _office_writer_body(row, *, awaitable):
-    names = _names(row)
-    file_format = row["name"]
-    source = "source_" + file_format
-    given = _by_name([name for name in names if name not in ("document", "filepath", source)])
-    backend = "pavix._formats._shared.office.backend"
-    leading = f'document=document, output=filepath, file_format="{file_format}"'
-    if awaitable:
-        return [
-            f"from {backend} import _reinsert_unchecked_async",
-            f"return _reinsert_unchecked_async({leading}, source={source}, {given})",
-        ]
+def regeneration_module(row):
+    """The module of a regeneration row's forms: its format package's ``regen``."""
+    return f"pavix._formats.{row['name']}.regen"
+
+
+def writer_faces(*exporters):
+    """The entries of each exporter of ``exporters`` (``export_po``, ...) and, where its row
+    says what it does, of its awaitable twin (marked by ``_coroutine_function``: it checks at
+    the call and returns the run on a cancellable worker), as scripts/generate_operations.py
+    writes them into the format's writer module. Both check by the row's check column (the
+    module's ``_checks.<format>`` and ``_checks.<format>_async``,
+    ``pavix._formats._shared.writing_checks.exporter_checkers``) and call the module's body
+    by name (``writer_body``)."""
+    functions = []
+    for exporter in exporters:
+        row = _exporting_row(exporter)
+        exports = row["exports"]
+        checker = exporter.removeprefix("export_")
+        home = writer_module(row)
+        form = {"parameters": row["parameters"], "keywords": row["options"]}
+        body = [*_native_first(row), *writer_body(row, awaitable=False)]
+        functions.append(
+            {
+                **form,
+                "name": exporter,
+                "returns": _OFFICE_RESULT if row["office"] else "None",
+                "doc": exports["doc"],
+                "body": checked_body(checker, body, row, home=home),
+            }
+        )
+        if exports["async_doc"] is not None:
+            body = writer_body(row, awaitable=True)
+            functions.append(
+                {
+                    **form,
+                    "name": exporter + "_async",
+                    "returns": "Any",
+                    "doc": exports["async_doc"],
+                    "body": checked_body(checker + "_async", body, row, home=home),
+                    "decorator": "_coroutine_function",
+                }
+            )
+    return functions
+
+
+def regeneration_faces(name):
+    """The entries of ``regen_<name>`` and its awaitable twin (marked by
+    ``_coroutine_function``), made from the regeneration row ``name``, as
+    scripts/generate_operations.py writes them into the format's ``regen`` module: each the
+    module's check (``_checks.<name>``, ``_checks.<name>_async``,
+    ``pavix._formats._shared.writing_checks.regeneration_checkers``), then the format's body
+    (``regeneration_body``)."""
+    [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
+    home = regeneration_module(row)
+    functions = []
+    for awaitable in (False, True):
+        body = regeneration_body(row, awaitable=awaitable)
+        suffix = "_async" if awaitable else ""
+        functions.append(
+            {
+                "name": f"regen_{name}{suffix}",
+                "parameters": row["parameters"],
+                "keywords": row["options"],
+                "returns": "Any" if awaitable else _OFFICE_RESULT if row["office"] else "None",
+                "doc": None,
+                # The regenerations of every format share one public home: their document
+                # is written out, not named by each format's own alias.
+                "annotations": {
+                    "document": "BaseStructure | StreamingStructure",
+                    **row["annotations"],
+                },
+                "body": checked_body(name + suffix, body, row, home=home),
+                "decorator": "_coroutine_function" if awaitable else None,
+            }
+        )
+    return functions
+
+
+def _native_first(row):
+    """What the blocking form of a row whose document's own export method goes native first
+    (``native_first``) does once it has checked its arguments: offer the document to the
+    native writer while that method runs, and return when it wrote the file."""
+    if not row["native_first"]:
+        return []
+    grouped = ", group_by_resource" if "group_by_resource" in _names(row) else ""
     return [
-        f"from {backend} import _BACKEND",
-        f"return _BACKEND.reinsert_unchecked({leading}, source_document={source}, {given})",
+        "from pavix._reading.native_gateway import written_natively",
+        f"if resolve_placeholders and written_natively(document, filepath, {row['name']!r}"
+        f"{grouped}):",
+        "    return None",
     ]
 
 
-def writer_body(row, *, awaitable):
+def _office_writer_body(row, *, awaitable, given=None):
+    names = _names(row)
+    file_format = row["name"]
+    source = "source_" + file_format
+    given = given or {}
+    rest = _by_name([name for name in names if name not in ("document", "filepath", source)])
+    for name, value in given.items():
+        rest = rest.replace(f"{name}={name}", f"{name}={value}")
+    document, output = given.get("document", "document"), given.get("filepath", "filepath")
+    source_value = given.get(source, source)
+    backend = "pavix._formats._shared.office.backend"
+    leading = f'document={document}, output={output}, file_format="{file_format}"'
+    if awaitable:
+        return [
+            f"from {backend} import _reinsert_unchecked_async",
+            f"return _reinsert_unchecked_async({leading}, source={source_value}, {rest})",
+        ]
+    return [
+        f"from {backend} import _BACKEND",
+        f"return _BACKEND.reinsert_unchecked({leading}, source_document={source_value}, {rest})",
+    ]
+
+
+def writer_body(row, *, awaitable, given=None):
     """What a write function of ``row`` does once it has checked its arguments: the body of
     its format (``pavix._formats.<format>.writer``, the Office facade for DOCX and PPTX)
-    called by name, every argument by name, on a cancellable worker for ``awaitable`` (whose
-    run the function returns); the sheet layout options made into their record, and what the
-    row's ``refuse`` refuses at the call refused first. The imports, inside the function,
-    come first: loading a public module loads no writer."""
+    called by name, every argument by name (the texts of ``given`` in place of the names it
+    maps), on a cancellable worker for ``awaitable`` (whose run the function returns); the
+    sheet layout options made into their record, and what the row's ``refuse`` refuses at the
+    call refused first. The imports, inside the function, come first."""
     if row["office"]:
-        return _office_writer_body(row, awaitable=awaitable)
+        return _office_writer_body(row, awaitable=awaitable, given=given)
     names = _names(row)
-    exports = row["exports"] or {}
+    exports = _exporting_row(row["exporter"])["exports"]
     writer = writer_module(row)
-    body = exports.get("body", "_export")
+    body = exports["body"]
+    replaced = dict(given or {})
     lines = [f"from {writer} import {body}"]
-    if exports.get("refuse"):
+    if exports["refuse"]:
         refuse, refused = exports["refuse"]
-        lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused)})"]
-    arguments, replaced = names, {}
+        lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused, **replaced)})"]
+    arguments = names
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(names):
         lines.append("from pavix._formats._shared.tabular import export_options")
-        sheet = _by_name(_operations.SHEET_EXPORT_FIELDS)
+        sheet = _by_name(_operations.SHEET_EXPORT_FIELDS, **replaced)
         arguments = [name for name in names if name not in _operations.SHEET_EXPORT_FIELDS]
         arguments.insert(2, "options")
         replaced["options"] = f"export_options({sheet})"
-    given = _by_name(arguments, **replaced)
+    arguments_text = _by_name(arguments, **replaced)
     if awaitable:
         lines += [
             "from pavix._formats._shared.exporting import on_worker",
-            f"return on_worker({body}, {given})",
+            f"return on_worker({body}, {arguments_text})",
         ]
     else:
-        lines.append(f"{body}({given}, cancellation=None)")
+        lines.append(f"{body}({arguments_text}, cancellation=None)")
     return lines
 
 
@@ -270,61 +331,124 @@ def regeneration_body(row, *, awaitable):
 
 REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
-
-# The formats a document's export offers to the native writer first.
-_NATIVE_FIRST = ("tmx", "xliff")
-
-
-def _function(name, names, doc, body):
-    # Every parameter without a default, and callers name each argument.
-    return {
-        "name": name,
-        "parameters": tuple(_operations.param(name, None) for name in names),
-        "keywords": (),
-        "returns": None,
-        "doc": doc,
-        "body": body,
-    }
+# The lines of a case of a written ``match`` in a module-level function: the case is one
+# statement of the function's body, its later lines indented as they stand in the file.
+_BRANCH = " " * 12
 
 
-def document_outputs():
-    """The functions of ``pavix._writing.document_outputs`` a document's ``export`` and
-    ``regen`` methods call (``export_<name>`` and ``regen_<name>``, one per write and
-    regeneration function), each with the document first and every argument of the method:
-    the module's check of the method's arguments (``_export_checks``, ``_regen_checks``),
-    then the format's body, as the public function of the same name does; TMX and XLIFF are
-    offered to the native writer first when they resolve placeholders."""
-    functions = []
+def _case(pattern, lines):
+    return "\n".join([f"    case {pattern}:", *(_BRANCH + line for line in lines)])
+
+
+def _patterns(names):
+    return " | ".join(repr(name) for name in names)
+
+
+def output_lookups():
+    """The entries of ``export_function`` and ``regen_function`` of
+    ``pavix._formats._shared.outputs``: the write function of each row of
+    ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
+    regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
+    name with "_async"), each imported from the module that defines it when it is asked for;
+    None for another name."""
+    by_exporter = {}
     for row in _operations.WRITERS:
-        before = ()
-        if row["name"] in _NATIVE_FIRST:
-            grouped = "group_by_resource" if row["name"] == "xliff" else "False"
-            before = (
-                f"if resolve_placeholders and _native_export(document, filepath, "
-                f"{row['name']!r}, {grouped}) is not None:",
-                "    return None",
+        by_exporter.setdefault(row["exporter"], []).append(row["name"])
+    writers = ["match name:"]
+    for exporter, names in by_exporter.items():
+        module = writer_module(_exporting_row(exporter))
+        writers.append(
+            _case(
+                _patterns(names),
+                [
+                    f"from {module} import {exporter}, {exporter}_async",
+                    f"return {exporter}_async if awaitable else {exporter}",
+                ],
             )
-        body = checked_body(
-            row["name"],
-            writer_body(row, awaitable=False),
-            row,
-            checks="_export_checks",
-            bound="document",
-            before=before,
         )
-        doc = f"``document.export.{row['name']}`` of the bound ``document``."
-        functions.append(_function("export_" + row["name"], _names(row), doc, body))
-    by_name = {row["name"]: row for row in _operations.REGENERATORS}
-    named = [(row["name"], row) for row in _operations.REGENERATORS]
-    named += [(alias, by_name[target]) for alias, target, _ in _operations.REGENERATOR_ALIASES]
-    for name, row in named:
-        body = checked_body(
-            name,
-            regeneration_body(row, awaitable=False),
-            row,
-            checks="_regen_checks",
-            bound="document",
-        )
-        doc = f"``document.regen.{name}`` of the bound ``document``."
-        functions.append(_function("regen_" + name, _names(row), doc, body))
-    return functions
+    writers.append("return None")
+    aliases = {}
+    for alias, target in _operations.REGENERATOR_ALIASES:
+        aliases.setdefault(target, []).append(alias)
+    regenerations = ["match name:"]
+    for row in _operations.REGENERATORS:
+        function = "regen_" + row["name"]
+        names = [row["name"], *aliases.get(row["name"], ())]
+        for suffix in ("", "_async"):
+            regenerations.append(
+                _case(
+                    _patterns(name + suffix for name in names),
+                    [
+                        f"from {regeneration_module(row)} import {function}{suffix}",
+                        f"return {function}{suffix}",
+                    ],
+                )
+            )
+    regenerations.append("return None")
+    name = _operations.param("name", "str")
+    return [
+        {
+            "name": "export_function",
+            "parameters": (name, _operations.param("awaitable", "bool", False)),
+            "keywords": (),
+            "returns": "Any",
+            "doc": "The write function ``name`` (its awaitable twin with ``awaitable``), or None.",
+            "body": writers,
+        },
+        {
+            "name": "regen_function",
+            "parameters": (name,),
+            "keywords": (),
+            "returns": "Any",
+            "doc": 'The regeneration ``name`` (its awaitable twin: the name with "_async"), or '
+            "None.",
+            "body": regenerations,
+        },
+    ]
+
+
+def output_bodies():
+    """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each suffix of a
+    row of ``pavix._operations.WRITERS``, that row's body called by name with the document,
+    the path and ``resolve_placeholders``, its source document (a row's parameter
+    ``source_<format>``) as ``source_of`` gives it (``source_of(name, required)``) and every
+    other argument at the row's default; the arguments are checked by the caller."""
+    given = {
+        "document": "document",
+        "filepath": "path",
+        "resolve_placeholders": "resolve_placeholders",
+    }
+    statements = ["match suffix:"]
+    for row in _operations.WRITERS:
+        if not row["suffixes"]:
+            continue
+        arguments = dict(given)
+        for parameter_name, _annotation, default, _check in (*row["parameters"], *row["options"]):
+            if parameter_name in given:
+                continue
+            if parameter_name == "source_" + row["name"]:
+                required = default is _operations.REQUIRED
+                arguments[parameter_name] = f"source_of({parameter_name!r}, {required})"
+            else:
+                arguments[parameter_name] = repr(default)
+        lines = _statements(writer_body(row, awaitable=False, given=arguments))
+        lines = [line.removeprefix("return ") for line in lines]
+        statements.append(_case(_patterns(row["suffixes"]), lines))
+    suffix = _operations.param("suffix", "str")
+    return [
+        {
+            "name": "write_by_suffix",
+            "parameters": (
+                _operations.param("document", "Any"),
+                _operations.param("path", "Path"),
+                suffix,
+                _operations.param("resolve_placeholders", "bool"),
+                _operations.param("source_of", "Callable[[str, bool], Any]"),
+            ),
+            "keywords": (),
+            "returns": "None",
+            "doc": "Writes ``document`` to ``path`` with the body of the writer of ``suffix``, "
+            "its\n    other arguments at their defaults.",
+            "body": statements,
+        }
+    ]

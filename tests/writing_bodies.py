@@ -1,7 +1,8 @@
 """Recording stand-ins for the formats' writing and regeneration bodies, which every public
 write and regeneration function calls by name once it has checked its arguments.
 
-A run is noted as ``(name, (), keywords)``: ``write_<format>`` or ``regen_<format>``, with
+A run is noted as ``(name, (), keywords)``: ``write_<format>`` (``write_xliff_targets``,
+``write_tmx_from_json``: the writer's name after "export_") or ``regen_<format>``, with
 "_async" where the body ran on a worker (it was handed a cancellation token), and the
 keywords as the public function's caller gave them: the sheet export options record spread
 back into its fields, the Office reinsertion's output and source under the writer's names.
@@ -9,36 +10,26 @@ back into its fields, the Office reinsertion's output and source under the write
 
 import importlib
 
+from pavix import _operations
 from pavix._formats._shared.office import backend
 
-WRITER_BODIES = ("csv", "xlsx", "tmx", "xliff", "html", "po", "json_i18n", "pavix", "idml")
-REGENERATION_BODIES = ("po", "xliff", "tmx", "csv", "json_i18n", "xlsx")
-# The sheet import options a tabular regeneration hands its body as one record.
-SHEET_IMPORT = (
-    "header_mode",
-    "include_header_as_data",
-    "source_column",
-    "target_column",
-    "target_columns",
-    "id_column",
-    "status_column",
-    "comment_column",
-    "sheet_name",
-    "sheet_index",
-    "preserve_extra_columns",
-    "strict_language_headers",
+# The writers that run a body of their own (the Office ones are reinserted), as (name of their
+# runs, their writer module's format, the body), and the formats whose regeneration module
+# runs its own: read off the rows.
+WRITER_BODIES = tuple(
+    (
+        row["exporter"].removeprefix("export_"),
+        row["exports"]["package"] or row["exporter"].removeprefix("export_"),
+        row["exports"]["body"],
+    )
+    for row in (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+    if row["exports"] and not row["office"]
 )
-SHEET_EXPORT = (
-    "header_style",
-    "write_header",
-    "source_column_name",
-    "target_column_name",
-    "include_id",
-    "include_status",
-    "include_comment",
-    "include_target",
-    "column_order",
-)
+REGENERATION_BODIES = tuple(row["name"] for row in _operations.REGENERATORS if row["body"])
+# The sheet import options a tabular regeneration hands its body as one record, and the sheet
+# export options a tabular writer does.
+SHEET_IMPORT = _operations.TABULAR_IMPORT_FIELDS
+SHEET_EXPORT = _operations.SHEET_EXPORT_FIELDS
 
 
 def _renamed(kwargs, **names):
@@ -93,8 +84,8 @@ def record_bodies(monkeypatch, office_answer):
 
         monkeypatch.setattr(owner, attribute, double)
 
-    for fmt in WRITER_BODIES:
-        install(importlib.import_module(f"pavix._formats.{fmt}.writer"), "_export", "write_" + fmt)
+    for name, fmt, body in WRITER_BODIES:
+        install(importlib.import_module(f"pavix._formats.{fmt}.writer"), body, "write_" + name)
     for fmt in REGENERATION_BODIES:
         module = importlib.import_module(f"pavix._formats.{fmt}.regen")
         install(module, f"_regen_{fmt}", "regen_" + fmt)

@@ -90,8 +90,8 @@ def public_dir():
 # "not_text" (`expected` is then the whole message), a "path" (a str or an os.PathLike,
 # passed on as its str; None as well: "path_or_none"), a "member" of the enumeration
 # `accepted` or one of its values (passed on as the member), a "document"
-# (pavix._writing.arguments), a "path_mapping" (an instance of `accepted`) of str keys to
-# paths (passed on as a dict of their texts; None as well: "path_mapping_or_none"), a
+# (pavix._formats._shared.writing_checks), a "path_mapping" (an instance of `accepted`) of str
+# keys to paths (passed on as a dict of their texts; None as well: "path_mapping_or_none"), a
 # "path_list" (any iterable but a str, `expected` then the message for a str, of paths,
 # passed on as a list of their texts), an "instance_or_attribute" of the classes of
 # `accepted` (classes, attribute) or any object with the attribute (None as well:

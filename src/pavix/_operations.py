@@ -163,7 +163,7 @@ RESOLVE = (param("resolve_placeholders", "bool", True, "BOOL"),)
 # The locale and the Office export options of the DOCX and PPTX writers.
 OFFICE_EXPORT = (
     param("target_locale", "str | None", None, "TEXT_OR_NONE"),
-    param("options", "Any", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"),
+    param("options", "OfficeExportOptions | None", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"),
 )
 
 
@@ -770,76 +770,93 @@ OPERATIONS = {
 
 # What every writer takes first.
 # A document is a BaseStructure or a StreamingStructure itself; a path is a str or any
-# os.PathLike, handed on as it is given.
+# os.PathLike, handed on as it is given. (The writing functions of every format are bound
+# under shared public names: their annotations are written out, not named by a module's alias.)
+_DOCUMENT = "BaseStructure | StreamingStructure"
+_PATH = "str | os.PathLike[str]"
 WRITTEN = (
-    param("document", "Structure", REQUIRED, "DOCUMENT"),
-    param("filepath", "_Path", REQUIRED, "PATH_OBJECT"),
+    param("document", _DOCUMENT, REQUIRED, "DOCUMENT"),
+    param("filepath", _PATH, REQUIRED, "PATH_OBJECT"),
 )
 # An Office package is written to a path or a binary stream.
-_WRITTEN_TO_A_PACKAGE = (WRITTEN[0], param("filepath", "_Path", REQUIRED, "PACKAGE_OUTPUT"))
+_WRITTEN_TO_A_PACKAGE = (WRITTEN[0], param("filepath", _PATH, REQUIRED, "PACKAGE_OUTPUT"))
 
 
-def exporting(
-    doc,
-    async_doc=None,
-    *,
-    body="_export",
-    package=None,
-    refuse=None,
-    **annotations,
-):
-    """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
-    asynchronous twin) come from: what each says it does, the body its writer module runs
-    (``body(**arguments, cancellation=...)``, called by name by every write function of the
-    row once it has checked the arguments by the row's check column), and the annotation texts
-    that replace the row's by parameter name.
-    ``package`` is the format package of the writer module when the exporter's name does not
-    say it; ``refuse`` (a function of that module and the arguments it takes by name) refuses
-    at the call what the check column cannot see: the values inside an argument, or an output
-    that is the file read."""
+def exporting(doc, async_doc=None, *, body="_export", package=None, refuse=None):
+    """Where a writer's two forms (``export_<format>`` and, with ``async_doc``, its
+    asynchronous twin, defined in the format's writer module and bound under every other
+    name of the row) come from: what each says it does, and the body its writer module runs
+    (``body(**arguments, cancellation=...)``, called by name once the row's check column has
+    checked the arguments). ``package`` is the format package of the writer module when the
+    exporter's name does not say it; ``refuse`` (a function of that module and the arguments
+    it takes by name) refuses at the call what the check column cannot see: the values
+    inside an argument, or an output that is the file read."""
     return {
         "doc": doc,
         "async_doc": async_doc,
         "body": body,
         "package": package,
         "refuse": refuse,
-        "annotations": annotations,
     }
 
 
-def _writer(name, exporter, extra, options, doc, *, office=False, exports=None, written=WRITTEN):
+def _writer(
+    name,
+    exporter,
+    extra,
+    options,
+    *,
+    suffixes=(),
+    exports=None,
+    written=WRITTEN,
+    native_first=False,
+):
     return {
         "name": name,
         "exporter": exporter,
         "parameters": (*written, *extra),
         "options": options,
-        "office": office,
-        "doc": doc,
+        "office": exporter in ("export_docx", "export_pptx"),
+        "suffixes": suffixes,
         "exports": exports,
+        "native_first": native_first,
     }
 
 
-# The exporter forms of most writers name the path only as "Any".
-_ANY_PATH = {"filepath": "Any"}
-_OS_PATH = "str | os.PathLike[str]"
+# The Office writers' forms say what they do alike, by format ({FORMAT}) and the name of the
+# blocking form ({blocking}).
+OFFICE_EXPORT_DOCS = {
+    "blocking": "Writes the document's translations into a copy of its {FORMAT} package.",
+    "async": "``{blocking}`` on a worker thread; cancelling the caller stops it cleanly.",
+}
 
-# One row per output format: the public name, the exporter of ``pavix.exporters`` it calls
-# (its asynchronous form is the same name with "_async"), the parameters after the document
-# and the path, the options, what the blocking form says it does, and (``exports``) how the
-# exporter forms are made in the format's writer module (none where the row shares another
-# row's exporter, or the Office facade writes it). The DOCX and PPTX writers return the
-# exporter's result; the others return None.
+
+def _office_exporting(name):
+    return exporting(
+        OFFICE_EXPORT_DOCS["blocking"].format(FORMAT=name.upper()),
+        OFFICE_EXPORT_DOCS["async"].format(blocking="export_" + name),
+    )
+
+
+# One row per output format: the public name (of ``pavix.parse.write``, the exporter
+# namespaces and a document's ``export``), the exporter it is (``export_<format>`` of its
+# format's writer module, and its asynchronous form, the same name with "_async": every public
+# name of the row binds these two functions), the parameters after the document and the path,
+# the options, the file suffixes ``Pavix.output`` writes with it, (``exports``) what its
+# forms say and the body they run (none where the row is a second name of another row's
+# exporter), and whether a document's own ``export`` method offers the document to the
+# native writer first (``native_first``, when it resolves placeholders). The DOCX and PPTX
+# writers return the Office export result; the others None.
 WRITERS = (
     _writer(
         "csv",
         "export_csv",
         (),
         (*SHEET_EXPORT, *RESOLVE),
-        "Writes the document as a CSV sheet.",
+        suffixes=(".csv",),
         exports=exporting(
             "Writes the document as one CSV sheet.",
             "``export_csv`` on a cancellable worker thread; the arguments are checked at the call.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
@@ -847,12 +864,11 @@ WRITERS = (
         "export_xlsx",
         (),
         (*SHEET_EXPORT, *RESOLVE),
-        "Writes the document as an XLSX workbook.",
+        suffixes=(".xlsx",),
         exports=exporting(
             "Writes the document as an XLSX workbook.",
             "``export_xlsx`` on a cancellable worker thread; the arguments are checked at the "
             "call.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
@@ -860,11 +876,11 @@ WRITERS = (
         "export_tmx",
         (),
         RESOLVE,
-        "Writes the document as TMX 1.4.",
+        suffixes=(".tmx",),
+        native_first=True,
         exports=exporting(
             "Writes the document as TMX 1.4.",
             "``export_tmx`` on a cancellable worker thread.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
@@ -872,24 +888,22 @@ WRITERS = (
         "export_xliff",
         (),
         (param("group_by_resource", "bool", False, "BOOL"), *RESOLVE),
-        "Writes the document as XLIFF 1.2.",
+        suffixes=(".xlf", ".xliff"),
+        native_first=True,
         exports=exporting(
             "Writes the document as XLIFF 1.2.",
             "``export_xliff`` on a cancellable worker thread.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
         "html",
         "export_html",
-        (param("source_html", "_Path | None", None, "PATH_OBJECT_OR_NONE"),),
+        (param("source_html", f"{_PATH} | None", None, "PATH_OBJECT_OR_NONE"),),
         RESOLVE,
-        "Writes the translations as an HTML page.",
+        suffixes=(".html", ".htm"),
         exports=exporting(
             "Writes the document as HTML: the source page translated, or a minimal page.",
             "``export_html`` on a cancellable worker thread.",
-            filepath=_OS_PATH,
-            source_html=f"{_OS_PATH} | None",
         ),
     ),
     _writer(
@@ -897,32 +911,25 @@ WRITERS = (
         "export_po",
         (),
         RESOLVE,
-        "Writes the document as a PO catalogue.",
+        suffixes=(".po", ".pot"),
         exports=exporting(
             "Writes the document as a gettext catalogue, or one catalogue per target locale in "
             "the\n    directory ``filepath`` when it has several and none is selected.",
             "``export_po`` on a cancellable worker thread; the arguments are checked at the call.",
-            **_ANY_PATH,
         ),
     ),
-    _writer(
-        "json",
-        "export_json_i18n",
-        (param("nested", "bool", True, "BOOL"),),
-        RESOLVE,
-        "Writes the document as JSON i18n (a second name of ``json_i18n``).",
-    ),
+    _writer("json", "export_json_i18n", (param("nested", "bool", True, "BOOL"),), RESOLVE),
     _writer(
         "json_i18n",
         "export_json_i18n",
         (param("nested", "bool", True, "BOOL"),),
         RESOLVE,
-        "Writes the document as JSON i18n.",
+        # A document read from JSON i18n only: any other goes to ".json" as the JSON dump.
+        suffixes=(".json",),
         exports=exporting(
             "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
             "``export_json_i18n`` on a cancellable worker thread; the arguments are checked at "
             "the\n    call.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
@@ -930,45 +937,42 @@ WRITERS = (
         "export_pavix",
         (),
         RESOLVE,
-        "Writes the document as interchange text.",
+        suffixes=(".pavix",),
         exports=exporting(
             "Writes the document as an interchange text file, atomically.",
             "``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves "
             "the\n    old target and raises the cancellation once the worker has stopped. The "
             "arguments are\n    checked at the call.",
-            **_ANY_PATH,
         ),
     ),
     _writer(
         "idml",
         "export_idml",
-        (param("source_idml", "_Path", REQUIRED, "PATH_OBJECT"),),
+        (param("source_idml", _PATH, REQUIRED, "PATH_OBJECT"),),
         RESOLVE,
-        "Writes the translations into copies of an IDML package.",
+        suffixes=(".idml",),
         exports=exporting(
             "Writes the translated copy of the package at ``source_idml`` (one per locale when "
             "the\n    document lists target locales without selecting one).",
             "``export_idml`` on a cancellable worker thread.",
-            filepath=_OS_PATH,
-            source_idml=_OS_PATH,
         ),
     ),
     _writer(
         "docx",
         "export_docx",
-        (param("source_docx", "Any", None, "PACKAGE_SOURCE_OR_NONE"),),
+        (param("source_docx", "OfficeSource | None", None, "PACKAGE_SOURCE_OR_NONE"),),
         (*OFFICE_EXPORT, *RESOLVE),
-        "Writes the translations into a DOCX package; returns the export result.",
-        office=True,
+        suffixes=(".docx",),
+        exports=_office_exporting("docx"),
         written=_WRITTEN_TO_A_PACKAGE,
     ),
     _writer(
         "pptx",
         "export_pptx",
-        (param("source_pptx", "Any", None, "PACKAGE_SOURCE_OR_NONE"),),
+        (param("source_pptx", "OfficeSource | None", None, "PACKAGE_SOURCE_OR_NONE"),),
         (*OFFICE_EXPORT, *RESOLVE),
-        "Writes the translations into a PPTX package; returns the export result.",
-        office=True,
+        suffixes=(".pptx",),
+        exports=_office_exporting("pptx"),
         written=_WRITTEN_TO_A_PACKAGE,
     ),
 )
@@ -980,16 +984,13 @@ NAMESPACE_WRITERS = (
         "export_xliff_targets",
         (),
         (param("group_by_resource", "bool", False, "BOOL"), *RESOLVE),
-        None,
-        written=(param("documents", "dict[str, Structure]", REQUIRED, "DICT"), WRITTEN[1]),
+        written=(param("documents", f"dict[str, {_DOCUMENT}]", REQUIRED, "DICT"), WRITTEN[1]),
         exports=exporting(
             "Writes one document per target locale into one XLIFF 1.2 file.",
             "``export_xliff_targets`` on a cancellable worker thread.",
             body="_export_targets",
             package="xliff",
             refuse=("_refuse_documents", ("documents",)),
-            documents="dict[str, BaseStructure]",
-            **_ANY_PATH,
         ),
     ),
 )
@@ -1002,18 +1003,15 @@ FROM_JSON = (
         "export_tmx_from_json",
         (),
         RESOLVE,
-        None,
         written=(
-            param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
-            param("target_tmx", "_Path", REQUIRED, "PATH_OBJECT"),
+            param("source_json", "Any", REQUIRED, "PATH_OBJECT"),
+            param("target_tmx", "Any", REQUIRED, "PATH_OBJECT"),
         ),
         exports=exporting(
             "Writes a JSON document dump as TMX, reading its units lazily.",
             body="_export_from_json",
             package="tmx",
             refuse=("_refuse_output_over_source", ("source_json", "target_tmx")),
-            source_json="Any",
-            target_tmx="Any",
         ),
     ),
     _writer(
@@ -1021,10 +1019,9 @@ FROM_JSON = (
         "export_xliff_from_json",
         (),
         RESOLVE,
-        None,
         written=(
-            param("source_json", "_Path", REQUIRED, "PATH_OBJECT"),
-            param("target_xliff", "_Path", REQUIRED, "PATH_OBJECT"),
+            param("source_json", "Any", REQUIRED, "PATH_OBJECT"),
+            param("target_xliff", "Any", REQUIRED, "PATH_OBJECT"),
         ),
         exports=exporting(
             "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
@@ -1032,11 +1029,11 @@ FROM_JSON = (
             body="_export_from_json",
             package="xliff",
             refuse=("_refuse_output_over_source", ("source_json", "target_xliff")),
-            source_json="Any",
-            target_xliff="Any",
         ),
     ),
 )
+# The suffixes ``Pavix.output`` writes with a writer of its own, by the name of the row.
+OUTPUT_SUFFIXES = {suffix: row["name"] for row in WRITERS for suffix in row["suffixes"]}
 
 # ---- regeneration --------------------------------------------------------------------------
 
@@ -1044,20 +1041,20 @@ FROM_JSON = (
 # a str or any os.PathLike.
 REGENERATED = (
     WRITTEN[0],
-    param("original_filepath", "Any", REQUIRED, "PATH_OBJECT"),
-    param("output_path", "Any", REQUIRED, "PATH_OBJECT"),
+    param("original_filepath", _PATH, REQUIRED, "PATH_OBJECT"),
+    param("output_path", _PATH, REQUIRED, "PATH_OBJECT"),
 )
 # An Office package is read from a path, its bytes or a binary stream, and written to a path
 # or a binary stream.
 _REGENERATED_PACKAGE = (
     REGENERATED[0],
-    param("original_filepath", "Any", REQUIRED, "PACKAGE_SOURCE"),
-    param("output_path", "Any", REQUIRED, "PACKAGE_OUTPUT"),
+    param("original_filepath", _PATH, REQUIRED, "PACKAGE_SOURCE"),
+    param("output_path", _PATH, REQUIRED, "PACKAGE_OUTPUT"),
 )
 # The XLSX regeneration opens its original natively: the text of its path.
 _REGENERATED_FROM_A_TEXT_PATH = (
     REGENERATED[0],
-    param("original_filepath", "Any", REQUIRED, "PATH"),
+    param("original_filepath", _PATH, REQUIRED, "PATH"),
     REGENERATED[2],
 )
 TARGET_LOCALE = (param("target_locale", "str | None", None, "TEXT_OR_NONE"),)
@@ -1097,9 +1094,11 @@ def _regenerator(
     }
 
 
-# One row per format of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin)
-# and of ``pavix.parse.write.regen`` (``<name>`` and ``<name>_async``). The DOCX and PPTX
-# regenerations return the reinsertion's result (an Office export result); the others None.
+# One row per regeneration: ``regen_<name>`` and its awaitable twin, defined in the format's
+# ``regen`` module and bound as ``pavix.exporters.regen.regen_<name>``, as
+# ``pavix.parse.write.regen.<name>`` and ``<name>_async`` and as a document's
+# ``regen.<name>``. The DOCX and PPTX regenerations return the reinsertion's result (an Office
+# export result); the others None.
 REGENERATORS = (
     _regenerator("po", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.po.regen._regen_po"),
     _regenerator(
@@ -1139,33 +1138,29 @@ REGENERATORS = (
     _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True, parameters=_REGENERATED_PACKAGE),
     _regenerator(
         "pptx",
-        (*TARGET_LOCALE, param("options", "Any", None, "OFFICE_EXPORT_OPTIONS_OR_NONE"), *RESOLVE),
+        (*TARGET_LOCALE, OFFICE_EXPORT[1], *RESOLVE),
         office=True,
         parameters=_REGENERATED_PACKAGE,
     ),
 )
-# The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).
-REGENERATOR_ALIASES = (("json", "json_i18n", "A second name of ``json_i18n``."),)
+# The second names of ``pavix.parse.write.regen`` and a document's ``regen``: (name, the row
+# whose functions it binds).
+REGENERATOR_ALIASES = (("json", "json_i18n"),)
 # The JSON i18n rewrite of ``pavix.exporters.json_i18n_regen`` (``regenerate_json_i18n`` and its
 # awaitable twin): the document's units as they are, without the export projection.
 JSON_I18N_REWRITE = _regenerator(
     "json_i18n",
     (*TARGET_LOCALE, param("indent", "int", 2)),
     body="_regenerate_json_i18n",
+    annotations={"document": "Structure", "original_filepath": "Any", "output_path": "Any"},
 )
 
 
 # ---- Office operations ---------------------------------------------------------------------
 
-# The Office export functions of ``pavix.office`` and ``pavix.exporters.docx`` / ``.pptx``
-# are made from the DOCX and PPTX rows of WRITERS: ``pavix.office`` takes the output
-# (``output``) after the document and its source package by keyword; the exporters take them
-# as the write functions do. What each says it does, by its format ({FORMAT}) and the name
-# of its blocking form ({blocking}):
-OFFICE_EXPORT_DOCS = {
-    "blocking": "Writes the document's translations into a copy of its {FORMAT} package.",
-    "async": "``{blocking}`` on a worker thread; cancelling the caller stops it cleanly.",
-}
+# The Office export functions of ``pavix.office`` are made from the DOCX and PPTX rows of
+# WRITERS as well: they take the output (``output``) after the document and the source
+# package by keyword, and say what the writers' forms say (OFFICE_EXPORT_DOCS).
 OFFICE_OUTPUT = param("output", "Any")
 OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])
 # What the Office backend's reinsertion is handed (``OfficeBackend.reinsert``, and through it the

@@ -78,13 +78,17 @@ OPERATIONS: dict
 
 WRITTEN: tuple[tuple, ...]
 
-def exporting(doc, async_doc=None, *, body="_export", package=None, refuse=None, **annotations): ...
+def exporting(doc, async_doc=None, *, body="_export", package=None, refuse=None): ...
+
+OFFICE_EXPORT_DOCS: dict
 
 WRITERS: tuple[dict, ...]
 
 NAMESPACE_WRITERS: tuple[dict, ...]
 
 FROM_JSON: tuple[dict, ...]
+
+OUTPUT_SUFFIXES: dict
 
 REGENERATED: tuple[tuple, ...]
 
@@ -95,8 +99,6 @@ REGENERATORS: tuple[dict, ...]
 REGENERATOR_ALIASES: tuple[tuple, ...]
 
 JSON_I18N_REWRITE: dict
-
-OFFICE_EXPORT_DOCS: dict
 
 OFFICE_OUTPUT: tuple[object | str, ...]
 

@@ -12,6 +12,7 @@ from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
 from pavix import _api, _operations, placeholders
+from pavix._formats._shared import outputs as _outputs
 from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -51,32 +52,13 @@ _BYTE_FORMATS = frozenset(
         "idml",
     )
 )
+
+
 # Every suffix Pavix.output has a writer for; ".json" is the document dump (or JSON i18n).
-_OUTPUT_SUFFIXES = frozenset(
-    (".csv", ".docx", ".htm", ".html", ".idml", ".json", ".pavix", ".po", ".pot", ".pptx")
-    + (".tmx", ".xlf", ".xliff", ".xlsx")
-)
-
-
 def _facade(result):
     if not isinstance(result, Pavix):
         _records.expect(result, Pavix, "pavix.logic.Pavix")
     return result
-
-
-def _writer(name):
-    """The write function ``name`` of ``pavix.parse.write``; a clear error when the writer of
-    that format is not part of this installation."""
-    try:
-        from pavix.parse import write
-    except ModuleNotFoundError as error:
-        if error.name != "pavix.parse.write":
-            raise
-        write = None
-    function = getattr(write, name, None)
-    if function is None:
-        raise make_error(ErrorCode.no_writer_output_pavix_parse_write, name, name)
-    return function
 
 
 def _run_jsonl(filepath, output, context, options):
@@ -211,57 +193,34 @@ class Pavix(_MatchingMixin):
         return _facade(cls(document))
 
     def _write_by_suffix(self, filepath, resolve_placeholders):
-        """``output`` once its row has checked its arguments."""
+        """``output`` once its row has checked its arguments: the writing body of the
+        suffix, unchecked, with the document's source file where the writer takes one."""
         path = Path(filepath)
         suffix = path.suffix.lower()
-        if suffix not in _OUTPUT_SUFFIXES:
+        if suffix not in _operations.OUTPUT_SUFFIXES:
             shown = repr(suffix) if suffix else "no suffix"
             raise make_error(
                 ErrorCode.no_writer_supported_suffixes_are,
                 shown,
                 str(path),
-                ", ".join(sorted(_OUTPUT_SUFFIXES)),
+                ", ".join(sorted(_operations.OUTPUT_SUFFIXES)),
             )
         from pavix.io.atomic import _make_parent_directory
 
         _make_parent_directory(path.parent)
-        document = self.document
-        flags = {"resolve_placeholders": resolve_placeholders}
-        if suffix == ".pavix":
-            _writer("pavix")(document, path, **flags)
-        elif suffix == ".tmx":
-            _writer("tmx")(document, path, **flags)
-        elif suffix in (".xlf", ".xliff"):
-            _writer("xliff")(document, path, **flags)
-        elif suffix == ".csv":
-            _writer("csv")(document, path, **flags)
-        elif suffix == ".xlsx":
-            _writer("xlsx")(document, path, **flags)
-        elif suffix in (".html", ".htm"):
-            source = self._source_extension("source_html")
-            _writer("html")(document, path, source_html=source, **flags)
-        elif suffix in (".po", ".pot"):
-            _writer("po")(document, path, **flags)
-        elif suffix == ".json" and self._extension("input_format") == "json_i18n":
-            _writer("json_i18n")(document, path, **flags)
-        elif suffix == ".idml":
-            source = self._source_extension("source_idml")
-            if not source:
-                raise make_error(ErrorCode.idml_source_missing)
-            _writer("idml")(document, path, source_idml=source, **flags)
-        elif suffix in (".docx", ".pptx"):
-            name = suffix[1:]
-            source = self._source_extension("source_" + name)
-            _writer(name)(
-                document,
-                path,
-                **{"source_" + name: source},
-                target_locale=None,
-                options=None,
-                **flags,
-            )
-        else:  # ".json"
+        if suffix == ".json" and self._extension("input_format") != "json_i18n":
             self._write_document_json(path, resolve_placeholders=resolve_placeholders)
+            return
+        _outputs.write_by_suffix(self.document, path, suffix, resolve_placeholders, self._source_of)
+
+    def _source_of(self, name, required):
+        """The source document the writer's parameter ``name`` takes: the document extension
+        "source_file" when it is a non-empty text, else the extension ``name``; a writer that
+        cannot write without one (``required``) is refused before it runs."""
+        source = self._source_extension(name)
+        if required and not source:
+            raise make_error(ErrorCode.idml_source_missing)
+        return source
 
     def _extension(self, key):
         value = self.document.extensions.get(key)

@@ -1,5 +1,6 @@
-"""A refused argument of a write or regeneration function is named with the call it was
-given to: swapped document and path are the usual cause."""
+"""A refused argument of a write or regeneration function is named with the function it was
+given to, by the name ``pavix.exporters`` binds it under, whichever public name the caller
+reached it by: swapped document and path are the usual cause."""
 
 import asyncio
 from pathlib import Path
@@ -16,19 +17,19 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
 @pytest.mark.parametrize(
     ("call", "name"),
     [
-        (lambda path, document: write.po(path, document), "write.po"),
-        (lambda path, document: write.json(path, document), "write.json"),
-        (lambda path, document: write.docx(path, document), "write.docx"),
-        (lambda path, document: write.async_.xliff(path, document), "write.async_.xliff"),
-        (lambda path, document: write.regen.po(path, document, path), "write.regen.po"),
+        (lambda path, document: write.po(path, document), "exporters.export_po"),
+        (lambda path, document: write.json(path, document), "exporters.export_json_i18n"),
+        (lambda path, document: write.docx(path, document), "exporters.export_docx"),
+        (lambda path, document: write.async_.xliff(path, document), "exporters.export_xliff_async"),
+        (lambda path, document: write.regen.po(path, document, path), "exporters.regen_po"),
         (
             lambda path, document: write.regen.json_async(path, document, path),
-            "write.regen.json_async",
+            "exporters.regen_json_i18n_async",
         ),
-        (lambda path, document: exporters.write.tmx(path, document), "exporters.write.tmx"),
+        (lambda path, document: exporters.write.tmx(path, document), "exporters.export_tmx"),
         (
             lambda path, document: exporters.async_.pptx(path, document),
-            "exporters.async_.pptx",
+            "exporters.export_pptx_async",
         ),
         (lambda path, document: exporters.export_tmx(path, document), "exporters.export_tmx"),
         (
@@ -75,9 +76,9 @@ def test_another_argument_is_named_with_its_call(tmp_path):
     with pytest.raises(TypeError) as raised:
         write.xliff(document, tmp_path / "out.xlf", resolve_placeholders="no")
     assert str(raised.value) == (
-        "write.xliff: argument 'resolve_placeholders': bool object expected; got str"
+        "exporters.export_xliff: argument 'resolve_placeholders': bool object expected; got str"
     )
-    with pytest.raises(TypeError, match=r"^document\.regen\.po: argument 'target_locale'"):
+    with pytest.raises(TypeError, match=r"^exporters\.regen_po: argument 'target_locale'"):
         document.regen.po(Path("in.po"), tmp_path / "out.po", target_locale=1)
 
 
@@ -88,53 +89,54 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             write.regen.xlsx,
             ("DOC", b"in.xlsx", "out.xlsx"),
             {},
-            "write.regen.xlsx: argument 'original_filepath': str or os.PathLike object expected;"
-            " got bytes",
+            "exporters.regen_xlsx: argument 'original_filepath': str or os.PathLike object"
+            " expected; got bytes",
         ),
         (
             write.html,
             ("DOC", 5),
             {},
-            "write.html: argument 'filepath': union[str, os.PathLike] object expected; got int",
+            "exporters.export_html: argument 'filepath': union[str, os.PathLike] object expected;"
+            " got int",
         ),
         (
             write.html,
             ("DOC", "out.html", 3),
             {},
-            "write.html: argument 'source_html': union[str, os.PathLike, None] object expected;"
-            " got int",
+            "exporters.export_html: argument 'source_html': union[str, os.PathLike, None] object"
+            " expected; got int",
         ),
         (
             write.regen.idml,
             ("DOC", "in.idml", None),
             {},
-            "write.regen.idml: argument 'output_path': union[str, os.PathLike] object expected;"
+            "exporters.regen_idml: argument 'output_path': union[str, os.PathLike] object expected;"
             " got None",
         ),
         (
             write.async_.docx,
             ("DOC", "out.docx"),
             {"options": 1},
-            "write.async_.docx: argument 'options': pavix.office.options.OfficeExportOptions or"
-            " None object expected; got int",
+            "exporters.export_docx_async: argument 'options': pavix.office.options."
+            "OfficeExportOptions or None object expected; got int",
         ),
         (
             write.regen.json,
             ("DOC", "in.json", "out.json"),
             {"indent": "2"},
-            "write.regen.json: argument 'indent': int object expected; got str",
+            "exporters.regen_json_i18n: argument 'indent': int object expected; got str",
         ),
         (
             write.regen.xlsx_async,
             ("DOC", "in.xlsx", "out.xlsx"),
             {"sheet_index": True},
-            "write.regen.xlsx_async: argument 'sheet_index': int object expected; got bool",
+            "exporters.regen_xlsx_async: argument 'sheet_index': int object expected; got bool",
         ),
         (
             exporters.write.csv,
             ("DOC", "out.csv"),
             {"column_order": ["id"]},
-            "exporters.write.csv: argument 'column_order': tuple object expected; got list",
+            "exporters.export_csv: argument 'column_order': tuple object expected; got list",
         ),
         (
             exporters.export_xlsx_async,
@@ -146,7 +148,7 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             exporters.async_.json_i18n,
             ("DOC", "out.json", 1),
             {},
-            "exporters.async_.json_i18n: argument 'nested': bool object expected; got int",
+            "exporters.export_json_i18n_async: argument 'nested': bool object expected; got int",
         ),
         (
             exporters.export_xliff_targets,

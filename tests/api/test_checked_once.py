@@ -8,6 +8,7 @@ import asyncio
 import collections
 import inspect
 import pathlib
+import sys
 import types
 import zipfile
 
@@ -15,6 +16,7 @@ import docx
 import openpyxl
 import pptx
 import pytest
+from pavix.pavixcore import api as native_api
 from pavix.pavixcore import parsers as native_parsers
 from pavix.pavixcore import records as native_records
 
@@ -23,6 +25,7 @@ import pavix.data.dict_projection
 import pavix.db.connection
 import pavix.db.matching_search
 import pavix.db.operations
+import pavix.exporters
 import pavix.logic
 import pavix.parse
 import pavix.parse.async_
@@ -31,9 +34,6 @@ import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
 from pavix import _operations
-from pavix._formats.csv import writer as csv_writer
-from pavix._formats.tmx import writer as tmx_writer
-from pavix._formats.xliff import writer as xliff_writer
 from pavix.logic import Pavix
 from pavix.parse import TmxParallelOptions
 
@@ -232,8 +232,24 @@ FILES = {
     "tmx_from_json": _converted("dump.tmx", _dump),
     "xliff_from_json": _converted("dump.xlf", _dump),
 }
-# The writers a conversion may write its output with, each checking through its ``_checks``.
-WRITERS = (csv_writer, tmx_writer, xliff_writer)
+# What every row checker of the package is (the modules' ``_checks``-like namespaces hold
+# them): the native checker's type.
+CHECKER = type(native_api.checker("f", (), "call"))
+
+
+def _every_checker(skipped):
+    """(namespace, name, checker) of every row checker of the loaded modules of the package
+    (every writer's among them: loading pavix.exporters loads them all) but ``skipped``."""
+    for name, module in list(sys.modules.items()):
+        if not name.startswith("pavix"):
+            continue
+        for namespace in list(vars(module).values()):
+            if isinstance(namespace, types.SimpleNamespace) and namespace is not skipped:
+                for attribute, checker in list(vars(namespace).items()):
+                    if isinstance(checker, CHECKER):
+                        yield namespace, attribute, checker
+
+
 # Objects every call shares, known by identity to no argument.
 SHARED = (True, False, None)
 MODULES = (
@@ -265,8 +281,10 @@ def test_every_function_of_the_table_is_one_the_files_cover():
 def checks(monkeypatch):
     """Counts the checks of one call by argument: each argument the module's checker sees, a
     type check below it (or a writer's check) of any value the call was given or the checker
-    handed on, and each check of the projection options. True, False and None are no one
-    argument's own: a check of one of them is not counted by identity."""
+    handed on, and each check of the projection options; and each call of any other row
+    checker of the package once the call's own has checked, under "checked again by ...".
+    True, False and None are no one argument's own: a check of one of them is not counted by
+    identity."""
     counted = collections.Counter()
     arguments = {}
 
@@ -297,11 +315,15 @@ def checks(monkeypatch):
             count(value)
             return real_expect_stored_text(value, *rest)
 
-        def counting_writer_check(check):
-            def checking_writer(*values):
-                for value in values:
+        def counting_writer_check(check, name):
+            def checking_writer(*values, **named):
+                for value in (*values, *named.values()):
                     count(value)
-                return check(*values)
+                if arguments:
+                    # Below the call's own check: a check of another row, however its
+                    # arguments were made (a path of the call's text is a new object).
+                    counted[f"checked again by {name}"] += 1
+                return check(*values, **named)
 
             return checking_writer
 
@@ -315,11 +337,10 @@ def checks(monkeypatch):
         monkeypatch.setattr(native_records, "expect", expect)
         monkeypatch.setattr(native_records, "expect_stored_text", expect_stored_text)
         monkeypatch.setattr(native_parsers, "check_extraction_options", check_extraction_options)
-        for writer in WRITERS:
-            own = {
-                name: counting_writer_check(check) for name, check in vars(writer._checks).items()
-            }
-            monkeypatch.setattr(writer, "_checks", types.SimpleNamespace(**own))
+        # Any other row checker the call reaches once its own has checked (a writer's,
+        # another module's) checks again.
+        for namespace, attribute, check in list(_every_checker(module._checks)):
+            monkeypatch.setattr(namespace, attribute, counting_writer_check(check, repr(check)))
         return counted
 
     return install
@@ -432,6 +453,28 @@ def test_the_facade_calls_check_each_argument_once(checks, tmp_path, name):
     _finished(getattr(document, name)(**given))
     parameters = list(inspect.signature(getattr(document, name)).parameters)
     assert counted == dict.fromkeys(parameters, 1)
+
+
+# The source document of the writers that put translations into one, by the extension the
+# facade reads it from.
+OUTPUT_SOURCES = {".idml": _package, ".docx": _word, ".pptx": _slides}
+
+
+@pytest.mark.parametrize("suffix", sorted(_operations.OUTPUT_SUFFIXES))
+def test_the_facade_output_checks_each_argument_once_whatever_the_writer(checks, tmp_path, suffix):
+    # Its own row checks the path and the switch; the writer of the suffix checks neither
+    # again.
+    if suffix in OUTPUT_SOURCES:
+        # Read from its source, which the facade finds in the document's extensions.
+        source = OUTPUT_SOURCES[suffix](tmp_path)
+        document = Pavix(getattr(pavix.parse, suffix[1:])(source, "en", "de", progress=False))
+    else:
+        document = Pavix(pavix.parse.po(_catalogue(tmp_path), "en", "de", progress=False))
+        document.document.extensions["input_format"] = "json_i18n"  # ".json" writes JSON i18n
+    counted = checks(pavix.logic, "output")
+    document.output(_fresh(str(tmp_path / f"out{suffix}")), resolve_placeholders=False)
+    assert counted == {"filepath": 1, "resolve_placeholders": 1}
+    assert (tmp_path / f"out{suffix}").exists()
 
 
 # A file of each format a detected read reaches, named so that detection knows it.

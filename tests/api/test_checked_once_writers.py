@@ -1,10 +1,8 @@
-"""Every public writing function (``pavix.parse.write``, its ``async_`` and ``regen``, the
-regenerations of ``pavix.exporters.regen``, and
-the members of ``pavix.exporters.write`` and ``async_`` that have a check of their own, and
-the exporters ``export_<format>`` and their twins that check by their row) and
-every method of a document's ``export`` and ``regen`` checks each argument once: its checker
-sees every argument once, and nothing on the way down to the writer checks a given value
-again. Each call does its real work on small files."""
+"""Every writing and regeneration function (``export_<format>``, ``regen_<format>`` and their
+awaitable twins, each defined once and bound under every other public name of its operation)
+and every method of a document's ``export`` and ``regen`` checks each argument once: its
+checker sees every argument once, and nothing on the way down to the writer checks a given
+value again. Each call does its real work on small files."""
 
 from __future__ import annotations
 
@@ -24,10 +22,9 @@ from pavix.pavixcore import records as native_records
 import pavix.exporters
 import pavix.parse
 import pavix.parse.write
-import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix import _operations
 from pavix._formats._shared.office import backend
-from pavix._writing import document_outputs
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n\nmsgid "Open"\nmsgstr "Öffnen"\n'
 PAGE = "<!DOCTYPE html><html><head><title>T</title></head><body><p>Open</p></body></html>"
@@ -37,36 +34,23 @@ STORY = (
     '<Story Self="u1"><ParagraphStyleRange><CharacterStyleRange><Content>Open</Content>'
     "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"
 )
-MODULES = (pavix.parse.write, pavix.parse.write.async_, pavix.parse.write.regen)
-# The modules of regenerations, whose functions take an original.
-REGENERATIONS = (pavix.parse.write.regen, pavix.exporters.regen)
-# The exporter namespaces and the attribute of pavix.exporters that holds their checks.
-NAMESPACES = ((pavix.exporters.write, "_write_checks"), (pavix.exporters.async_, "_async_checks"))
-# The exporters (export_<name> and its asynchronous twin, where it has one) that check once.
-EXPORTERS = (
-    *("tmx", "po", "json_i18n", "pavix", "xliff", "html", "idml", "csv", "xlsx"),
-    *("xliff_targets", "xliff_from_json", "tmx_from_json", "docx", "pptx"),
-)
+
+
+def _checking(function):
+    """(the module holding the checks of ``function``, the checker's name there)."""
+    written = inspect.unwrap(function)
+    module = sys.modules[written.__globals__["__name__"]]
+    return module, written.__name__.removeprefix("export_").removeprefix("regen_")
 
 
 def _functions():
     """(where the function is, its name, the module holding its checks, their attribute, the
-    checker's name there)."""
-    for module in MODULES:
-        for name in module.__all__:
-            if not inspect.ismodule(getattr(module, name)):
-                yield module, name, module, "_checks", name
-    for name in pavix.exporters.regen.__all__:
-        yield pavix.exporters.regen, name, pavix.exporters.regen, "_checks", name[len("regen_") :]
-    for namespace, attribute in NAMESPACES:
-        for name in vars(getattr(pavix.exporters, attribute)):
-            yield namespace, name, pavix.exporters, attribute, name
-    for fmt in EXPORTERS:
-        # The writer module the exporter reads its checks from (its public home is another).
-        home = sys.modules[getattr(pavix.exporters, f"export_{fmt}").__globals__["__name__"]]
-        for suffix in ("", "_async"):
-            if hasattr(pavix.exporters, f"export_{fmt}{suffix}"):
-                yield pavix.exporters, f"export_{fmt}{suffix}", home, "_checks", fmt + suffix
+    checker's name there) of every writing and regeneration function of ``pavix.exporters``."""
+    for name in pavix.exporters.__all__:
+        function = getattr(pavix.exporters, name)
+        if inspect.isfunction(inspect.unwrap(function)):
+            module, checker = _checking(function)
+            yield pavix.exporters, name, module, "_checks", checker
 
 
 def _label(owner, name):
@@ -75,9 +59,13 @@ def _label(owner, name):
     return f"{owner.__module__}.{owner.__qualname__}.{name}"
 
 
-def _format(module, name):
-    """The format a function writes ("json" writes JSON i18n)."""
-    return name.removesuffix("_async") if module in REGENERATIONS else name
+def _regenerates(name):
+    return name.startswith("regen_") or name.removesuffix("_async") in _REGENERATION_NAMES
+
+
+_REGENERATION_NAMES = {row["name"] for row in _operations.REGENERATORS} | {
+    alias for alias, _target in _operations.REGENERATOR_ALIASES
+}
 
 
 def _fresh(text):
@@ -134,16 +122,15 @@ def _document(sources, fmt, *, regenerated):
     return pavix.parse.po(sources["po"], "en", "de")
 
 
-def _arguments(module, name, sources, output):
-    """Every argument of the call, none left to its default, texts as objects of their own."""
-    fmt = _format(
-        module, name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
-    )
-    function = getattr(module, name)
+def _arguments(function, sources, output, *, regenerated):
+    """Every argument of a call of ``function``, none left to its default, texts as objects of
+    their own."""
+    name = function.__name__
+    fmt = name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
     given = {}
     for parameter in inspect.signature(function).parameters.values():
         if parameter.name == "document":
-            value = _document(sources, fmt, regenerated=module in REGENERATIONS)
+            value = _document(sources, fmt, regenerated=regenerated)
         elif parameter.name == "documents":
             value = {_fresh("de"): pavix.parse.po(sources["po"], "en", "de")}
         elif parameter.name == "source_json":
@@ -226,8 +213,11 @@ def checks(monkeypatch):
 
 
 def test_the_table_holds_every_writing_function():
-    # export_tmx_from_json has no asynchronous twin.
-    assert len(list(_functions())) == 12 + 12 + 22 + 20 + 12 + 12 + 2 * len(EXPORTERS) - 1
+    # Each operation in both its forms, but the TMX export of a JSON dump, which has no twin.
+    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+    exporting = [row for row in rows if row["exports"]]
+    forms = sum(2 if row["exports"]["async_doc"] else 1 for row in exporting)
+    assert len(list(_functions())) == forms + 2 * len(_operations.REGENERATORS)
 
 
 @pytest.mark.parametrize(
@@ -238,9 +228,10 @@ def test_the_table_holds_every_writing_function():
 def test_each_argument_is_checked_once_per_call(
     checks, sources, tmp_path, module, name, checking, attribute, checker
 ):
-    given = _arguments(module, name, sources, tmp_path)
+    function = getattr(module, name)
+    given = _arguments(function, sources, tmp_path, regenerated=_regenerates(name))
     counted, checked_names = checks(checking, checker, attribute)
-    result = getattr(module, name)(**given)
+    result = function(**given)
     if inspect.isawaitable(result):
         asyncio.run(result)
     assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
@@ -251,25 +242,27 @@ def test_each_argument_is_checked_once_per_call(
 
 
 def _methods():
-    for module, name, *_ in _functions():
-        if module in MODULES[::2] and not name.endswith("_async"):
-            yield ("export" if module is pavix.parse.write else "regen"), module, name
+    for row in _operations.WRITERS:
+        yield "export", row["name"], pavix.parse.write
+    for name in sorted(_REGENERATION_NAMES):
+        yield "regen", name, pavix.parse.write.regen
 
 
 @pytest.mark.parametrize(
-    ("proxy", "module", "name"),
+    ("proxy", "name", "module"),
     list(_methods()),
-    ids=[f"document.{proxy}.{name}" for proxy, _, name in _methods()],
+    ids=[f"document.{proxy}.{name}" for proxy, name, _ in _methods()],
 )
 def test_a_document_method_checks_each_argument_once(
-    checks, sources, tmp_path, proxy, module, name
+    checks, sources, tmp_path, proxy, name, module
 ):
-    given = _arguments(module, name, sources, tmp_path)
+    function = getattr(module, name)
+    given = _arguments(function, sources, tmp_path, regenerated=proxy == "regen")
     document = given.pop("document")
-    counted, checked_names = checks(document_outputs, name, f"_{proxy}_checks")
-    checks(module, name)  # a method that went through the public function counts twice
+    counted, checked_names = checks(*_checking(function))
     getattr(getattr(document, proxy), name)(**given)
+    # The document too, which the method is bound to: by the function's own check, once.
     assert {key: counted[key] for key in checked_names} == dict.fromkeys(checked_names, 1)
     assert max(counted.values()) == 1, counted
-    assert set(counted) <= set(given)
+    assert set(counted) <= {*given, "document"}
     assert list(tmp_path.iterdir()), "the call wrote nothing"

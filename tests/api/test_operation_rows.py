@@ -10,7 +10,6 @@ import inspect
 import pickle
 import zipfile
 from pathlib import Path
-from typing import Any
 
 import hand_written_facade
 import hand_written_readers
@@ -24,7 +23,7 @@ import pavix.parse.write.async_
 import pavix.parse.write.regen
 import pavix.stream
 import pavix.stream.async_
-from pavix import exporters
+from pavix import _operations, exporters
 from pavix._formats._shared.office import backend
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure
@@ -249,228 +248,138 @@ def test_process_tmx_async_hands_its_batch_size_and_mode_to_the_batches(tmp_path
     assert seen == [["s0", "s1"], ["s2"]]
 
 
-SHEET = (
-    "header_style: 'str' = 'generic', write_header: 'bool' = True, source_column_name: 'str' = '', "
-    "target_column_name: 'str' = '', include_id: 'bool' = True, include_status: 'bool' = True, "
-    "include_comment: 'bool' = True, include_target: 'bool' = True, column_order: 'tuple' = (), "
-)
-RESOLVE = "resolve_placeholders: 'bool' = True"
-DOCUMENT = "document: 'Structure', filepath: 'Any'"
-OS_PATH = "'str | os.PathLike[str]'"
-# The exporters as they were written by hand: the parameters of the blocking form (its twin,
-# where there is one, takes the same and returns 'Any'), the public path that is their home,
-# and the first line of what the blocking form says.
-EXPORTERS = [
-    ("export_csv", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "csv", "Writes the document as one CSV"),
-    ("export_xlsx", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "xlsx", "Writes the document as an XLSX"),
-    ("export_tmx", f"{DOCUMENT}, *, {RESOLVE}", "tmx", "Writes the document as TMX 1.4."),
-    (
-        "export_xliff",
-        f"{DOCUMENT}, *, group_by_resource: 'bool' = False, {RESOLVE}",
-        "xliff",
-        "Writes the document as XLIFF 1.2.",
-    ),
-    (
-        "export_xliff_targets",
-        "documents: 'dict[str, BaseStructure]', filepath: 'Any', *, "
-        f"group_by_resource: 'bool' = False, {RESOLVE}",
-        "xliff",
-        "Writes one document per target locale into one XLIFF 1.2 file.",
-    ),
-    (
-        "export_html",
-        f"document: 'Structure', filepath: {OS_PATH}, "
-        f"source_html: 'str | os.PathLike[str] | None' = None, *, {RESOLVE}",
-        "html",
-        "Writes the document as HTML: the source page translated, or a minimal page.",
-    ),
-    (
-        "export_idml",
-        f"document: 'Structure', filepath: {OS_PATH}, source_idml: {OS_PATH}, *, {RESOLVE}",
-        "idml",
-        "Writes the translated copy of the package at ``source_idml`` (one per locale when the",
-    ),
-    ("export_po", f"{DOCUMENT}, *, {RESOLVE}", "po", "Writes the document as a gettext catalogue"),
-    (
-        "export_json_i18n",
-        f"{DOCUMENT}, nested: 'bool' = True, *, {RESOLVE}",
-        "json_i18n",
-        "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
-    ),
-    ("export_pavix", f"{DOCUMENT}, *, {RESOLVE}", "pavix", "Writes the document as an interchange"),
-    (
-        "export_tmx_from_json",
-        f"source_json: 'Any', target_tmx: 'Any', *, {RESOLVE}",
-        "tmx",
-        "Writes a JSON document dump as TMX, reading its units lazily.",
-    ),
-    (
-        "export_xliff_from_json",
-        f"source_json: 'Any', target_xliff: 'Any', *, {RESOLVE}",
-        "xliff",
-        "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
-    ),
-]
-WITHOUT_TWIN = {"export_tmx_from_json"}
+# ---- the writers: each operation defined once, every public name binding it ---------------
+
+WRITER_ROWS = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+# The rows that say what their functions do: one per exporter.
+EXPORTING = [row for row in WRITER_ROWS if row["exports"]]
 
 
-@pytest.mark.parametrize(("name", "parameters", "home", "doc"), EXPORTERS)
-def test_an_exporter_made_from_its_row_is_the_one_written_by_hand(name, parameters, home, doc):
-    blocking = getattr(exporters, name)
-    assert str(inspect.signature(blocking)) == f"({parameters}) -> 'None'"
-    assert blocking.__doc__.startswith(doc)
-    assert (blocking.__module__, blocking.__qualname__) == (f"pavix.exporters.{home}", name)
+def _row_shape(row, *, bound=False):
+    """Names, kinds and defaults of a writing row's functions, as the row gives them (without
+    the first parameter for a form bound to its document)."""
+    parameters = row["parameters"][1:] if bound else row["parameters"]
+    positional = inspect.Parameter.POSITIONAL_OR_KEYWORD
+    return [
+        (name, kind, inspect.Parameter.empty if default is _operations.REQUIRED else default)
+        for group, kind in (
+            (parameters, positional),
+            (row["options"], inspect.Parameter.KEYWORD_ONLY),
+        )
+        for name, _annotation, default, _check in group
+    ]
+
+
+def _exporter_home(row):
+    return "pavix.exporters." + (row["exports"]["package"] or row["exporter"][len("export_") :])
+
+
+@pytest.mark.parametrize("row", EXPORTING, ids=[row["exporter"] for row in EXPORTING])
+def test_an_exporter_takes_its_rows_parameters_and_says_what_its_row_says(row):
+    home = importlib.import_module(_exporter_home(row))
+    blocking = getattr(home, row["exporter"])
+    assert _shape(blocking) == _row_shape(row)
+    assert blocking.__doc__ == row["exports"]["doc"]
+    assert (blocking.__module__, blocking.__qualname__) == (home.__name__, row["exporter"])
     assert pickle.loads(pickle.dumps(blocking)) is blocking
     assert not inspect.iscoroutinefunction(blocking)
-    twin = getattr(exporters, name + "_async", None)
-    if name in WITHOUT_TWIN:
+    twin = getattr(home, row["exporter"] + "_async", None)
+    if row["exports"]["async_doc"] is None:
         assert twin is None
         return
-    assert str(inspect.signature(twin)) == f"({parameters}) -> 'Any'"
-    assert twin.__doc__.startswith(f"``{name}`` on a ")
-    assert (twin.__module__, twin.__qualname__) == (f"pavix.exporters.{home}", name + "_async")
+    assert _shape(twin) == _row_shape(row)
+    assert twin.__doc__ == row["exports"]["async_doc"]
+    assert (twin.__module__, twin.__qualname__) == (home.__name__, row["exporter"] + "_async")
     assert inspect.iscoroutinefunction(twin)
 
 
-def _members():
+def _exporter(name):
+    return getattr(exporters, name)
+
+
+def _bindings():
+    """(public path, what it binds, the one function of its operation) of every name of a
+    writing operation, read off the rows."""
+    import pavix.export
+    import pavix.export.async_
+    import pavix.write
+
     found = []
-    for namespace in (exporters.write, exporters.async_, exporters.from_json):
-        for member in sorted(vars(namespace)):
-            if not member.startswith("_"):
-                found.append(pytest.param(namespace, member, id=f"{namespace.__name__}.{member}"))
-    return found
+    for row in _operations.WRITERS:
+        name, exporter = row["name"], row["exporter"]
+        for owner in (pavix.parse.write, pavix.export, pavix.write, exporters.write):
+            found.append((f"{owner.__name__}.{name}", getattr(owner, name), exporter))
+        for owner in (pavix.parse.write.async_, pavix.export.async_, exporters.async_):
+            found.append((f"{owner.__name__}.{name}", getattr(owner, name), exporter + "_async"))
+    for row in _operations.NAMESPACE_WRITERS:
+        found.append(
+            (f"write.{row['name']}", getattr(exporters.write, row["name"]), row["exporter"])
+        )
+        twin = row["exporter"] + "_async"
+        found.append((f"async_.{row['name']}", getattr(exporters.async_, row["name"]), twin))
+    for row in _operations.FROM_JSON:
+        suffixes = ("", "_async") if row["exports"]["async_doc"] else ("",)
+        for suffix in suffixes:
+            bound = getattr(exporters.from_json, row["name"] + suffix)
+            found.append((f"from_json.{row['name']}{suffix}", bound, row["exporter"] + suffix))
+    names = [(row["name"], row["name"]) for row in _operations.REGENERATORS]
+    names += list(_operations.REGENERATOR_ALIASES)
+    for name, target in names:
+        for suffix in ("", "_async"):
+            bound = getattr(pavix.parse.write.regen, name + suffix)
+            found.append((f"write.regen.{name}{suffix}", bound, f"regen_{target}{suffix}"))
+            regen = importlib.import_module("pavix.exporters.regen")
+            found.append(
+                (
+                    f"exporters.regen.regen_{target}{suffix}",
+                    getattr(regen, f"regen_{target}{suffix}"),
+                    f"regen_{target}{suffix}",
+                )
+            )
+    return [pytest.param(bound, function, id=path) for path, bound, function in found]
 
 
-def _exporter_of(namespace, member):
-    stem = member.removesuffix("_async")
-    if namespace is exporters.from_json:
-        name = f"export_{stem}_from_json"
-    else:
-        name = "export_json_i18n" if stem == "json" else f"export_{stem}"
-    awaitable = namespace is exporters.async_ or member.endswith("_async")
-    return getattr(exporters, name + ("_async" if awaitable else "")), awaitable
-
-
-@pytest.mark.parametrize(("namespace", "member"), _members())
-def test_a_namespace_member_takes_the_parameters_of_its_exporter(namespace, member):
-    function = getattr(namespace, member)
-    exporter, awaitable = _exporter_of(namespace, member)
-    assert _shape(function) == _shape(exporter)
-    assert inspect.iscoroutinefunction(function) is awaitable
-    assert function.__qualname__ == f"{namespace.__name__}.{member}"
-    assert function.__module__ == "pavix.exporters" and function.__doc__ is None
-    returns = Any if awaitable or member in ("docx", "pptx") else None
-    assert inspect.signature(function).return_annotation is returns
+@pytest.mark.parametrize(("bound", "function"), _bindings())
+def test_every_public_name_of_a_writing_operation_is_its_one_function(bound, function):
+    assert bound is _exporter(function)
 
 
 def test_every_writer_row_has_its_namespace_members():
     def members(namespace):
         return sorted(member for member in vars(namespace) if not member.startswith("_"))
 
-    assert members(exporters.from_json) == ["tmx", "xliff", "xliff_async"]
-    expected = sorted([*pavix.parse.write.async_.__all__, "xliff_targets"])
-    assert members(exporters.write) == members(exporters.async_) == expected
+    from_json = [
+        row["name"] + suffix
+        for row in _operations.FROM_JSON
+        for suffix in (("", "_async") if row["exports"]["async_doc"] else ("",))
+    ]
+    assert members(exporters.from_json) == sorted(from_json)
+    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS)
+    assert members(exporters.write) == members(exporters.async_) == sorted(r["name"] for r in rows)
 
 
-# The regeneration entries as they were written by hand before they were made from rows:
-# each format's keyword-only parameters (source text of their signature) and return annotation.
-# Every entry takes (document: 'Structure', original_filepath: 'Any', output_path: 'Any') first.
-_SHEET = (
-    "target_locale: 'str | None' = None, source_locale: 'str' = '', header_mode: 'str' = 'auto',"
-    " include_header_as_data: 'bool' = False, source_column: 'str' = 'auto',"
-    " target_column: 'str' = 'auto', target_columns: 'Any' = None, id_column: 'str' = 'auto',"
-    " status_column: 'str' = 'auto', comment_column: 'str' = 'auto', {sheet}"
-    "preserve_extra_columns: 'bool' = True, strict_language_headers: 'bool' = True,"
-    " resolve_placeholders: 'bool' = True"
+@pytest.mark.parametrize(
+    "row", _operations.REGENERATORS, ids=[row["name"] for row in _operations.REGENERATORS]
 )
-_LOCALE = "target_locale: 'str | None' = None, resolve_placeholders: 'bool' = True"
-REGENERATION_ENTRIES = [
-    ("po", _LOCALE, "None"),
-    ("xliff", _LOCALE, "None"),
-    ("tmx", _LOCALE, "None"),
-    ("csv", _SHEET.format(sheet=""), "None"),
-    ("xlsx", _SHEET.format(sheet="sheet_name: 'str' = '', sheet_index: 'int' = 0, "), "None"),
-    (
-        "json_i18n",
-        "target_locale: 'str | None' = None, indent: 'int' = 2,"
-        " resolve_placeholders: 'bool' = True",
-        "None",
-    ),
-    ("html", "resolve_placeholders: 'bool' = True", "None"),
-    ("idml", "resolve_placeholders: 'bool' = True", "None"),
-    ("docx", _LOCALE, "Any"),
-    (
-        "pptx",
-        "target_locale: 'str | None' = None, options: 'Any' = None,"
-        " resolve_placeholders: 'bool' = True",
-        "Any",
-    ),
-]
-_LEADING = "document: 'Structure', original_filepath: 'Any', output_path: 'Any', *, "
-
-
-@pytest.mark.parametrize(("fmt", "keywords", "returns"), REGENERATION_ENTRIES)
-def test_regeneration_entries_keep_their_written_signatures(fmt, keywords, returns):
+def test_a_regeneration_takes_its_rows_parameters(row):
     from pavix.exporters import regen
 
-    expected = f"({_LEADING}{keywords}) -> '{returns}'"
-    for name, awaitable in ((f"regen_{fmt}", False), (f"regen_{fmt}_async", True)):
+    for name, awaitable in ((f"regen_{row['name']}", False), (f"regen_{row['name']}_async", True)):
         entry = getattr(regen, name)
-        assert str(inspect.signature(entry)) == expected, name
+        assert _shape(entry) == _row_shape(row), name
         assert (entry.__module__, entry.__qualname__, entry.__doc__) == (regen.__name__, name, None)
         assert inspect.iscoroutinefunction(entry) is awaitable
         assert getattr(exporters, name) is entry
 
 
-def test_the_json_i18n_rewrite_keeps_its_written_signature():
+def test_the_json_i18n_rewrite_takes_its_rows_parameters():
     from pavix.exporters import json_i18n_regen
 
-    expected = f"({_LEADING}target_locale: 'str | None' = None, indent: 'int' = 2) -> 'None'"
     for name in json_i18n_regen.__all__:
         function = getattr(json_i18n_regen, name)
-        assert str(inspect.signature(function)) == expected, name
+        assert _shape(function) == _row_shape(_operations.JSON_I18N_REWRITE), name
         assert (function.__module__, function.__name__) == (json_i18n_regen.__name__, name)
         assert inspect.iscoroutinefunction(function) is name.endswith("_async")
-
-
-_REGENERATION_FORWARDERS = [
-    (fmt, "json_i18n" if fmt == "json" else fmt, awaitable)
-    for fmt in (*(row[0] for row in REGENERATION_ENTRIES), "json")
-    for awaitable in (False, True)
-]
-
-
-@pytest.mark.parametrize(("fmt", "target", "awaitable"), _REGENERATION_FORWARDERS)
-def test_a_regeneration_forwarder_takes_the_parameters_of_its_entry(fmt, target, awaitable):
-    import os
-    import typing
-
-    import pavix.parse.write.regen as forwarders
-    from pavix.exporters import regen
-
-    tail = "_async" if awaitable else ""
-    forwarder = getattr(forwarders, fmt + tail)
-    entry = getattr(regen, f"regen_{target}{tail}")
-    assert _shape(forwarder) == _shape(entry)
-    from pavix.office.models import OfficeExportResult
-    from pavix.office.options import OfficeExportOptions
-
-    path = str | os.PathLike[str]
-    office = target in ("docx", "pptx")
-    # The public forms of an Office regeneration name the Office options and result.
-    returns = typing.Any if awaitable else OfficeExportResult if office else None
-    entry_hints = {**typing.get_type_hints(entry), "original_filepath": path}
-    entry_hints.update(output_path=path, **{"return": type(None) if returns is None else returns})
-    if office and "options" in entry_hints:
-        entry_hints["options"] = OfficeExportOptions | None
-    assert typing.get_type_hints(forwarder) == entry_hints
-    assert inspect.iscoroutinefunction(forwarder) is awaitable
-    doc = "A second name of ``json_i18n``." if (fmt, awaitable) == ("json", False) else None
-    assert (forwarder.__module__, forwarder.__name__, forwarder.__doc__) == (
-        forwarders.__name__,
-        fmt + tail,
-        doc,
-    )
 
 
 @pytest.mark.parametrize("fmt", ["csv", "xlsx"])
@@ -492,44 +401,31 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
 
 # ---- the Office operations ---------------------------------------------------------------
 
-# The signatures and documentation of the Office export functions: as they were written by
-# hand before they were made from the rows, with the output, source and options typed.
-_FACADE = (
-    "(document: 'BaseStructure | StreamingStructure', output: 'str | os.PathLike[str]', *,"
-    " source_{0}: 'OfficeSource | None' = None, target_locale: 'str | None' = None,"
-    " options: 'OfficeExportOptions | None' = None, resolve_placeholders: 'bool' = True)"
-    " -> 'OfficeExportResult'"
-)
-_EXPORTER = (
-    "(document: 'BaseStructure | StreamingStructure', filepath: 'str | os.PathLike[str]',"
-    " source_{0}: 'OfficeSource | None' = None, *, target_locale: 'str | None' = None,"
-    " options: 'OfficeExportOptions | None' = None, resolve_placeholders: 'bool' = True)"
-    " -> 'OfficeExportResult'"
-)
-_BLOCKING_DOC = "Writes the document's translations into a copy of its {1} package."
-_ASYNC_DOC = "``export_{0}`` on a worker thread; cancelling the caller stops it cleanly."
 OFFICE_EXPORTS = [
-    pytest.param(
-        home,
-        f"export_{fmt}{suffix}",
-        shape.format(fmt),
-        doc.format(fmt, fmt.upper()),
-        id=f"{home}.export_{fmt}{suffix}",
-    )
-    for fmt in ("docx", "pptx")
-    for home, shape in (("pavix.office", _FACADE), (f"pavix.exporters.{fmt}", _EXPORTER))
-    for suffix, doc in (("", _BLOCKING_DOC), ("_async", _ASYNC_DOC))
+    pytest.param(row, suffix, id=f"pavix.office.export_{row['name']}{suffix}")
+    for row in _operations.WRITERS
+    if row["office"]
+    for suffix in ("", "_async")
 ]
 
 
-@pytest.mark.parametrize(("home", "name", "signature", "doc"), OFFICE_EXPORTS)
-def test_an_office_export_keeps_its_signature_documentation_and_home(home, name, signature, doc):
-    function = getattr(importlib.import_module(home), name)
-    assert str(inspect.signature(function)) == signature
-    assert function.__doc__ == doc
-    assert inspect.iscoroutinefunction(function) is name.endswith("_async")
-    home_of = "pavix.office.backend" if home == "pavix.office" else home
-    assert (function.__module__, function.__qualname__) == (home_of, name)
+@pytest.mark.parametrize(("row", "suffix"), OFFICE_EXPORTS)
+def test_an_office_facade_export_takes_its_rows_parameters_and_documentation(row, suffix):
+    # The facade takes the output after the document, and the source package by keyword.
+    function = getattr(pavix.office, row["exporter"] + suffix)
+    document, _path, source = row["parameters"]
+    facade = {
+        "parameters": (document, _operations.OFFICE_OUTPUT),
+        "options": (source, *row["options"]),
+    }
+    assert _shape(function) == _row_shape(facade)
+    doc = _operations.OFFICE_EXPORT_DOCS["async" if suffix else "blocking"]
+    assert function.__doc__ == doc.format(FORMAT=row["name"].upper(), blocking=row["exporter"])
+    assert inspect.iscoroutinefunction(function) is bool(suffix)
+    assert (function.__module__, function.__qualname__) == (
+        "pavix.office.backend",
+        row["exporter"] + suffix,
+    )
 
 
 @pytest.fixture
@@ -674,88 +570,36 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
         function(5)
 
 
-# The document's own write and regeneration methods as they were written by hand before they
-# were made from the rows: the text of each signature after ``self``.
-_PATH = "str | os.PathLike[str]"
-_SHEET_WRITE = (
-    "header_style: str = 'generic', write_header: bool = True, source_column_name: str = '',"
-    " target_column_name: str = '', include_id: bool = True, include_status: bool = True,"
-    " include_comment: bool = True, include_target: bool = True,"
-    " column_order: tuple[str, ...] = (), resolve_placeholders: bool = True"
-)
-_OFFICE_WRITE = (
-    "filepath: {path}, {source}: {path} | None = None, *, target_locale: str | None = None,"
-    " options=None, resolve_placeholders: bool = True"
-)
-_PLACED = "resolve_placeholders: bool = True"
-EXPORT_METHODS = [
-    ("csv", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
-    ("xlsx", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
-    ("docx", _OFFICE_WRITE.format(path=_PATH, source="source_docx"), None),
-    ("pptx", _OFFICE_WRITE.format(path=_PATH, source="source_pptx"), None),
-    ("html", f"filepath: {_PATH}, source_html: {_PATH} | None = None, *, {_PLACED}", "None"),
-    ("idml", f"filepath: {_PATH}, source_idml: {_PATH}, *, {_PLACED}", "None"),
-    ("json", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
-    ("json_i18n", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
-    ("pavix", f"filepath: {_PATH}, *, {_PLACED}", "None"),
-    ("po", f"filepath: {_PATH}, *, {_PLACED}", "None"),
-    ("tmx", f"filepath: {_PATH}, *, {_PLACED}", "None"),
-    ("xliff", f"filepath: {_PATH}, *, group_by_resource: bool = False, {_PLACED}", "None"),
-]
-_SHEET_REGEN = (
-    "target_locale: str | None = None, source_locale: str = '', header_mode: str = 'auto',"
-    " include_header_as_data: bool = False, source_column: str = 'auto',"
-    " target_column: str = 'auto', target_columns: dict | None = None, id_column: str = 'auto',"
-    " status_column: str = 'auto', comment_column: str = 'auto', {sheet}"
-    "preserve_extra_columns: bool = True, strict_language_headers: bool = True,"
-    f" {_PLACED}"
-)
-_LOCALE_REGEN = f"target_locale: str | None = None, {_PLACED}"
-_INDENT_REGEN = f"target_locale: str | None = None, indent: int = 2, {_PLACED}"
-REGEN_METHODS = [
-    ("csv", _SHEET_REGEN.format(sheet=""), "None"),
-    ("xlsx", _SHEET_REGEN.format(sheet="sheet_name: str = '', sheet_index: int = 0, "), "None"),
-    ("xliff", _LOCALE_REGEN, "None"),
-    ("tmx", _LOCALE_REGEN, "None"),
-    ("po", _LOCALE_REGEN, "None"),
-    ("json", _INDENT_REGEN, "None"),
-    ("json_i18n", _INDENT_REGEN, "None"),
-    ("html", _PLACED, "None"),
-    ("idml", _PLACED, "None"),
-    ("docx", _LOCALE_REGEN, None),
-    ("pptx", f"target_locale: str | None = None, options=None, {_PLACED}", None),
-]
+# A document's own write and regeneration methods: each the function of its name bound to the
+# document (TMX and XLIFF with the native writer offered the document first).
 _PROXY_METHODS = [
-    pytest.param("ExportProxy", name, keywords, returns, id=f"export.{name}")
-    for name, keywords, returns in EXPORT_METHODS
+    pytest.param("export", row["name"], pavix.parse.write, id=f"export.{row['name']}")
+    for row in _operations.WRITERS
 ] + [
-    pytest.param(
-        "RegenProxy",
-        name,
-        f"original_filepath: {_PATH}, output_path: {_PATH}, *, {keywords}",
-        returns,
-        id=f"regen.{name}",
+    pytest.param("regen", name, pavix.parse.write.regen, id=f"regen.{name}")
+    for name in (
+        *(row["name"] for row in _operations.REGENERATORS),
+        *(alias for alias, _target in _operations.REGENERATOR_ALIASES),
     )
-    for name, keywords, returns in REGEN_METHODS
 ]
 
 
-@pytest.mark.parametrize(("proxy", "name", "parameters", "returns"), _PROXY_METHODS)
-def test_a_document_method_made_from_its_row_is_the_one_written_by_hand(
-    proxy, name, parameters, returns
-):
+@pytest.mark.parametrize(("proxy", "name", "module"), _PROXY_METHODS)
+def test_a_document_method_is_its_function_bound_to_the_document(proxy, name, module):
     from pavix.data import structure
 
-    cls = getattr(structure, proxy)
-    method = getattr(cls, name)
-    tail = "" if returns is None else f" -> {returns}"
-    assert str(inspect.signature(method)) == f"(self, {parameters}){tail}"
-    assert (method.__module__, method.__qualname__) == (
-        "pavix.data._dispatchers",
-        f"{proxy}.{name}",
-    )
-    assert method.__doc__ is None
-    assert not inspect.iscoroutinefunction(method)
+    document = BaseStructure("en", "de", {})
+    function = getattr(module, name)
+    method = getattr(getattr(document, proxy), name)
+    assert method.__self__ is document
+    assert inspect.unwrap(method.__func__) is function
+    assert _shape(method) == _shape(function)[1:]
+    assert method.__doc__ == function.__doc__
+    # Read from the class, the method wraps the function and shows it as a method.
+    cls = structure.ExportProxy if proxy == "export" else structure.RegenProxy
+    assert inspect.unwrap(getattr(cls, name)) is function
+    assert _shape(getattr(cls, name))[1:] == _shape(method)
+    assert list(inspect.signature(getattr(cls, name)).parameters)[0] == "self"
 
 
 def test_the_document_methods_are_the_writer_and_regeneration_rows():
@@ -1387,18 +1231,20 @@ def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
     ("suffix", "writer", "keywords", "resolve"),
     [(".po", "po", {}, True), (".xlf", "xliff", {"resolve_placeholders": False}, False)],
 )
-def test_the_facade_output_hands_its_switch_to_the_writer(
+def test_the_facade_output_hands_its_switch_to_the_writing_body(
     monkeypatch, tmp_path, suffix, writer, keywords, resolve
 ):
+    # The body itself, unchecked: the facade's row has checked the switch.
     from pavix.logic import Pavix
 
     calls = []
-    monkeypatch.setattr(
-        pavix.parse.write, writer, lambda *arguments, **flags: calls.append((arguments, flags))
-    )
+    module = importlib.import_module(f"pavix._formats.{writer}.writer")
+    monkeypatch.setattr(module, "_export", lambda **arguments: calls.append(arguments))
     path = tmp_path / f"out{suffix}"
     assert Pavix(DOCUMENT).output(path, **keywords) is None
-    assert calls == [((DOCUMENT, path), {"resolve_placeholders": resolve})]
+    [arguments] = calls
+    assert (arguments["document"], arguments["filepath"]) == (DOCUMENT, path)
+    assert (arguments["resolve_placeholders"], arguments["cancellation"]) == (resolve, None)
 
 
 # ---- the memory's connection ----------------------------------------------------------------

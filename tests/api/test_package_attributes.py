@@ -153,17 +153,13 @@ def test_public_modules_list_their_names(module, names):
 WRITE_NAMES = "csv docx html idml json json_i18n pavix po pptx tmx xliff xlsx".split()
 
 
-def test_write_re_exports_the_write_functions(fake_module, monkeypatch):
-    functions = {name: (lambda *args, name=name: name) for name in WRITE_NAMES}
-    write_functions = fake_module("pavix.parse.write", **functions)
-    monkeypatch.delitem(sys.modules, "pavix.write", raising=False)
-    # Importing binds the submodule on the package; the test leaves the package as it was.
-    monkeypatch.setattr(pavix, "write", None, raising=False)
+def test_write_re_exports_the_write_functions():
+    import pavix.parse.write
+
     write = importlib.import_module("pavix.write")
     assert write.__all__ == WRITE_NAMES
     for name in WRITE_NAMES:
-        assert getattr(write, name) is getattr(write_functions, name)
-    monkeypatch.delitem(sys.modules, "pavix.write")
+        assert getattr(write, name) is getattr(pavix.parse.write, name)
 
 
 # What a public module may load only when a call needs it: the event loop (the asynchronous

@@ -148,16 +148,17 @@ _CASES = [
 ]
 
 
-# The write functions of one writer row, by the dotted name a refusal gives them.
+# The public names of one writer row's functions, and the name a refusal gives each: the
+# exporter's own, whichever name the caller reached it by.
 _PO_WRITERS = [
-    ("pavix.parse.write.po", "write.po"),
-    ("pavix.write.po", "write.po"),
-    ("pavix.parse.write.async_.po", "write.async_.po"),
+    ("pavix.parse.write.po", "exporters.export_po"),
+    ("pavix.write.po", "exporters.export_po"),
+    ("pavix.parse.write.async_.po", "exporters.export_po_async"),
     ("pavix.exporters.po.export_po", "exporters.export_po"),
     ("pavix.exporters.po.export_po_async", "exporters.export_po_async"),
-    ("pavix.exporters.write:po", "exporters.write.po"),
-    ("pavix.exporters.async_:po", "exporters.async_.po"),
-    ("pavix.data._dispatchers.ExportProxy:po", "document.export.po"),
+    ("pavix.exporters.write:po", "exporters.export_po"),
+    ("pavix.exporters.async_:po", "exporters.export_po_async"),
+    ("pavix.data._dispatchers.ExportProxy:po", "exporters.export_po"),
 ]
 _CASES.append(
     (
@@ -167,19 +168,12 @@ _CASES.append(
         "strict",
         None,
         _PO_WRITERS,
-        [
-            ("src/pavix/parse/write/__init__.pyi", ("po",)),
-            ("src/pavix/parse/write/async_.pyi", ("po",)),
-            ("src/pavix/exporters/po.pyi", ("export_po", "export_po_async")),
-        ],
-        (
-            "pavix.parse.write",
-            "pavix.parse.write.async_",
-            "pavix._formats.po.writer",
-            "pavix.exporters",
-            "pavix.data._dispatchers",
-            "pavix._writing.document_outputs",
-        ),
+        # Declared where the functions are named, printed and pickled; the stubs of the
+        # other public paths import them from there.
+        [("src/pavix/exporters/po.pyi", ("export_po", "export_po_async"))],
+        # The functions are written once, in the format's writer module; the bodies the
+        # facade's output runs by suffix hand the parameter its default.
+        ("pavix._formats.po.writer", "pavix._formats._shared.outputs"),
     )
 )
 # A document a write function is handed, made in the probe.
@@ -197,7 +191,7 @@ def _generate(tree):
 
 def _call(dotted, parameter):
     if dotted.endswith("ExportProxy:po"):  # a document's own export method
-        return f"f(self({_DOCUMENT}), 'out.po', {parameter}=1)"
+        return f"self({_DOCUMENT}).po('out.po', {parameter}=1)"
     if dotted in dict(_PO_WRITERS):  # a write function
         return f"f({_DOCUMENT}, 'out.po', {parameter}=1)"
     # A method is called on a handle that has no pools: the check comes first.

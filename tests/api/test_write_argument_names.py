@@ -1,6 +1,7 @@
 """Every write and regeneration function names itself and the argument it refuses: the name
-is the function's own (its module below ``pavix.parse`` and its ``__name__``), so a function
-that names another call, or a copied row that names the wrong one, is found."""
+is the function's own, the one ``pavix.exporters`` binds it under (``exporters.export_po``,
+``exporters.regen_po``), whichever public path the caller reached it by, so a function that
+names another call, or a copied row that names the wrong one, is found."""
 
 import asyncio
 import inspect
@@ -11,6 +12,7 @@ import pytest
 import pavix.parse.write as write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
+from pavix import _operations
 from pavix.data.structure import BaseStructure
 
 _MODULES = (write, pavix.parse.write.async_, pavix.parse.write.regen)
@@ -57,13 +59,15 @@ def _valid(parameter, tmp_path):
 
 
 def _call_name(function):
-    return f"{function.__module__.removeprefix('pavix.parse.')}.{function.__name__}"
+    return f"exporters.{function.__name__}"
 
 
 def test_the_table_holds_every_function_of_the_three_modules():
     covered = {case.values[0] for case in _cases()}
     assert covered == set(_functions())
-    assert len(covered) == 12 + 12 + 22
+    # Each operation once, in both its forms, whatever second names it has.
+    exporters = {row["exporter"] for row in _operations.WRITERS}
+    assert len(covered) == 2 * len(exporters) + 2 * len(_operations.REGENERATORS)
 
 
 @pytest.mark.parametrize(("function", "argument"), list(_cases()))

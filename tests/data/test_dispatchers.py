@@ -12,7 +12,7 @@ import pytest
 from writing_bodies import SHEET_IMPORT, record_bodies
 
 import pavix.tabular
-from pavix._writing import document_outputs
+from pavix._reading import native_gateway
 from pavix.data.structure import (
     BaseStructure,
     Data,
@@ -71,12 +71,19 @@ class Writers:
         return [(name, kwargs) for name, args, kwargs in self.calls if name.startswith(kind)]
 
 
+# The native writer's roads for an eager and a streamed document, their arguments checked.
+NATIVE_BASE = "_base_export_checked_by_caller"
+NATIVE_STREAM = "_interchange_export_checked_by_caller"
+
+
 @pytest.fixture
 def writers(monkeypatch):
     unchecked = Writers(monkeypatch)
+    # The native writer's roads a document's TMX and XLIFF exports offer the document to.
     native = Recorder("pavix._reading.native_gateway")
-    native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
-    monkeypatch.setattr(document_outputs, "_native_gateway", native)
+    native.answers = {NATIVE_BASE: None, NATIVE_STREAM: None}
+    for road in (NATIVE_BASE, NATIVE_STREAM):
+        monkeypatch.setattr(native_gateway, road, getattr(native, road))
     # On the module itself: a stand-in module would be what pavix.office, loaded later,
     # imports its options from.
     from pavix.office import options
@@ -394,9 +401,11 @@ PATHS = {
 def checked_parameters():
     cases = []
     for proxy_cls, proxy in ((ExportProxy, "export"), (RegenProxy, "regen")):
-        for method, function in vars(proxy_cls).items():
+        for method in vars(proxy_cls):
             if method.startswith("_"):
                 continue
+            # Read from the class, a method shows its function's signature, "self" first.
+            function = getattr(proxy_cls, method)
             for parameter in list(inspect.signature(function).parameters)[1:]:
                 if parameter not in PATHS:
                     cases.append((proxy, method, parameter))
@@ -410,8 +419,9 @@ def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, m
     names = list(inspect.signature(function).parameters)
     _, _, args, _, _, _ = next(row for row in FORWARDING if row[:2] == (proxy, method))
     paths = [arg for name, arg in zip(names, args, strict=False) if name in PATHS]
-    # The refusal names the method and the argument before the check's own message.
-    named = re.escape(f"document.{proxy}.{method}: argument '{parameter}': ")
+    # The refusal names the function the method is and the argument before the check's own
+    # message.
+    named = re.escape(f"exporters.{inspect.unwrap(function).__name__}: argument '{parameter}': ")
     with pytest.raises(TypeError, match=f"^{named}{message}$"):
         function(*paths, **{parameter: value})
     assert [writers[0].calls, writers[1].calls] == [[], []]
@@ -425,7 +435,7 @@ def test_missing_required_source_fails_before_anything_is_written(writers):
 
 @pytest.mark.parametrize(
     ("document_kind", "attempt"),
-    [("base", "try_native_base_export"), ("streaming", "try_native_interchange_export")],
+    [("base", NATIVE_BASE), ("streaming", NATIVE_STREAM)],
 )
 @pytest.mark.parametrize("output_format", ["tmx", "xliff"])
 def test_interchange_export_tries_the_native_writer_first(
@@ -445,7 +455,7 @@ def test_interchange_export_tries_the_native_writer_first(
         # Declined by the native side: the ordinary writer runs.
         (
             lambda d: d.export.tmx("a.tmx"),
-            ["try_native_base_export"],
+            [NATIVE_BASE],
             ("write_tmx", {"filepath": "a.tmx", "resolve_placeholders": True}),
         ),
         # Unresolved placeholders never go native.
@@ -462,9 +472,10 @@ def test_interchange_export_tries_the_native_writer_first(
                 {"filepath": "a.xlf", "group_by_resource": False, "resolve_placeholders": False},
             ),
         ),
+        # Grouping by resource is the ordinary writer's: the native one groups nothing.
         (
             lambda d: d.export.xliff("a.xlf", group_by_resource=True),
-            ["try_native_base_export"],
+            [],
             (
                 "write_xliff",
                 {"filepath": "a.xlf", "group_by_resource": True, "resolve_placeholders": True},
@@ -479,15 +490,6 @@ def test_tmx_and_xliff_fall_back_to_the_ordinary_writer(writers, call, native_ca
     assert [name for name, _, _ in native.calls] == native_calls
     [(name, kwargs)] = unchecked.of("write_")
     assert (name, kwargs) == (writer_call[0], {"document": doc, **writer_call[1]})
-
-
-def test_grouping_by_resource_is_offered_to_the_native_writer(writers):
-    _, native = writers
-    doc = document()
-    doc.export.xliff("a.xlf", group_by_resource=True)
-    assert native.calls == [
-        ("try_native_base_export", (doc, "a.xlf", "xliff"), {"group_by_resource": True})
-    ]
 
 
 def test_dispatchers_bind_the_document_not_a_copy():

@@ -60,8 +60,14 @@ def test_base_to_dict_projects_a_live_view_and_keeps_the_document(projection):
     assert fields == (DictField.UNIT_ID, DictField.SOURCE)
     assert strings is StringMode.RAW
     assert texts == ["en", "fr", ""]
-    assert document.to_dict() == document.to_dict()
-    assert projection[-1][1] == DEFAULT_DICT_FIELDS
+    # Without arguments: every default field, sanitised strings, no language or domain texts.
+    default_rows = document.to_dict()
+    assert [row["source"] for row in default_rows] == ["A", "B"]
+    assert all(list(row) == [str(f) for f in DEFAULT_DICT_FIELDS] for row in default_rows)
+    _, fields, strings, *texts = projection[-1]
+    assert fields == DEFAULT_DICT_FIELDS
+    assert strings is StringMode.SANITIZED
+    assert texts == ["", "", ""]
     assert BaseStructure("en", None, {}).to_dict() == []
 
 

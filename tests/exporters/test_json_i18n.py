@@ -143,10 +143,16 @@ def test_only_a_document_that_comes_grouped_is_written_as_it_is_read(
         counted("grouped", exporters_json_i18n.write_grouped_items),
     )
     monkeypatch.setattr(exporters_json_i18n, "Spool", counted("spools", exporters_json_i18n.Spool))
-    try:
-        export_json_i18n(document(dict(pairs)), tmp_path / "out.json")
-    except ValueError:
-        pass  # the clash: refused by the key tree
+    target = tmp_path / "out.json"
+    units = dict(pairs)
+    if "a.b" in units:
+        with pytest.raises(ValueError, match=re.escape('unit "a.b" and unit "a"')):
+            export_json_i18n(document(units), target)
+        assert not target.exists()
+    else:
+        export_json_i18n(document(units), target)
+        # Either road writes the file json.dumps writes of the key tree.
+        assert target.read_bytes() == oracle(key_tree(units.items()))
     assert (calls["grouped"], calls["spools"]) == (written_as_read, spools)
 
 

@@ -1,8 +1,8 @@
 """The exporter namespaces and the write facades forward every argument unchanged.
 
-Exporters, and the bodies of the formats the write facades call by name, are replaced by
-recording doubles, so forwarding is checked for every format, whether or not its exporter
-module is part of this build.
+The bodies of the formats every writer calls by name once it has checked its arguments are
+replaced by recording doubles, so forwarding is checked for every format; the exporters'
+public names in ``pavix.exporters`` too, which no namespace member may call by that name.
 """
 
 import asyncio
@@ -21,57 +21,48 @@ import pavix.parse.write
 import pavix.parse.write.async_
 import pavix.parse.write.regen
 import pavix.tabular
+from pavix import _operations
 from pavix._formats._shared.office import backend
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 DOC = BaseStructure(source_locale="en", target_locale="de", data={})
-TABULAR = {
-    "header_style": "generic",
-    "write_header": True,
-    "source_column_name": "",
-    "target_column_name": "",
-    "include_id": True,
-    "include_status": True,
-    "include_comment": True,
-    "include_target": True,
-    "column_order": (),
-    "resolve_placeholders": True,
-}
-RESOLVE = {"resolve_placeholders": True}
-OFFICE = {"target_locale": None, "options": None, "resolve_placeholders": True}
 
-# (member, positional arguments given, exporter, positional passed on, keywords passed on)
-WRITES = [
-    ("csv", (DOC, "p"), "export_csv", (DOC, "p"), TABULAR),
-    ("xlsx", (DOC, "p"), "export_xlsx", (DOC, "p"), TABULAR),
-    ("tmx", (DOC, "p"), "export_tmx", (DOC, "p"), RESOLVE),
-    ("xliff", (DOC, "p"), "export_xliff", (DOC, "p"), {"group_by_resource": False, **RESOLVE}),
-    ("html", (DOC, "p"), "export_html", (DOC, "p", None), RESOLVE),
-    ("po", (DOC, "p"), "export_po", (DOC, "p"), RESOLVE),
-    ("json", (DOC, "p"), "export_json_i18n", (DOC, "p", True), RESOLVE),
-    ("json_i18n", (DOC, "p"), "export_json_i18n", (DOC, "p", True), RESOLVE),
-    ("pavix", (DOC, "p"), "export_pavix", (DOC, "p"), RESOLVE),
-    ("idml", (DOC, "p", "s.idml"), "export_idml", (DOC, "p", "s.idml"), RESOLVE),
-    ("docx", (DOC, "p"), "export_docx", (DOC, "p", None), OFFICE),
-    ("pptx", (DOC, "p"), "export_pptx", (DOC, "p", None), OFFICE),
-]
+
+def _defaults(parameters):
+    return {name: default for name, _annotation, default, _check in parameters}
+
+
+RESOLVE = _defaults(_operations.RESOLVE)
+TABULAR = _defaults((*_operations.SHEET_EXPORT, *_operations.RESOLVE))
+
+
+def _writes():
+    """(member, positional arguments given, exporter, positional passed on, keywords passed
+    on) of every writer row: the required arguments given, every other at the row's default."""
+    writes = []
+    for row in _operations.WRITERS:
+        given = (DOC, "p") + tuple(
+            "s." + row["name"] for *_, d, _ in row["parameters"][2:] if d is REQUIRED
+        )
+        third = [default for _name, _annotation, default, _check in row["parameters"][2:]]
+        passed = given if given[2:] else (DOC, "p", *third)
+        writes.append((row["name"], given, row["exporter"], passed, _defaults(row["options"])))
+    return writes
+
+
+REQUIRED = _operations.REQUIRED
+WRITES = _writes()
 # The member without checks of its own hands every argument by name to its exporter.
 TARGETS_GIVEN = ({"de": DOC}, "p")
 TARGETS_PASSED = {
     "documents": {"de": DOC},
     "filepath": "p",
-    "group_by_resource": False,
-    **RESOLVE,
+    **_defaults(_operations.NAMESPACE_WRITERS[0]["options"]),
 }
-OFFICE_FORMATS = {"docx", "pptx"}
+OFFICE_FORMATS = {row["name"] for row in _operations.WRITERS if row["office"]}
 # The name of the third positional parameter of the writers that have one.
 THIRD = {
-    "html": "source_html",
-    "json": "nested",
-    "json_i18n": "nested",
-    "idml": "source_idml",
-    "docx": "source_docx",
-    "pptx": "source_pptx",
+    row["name"]: row["parameters"][2][0] for row in _operations.WRITERS if row["parameters"][2:]
 }
 
 
@@ -134,8 +125,10 @@ def test_blocking_members_forward_with_defaults(recorder, unchecked_recorder):
         expected = unchecked_call(member, exporter, positional, keywords)
         assert unchecked_recorder == [expected], member
     assert recorder == []
+    unchecked_recorder.clear()
     assert pavix.exporters.write.xliff_targets(*TARGETS_GIVEN) is None
-    assert recorder == [("export_xliff_targets", (), TARGETS_PASSED)]
+    assert unchecked_recorder == [("write_xliff_targets", (), TARGETS_PASSED)]
+    assert recorder == []
 
 
 def test_awaitable_write_functions_forward_with_defaults(unchecked_recorder):
@@ -157,10 +150,12 @@ def test_awaitable_members_forward_with_defaults(recorder, unchecked_recorder):
         expected = unchecked_call(member, exporter, positional, keywords, twin="_async")
         assert unchecked_recorder == [expected], member
     assert recorder == []
+    unchecked_recorder.clear()
     awaitable = pavix.exporters.async_.xliff_targets(*TARGETS_GIVEN)
+    assert unchecked_recorder == []  # nothing runs before the await
+    assert asyncio.run(awaitable) is None
+    assert unchecked_recorder == [("write_xliff_targets_async", (), TARGETS_PASSED)]
     assert recorder == []
-    assert asyncio.run(awaitable) == "result"  # what the exporter's awaitable gives
-    assert recorder == [("export_xliff_targets_async", (), TARGETS_PASSED)]
 
 
 @pytest.mark.parametrize(
@@ -200,17 +195,18 @@ def test_explicit_arguments_travel_under_their_names(recorder, unchecked_recorde
     }
 
 
-def test_from_json_members(recorder):
+def test_from_json_members(recorder, unchecked_recorder):
     pavix.exporters.from_json.tmx("in.json", "out.tmx")
     pavix.exporters.from_json.xliff("in.json", "out.xlf", resolve_placeholders=False)
     asyncio.run(pavix.exporters.from_json.xliff_async("in.json", "out.xlf"))
     tmx = {"source_json": "in.json", "target_tmx": "out.tmx"}
     xliff = {"source_json": "in.json", "target_xliff": "out.xlf"}
-    assert recorder == [
-        ("export_tmx_from_json", (), {**tmx, **RESOLVE}),
-        ("export_xliff_from_json", (), {**xliff, "resolve_placeholders": False}),
-        ("export_xliff_from_json_async", (), {**xliff, **RESOLVE}),
+    assert unchecked_recorder == [
+        ("write_tmx_from_json", (), {**tmx, **RESOLVE}),
+        ("write_xliff_from_json", (), {**xliff, "resolve_placeholders": False}),
+        ("write_xliff_from_json_async", (), {**xliff, **RESOLVE}),
     ]
+    assert recorder == []
     assert not hasattr(pavix.exporters.from_json, "tmx_async")
 
 
@@ -267,37 +263,8 @@ def test_signatures_are_enforced(recorder, call, arguments):
         call(*arguments, **keywords)
 
 
-REGEN_DEFAULTS = {
-    "csv": {
-        "target_locale": None,
-        "source_locale": "",
-        "header_mode": "auto",
-        "include_header_as_data": False,
-        "source_column": "auto",
-        "target_column": "auto",
-        "target_columns": None,
-        "id_column": "auto",
-        "status_column": "auto",
-        "comment_column": "auto",
-        "preserve_extra_columns": True,
-        "strict_language_headers": True,
-        "resolve_placeholders": True,
-    },
-    "xliff": {"target_locale": None, **RESOLVE},
-    "tmx": {"target_locale": None, **RESOLVE},
-    "po": {"target_locale": None, **RESOLVE},
-    "json_i18n": {"target_locale": None, "indent": 2, **RESOLVE},
-    "html": RESOLVE,
-    "idml": RESOLVE,
-    "docx": {"target_locale": None, **RESOLVE},
-    "pptx": {"target_locale": None, "options": None, **RESOLVE},
-}
-REGEN_DEFAULTS["xlsx"] = {
-    **{k: v for k, v in REGEN_DEFAULTS["csv"].items() if k != "preserve_extra_columns"},
-    "sheet_name": "",
-    "sheet_index": 0,
-    "preserve_extra_columns": True,
-}
+# Every option of each regeneration at its row's default.
+REGEN_DEFAULTS = {row["name"]: _defaults(row["options"]) for row in _operations.REGENERATORS}
 
 
 # The regenerations made by their format's export, with the original as its source.

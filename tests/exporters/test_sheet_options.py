@@ -9,6 +9,7 @@ import pytest
 
 import pavix._formats.csv.writer as csv_writer
 import pavix._formats.xlsx.writer as xlsx_writer
+from pavix import _operations
 from pavix.data.structure import BaseStructure, Data
 from pavix.exporters import export_csv, export_csv_async, export_xlsx, export_xlsx_async
 from pavix.tabular import ExportHeaderStyle, TabularExportOptions
@@ -18,18 +19,29 @@ EXPORTERS = [
     pytest.param(export_csv, export_csv_async, csv_writer, id="csv"),
     pytest.param(export_xlsx, export_xlsx_async, xlsx_writer, id="xlsx"),
 ]
-# (keywords given, the record's fields that differ from its defaults)
-KEYWORDS = [
-    ({}, {}),
-    ({"header_style": "locale"}, {"header_style": ExportHeaderStyle.LOCALE}),
-    ({"write_header": False}, {"write_header": False}),
-    ({"source_column_name": "S"}, {"source_column_name": "S"}),
-    ({"target_column_name": "T"}, {"target_column_name": "T"}),
-    ({"include_id": False}, {"include_id": False}),
-    ({"include_status": False}, {"include_status": False}),
-    ({"include_comment": False}, {"include_comment": False}),
-    ({"include_target": False}, {"include_target": False}),
-    ({"column_order": ("source", "id")}, {"column_order": ("source", "id")}),
+
+
+def _changed(name, default):
+    """A value of the sheet option ``name`` other than its ``default``, and the record's field
+    it makes."""
+    if name == "header_style":
+        style = next(style for style in ExportHeaderStyle if style.value != default)
+        return style.value, style
+    if isinstance(default, bool):
+        return not default, not default
+    if isinstance(default, str):
+        return default + "S", default + "S"
+    if isinstance(default, tuple):
+        return ("source", "id"), ("source", "id")
+    raise AssertionError(f"no other value of the sheet option {name} is known here")
+
+
+# (keywords given, the record's fields that differ from its defaults): none, then each option
+# of the writers' rows in turn.
+KEYWORDS = [({}, {})] + [
+    ({name: given}, {name: field})
+    for name, _annotation, default, _check in _operations.SHEET_EXPORT
+    for given, field in [_changed(name, default)]
 ]
 
 

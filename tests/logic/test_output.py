@@ -11,34 +11,44 @@ import pytest
 from _public_tables import Recorder, detection_double
 from unnamed_files import unnamed_file_sizes
 
-from pavix import parse
+from pavix import _operations, parse
+from pavix._formats._shared.office import backend
+from pavix._formats._shared.tabular import TabularExportOptions
 from pavix._formats.po import importing as po_importing
 from pavix.importers import _dispatch as dispatch
 from pavix.logic import Pavix
 
-WRITERS = (
-    "csv",
-    "docx",
-    "html",
-    "idml",
-    "json_i18n",
-    "pavix",
-    "po",
-    "pptx",
-    "tmx",
-    "xliff",
-    "xlsx",
-)
-
 
 @pytest.fixture
 def writers(monkeypatch):
-    from pavix.parse import write
+    """The writing body of each writer the facade writes with (its rows'), recording its
+    calls by writer name: the body itself is what ``output`` calls, its arguments checked by
+    the facade's own row."""
+    recorders = {}
+    for name in set(_operations.OUTPUT_SUFFIXES.values()):
+        recorder = recorders[name] = Recorder(result=f"{name} result")
+        if name in ("docx", "pptx"):
+            continue
+        module = importlib.import_module(f"pavix._formats.{name}.writer")
+        monkeypatch.setattr(module, "_export", recorder)
 
-    recorders = {name: Recorder(result=f"{name} result") for name in WRITERS}
-    for name, recorder in recorders.items():
-        monkeypatch.setattr(write, name, recorder)
+    def reinsert(**arguments):
+        return recorders[arguments["file_format"]](**arguments)
+
+    monkeypatch.setattr(backend._BACKEND, "reinsert_unchecked", reinsert)
     return recorders
+
+
+def _written(recorder):
+    """(document, path, other arguments) of the one call of a writing body."""
+    [(args, kwargs)] = recorder.calls
+    assert args == ()
+    document = kwargs.pop("document")
+    if "file_format" in kwargs:  # the Office reinsertion
+        del kwargs["file_format"]
+        return document, kwargs.pop("output"), kwargs
+    assert kwargs.pop("cancellation") is None
+    return document, kwargs.pop("filepath"), kwargs
 
 
 @pytest.mark.parametrize(
@@ -46,23 +56,25 @@ def writers(monkeypatch):
     [
         ("a.pavix", "pavix", {}),
         ("a.TMX", "tmx", {}),
-        ("a.xlf", "xliff", {}),
-        ("a.xliff", "xliff", {}),
-        ("a.csv", "csv", {}),
-        ("a.xlsx", "xlsx", {}),
+        ("a.xlf", "xliff", {"group_by_resource": False}),
+        ("a.xliff", "xliff", {"group_by_resource": False}),
+        ("a.csv", "csv", {"options": TabularExportOptions()}),
+        ("a.xlsx", "xlsx", {"options": TabularExportOptions()}),
         ("a.html", "html", {"source_html": None}),
         ("a.htm", "html", {"source_html": None}),
         ("a.po", "po", {}),
         ("a.pot", "po", {}),
-        ("a.docx", "docx", {"source_docx": None, "target_locale": None, "options": None}),
-        ("a.pptx", "pptx", {"source_pptx": None, "target_locale": None, "options": None}),
+        ("a.docx", "docx", {"source_document": None, "target_locale": None, "options": None}),
+        ("a.pptx", "pptx", {"source_document": None, "target_locale": None, "options": None}),
     ],
 )
 def test_each_suffix_has_its_writer(document, writers, tmp_path, name, writer, extra):
     assert Pavix(document).output(tmp_path / "new" / name, resolve_placeholders=False) is None
-    [(args, kwargs)] = writers[writer].calls
-    assert args == (document, tmp_path / "new" / name)
-    assert kwargs == {**extra, "resolve_placeholders": False}
+    assert _written(writers[writer]) == (
+        document,
+        tmp_path / "new" / name,
+        {**extra, "resolve_placeholders": False},
+    )
     assert sum(len(recorder.calls) for recorder in writers.values()) == 1
 
 
@@ -103,9 +115,11 @@ def test_a_suffix_no_writer_owns_is_refused(document, writers, tmp_path, name, s
 def test_json_of_a_json_i18n_document_writes_json_i18n(document, writers, tmp_path):
     document.extensions["input_format"] = "json_i18n"
     Pavix(document).output(tmp_path / "a.json")
-    assert writers["json_i18n"].calls == [
-        ((document, tmp_path / "a.json"), {"resolve_placeholders": True})
-    ]
+    assert _written(writers["json_i18n"]) == (
+        document,
+        tmp_path / "a.json",
+        {"nested": True, "resolve_placeholders": True},
+    )
 
 
 @pytest.mark.parametrize(
@@ -119,8 +133,8 @@ def test_json_of_a_json_i18n_document_writes_json_i18n(document, writers, tmp_pa
         ),
         ({"source_file": "", "source_html": "other.html"}, "html", "source_html", "other.html"),
         ({"source_idml": "book.idml"}, "idml", "source_idml", "book.idml"),
-        ({"source_file": "deck.pptx"}, "pptx", "source_pptx", "deck.pptx"),
-        ({"source_docx": "letter.docx"}, "docx", "source_docx", "letter.docx"),
+        ({"source_file": "deck.pptx"}, "pptx", "source_document", "deck.pptx"),
+        ({"source_docx": "letter.docx"}, "docx", "source_document", "letter.docx"),
     ],
 )
 def test_source_files_come_from_the_document_extensions(
@@ -128,8 +142,7 @@ def test_source_files_come_from_the_document_extensions(
 ):
     document.extensions.update(extensions)
     Pavix(document).output(tmp_path / f"out.{suffix}")
-    [(_args, kwargs)] = writers[suffix].calls
-    assert kwargs[keyword] == expected
+    assert _written(writers[suffix])[2][keyword] == expected
 
 
 def test_idml_without_a_source_fails_before_any_writer(document, writers, tmp_path):

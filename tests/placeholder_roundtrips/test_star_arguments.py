@@ -172,5 +172,9 @@ def test_corpus_catalogues_with_a_star_argument(corpus, edit, tmp_path):
 
 @pytest.mark.parametrize("edit", EDITS)
 def test_installed_catalogues_with_a_star_argument(installed_catalogues, edit, tmp_path):
-    for path in _star_catalogues(installed_catalogues):
-        _judge(path, edit, tmp_path)
+    paths = _star_catalogues(installed_catalogues)
+    # Every part of the machine's catalogues holds some (coreutils and bash among them).
+    assert paths
+    judged = sum(_judge(path, edit, tmp_path) for path in paths)
+    # Each is judged as read and through the idiom; some have two placeholders to swap.
+    assert judged == len(paths) if edit != "swap" else judged

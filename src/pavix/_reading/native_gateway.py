@@ -6,7 +6,9 @@ Three groups of calls:
   of records that closes the reader when it ends.
 - Fast paths: loading a whole file into a ``BaseStructure``, writing a whole document, or
   converting one file into another in one native call. A fast path that does not handle its
-  input returns None and writes nothing; the caller then takes its ordinary route. Outputs
+  input returns None and writes nothing; the caller then takes its ordinary route (a
+  document's own ``export`` method offers TMX and XLIFF to the native writer first, through
+  ``written_natively`` in the writer's body, with ``NATIVE_FIRST`` set for the call). Outputs
   are staged by the native function itself, which moves its file onto the target only when
   the call has produced a complete result.
 - Pass-through items: a streamed document whose units nobody has taken yet, and whose
@@ -22,6 +24,7 @@ from __future__ import annotations
 import os
 import stat
 from collections.abc import Callable, Iterator
+from contextvars import ContextVar
 from types import ModuleType
 
 from pavix._reporting.table import missing_attribute
@@ -434,6 +437,13 @@ def try_native_base_export(
     _records.expect(group_by_resource, bool, "bool")
     if group_by_resource:
         return None
+    return _base_export_checked_by_caller(document, target_path, output_format)
+
+
+def _base_export_checked_by_caller(
+    document: BaseStructure, target_path: FilePath, output_format: str
+) -> int | None:
+    """``try_native_base_export`` of arguments its caller checked, grouping nothing."""
     input_format = document.extensions.get("input_format")
     _records.expect(input_format, _OPTIONAL, _OPTIONAL_STR)
     if input_format == "po":
@@ -747,6 +757,13 @@ def try_native_interchange_export(
     _records.expect(group_by_resource, bool, "bool")
     if group_by_resource:
         return None
+    return _interchange_export_checked_by_caller(document, target_path, output_format)
+
+
+def _interchange_export_checked_by_caller(
+    document: StreamingStructure, target_path: FilePath, output_format: str
+) -> int | None:
+    """``try_native_interchange_export`` of arguments its caller checked, grouping nothing."""
     items = document.items
     if isinstance(items, NativeInterchangeItems):
         return items.export(document, target_path, output_format)
@@ -756,3 +773,30 @@ def try_native_interchange_export(
             _records.expect(written, int, "int or None")
         return written
     return None
+
+
+# Set while a document's own export method runs a writer that goes native first.
+NATIVE_FIRST: ContextVar[bool] = ContextVar("pavix_native_first", default=False)
+
+
+def written_natively(
+    document: BaseStructure | StreamingStructure,
+    filepath: FilePath,
+    output_format: str,
+    group_by_resource: bool = False,
+) -> bool:
+    """Whether the native writer wrote the document, its arguments checked by the writer's
+    row, as ``output_format``: offered only while a document's own export method runs
+    (``NATIVE_FIRST``); the native side declines (writing nothing) what it does not write,
+    and groups nothing by resource."""
+    if not NATIVE_FIRST.get() or group_by_resource:
+        return False
+    if type(document) is BaseStructure:
+        if document.extensions.get("input_format") == "po":
+            # That road writes a catalogue's units with their placeholder tokens; the
+            # writer keeps the PO fields as well and puts the placeholders back.
+            return False
+        written = _base_export_checked_by_caller(document, filepath, output_format)
+    else:
+        written = _interchange_export_checked_by_caller(document, filepath, output_format)
+    return written is not None

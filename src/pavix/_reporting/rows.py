@@ -21,10 +21,6 @@ class Rows:
         "{} binds no name for {}: import it there, so that its written functions can name it",
     )
     threshold_must_between_0_0_1 = ("ValueError", "threshold must be between 0.0 and 1.0")
-    no_writer_output_pavix_parse_write = (
-        "NotImplementedError",
-        "no writer for {!r} output: pavix.parse.write.{} is missing",
-    )
     unsupported_input_format = ("ValueError", "Unsupported input format: {}")
     no_writer_supported_suffixes_are = (
         "ValueError",

@@ -6,7 +6,6 @@ class Rows:
     module_has_no_attribute: tuple[str, ...]
     annotation_without_name: tuple[str, ...]
     threshold_must_between_0_0_1: tuple[str, ...]
-    no_writer_output_pavix_parse_write: tuple[str, ...]
     unsupported_input_format: tuple[str, ...]
     no_writer_supported_suffixes_are: tuple[str, ...]
     reading_failed_in: tuple[str, ...]

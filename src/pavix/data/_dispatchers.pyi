@@ -1,10 +1,5 @@
 # Written from pavix/data/_dispatchers.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import TypeAlias
-
 from pavix.data.structure import ExportProxy as ExportProxy
 from pavix.data.structure import RegenProxy as RegenProxy
-
-_Path: TypeAlias = str | PathLike[str]

@@ -3,7 +3,7 @@
 
 from collections.abc import Iterable
 from os import PathLike
-from typing import Literal, Self, TypeAlias, final
+from typing import Any, BinaryIO, Literal, Self, TypeAlias, final
 
 from pavix.compat import StrEnum as StrEnum
 from pavix.data.interchange_types import StringMode
@@ -255,7 +255,7 @@ class ExportProxy:
         include_status: bool = True,
         include_comment: bool = True,
         include_target: bool = True,
-        column_order: tuple[str, ...] = ...,
+        column_order: tuple = ...,
         resolve_placeholders: bool = True,
     ) -> None: ...
     def xlsx(
@@ -270,7 +270,7 @@ class ExportProxy:
         include_status: bool = True,
         include_comment: bool = True,
         include_target: bool = True,
-        column_order: tuple[str, ...] = ...,
+        column_order: tuple = ...,
         resolve_placeholders: bool = True,
     ) -> None: ...
     def tmx(self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True) -> None: ...
@@ -316,7 +316,7 @@ class ExportProxy:
     def docx(
         self,
         filepath: str | PathLike[str],
-        source_docx: str | PathLike[str] | None = None,
+        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
         *,
         target_locale: str | None = None,
         options: OfficeExportOptions | None = None,
@@ -325,7 +325,7 @@ class ExportProxy:
     def pptx(
         self,
         filepath: str | PathLike[str],
-        source_pptx: str | PathLike[str] | None = None,
+        source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
         *,
         target_locale: str | None = None,
         options: OfficeExportOptions | None = None,
@@ -370,7 +370,7 @@ class RegenProxy:
         include_header_as_data: bool = False,
         source_column: str = "auto",
         target_column: str = "auto",
-        target_columns: dict | None = None,
+        target_columns: Any = None,
         id_column: str = "auto",
         status_column: str = "auto",
         comment_column: str = "auto",
@@ -398,7 +398,7 @@ class RegenProxy:
         include_header_as_data: bool = False,
         source_column: str = "auto",
         target_column: str = "auto",
-        target_columns: dict | None = None,
+        target_columns: Any = None,
         id_column: str = "auto",
         status_column: str = "auto",
         comment_column: str = "auto",

@@ -1,20 +1,8 @@
-"""Public names of the write functions (the same objects as in ``pavix.parse.write``)."""
+"""Public names of the write functions (the same objects as in ``pavix.parse.write``), each
+asked of that module when first asked for here."""
 
 from pavix.export import async_
-from pavix.parse.write import (
-    csv,
-    docx,
-    html,
-    idml,
-    json,
-    json_i18n,
-    pavix,
-    po,
-    pptx,
-    tmx,
-    xliff,
-    xlsx,
-)
+from pavix.parse.write import __getattr__ as __getattr__
 from pavix.parse.write import regen as regen
 
 __all__ = [

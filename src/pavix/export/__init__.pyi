@@ -2,19 +2,18 @@
 # Do not edit.
 
 from pavix.export import async_ as async_
-from pavix.parse.write import csv as csv
-from pavix.parse.write import docx as docx
-from pavix.parse.write import html as html
-from pavix.parse.write import idml as idml
-from pavix.parse.write import json as json
-from pavix.parse.write import json_i18n as json_i18n
-from pavix.parse.write import pavix as pavix
-from pavix.parse.write import po as po
-from pavix.parse.write import pptx as pptx
+from pavix.exporters.csv import export_csv as csv
+from pavix.exporters.docx import export_docx as docx
+from pavix.exporters.html import export_html as html
+from pavix.exporters.idml import export_idml as idml
+from pavix.exporters.json_i18n import export_json_i18n as json
+from pavix.exporters.pavix import export_pavix as pavix
+from pavix.exporters.po import export_po as po
+from pavix.exporters.pptx import export_pptx as pptx
+from pavix.exporters.tmx import export_tmx as tmx
+from pavix.exporters.xliff import export_xliff as xliff
+from pavix.exporters.xlsx import export_xlsx as xlsx
 from pavix.parse.write import regen as regen
-from pavix.parse.write import tmx as tmx
-from pavix.parse.write import xliff as xliff
-from pavix.parse.write import xlsx as xlsx
 
 __all__ = [
     "async_",
@@ -32,3 +31,4 @@ __all__ = [
     "xliff",
     "xlsx",
 ]
+json_i18n = json

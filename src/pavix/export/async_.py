@@ -1,20 +1,10 @@
-"""Public names of the awaitable write functions (those of ``pavix.parse.write.async_``)."""
+"""Public names of the awaitable write functions (those of ``pavix.parse.write.async_``),
+each asked of that module when first asked for here."""
 
 # Through the package, which imports that module at its top (see pavix._importing).
 from pavix.parse.write import async_ as _written
 
-csv = _written.csv
-docx = _written.docx
-html = _written.html
-idml = _written.idml
-json = _written.json
-json_i18n = _written.json_i18n
-pavix = _written.pavix
-po = _written.po
-pptx = _written.pptx
-tmx = _written.tmx
-xliff = _written.xliff
-xlsx = _written.xlsx
+__getattr__ = _written.__getattr__
 
 __all__ = [
     "csv",

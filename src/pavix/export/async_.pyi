@@ -1,18 +1,17 @@
 # Written from pavix/export/async_.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.parse.write.async_ import csv as csv
-from pavix.parse.write.async_ import docx as docx
-from pavix.parse.write.async_ import html as html
-from pavix.parse.write.async_ import idml as idml
-from pavix.parse.write.async_ import json as json
-from pavix.parse.write.async_ import json_i18n as json_i18n
-from pavix.parse.write.async_ import pavix as pavix
-from pavix.parse.write.async_ import po as po
-from pavix.parse.write.async_ import pptx as pptx
-from pavix.parse.write.async_ import tmx as tmx
-from pavix.parse.write.async_ import xliff as xliff
-from pavix.parse.write.async_ import xlsx as xlsx
+from pavix.exporters.csv import export_csv_async as csv
+from pavix.exporters.docx import export_docx_async as docx
+from pavix.exporters.html import export_html_async as html
+from pavix.exporters.idml import export_idml_async as idml
+from pavix.exporters.json_i18n import export_json_i18n_async as json
+from pavix.exporters.pavix import export_pavix_async as pavix
+from pavix.exporters.po import export_po_async as po
+from pavix.exporters.pptx import export_pptx_async as pptx
+from pavix.exporters.tmx import export_tmx_async as tmx
+from pavix.exporters.xliff import export_xliff_async as xliff
+from pavix.exporters.xlsx import export_xlsx_async as xlsx
 
 __all__ = [
     "csv",
@@ -28,3 +27,4 @@ __all__ = [
     "xliff",
     "xlsx",
 ]
+json_i18n = json

@@ -2,7 +2,7 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any, TypeAlias
+from typing import Any, BinaryIO, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv as export_csv
@@ -52,6 +52,8 @@ from pavix.exporters.xliff import export_xliff_targets as export_xliff_targets
 from pavix.exporters.xliff import export_xliff_targets_async as export_xliff_targets_async
 from pavix.exporters.xlsx import export_xlsx as export_xlsx
 from pavix.exporters.xlsx import export_xlsx_async as export_xlsx_async
+from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions
 
 __all__ = [
     "async_",
@@ -107,13 +109,12 @@ __all__ = [
 ]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-_Path: TypeAlias = str | PathLike[str]
 
 class async_:
     @staticmethod
     async def csv(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         header_style: str = "generic",
         write_header: bool = True,
@@ -127,89 +128,98 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    async def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
-    @staticmethod
     async def html(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         source_html: str | PathLike[str] | None = None,
         *,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def idml(
-        document: Structure,
-        filepath: _Path,
-        source_idml: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_idml: str | PathLike[str],
         *,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
+    async def docx(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
+        *,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
     async def json(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         nested: bool = True,
         *,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def json_i18n(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         nested: bool = True,
         *,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def pavix(
-        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def po(
-        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def pptx(
-        document: Structure,
-        filepath: _Path,
-        source_pptx: Any = None,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
         *,
         target_locale: str | None = None,
-        options: Any = None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def tmx(
-        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def xliff(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def xliff_targets(
-        documents: dict[str, Structure],
-        filepath: _Path,
+        documents: dict[str, BaseStructure | StreamingStructure],
+        filepath: str | PathLike[str],
         *,
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
     async def xlsx(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         header_style: str = "generic",
         write_header: bool = True,
@@ -225,23 +235,21 @@ class async_:
 
 class from_json:
     @staticmethod
-    def tmx(
-        source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True
-    ) -> None: ...
+    def tmx(source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True) -> None: ...
     @staticmethod
     def xliff(
-        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+        source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
     ) -> None: ...
     @staticmethod
     async def xliff_async(
-        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+        source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
     ) -> Any: ...
 
 class write:
     @staticmethod
     def csv(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         header_style: str = "generic",
         write_header: bool = True,
@@ -255,85 +263,98 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
-    def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
-    @staticmethod
     def html(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         source_html: str | PathLike[str] | None = None,
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
     def idml(
-        document: Structure,
-        filepath: _Path,
-        source_idml: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_idml: str | PathLike[str],
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
+    def docx(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
+        *,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        resolve_placeholders: bool = True,
+    ) -> OfficeExportResult: ...
+    @staticmethod
     def json(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         nested: bool = True,
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
     def json_i18n(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         nested: bool = True,
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
     def pavix(
-        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
-    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None: ...
+    def po(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
     @staticmethod
     def pptx(
-        document: Structure,
-        filepath: _Path,
-        source_pptx: Any = None,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
         *,
         target_locale: str | None = None,
-        options: Any = None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
-    ) -> Any: ...
+    ) -> OfficeExportResult: ...
     @staticmethod
-    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None: ...
+    def tmx(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
     @staticmethod
     def xliff(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
     def xliff_targets(
-        documents: dict[str, Structure],
-        filepath: _Path,
+        documents: dict[str, BaseStructure | StreamingStructure],
+        filepath: str | PathLike[str],
         *,
         group_by_resource: bool = False,
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
     def xlsx(
-        document: Structure,
-        filepath: _Path,
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
         *,
         header_style: str = "generic",
         write_header: bool = True,

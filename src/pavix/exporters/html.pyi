@@ -4,19 +4,19 @@
 from os import PathLike
 from typing import Any
 
-from pavix._formats.html.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_html", "export_html_async"]
 
 def export_html(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     source_html: str | PathLike[str] | None = None,
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_html_async(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     source_html: str | PathLike[str] | None = None,
     *,

@@ -4,19 +4,19 @@
 from os import PathLike
 from typing import Any
 
-from pavix._formats.idml.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_idml", "export_idml_async"]
 
 def export_idml(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     source_idml: str | PathLike[str],
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_idml_async(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     source_idml: str | PathLike[str],
     *,

@@ -1,15 +1,22 @@
 # Written from pavix/exporters/pavix.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
-from pavix._formats.pavix.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_pavix", "export_pavix_async"]
 
 def export_pavix(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_pavix_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any: ...

@@ -1,13 +1,22 @@
 # Written from pavix/exporters/po.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
-from pavix._formats.po.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_po", "export_po_async"]
 
-def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None: ...
+def export_po(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
 async def export_po_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any: ...

@@ -2,8 +2,8 @@
 # Do not edit.
 
 from os import PathLike
+from typing import Any, BinaryIO
 
-from pavix._formats._shared.office.signature_types import OfficeSource
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.office.models import OfficeExportResult
 from pavix.office.options import OfficeExportOptions
@@ -13,7 +13,7 @@ __all__ = ["export_pptx", "export_pptx_async"]
 def export_pptx(
     document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
-    source_pptx: OfficeSource | None = None,
+    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
     *,
     target_locale: str | None = None,
     options: OfficeExportOptions | None = None,
@@ -22,9 +22,9 @@ def export_pptx(
 async def export_pptx_async(
     document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
-    source_pptx: OfficeSource | None = None,
+    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
     *,
     target_locale: str | None = None,
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
-) -> OfficeExportResult: ...
+) -> Any: ...

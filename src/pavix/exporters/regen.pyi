@@ -1,9 +1,12 @@
 # Written from pavix/exporters/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions
 
 __all__ = [
     "regen_csv",
@@ -31,9 +34,9 @@ __all__ = [
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
 def regen_csv(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     source_locale: str = "",
@@ -50,9 +53,9 @@ def regen_csv(
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_csv_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     source_locale: str = "",
@@ -67,139 +70,139 @@ async def regen_csv_async(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_docx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
-) -> Any: ...
+) -> OfficeExportResult: ...
 async def regen_docx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
 def regen_html(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_html_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_idml(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_idml_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_json_i18n(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_json_i18n_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     indent: int = 2,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_po(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_po_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None: ...
-def regen_pptx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-async def regen_pptx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+def regen_pptx(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
-    options: Any = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def regen_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
 def regen_tmx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_tmx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_xliff(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_xliff_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...
 def regen_xlsx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     source_locale: str = "",
@@ -218,9 +221,9 @@ def regen_xlsx(
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def regen_xlsx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
     *,
     target_locale: str | None = None,
     source_locale: str = "",
@@ -237,4 +240,4 @@ async def regen_xlsx_async(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
-) -> None: ...
+) -> Any: ...

@@ -1,10 +1,10 @@
 # Written from pavix/exporters/xliff.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
-from pavix._formats.xliff.writer import Structure
-from pavix.data.structure import BaseStructure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = [
     "export_xliff",
@@ -16,15 +16,15 @@ __all__ = [
 ]
 
 def export_xliff(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_xliff_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
@@ -36,15 +36,15 @@ async def export_xliff_from_json_async(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
 ) -> Any: ...
 def export_xliff_targets(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_xliff_targets_async(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,

@@ -1,15 +1,16 @@
 # Written from pavix/exporters/xlsx.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
-from pavix._formats.xlsx.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
 
 def export_xlsx(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,
@@ -23,8 +24,8 @@ def export_xlsx(
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_xlsx_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,

@@ -1,8 +1,7 @@
 """The CSV exporter: one sheet with the tabular column layout, an optional header row, then
 one row per unit in document order, published through the atomic output."""
 
-from __future__ import annotations
-
+import os
 from pathlib import Path
 from typing import Any
 
@@ -10,7 +9,7 @@ from pavix._coroutines.coroutine_function import coroutine_function as _coroutin
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import TabularExportOptions
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source
@@ -61,10 +60,10 @@ _checks = exporter_checkers("csv")
 
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_csv')
+# made_writers.writer_faces("export_csv")
 def export_csv(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,
@@ -115,8 +114,8 @@ def export_csv(
 
 @_coroutine_function
 def export_csv_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,

@@ -1,28 +1,26 @@
 """The DOCX exporter: the office package rewriter reached through the export functions."""
 
-from __future__ import annotations
-
 import os
+from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.office.signature_types import (
-    BaseStructure,
     OfficeExportOptions,
     OfficeExportResult,
     OfficeSource,
-    StreamingStructure,
-    export_annotations,  # noqa: F401 -- read by scripts/generate_operations.py
 )
 from pavix._formats._shared.public_home import public_home
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_docx", "export_docx_async"]
+
 
 _checks = exporter_checkers("docx")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.office_exporter_entries("docx", annotations=export_annotations("docx"))
+# made_writers.writer_faces("export_docx")
 def export_docx(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
@@ -56,7 +54,7 @@ def export_docx_async(
     target_locale: str | None = None,
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
-) -> OfficeExportResult:
+) -> Any:
     """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
     _checks.docx_async(
         document, filepath, source_docx, target_locale, options, resolve_placeholders

@@ -11,8 +11,6 @@ the export instead of producing a page that mixes two versions; a translated uni
 of the page holds fails it too, before anything is written, rather than being dropped.
 """
 
-from __future__ import annotations
-
 import os
 from collections.abc import Mapping, Sequence
 from pathlib import Path
@@ -21,8 +19,8 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -192,9 +190,9 @@ _checks = exporter_checkers("html")
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_html')
+# made_writers.writer_faces("export_html")
 def export_html(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_html: str | os.PathLike[str] | None = None,
     *,
@@ -213,7 +211,7 @@ def export_html(
 
 @_coroutine_function
 def export_html_async(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_html: str | os.PathLike[str] | None = None,
     *,

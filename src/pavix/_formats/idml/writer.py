@@ -10,8 +10,6 @@ links, compression ratios) before anything is spooled; when an output would repl
 is first copied into the call's working directory.
 """
 
-from __future__ import annotations
-
 import contextlib
 import os
 import tempfile
@@ -22,8 +20,8 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
@@ -195,9 +193,9 @@ _checks = exporter_checkers("idml")
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_idml')
+# made_writers.writer_faces("export_idml")
 def export_idml(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_idml: str | os.PathLike[str],
     *,
@@ -217,7 +215,7 @@ def export_idml(
 
 @_coroutine_function
 def export_idml_async(
-    document: Structure,
+    document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     source_idml: str | os.PathLike[str],
     *,

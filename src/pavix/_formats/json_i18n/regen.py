@@ -20,11 +20,10 @@ and how many units of the document matched no value of the original, and fails, 
 nothing, when one of those units holds a translation.
 """
 
-from __future__ import annotations
-
 import os
 from typing import Any
 
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _regenerate,
@@ -32,6 +31,7 @@ from pavix._formats._shared.regeneration import (
     _SourceWatch,
     log_tally,
 )
+from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -40,6 +40,8 @@ from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import json_regen as _native
 
+# What pavix.exporters.json_i18n_regen publishes; regen_json_i18n and its twin are published
+# by pavix.exporters.regen with the other formats' regenerations.
 __all__ = ["regenerate_json_i18n", "regenerate_json_i18n_async"]
 
 Structure = BaseStructure | StreamingStructure
@@ -148,4 +150,73 @@ async def regenerate_json_i18n_async(
 # End of the functions made from the rows.
 
 # Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.json_i18n_regen", *(globals()[name] for name in __all__))
+public_home("pavix.exporters.json_i18n_regen", regenerate_json_i18n, regenerate_json_i18n_async)
+
+_checks = regeneration_checkers("json_i18n")
+
+
+# regen_json_i18n and its awaitable twin, made from the regeneration row of pavix._operations.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.regeneration_faces("json_i18n")
+def regen_json_i18n(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None:
+    _checks.json_i18n(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_json_i18n(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def regen_json_i18n_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> Any:
+    _checks.json_i18n_async(
+        document, original_filepath, output_path, target_locale, indent, resolve_placeholders
+    )
+    from pavix._formats._shared.regeneration import regenerate_on_worker
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_json_i18n,
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        indent=indent,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+# End of the functions made from the rows.
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.regen", regen_json_i18n, regen_json_i18n_async)

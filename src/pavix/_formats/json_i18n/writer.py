@@ -6,8 +6,7 @@ document whose units come grouped by path; other nested output and per-locale fi
 a key tree spooled in a private SQLite database first, where a later unit wins a conflict of
 keys."""
 
-from __future__ import annotations
-
+import os
 from collections.abc import Iterable, Sequence
 from functools import partial
 from pathlib import Path
@@ -16,8 +15,8 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
@@ -183,9 +182,13 @@ _checks = exporter_checkers("json_i18n")
 
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_json_i18n')
+# made_writers.writer_faces("export_json_i18n")
 def export_json_i18n(
-    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    nested: bool = True,
+    *,
+    resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
     _checks.json_i18n(document, filepath, nested, resolve_placeholders)
@@ -200,7 +203,11 @@ def export_json_i18n(
 
 @_coroutine_function
 def export_json_i18n_async(
-    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    nested: bool = True,
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any:
     """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
     call."""

@@ -5,8 +5,6 @@ it onto the target only once everything is written and synced; a cancellation th
 before then leaves the target as it was and nothing behind.
 """
 
-from __future__ import annotations
-
 import os
 from pathlib import Path
 from typing import Any
@@ -14,7 +12,7 @@ from typing import Any
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -107,8 +105,13 @@ _checks = exporter_checkers("pavix")
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_pavix')
-def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+# made_writers.writer_faces("export_pavix")
+def export_pavix(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
     """Writes the document as an interchange text file, atomically."""
     _checks.pavix(document, filepath, resolve_placeholders)
     _export(
@@ -121,7 +124,10 @@ def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bo
 
 @_coroutine_function
 def export_pavix_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any:
     """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
     old target and raises the cancellation once the worker has stopped. The arguments are

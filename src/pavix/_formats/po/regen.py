@@ -8,22 +8,25 @@ reader alongside the rewrite, and each entry takes the ids and the translation l
 reader gave it, so every entry the reader reads is keyed and placed exactly as on import.
 """
 
-from __future__ import annotations
-
 import os
 from typing import Any
 
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
     _UnitProvider,
 )
+from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import regen as _native
 
-__all__: list[str] = []
+__all__ = ["regen_po", "regen_po_async"]
+
 
 _MAX_PO_BLOCK_CHARACTERS = _native.MAX_PO_BLOCK_CHARACTERS
 
@@ -64,3 +67,65 @@ def _regen_po(
             del regeneration
     tally.take(units)
     tally.log(original)
+
+
+_checks = regeneration_checkers("po")
+
+
+# regen_po and its awaitable twin, made from the regeneration row of pavix._operations.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.regeneration_faces("po")
+def regen_po(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_po(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def regen_po_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> Any:
+    _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    from pavix._formats._shared.regeneration import regenerate_on_worker
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_po", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_po,
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+# End of the functions made from the rows.
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.regen", regen_po, regen_po_async)

@@ -1,4 +1,7 @@
 # Written from pavix/_formats/po/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-__all__ = []
+from pavix.exporters.regen import regen_po as regen_po
+from pavix.exporters.regen import regen_po_async as regen_po_async
+
+__all__ = ["regen_po", "regen_po_async"]

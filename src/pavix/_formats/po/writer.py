@@ -4,8 +4,6 @@ locale in a directory, rendered by the native PO writer and published only when 
 A catalogue cannot hold the same message twice: a unit whose context and source repeat an
 earlier one gets a context made from its unit id, so nothing is lost."""
 
-from __future__ import annotations
-
 import os
 from collections.abc import Iterable
 from functools import partial
@@ -16,8 +14,8 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -169,8 +167,13 @@ _checks = exporter_checkers("po")
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_po')
-def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+# made_writers.writer_faces("export_po")
+def export_po(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""
     _checks.po(document, filepath, resolve_placeholders)
@@ -184,7 +187,10 @@ def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool 
 
 @_coroutine_function
 def export_po_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any:
     """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
     _checks.po_async(document, filepath, resolve_placeholders)

@@ -11,23 +11,25 @@ added: a translation whose unit has none to take it fails the run, naming the fi
 unit.
 """
 
-from __future__ import annotations
-
 import os
 from typing import Any
 
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
     _UnitProvider,
 )
+from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
-__all__: list[str] = []
+__all__ = ["regen_tmx", "regen_tmx_async"]
 
 
 @names_output("output_path")
@@ -63,3 +65,65 @@ def _regen_tmx(
             _refuse_unplaced(units, original, "TMX")
             watch.check()
     tally.log(original)
+
+
+_checks = regeneration_checkers("tmx")
+
+
+# regen_tmx and its awaitable twin, made from the regeneration row of pavix._operations.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.regeneration_faces("tmx")
+def regen_tmx(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    _regen_tmx(
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def regen_tmx_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> Any:
+    _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    from pavix._formats._shared.regeneration import regenerate_on_worker
+    from pavix.io.output_guard import refuse_output_over_original
+
+    refuse_output_over_original(
+        "regen_tmx", original_filepath=original_filepath, output_path=output_path
+    )
+    return regenerate_on_worker(
+        _regen_tmx,
+        document=document,
+        original_filepath=original_filepath,
+        output_path=output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+# End of the functions made from the rows.
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.regen", regen_tmx, regen_tmx_async)

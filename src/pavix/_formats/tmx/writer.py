@@ -1,8 +1,6 @@
 """The TMX 1.4 exporter: one file holding every target of every unit, written unit by unit
 by the native TMX writer, which replaces the target only when the whole file is written."""
 
-from __future__ import annotations
-
 import os
 from pathlib import Path
 from typing import Any, Protocol
@@ -12,8 +10,8 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory
@@ -103,10 +101,19 @@ _checks = exporter_checkers("tmx", "tmx_from_json")
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
 # pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_tmx', 'export_tmx_from_json')
-def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+# made_writers.writer_faces("export_tmx", "export_tmx_from_json")
+def export_tmx(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
     """Writes the document as TMX 1.4."""
     _checks.tmx(document, filepath, resolve_placeholders)
+    from pavix._reading.native_gateway import written_natively
+
+    if resolve_placeholders and written_natively(document, filepath, "tmx"):
+        return None
     _export(
         document=document,
         filepath=filepath,
@@ -117,7 +124,10 @@ def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool
 
 @_coroutine_function
 def export_tmx_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
 ) -> Any:
     """``export_tmx`` on a cancellable worker thread."""
     _checks.tmx_async(document, filepath, resolve_placeholders)

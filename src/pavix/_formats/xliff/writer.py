@@ -4,8 +4,6 @@ is, a stream split per locale through spool files first), or one per run of unit
 resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
-from __future__ import annotations
-
 import os
 from collections.abc import Mapping
 from pathlib import Path
@@ -16,9 +14,9 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix._reporting.table import ErrorCode, error_text
-from pavix._writing.arguments import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, locale_views, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -208,16 +206,20 @@ _checks = exporter_checkers("xliff", "xliff_targets", "xliff_from_json")
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
+# made_writers.writer_faces("export_xliff", "export_xliff_targets", "export_xliff_from_json")
 def export_xliff(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
     _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    from pavix._reading.native_gateway import written_natively
+
+    if resolve_placeholders and written_natively(document, filepath, "xliff", group_by_resource):
+        return None
     _export(
         document=document,
         filepath=filepath,
@@ -229,8 +231,8 @@ def export_xliff(
 
 @_coroutine_function
 def export_xliff_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
@@ -249,8 +251,8 @@ def export_xliff_async(
 
 
 def export_xliff_targets(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
@@ -269,8 +271,8 @@ def export_xliff_targets(
 
 @_coroutine_function
 def export_xliff_targets_async(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | os.PathLike[str],
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,

@@ -2,8 +2,7 @@
 "Sheet1", written natively (rows in constant memory) and published through the atomic
 output. A document without units gets a minimal header-only workbook."""
 
-from __future__ import annotations
-
+import os
 from pathlib import Path
 from typing import Any
 
@@ -12,7 +11,7 @@ from pavix._coroutines.coroutine_function import coroutine_function as _coroutin
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import TabularExportOptions
-from pavix._writing.arguments import exporter_checkers
+from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
@@ -64,10 +63,10 @@ _checks = exporter_checkers("xlsx")
 
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_exporters.exporter_entries('export_xlsx')
+# made_writers.writer_faces("export_xlsx")
 def export_xlsx(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,
@@ -118,8 +117,8 @@ def export_xlsx(
 
 @_coroutine_function
 def export_xlsx_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | os.PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,

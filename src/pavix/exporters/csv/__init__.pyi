@@ -1,15 +1,16 @@
 # Written from pavix/exporters/csv/__init__.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
-from pavix._formats.csv.writer import Structure
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_csv", "export_csv_async"]
 
 def export_csv(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,
@@ -23,8 +24,8 @@ def export_csv(
     resolve_placeholders: bool = True,
 ) -> None: ...
 async def export_csv_async(
-    document: Structure,
-    filepath: Any,
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
     *,
     header_style: str = "generic",
     write_header: bool = True,

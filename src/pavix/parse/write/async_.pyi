@@ -1,11 +1,20 @@
 # Written from pavix/parse/write/async_.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any, BinaryIO, TypeAlias
+from typing import TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.office.options import OfficeExportOptions
+from pavix.exporters.csv import export_csv_async as csv
+from pavix.exporters.docx import export_docx_async as docx
+from pavix.exporters.html import export_html_async as html
+from pavix.exporters.idml import export_idml_async as idml
+from pavix.exporters.json_i18n import export_json_i18n_async as json
+from pavix.exporters.pavix import export_pavix_async as pavix
+from pavix.exporters.po import export_po_async as po
+from pavix.exporters.pptx import export_pptx_async as pptx
+from pavix.exporters.tmx import export_tmx_async as tmx
+from pavix.exporters.xliff import export_xliff_async as xliff
+from pavix.exporters.xlsx import export_xlsx_async as xlsx
 
 __all__ = [
     "csv",
@@ -23,83 +32,4 @@ __all__ = [
 ]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-_Path: TypeAlias = str | PathLike[str]
-
-async def csv(
-    document: Structure,
-    filepath: _Path,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = ...,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-async def docx(
-    document: Structure,
-    filepath: _Path,
-    source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-async def html(
-    document: Structure,
-    filepath: _Path,
-    source_html: str | PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-async def idml(
-    document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
-) -> Any: ...
-async def json(
-    document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-) -> Any: ...
-async def json_i18n(
-    document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-) -> Any: ...
-async def pavix(
-    document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
-) -> Any: ...
-async def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
-async def pptx(
-    document: Structure,
-    filepath: _Path,
-    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-async def tmx(
-    document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
-) -> Any: ...
-async def xliff(
-    document: Structure,
-    filepath: _Path,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-async def xlsx(
-    document: Structure,
-    filepath: _Path,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = ...,
-    resolve_placeholders: bool = True,
-) -> Any: ...
+json_i18n = json

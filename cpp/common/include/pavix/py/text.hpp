@@ -64,7 +64,7 @@ inline nanobind::str to_str(std::string_view text) {
 // passed through an engine), so a lone surrogate a caller wrote comes back unchanged; null
 // with the interpreter's error set for bytes that are not such UTF-8. The one decode of
 // such texts: the forms below and every binding that makes a raw object build on it.
-inline PyObject* new_str_keeping_surrogates(std::string_view utf8) {
+inline PyObject* new_str_keeping_surrogates(std::string_view utf8) noexcept {
   return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
 }
 

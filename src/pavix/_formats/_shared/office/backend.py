@@ -32,6 +32,7 @@ from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- Off
     export_annotations,
 )
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import checkers as _writing_checkers
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.options import _progress_bar as _console_progress_bar
 from pavix._reading.projection import (
@@ -41,7 +42,6 @@ from pavix._reading.projection import (
     _project_items_with,
 )
 from pavix._reporting.table import ErrorCode, make_error
-from pavix._writing.arguments import checkers as _writing_checkers
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,

@@ -1,6 +1,5 @@
-"""The argument checks of the writing side. ``checkers`` makes the native checkers of the
-write and regeneration functions and of a document's ``export`` and ``regen`` methods from
-the check column of their rows."""
+"""The argument checks of the writing side: the native checkers of every format's write and
+regeneration functions, made from the check column of their rows of ``pavix._operations``."""
 
 import os
 from types import SimpleNamespace
@@ -44,12 +43,11 @@ def _native_check(name, keyword_only, check):
     return (name, keyword_only, *native_check(check, name))
 
 
-def checkers(prefix, rows, *, named=None, bound=None):
+def checkers(prefix, rows, *, named=None):
     """The native checkers of writing ``rows`` (rows of ``pavix._operations``), as attributes
     named after the rows (``named`` maps another name to the row it checks): each checks the
     arguments by the check column of the row's parameters and returns them in order; a refused
-    one is named with ``prefix`` and the name ("write.po: argument 'x': ..."). The parameter
-    ``bound`` (a document's methods are bound to it) is no argument of theirs."""
+    one is named with ``prefix`` and the name ("exporters.export_po: argument 'x': ...")."""
     from pavix.pavixcore import api as _native
 
     by_name = {row["name"]: row for row in rows}
@@ -59,7 +57,7 @@ def checkers(prefix, rows, *, named=None, bound=None):
             name: _native.checker(
                 prefix + name,
                 (
-                    *(_native_check(p[0], False, p[3]) for p in row["parameters"] if p[0] != bound),
+                    *(_native_check(p[0], False, p[3]) for p in row["parameters"]),
                     *(_native_check(p[0], True, p[3]) for p in row["options"]),
                 ),
                 naming="dotted",
@@ -72,18 +70,22 @@ def checkers(prefix, rows, *, named=None, bound=None):
 def exporter_checkers(*formats):
     """The checkers of the exporters ``export_<format>`` of ``formats`` and of their
     asynchronous twins where they have one (attributes ``<format>`` and ``<format>_async``),
-    each made from the writer row its exporter forms come from (an Office row's own); a
-    refusal is named with the exporter ("exporters.export_tmx: argument 'x': ...")."""
+    each made from the writer row its exporter forms come from; a refusal is named with the
+    exporter ("exporters.export_tmx: argument 'x': ...")."""
     writers = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
     rows = [
         {**row, "name": fmt}
         for fmt in formats
         for row in writers
-        if row["exporter"] == "export_" + fmt and (row["exports"] or row["office"])
+        if row["exporter"] == "export_" + fmt and row["exports"]
     ]
-    twins = {
-        row["name"] + "_async": row["name"]
-        for row in rows
-        if row["office"] or row["exports"]["async_doc"]
-    }
+    twins = {row["name"] + "_async": row["name"] for row in rows if row["exports"]["async_doc"]}
     return checkers("exporters.export_", rows, named=twins)
+
+
+def regeneration_checkers(name):
+    """The checkers of ``regen_<name>`` and its awaitable twin (attributes ``<name>`` and
+    ``<name>_async``), made from the regeneration row ``name``; a refusal is named with the
+    function ("exporters.regen_po: argument 'x': ...")."""
+    [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
+    return checkers("exporters.regen_", [row], named={name + "_async": name})

@@ -1,0 +1,341 @@
+"""Every format's writing and regeneration functions by their public names, and the writing
+body of each file suffix ``Pavix.output`` writes.
+
+A write or regeneration operation is defined once, in its format's package; the public paths
+that name it (``pavix.parse.write`` and its ``async_`` and ``regen``, a document's ``export``
+and ``regen``) bind the function this module finds for the name, importing the format's module
+only then: loading this module, or a public path, loads no writer. Written from the rows of
+``pavix._operations``.
+"""
+
+from __future__ import annotations
+
+import functools
+from types import MethodType
+
+from pavix._reporting.table import missing_attribute
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from collections.abc import Callable
+    from pathlib import Path
+    from typing import Any
+
+
+def bound_name(
+    namespace: dict[str, Any], name: str, names: frozenset[str], lookup: Callable
+) -> Any:
+    """The answer of a public module's ``__getattr__`` (its globals ``namespace``) for
+    ``name``: for one of ``names`` what ``lookup(name)`` gives, kept in the module (so the
+    lookup happens once); any other name is missing."""
+    if name not in names:
+        raise missing_attribute(namespace["__name__"], name)
+    value = namespace[name] = lookup(name)
+    return value
+
+
+def bound_to(function: Callable, document: Any, *, native_first: bool = False) -> Any:
+    """``function`` bound to ``document`` as a document's ``export`` and ``regen`` methods
+    are: with ``native_first``, run with the native writer offered the document first."""
+    return MethodType(_native_first(function) if native_first else function, document)
+
+
+@functools.cache
+def _native_first(function: Callable) -> Callable:
+    from pavix._reading.native_gateway import NATIVE_FIRST
+
+    @functools.wraps(function)
+    def offering_native_first(*arguments: Any, **named: Any) -> Any:
+        token = NATIVE_FIRST.set(True)
+        try:
+            return function(*arguments, **named)
+        finally:
+            NATIVE_FIRST.reset(token)
+
+    return offering_native_first
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.output_lookups() + made_writers.output_bodies()
+def export_function(name: str, awaitable: bool = False) -> Any:
+    """The write function ``name`` (its awaitable twin with ``awaitable``), or None."""
+    match name:
+        case "csv":
+            from pavix._formats.csv.writer import export_csv, export_csv_async
+
+            return export_csv_async if awaitable else export_csv
+        case "xlsx":
+            from pavix._formats.xlsx.writer import export_xlsx, export_xlsx_async
+
+            return export_xlsx_async if awaitable else export_xlsx
+        case "tmx":
+            from pavix._formats.tmx.writer import export_tmx, export_tmx_async
+
+            return export_tmx_async if awaitable else export_tmx
+        case "xliff":
+            from pavix._formats.xliff.writer import export_xliff, export_xliff_async
+
+            return export_xliff_async if awaitable else export_xliff
+        case "html":
+            from pavix._formats.html.writer import export_html, export_html_async
+
+            return export_html_async if awaitable else export_html
+        case "po":
+            from pavix._formats.po.writer import export_po, export_po_async
+
+            return export_po_async if awaitable else export_po
+        case "json" | "json_i18n":
+            from pavix._formats.json_i18n.writer import export_json_i18n, export_json_i18n_async
+
+            return export_json_i18n_async if awaitable else export_json_i18n
+        case "pavix":
+            from pavix._formats.pavix.writer import export_pavix, export_pavix_async
+
+            return export_pavix_async if awaitable else export_pavix
+        case "idml":
+            from pavix._formats.idml.writer import export_idml, export_idml_async
+
+            return export_idml_async if awaitable else export_idml
+        case "docx":
+            from pavix._formats.docx.writer import export_docx, export_docx_async
+
+            return export_docx_async if awaitable else export_docx
+        case "pptx":
+            from pavix._formats.pptx.writer import export_pptx, export_pptx_async
+
+            return export_pptx_async if awaitable else export_pptx
+    return None
+
+
+def regen_function(name: str) -> Any:
+    """The regeneration ``name`` (its awaitable twin: the name with "_async"), or None."""
+    match name:
+        case "po":
+            from pavix._formats.po.regen import regen_po
+
+            return regen_po
+        case "po_async":
+            from pavix._formats.po.regen import regen_po_async
+
+            return regen_po_async
+        case "xliff":
+            from pavix._formats.xliff.regen import regen_xliff
+
+            return regen_xliff
+        case "xliff_async":
+            from pavix._formats.xliff.regen import regen_xliff_async
+
+            return regen_xliff_async
+        case "tmx":
+            from pavix._formats.tmx.regen import regen_tmx
+
+            return regen_tmx
+        case "tmx_async":
+            from pavix._formats.tmx.regen import regen_tmx_async
+
+            return regen_tmx_async
+        case "csv":
+            from pavix._formats.csv.regen import regen_csv
+
+            return regen_csv
+        case "csv_async":
+            from pavix._formats.csv.regen import regen_csv_async
+
+            return regen_csv_async
+        case "json_i18n" | "json":
+            from pavix._formats.json_i18n.regen import regen_json_i18n
+
+            return regen_json_i18n
+        case "json_i18n_async" | "json_async":
+            from pavix._formats.json_i18n.regen import regen_json_i18n_async
+
+            return regen_json_i18n_async
+        case "xlsx":
+            from pavix._formats.xlsx.regen import regen_xlsx
+
+            return regen_xlsx
+        case "xlsx_async":
+            from pavix._formats.xlsx.regen import regen_xlsx_async
+
+            return regen_xlsx_async
+        case "html":
+            from pavix._formats.html.regen import regen_html
+
+            return regen_html
+        case "html_async":
+            from pavix._formats.html.regen import regen_html_async
+
+            return regen_html_async
+        case "idml":
+            from pavix._formats.idml.regen import regen_idml
+
+            return regen_idml
+        case "idml_async":
+            from pavix._formats.idml.regen import regen_idml_async
+
+            return regen_idml_async
+        case "docx":
+            from pavix._formats.docx.regen import regen_docx
+
+            return regen_docx
+        case "docx_async":
+            from pavix._formats.docx.regen import regen_docx_async
+
+            return regen_docx_async
+        case "pptx":
+            from pavix._formats.pptx.regen import regen_pptx
+
+            return regen_pptx
+        case "pptx_async":
+            from pavix._formats.pptx.regen import regen_pptx_async
+
+            return regen_pptx_async
+    return None
+
+
+def write_by_suffix(
+    document: Any,
+    path: Path,
+    suffix: str,
+    resolve_placeholders: bool,
+    source_of: Callable[[str, bool], Any],
+) -> None:
+    """Writes ``document`` to ``path`` with the body of the writer of ``suffix``, its
+    other arguments at their defaults."""
+    match suffix:
+        case ".csv":
+            from pavix._formats._shared.tabular import export_options
+            from pavix._formats.csv.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                options=export_options(
+                    header_style="generic",
+                    write_header=True,
+                    source_column_name="",
+                    target_column_name="",
+                    include_id=True,
+                    include_status=True,
+                    include_comment=True,
+                    include_target=True,
+                    column_order=(),
+                ),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".xlsx":
+            from pavix._formats._shared.tabular import export_options
+            from pavix._formats.xlsx.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                options=export_options(
+                    header_style="generic",
+                    write_header=True,
+                    source_column_name="",
+                    target_column_name="",
+                    include_id=True,
+                    include_status=True,
+                    include_comment=True,
+                    include_target=True,
+                    column_order=(),
+                ),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".tmx":
+            from pavix._formats.tmx.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".xlf" | ".xliff":
+            from pavix._formats.xliff.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                group_by_resource=False,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".html" | ".htm":
+            from pavix._formats.html.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                source_html=source_of("source_html", False),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".po" | ".pot":
+            from pavix._formats.po.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".json":
+            from pavix._formats.json_i18n.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                nested=True,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".pavix":
+            from pavix._formats.pavix.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".idml":
+            from pavix._formats.idml.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                source_idml=source_of("source_idml", True),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".docx":
+            from pavix._formats._shared.office.backend import _BACKEND
+
+            _BACKEND.reinsert_unchecked(
+                document=document,
+                output=path,
+                file_format="docx",
+                source_document=source_of("source_docx", False),
+                target_locale=None,
+                options=None,
+                resolve_placeholders=resolve_placeholders,
+            )
+        case ".pptx":
+            from pavix._formats._shared.office.backend import _BACKEND
+
+            _BACKEND.reinsert_unchecked(
+                document=document,
+                output=path,
+                file_format="pptx",
+                source_document=source_of("source_pptx", False),
+                target_locale=None,
+                options=None,
+                resolve_placeholders=resolve_placeholders,
+            )
+
+
+# End of the functions made from the rows.

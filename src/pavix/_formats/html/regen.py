@@ -1,0 +1,64 @@
+"""HTML regeneration: the original page rewritten with the translations, by the HTML
+exporter, which rewrites the source page it is given."""
+
+import os
+from typing import Any
+
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
+from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix.data.structure import BaseStructure, StreamingStructure
+
+__all__ = ["regen_html", "regen_html_async"]
+
+
+_checks = regeneration_checkers("html")
+
+
+# regen_html and its awaitable twin, made from the regeneration row of pavix._operations.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.regeneration_faces("html")
+def regen_html(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
+    _checks.html(document, original_filepath, output_path, resolve_placeholders)
+    from pavix._formats.html.writer import _export
+
+    _export(
+        document=document,
+        filepath=output_path,
+        source_html=original_filepath,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def regen_html_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any:
+    _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
+    from pavix._formats._shared.exporting import on_worker
+    from pavix._formats.html.writer import _export
+
+    return on_worker(
+        _export,
+        document=document,
+        filepath=output_path,
+        source_html=original_filepath,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+# End of the functions made from the rows.
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.regen", regen_html, regen_html_async)

@@ -1,0 +1,83 @@
+"""PPTX regeneration: the original package rewritten with the translations, by the Office
+reinsertion, which refuses a translation the package has no place for."""
+
+import os
+from typing import Any
+
+from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
+from pavix._formats._shared.office.signature_types import (
+    OfficeExportOptions,
+    OfficeExportResult,
+)
+from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix.data.structure import BaseStructure, StreamingStructure
+
+__all__ = ["regen_pptx", "regen_pptx_async"]
+
+
+_checks = regeneration_checkers("pptx")
+
+
+# regen_pptx and its awaitable twin, made from the regeneration row of pavix._operations.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.regeneration_faces("pptx")
+def regen_pptx(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    _checks.pptx(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    from pavix._formats._shared.office.backend import _BACKEND
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _BACKEND.reinsert_unchecked(
+        document=document,
+        output=output_path,
+        file_format="pptx",
+        source_document=original_filepath,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+        _refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
+    )
+
+
+@_coroutine_function
+def regen_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | os.PathLike[str],
+    output_path: str | os.PathLike[str],
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> Any:
+    _checks.pptx_async(
+        document, original_filepath, output_path, target_locale, options, resolve_placeholders
+    )
+    from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix._formats._shared.regeneration import _unplaced_refusal
+
+    return _reinsert_unchecked_async(
+        document=document,
+        output=output_path,
+        file_format="pptx",
+        source=original_filepath,
+        target_locale=target_locale,
+        options=options,
+        resolve_placeholders=resolve_placeholders,
+        refuse_unplaced=_unplaced_refusal("PPTX", original_filepath),
+    )
+
+
+# End of the functions made from the rows.
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.regen", regen_pptx, regen_pptx_async)
