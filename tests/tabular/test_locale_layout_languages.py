@@ -202,8 +202,10 @@ def test_multi_file_xliff_of_lower_case_locales_gives_one_column_per_locale(tmp_
         assert unit.extensions == {}
 
 
-@pytest.mark.parametrize("write", [pavix.parse.write.xlsx, pavix.parse.write.csv])
-def test_a_locale_the_units_spell_two_ways_is_one_column(tmp_path, write):
+@pytest.mark.parametrize(
+    ("write", "suffix"), [(pavix.parse.write.xlsx, "xlsx"), (pavix.parse.write.csv, "csv")]
+)
+def test_a_locale_the_units_spell_two_ways_is_one_column(tmp_path, write, suffix):
     units = {
         "a": Data(source="Open", targets={"fr_fr": TargetData(text="Ouvrir")}),
         "b": Data(
@@ -212,7 +214,7 @@ def test_a_locale_the_units_spell_two_ways_is_one_column(tmp_path, write):
         ),
     }
     document = BaseStructure("en", None, units, target_locales=("fr-FR",))
-    path = tmp_path / f"sheet.{write.__name__}"
+    path = tmp_path / f"sheet.{suffix}"
     write(document, str(path), header_style="locale")
     read = pavix.parse.file(str(path))
     assert read.target_locales == ("fr-FR", "de")
