@@ -322,10 +322,15 @@ bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& sett
                                 unit::PackedBatchCodes& codes) {
   const bool straight = packed_road.load(std::memory_order_relaxed) == PackedRoad::straight &&
                         (!has_inline_codes(unit) || source_codes_as_read(unit));
-  if (!straight || has_nothing_to_project(unit, settings)) {
+  if (!straight) {
     const bool changed = project_unit(unit, settings);
     codes.take(unit);
     return changed;
+  }
+  // Looked at once: project_unit would look at the unit again only to leave it as it is.
+  if (has_nothing_to_project(unit, settings)) {
+    codes.take(unit);
+    return false;
   }
   straight_units.fetch_add(1, std::memory_order_relaxed);
   try {
