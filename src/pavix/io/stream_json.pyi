@@ -1,12 +1,11 @@
 # Written from pavix/io/stream_json.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._formats.jsonl.writer import DEFAULT_JSON_CONTEXT as DEFAULT_JSON_CONTEXT
 from pavix.compat import StrEnum
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["DEFAULT_JSON_CONTEXT", "PavixJsonContext", "write_pavix_json_stream"]
-
-DEFAULT_JSON_CONTEXT: tuple[PavixJsonContext, ...]
 
 class PavixJsonContext(StrEnum):
     SOURCE = "source"
