@@ -4,11 +4,11 @@
 from collections.abc import Mapping
 from typing import TypeAlias
 
-from pavix.io.json import load_pavix_json as load_pavix_json
-from pavix.io.json import load_pavix_json_bytes as load_pavix_json_bytes
-
 __all__ = ["JsonObject", "JsonScalar", "JsonValue", "load_pavix_json", "load_pavix_json_bytes"]
 
 JsonScalar: TypeAlias = str | int | float | bool | None
 JsonValue: TypeAlias = str | int | float | bool | None | list[JsonValue] | dict[str, JsonValue]
 JsonObject: TypeAlias = Mapping[str, JsonValue]
+
+def load_pavix_json(filepath): ...
+def load_pavix_json_bytes(data): ...
