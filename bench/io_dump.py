@@ -145,7 +145,7 @@ def measure(way, path):
     """Runs one way of reading in this process; prints units, seconds and peak RSS."""
     start = started()
     if way == "stream":
-        from pavix.io.legacy_json_stream import stream_pavix_json
+        from pavix._formats.pavix.dump_stream import stream_pavix_json
 
         units = sum(1 for _ in stream_pavix_json(path).items)
     elif way == "load":

@@ -25,8 +25,8 @@ from pathlib import Path
 
 from _measured_run import alternating_rounds, comparison_line, machine_load, timed
 
+from pavix._formats.jsonl import writer as jsonl_writer
 from pavix.data.structure import Comment, Data, Meta, Plural, PluralCategory, TranslationStatus
-from pavix.io import stream_json
 from pavix.io.stream_json import DEFAULT_JSON_CONTEXT, PavixJsonContext, write_pavix_json_stream
 
 COUNT = 200_000
@@ -96,7 +96,7 @@ def row(label, ours, theirs):
         print(f"{line}; {rate:.0f}k units/s; {machine_load()}", flush=True)
 
 
-def batches(units, size=stream_json._WRITE_BATCH_SIZE):
+def batches(units, size=jsonl_writer._WRITE_BATCH_SIZE):
     return [units[start : start + size] for start in range(0, len(units), size)]
 
 
@@ -136,8 +136,8 @@ def main():
     default_keys = [c.value for c in DEFAULT_JSON_CONTEXT]
     every = tuple(PavixJsonContext)
     every_keys = [c.value for c in every]
-    encode = stream_json._encode_record
-    encode_batch = stream_json._encode_records
+    encode = jsonl_writer._encode_record
+    encode_batch = jsonl_writer._encode_records
     unit_batches = batches(units)
     for label, context, keys in (
         ("default context, encoding", DEFAULT_JSON_CONTEXT, default_keys),

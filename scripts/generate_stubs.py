@@ -10,7 +10,9 @@ follows an edited signature without a reinstall (scripts/generate_operations.py 
 the modules it writes); stubtest (scripts/check_stubs.sh) compares the stubs with the
 installed package. Records are described by their own tables (field names, annotations,
 defaults, frozen or not); enumerations by their members; functions and methods by their
-signatures, with the annotations the source gives. Re-exports follow the module's imports.
+signatures, with the annotations the source gives. Re-exports follow the module's imports; a
+class or function that names a public path as its home is declared in the stub of the module
+that writes it, and the public path's stub re-exports it from there.
 """
 
 import argparse
@@ -220,6 +222,35 @@ def module_definitions(modules):
     return found
 
 
+def written_homes(modules):
+    """Where each class and function that names a public path as its home is written:
+    id(value) -> (module, name). Its stub is written from that module, and the public path's
+    stub re-exports it from there."""
+    found = {}
+    for name, module in modules.items():
+        for node in source_tree(module.__file__).body:
+            if isinstance(node, ast.ClassDef | ast.FunctionDef | ast.AsyncFunctionDef):
+                defined = node.name
+            elif (
+                # A record class the module makes by a call (not one it binds again).
+                isinstance(node, ast.Assign)
+                and isinstance(node.value, ast.Call)
+                and [type(target) for target in node.targets] == [ast.Name]
+            ):
+                defined = node.targets[0].id
+            else:
+                continue
+            value = vars(module).get(defined)
+            home = getattr(value, "__module__", None)
+            if (
+                home != name
+                and home in modules
+                and (isinstance(value, type) or is_python_function(value))
+            ):
+                found.setdefault(id(value), (name, defined))
+    return found
+
+
 def source_imports(module):
     """Names the module's source imports from other pavix modules: name -> (module, original)."""
     tree = source_tree(module.__file__)
@@ -342,9 +373,10 @@ def is_record(cls):
 class Stub:
     """The text of one module's stub and the imports it needs."""
 
-    def __init__(self, module, stubbed, definitions):
+    def __init__(self, module, stubbed, definitions, written):
         self.module = module
         self.definitions = definitions
+        self.written_in = written
         self.name = module.__name__
         self.stubbed = stubbed
         self.imports = {}  # module -> {name: alias}
@@ -367,6 +399,8 @@ class Stub:
 
     def home_of(self, obj):
         """(module, name) where a class or function is defined, if a stub can import it."""
+        if id(obj) in self.written_in:
+            return self.written_in[id(obj)]
         module = getattr(obj, "__module__", None)
         qualname = getattr(obj, "__qualname__", None)
         if not module or not qualname or "." in qualname or "<" in qualname:
@@ -839,7 +873,10 @@ class Stub:
     def build(self):
         annotations = getattr(self.module, "__annotations__", {})
         self.own_definitions()
-        for name in self.public_names():
+        names = self.public_names()
+        # What this module writes for a public path to publish is declared here, listed or not.
+        names += [n for (m, n) in self.written_in.values() if m == self.name and n not in names]
+        for name in names:
             try:
                 value = getattr(self.module, name)
             except (AttributeError, ImportError):
@@ -966,17 +1003,10 @@ def main():
     for module in modules.values():
         add_type_checking_names(module)
     definitions = module_definitions(modules)
+    written_at = written_homes(modules)
     stale = []
     compiled = []
     chosen = set(options.module or names)
-    # A module's functions may be declared in the stub of the public path they name as their
-    # home: that stub is written with it.
-    for name in list(chosen):
-        for value in vars(modules[name]).values():
-            if is_python_function(value) and value.__module__ in modules:
-                written = inspect.unwrap(value).__globals__.get("__name__")
-                if written == name:
-                    chosen.add(value.__module__)
     for name, module in modules.items():
         if name not in chosen:
             continue
@@ -990,7 +1020,7 @@ def main():
                 path,
             )
         else:
-            stub = Stub(module, set(names), definitions)
+            stub = Stub(module, set(names), definitions, written_at)
             text = formatted(stub.build(), path)
             compiled.extend(stub.compiled)
         current = path.read_text() if path.exists() else None

@@ -81,12 +81,12 @@ def test_text_form_of_a_non_text_value_fails_in_the_package_format(value, found)
 _ENUMERATION_MODULES = (
     "pavix._formats._shared.office.options",
     "pavix._formats._shared.tabular",
+    "pavix._formats.jsonl.writer",
     "pavix._formats.tmx.modes",
     "pavix.data.interchange_types",
     "pavix.data.structure",
     "pavix.data.tag_types",
     "pavix.format_detection",
-    "pavix.io.stream_json",
     "pavix.messages.message_format",
     "pavix.messages.plural_rules",
     "pavix.placeholders",

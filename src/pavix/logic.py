@@ -73,7 +73,7 @@ def _jsonl_of_options(filepath, output, context, options):
     """``Pavix.to_json_async`` once its row has checked the paths: the awaitable of the stream
     writer, which checks the options."""
     # The stream writer loads the event loop: the call loads it, not the import.
-    from pavix.io.stream_json import write_pavix_json_stream
+    from pavix._formats.jsonl.writer import write_pavix_json_stream
 
     return write_pavix_json_stream(filepath, output, context, **options)
 
@@ -81,10 +81,10 @@ def _jsonl_of_options(filepath, output, context, options):
 def _jsonl_stream(filepath, output, context, **projection):
     """``Pavix.to_jsonl_async`` once its row has checked every argument: the awaitable of the
     stream writer, handed the projection options as their record."""
-    from pavix.io import stream_json
+    from pavix._formats.jsonl import writer as jsonl_writer
 
     options = ProjectionOptions(**projection)
-    return stream_json._write_checked_by_caller(filepath, output, context, options)
+    return jsonl_writer._write_checked_by_caller(filepath, output, context, options)
 
 
 # The paths of the facade's calls, checked as ``pavix.parse.file`` checks its own.

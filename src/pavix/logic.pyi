@@ -5,7 +5,8 @@ from collections.abc import Callable, Iterator, Sequence
 from os import PathLike
 
 from pavix._matching.document import _MatchingMixin
-from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
+from pavix.data._dispatchers import RegenProxy
+from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.types.match import MatchResult as MatchResult
 

@@ -74,6 +74,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats.json_i18n.reader",
             "pavix._formats.json_i18n.regen",
             "pavix._formats.json_i18n.writer",
+            "pavix._formats.pavix.dump_stream",
             "pavix._formats.pavix.importing",
             "pavix._formats.pavix.reader",
             "pavix._formats.pavix.writer",
@@ -112,7 +113,6 @@ _RECORDED_CIRCLES = [
             "pavix.data.targets",
             "pavix.export_projection",
             "pavix.importers._dispatch",
-            "pavix.io.legacy_json_stream",
             "pavix.io.locale_outputs",
             "pavix.messages.plural_rules",
         }
@@ -186,8 +186,8 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 # finds it. A change that ties one more module in fails here, whatever the recorded list says.
 # (73 while a document's methods reached the writing bodies through a module of functions of
 # their own; binding the writing functions themselves reaches the Office writers and the
-# regenerations of HTML, IDML, DOCX and PPTX as well; 76 once a file's rows reach their
-# reader without the public importers.)
+# regenerations of HTML, IDML, DOCX and PPTX as well; 76 once a file's rows reach their reader
+# without the public importers and the JSON dump's readers left the package of I/O.)
 _LARGEST_CIRCLE = 76
 
 

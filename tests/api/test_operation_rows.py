@@ -1204,8 +1204,8 @@ JSONL_DEFAULTS = {
 def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
     monkeypatch, name, args, keywords
 ):
+    from pavix._formats.jsonl import writer as jsonl_writer
     from pavix._reading.projection import ProjectionOptions
-    from pavix.io import stream_json
     from pavix.logic import Pavix
 
     async def recorded(*arguments, **options):
@@ -1215,8 +1215,8 @@ def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
         # The form that takes the options by name hands them on checked, as their record.
         return (filepath, output, context), projection
 
-    monkeypatch.setattr(stream_json, "write_pavix_json_stream", recorded)
-    monkeypatch.setattr(stream_json, "_write_checked_by_caller", recorded_record)
+    monkeypatch.setattr(jsonl_writer, "write_pavix_json_stream", recorded)
+    monkeypatch.setattr(jsonl_writer, "_write_checked_by_caller", recorded_record)
     result = getattr(Pavix, name)(*args, **keywords)
     if inspect.iscoroutine(result):
         result = asyncio.run(result)

@@ -219,7 +219,13 @@ TYPES_NAMES = [
     "TranslationRow",
     "UnsupportedTagPolicy",
 ]
-PIPELINES = ["pavix.importers", "pavix.logic", "pavix.io.stream_json", "pavix.exporters", "lxml"]
+PIPELINES = [
+    "pavix.importers",
+    "pavix.logic",
+    "pavix._formats.jsonl.writer",
+    "pavix.exporters",
+    "lxml",
+]
 
 
 @pytest.mark.parametrize(

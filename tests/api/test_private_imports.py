@@ -97,6 +97,14 @@ def test_private_rooms_import_from_where_the_code_lives():
     assert reexported_imports(private_rooms(_PACKAGE), _PACKAGE, private_only=False) == []
 
 
+def test_private_stubs_import_from_where_the_code_lives():
+    # A stub is written from the module beside it: it declares what that module writes,
+    # whatever public path names itself the home, and takes other names from where they live.
+    stubs = [path.with_suffix(".pyi") for path in private_rooms(_PACKAGE)]
+    assert all(stub.is_file() for stub in stubs)
+    assert reexported_imports(stubs, _PACKAGE, private_only=False) == []
+
+
 @pytest.mark.parametrize(
     ("module", "line", "found"),
     [

@@ -106,7 +106,7 @@ _CASES = [
         ],
         [
             ("src/pavix/_formats/docx/importing.pyi", ("import_docx", "stream_docx")),
-            ("src/pavix/office/backend.pyi", ("import_docx",)),
+            ("src/pavix/_formats/_shared/office/backend.pyi", ("import_docx",)),
             ("src/pavix/parse/__init__.pyi", ("docx",)),
         ],
         (
@@ -170,7 +170,7 @@ _CASES.append(
         _PO_WRITERS,
         # Declared where the functions are named, printed and pickled; the stubs of the
         # other public paths import them from there.
-        [("src/pavix/exporters/po.pyi", ("export_po", "export_po_async"))],
+        [("src/pavix/_formats/po/writer.pyi", ("export_po", "export_po_async"))],
         # The functions are written once, in the format's writer module; the bodies the
         # facade's output runs by suffix hand the parameter its default.
         ("pavix._formats.po.writer", "pavix._formats._shared.outputs"),

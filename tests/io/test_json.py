@@ -5,6 +5,7 @@ from dump_documents import dump_text, full_document, to_json_value
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
+from pavix._formats.pavix import dump_reader as dump
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -21,7 +22,6 @@ from pavix.data.structure import (
     TranslationStatus,
 )
 from pavix.data.tag_types import TieData, TieType
-from pavix.io import json as dump
 from pavix.io import load_pavix_json, load_pavix_json_bytes
 
 

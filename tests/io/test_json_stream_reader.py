@@ -5,15 +5,15 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from pavix.io import legacy_json_stream
-from pavix.io.legacy_json_stream import _JsonStreamReader
+from pavix._formats.pavix import dump_stream
+from pavix._formats.pavix.dump_stream import _JsonStreamReader
 
 CHUNK_SIZES = [65536, 3, 1]
 
 
 @pytest.fixture(params=CHUNK_SIZES, ids=lambda size: f"chunk{size}")
 def chunk(request, monkeypatch):
-    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", request.param)
+    monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", request.param)
     return request.param
 
 
@@ -116,7 +116,7 @@ def test_chunk_size_is_read_when_used(monkeypatch):
     r = reader('["abcdef"]')
     r.peek()
     assert r._buffer == '["abcdef"]'
-    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", 3)
+    monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", 3)
     r = reader('["abcdef"]')
     r.peek()
     assert (r._buffer, r._buffer_start) == ('["a', 0)
@@ -196,7 +196,7 @@ def test_depth_limit_of_skipping_and_capturing(chunk, text, skip_passes, capture
 
 
 def test_depth_limit_is_read_when_used(monkeypatch):
-    monkeypatch.setattr(legacy_json_stream, "_MAX_JSON_DEPTH", 2)
+    monkeypatch.setattr(dump_stream, "_MAX_JSON_DEPTH", 2)
     reader(nested(2)).read_value()
     assert failure(skip, nested(3)) == (
         "JSON nesting exceeds the 2-level safety limit at character offset 3"
@@ -211,8 +211,8 @@ def test_depth_limit_is_read_when_used(monkeypatch):
 
 @pytest.mark.parametrize("chunk_size", [65536, 3])
 def test_capture_limit_counts_utf8_bytes(monkeypatch, chunk_size):
-    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", chunk_size)
-    monkeypatch.setattr(legacy_json_stream, "_MAX_CAPTURE_BYTES", 10)
+    monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", chunk_size)
+    monkeypatch.setattr(dump_stream, "_MAX_CAPTURE_BYTES", 10)
     assert reader('"\u00e9\u00e9\u00e9ab"').read_value() == "\u00e9\u00e9\u00e9ab"  # 10 bytes
     message = failure(lambda r: r.read_value(), '"\u00e9\u00e9\u00e9abc"')
     assert message.startswith("JSON value exceeds the 10-byte safety limit at character offset")
@@ -221,7 +221,7 @@ def test_capture_limit_counts_utf8_bytes(monkeypatch, chunk_size):
 
 
 def test_full_size_capture_limit():
-    assert legacy_json_stream._MAX_CAPTURE_BYTES == 67108864
+    assert dump_stream._MAX_CAPTURE_BYTES == 67108864
     body = "x" * (67108864 - 2)
     assert len(reader(f'"{body}"').read_raw_value()) == 67108864
     with pytest.raises(json.JSONDecodeError, match="67108864-byte safety limit"):
@@ -231,7 +231,7 @@ def test_full_size_capture_limit():
 def test_escape_split_across_chunks_reads_as_in_one_chunk(monkeypatch):
     text = '"' + "a" * 65534 + '\\"b"'
     for size in (65536, 65535, 3):
-        monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", size)
+        monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", size)
         assert reader(text).read_value() == json.loads(text)
         assert reader(text).read_raw_value() == text
         skip(reader(text))
@@ -267,14 +267,14 @@ json_values = st.recursive(
 @given(json_values, st.sampled_from([None, 0, 2]), st.sampled_from([1, 2, 3, 7, 65536]))
 def test_agrees_with_the_json_module(value, indent, chunk_size):
     text = json.dumps(value, indent=indent, ensure_ascii=indent == 2)
-    original = legacy_json_stream._READ_CHUNK_CHARS
-    legacy_json_stream._READ_CHUNK_CHARS = chunk_size
+    original = dump_stream._READ_CHUNK_CHARS
+    dump_stream._READ_CHUNK_CHARS = chunk_size
     try:
         assert reader(text).read_value() == json.loads(text)
         assert reader(" " + text + " ").read_raw_value() == text
         skip(reader(text))
     finally:
-        legacy_json_stream._READ_CHUNK_CHARS = original
+        dump_stream._READ_CHUNK_CHARS = original
 
 
 JSONISH = st.text(alphabet='{}[]",:0123456789-+.eEtrufalsn \\/u\n\t\x00\x0cA\u00e9', max_size=24)

@@ -15,11 +15,11 @@ CHILD = f"""
 import io
 import sys
 from mid_call_close import close_while_inside, frame_local, pause
-from pavix.io import legacy_json_stream
-from pavix.io.legacy_json_stream import _JsonStreamReader, _iter_data_object
+from pavix._formats.pavix import dump_stream
+from pavix._formats.pavix.dump_stream import _JsonStreamReader, _iter_data_object
 from pavix.parsers.json_i18n.streaming import _expect_object_root, _iter_object
 
-legacy_json_stream._READ_CHUNK_CHARS = 16
+dump_stream._READ_CHUNK_CHARS = 16
 
 # The check of the root reads one chunk; the others have scanned into the text by the third.
 PAUSING_READ = 1 if sys.argv[1] == "object root" else 3

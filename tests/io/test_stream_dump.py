@@ -4,9 +4,10 @@ import os
 import pytest
 from dump_documents import dump_text, to_json_value
 
+from pavix._formats.pavix import dump_stream
+from pavix._formats.pavix.dump_stream import stream_pavix_json
 from pavix.data.structure import Data, StreamingStructure
-from pavix.io import legacy_json_stream, load_pavix_json
-from pavix.io.legacy_json_stream import stream_pavix_json
+from pavix.io import load_pavix_json
 
 
 def write(tmp_path, text, name="dump.json", prefix=b""):
@@ -31,7 +32,7 @@ def open_descriptors(path):
 def test_streams_the_same_document_as_the_whole_file_reader(
     tmp_path, monkeypatch, document, chunk_size, indent
 ):
-    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", chunk_size)
+    monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", chunk_size)
     path = write(tmp_path, dump_text(document, indent=indent))
     whole = load_pavix_json(path)
     streamed = stream_pavix_json(path)
@@ -218,13 +219,13 @@ def test_units_come_before_the_members_that_follow_data(tmp_path):
 def test_units_of_a_data_object_from_a_reader(tmp_path):
     import io
 
-    reader = legacy_json_stream._JsonStreamReader(io.StringIO('{"x":{"source":"s"}} trailing'))
-    assert list(legacy_json_stream._iter_data_object(reader)) == [("x", Data(source="s"))]
+    reader = dump_stream._JsonStreamReader(io.StringIO('{"x":{"source":"s"}} trailing'))
+    assert list(dump_stream._iter_data_object(reader)) == [("x", Data(source="s"))]
     assert reader.read_raw_value() == "trailing"
 
 
 def test_every_unit_of_a_large_generated_dump(tmp_path, monkeypatch):
-    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", 7)
+    monkeypatch.setattr(dump_stream, "_READ_CHUNK_CHARS", 7)
     document = {
         "source_locale": "en",
         "data": {

@@ -7,10 +7,10 @@ import subprocess
 import pytest
 from dump_documents import full_document, to_json_value
 
+from pavix._formats.jsonl import writer as jsonl_writer
 from pavix._operations import PROJECTION_FIELDS
 from pavix.compat import StrEnum
 from pavix.data.structure import Data, Meta, TranslationStatus
-from pavix.io import stream_json
 from pavix.io.stream_json import DEFAULT_JSON_CONTEXT, PavixJsonContext, write_pavix_json_stream
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -195,9 +195,9 @@ def test_values_made_json_able(tmp_path, pipeline):
 )
 def test_batches_of_256_lines(tmp_path, pipeline, monkeypatch, count, batches):
     written = []
-    original = stream_json._write_batch
+    original = jsonl_writer._write_batch
     monkeypatch.setattr(
-        stream_json,
+        jsonl_writer,
         "_write_batch",
         lambda stream, lines: (written.append(lines.count("\n")), original(stream, lines)),
     )
@@ -409,4 +409,4 @@ def test_argument_kinds_fail_at_the_call(tmp_path, kwargs):
 
 def test_default_context_constant():
     assert DEFAULT_JSON_CONTEXT == (PavixJsonContext.SOURCE, PavixJsonContext.TARGET)
-    assert stream_json._WRITE_BATCH_SIZE == 256
+    assert jsonl_writer._WRITE_BATCH_SIZE == 256

@@ -7,8 +7,8 @@ import json
 import pytest
 
 import pavix.parse.write.regen as regen
+from pavix._formats.pavix.dump_stream import _iter_data, stream_pavix_json
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.io.legacy_json_stream import _iter_data, stream_pavix_json
 from pavix.parsers.json_i18n.streaming import inspect_locale_roots, iter_selected_root_leaves
 
 MESSAGE = "Expected ',' or '}' in top-level JSON object"

@@ -11,10 +11,10 @@ from pathlib import Path
 import pytest
 
 from pavix import parse
+from pavix._formats.pavix.dump_stream import stream_pavix_json
 from pavix.data.structure import BaseStructure, CodePart, Data, Meta, Tags, TextPart
 from pavix.data.tag_types import TieData, TieType
 from pavix.io import load_pavix_json
-from pavix.io.legacy_json_stream import stream_pavix_json
 from pavix.logic import Pavix
 
 

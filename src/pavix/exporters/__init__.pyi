@@ -4,6 +4,8 @@
 from os import PathLike
 from typing import Any, BinaryIO, TypeAlias
 
+from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.options import OfficeExportOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv as export_csv
 from pavix.exporters.csv import export_csv_async as export_csv_async
@@ -52,8 +54,6 @@ from pavix.exporters.xliff import export_xliff_targets as export_xliff_targets
 from pavix.exporters.xliff import export_xliff_targets_async as export_xliff_targets_async
 from pavix.exporters.xlsx import export_xlsx as export_xlsx
 from pavix.exporters.xlsx import export_xlsx_async as export_xlsx_async
-from pavix.office.models import OfficeExportResult
-from pavix.office.options import OfficeExportOptions
 
 __all__ = [
     "async_",

@@ -1,24 +1,7 @@
 # Written from pavix/exporters/html.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.html.writer import export_html as export_html
+from pavix._formats.html.writer import export_html_async as export_html_async
 
 __all__ = ["export_html", "export_html_async"]
-
-def export_html(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_html: str | PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_html_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_html: str | PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...

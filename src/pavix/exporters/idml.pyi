@@ -1,24 +1,7 @@
 # Written from pavix/exporters/idml.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.idml.writer import export_idml as export_idml
+from pavix._formats.idml.writer import export_idml_async as export_idml_async
 
 __all__ = ["export_idml", "export_idml_async"]
-
-def export_idml(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_idml: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_idml_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_idml: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...

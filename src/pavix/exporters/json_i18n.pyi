@@ -1,24 +1,7 @@
 # Written from pavix/exporters/json_i18n.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.json_i18n.writer import export_json_i18n as export_json_i18n
+from pavix._formats.json_i18n.writer import export_json_i18n_async as export_json_i18n_async
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
-
-def export_json_i18n(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    nested: bool = True,
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_json_i18n_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    nested: bool = True,
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...

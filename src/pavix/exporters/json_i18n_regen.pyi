@@ -1,25 +1,7 @@
 # Written from pavix/exporters/json_i18n_regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any
-
-from pavix._formats.json_i18n.regen import Structure
+from pavix._formats.json_i18n.regen import regenerate_json_i18n as regenerate_json_i18n
+from pavix._formats.json_i18n.regen import regenerate_json_i18n_async as regenerate_json_i18n_async
 
 __all__ = ["regenerate_json_i18n", "regenerate_json_i18n_async"]
-
-def regenerate_json_i18n(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-) -> None: ...
-async def regenerate_json_i18n_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-) -> None: ...

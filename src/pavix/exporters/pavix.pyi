@@ -1,22 +1,7 @@
 # Written from pavix/exporters/pavix.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.pavix.writer import export_pavix as export_pavix
+from pavix._formats.pavix.writer import export_pavix_async as export_pavix_async
 
 __all__ = ["export_pavix", "export_pavix_async"]
-
-def export_pavix(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_pavix_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...

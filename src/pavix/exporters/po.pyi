@@ -1,22 +1,7 @@
 # Written from pavix/exporters/po.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.po.writer import export_po as export_po
+from pavix._formats.po.writer import export_po_async as export_po_async
 
 __all__ = ["export_po", "export_po_async"]
-
-def export_po(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_po_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...

@@ -1,30 +1,7 @@
 # Written from pavix/exporters/pptx.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any, BinaryIO
-
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.office.models import OfficeExportResult
-from pavix.office.options import OfficeExportOptions
+from pavix._formats.pptx.writer import export_pptx as export_pptx
+from pavix._formats.pptx.writer import export_pptx_async as export_pptx_async
 
 __all__ = ["export_pptx", "export_pptx_async"]
-
-def export_pptx(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult: ...
-async def export_pptx_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...

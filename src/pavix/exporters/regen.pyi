@@ -1,12 +1,29 @@
 # Written from pavix/exporters/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any, TypeAlias
+from typing import TypeAlias
 
+from pavix._formats.csv.regen import regen_csv as regen_csv
+from pavix._formats.csv.regen import regen_csv_async as regen_csv_async
+from pavix._formats.docx.regen import regen_docx as regen_docx
+from pavix._formats.docx.regen import regen_docx_async as regen_docx_async
+from pavix._formats.html.regen import regen_html as regen_html
+from pavix._formats.html.regen import regen_html_async as regen_html_async
+from pavix._formats.idml.regen import regen_idml as regen_idml
+from pavix._formats.idml.regen import regen_idml_async as regen_idml_async
+from pavix._formats.json_i18n.regen import regen_json_i18n as regen_json_i18n
+from pavix._formats.json_i18n.regen import regen_json_i18n_async as regen_json_i18n_async
+from pavix._formats.po.regen import regen_po as regen_po
+from pavix._formats.po.regen import regen_po_async as regen_po_async
+from pavix._formats.pptx.regen import regen_pptx as regen_pptx
+from pavix._formats.pptx.regen import regen_pptx_async as regen_pptx_async
+from pavix._formats.tmx.regen import regen_tmx as regen_tmx
+from pavix._formats.tmx.regen import regen_tmx_async as regen_tmx_async
+from pavix._formats.xliff.regen import regen_xliff as regen_xliff
+from pavix._formats.xliff.regen import regen_xliff_async as regen_xliff_async
+from pavix._formats.xlsx.regen import regen_xlsx as regen_xlsx
+from pavix._formats.xlsx.regen import regen_xlsx_async as regen_xlsx_async
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.office.models import OfficeExportResult
-from pavix.office.options import OfficeExportOptions
 
 __all__ = [
     "regen_csv",
@@ -32,212 +49,3 @@ __all__ = [
 ]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-
-def regen_csv(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_csv_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_docx(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult: ...
-async def regen_docx_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_html(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_html_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_idml(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_idml_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_json_i18n(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_json_i18n_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_po(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_po_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_pptx(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult: ...
-async def regen_pptx_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_tmx(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_tmx_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_xliff(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_xliff_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def regen_xlsx(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def regen_xlsx_async(
-    document: BaseStructure | StreamingStructure,
-    original_filepath: str | PathLike[str],
-    output_path: str | PathLike[str],
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> Any: ...

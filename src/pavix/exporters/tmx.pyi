@@ -1,25 +1,8 @@
 # Written from pavix/exporters/tmx.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix._formats.tmx.writer import export_tmx as export_tmx
+from pavix._formats.tmx.writer import export_tmx_async as export_tmx_async
+from pavix._formats.tmx.writer import export_tmx_from_json as export_tmx_from_json
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
-
-def export_tmx(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None: ...
-async def export_tmx_async(
-    document: BaseStructure | StreamingStructure,
-    filepath: str | PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any: ...
-def export_tmx_from_json(
-    source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
-) -> None: ...

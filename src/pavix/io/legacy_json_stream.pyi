@@ -1,6 +1,6 @@
 # Written from pavix/io/legacy_json_stream.py by scripts/generate_stubs.py.
 # Do not edit.
 
-__all__ = ["stream_pavix_json"]
+from pavix._formats.pavix.dump_stream import stream_pavix_json as stream_pavix_json
 
-def stream_pavix_json(filepath): ...
+__all__ = ["stream_pavix_json"]

@@ -1,6 +1,24 @@
 # Written from pavix/office/errors.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._formats._shared.office.errors import OfficeCancelledError as OfficeCancelledError
+from pavix._formats._shared.office.errors import OfficeError as OfficeError
+from pavix._formats._shared.office.errors import OfficePackageError as OfficePackageError
+from pavix._formats._shared.office.errors import OfficeProtocolError as OfficeProtocolError
+from pavix._formats._shared.office.errors import (
+    OfficeProtocolVersionError as OfficeProtocolVersionError,
+)
+from pavix._formats._shared.office.errors import OfficeReinsertionError as OfficeReinsertionError
+from pavix._formats._shared.office.errors import (
+    OfficeRuntimeUnavailable as OfficeRuntimeUnavailable,
+)
+from pavix._formats._shared.office.errors import OfficeTimeoutError as OfficeTimeoutError
+from pavix._formats._shared.office.errors import (
+    OfficeUnsupportedPackageError as OfficeUnsupportedPackageError,
+)
+from pavix._formats._shared.office.errors import OfficeValidationError as OfficeValidationError
+from pavix._formats._shared.office.errors import OfficeWorkerError as OfficeWorkerError
+
 __all__ = [
     "OfficeCancelledError",
     "OfficeError",
@@ -14,36 +32,3 @@ __all__ = [
     "OfficeValidationError",
     "OfficeWorkerError",
 ]
-
-class OfficeCancelledError(OfficeError):
-    pass
-
-class OfficeError(Exception):
-    pass
-
-class OfficePackageError(OfficeError):
-    pass
-
-class OfficeProtocolError(OfficeError):
-    pass
-
-class OfficeProtocolVersionError(OfficeProtocolError):
-    pass
-
-class OfficeReinsertionError(OfficeError):
-    pass
-
-class OfficeRuntimeUnavailable(OfficeError):
-    pass
-
-class OfficeTimeoutError(OfficeError):
-    pass
-
-class OfficeUnsupportedPackageError(OfficePackageError):
-    pass
-
-class OfficeValidationError(OfficeError):
-    pass
-
-class OfficeWorkerError(OfficeError):
-    pass

@@ -1,12 +1,11 @@
 # Written from pavix/office/models.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Sequence
-from dataclasses import dataclass
-from os import PathLike
-
 from pavix._formats._shared.office.models import DocumentSink as DocumentSink
 from pavix._formats._shared.office.models import DocumentSource as DocumentSource
+from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
+from pavix._formats._shared.office.models import OfficeRuntimeInfo as OfficeRuntimeInfo
+from pavix._formats._shared.office.models import OfficeWarning as OfficeWarning
 
 __all__ = [
     "DocumentSink",
@@ -15,29 +14,3 @@ __all__ = [
     "OfficeRuntimeInfo",
     "OfficeWarning",
 ]
-
-@dataclass(frozen=True)
-class OfficeExportResult:
-    output_path: PathLike | None
-    units_written: int
-    warnings: Sequence[OfficeWarning] = ...
-    source_fingerprint: str = ...
-    output_bytes: int = ...
-
-@dataclass(frozen=True)
-class OfficeRuntimeInfo:
-    worker_version: str
-    protocol_major: int
-    protocol_minor: int
-    rid: str = ...
-    build_commit: str = ...
-    openxml_sdk_version: str = ...
-    sha256: str = ...
-
-@dataclass(frozen=True)
-class OfficeWarning:
-    code: str
-    message: str
-    unit_id: str | None = ...
-    part: str | None = ...
-    extensions: dict[str, str] = ...

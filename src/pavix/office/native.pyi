@@ -1,19 +1,9 @@
 # Written from pavix/office/native.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Iterator
-from typing import Any
-
-from pavix._reading.native_gateway import NativeDocumentSnapshot
-from pavix.data.structure import Data
+from pavix._formats._shared.office.native import NativeOfficeItems as NativeOfficeItems
+from pavix._formats._shared.office.native import (
+    attach_native_office_items as attach_native_office_items,
+)
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]
-
-class NativeOfficeItems:
-    def __init__(self, items: Iterator[tuple[str, Data]], snapshot: NativeDocumentSnapshot): ...
-    def __iter__(self) -> NativeOfficeItems: ...
-    def __next__(self) -> tuple[str, Data]: ...
-    def close(self) -> None: ...
-    def export(self, document: Any, target_path: Any, output_format: str) -> int | None: ...
-
-def attach_native_office_items(document: Any) -> None: ...

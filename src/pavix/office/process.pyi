@@ -1,14 +1,14 @@
 # Written from pavix/office/process.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Iterable, Iterator, Mapping
-from dataclasses import dataclass
-from os import PathLike
-from typing import Any
-
-from pavix.data.structure import Data
-from pavix.office.models import OfficeExportResult
-from pavix.office.options import OfficeExportOptions, OfficeImportOptions
+from pavix._formats._shared.office.process import WorkerDiagnostics as WorkerDiagnostics
+from pavix._formats._shared.office.process import extract_with_worker as extract_with_worker
+from pavix._formats._shared.office.process import (
+    extract_with_worker_iter as extract_with_worker_iter,
+)
+from pavix._formats._shared.office.process import reinsert_with_worker as reinsert_with_worker
+from pavix._formats._shared.office.process import run_worker_command as run_worker_command
+from pavix._formats._shared.office.process import worker_available as worker_available
 
 __all__ = [
     "WorkerDiagnostics",
@@ -18,36 +18,3 @@ __all__ = [
     "run_worker_command",
     "worker_available",
 ]
-
-@dataclass(frozen=True)
-class WorkerDiagnostics:
-    stderr: str = ...
-    returncode: int | None = ...
-
-def extract_with_worker(
-    source_path: PathLike | str,
-    file_format: str,
-    source_locale: str,
-    target_locale: str | None,
-    options: OfficeImportOptions,
-) -> tuple[str, list[tuple[str, Data]]]: ...
-def extract_with_worker_iter(
-    source_path: PathLike | str,
-    file_format: str,
-    source_locale: str,
-    target_locale: str | None,
-    options: OfficeImportOptions,
-    *,
-    consumed_on_this_thread: bool = True,
-) -> Iterator[tuple[str, Data]]: ...
-def reinsert_with_worker(
-    source_path: PathLike | str,
-    output_path: PathLike | str,
-    file_format: str,
-    translations: Mapping[str, Data] | Iterable[tuple[str, Data]],
-    target_locale: str | None,
-    options: OfficeExportOptions,
-    cancellation: Any = None,
-) -> OfficeExportResult: ...
-async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> WorkerDiagnostics: ...
-def worker_available() -> bool: ...

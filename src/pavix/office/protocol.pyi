@@ -1,13 +1,15 @@
 # Written from pavix/office/protocol.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from dataclasses import dataclass
-from typing import Any
-from uuid import UUID
-
 from pavix._formats._shared.office.protocol import HEADER as HEADER
 from pavix._formats._shared.office.protocol import MAGIC as MAGIC
-from pavix.data.structure import Data, TargetTags
+from pavix._formats._shared.office.protocol import FrameType as FrameType
+from pavix._formats._shared.office.protocol import ProtocolFrame as ProtocolFrame
+from pavix._formats._shared.office.protocol import data_to_unit_payload as data_to_unit_payload
+from pavix._formats._shared.office.protocol import decode_frame as decode_frame
+from pavix._formats._shared.office.protocol import encode_frame as encode_frame
+from pavix._formats._shared.office.protocol import target_tags_from_data as target_tags_from_data
+from pavix._formats._shared.office.protocol import unit_payload_to_data as unit_payload_to_data
 
 __all__ = [
     "HEADER",
@@ -20,34 +22,3 @@ __all__ = [
     "target_tags_from_data",
     "unit_payload_to_data",
 ]
-
-class FrameType:
-    HELLO: int
-    READY: int
-    EXTRACT_REQUEST: int
-    REINSERT_REQUEST: int
-    TRANSLATION_UNIT: int
-    TRANSLATION_END: int
-    CANCEL: int
-    DOCUMENT_START: int
-    UNIT: int
-    WARNING: int
-    PROGRESS: int
-    RESULT: int
-    ERROR: int
-    DONE: int
-
-@dataclass(frozen=True)
-class ProtocolFrame:
-    frame_type: int
-    request_id: UUID
-    payload: dict[str, Any]
-    required: bool = ...
-    major: int = ...
-    minor: int = ...
-
-def data_to_unit_payload(unit_id: str, data: Data, target_locale: str | None = None) -> dict: ...
-def decode_frame(data: bytes, max_frame_bytes: int = 16777216) -> ProtocolFrame: ...
-def encode_frame(frame: ProtocolFrame, max_frame_bytes: int = 16777216) -> bytes: ...
-def target_tags_from_data(data: Data, target_locale: str | None) -> TargetTags | None: ...
-def unit_payload_to_data(payload: dict) -> tuple[str, Data]: ...

@@ -5,14 +5,14 @@ from collections.abc import Iterable, Mapping, Sequence
 from os import PathLike
 from typing import BinaryIO
 
+from pavix._formats._shared.office.options import OfficeImportOptions
+from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
+from pavix._formats.tmx.parallel import TmxParallelOptions as TmxParallelOptions
+from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import BaseStructure
-from pavix.office.options import OfficeImportOptions
 from pavix.parse import async_ as async_
 from pavix.parse import write as write
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
-from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

@@ -52,7 +52,7 @@ def _tmx_to_json(source, output, source_language, target_language, projection):
     # The event loop and the JSONL writer are imported by the first call: importing the
     # conversions (or ``pavix.convert``) loads neither.
     from pavix._coroutines.own_loop import run_on_own_loop
-    from pavix.io.stream_json import _write
+    from pavix._formats.jsonl.writer import _write
 
     return run_on_own_loop(
         _write(source, output, None, source_language, target_language, projection)

@@ -29,7 +29,7 @@ __all__ = [
 async def _tmx_to_json(source, output, source_language, target_language, projection):
     """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
     # Loaded when awaited, like the conversions above: the JSONL writer loads with its first use.
-    from pavix.io.stream_json import _write
+    from pavix._formats.jsonl.writer import _write
 
     return await _write(source, output, None, source_language, target_language, projection)
 

@@ -47,7 +47,7 @@ def __getattr__(name):
     if name == "async_":
         import pavix.stream.async_ as value
     elif name == "PavixJsonContext":
-        from pavix.io.stream_json import PavixJsonContext as value
+        from pavix._formats.jsonl.writer import PavixJsonContext as value
     else:
         raise missing_attribute(__name__, name)
     globals()[name] = value  # kept, so the lookup happens once
@@ -97,7 +97,7 @@ def _write_jsonl(
     # The event loop and the writer (which loads the import pipeline) are imported by the
     # first call: importing this module loads neither.
     from pavix._coroutines.own_loop import run_on_own_loop
-    from pavix.io.stream_json import _write_checked_by_caller
+    from pavix._formats.jsonl.writer import _write_checked_by_caller
 
     projection = ProjectionOptions(
         include_tags=include_tags,

@@ -5,13 +5,13 @@ from collections.abc import Mapping, Sequence
 from os import PathLike
 from typing import BinaryIO
 
+from pavix._formats._shared.office.options import OfficeImportOptions
+from pavix._formats.jsonl.writer import PavixJsonContext as PavixJsonContext
+from pavix._formats.tmx.modes import TmxParseMode
+from pavix._formats.tmx.parallel import TmxParallelOptions
+from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import StreamingStructure
-from pavix.io.stream_json import PavixJsonContext as PavixJsonContext
-from pavix.office.options import OfficeImportOptions
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
-from pavix.parsers.tmx.parallel import TmxParallelOptions
 from pavix.placeholders import PlaceholderSyntax
 from pavix.stream import async_ as async_
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

@@ -75,7 +75,7 @@ async def _write_jsonl(
 ):
     """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
     # Loaded when awaited: importing this module loads neither the writer nor the pipeline.
-    from pavix.io.stream_json import _write_checked_by_caller
+    from pavix._formats.jsonl.writer import _write_checked_by_caller
 
     projection = ProjectionOptions(
         include_tags=include_tags,

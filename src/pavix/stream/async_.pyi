@@ -5,12 +5,12 @@ from collections.abc import Mapping
 from os import PathLike
 from typing import Any, BinaryIO
 
+from pavix._formats._shared.office.options import OfficeImportOptions
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
 from pavix.data.interchange_types import StringMode
-from pavix.office.options import OfficeImportOptions
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

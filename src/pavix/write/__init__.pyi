@@ -1,17 +1,17 @@
 # Written from pavix/write/__init__.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.exporters.csv import export_csv as csv
-from pavix.exporters.docx import export_docx as docx
-from pavix.exporters.html import export_html as html
-from pavix.exporters.idml import export_idml as idml
-from pavix.exporters.json_i18n import export_json_i18n as json
-from pavix.exporters.pavix import export_pavix as pavix
-from pavix.exporters.po import export_po as po
-from pavix.exporters.pptx import export_pptx as pptx
-from pavix.exporters.tmx import export_tmx as tmx
-from pavix.exporters.xliff import export_xliff as xliff
-from pavix.exporters.xlsx import export_xlsx as xlsx
+from pavix._formats.csv.writer import export_csv as csv
+from pavix._formats.docx.writer import export_docx as docx
+from pavix._formats.html.writer import export_html as html
+from pavix._formats.idml.writer import export_idml as idml
+from pavix._formats.json_i18n.writer import export_json_i18n as json
+from pavix._formats.pavix.writer import export_pavix as pavix
+from pavix._formats.po.writer import export_po as po
+from pavix._formats.pptx.writer import export_pptx as pptx
+from pavix._formats.tmx.writer import export_tmx as tmx
+from pavix._formats.xliff.writer import export_xliff as xliff
+from pavix._formats.xlsx.writer import export_xlsx as xlsx
 
 __all__ = [
     "csv",

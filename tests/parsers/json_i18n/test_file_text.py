@@ -10,7 +10,7 @@ import json
 import pytest
 from json_reference import reference_leaves
 
-import pavix.io.legacy_json_stream as reader_module
+import pavix._formats.pavix.dump_stream as reader_module
 import pavix.parse
 from pavix.parsers.json_i18n.streaming import inspect_locale_roots, iter_string_leaves
 

@@ -6,7 +6,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from json_reference import reference_leaves
 
-from pavix.io.legacy_json_stream import _JsonStreamReader
+from pavix._formats.pavix.dump_stream import _JsonStreamReader
 from pavix.parsers.json_i18n import streaming
 from pavix.parsers.json_i18n.streaming import (
     LocaleRoot,
@@ -153,7 +153,7 @@ def test_leaves_before_trailing_data_are_delivered(write_json):
 
 
 def test_value_size_limit_of_the_reader_applies(write_json, monkeypatch):
-    import pavix.io.legacy_json_stream as reader_module
+    import pavix._formats.pavix.dump_stream as reader_module
 
     monkeypatch.setattr(reader_module, "_MAX_CAPTURE_BYTES", 5)
     path = write_json('{"a": "abc", "b": "abcd"}')

@@ -20,7 +20,7 @@ constexpr const char* kMetadataKeys[] = {
     "export_timestamp", "source_language", "target_language", "target_languages", "extensions"};
 
 const py::ModuleAttribute kOpen{"io", "open"};
-const py::ModuleAttribute kReaderClass{"pavix.io.legacy_json_stream", "_JsonStreamReader"};
+const py::ModuleAttribute kReaderClass{"pavix._formats.pavix.dump_stream", "_JsonStreamReader"};
 
 bool is_metadata_key(nb::handle name) {
   for (const char* key : kMetadataKeys)

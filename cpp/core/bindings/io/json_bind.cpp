@@ -1,4 +1,4 @@
-// The JSON document dump for pavix.io.json and pavix.io.legacy_json_stream: the unit rules,
+// The JSON document dump for pavix._formats.pavix.dump_reader and dump_stream: the unit rules,
 // the whole-document load, the incremental reader class and the streaming passes.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>

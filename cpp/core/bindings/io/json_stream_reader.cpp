@@ -13,7 +13,7 @@ namespace pavix::io::binding {
 
 namespace {
 
-constexpr const char* kConstantsModule = "pavix.io.legacy_json_stream";
+constexpr const char* kConstantsModule = "pavix._formats.pavix.dump_stream";
 const py::ModuleAttribute kReadChunkChars{kConstantsModule, "_READ_CHUNK_CHARS"};
 const py::ModuleAttribute kMaxCaptureBytes{kConstantsModule, "_MAX_CAPTURE_BYTES"};
 const py::ModuleAttribute kMaxJsonDepth{kConstantsModule, "_MAX_JSON_DEPTH"};

@@ -12,8 +12,8 @@
 
 namespace pavix::io::binding {
 
-// The reader's limits, module constants of pavix.io.legacy_json_stream read each time they
-// are used, so that a patched value takes effect at once.
+// The reader's limits, module constants of pavix._formats.pavix.dump_stream read each time
+// they are used, so that a patched value takes effect at once.
 size_t read_chunk_chars();
 size_t max_capture_bytes();
 size_t max_json_depth();

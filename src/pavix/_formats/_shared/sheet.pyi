@@ -4,11 +4,11 @@
 from collections.abc import Iterator
 from typing import Any, TypeAlias
 
+from pavix._formats._shared.tabular import TabularImportOptions as TabularImportOptions
 from pavix._reading.extractor import ExtractItem as ExtractItem
 from pavix._reading.extractor import ProjectingExtractor as ProjectingExtractor
 from pavix._reading.projection import ProjectionOptions as ProjectionOptions
 from pavix.data.structure import Data as Data
-from pavix.tabular import TabularImportOptions as TabularImportOptions
 from pavix.types.content import TagSyntax as TagSyntax
 
 TargetExtractRow: TypeAlias = dict[str, ExtractItem]

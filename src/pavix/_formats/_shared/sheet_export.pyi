@@ -4,8 +4,8 @@
 from collections.abc import Iterator
 from typing import Any, TypeAlias
 
+from pavix._formats._shared.tabular import TabularExportOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.tabular import TabularExportOptions
 
 __all__ = ["sheet_layout", "unit_locales"]
 

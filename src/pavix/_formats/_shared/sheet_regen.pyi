@@ -4,7 +4,7 @@
 from dataclasses import dataclass
 from typing import Any
 
-from pavix.tabular import ResolvedTabularLayout
+from pavix._formats._shared.tabular import ResolvedTabularLayout
 
 __all__ = ["SheetPlan", "refuse_unplaced_translations", "sheet_plan", "target_columns_for_layout"]
 

@@ -1,29 +1,11 @@
 # Written from pavix/_formats/_shared/tabular.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from collections.abc import Iterable, Iterator, Mapping, Sequence
+from typing import Self, TypeAlias, final
 
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.tabular import ColumnSelector as ColumnSelector
-from pavix.tabular import ColumnSelectorMode as ColumnSelectorMode
-from pavix.tabular import ExportHeaderStyle as ExportHeaderStyle
-from pavix.tabular import HeaderMode as HeaderMode
-from pavix.tabular import ResolvedTabularLayout as ResolvedTabularLayout
-from pavix.tabular import TabularExportOptions as TabularExportOptions
-from pavix.tabular import TabularImportOptions as TabularImportOptions
-from pavix.tabular import build_export_options as build_export_options
-from pavix.tabular import build_import_options as build_import_options
-from pavix.tabular import column_reference_to_index as column_reference_to_index
-from pavix.tabular import ensure_single_target as ensure_single_target
-from pavix.tabular import export_fieldnames as export_fieldnames
-from pavix.tabular import export_record as export_record
-from pavix.tabular import infer_locales_from_filename as infer_locales_from_filename
-from pavix.tabular import iter_items as iter_items
-from pavix.tabular import normalize_language_header as normalize_language_header
-from pavix.tabular import parse_base_lang as parse_base_lang
-from pavix.tabular import parse_status as parse_status
-from pavix.tabular import resolve_tabular_layout as resolve_tabular_layout
-from pavix.tabular import selector_from_user as selector_from_user
+from pavix.compat import StrEnum
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TranslationStatus
 
 __all__ = [
     "ColumnSelectorMode",
@@ -52,4 +34,220 @@ __all__ = [
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
+class ColumnSelectorMode(StrEnum):
+    AUTO = "auto"
+    NAME = "name"
+    INDEX = "index"
+    ABSENT = "absent"
+
+class ExportHeaderStyle(StrEnum):
+    GENERIC = "generic"
+    LOCALE = "locale"
+
+class HeaderMode(StrEnum):
+    AUTO = "auto"
+    PRESENT = "present"
+    ABSENT = "absent"
+
+@final
+class ColumnSelector:
+    mode: ColumnSelectorMode
+    name: str
+    index: int
+    __match_args__ = ("mode", "name", "index")
+    def __new__(
+        cls, mode: ColumnSelectorMode = ColumnSelectorMode.AUTO, name: str = "", index: int = -1
+    ) -> Self: ...
+    def __hash__(self) -> int: ...
+    @classmethod
+    def auto(cls): ...
+    @classmethod
+    def name_selector(cls, name: str): ...
+    @classmethod
+    def index_selector(cls, index: int): ...
+    @classmethod
+    def absent(cls): ...
+
+@final
+class ResolvedTabularLayout:
+    has_header: bool
+    include_header_as_data: bool
+    source_column: int
+    target_columns: dict
+    id_column: int
+    status_column: int
+    comment_column: int
+    extra_columns: dict
+    source_locale: str
+    target_locale: str | None
+    target_locales: tuple
+    source_language: str | None
+    target_language: str | None
+    target_languages: tuple
+    __match_args__ = (
+        "has_header",
+        "include_header_as_data",
+        "source_column",
+        "target_columns",
+        "id_column",
+        "status_column",
+        "comment_column",
+        "extra_columns",
+        "source_locale",
+        "target_locale",
+        "target_locales",
+        "source_language",
+        "target_language",
+        "target_languages",
+    )
+    def __new__(
+        cls,
+        has_header: bool,
+        include_header_as_data: bool,
+        source_column: int,
+        target_columns: dict,
+        id_column: int,
+        status_column: int,
+        comment_column: int,
+        extra_columns: dict,
+        source_locale: str,
+        target_locale: str | None,
+        target_locales: tuple,
+        source_language: str | None,
+        target_language: str | None,
+        target_languages: tuple,
+    ) -> Self: ...
+    def __hash__(self) -> int: ...
+
+@final
+class TabularExportOptions:
+    header_style: ExportHeaderStyle
+    write_header: bool
+    source_column_name: str
+    target_column_name: str
+    include_id: bool
+    include_status: bool
+    include_comment: bool
+    include_target: bool
+    column_order: tuple
+    __match_args__ = (
+        "header_style",
+        "write_header",
+        "source_column_name",
+        "target_column_name",
+        "include_id",
+        "include_status",
+        "include_comment",
+        "include_target",
+        "column_order",
+    )
+    def __new__(
+        cls,
+        header_style: ExportHeaderStyle = ExportHeaderStyle.GENERIC,
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = ...,
+    ) -> Self: ...
+    def __hash__(self) -> int: ...
+
+@final
+class TabularImportOptions:
+    header_mode: HeaderMode
+    include_header_as_data: bool
+    source_column: ColumnSelector
+    target_columns: dict
+    id_column: ColumnSelector
+    status_column: ColumnSelector
+    comment_column: ColumnSelector
+    sheet_name: str
+    sheet_index: int
+    preserve_extra_columns: bool
+    strict_language_headers: bool
+    __match_args__ = (
+        "header_mode",
+        "include_header_as_data",
+        "source_column",
+        "target_columns",
+        "id_column",
+        "status_column",
+        "comment_column",
+        "sheet_name",
+        "sheet_index",
+        "preserve_extra_columns",
+        "strict_language_headers",
+    )
+    def __new__(
+        cls,
+        header_mode: HeaderMode = HeaderMode.AUTO,
+        include_header_as_data: bool = False,
+        source_column: ColumnSelector = ...,
+        target_columns: dict = ...,
+        id_column: ColumnSelector = ...,
+        status_column: ColumnSelector = ...,
+        comment_column: ColumnSelector = ...,
+        sheet_name: str = "",
+        sheet_index: int = 0,
+        preserve_extra_columns: bool = True,
+        strict_language_headers: bool = True,
+    ) -> Self: ...
+    def __hash__(self) -> int: ...
+
+def build_export_options(
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: Iterable[str] = ...,
+) -> TabularExportOptions: ...
+def build_import_options(
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+) -> TabularImportOptions: ...
+def column_reference_to_index(value: str) -> int: ...
+def ensure_single_target(
+    layout: ResolvedTabularLayout, requested_target: str | None
+) -> str | None: ...
+def export_fieldnames(document: Structure, options: TabularExportOptions) -> list[str]: ...
+def export_record(
+    document: Structure,
+    unit_id: str,
+    unit: Data,
+    fieldnames: Sequence[str],
+    options: TabularExportOptions,
+) -> dict[str, str]: ...
+def infer_locales_from_filename(filepath: str) -> tuple[str, str | None]: ...
+def iter_items(document: Structure) -> Iterator[tuple[str, Data]]: ...
 def make_tabular_data(row, row_index, layout, format_label, target_locale): ...
+def normalize_language_header(value: str) -> str: ...
+def parse_base_lang(locale: str) -> str: ...
+def parse_status(value: str) -> TranslationStatus: ...
+def resolve_tabular_layout(
+    raw_header_cells: Sequence[str],
+    row_width: int,
+    options: TabularImportOptions,
+    source_locale: str,
+    target_locale: str | None,
+    format_label: str,
+) -> ResolvedTabularLayout: ...
+def selector_from_user(value: str, *, allow_absent: bool = True) -> ColumnSelector: ...

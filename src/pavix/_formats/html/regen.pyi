@@ -1,7 +1,24 @@
 # Written from pavix/_formats/html/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.exporters.regen import regen_html as regen_html
-from pavix.exporters.regen import regen_html_async as regen_html_async
+from os import PathLike
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_html", "regen_html_async"]
+
+def regen_html(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_html_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any: ...

@@ -1,12 +1,26 @@
 # Written from pavix/_formats/html/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from os import PathLike
+from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.html import export_html as export_html
-from pavix.exporters.html import export_html_async as export_html_async
 
 __all__ = ["export_html", "export_html_async"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
+
+def export_html(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    source_html: str | PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_html_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    source_html: str | PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> Any: ...

@@ -3,9 +3,16 @@
 
 from typing import TypeAlias
 
+from pavix._reading.extractor import ProjectingExtractor
 from pavix.data.structure import Data
-from pavix.parsers.idml.extraction import IdmlExtractor as IdmlExtractor
+from pavix.types.content import TagSyntax
 
 __all__ = ["IdmlExtractor"]
 
 ExtractItem: TypeAlias = tuple[str, Data]
+
+class IdmlExtractor(ProjectingExtractor):
+    native_syntax: TagSyntax
+    def __init__(
+        self, filepath: str, source_locale: str = "", target_locale: str | None = None
+    ): ...

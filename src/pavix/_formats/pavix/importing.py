@@ -10,6 +10,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 
 from pavix import _api
+from pavix._formats.pavix import dump_stream
 from pavix._formats.pavix.reader import PavixExtractor
 from pavix._reading.assembly import (
     _build_pavix_structure,
@@ -26,7 +27,6 @@ from pavix._reading.projection import (
     _project_items_with,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io import legacy_json_stream
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -101,7 +101,7 @@ def _import_pavix_async_with(
 @names_input("filepath")
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_pavix_json`` with the projection options as one record."""
-    document = legacy_json_stream.stream_pavix_json(filepath)
+    document = dump_stream.stream_pavix_json(filepath)
     projected = _project_items_with(
         iter(document.items), projection, _native_syntax_for_extensions(document.extensions)
     )

@@ -2,9 +2,9 @@
 # Do not edit.
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parsers.po.extraction import PoImportMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_po", "import_po_async", "stream_po"]

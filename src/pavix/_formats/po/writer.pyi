@@ -1,12 +1,24 @@
 # Written from pavix/_formats/po/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from os import PathLike
+from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.po import export_po as export_po
-from pavix.exporters.po import export_po_async as export_po_async
 
 __all__ = ["export_po", "export_po_async"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
+
+def export_po(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_po_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any: ...

@@ -1,7 +1,30 @@
 # Written from pavix/_formats/pptx/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.exporters.regen import regen_pptx as regen_pptx
-from pavix.exporters.regen import regen_pptx_async as regen_pptx_async
+from os import PathLike
+from typing import Any
+
+from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.options import OfficeExportOptions
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_pptx", "regen_pptx_async"]
+
+def regen_pptx(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def regen_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...

@@ -1,7 +1,30 @@
 # Written from pavix/_formats/pptx/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.exporters.pptx import export_pptx as export_pptx
-from pavix.exporters.pptx import export_pptx_async as export_pptx_async
+from os import PathLike
+from typing import Any, BinaryIO
+
+from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.options import OfficeExportOptions
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_pptx", "export_pptx_async"]
+
+def export_pptx(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def export_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    source_pptx: str | PathLike[str] | bytes | BinaryIO | None = None,
+    *,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...

@@ -4,10 +4,10 @@
 from collections.abc import Awaitable, Callable
 from typing import Any
 
+from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

@@ -1,7 +1,16 @@
 # Written from pavix/_formats/tmx/models.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from dataclasses import dataclass
+
 from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
-from pavix.parsers.tmx.models import HeaderData as HeaderData
 
 __all__ = ["HeaderData", "TmxParseMode"]
+
+@dataclass
+class HeaderData:
+    origin: str
+    timestamp: str
+    srclang: str
+    tgtlang: str
+    extensions: dict[str, str]

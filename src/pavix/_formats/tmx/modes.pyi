@@ -1,6 +1,11 @@
 # Written from pavix/_formats/tmx/modes.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
+from enum import StrEnum
 
 __all__ = ["TmxParseMode"]
+
+class TmxParseMode(StrEnum):
+    FULL = "full"
+    TEXT = "text"
+    TEXT_WITH_STATUS = "text_status"

@@ -3,10 +3,15 @@
 
 from typing import TypeAlias
 
+from lxml.etree import _Element
+
 from pavix.data.structure import CodePart, TextPart
 from pavix.data.tag_types import TieData
-from pavix.parsers.tmx.tags import TmxTagParser as TmxTagParser
 
 __all__ = ["TmxTagParser"]
 
 SegmentTriple: TypeAlias = tuple[str, dict[str, TieData] | None, list[TextPart | CodePart] | None]
+
+class TmxTagParser:
+    def parse_fast(self, element: _Element) -> SegmentTriple: ...
+    def parse(self, element: _Element) -> tuple[str, dict[str, TieData], list]: ...

@@ -1,13 +1,27 @@
 # Written from pavix/_formats/tmx/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from os import PathLike
+from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.tmx import export_tmx as export_tmx
-from pavix.exporters.tmx import export_tmx_async as export_tmx_async
-from pavix.exporters.tmx import export_tmx_from_json as export_tmx_from_json
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
+
+def export_tmx(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_tmx_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any: ...
+def export_tmx_from_json(
+    source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
+) -> None: ...

@@ -3,8 +3,12 @@
 
 from typing import TypeAlias
 
-from pavix.parsers.xliff.tags import XliffTagParser as XliffTagParser
+from lxml.etree import _Element
 
 __all__ = ["XliffTagParser"]
 
 InlineTriple: TypeAlias = tuple[str, dict, list]
+
+class XliffTagParser:
+    def parse_fast(self, element: _Element) -> InlineTriple: ...
+    def parse(self, element: _Element) -> InlineTriple: ...

@@ -1,15 +1,10 @@
 # Written from pavix/_formats/xliff/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from os import PathLike
+from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.xliff import export_xliff as export_xliff
-from pavix.exporters.xliff import export_xliff_async as export_xliff_async
-from pavix.exporters.xliff import export_xliff_from_json as export_xliff_from_json
-from pavix.exporters.xliff import export_xliff_from_json_async as export_xliff_from_json_async
-from pavix.exporters.xliff import export_xliff_targets as export_xliff_targets
-from pavix.exporters.xliff import export_xliff_targets_async as export_xliff_targets_async
 
 __all__ = [
     "export_xliff",
@@ -21,3 +16,38 @@ __all__ = [
 ]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
+
+def export_xliff(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_xliff_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any: ...
+def export_xliff_from_json(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> None: ...
+async def export_xliff_from_json_async(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> Any: ...
+def export_xliff_targets(
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | PathLike[str],
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_xliff_targets_async(
+    documents: dict[str, BaseStructure | StreamingStructure],
+    filepath: str | PathLike[str],
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any: ...

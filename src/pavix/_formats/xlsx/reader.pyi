@@ -3,10 +3,13 @@
 
 from typing import TypeAlias
 
+from pavix._formats._shared.sheet import SheetExtractor
 from pavix._formats._shared.sheet import TargetExtractRow as TargetExtractRow
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix.parsers.xlsx.extraction import XlsxExtractor as XlsxExtractor
 
 __all__ = ["ExtractItem", "TargetExtractRow", "XlsxExtractor"]
 
 CellValue: TypeAlias = str | int | float | bool | None
+
+class XlsxExtractor(SheetExtractor):
+    format_label: str

@@ -1,7 +1,52 @@
 # Written from pavix/_formats/xlsx/regen.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.exporters.regen import regen_xlsx as regen_xlsx
-from pavix.exporters.regen import regen_xlsx_async as regen_xlsx_async
+from os import PathLike
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_xlsx", "regen_xlsx_async"]
+
+def regen_xlsx(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_xlsx_async(
+    document: BaseStructure | StreamingStructure,
+    original_filepath: str | PathLike[str],
+    output_path: str | PathLike[str],
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> Any: ...

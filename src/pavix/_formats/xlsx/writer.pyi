@@ -1,12 +1,42 @@
 # Written from pavix/_formats/xlsx/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import TypeAlias
+from os import PathLike
+from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.xlsx import export_xlsx as export_xlsx
-from pavix.exporters.xlsx import export_xlsx_async as export_xlsx_async
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
+
+def export_xlsx(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = ...,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def export_xlsx_async(
+    document: BaseStructure | StreamingStructure,
+    filepath: str | PathLike[str],
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = ...,
+    resolve_placeholders: bool = True,
+) -> Any: ...

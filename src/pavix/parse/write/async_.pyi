@@ -3,18 +3,18 @@
 
 from typing import TypeAlias
 
+from pavix._formats.csv.writer import export_csv_async as csv
+from pavix._formats.docx.writer import export_docx_async as docx
+from pavix._formats.html.writer import export_html_async as html
+from pavix._formats.idml.writer import export_idml_async as idml
+from pavix._formats.json_i18n.writer import export_json_i18n_async as json
+from pavix._formats.pavix.writer import export_pavix_async as pavix
+from pavix._formats.po.writer import export_po_async as po
+from pavix._formats.pptx.writer import export_pptx_async as pptx
+from pavix._formats.tmx.writer import export_tmx_async as tmx
+from pavix._formats.xliff.writer import export_xliff_async as xliff
+from pavix._formats.xlsx.writer import export_xlsx_async as xlsx
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.csv import export_csv_async as csv
-from pavix.exporters.docx import export_docx_async as docx
-from pavix.exporters.html import export_html_async as html
-from pavix.exporters.idml import export_idml_async as idml
-from pavix.exporters.json_i18n import export_json_i18n_async as json
-from pavix.exporters.pavix import export_pavix_async as pavix
-from pavix.exporters.po import export_po_async as po
-from pavix.exporters.pptx import export_pptx_async as pptx
-from pavix.exporters.tmx import export_tmx_async as tmx
-from pavix.exporters.xliff import export_xliff_async as xliff
-from pavix.exporters.xlsx import export_xlsx_async as xlsx
 
 __all__ = [
     "csv",

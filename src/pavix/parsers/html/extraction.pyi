@@ -1,24 +1,7 @@
 # Written from pavix/parsers/html/extraction.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any, Protocol
-
-from pavix._reading.extractor import ProjectingExtractor
-from pavix._reading.projection import ProjectionOptions
-from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
+from pavix._formats.html.reader import HtmlExtractor as HtmlExtractor
+from pavix._formats.html.reader import ReadableHtml as ReadableHtml
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]
-
-class HtmlExtractor(ProjectingExtractor):
-    native_syntax: TagSyntax
-    def __init__(
-        self,
-        filepath: str | ReadableHtml,
-        source_locale: str = "",
-        target_locale: str | None = None,
-    ) -> None: ...
-    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]: ...
-
-class ReadableHtml(Protocol):
-    def read(self, size: int, /) -> bytes: ...

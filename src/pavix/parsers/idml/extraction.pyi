@@ -1,13 +1,6 @@
 # Written from pavix/parsers/idml/extraction.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix._reading.extractor import ProjectingExtractor
-from pavix.types.content import TagSyntax
+from pavix._formats.idml.reader import IdmlExtractor as IdmlExtractor
 
 __all__ = ["IdmlExtractor"]
-
-class IdmlExtractor(ProjectingExtractor):
-    native_syntax: TagSyntax
-    def __init__(
-        self, filepath: str, source_locale: str = "", target_locale: str | None = None
-    ): ...

@@ -1,24 +1,6 @@
 # Written from pavix/parsers/json_i18n/extraction.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Mapping
-from typing import Any
-
-from pavix._reading.extractor import ProjectingExtractor
-from pavix._reading.projection import ProjectionOptions
-from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
+from pavix._formats.json_i18n.reader import JsonI18nExtractor as JsonI18nExtractor
 
 __all__ = ["JsonI18nExtractor"]
-
-class JsonI18nExtractor(ProjectingExtractor):
-    native_syntax: TagSyntax
-    def __init__(
-        self,
-        filepath: str,
-        source_locale: str = "",
-        target_locale: str | None = None,
-        target_filepath: str | None = None,
-        target_filepaths: Mapping[str, str] | None = None,
-    ) -> None: ...
-    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]: ...

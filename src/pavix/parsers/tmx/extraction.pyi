@@ -1,29 +1,7 @@
 # Written from pavix/parsers/tmx/extraction.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from os import PathLike
-
-from lxml.etree import _Element
-
 from pavix._formats.tmx.reader import ExtractItem as ExtractItem
-from pavix._reading.extractor import ProjectingExtractor
-from pavix.parsers.tmx.base import TmxParser
-from pavix.parsers.tmx.models import TmxParseMode
-from pavix.types.content import TagSyntax
+from pavix._formats.tmx.reader import TmxExtractor as TmxExtractor
 
 __all__ = ["ExtractItem", "TmxExtractor"]
-
-class TmxExtractor(TmxParser, ProjectingExtractor):
-    native_syntax: TagSyntax
-    async_batch_size: int | None
-    def __init__(
-        self,
-        filepath: str | PathLike[str],
-        source_language: str | None = None,
-        target_language: str | None = None,
-        domain: str | None = None,
-        parse_header: bool = True,
-        mode: TmxParseMode = TmxParseMode.FULL,
-    ) -> None: ...
-    def close(self) -> None: ...
-    def extract_element(self, elem: _Element) -> ExtractItem: ...

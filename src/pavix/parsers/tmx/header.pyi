@@ -1,11 +1,6 @@
 # Written from pavix/parsers/tmx/header.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from lxml.etree import _Element
-
-from pavix.parsers.tmx.models import HeaderData
+from pavix._formats.tmx.header import TmxHeaderParser as TmxHeaderParser
 
 __all__ = ["TmxHeaderParser"]
-
-class TmxHeaderParser:
-    def parse(self, element: _Element) -> HeaderData: ...

@@ -1,10 +1,14 @@
 # Written from pavix/parsers/tmx/xml_utils.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Iterator
-from typing import IO
-
-from lxml.etree import _Element
+from pavix._formats.tmx.xml_utils import clear_element as clear_element
+from pavix._formats.tmx.xml_utils import element_children as element_children
+from pavix._formats.tmx.xml_utils import find_child as find_child
+from pavix._formats.tmx.xml_utils import is_tag as is_tag
+from pavix._formats.tmx.xml_utils import iterparse_safe as iterparse_safe
+from pavix._formats.tmx.xml_utils import local_name as local_name
+from pavix._formats.tmx.xml_utils import qualified_name as qualified_name
+from pavix._formats.tmx.xml_utils import xml_namespace_data as xml_namespace_data
 
 __all__ = [
     "clear_element",
@@ -16,16 +20,3 @@ __all__ = [
     "qualified_name",
     "xml_namespace_data",
 ]
-
-def clear_element(element: _Element) -> None: ...
-def element_children(element: _Element, name: str | None = None) -> Iterator: ...
-def find_child(element: _Element, name: str) -> _Element | None: ...
-def is_tag(element: _Element, local: str) -> bool: ...
-def iterparse_safe(
-    source: str | bytes | IO[bytes],
-    events: tuple[str, ...],
-    tag: str | tuple[str, ...] | None = None,
-) -> Iterator[tuple[str, _Element]]: ...
-def local_name(tag: object) -> str: ...
-def qualified_name(element: _Element) -> str: ...
-def xml_namespace_data(element: _Element) -> str: ...

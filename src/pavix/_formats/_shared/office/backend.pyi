@@ -1,19 +1,16 @@
 # Written from pavix/_formats/_shared/office/backend.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import TypeAlias
 
-from pavix.data.structure import Data
-from pavix.office.backend import export_docx as export_docx
-from pavix.office.backend import export_docx_async as export_docx_async
-from pavix.office.backend import export_pptx as export_pptx
-from pavix.office.backend import export_pptx_async as export_pptx_async
-from pavix.office.backend import import_docx as import_docx
-from pavix.office.backend import import_docx_async as import_docx_async
-from pavix.office.backend import import_pptx as import_pptx
-from pavix.office.backend import import_pptx_async as import_pptx_async
-from pavix.office.backend import stream_docx as stream_docx
-from pavix.office.backend import stream_pptx as stream_pptx
+from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
+from pavix._formats._shared.office.signature_types import OfficeSource
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import PlaceholderSyntaxes
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "export_docx",
@@ -29,3 +26,122 @@ __all__ = [
 ]
 
 ExtractItem: TypeAlias = tuple[str, Data]
+
+def export_docx(
+    document: BaseStructure | StreamingStructure,
+    output: str | PathLike[str],
+    *,
+    source_docx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def export_docx_async(
+    document: BaseStructure | StreamingStructure,
+    output: str | PathLike[str],
+    *,
+    source_docx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+def export_pptx(
+    document: BaseStructure | StreamingStructure,
+    output: str | PathLike[str],
+    *,
+    source_pptx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def export_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    output: str | PathLike[str],
+    *,
+    source_pptx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+def import_docx(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure: ...
+def import_docx_async(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]: ...
+def import_pptx(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure: ...
+def import_pptx_async(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]: ...
+def stream_docx(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure: ...
+def stream_pptx(
+    source: OfficeSource,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure: ...

@@ -1,7 +1,19 @@
 # Written from pavix/_formats/_shared/office/native.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.office.native import NativeOfficeItems as NativeOfficeItems
-from pavix.office.native import attach_native_office_items as attach_native_office_items
+from collections.abc import Iterator
+from typing import Any
+
+from pavix._reading.native_gateway import NativeDocumentSnapshot
+from pavix.data.structure import Data
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]
+
+class NativeOfficeItems:
+    def __init__(self, items: Iterator[tuple[str, Data]], snapshot: NativeDocumentSnapshot): ...
+    def __iter__(self) -> NativeOfficeItems: ...
+    def __next__(self) -> tuple[str, Data]: ...
+    def close(self) -> None: ...
+    def export(self, document: Any, target_path: Any, output_format: str) -> int | None: ...
+
+def attach_native_office_items(document: Any) -> None: ...

@@ -1,10 +1,10 @@
 # Written from pavix/_formats/_shared/office/runtime.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.office.models import OfficeRuntimeInfo
-from pavix.office.runtime import executable_path as executable_path
-from pavix.office.runtime import load_runtime_info as load_runtime_info
-from pavix.office.runtime import validate_executable_digest as validate_executable_digest
+from os import PathLike
+from pathlib import Path
+
+from pavix._formats._shared.office.models import OfficeRuntimeInfo
 
 __all__ = [
     "PROTOCOL_MAJOR",
@@ -20,3 +20,7 @@ PROTOCOL_MAJOR: int
 PROTOCOL_MINOR: int
 
 PYTHON_FALLBACK_RUNTIME: OfficeRuntimeInfo
+
+def executable_path() -> Path: ...
+def load_runtime_info() -> OfficeRuntimeInfo: ...
+def validate_executable_digest(path: PathLike | str, expected_sha256: str) -> None: ...

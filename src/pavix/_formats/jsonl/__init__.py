@@ -1,0 +1,1 @@
+"""JSON Lines: the unit stream written one compact JSON object per unit."""
