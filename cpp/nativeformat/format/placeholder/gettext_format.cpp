@@ -172,7 +172,7 @@ class BraceReader {
     return true;
   }
 
-  // After a field's "{": its name and parts, a format spec where `outer`, and its "}".
+  // After a field's "{": its name and parts, a format specifier where `outer`, and its "}".
   bool field(bool outer) {
     if (!name()) return false;
     while (next_is('.') || next_is('[')) {
@@ -188,7 +188,7 @@ class BraceReader {
       ++at_;
       if (next_is('{')) {
         ++at_;
-        if (!field(false)) return false;  // a spec taken from an argument: "{name:{width}}"
+        if (!field(false)) return false;  // a specifier from an argument: "{name:{width}}"
       } else {
         standard_spec();
       }
