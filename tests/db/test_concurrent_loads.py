@@ -14,7 +14,7 @@ from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
-from pavix.db import fresh_rows, operations
+from pavix.db import fresh_rows, load_turn, operations
 from pavix.db.connection import connect_sync
 
 UNITS = 5000
@@ -334,14 +334,12 @@ def test_a_load_that_cannot_run_again_raises_the_conflict_and_stores_nothing(
     assert sql("SELECT count(*), max(usage_count) FROM translation_units") == [(UNITS, 0)]
 
 
-# The sessions waiting for an advisory lock: here, loads waiting for their locale's turn.
-TURN_WAITERS = """
-SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
-"""
 LOADERS = 8
 
 
-def test_loads_queued_for_their_turn_leave_every_pooled_connection_to_the_readers(fresh_dsn, sql):
+def test_loads_queued_for_their_turn_leave_every_pooled_connection_to_the_readers(
+    fresh_dsn, sql, monkeypatch
+):
     """Eight threads load one source locale through one handle of four connections while
     another client's load holds the locale's turn: all eight wait for it, and a match on the
     same handle is served meanwhile, before the turn comes free. The handle's borrow limit is
@@ -369,18 +367,25 @@ def test_loads_queued_for_their_turn_leave_every_pooled_connection_to_the_reader
             except BaseException as error:  # reported to the test below
                 failures.append(error)
 
+        # A load reaches its turn's wait once it has given its pooled connection back.
+        queued, waiting = threading.Condition(), []
+        wait_for_turn = load_turn.wait_for_turn
+
+        async def reported_wait(*arguments):
+            with queued:
+                waiting.append(arguments)
+                queued.notify_all()
+            return await wait_for_turn(*arguments)
+
+        monkeypatch.setattr(load_turn, "wait_for_turn", reported_wait)
         loaders = [threading.Thread(target=load, args=(n,)) for n in range(LOADERS)]
         with psycopg.connect(fresh_dsn) as holder:
             holder.execute(operations._LOAD_LOCK, ("en",))
             for loader in loaders:
                 loader.start()
-            for _ in range(int(HANG_DETECTOR / 0.05)):
-                if sql(TURN_WAITERS) == [(LOADERS,)]:
-                    break
-                assert not failures, failures
-                time.sleep(0.05)
-            else:
-                pytest.fail("the loads never all waited for their turn")
+            with queued:
+                if not queued.wait_for(lambda: len(waiting) == LOADERS, HANG_DETECTOR):
+                    pytest.fail(f"the loads never all waited for their turn: {failures}")
             events.append("every load waits for its turn")
             matcher = threading.Thread(target=match)
             matcher.start()
