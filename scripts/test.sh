@@ -57,6 +57,7 @@ source scripts/test_postgres.sh
 trap 'pavix_pg_stop; rm -rf "${sanitizer_reports:-}"' EXIT
 pavix_pg_start
 if [[ "$sanitize" == ON ]]; then
+  export PYTHONPATH="$repo/build/sanitize-site"  # where bootstrap.sh put the sanitizer build
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
   # The interpreter's own allocator hides use-after-free of small objects from ASan.
   export PYTHONMALLOC=malloc
