@@ -55,6 +55,7 @@ CHILD = """
 import json, os, sys
 import pavix
 from pavix.data.structure import BaseStructure, Data, Plural
+from pavix._reading.native_gateway import try_native_base_po_export
 from pavix.parsers.po.extraction import PoExtractor
 
 hostile, sane = sys.argv[1:3]
@@ -74,10 +75,14 @@ def translated(document):
         unit.target = "Dateien" if unit.plural is not None else "Offen"
     return document
 
-def header_document(output):
+def header_document(output, whole=False):
     document = translated(pavix.parse.po(sane, progress=False))
     document.extensions["po_metadata_json"] = json.dumps({"Plural-Forms": header})
-    pavix.parse.write.po(document, output)
+    if whole:
+        # The writer of a whole document, which keeps its entries in memory.
+        assert try_native_base_po_export(document, output, mode="gettext") is not None
+    else:
+        pavix.parse.write.po(document, output)
 
 def carried_rule(output):
     units = {
@@ -97,6 +102,7 @@ roads = {
     "stream": lambda: list(pavix.stream.po(hostile).items),
     "extractor": lambda: list(PoExtractor(hostile).extract()),
     "write header": lambda: header_document(os.path.join(folder, "header.out.po")),
+    "write whole": lambda: header_document(os.path.join(folder, "whole.out.po"), whole=True),
     "write carried": lambda: carried_rule(os.path.join(folder, "carried.out.po")),
     "regen": lambda: regenerated(os.path.join(folder, "regen.out.po")),
 }
@@ -153,6 +159,7 @@ def test_a_hostile_header_is_refused_naming_the_file_on_every_road(tmp_path, nam
             assert kind in ("written", "GettextPluralError"), (road, kind, message)
     for road, output in (
         ("write header", "header.out.po"),
+        ("write whole", "whole.out.po"),
         ("write carried", "carried.out.po"),
         ("regen", "regen.out.po"),
     ):
