@@ -104,9 +104,9 @@ def text_of(rng, directives):
 
 def translation_of(rng, flag, directives):
     """A translation of the msgid made of `directives`: them as they are, moved, one left out,
-    one converted otherwise, a keyless one numbered or one added."""
+    one converted otherwise, a keyless one numbered, one added, or a width made a "*"."""
     changed = list(directives)
-    change = rng.choice(["same", "move", "drop", "convert", "number", "add"])
+    change = rng.choice(["same", "move", "drop", "convert", "number", "add", "measure"])
     if change == "move":
         rng.shuffle(changed)
     elif change == "drop" and changed:
@@ -119,6 +119,11 @@ def translation_of(rng, flag, directives):
         mark = "$" if flag == "librep-format" else ":"
         first = 1 if flag == "librep-format" else 0
         changed[at] = f"%{rng.randint(first, first + 2)}{mark}{changed[at][1:]}"
+    elif change == "measure" and changed:
+        # A "*" width or precision made a number, or the other way round.
+        at = rng.randrange(len(changed))
+        star = "*" in changed[at]
+        changed[at] = changed[at].replace("*", "5") if star else changed[at].replace("%", "%*", 1)
     elif change == "add":
         changed.insert(rng.randrange(len(changed) + 1), DIRECTIVE[flag](rng))
     return text_of(rng, changed)
