@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "placeholder/byte_set.hpp"
 #include "placeholder/catalogue.hpp"
@@ -198,14 +199,15 @@ namespace {
 // librep's keyless placeholders: each takes the argument after the one the placeholder
 // before it took, numbered or not ("%2$d %s" takes arguments 2 and 3).
 void count_librep_arguments(const unit::TagMap& map, KeylessArguments& first) {
-  std::vector<std::pair<std::int64_t, const unit::TagMapEntry*>> placed;  // by position
+  // In text order: by position, then by their order in the text's projection.
+  std::vector<std::tuple<std::int64_t, std::int64_t, const unit::TagMapEntry*>> placed;
   for (const auto& [key, entry] : map) {
     if (syntax_of(entry) == PlaceholderSyntax::librep && takes_argument(entry))
-      placed.emplace_back(entry.position, &entry);
+      placed.emplace_back(entry.position, entry.order, &entry);
   }
   std::ranges::sort(placed);
   std::size_t next = 0;
-  for (const auto& [position, entry] : placed) {
+  for (const auto& [position, order, entry] : placed) {
     if (keyless_index(entry_attribute(*entry, kAttrKey))) {
       first.emplace(entry, next++);
     } else if (const auto argument = first_argument_of(*entry, PlaceholderFamily::printf, first)) {
