@@ -17,7 +17,7 @@ import subprocess
 
 import polib
 import pytest
-from gettext_judge import msgfmt_accepts, refused_translations, refused_units
+from gettext_judge import msgfmt_accepts, refused_entries, refused_translations, refused_units
 
 import pavix
 
@@ -194,12 +194,9 @@ def test_a_written_translation_is_refused_exactly_where_msgfmt_refuses(road, see
         call = lambda output: pavix.parse.write.regen.po(  # noqa: E731
             document, str(original), str(output)
         )
-    with pytest.raises(ValueError) as raised:
-        call(tmp_path / "out.po")
-    refused = {_entry_number(unit_id) for unit_id in refused_units(raised.value)}
+    refused = refused_entries(call, tmp_path / "out.po")
     wrong = sorted(refused ^ expected)
     assert not wrong, [(number, entries[number], number in expected) for number in wrong]
-    assert not (tmp_path / "out.po").exists()
 
 
 def moved_entries(seed, count=120):
