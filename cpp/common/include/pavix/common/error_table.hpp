@@ -467,6 +467,9 @@ namespace pavix {
   X(po_msgfmt_byte_order_mark, "ValueError", "its catalogue begins with a byte-order mark, which msgfmt refuses; remove it from the original") \
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
   X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty, and msgfmt refuses every translation of such a message, as one text or as msgstr[N] forms; give the original's msgid_plural a text, or remove it and any msgstr[N] lines") \
+  X(po_plural_expression_too_deep, "ValueError", "{}: the Plural-Forms expression of its header nests more than {} levels deep") \
+  X(po_msgfmt_plural_forms_header, "ValueError", "nothing was written to {}: msgfmt -c would refuse the Plural-Forms of its header, whose nplurals or expression gettext cannot use (an expression that does not read, divides by zero, nests too deeply, or gives a count a negative form or one past nplurals); give the catalogue a Plural-Forms gettext reads, as \"nplurals=2; plural=(n != 1);\", or none and a target locale") \
+  X(po_msgfmt_forms_below_nplurals, "ValueError", "its {} forms are fewer than the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
   X(po_unit_of_another_plural_rule, "ValueError", "translation unit {} is a form of Plural-Forms {}") \
