@@ -93,6 +93,12 @@ def function_text(functions, indent, table):
     """The source of ``functions`` at ``indent``."""
     lines = []
     for function in functions:
+        if "binds" in function:
+            # A public path of a function defined elsewhere: named by assignment, so reading
+            # the module shows where the call goes.
+            path, home = function["binds"]
+            lines += [f"{indent}{function['name']} = PublicFunction({path!r}, {home!r})", ""]
+            continue
         annotations = function.get("annotations") or {}
         texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
         if function["keywords"]:

@@ -898,6 +898,9 @@ class Stub:
 
     def declare(self, name, value, annotations):
         namespace = vars(self.module)
+        if type(value).__name__ == "PublicFunction":
+            # A public path of a function defined elsewhere is declared as that function.
+            value = value.__wrapped__
         if isinstance(value, types.ModuleType):
             # A submodule that the module exports by name is re-exported as one.
             parent, _, child = value.__name__.rpartition(".")

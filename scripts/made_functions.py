@@ -265,6 +265,9 @@ def checked_reader_functions(
     ``annotations`` as ``reader_functions`` takes them."""
     functions = reader_functions(rows, "", returns, docs=docs, first=first, annotations=annotations)
     forms = [(row, form) for row in rows for form in row["forms"]]
+    # A form every public path names (all but the Office facade's, which takes a source of its
+    # own) checks as a public function: it declares the path objects and values it accepts.
+    public = first is None
     for function, (row, form) in zip(functions, forms, strict=True):
         names = {"name": row["name"], "form": form, "function": function["name"]}
         arguments = _parameter_names(function["parameters"], function["keywords"])
@@ -274,8 +277,49 @@ def checked_reader_functions(
             inner.format(**names),
             records=row["records"],
             leading=None if leading is None else [value.format(**names) for value in leading],
+            path_objects=public,
         )
+        if public:
+            function["annotations"] = {
+                **(annotations or {}),
+                **_accepted_annotations(function["name"]),
+            }
     return functions
+
+
+def _accepted_annotations(function):
+    """The annotation texts of the parameters of the reading form ``function`` whose check
+    accepts more than the row declares (a path object, an enumeration's value), as the module
+    defining the form names them."""
+    import sys
+
+    from pavix import _api, importers
+
+    module = sys.modules[getattr(importers, function).__module__]
+    namespace = {**_checker_names(module), **vars(module)}
+    parameters, keywords = _api._pipeline_parameters(function)
+    texts = {}
+    for name, *_, (check, _expected, accepted) in _api._forwarded_signature(
+        parameters, keywords, _api._reading_names()
+    ):
+        if check in _WIDER_THAN_DECLARED:
+            texts[name] = _checked_annotation_text(check, accepted, namespace)
+    return texts
+
+
+def public_bindings(module_name, names, form):
+    """The entries of the public names ``names`` of ``module_name`` (a public reading module:
+    ``pavix.parse``, ``pavix.stream.async_``) that are the ``form`` of reading a format
+    ("import", "stream", "async"): each an assignment naming the one function of that form,
+    which the call is made through as the public path it used."""
+    from pavix import _operations, importers
+
+    entries = []
+    for name in names:
+        function = _operations.form_name(name, form)
+        home = getattr(importers, function).__module__
+        entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{function}")})
+    return entries
 
 
 def checked_operations(names, inner="_{function}_with", *, leading=None, path_objects=False):

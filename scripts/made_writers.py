@@ -452,3 +452,42 @@ def output_bodies():
             "body": statements,
         }
     ]
+
+
+def public_writers(module_name, *, awaitable=False):
+    """The entries of the public names of ``module_name`` (``pavix.parse.write``,
+    ``pavix.export.async_``) that are the write function of each row of
+    ``pavix._operations.WRITERS`` (its awaitable twin with ``awaitable``): each an assignment
+    naming the one function of its format's package, called as the public path it is."""
+    suffix = "_async" if awaitable else ""
+    return [
+        {
+            "name": row["name"],
+            "binds": (
+                f"{module_name}.{row['name']}",
+                f"{writer_module(row)}:{row['exporter']}{suffix}",
+            ),
+        }
+        for row in _operations.WRITERS
+    ]
+
+
+def public_regenerations(module_name):
+    """The entries of the public names of ``module_name`` (``pavix.parse.write.regen``) that
+    are each regeneration of ``pavix._operations.REGENERATORS`` and its awaitable twin, by the
+    row's name and its second names, as ``public_writers`` writes them."""
+    aliases = {}
+    for alias, target in _operations.REGENERATOR_ALIASES:
+        aliases.setdefault(target, []).append(alias)
+    return [
+        {
+            "name": name + suffix,
+            "binds": (
+                f"{module_name}.{name}{suffix}",
+                f"{regeneration_module(row)}:regen_{row['name']}{suffix}",
+            ),
+        }
+        for row in _operations.REGENERATORS
+        for name in (row["name"], *aliases.get(row["name"], ()))
+        for suffix in ("", "_async")
+    ]

@@ -347,26 +347,45 @@ def _pipeline_parameters(function):
     return row["parameters"], row["keywords"]
 
 
+def reading_form(function):
+    """Whether ``function`` of the import pipeline is a form of a reading row (``import_po``):
+    every public path of that form is a name of it, so it checks its arguments as a public
+    function does (a path object, an enumeration's value)."""
+    from pavix import _operations
+
+    return any(
+        _operations.form_name(row["name"], form) == function
+        for row in _operations.READERS
+        for form in row["forms"]
+    )
+
+
 def pipeline_checkers(*functions, first=None, path_objects=False):
     """The native checkers of the import pipeline's ``functions`` (``import_po``,
     ``stream_po``, ``import_tmx_batches_async``, ...), as attributes named after them, each
     checking by its row as the pipeline takes its arguments (with ``path_objects`` a path
-    object as well, handed on as its text, as the conversions take it); ``first`` (a
-    parameter of ``pavix._operations``) stands for the first parameter, as in the Office
-    facade's forms."""
+    object as well, handed on as its text, as the conversions take it; a form of a reading row
+    always, as ``reading_form`` says); ``first`` (a parameter of ``pavix._operations``) stands
+    for the first parameter, as in the Office facade's forms."""
     from pavix._operations import param
 
-    rows = []
+    made = {}
     for function in functions:
         parameters, keywords = _pipeline_parameters(function)
+        form = first is None and reading_form(function)
+        public = path_objects or form
         if first is not None:
             name, annotation, default, _check = first
             parameters = (param(name, annotation, default, parameters[0][3]), *parameters[1:])
         signature = _forwarded_signature(
-            parameters, keywords, _reading_names(), pipeline=not path_objects
+            parameters, keywords, _reading_names(), pipeline=not public
         )
-        rows.append((function, "", "", signature))
-    return checkers(rows)
+        # A reading form called by its own name is called as pavix.importers.<name>.
+        row = (function, "", "", signature)
+        made.update(vars(checkers([row], "importers." if form else "")))
+    from types import SimpleNamespace
+
+    return SimpleNamespace(**made)
 
 
 def row_keywords():

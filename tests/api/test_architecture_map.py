@@ -210,6 +210,12 @@ def _defining_statements(path: Path) -> list[str]:
             isinstance(node, ast.Assign)
             and [getattr(target, "id", None) for target in node.targets] == ["__all__"]
         )
+        # A public name of a function defined elsewhere, by assignment.
+        and not (
+            isinstance(node, ast.Assign)
+            and isinstance(node.value, ast.Call)
+            and getattr(node.value.func, "id", None) == "PublicFunction"
+        )
     ]
 
 

@@ -1,12 +1,15 @@
-"""A refused argument of a write or regeneration function is named with the function it was
-given to, by the name ``pavix.exporters`` binds it under, whichever public name the caller
-reached it by: swapped document and path are the usual cause."""
+"""A refused argument of a write or regeneration function is named with the public path the
+caller called it by (``parse.write.po``, ``export.po``), or by the name ``pavix.exporters``
+binds the function under where the call reached it by that name: swapped document and path are
+the usual cause."""
 
 import asyncio
 from pathlib import Path
 
 import pytest
 
+import pavix.export
+import pavix.export.async_
 import pavix.exporters as exporters
 import pavix.parse.write as write
 from pavix.data.structure import BaseStructure
@@ -17,14 +20,17 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
 @pytest.mark.parametrize(
     ("call", "name"),
     [
-        (lambda path, document: write.po(path, document), "exporters.export_po"),
-        (lambda path, document: write.json(path, document), "exporters.export_json_i18n"),
-        (lambda path, document: write.docx(path, document), "exporters.export_docx"),
-        (lambda path, document: write.async_.xliff(path, document), "exporters.export_xliff_async"),
-        (lambda path, document: write.regen.po(path, document, path), "exporters.regen_po"),
+        (lambda path, document: write.po(path, document), "parse.write.po"),
+        (lambda path, document: pavix.write.po(path, document), "write.po"),
+        (lambda path, document: pavix.export.po(path, document), "export.po"),
+        (lambda path, document: pavix.export.async_.po(path, document), "export.async_.po"),
+        (lambda path, document: write.json(path, document), "parse.write.json"),
+        (lambda path, document: write.docx(path, document), "parse.write.docx"),
+        (lambda path, document: write.async_.xliff(path, document), "parse.write.async_.xliff"),
+        (lambda path, document: write.regen.po(path, document, path), "parse.write.regen.po"),
         (
             lambda path, document: write.regen.json_async(path, document, path),
-            "exporters.regen_json_i18n_async",
+            "parse.write.regen.json_async",
         ),
         (lambda path, document: exporters.write.tmx(path, document), "exporters.export_tmx"),
         (
@@ -76,7 +82,7 @@ def test_another_argument_is_named_with_its_call(tmp_path):
     with pytest.raises(TypeError) as raised:
         write.xliff(document, tmp_path / "out.xlf", resolve_placeholders="no")
     assert str(raised.value) == (
-        "exporters.export_xliff: argument 'resolve_placeholders': bool object expected; got str"
+        "parse.write.xliff: argument 'resolve_placeholders': bool object expected; got str"
     )
     with pytest.raises(TypeError, match=r"^exporters\.regen_po: argument 'target_locale'"):
         document.regen.po(Path("in.po"), tmp_path / "out.po", target_locale=1)
@@ -89,48 +95,48 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             write.regen.xlsx,
             ("DOC", b"in.xlsx", "out.xlsx"),
             {},
-            "exporters.regen_xlsx: argument 'original_filepath': str or os.PathLike object"
+            "parse.write.regen.xlsx: argument 'original_filepath': str or os.PathLike object"
             " expected; got bytes",
         ),
         (
             write.html,
             ("DOC", 5),
             {},
-            "exporters.export_html: argument 'filepath': union[str, os.PathLike] object expected;"
+            "parse.write.html: argument 'filepath': union[str, os.PathLike] object expected;"
             " got int",
         ),
         (
             write.html,
             ("DOC", "out.html", 3),
             {},
-            "exporters.export_html: argument 'source_html': union[str, os.PathLike, None] object"
+            "parse.write.html: argument 'source_html': union[str, os.PathLike, None] object"
             " expected; got int",
         ),
         (
             write.regen.idml,
             ("DOC", "in.idml", None),
             {},
-            "exporters.regen_idml: argument 'output_path': union[str, os.PathLike] object expected;"
-            " got None",
+            "parse.write.regen.idml: argument 'output_path': union[str, os.PathLike] object"
+            " expected; got None",
         ),
         (
             write.async_.docx,
             ("DOC", "out.docx"),
             {"options": 1},
-            "exporters.export_docx_async: argument 'options': pavix.office.options."
+            "parse.write.async_.docx: argument 'options': pavix.office.options."
             "OfficeExportOptions or None object expected; got int",
         ),
         (
             write.regen.json,
             ("DOC", "in.json", "out.json"),
             {"indent": "2"},
-            "exporters.regen_json_i18n: argument 'indent': int object expected; got str",
+            "parse.write.regen.json: argument 'indent': int object expected; got str",
         ),
         (
             write.regen.xlsx_async,
             ("DOC", "in.xlsx", "out.xlsx"),
             {"sheet_index": True},
-            "exporters.regen_xlsx_async: argument 'sheet_index': int object expected; got bool",
+            "parse.write.regen.xlsx_async: argument 'sheet_index': int object expected; got bool",
         ),
         (
             exporters.write.csv,

@@ -7,6 +7,7 @@ import asyncio
 import enum
 import importlib
 import inspect
+import re
 import subprocess
 import sys
 import types
@@ -21,6 +22,7 @@ import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
 from pavix._operations import PROJECTION_FIELDS, ROW_OPTION_FIELDS, TABULAR_IMPORT
+from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import RowOptions
 
 MODULES = (
@@ -80,6 +82,16 @@ PATHS = (PATH, PATH_OR_NONE, PATH_MAPPING, PATH_MAPPING_OR_NONE)
 
 def _checked_here(module, name):
     return hasattr(getattr(module, "_checks", None), name)
+
+
+def _called_as(module, name):
+    """The public path a refusal of ``module``'s function ``name`` names: a reading form of the
+    import pipeline by its path in ``pavix.importers``, any other function by its name."""
+    import pavix.importers
+    from pavix._api import reading_form
+
+    public = getattr(pavix.importers, name, None) is getattr(module, name)
+    return f"importers.{name}" if public and reading_form(name) else name
 
 
 def _functions(modules=MODULES):
@@ -268,7 +280,8 @@ def test_each_checked_argument_is_refused_naming_it(target, module, name):
     for parameter, _keyword_only, code, _expected, _accepted in rows:
         if code == ANY:
             continue
-        with pytest.raises(TypeError, match=rf"^{name}\(\): argument '{parameter}': "):
+        called_as = re.escape(_called_as(module, name))
+        with pytest.raises(TypeError, match=rf"^{called_as}\(\): argument '{parameter}': "):
             function(**{**required, parameter: _refused(code)})
     assert calls == []
 
@@ -282,7 +295,9 @@ def test_only_an_enumeration_takes_a_text_for_its_instance(target, module, name)
     for parameter, _keyword_only, code, _expected, accepted in rows:
         if code not in (INSTANCE, INSTANCE_OR_NONE) or isinstance("text", _accepted(accepted)):
             continue
-        with pytest.raises(TypeError, match=rf"^{name}\(\): argument '{parameter}': .* got str$"):
+        called_as = re.escape(_called_as(module, name))
+        refused = rf"^{called_as}\(\): argument '{parameter}': .* got str$"
+        with pytest.raises(TypeError, match=refused):
             function(**{**required, parameter: "text"})
     assert calls == []
 
@@ -303,7 +318,8 @@ def test_a_written_function_is_what_the_surface_shows(module, name):
 
 
 def test_an_enumeration_value_reaches_the_target_as_its_member(target):
-    rows, calls = target(pavix.stream, "tmx")
+    # pavix.stream.tmx is a name of the format's stream form, which checks the call.
+    rows, calls = target(importlib.import_module("pavix._formats.tmx.importing"), "stream_tmx")
     pavix.stream.tmx("in.tmx", mode="text", tag_syntax="html")
     received = _received(rows, calls.pop())
     assert received["mode"] is pavix.stream.TmxParseMode.TEXT
@@ -382,10 +398,12 @@ def test_a_written_function_declares_the_types_its_target_declares(module, name)
 
 @pytest.mark.parametrize("module", MODULES, ids=lambda module: module.__name__)
 def test_every_written_function_checks_through_its_module(module):
+    # A name bound to a function of another module (a reading form) is checked there.
     written = [
         name
         for name in module.__all__
         if inspect.isfunction(inspect.unwrap(getattr(module, name)))
+        and not isinstance(getattr(module, name), PublicFunction)
         and getattr(module, name).__module__ == module.__name__
     ]
     assert written

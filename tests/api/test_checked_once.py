@@ -503,7 +503,9 @@ def test_a_detected_read_checks_each_argument_once(checks, tmp_path, form, detec
     given = {
         key: _fresh(value) if isinstance(value, str) else value for key, value in GIVEN.items()
     }
-    counted = checks(form, "file")
+    # Each public path of a detected read is a name of the one function of its form.
+    function = form.file.__wrapped__
+    counted = checks(sys.modules[function.__module__], function.__name__)
     result = form.file(
         pathlib.Path(path), **{key: given[key] for key in parameters if key in given}
     )

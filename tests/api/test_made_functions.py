@@ -37,7 +37,19 @@ def _check_copy(tree):
     ("file", "old", "new", "module"),
     [
         # A written function edited by hand.
-        ("src/pavix/parse/__init__.py", "\ndef po(\n", "\ndef po_by_hand(\n", "pavix.parse"),
+        (
+            "src/pavix/parse/__init__.py",
+            "\ndef po_targets(\n",
+            "\ndef po_targets_by_hand(\n",
+            "pavix.parse",
+        ),
+        # A public name bound by hand to another function.
+        (
+            "src/pavix/parse/__init__.py",
+            '"pavix._formats.po.importing:import_po"',
+            '"pavix._formats.po.importing:stream_po"',
+            "pavix.parse",
+        ),
         # A row edited: the modules made from it are stale before any install.
         (
             "src/pavix/_operations.py",

@@ -25,6 +25,7 @@ import pavix.stream
 import pavix.stream.async_
 from pavix import _operations, exporters
 from pavix._formats._shared.office import backend
+from pavix._public_function import PublicFunction
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import BaseStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -169,9 +170,10 @@ async def _ignore(batch):
 REFUSALS = [
     ("import_tmx", "x", {"progress": "no", "include_tags": 1}, "call", "'progress': bool .*str"),
     ("import_tmx", 5, {"include_tags": "no"}, "call", "import_tmx\\(\\): argument 'filepath'"),
-    ("stream_tmx_parallel", 5, {}, "call", "'filepath': str object expected; got int"),
+    # A reading form takes a path object as its public paths do.
+    ("stream_tmx_parallel", 5, {}, "call", "'filepath': str or os.PathLike .*; got int"),
     ("import_tmx_parallel", "x", {"progress": 1}, "call", "'progress': bool .*; got int"),
-    ("import_tmx_async", "x", {"tag_syntax": "bogus"}, "call", "TagSyntax object expected"),
+    ("import_tmx_async", "x", {"tag_syntax": "bogus"}, "call", "'bogus' is not a valid TagSyntax"),
     ("import_tmx_batches_async", "x", {"batch_size": 0}, "never", None),
     ("import_tmx_batches_async", "x", {"include_tags": 1}, "call", "bool .*; got int"),
     ("process_tmx_async", "x", {"include_tags": 1}, "await", "bool .*; got int"),
@@ -182,8 +184,8 @@ REFUSALS = [
     ("import_pavix", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
     ("stream_pavix", 5, {"include_tags": 1}, "call", "'filepath': str .*; got int"),
     # Its path too is checked at the call, before the worker opens the file.
-    ("import_pavix_async", 5, {}, "call", "str object expected; got int"),
-    ("import_pavix_json", 5, {}, "call", "'filepath': str object expected; got int"),
+    ("import_pavix_async", 5, {}, "call", "str or os.PathLike object expected; got int"),
+    ("import_pavix_json", 5, {}, "call", "'filepath': str or os.PathLike .*; got int"),
     ("import_pavix_json", "x", {"progress": None}, "call", "bool .*; got None"),
     ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),
     # The source catalogue's path comes first; the target catalogues' paths before any is read.
@@ -341,6 +343,10 @@ def _bindings():
 
 @pytest.mark.parametrize(("bound", "function"), _bindings())
 def test_every_public_name_of_a_writing_operation_is_its_one_function(bound, function):
+    # A public path is the function itself (a namespace's member) or a name calling it as
+    # that path.
+    if isinstance(bound, PublicFunction):
+        bound = bound.__wrapped__
     assert bound is _exporter(function)
 
 
@@ -589,7 +595,8 @@ def test_a_document_method_is_its_function_bound_to_the_document(proxy, name, mo
     from pavix.data import structure
 
     document = BaseStructure("en", "de", {})
-    function = getattr(module, name)
+    # The public path is a name of the format's one function, which the method is too.
+    function = getattr(module, name).__wrapped__
     method = getattr(getattr(document, proxy), name)
     assert method.__self__ is document
     assert inspect.unwrap(method.__func__) is function

@@ -159,7 +159,8 @@ def test_write_re_exports_the_write_functions():
     write = importlib.import_module("pavix.write")
     assert write.__all__ == WRITE_NAMES
     for name in WRITE_NAMES:
-        assert getattr(write, name) is getattr(pavix.parse.write, name)
+        # A name of its own (a refusal names the path called) of the one function.
+        assert getattr(write, name).__wrapped__ is getattr(pavix.parse.write, name).__wrapped__
 
 
 # What a public module may load only when a call needs it: the event loop (the asynchronous

@@ -177,7 +177,7 @@ def test_po_targets_take_any_path_in_their_mapping(as_path, catalogues):
         ),
         (
             lambda source, german: pavix.parse.json_i18n(source, target_filepaths={"de": b"x"}),
-            "json_i18n(): argument 'target_filepaths': value of 'de': str or os.PathLike "
+            "parse.json_i18n(): argument 'target_filepaths': value of 'de': str or os.PathLike "
             "object expected; got bytes",
         ),
         (

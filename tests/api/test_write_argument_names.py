@@ -1,7 +1,6 @@
-"""Every write and regeneration function names itself and the argument it refuses: the name
-is the function's own, the one ``pavix.exporters`` binds it under (``exporters.export_po``,
-``exporters.regen_po``), whichever public path the caller reached it by, so a function that
-names another call, or a copied row that names the wrong one, is found."""
+"""Every write and regeneration function names the call and the argument it refuses: the name
+is the public path the caller used (``parse.write.po``, ``parse.write.regen.json``), so a
+path that names another call, or a copied row that names the wrong one, is found."""
 
 import asyncio
 import inspect
@@ -59,15 +58,17 @@ def _valid(parameter, tmp_path):
 
 
 def _call_name(function):
-    return f"exporters.{function.__name__}"
+    return f"{function.__module__.removeprefix('pavix.')}.{function.__name__}"
 
 
 def test_the_table_holds_every_function_of_the_three_modules():
     covered = {case.values[0] for case in _cases()}
     assert covered == set(_functions())
-    # Each operation once, in both its forms, whatever second names it has.
+    # Each operation, in both its forms, under each of its names.
     exporters = {row["exporter"] for row in _operations.WRITERS}
-    assert len(covered) == 2 * len(exporters) + 2 * len(_operations.REGENERATORS)
+    assert len({function.__wrapped__ for function in covered}) == 2 * len(exporters) + 2 * len(
+        _operations.REGENERATORS
+    )
 
 
 @pytest.mark.parametrize(("function", "argument"), list(_cases()))

@@ -304,9 +304,10 @@ def test_regeneration_facades_forward_with_defaults(unchecked_recorder, fmt):
 
 
 def test_public_names():
-    assert pavix.export.po is pavix.parse.write.po
+    # Each path is a name of its own (a refusal names the path called) of the one function.
+    assert pavix.export.po.__wrapped__ is pavix.parse.write.po.__wrapped__
     assert pavix.export.regen is pavix.parse.write.regen
-    assert pavix.export.async_.pavix is pavix.parse.write.async_.pavix
+    assert pavix.export.async_.pavix.__wrapped__ is pavix.parse.write.async_.pavix.__wrapped__
     assert pavix.parse.write.__all__[0] == "async_" and "regen" in pavix.parse.write.__all__
     assert len(pavix.parse.write.async_.__all__) == 12
     assert len(pavix.exporters.__all__) == 50

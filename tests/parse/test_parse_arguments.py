@@ -79,7 +79,9 @@ def test_a_refused_argument_is_named_with_its_function(call, argument):
 
 
 def test_an_unknown_value_of_an_enumeration_is_refused_naming_the_argument():
-    with pytest.raises(ValueError, match=r"^tmx\(\): argument 'mode': 'fast' is not a valid"):
+    with pytest.raises(
+        ValueError, match=r"^parse\.tmx\(\): argument 'mode': 'fast' is not a valid"
+    ):
         parse.tmx("a.tmx", mode="fast")
 
 

@@ -14,6 +14,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    import os
     from collections.abc import Callable, Mapping
     from typing import Any
 
@@ -492,17 +493,25 @@ _checks = _api.pipeline_checkers("import_file", "stream_file", "import_file_asyn
 #     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
 # )
 def import_file(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The file as a document, read by the import of its detected format (with its bar)."""
-    _checks.import_file(
+    (
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_file(
         filepath,
         include_tags,
         tag_syntax,
@@ -525,17 +534,25 @@ def import_file(
 
 
 def stream_file(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The file as a stream, read by the stream of its detected format."""
-    _checks.stream_file(
+    (
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_file(
         filepath,
         include_tags,
         tag_syntax,
@@ -558,18 +575,26 @@ def stream_file(
 
 
 def import_file_async(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any:
     """The asynchronous iterator of the detected format's asynchronous import; detection
     runs now, reading when the caller iterates."""
-    _checks.import_file_async(
+    (
+        filepath,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_file_async(
         filepath,
         include_tags,
         tag_syntax,

@@ -1,6 +1,7 @@
 # Written from pavix/importers/_dispatch.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
 from typing import Any
 
 from pavix._reading.projection import PlaceholderSyntaxes
@@ -10,31 +11,31 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["import_file", "import_file_async", "stream_file"]
 
 def import_file(
-    filepath: str,
+    filepath: str | PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_file_async(
-    filepath: str,
+    filepath: str | PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Any: ...
 def stream_file(
-    filepath: str,
+    filepath: str | PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -14,8 +14,9 @@ import os
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes
+from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import rows
-from pavix._reading.modes import PoImportMode
+from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.projection import ProjectionOptions
 from pavix._reporting.table import missing_attribute
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -30,11 +31,9 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Iterable, Mapping, Sequence
-    from typing import BinaryIO
 
-    # Named in the signatures only: their modules load the readers (this module serves the
-    # TMX options when they are first asked for).
-    from pavix.office import OfficeImportOptions
+    # Named in the signatures only: this module serves the TMX options when they are first
+    # asked for, which loads the readers.
     from pavix.parse import TmxParallelOptions
 
 
@@ -126,29 +125,15 @@ def _read_rows(filepath, source_language, target_language, domain, options):
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
-    _api.reading_row("import", "file"),
     (
         "files",
         __name__,
         "_read_files",
         (positional("filepaths", ("path_list", _FILES_MESSAGE, None)), *_TAIL),
     ),
-    _api.reading_row("import", "pavix"),
-    _api.reading_row("import", "pavix_json"),
-    _api.reading_row("import", "tmx"),
-    _api.reading_row("import", "tmx_parallel"),
-    _api.reading_row("import", "xliff"),
-    _api.reading_row("import", "csv"),
     _api.operation_row("csv_targets", "import_csv_targets"),
-    _api.reading_row("import", "xlsx"),
     _api.operation_row("xlsx_targets", "import_xlsx_targets"),
-    _api.reading_row("import", "html"),
-    _api.reading_row("import", "po"),
     _api.operation_row("po_targets", "import_po_targets"),
-    _api.reading_row("import", "json_i18n"),
-    _api.reading_row("import", "idml"),
-    _api.reading_row("import", "docx"),
-    _api.reading_row("import", "pptx"),
     ("to_dict", __name__, "_read_rows", _api.row_keywords()),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
@@ -158,49 +143,6 @@ _checks = _api.checkers(_ROWS)
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS))
-def file(
-    filepath: str | os.PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_file`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.file(
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix.importers._dispatch import _import_file_with
-
-    return _import_file_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
 def files(
     filepaths: Iterable[str | os.PathLike[str]],
     *,
@@ -237,377 +179,6 @@ def files(
         runtime_placeholders=runtime_placeholders,
         inline_placeholders=inline_placeholders,
         placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def pavix(
-    filepath: str | os.PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_pavix`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pavix(
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pavix.importing import _import_pavix_with
-
-    return _import_pavix_with(
-        filepath=filepath,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def pavix_json(
-    filepath: str | os.PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_pavix_json`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pavix_json(
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pavix.importing import _import_pavix_json_with
-
-    return _import_pavix_json_with(
-        filepath=filepath,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def tmx(
-    filepath: str | os.PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: _tmx_modes.TmxParseMode | str = _tmx_modes.TmxParseMode.FULL,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_tmx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.tmx(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.tmx.importing import _import_tmx_with
-
-    return _import_tmx_with(
-        filepath=filepath,
-        source_language=source_language,
-        target_language=target_language,
-        domain=domain,
-        mode=mode,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def tmx_parallel(
-    filepath: str | os.PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: _tmx_modes.TmxParseMode | str = _tmx_modes.TmxParseMode.FULL,
-    options: TmxParallelOptions | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_tmx_parallel`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.tmx_parallel(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.tmx.importing import _import_tmx_parallel_with
-
-    return _import_tmx_parallel_with(
-        filepath=filepath,
-        source_language=source_language,
-        target_language=target_language,
-        domain=domain,
-        mode=mode,
-        options=options,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def xliff(
-    filepath: str | os.PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_xliff`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.xliff(
-        filepath,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.xliff.importing import _import_xliff_with
-
-    return _import_xliff_with(
-        filepath=filepath,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def csv(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_csv`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.csv(
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix._formats.csv.importing import _import_csv_with
-
-    return _import_csv_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        progress=progress,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column=target_column,
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name="",
-            sheet_index=0,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
     )
 
 
@@ -690,112 +261,6 @@ def csv_targets(
             comment_column=comment_column,
             sheet_name="",
             sheet_index=0,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def xlsx(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_xlsx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.xlsx(
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix._formats.xlsx.importing import _import_xlsx_with
-
-    return _import_xlsx_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        progress=progress,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column=target_column,
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name=sheet_name,
-            sheet_index=sheet_index,
             preserve_extra_columns=preserve_extra_columns,
             strict_language_headers=strict_language_headers,
         ),
@@ -909,120 +374,6 @@ def xlsx_targets(
     )
 
 
-def html(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_html`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.html(
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.html.importing import _import_html_with
-
-    return _import_html_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def po(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_po`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        mode,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.po(
-        filepath,
-        source_locale,
-        target_locale,
-        mode,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.po.importing import _import_po_with
-
-    return _import_po_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        mode=mode,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
 def po_targets(
     source_filepath: str | os.PathLike[str],
     target_filepaths: Mapping[str, str | os.PathLike[str]],
@@ -1066,242 +417,6 @@ def po_targets(
         source_filepath=source_filepath,
         target_filepaths=target_filepaths,
         source_locale=source_locale,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def json_i18n(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    target_filepath: str | os.PathLike[str] | None = None,
-    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_json_i18n`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        target_filepath,
-        target_filepaths,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.json_i18n(
-        filepath,
-        source_locale,
-        target_locale,
-        target_filepath,
-        target_filepaths,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.json_i18n.importing import _import_json_i18n_with
-
-    return _import_json_i18n_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        target_filepath=target_filepath,
-        target_filepaths=target_filepaths,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def idml(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_idml`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.idml(
-        filepath,
-        source_locale,
-        target_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.idml.importing import _import_idml_with
-
-    return _import_idml_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def docx(
-    filepath: str | os.PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_docx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.docx(
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.docx.importing import _import_docx_with
-
-    return _import_docx_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=options,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def pptx(
-    filepath: str | os.PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_pptx`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pptx(
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pptx.importing import _import_pptx_with
-
-    return _import_pptx_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=options,
         progress=progress,
         projection=ProjectionOptions(
             include_tags=include_tags,
@@ -1364,5 +479,48 @@ def to_dict(
         ),
     )
 
+
+# End of the functions made from the rows.
+
+
+# The public names of reading a format are its import form itself, defined once in the format's
+# package.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.public_bindings(
+#     __name__, [row["name"] for row in _operations.READERS if "import" in row["forms"]], "import"
+# )
+file = PublicFunction("pavix.parse.file", "pavix.importers._dispatch:import_file")
+
+pavix = PublicFunction("pavix.parse.pavix", "pavix._formats.pavix.importing:import_pavix")
+
+pavix_json = PublicFunction(
+    "pavix.parse.pavix_json", "pavix._formats.pavix.importing:import_pavix_json"
+)
+
+xliff = PublicFunction("pavix.parse.xliff", "pavix._formats.xliff.importing:import_xliff")
+
+tmx = PublicFunction("pavix.parse.tmx", "pavix._formats.tmx.importing:import_tmx")
+
+tmx_parallel = PublicFunction(
+    "pavix.parse.tmx_parallel", "pavix._formats.tmx.importing:import_tmx_parallel"
+)
+
+po = PublicFunction("pavix.parse.po", "pavix._formats.po.importing:import_po")
+
+csv = PublicFunction("pavix.parse.csv", "pavix._formats.csv.importing:import_csv")
+
+xlsx = PublicFunction("pavix.parse.xlsx", "pavix._formats.xlsx.importing:import_xlsx")
+
+html = PublicFunction("pavix.parse.html", "pavix._formats.html.importing:import_html")
+
+idml = PublicFunction("pavix.parse.idml", "pavix._formats.idml.importing:import_idml")
+
+json_i18n = PublicFunction(
+    "pavix.parse.json_i18n", "pavix._formats.json_i18n.importing:import_json_i18n"
+)
+
+docx = PublicFunction("pavix.parse.docx", "pavix._formats.docx.importing:import_docx")
+
+pptx = PublicFunction("pavix.parse.pptx", "pavix._formats.pptx.importing:import_pptx")
 
 # End of the functions made from the rows.

@@ -3,14 +3,25 @@
 
 from collections.abc import Iterable, Mapping, Sequence
 from os import PathLike
-from typing import BinaryIO
 
-from pavix._formats._shared.office.options import OfficeImportOptions
+from pavix._formats.csv.importing import import_csv as csv
+from pavix._formats.docx.importing import import_docx as docx
+from pavix._formats.html.importing import import_html as html
+from pavix._formats.idml.importing import import_idml as idml
+from pavix._formats.json_i18n.importing import import_json_i18n as json_i18n
+from pavix._formats.pavix.importing import import_pavix as pavix
+from pavix._formats.pavix.importing import import_pavix_json as pavix_json
+from pavix._formats.po.importing import import_po as po
+from pavix._formats.pptx.importing import import_pptx as pptx
+from pavix._formats.tmx.importing import import_tmx as tmx
+from pavix._formats.tmx.importing import import_tmx_parallel as tmx_parallel
 from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
 from pavix._formats.tmx.parallel import TmxParallelOptions as TmxParallelOptions
-from pavix._reading.modes import PoImportMode
+from pavix._formats.xliff.importing import import_xliff as xliff
+from pavix._formats.xlsx.importing import import_xlsx as xlsx
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import BaseStructure
+from pavix.importers._dispatch import import_file as file
 from pavix.parse import async_ as async_
 from pavix.parse import write as write
 from pavix.placeholders import PlaceholderSyntax
@@ -42,29 +53,6 @@ __all__ = [
     "xlsx_targets",
 ]
 
-def csv(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
 def csv_targets(
     filepath: str | PathLike[str],
     source_locale: str = "",
@@ -86,30 +74,6 @@ def csv_targets(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> dict[str, BaseStructure]: ...
-def docx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def file(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
 def files(
     filepaths: Iterable[str | PathLike[str]],
     *,
@@ -120,132 +84,10 @@ def files(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> list[BaseStructure]: ...
-def html(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def idml(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def json_i18n(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    target_filepath: str | PathLike[str] | None = None,
-    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def pavix(
-    filepath: str | PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def pavix_json(
-    filepath: str | PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def po(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
 def po_targets(
     source_filepath: str | PathLike[str],
     target_filepaths: Mapping[str, str | PathLike[str]],
     source_locale: str = "",
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def pptx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def tmx(
-    filepath: str | PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def tmx_parallel(
-    filepath: str | PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: TmxParallelOptions | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
@@ -267,42 +109,6 @@ def to_dict(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ): ...
-def xliff(
-    filepath: str | PathLike[str],
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
-def xlsx(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
 def xlsx_targets(
     filepath: str | PathLike[str],
     source_locale: str = "",

@@ -1,17 +1,22 @@
 # Written from pavix/parse/async_.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Mapping
 from os import PathLike
-from typing import Any, BinaryIO
 
-from pavix._formats._shared.office.options import OfficeImportOptions
-from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.modes import PoImportMode
-from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._formats.csv.importing import import_csv_async as csv
+from pavix._formats.docx.importing import import_docx_async as docx
+from pavix._formats.html.importing import import_html_async as html
+from pavix._formats.idml.importing import import_idml_async as idml
+from pavix._formats.json_i18n.importing import import_json_i18n_async as json_i18n
+from pavix._formats.pavix.importing import import_pavix_async as pavix
+from pavix._formats.pavix.importing import import_pavix_json_async as pavix_json
+from pavix._formats.po.importing import import_po_async as po
+from pavix._formats.pptx.importing import import_pptx_async as pptx
+from pavix._formats.tmx.importing import import_tmx_async as tmx
+from pavix._formats.xliff.importing import import_xliff_async as xliff
+from pavix._formats.xlsx.importing import import_xlsx_async as xlsx
 from pavix.data.interchange_types import StringMode
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.importers._dispatch import import_file_async as file
 
 __all__ = [
     "csv",
@@ -30,149 +35,6 @@ __all__ = [
     "xlsx",
 ]
 
-def csv(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def docx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def file(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> Any: ...
-def html(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def idml(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def json_i18n(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    target_filepath: str | PathLike[str] | None = None,
-    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def pavix(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def pavix_json(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def po(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def pptx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def tmx(
-    filepath: str | PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
 async def to_dict(
     filepath: str | PathLike[str],
     source_language: str = "",
@@ -185,37 +47,3 @@ async def to_dict(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ): ...
-def xliff(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...
-def xlsx(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]: ...

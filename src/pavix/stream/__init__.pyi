@@ -1,18 +1,24 @@
 # Written from pavix/stream/__init__.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Mapping, Sequence
 from os import PathLike
-from typing import BinaryIO
 
-from pavix._formats._shared.office.options import OfficeImportOptions
+from pavix._formats.csv.importing import stream_csv as csv
+from pavix._formats.docx.importing import stream_docx as docx
+from pavix._formats.html.importing import stream_html as html
+from pavix._formats.idml.importing import stream_idml as idml
+from pavix._formats.json_i18n.importing import stream_json_i18n as json_i18n
 from pavix._formats.jsonl.writer import PavixJsonContext as PavixJsonContext
-from pavix._formats.tmx.modes import TmxParseMode
-from pavix._formats.tmx.parallel import TmxParallelOptions
-from pavix._reading.modes import PoImportMode
+from pavix._formats.pavix.importing import stream_pavix as pavix
+from pavix._formats.pavix.importing import stream_pavix_json as pavix_json
+from pavix._formats.po.importing import stream_po as po
+from pavix._formats.pptx.importing import stream_pptx as pptx
+from pavix._formats.tmx.importing import stream_tmx as tmx
+from pavix._formats.tmx.importing import stream_tmx_parallel as tmx_parallel
+from pavix._formats.xliff.importing import stream_xliff as xliff
+from pavix._formats.xlsx.importing import stream_xlsx as xlsx
 from pavix.data.interchange_types import StringMode
-from pavix.data.structure import StreamingStructure
-from pavix.placeholders import PlaceholderSyntax
+from pavix.importers._dispatch import stream_file as file
 from pavix.stream import async_ as async_
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -37,166 +43,6 @@ __all__ = [
     "xlsx",
 ]
 
-def csv(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def docx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = False,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def file(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def html(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def idml(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def json_i18n(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    target_filepath: str | PathLike[str] | None = None,
-    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def pavix(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def pavix_json(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def po(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def pptx(
-    filepath: str | PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = False,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def tmx(
-    filepath: str | PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def tmx_parallel(
-    filepath: str | PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: TmxParallelOptions | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
 def to_dict(
     filepath: str | PathLike[str],
     source_language: str = "",
@@ -221,37 +67,3 @@ def write_jsonl(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ): ...
-def xliff(
-    filepath: str | PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...
-def xlsx(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> StreamingStructure: ...

@@ -8,8 +8,6 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 """
 
 import os
-from collections.abc import Mapping
-from typing import Any, BinaryIO
 
 from pavix import _api
 from pavix._api import (
@@ -18,10 +16,11 @@ from pavix._api import (
     positional,
 )
 from pavix._coroutines.coroutine_function import coroutine_function
-from pavix._formats.po.reader import PoImportMode
 from pavix._formats.tmx.models import TmxParseMode
+from pavix._public_function import PublicFunction
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.file_rows import row_bridge
+from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reading.projection import TmxBatch as TmxBatch
@@ -36,7 +35,7 @@ from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     # Named in the signatures only: its module loads the Office readers.
-    from pavix.office.options import OfficeImportOptions
+    pass
 
 __all__ = [
     "csv",
@@ -96,20 +95,7 @@ def _rows(filepath, source_language, target_language, domain, options):
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
-    _api.reading_row("async", "pavix"),
-    _api.reading_row("async", "pavix_json"),
-    _api.reading_row("async", "file"),
-    _api.reading_row("async", "tmx"),
     _api.operation_row("tmx_batches", "import_tmx_batches_async"),
-    _api.reading_row("async", "xliff"),
-    _api.reading_row("async", "csv"),
-    _api.reading_row("async", "xlsx"),
-    _api.reading_row("async", "html"),
-    _api.reading_row("async", "json_i18n"),
-    _api.reading_row("async", "idml"),
-    _api.reading_row("async", "po"),
-    _api.reading_row("async", "docx"),
-    _api.reading_row("async", "pptx"),
     (
         "write_jsonl",
         __name__,
@@ -131,194 +117,6 @@ _checks = _api.checkers(_ROWS)
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_functions(__name__, _ROWS, inner=made.unchecked_functions(_ROWS))
-def pavix(
-    filepath: str | os.PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_pavix_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pavix(
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pavix.importing import _import_pavix_async_with
-
-    return _import_pavix_async_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def pavix_json(
-    filepath: str | os.PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_pavix_json_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pavix_json(
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pavix.importing import _import_pavix_json_async_with
-
-    return _import_pavix_json_async_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def file(
-    filepath: str | os.PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> Any:
-    """Does what ``pavix.importers.import_file_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.file(
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix.importers._dispatch import _import_file_async_with
-
-    return _import_file_async_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def tmx(
-    filepath: str | os.PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_tmx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.tmx(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        mode,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.tmx.importing import _import_tmx_async_with
-
-    return _import_tmx_async_with(
-        filepath=filepath,
-        source_language=source_language,
-        target_language=target_language,
-        domain=domain,
-        mode=mode,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
 def tmx_batches(
     filepath: str | os.PathLike[str],
     source_language: str | None = None,
@@ -371,573 +169,6 @@ def tmx_batches(
         domain=domain,
         batch_size=batch_size,
         mode=mode,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def xliff(
-    filepath: str | os.PathLike[str],
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_xliff_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.xliff(
-        filepath,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.xliff.importing import _import_xliff_async_with
-
-    return _import_xliff_async_with(
-        filepath=filepath,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def csv(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_csv_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.csv(
-        filepath,
-        source_locale,
-        target_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix._formats.csv.importing import _import_csv_async_with
-
-    return _import_csv_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column=target_column,
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name="",
-            sheet_index=0,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def xlsx(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_xlsx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.xlsx(
-        filepath,
-        source_locale,
-        target_locale,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix._formats.xlsx.importing import _import_xlsx_async_with
-
-    return _import_xlsx_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column=target_column,
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name=sheet_name,
-            sheet_index=sheet_index,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def html(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_html_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.html(
-        filepath,
-        source_locale,
-        target_locale,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.html.importing import _import_html_async_with
-
-    return _import_html_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def json_i18n(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    target_filepath: str | os.PathLike[str] | None = None,
-    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_json_i18n_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        target_filepath,
-        target_filepaths,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.json_i18n(
-        filepath,
-        source_locale,
-        target_locale,
-        target_filepath,
-        target_filepaths,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.json_i18n.importing import _import_json_i18n_async_with
-
-    return _import_json_i18n_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        target_filepath=target_filepath,
-        target_filepaths=target_filepaths,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def idml(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_idml_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.idml(
-        filepath,
-        source_locale,
-        target_locale,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.idml.importing import _import_idml_async_with
-
-    return _import_idml_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def po(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_po_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        mode,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.po(
-        filepath,
-        source_locale,
-        target_locale,
-        mode,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.po.importing import _import_po_async_with
-
-    return _import_po_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        mode=mode,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def docx(
-    filepath: str | os.PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: "OfficeImportOptions | None" = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_docx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.docx(
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.docx.importing import _import_docx_async_with
-
-    return _import_docx_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=options,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def pptx(
-    filepath: str | os.PathLike[str] | bytes | BinaryIO,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: "OfficeImportOptions | None" = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """Does what ``pavix.importers.import_pptx_async`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.pptx(
-        filepath,
-        source_locale,
-        target_locale,
-        options,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats.pptx.importing import _import_pptx_async_with
-
-    return _import_pptx_async_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        options=options,
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,
@@ -1047,5 +278,48 @@ def to_dict(
         ),
     )
 
+
+# End of the functions made from the rows.
+
+
+# The public names of reading a format are its async form itself, defined once in the format's
+# package.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.public_bindings(
+#     __name__, [row["name"] for row in _operations.READERS if "async" in row["forms"]], "async"
+# )
+file = PublicFunction("pavix.stream.async_.file", "pavix.importers._dispatch:import_file_async")
+
+pavix = PublicFunction(
+    "pavix.stream.async_.pavix", "pavix._formats.pavix.importing:import_pavix_async"
+)
+
+pavix_json = PublicFunction(
+    "pavix.stream.async_.pavix_json", "pavix._formats.pavix.importing:import_pavix_json_async"
+)
+
+xliff = PublicFunction(
+    "pavix.stream.async_.xliff", "pavix._formats.xliff.importing:import_xliff_async"
+)
+
+tmx = PublicFunction("pavix.stream.async_.tmx", "pavix._formats.tmx.importing:import_tmx_async")
+
+po = PublicFunction("pavix.stream.async_.po", "pavix._formats.po.importing:import_po_async")
+
+csv = PublicFunction("pavix.stream.async_.csv", "pavix._formats.csv.importing:import_csv_async")
+
+xlsx = PublicFunction("pavix.stream.async_.xlsx", "pavix._formats.xlsx.importing:import_xlsx_async")
+
+html = PublicFunction("pavix.stream.async_.html", "pavix._formats.html.importing:import_html_async")
+
+idml = PublicFunction("pavix.stream.async_.idml", "pavix._formats.idml.importing:import_idml_async")
+
+json_i18n = PublicFunction(
+    "pavix.stream.async_.json_i18n", "pavix._formats.json_i18n.importing:import_json_i18n_async"
+)
+
+docx = PublicFunction("pavix.stream.async_.docx", "pavix._formats.docx.importing:import_docx_async")
+
+pptx = PublicFunction("pavix.stream.async_.pptx", "pavix._formats.pptx.importing:import_pptx_async")
 
 # End of the functions made from the rows.

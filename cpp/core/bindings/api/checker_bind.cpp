@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pavix/common/error_table.hpp"
@@ -121,6 +122,10 @@ static_assert(checks_in_order(), "kChecks lists the checks in their order");
 // name it).
 enum class Naming { call, dotted, argument };
 
+// The public path of the call `call_as` is making on this thread, until the first checker the
+// called function runs takes it.
+thread_local PyObject* g_called_as = nullptr;
+
 struct Parameter {
   Ref name;
   bool keyword_only = false;
@@ -166,7 +171,7 @@ Ref resolve_class(const Parameter& parameter) {
 
 // Prefixes the pending exception's message with "<function>(): argument '<name>': ", so the
 // caller sees which argument of which call was refused. The exception keeps its type.
-void name_the_argument(const Checker* self, const Parameter& parameter) {
+void name_the_argument(const Checker* self, PyObject* call, const Parameter& parameter) {
   pavix::py::PendingError error = pavix::py::PendingError::fetch();
   Ref text(error.value ? PyObject_Str(error.value) : nullptr);
   if (!text) {
@@ -177,7 +182,7 @@ void name_the_argument(const Checker* self, const Parameter& parameter) {
                   ? PyUnicode_FromFormat("%U: %U", parameter.name.get(), text.get())
                   : PyUnicode_FromFormat(self->naming == Naming::call ? "%U(): argument '%U': %U"
                                                                       : "%U: argument '%U': %U",
-                                         self->name, parameter.name.get(), text.get()));
+                                         call, parameter.name.get(), text.get()));
   if (!message) return;
   pavix::py::raise_object(error.type, message.get());
 }
@@ -436,18 +441,19 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
 
 // Refuses `value` by the parameter's own message, or as "<expected> object expected; got
 // <type>" under the argument's name.
-void refuse_value(const Checker* self, const Parameter& parameter, PyObject* value) {
+void refuse_value(const Checker* self, PyObject* call, const Parameter& parameter,
+                  PyObject* value) {
   if (parameter.refusal_template) {
     refuse_with_template(parameter, value);
     return;
   }
   pavix::py::raise_expected(parameter.expected.c_str(), value);
-  name_the_argument(self, parameter);
+  name_the_argument(self, call, parameter);
 }
 
 // The text list of a `stored_texts` or `texts_or_none` parameter, read from `value`: a new
 // tuple or list, None as it is, or null with the error set.
-Ref read_list(const Checker* self, const Parameter& parameter, PyObject* value) {
+Ref read_list(const Checker* self, PyObject* call, const Parameter& parameter, PyObject* value) {
   const bool stored = parameter.check == Check::stored_texts;
   if (!stored && value == Py_None) return Ref::borrow(value);
   if (!stored && PyUnicode_Check(value)) {
@@ -461,7 +467,7 @@ Ref read_list(const Checker* self, const Parameter& parameter, PyObject* value) 
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
     PyObject* item = PyList_GET_ITEM(items.get(), i);
     if (!PyUnicode_Check(item)) {
-      refuse_value(self, parameter, item);
+      refuse_value(self, call, parameter, item);
       return {};
     }
     if (stored && !pavix::py::storable_text(item, name, parameter.max_bytes)) return {};
@@ -479,6 +485,10 @@ PyObject* checked_tuple(PyObject* const* values, Py_ssize_t count) {
 
 PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
   auto* self = reinterpret_cast<Checker*>(callable);
+  // A call made through `call_as` is named by the public path the caller used; the first
+  // checker that runs takes the path, so no checker of a call made further down sees it.
+  PyObject* const called_as = std::exchange(g_called_as, nullptr);
+  PyObject* const call_name = called_as ? called_as : self->name;
   const std::vector<Parameter>& parameters = *self->parameters;
   const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
   const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
@@ -504,14 +514,14 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     Ref checked = checked_value(parameter, args[i]);
     if (!checked) {
       if (parameter.check == Check::document && !PyErr_Occurred()) {
-        refuse_document(self->name, args[i]);
+        refuse_document(call_name, args[i]);
       } else if (parameter.refusal_template ||
                  (self->naming == Naming::argument && parameter.check == Check::bounded &&
                   !PyErr_ExceptionMatches(PyExc_TypeError))) {
         // The parameter's own message, or (for a checker naming the argument alone) a
         // bound's, is raised as it is.
       } else {
-        name_the_argument(self, parameter);
+        name_the_argument(self, call_name, parameter);
       }
       return nullptr;
     }
@@ -522,7 +532,7 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
   for (Py_ssize_t i = 0; i < count; ++i) {
     const Parameter& parameter = parameters[static_cast<size_t>(i)];
     if (parameter.check != Check::stored_texts && parameter.check != Check::texts_or_none) continue;
-    Ref list = read_list(self, parameter, values[static_cast<size_t>(i)]);
+    Ref list = read_list(self, call_name, parameter, values[static_cast<size_t>(i)]);
     if (!list) return nullptr;
     values[static_cast<size_t>(i)] = list.get();
     converted.push_back(std::move(list));
@@ -657,6 +667,19 @@ nb::object make_checker(nb::str name, nb::tuple parameters, Naming naming) {
   return nb::steal(reinterpret_cast<PyObject*>(self));
 }
 
+// call_as(called_as, function, *args, **kwargs): the call of `function` with the other
+// arguments, made as the public path `called_as` ("parse.po"), which the first checker the
+// function runs names a refused argument with. One function serves several public paths, each
+// a name that calls it this way.
+nb::object call_as(nb::str called_as, nb::callable function, nb::args args, nb::kwargs kwargs) {
+  PyObject* const outer = std::exchange(g_called_as, called_as.ptr());
+  struct Restore {
+    PyObject* outer;
+    ~Restore() { g_called_as = outer; }
+  } restore{outer};
+  return function(*args, **kwargs);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(api_checker) {
@@ -677,5 +700,9 @@ PAVIX_BINDINGS(api_checker) {
       nb::arg("name"), nb::arg("parameters"), nb::arg("naming") = "call",
       "The checks of one row of a public module's table: returns the checked values as a tuple.\n"
       "A refused argument is named as \"name(): argument 'x': ...\" (naming \"call\"),\n"
-      "\"name: argument 'x': ...\" (\"dotted\") or \"x: ...\" (\"argument\").");
+      "\"name: argument 'x': ...\" (\"dotted\") or \"x: ...\" (\"argument\"); a call made\n"
+      "through call_as is named by its public path in place of the name.");
+  api.def("call_as", &call_as,
+          "function(*args, **kwargs), called as the public path `called_as` (\"parse.po\"): the\n"
+          "first checker the function runs names a refused argument by that path.");
 }

@@ -19,6 +19,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    import os
     from typing import Any
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
@@ -89,7 +90,7 @@ _checks = _api.pipeline_checkers("import_csv", "stream_csv", "import_csv_async")
 #     _operations.FORM_RETURNS,
 # )
 def import_csv(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -105,14 +106,35 @@ def import_csv(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The CSV sheet as a document; with ``progress`` under a bar "Parsing CSV"."""
-    _checks.import_csv(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_csv(
         filepath,
         source_locale,
         target_locale,
@@ -165,7 +187,7 @@ def import_csv(
 
 
 def stream_csv(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -180,14 +202,34 @@ def stream_csv(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The CSV sheet as a stream; its header and first row are read now."""
-    _checks.stream_csv(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_csv(
         filepath,
         source_locale,
         target_locale,
@@ -238,7 +280,7 @@ def stream_csv(
 
 
 def import_csv_async(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
@@ -253,14 +295,34 @@ def import_csv_async(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The CSV sheet's units for an event loop, read on the bridge's worker as iterated."""
-    _checks.import_csv_async(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_csv_async(
         filepath,
         source_locale,
         target_locale,

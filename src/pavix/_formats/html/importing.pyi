@@ -1,6 +1,8 @@
 # Written from pavix/_formats/html/importing.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from os import PathLike
+
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -9,38 +11,38 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["import_html", "import_html_async", "stream_html"]
 
 def import_html(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_html_async(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def stream_html(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

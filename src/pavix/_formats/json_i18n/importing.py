@@ -21,6 +21,8 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    import os
+
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_json_i18n", "import_json_i18n_async", "stream_json_i18n"]
@@ -90,16 +92,16 @@ _checks = _api.pipeline_checkers("import_json_i18n", "stream_json_i18n", "import
 #     _operations.FORM_RETURNS,
 # )
 def import_json_i18n(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -151,15 +153,15 @@ def import_json_i18n(
 
 
 def stream_json_i18n(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -208,15 +210,15 @@ def stream_json_i18n(
 
 
 def import_json_i18n_async(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | os.PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | os.PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

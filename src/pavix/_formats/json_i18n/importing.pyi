@@ -2,6 +2,7 @@
 # Do not edit.
 
 from collections.abc import Mapping
+from os import PathLike
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
@@ -11,44 +12,44 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["import_json_i18n", "import_json_i18n_async", "stream_json_i18n"]
 
 def import_json_i18n(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_json_i18n_async(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
 def stream_json_i18n(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
-    target_filepath: str | None = None,
-    target_filepaths: Mapping[str, str] | None = None,
+    target_filepath: str | PathLike[str] | None = None,
+    target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -28,6 +28,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    import os
     from typing import Any
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
@@ -183,15 +184,15 @@ _checks = _api.pipeline_checkers("import_po", "stream_po", "import_po_async")
 #     _operations.FORM_RETURNS,
 # )
 def import_po(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     mode: PoImportMode | str = PoImportMode.AUTO,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -201,7 +202,19 @@ def import_po(
     It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
     advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
     """
-    _checks.import_po(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_po(
         filepath,
         source_locale,
         target_locale,
@@ -232,14 +245,14 @@ def import_po(
 
 
 def stream_po(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     mode: PoImportMode | str = PoImportMode.AUTO,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -249,7 +262,18 @@ def stream_po(
     Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
     or XLIFF is converted natively from ``filepath``.
     """
-    _checks.stream_po(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_po(
         filepath,
         source_locale,
         target_locale,
@@ -278,21 +302,32 @@ def stream_po(
 
 
 def import_po_async(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     target_locale: str | None = None,
     *,
     mode: PoImportMode | str = PoImportMode.AUTO,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The catalogue's units for an event loop; the file is opened and read on the bridge's
     worker once the caller iterates (a bad mode fails now)."""
-    _checks.import_po_async(
+    (
+        filepath,
+        source_locale,
+        target_locale,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_po_async(
         filepath,
         source_locale,
         target_locale,

@@ -38,6 +38,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    import os
     from typing import Any
 
     # Named in annotations only: the public forwarders' signatures read these as they were.
@@ -376,22 +377,35 @@ _checks = _api.pipeline_checkers(
 #     _operations.FORM_RETURNS,
 # )
 def import_tmx(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
-    _checks.import_tmx(
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_tmx(
         filepath,
         source_language,
         target_language,
@@ -424,15 +438,15 @@ def import_tmx(
 
 
 def stream_tmx(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -444,7 +458,19 @@ def stream_tmx(
     from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
     exhausting ``items`` closes the reader.
     """
-    _checks.stream_tmx(
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_tmx(
         filepath,
         source_language,
         target_language,
@@ -475,21 +501,33 @@ def stream_tmx(
 
 
 def import_tmx_async(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    _checks.import_tmx_async(
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_tmx_async(
         filepath,
         source_language,
         target_language,
@@ -527,23 +565,37 @@ def import_tmx_async(
 #     _operations.FORM_RETURNS,
 # )
 def import_tmx_parallel(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     options: Any = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The TMX file as a document, its units projected on a pool of threads."""
-    _checks.import_tmx_parallel(
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_tmx_parallel(
         filepath,
         source_language,
         target_language,
@@ -578,22 +630,35 @@ def import_tmx_parallel(
 
 
 def stream_tmx_parallel(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     options: Any = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The TMX file as a stream whose units are projected on a pool of threads."""
-    _checks.stream_tmx_parallel(
+    (
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        options,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.stream_tmx_parallel(
         filepath,
         source_language,
         target_language,

@@ -2,6 +2,7 @@
 # Do not edit.
 
 from collections.abc import Awaitable, Callable
+from os import PathLike
 from typing import Any
 
 from pavix._formats.tmx.modes import TmxParseMode
@@ -27,30 +28,30 @@ def _resolved_target_locale(
     target_locale: str | None, target_locales: tuple[str, ...], native_target: str
 ) -> str | None: ...
 def import_tmx(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure: ...
 def import_tmx_async(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -71,17 +72,17 @@ def import_tmx_batches_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]: ...
 def import_tmx_parallel(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     options: Any = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -103,30 +104,30 @@ async def process_tmx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> None: ...
 def stream_tmx(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure: ...
 def stream_tmx_parallel(
-    filepath: str,
+    filepath: str | PathLike[str],
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
+    mode: TmxParseMode | str = TmxParseMode.FULL,
     options: Any = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -1,23 +1,13 @@
 """The awaitable twins of the write functions of ``pavix.parse.write``, by the same names.
 
-Each function is the awaitable exporter of its format
-(``pavix.exporters.export_<format>_async``) itself: it checks its arguments at the call and
+Each name is assigned below to the awaitable exporter of its format
+(``pavix.exporters.export_<format>_async``), which checks its arguments at the call and
 returns the run of its format's writing body on a cancellable worker. The exporter's module
-is loaded when the function is first asked for.
+is loaded at the first call.
 """
 
-from functools import partial
-
-from pavix._formats._shared import outputs as _outputs
+from pavix._public_function import PublicFunction
 from pavix.data.structure import BaseStructure, StreamingStructure
-
-
-def __getattr__(name):
-    # Each function is bound when first asked for, its format's module loaded then.
-    return _outputs.bound_name(
-        globals(), name, __getattr__.lazy_names, partial(_outputs.export_function, awaitable=True)
-    )
-
 
 __all__ = [
     "csv",
@@ -33,6 +23,54 @@ __all__ = [
     "xliff",
     "xlsx",
 ]
-__getattr__.lazy_names = frozenset(__all__)
 
 Structure = BaseStructure | StreamingStructure
+
+
+# Each public name is its format's function, defined once in the format's package, called
+# as this path.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.public_writers(__name__, awaitable=True)
+csv = PublicFunction("pavix.parse.write.async_.csv", "pavix._formats.csv.writer:export_csv_async")
+
+xlsx = PublicFunction(
+    "pavix.parse.write.async_.xlsx", "pavix._formats.xlsx.writer:export_xlsx_async"
+)
+
+tmx = PublicFunction("pavix.parse.write.async_.tmx", "pavix._formats.tmx.writer:export_tmx_async")
+
+xliff = PublicFunction(
+    "pavix.parse.write.async_.xliff", "pavix._formats.xliff.writer:export_xliff_async"
+)
+
+html = PublicFunction(
+    "pavix.parse.write.async_.html", "pavix._formats.html.writer:export_html_async"
+)
+
+po = PublicFunction("pavix.parse.write.async_.po", "pavix._formats.po.writer:export_po_async")
+
+json = PublicFunction(
+    "pavix.parse.write.async_.json", "pavix._formats.json_i18n.writer:export_json_i18n_async"
+)
+
+json_i18n = PublicFunction(
+    "pavix.parse.write.async_.json_i18n", "pavix._formats.json_i18n.writer:export_json_i18n_async"
+)
+
+pavix = PublicFunction(
+    "pavix.parse.write.async_.pavix", "pavix._formats.pavix.writer:export_pavix_async"
+)
+
+idml = PublicFunction(
+    "pavix.parse.write.async_.idml", "pavix._formats.idml.writer:export_idml_async"
+)
+
+docx = PublicFunction(
+    "pavix.parse.write.async_.docx", "pavix._formats.docx.writer:export_docx_async"
+)
+
+pptx = PublicFunction(
+    "pavix.parse.write.async_.pptx", "pavix._formats.pptx.writer:export_pptx_async"
+)
+
+# End of the functions made from the rows.

@@ -1,0 +1,65 @@
+"""The public names of a function that lives in another module of the package.
+
+A public path names its function by assignment, ``po = PublicFunction("pavix.parse.po",
+"pavix._formats.po.importing:import_po")``, so reading the module shows where each call goes.
+The function is looked up by its module's name at the first call: importing a public
+module loads no reader, writer or extension. A call goes through
+``pavix.pavixcore.api.call_as`` with the path ("parse.po"), which the function's checker names
+a refused argument by: each of the names one function has says which one the caller used.
+Everything else a caller or a tool asks of the name (its signature, documentation, the marks
+of a coroutine function) is the function's own.
+"""
+
+from pavix import _importing
+
+__all__ = ["PublicFunction"]
+
+# What the name keeps of its own; any other attribute is the function's.
+_OWN = frozenset({"_called_as", "_home", "_function", "_call_as"})
+
+
+class PublicFunction:
+    """The function at ``home`` ("module:name") under the public path ``path``."""
+
+    def __init__(self, path: str, home: str) -> None:
+        module, _, name = path.rpartition(".")
+        self.__module__ = module
+        self.__name__ = self.__qualname__ = name
+        self._called_as = path.removeprefix("pavix.")
+        self._home = home
+        self._function = None
+        self._call_as = None
+
+    def __call__(self, /, *args, **kwargs):
+        function = self._function or self._found()
+        call_as = self._call_as
+        if call_as is None:
+            call_as = self._call_as = _importing.import_module("pavix.pavixcore.api").call_as
+        return call_as(self._called_as, function, *args, **kwargs)
+
+    def _found(self):
+        module, _, name = self._home.partition(":")
+        # By name, where no import cycle can take the lock another thread's import holds.
+        self._function = getattr(_importing.import_module(module), name)
+        return self._function
+
+    @property
+    def __wrapped__(self):
+        return self._function or self._found()
+
+    @property
+    def __doc__(self):
+        return self.__wrapped__.__doc__
+
+    def __getattr__(self, name):
+        # Asked only for what the name lacks: the function's signature, code and marks.
+        if name in _OWN:
+            raise AttributeError(name)
+        return getattr(self.__wrapped__, name)
+
+    def __reduce__(self):
+        # Pickled as the public path it is bound to, as a function is.
+        return self.__qualname__
+
+    def __repr__(self) -> str:
+        return f"<function {self.__module__}.{self.__qualname__}>"
