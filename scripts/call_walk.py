@@ -187,7 +187,9 @@ def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]
             return
         code = frame.f_code
         room = by_file.get(str(Path(code.co_filename).resolve()))
-        if room is not None:
+        # A public path's name (``pavix._public_function``) only hands the call to its
+        # function, as a module binding it by name did: no room of the walk.
+        if room is not None and room != "pavix._public_function":
             calls.append((room, Path(code.co_filename).name, code.co_qualname))
 
     threading.setprofile(profile)

@@ -352,7 +352,8 @@ def _type_hints(function):
     import typing
 
     written = inspect.unwrap(function)
-    module = sys.modules[written.__module__]
+    # Its public home, which a public path's name need not have loaded.
+    module = sys.modules.get(written.__module__) or importlib.import_module(written.__module__)
     return typing.get_type_hints(
         function, globalns={**_checker_names(module), **written.__globals__}
     )

@@ -57,6 +57,11 @@ class PublicFunction:
             raise AttributeError(name)
         return getattr(self.__wrapped__, name)
 
+    def __get__(self, instance, owner=None):
+        # Read from a class, the name stays what it is, as a static function would; being a
+        # descriptor also makes help() and pydoc document it as the function it names.
+        return self
+
     def __reduce__(self):
         # Pickled as the public path it is bound to, as a function is.
         return self.__qualname__
