@@ -99,6 +99,9 @@ def record_pipeline(monkeypatch, module, name, recorder):
         return
     monkeypatch.setattr(tabular, "import_options", lambda **choices: TabularChoices(choices))
     owner = importlib.import_module(home)
+    if hasattr(owner, "import_options"):
+        # A format's reading forms make the tabular record with the name their module imports.
+        monkeypatch.setattr(owner, "import_options", lambda **choices: TabularChoices(choices))
     inner = f"_{name}_with"
     if hasattr(owner, inner):
         monkeypatch.setattr(owner, inner, pipeline_shaped(recorder, getattr(owner, name)))
