@@ -372,17 +372,14 @@ def pipeline_checkers(*functions, first=None, path_objects=False):
     made = {}
     for function in functions:
         parameters, keywords = _pipeline_parameters(function)
-        form = first is None and reading_form(function)
-        public = path_objects or form
+        public = path_objects or (first is None and reading_form(function))
         if first is not None:
             name, annotation, default, _check = first
             parameters = (param(name, annotation, default, parameters[0][3]), *parameters[1:])
         signature = _forwarded_signature(
             parameters, keywords, _reading_names(), pipeline=not public
         )
-        # A reading form called by its own name is called as pavix.importers.<name>.
-        row = (function, "", "", signature)
-        made.update(vars(checkers([row], "importers." if form else "")))
+        made.update(vars(checkers([(function, "", "", signature)])))
     from types import SimpleNamespace
 
     return SimpleNamespace(**made)

@@ -85,13 +85,8 @@ def _checked_here(module, name):
 
 
 def _called_as(module, name):
-    """The public path a refusal of ``module``'s function ``name`` names: a reading form of the
-    import pipeline by its path in ``pavix.importers``, any other function by its name."""
-    import pavix.importers
-    from pavix._api import reading_form
-
-    public = getattr(pavix.importers, name, None) is getattr(module, name)
-    return f"importers.{name}" if public and reading_form(name) else name
+    """The name a refusal of ``module``'s function ``name`` gives when called by that name."""
+    return name
 
 
 def _functions(modules=MODULES):
