@@ -362,7 +362,7 @@ PAGE_FOUR = "<w:fldSimple w:instr='PAGE'>" + _run("4") + "</w:fldSimple>"
         ),
         pytest.param(
             "<w:hyperlink>" + _run("See ") + PAGE_FOUR + "</w:hyperlink>" + _run(" now"),
-            "See {PAVIX_P1} now",
+            "{PAVIX_P1}See {PAVIX_P2}{PAVIX_P3} now",
             "[de] See {PAGE|4} now",
             id="field-in-a-link",
         ),

@@ -325,7 +325,11 @@ def test_described_element_inside_a_replaced_run(tmp_path):
     source.write_bytes(_deck(("ppt/slides/slide1.xml", part)))
     document = import_pptx(source, progress=False)
     for unit in document.data.values():
-        unit.target = {"x": "eins\nzwei", "Link": "Verweis"}[unit.source]
+        # The linked run is a link: its words stand between the link's two codes.
+        unit.target = {
+            "{PAVIX_P1}x{PAVIX_P2}": "{PAVIX_P1}eins\nzwei{PAVIX_P2}",
+            "Link": "Verweis",
+        }[unit.source]
     options = OfficeExportOptions(extra_translation_policy=ExtraTranslationPolicy.ERROR)
     result = export_pptx(document, tmp_path / "out.pptx", options=options)
     assert result.units_written == 2
