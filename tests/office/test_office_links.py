@@ -78,6 +78,12 @@ WORD = [
         "[Der Bericht](split) noch einmal",
     ),
     (
+        [("toc", "_Toc1", "Introduction")],
+        "{PAVIX_P1}Introduction\t{PAVIX_P2}{PAVIX_P3}",
+        "{PAVIX_P1}Einleitung\t{PAVIX_P2}{PAVIX_P3}",
+        "[Einleitung\t{PAGEREF _Toc1 \\h}](#_Toc1)",
+    ),
+    (
         [
             "Page ",
             ("field", "PAGE"),
@@ -116,6 +122,12 @@ SLIDE = [
         "{PAVIX_P1}Der Bericht{PAVIX_P2}\nnoch einmal",
         "[Der Bericht](split)\nnoch einmal",
     ),
+    (
+        ["Visit ", ("run", "lines", ["annual", "\n", "report"]), " now"],
+        "Visit {PAVIX_P1}annual\nreport{PAVIX_P2} now",
+        "Besuchen Sie {PAVIX_P1}den\nJahres-\nbericht{PAVIX_P2} jetzt",
+        "Besuchen Sie [den\nJahres-\nbericht](lines) jetzt",
+    ),
 ]
 PARAGRAPHS = {"docx": WORD, "pptx": SLIDE}
 
@@ -153,6 +165,23 @@ def _word_link(paragraph, kind: str, address: str, words="") -> None:
         field.set(qn("w:instr"), f" {address} ")
         field.append(_styled_run("9"))
         paragraph._p.append(field)
+        return
+    if kind == "toc":  # a table of contents entry: a link to a heading, its page a field
+        link = OxmlElement("w:hyperlink")
+        link.set(qn("w:anchor"), address)
+        link.append(_styled_run(words))
+        tab = OxmlElement("w:r")
+        tab.append(OxmlElement("w:tab"))
+        link.append(tab)
+        for run in (
+            _mark_run("begin"),
+            _mark_run("", f" PAGEREF {address} \\h "),
+            _mark_run("separate"),
+            _styled_run("9"),
+            _mark_run("end"),
+        ):
+            link.append(run)
+        paragraph._p.append(link)
         return
     words = [words] if isinstance(words, str) else words
     url = SITE + address
@@ -209,11 +238,17 @@ def _slide_deck(path) -> None:
             words = [words] if isinstance(words, str) else words
             clicks = []
             for text in words:
+                if text == "\n":
+                    # A break inside a link, as PowerPoint writes it: following the click.
+                    line_break = etree.SubElement(paragraph._p, f"{{{A}}}br")
+                    properties = etree.SubElement(line_break, f"{{{A}}}rPr")
+                    clicks.append(etree.SubElement(properties, f"{{{A}}}hlinkClick"))
+                    continue
                 run = paragraph.add_run()
                 run.text = text
                 run.hyperlink.address = SITE + address
                 clicks.append(run._r.find(f"{{{A}}}rPr/{{{A}}}hlinkClick"))
-            # One link over several runs: each run follows the first one's relationship.
+            # One link over several runs: each follows the first one's relationship.
             for click in clicks[1:]:
                 click.set(f"{{{R}}}id", clicks[0].get(f"{{{R}}}id"))
     deck.save(path)
@@ -244,9 +279,11 @@ def _word_marked(element, rels, out: list[str], fields: list[dict]) -> None:
             continue
         name = etree.QName(child).localname
         if name == "hyperlink":
+            anchor = child.get(f"{{{W}}}anchor")
+            target = "#" + anchor if anchor else _address(rels[child.get(f"{{{R}}}id")])
             out.append("[")
             _word_marked(child, rels, out, fields)
-            out.append(f"]({_address(rels[child.get(f'{{{R}}}id')])})")
+            out.append(f"]({target})")
         elif name == "fldSimple":
             instruction = child.get(f"{{{W}}}instr")
             if "HYPERLINK" not in instruction:
@@ -258,15 +295,24 @@ def _word_marked(element, rels, out: list[str], fields: list[dict]) -> None:
         elif name == "fldChar":
             kind = child.get(f"{{{W}}}fldCharType")
             if kind == "begin":
-                fields.append({"instruction": ""})
+                fields.append({"instruction": "", "shown": False})
             elif kind == "separate":
-                out.append("[")
+                fields[-1]["shown"] = True
+                if "HYPERLINK" in fields[-1]["instruction"]:
+                    out.append("[")
             elif kind == "end":
-                out.append(f"]({_instruction_address(fields.pop()['instruction'])})")
+                instruction = fields.pop()["instruction"]
+                if "HYPERLINK" in instruction:
+                    out.append(f"]({_instruction_address(instruction)})")
+                else:  # any other field as its instruction, its cached result left out
+                    out.append("{" + instruction.strip() + "}")
         elif name == "instrText":
             fields[-1]["instruction"] += child.text or ""
         elif name == "t":
-            out.append(child.text or "")
+            if not any(f["shown"] and "HYPERLINK" not in f["instruction"] for f in fields):
+                out.append(child.text or "")
+        elif name == "tab":
+            out.append("\t")
         elif name != "p":
             _word_marked(child, rels, out, fields)
 
@@ -429,7 +475,15 @@ def _pdf_links(pdf) -> list[tuple[str, str]]:
 
 
 def _expected_links(marked: list[str]) -> list[tuple[str, str]]:
-    return [pair for text in marked for pair in re.findall(r"\[([^\]]*)\]\(([^)]*)\)", text)]
+    """The links of marked paragraphs as a PDF holds them: one annotation per line."""
+    return [
+        (line, address)
+        for text in marked
+        for words, address in re.findall(r"\[([^\]]*)\]\(([^)]*)\)", text)
+        for line in words.split("\n")
+        # A link to a place in the document leads to no address.
+        if line and not address.startswith("#")
+    ]
 
 
 @pytest.mark.slow

@@ -371,14 +371,20 @@ void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) 
     set_preserve(element);
     insert(run);
   };
-  // Lines of `piece` as runs between breaks; beside a code an empty line makes no run.
-  // Returns the number of runs made.
+  // Lines of `piece` as runs between breaks; beside a code an empty line makes no run. In a
+  // link the breaks follow its click too, so that the link stays one. Returns the number of
+  // runs made.
+  bool in_link = false;
   auto insert_lines = [&](std::string_view piece, xmlNode* properties, bool beside_code) {
     std::size_t made = 0;
     std::size_t start = 0;
     for (bool first = true;; first = false) {
       const std::size_t end = piece.find('\n', start);
-      if (!first) insert(new_element(paragraph, "br"));
+      if (!first) {
+        xmlNode* line_break = new_element(paragraph, "br");
+        if (in_link && properties != nullptr) xmlAddChild(line_break, copy(properties));
+        insert(line_break);
+      }
       const std::string_view line =
           piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (!line.empty() || !beside_code) {
@@ -403,10 +409,12 @@ void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) 
     } else if (code.kind == DrawingContent::kLinkOpen) {
       properties = link_properties[code.link];
       link_runs = 0;
+      in_link = true;
     } else {
       // A link keeps a run, if an empty one, so that it stays where its codes stand.
       if (link_runs == 0) insert_run("", properties);
       properties = outside;
+      in_link = false;
     }
   }
   insert_lines(std::string_view(text).substr(start), properties, !translation.codes.empty());
