@@ -200,7 +200,7 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
-  X(html_nested_elements_reordered, "ValueError", "The translation of unit {!r} of {!r} puts the tokens of the elements its text runs around ({}) in another order: each element stays where the page has it, so their tokens keep the page's order") \
+  X(html_nested_elements_reordered, "ValueError", "The translation of unit {!r} of {!r} does not place the tokens of the elements its text runs around ({}) once each, in the page's order: each element stays where the page has it, and the text on each side of it is written there") \
   X(export_projection_closed, "ValueError", "the export projection is closed") \
   X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
   X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
