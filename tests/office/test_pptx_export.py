@@ -335,10 +335,11 @@ def test_described_element_inside_a_replaced_run(tmp_path):
     assert result.units_written == 2
     with zipfile.ZipFile(tmp_path / "out.pptx") as archive:
         root = etree.fromstring(archive.read("ppt/slides/slide1.xml"))
-    # Both new runs copy the first run's properties, with the description as translated.
+    # Both new runs copy the first run's properties, with the description as translated, and
+    # the break between them, inside the link, follows its click too.
     links = root.findall(".//a:hlinkClick", NS)
-    assert [link.get("descr") for link in links] == ["Verweis", "Verweis"]
-    assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br", "r:zwei+bold"]
+    assert [link.get("descr") for link in links] == ["Verweis", "Verweis", "Verweis"]
+    assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br+bold", "r:zwei+bold"]
 
 
 _MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
