@@ -10,7 +10,6 @@ naming the file and the unit, on the built-in road and on the worker's."""
 from __future__ import annotations
 
 import re
-import shutil
 import subprocess
 import zipfile
 
@@ -22,6 +21,7 @@ from docx.enum.style import WD_STYLE_TYPE
 from docx.opc.constants import RELATIONSHIP_TYPE
 from docx.oxml import OxmlElement
 from docx.oxml.ns import qn
+from libreoffice_pdf import render_pdf
 from lxml import etree
 from office_worker_standin import standin_session
 from pptx.util import Inches
@@ -411,29 +411,6 @@ def test_links_stand_around_their_translated_words(tmp_path, suffix, road):
 # ---- what LibreOffice renders -----------------------------------------------------------------
 
 
-def _pdf(tmp_path, document):
-    office = shutil.which("soffice") or shutil.which("libreoffice")
-    if office is None or shutil.which("pdftotext") is None:
-        pytest.fail("LibreOffice and poppler-utils come from scripts/apt-packages.txt")
-    outdir = tmp_path / "pdf"
-    subprocess.run(
-        [
-            office,
-            f"-env:UserInstallation={(tmp_path / 'profile').as_uri()}",
-            "--headless",
-            "--convert-to",
-            "pdf",
-            "--outdir",
-            str(outdir),
-            str(document),
-        ],
-        check=True,
-        capture_output=True,
-        timeout=300,
-    )
-    return outdir / (document.stem + ".pdf")
-
-
 _ANNOTATION = re.compile(
     rb"/Subtype/Link\b[^>]*?/Rect\[([^\]]*)\][^>]*?/Contents<([0-9A-Fa-f]*)>"
     rb"[^>]*?/URI\(([^)]*)\)"
@@ -493,7 +470,7 @@ def test_rendered_links_lead_from_the_translated_words(tmp_path, suffix):
     MAKE[suffix](source)
     _export(suffix, _translated(suffix, source), source, output, tmp_path)
     marked = _marked_paragraphs(output)
-    rendered = _pdf_links(_pdf(tmp_path, output))
+    rendered = _pdf_links(render_pdf(tmp_path, output, "de"))
     assert sorted(rendered) == sorted(_expected_links(marked))
     assert ("Jahresbericht", "report") in rendered and ("erster", "first") in rendered
 
@@ -517,7 +494,7 @@ def test_peer_packages_keep_their_links(tmp_path, suffix):
     before, after = _marked_paragraphs(source), _marked_paragraphs(output)
     assert sum(text.count("](") for text in before) >= 1
     assert after == ["[de] " + text for text in before]
-    assert sorted(_pdf_links(_pdf(tmp_path, output))) == sorted(_expected_links(after))
+    assert sorted(_pdf_links(render_pdf(tmp_path, output, "de"))) == sorted(_expected_links(after))
 
 
 # ---- refusals -----------------------------------------------------------------------------------

@@ -143,7 +143,8 @@ std::size_t held_bytes(const PageUnit& unit) {
                       unit.meta_name.capacity() + unit.content.text.capacity();
   for (const auto& code : unit.content.codes) {
     bytes += sizeof(code) + code.id.capacity() + code.type.capacity() +
-             code.original_name.capacity() + (code.pair_id ? code.pair_id->capacity() : 0);
+             code.original_name.capacity() + (code.pair_id ? code.pair_id->capacity() : 0) +
+             (code.original_text ? code.original_text->capacity() : 0);
     for (const auto& [name, value] : code.attributes) {
       bytes += sizeof(name) * 2 + name.capacity() + value.capacity();
     }

@@ -10,18 +10,6 @@ namespace {
 constexpr std::string_view kLinkOpen = "a.open";
 constexpr std::string_view kLinkClose = "a.close";
 
-// The instruction of a complex field: its instruction texts, nested fields' included.
-std::string complex_instruction(xmlNode* first, xmlNode* last) {
-  std::string out;
-  for (xmlNode* node = first;; node = node->next) {
-    walk_nodes(node, [&](xmlNode* inner, std::int64_t) {
-      if (is_named(inner, kWordNs, "instrText")) append_own_text(inner, out);
-    });
-    if (node == last) break;
-  }
-  return out;
-}
-
 // Collects a paragraph's text runs and codes; a content without codes stands for a
 // paragraph without fields or links.
 class ContentBuilder {
@@ -110,7 +98,7 @@ inline_codes::SegmentContent docx_paragraph_content(xmlNode* paragraph) {
         if (element == last && is_named(element, kWordNs, "fldSimple")) {
           content.field("fldSimple", attribute_ns(element, "instr", kWordNs).value_or(""));
         } else {
-          content.field("fldChar", complex_instruction(element, last));
+          content.field("fldChar", instruction_text(element, last));
         }
         return;
       case WordContent::kLinkOpen:
@@ -119,7 +107,7 @@ inline_codes::SegmentContent docx_paragraph_content(xmlNode* paragraph) {
         } else if (element == last) {
           content.open_link("fldSimple", attribute_ns(element, "instr", kWordNs).value_or(""));
         } else {
-          content.open_link("fldChar", complex_instruction(element, last));
+          content.open_link("fldChar", instruction_text(element, last));
         }
         return;
       case WordContent::kLinkClose:

@@ -67,7 +67,8 @@ std::string code_text(const std::vector<inline_codes::InlineCode>& codes, std::s
 void check_codes(const Translation& translation, const std::vector<inline_codes::InlineCode>& codes,
                  const std::string& unit_id, const PartRewrite& rewrite) {
   std::vector<bool> placed(codes.size(), false);
-  std::optional<std::size_t> open_link;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t open_link = kNone;  // the opening code of the link the translation is in
   for (const CodePlace& code : translation.codes) {
     std::size_t index = 0;
     while (index < codes.size() && paragraph_code_id(index) != code.ref) ++index;
@@ -80,14 +81,14 @@ void check_codes(const Translation& translation, const std::vector<inline_codes:
                   unit_id, unit_place(rewrite), code.ref, code_text(codes, index));
     placed[index] = true;
     const bool misplaced =
-        opens_link(source)
-            ? open_link.has_value()
-            : closes_link(source) && (!open_link || codes[*open_link].pair_id != source.pair_id);
+        opens_link(source) ? open_link != kNone
+                           : closes_link(source) &&
+                                 (open_link == kNone || codes[open_link].pair_id != source.pair_id);
     if (misplaced)
       throw_error(ErrorCode::office_link_misplaced, unit_id, unit_place(rewrite), code.ref,
                   code_text(codes, index));
     if (opens_link(source)) open_link = index;
-    if (closes_link(source)) open_link.reset();
+    if (closes_link(source)) open_link = kNone;
   }
   for (std::size_t index = 0; index < codes.size(); ++index) {
     if (placed[index]) continue;

@@ -57,7 +57,8 @@ bool is_hyperlink_instruction(std::string_view instruction) {
          instruction[at] == '"';
 }
 
-// The instruction texts of the nodes `first` to `last`.
+}  // namespace
+
 std::string instruction_text(xmlNode* first, xmlNode* last) {
   std::string out;
   for (xmlNode* node = first;; node = node->next) {
@@ -68,8 +69,6 @@ std::string instruction_text(xmlNode* first, xmlNode* last) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<WordField> docx_fields(xmlNode* from, xmlNode* stop) {
   std::vector<FieldMark> marks;

@@ -37,6 +37,10 @@ struct WordField {
 // text of its result is read as text.
 std::vector<WordField> docx_fields(xmlNode* from, xmlNode* stop);
 
+// The instruction texts of the sibling nodes `first` to `last`, nested fields' included: the
+// instruction of a complex field.
+std::string instruction_text(xmlNode* first, xmlNode* last);
+
 namespace detail {
 
 // The range holds a text element with text, a tab, a break or a field.
