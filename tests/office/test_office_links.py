@@ -36,7 +36,7 @@ RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
 SITE = "https://example.org/"
 
 # ---- the documents ------------------------------------------------------------------------
-# Each paragraph: its pieces (text, or a link as (kind, address, words)), the unit the
+# Each paragraph: what it holds (text, or a link as (kind, address, words)), the unit the
 # translator is offered, the translation (tokens moved with the words they hold), and the
 # paragraph as the written package holds it, each link as [words](address).
 
@@ -189,14 +189,14 @@ def _word_link(paragraph, kind: str, address: str, words="") -> None:
         link = OxmlElement("w:hyperlink")
         relationship = paragraph.part.relate_to(url, RELATIONSHIP_TYPE.HYPERLINK, is_external=True)
         link.set(qn("r:id"), relationship)
-        for piece in words:
-            link.append(_styled_run(piece))
+        for text in words:
+            link.append(_styled_run(text))
         paragraph._p.append(link)
     elif kind == "simple":
         field = OxmlElement("w:fldSimple")
         field.set(qn("w:instr"), f' HYPERLINK "{url}" ')
-        for piece in words:
-            field.append(_styled_run(piece))
+        for text in words:
+            field.append(_styled_run(text))
         paragraph._p.append(field)
     else:
         for run in (
@@ -205,8 +205,8 @@ def _word_link(paragraph, kind: str, address: str, words="") -> None:
             _mark_run("separate"),
         ):
             paragraph._p.append(run)
-        for piece in words:
-            paragraph._p.append(_styled_run(piece))
+        for text in words:
+            paragraph._p.append(_styled_run(text))
         paragraph._p.append(_mark_run("end"))
 
 
@@ -214,13 +214,13 @@ def _word_document(path) -> None:
     document = docx.Document()
     # LibreOffice makes a link of a run that takes the Hyperlink character style.
     document.styles.add_style("Hyperlink", WD_STYLE_TYPE.CHARACTER).font.underline = True
-    for pieces, *_ in WORD:
+    for contents, *_ in WORD:
         paragraph = document.add_paragraph()
-        for piece in pieces:
-            if isinstance(piece, str):
-                paragraph.add_run(piece)
+        for item in contents:
+            if isinstance(item, str):
+                paragraph.add_run(item)
             else:
-                _word_link(paragraph, *piece)
+                _word_link(paragraph, *item)
     document.save(path)
 
 
@@ -228,13 +228,13 @@ def _slide_deck(path) -> None:
     deck = pptx.Presentation()
     slide = deck.slides.add_slide(deck.slide_layouts[6])
     frame = slide.shapes.add_textbox(Inches(0.5), Inches(0.5), Inches(9), Inches(5)).text_frame
-    for number, (pieces, *_) in enumerate(SLIDE):
+    for number, (contents, *_) in enumerate(SLIDE):
         paragraph = frame.paragraphs[0] if number == 0 else frame.add_paragraph()
-        for piece in pieces:
-            if isinstance(piece, str):
-                paragraph.add_run().text = piece
+        for item in contents:
+            if isinstance(item, str):
+                paragraph.add_run().text = item
                 continue
-            _, address, words = piece
+            _, address, words = item
             words = [words] if isinstance(words, str) else words
             clicks = []
             for text in words:

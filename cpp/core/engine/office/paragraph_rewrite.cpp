@@ -371,22 +371,22 @@ void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) 
     set_preserve(element);
     insert(run);
   };
-  // Lines of `piece` as runs between breaks; beside a code an empty line makes no run. In a
+  // Lines of `stretch` as runs between breaks; beside a code an empty line makes no run. In a
   // link the breaks follow its click too, so that the link stays one. Returns the number of
   // runs made.
   bool in_link = false;
-  auto insert_lines = [&](std::string_view piece, xmlNode* properties, bool beside_code) {
+  auto insert_lines = [&](std::string_view stretch, xmlNode* properties, bool beside_code) {
     std::size_t made = 0;
     std::size_t start = 0;
     for (bool first = true;; first = false) {
-      const std::size_t end = piece.find('\n', start);
+      const std::size_t end = stretch.find('\n', start);
       if (!first) {
         xmlNode* line_break = new_element(paragraph, "br");
         if (in_link && properties != nullptr) xmlAddChild(line_break, copy(properties));
         insert(line_break);
       }
-      const std::string_view line =
-          piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      const std::string_view line = stretch.substr(
+          start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (!line.empty() || !beside_code) {
         insert_run(line, properties);
         ++made;
