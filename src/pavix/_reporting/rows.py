@@ -262,8 +262,8 @@ class Rows:
     )
     office_worker_cannot_place_codes = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
-        "The translation of unit {!r} ({}) holds inline codes (fields), which the office worker "
-        "cannot place: write it with PAVIX_OFFICE_BACKEND=python",
+        "The translation of unit {!r} ({}) holds inline codes (fields, links), which the office "
+        "worker cannot place: write it with PAVIX_OFFICE_BACKEND=python",
     )
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",

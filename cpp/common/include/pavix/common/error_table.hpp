@@ -200,6 +200,7 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
+  X(html_nested_elements_reordered, "ValueError", "The translation of unit {!r} of {!r} does not place the tokens of the elements its text runs around ({}) once each, in the page's order: each element stays where the page has it, and the text on each side of it is written there") \
   X(export_projection_closed, "ValueError", "the export projection is closed") \
   X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
   X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
@@ -412,6 +413,9 @@ namespace pavix {
   X(office_xml_entity_unresolved, "pavix.office.errors.OfficePackageError", "unresolved XML entity reference: &{};") \
   X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
   X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
+  X(office_link_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once") \
+  X(office_link_misplaced, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
   X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
   X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
   X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
