@@ -10,6 +10,8 @@ while it sat idle) is closed and followed by one direct attempt: when the server
 pool replaces the connection and the borrower takes the next at once, without the library's
 pause between checks; when it does not, the borrow fails at once with that reason. A
 connection whose server closed it during a call is replaced without the library's warning.
+The check of a connection as it is handed out reads the memory's schema version
+(``pavix.db.stored_version``).
 
 It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
 ``_return_connection``, as psycopg-pool 3.3 has them from 3.3.2 on, where a failed check
@@ -25,6 +27,7 @@ from psycopg_pool import AsyncConnectionPool
 from psycopg_pool.pool_async import AddConnection
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.db import stored_version
 from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
 
 __all__ = ["MemoryPool"]
@@ -101,7 +104,8 @@ class MemoryPool(AsyncConnectionPool):
         the borrow; when the server answers, the borrow asks for the next connection at once
         (``borrowing.lend``)."""
         try:
-            await AsyncConnectionPool.check_connection(conn)
+            # The one statement of the check reads what the database holds as well.
+            await stored_version.read_as_lent(conn)
         except Exception:
             await conn.close()
             try:

@@ -480,7 +480,8 @@ class TranslationMemory(_MatcherMixin):
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
-        async with borrowed(self._pools.writer) as conn, conn.cursor() as cur:
+        # The one call that makes the memory: a database without one is what it expects.
+        async with borrowed(self._pools.writer, needs_memory=False) as conn, conn.cursor() as cur:
             await cur.execute(_SCHEMA_LOCK)
             logger.debug("Creating database extensions")
             await cur.execute(schema.CREATE_EXTENSIONS)
