@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import asyncio
 import inspect
+import os
 import threading
 from collections.abc import Awaitable, Callable
 from typing import Any, TypeVar
@@ -51,6 +52,8 @@ class LoopThread:
     """An event loop running on a thread of its own, serving a handle's calls until stopped."""
 
     def __init__(self) -> None:
+        # The process whose thread runs the loop: a forked child holds a copy without it.
+        self._made_in = os.getpid()
         self._loop = asyncio.new_event_loop()
         # The calls in flight, and whether the handle is closing: touched on the loop only.
         self._calls: set[asyncio.Task[Any]] = set()
@@ -209,6 +212,22 @@ class LoopThread:
             self.stop()
             if not began:
                 dispose(closing)
+
+    def abandon(self) -> None:
+        """Lets go of a copy of the loop in a forked child, where its thread does not run: its
+        tasks (the pools', and calls the parent had in flight) never run here, and are dropped
+        as the child ends without the loop's complaint on the child's stderr."""
+        for task in asyncio.all_tasks(self._loop):
+            task._log_destroy_pending = False  # type: ignore[attr-defined]
+
+    def __del__(self) -> None:
+        # A forked child's copy dropped with its handle, unclosed: the loop and its tasks go
+        # with it, quietly.
+        if getattr(self, "_made_in", os.getpid()) != os.getpid():
+            try:
+                self.abandon()
+            except Exception:  # noqa: BLE001 - the interpreter may be ending; nothing to say
+                pass
 
     def stop(self) -> None:
         """Stops the loop: calls still in flight are cancelled (their callers get the pavix

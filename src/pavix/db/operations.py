@@ -53,6 +53,7 @@ from pavix.db import (
     bulk_indexes,
     fresh_rows,
     load_turn,
+    owner_process,
     partitions,
     projection_record,
     queries,
@@ -195,6 +196,10 @@ def _close_unclosed_sync_handles() -> None:
     """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
     would otherwise be destroyed with their loop."""
     for pools, loop_thread in list(_SYNC_LOOPS.items()):
+        if owner_process.foreign(pools):
+            # A forked child's copy: its loop thread is the parent's, and runs nothing here.
+            loop_thread.abandon()
+            continue
         if loop_thread.stopped:  # closed by close_sync
             continue
         try:
@@ -266,7 +271,11 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
     """Runs an operation of the handle as one of its calls: refused at once once the handle
     is closing, else counted until it ends, so that the close waits for it. A handle made by
     connect_sync runs it on its own loop, where its pools live, when it is awaited on another
-    event loop (its pools cannot serve that loop); that loop keeps the count."""
+    event loop (its pools cannot serve that loop); that loop keeps the count. A handle used in
+    a process that did not make it refuses the call before it touches anything."""
+    if owner_process.foreign(memory._pools):
+        dispose(awaitable)
+        owner_process.refuse_if_foreign(memory._pools)
     with driver_records_kept():
         loop_thread = _sync_loop(memory._pools)
         if loop_thread is not None:
@@ -289,7 +298,9 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
 
 def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
     """Runs the awaitable ``operation`` makes to its end. Inside a running loop the call is
-    refused before the awaitable exists, so no coroutine is left behind unawaited."""
+    refused before the awaitable exists, so no coroutine is left behind unawaited; so is a
+    call in a process that did not make the handle."""
+    owner_process.refuse_if_foreign(memory._pools)
     _refuse_inside_a_running_loop()
     awaitable = operation()
     loop_thread = _sync_loop(memory._pools)
@@ -426,6 +437,7 @@ class TranslationMemory(_MatcherMixin):
         self._pools = pools
         self._pipeline = pipeline
         self._partitioned = True
+        owner_process.note_maker(pools)
 
     async def __aenter__(self) -> TranslationMemory:
         return self
@@ -434,6 +446,8 @@ class TranslationMemory(_MatcherMixin):
         await self.close()
 
     async def close(self) -> None:
+        if owner_process.foreign(self._pools):
+            return  # the connections are another process's: nothing here is this one's to close
         loop_thread = _sync_loop(self._pools)
         if loop_thread is not None and asyncio.get_running_loop() is not loop_thread.loop:
             # A handle of connect_sync awaited on another loop closes where its pools live.
@@ -450,6 +464,8 @@ class TranslationMemory(_MatcherMixin):
 
     def close_sync(self) -> None:
         _refuse_inside_a_running_loop()
+        if owner_process.foreign(self._pools):
+            return  # as close: the connections and the loop thread are another process's
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
             self._close_on_home_loop()
@@ -1251,6 +1267,9 @@ class TranslationMemoryStream:
         await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
 
     async def __anext__(self) -> tuple[str, Data]:
+        # Before anything of the handle is read: its locks may be held by a thread of the
+        # process that made it.
+        owner_process.refuse_if_foreign(self._memory._pools)
         while True:
             if self._closed:
                 raise StopAsyncIteration
@@ -1317,6 +1336,11 @@ class TranslationMemoryStream:
 
     async def aclose(self) -> None:
         if self._closed:
+            return
+        if owner_process.foreign(self._memory._pools):
+            # Its connection is another process's: let go of it untouched.
+            self._closed = True
+            self._cursor = self._connection = None
             return
         # A handle closed since the stream began no longer serves calls: its connection goes
         # back here (to a closed pool, which closes it).
