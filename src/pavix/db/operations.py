@@ -258,6 +258,26 @@ async def _close_pools_of_a_closed_loop(pools: Any) -> None:
     await pools.close()
 
 
+# The closes of handles of connect under way, each kept until it ends: its caller may have
+# stopped waiting for it (cancelled), and a task no one holds may be collected unfinished.
+_CLOSINGS: set[asyncio.Future[None]] = set()
+
+
+async def _close_once_calls_end(gate: Any, pools: Any) -> None:
+    """Shuts the handle's door, waits for its calls in flight, then closes its pools; the
+    pools close also when the wait is cancelled (the caller's loop ending)."""
+    try:
+        await gate.close()
+    finally:
+        await pools.close()
+
+
+def _close_ended(closing: asyncio.Future[None]) -> None:
+    _CLOSINGS.discard(closing)
+    if not closing.cancelled():
+        closing.exception()  # retrieved: the caller that stopped waiting sees nothing of it
+
+
 def _refuse_inside_a_running_loop() -> None:
     """A blocking call made on a thread whose event loop is running would stall that loop."""
     try:
@@ -458,9 +478,14 @@ class TranslationMemory(_MatcherMixin):
             # New calls are refused from here on; those in flight end first (a handle of
             # connect_sync has waited for its calls on its own loop before it comes here).
             gate = None if loop_thread is not None else gate_of(self._pools)
-            if gate is not None:
-                await gate.close()
-            await self._pools.close()
+            if gate is None:
+                await self._pools.close()
+                return
+            # A close cancelled while it waits still closes the pools once the calls end.
+            closing = asyncio.ensure_future(_close_once_calls_end(gate, self._pools))
+            _CLOSINGS.add(closing)
+            closing.add_done_callback(_close_ended)
+            await asyncio.shield(closing)
 
     def close_sync(self) -> None:
         _refuse_inside_a_running_loop()
