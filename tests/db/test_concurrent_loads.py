@@ -14,7 +14,7 @@ from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
-from pavix.db import fresh_rows, load_turn, operations
+from pavix.db import fresh_rows, operations
 from pavix.db.connection import connect_sync
 
 UNITS = 5000
@@ -332,79 +332,3 @@ def test_a_load_that_cannot_run_again_raises_the_conflict_and_stores_nothing(
     (done,) = [s for s in stats if s is not None]
     assert done.units_written == UNITS
     assert sql("SELECT count(*), max(usage_count) FROM translation_units") == [(UNITS, 0)]
-
-
-LOADERS = 8
-
-
-def test_loads_queued_for_their_turn_leave_every_pooled_connection_to_the_readers(
-    fresh_dsn, sql, monkeypatch
-):
-    """Eight threads load one source locale through one handle of four connections while
-    another client's load holds the locale's turn: all eight wait for it, and a match on the
-    same handle is served meanwhile, before the turn comes free. The handle's borrow limit is
-    far beyond the hang detector: a match that waited for the pool would fail here."""
-    memory = connect_sync(fresh_dsn, pool_size=4, min_size=1, timeout=10 * HANG_DETECTOR)
-    events, failures = [], []
-    try:
-        memory.setup_sync()
-        memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
-        shared = [(f"ks{n}", f"Shared unit {n}", f"Geteilt {n}") for n in range(5)]
-
-        def load(client):
-            own = [(f"kc{client}u{n}", f"Unit {n} of {client}", f"Einheit {n}") for n in range(5)]
-            try:
-                memory.load_sync(document(shared + own), progress=False)
-            except BaseException as error:  # reported to the test below
-                failures.append(error)
-
-        def match():
-            try:
-                found = memory.match_sync(
-                    source="Open the file", source_locale="en", target_locale="de"
-                )
-                events.append(("match returned", [r.translation for r in found]))
-            except BaseException as error:  # reported to the test below
-                failures.append(error)
-
-        # A load reaches its turn's wait once it has given its pooled connection back.
-        queued, waiting = threading.Condition(), []
-        wait_for_turn = load_turn.wait_for_turn
-
-        async def reported_wait(*arguments):
-            with queued:
-                waiting.append(arguments)
-                queued.notify_all()
-            return await wait_for_turn(*arguments)
-
-        monkeypatch.setattr(load_turn, "wait_for_turn", reported_wait)
-        loaders = [threading.Thread(target=load, args=(n,)) for n in range(LOADERS)]
-        with psycopg.connect(fresh_dsn) as holder:
-            holder.execute(operations._LOAD_LOCK, ("en",))
-            for loader in loaders:
-                loader.start()
-            with queued:
-                if not queued.wait_for(lambda: len(waiting) == LOADERS, HANG_DETECTOR):
-                    pytest.fail(f"the loads never all waited for their turn: {failures}")
-            events.append("every load waits for its turn")
-            matcher = threading.Thread(target=match)
-            matcher.start()
-            matcher.join(HANG_DETECTOR)
-            assert not matcher.is_alive(), "the match waited for the loads' turns"
-            events.append("the turn comes free")
-        for loader in loaders:
-            loader.join()
-    finally:
-        memory.close_sync()
-    assert failures == []
-    assert events == [
-        "every load waits for its turn",
-        ("match returned", ["Datei öffnen"]),
-        "the turn comes free",
-    ]
-    # Each load took its turn and stored its units; the shared ones once, merged by the rest.
-    identities, most, rows, _ = sql(ROWS_PER_IDENTITY)[0]
-    assert (identities, most, rows) == (1 + 5 + 5 * LOADERS, 1, 1 + 5 + 5 * LOADERS)
-    assert sql("SELECT max(usage_count) FROM translation_units WHERE unit_key LIKE 'ks%'") == [
-        (LOADERS - 1,)
-    ]

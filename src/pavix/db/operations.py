@@ -750,61 +750,22 @@ class TranslationMemory(_MatcherMixin):
         logger.info(
             "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
         )
-        serialized_units = iter_serialized_units(document, project=project, domain=domain)
+        # The walk of the document's rows; a load run again walks the document anew.
+        walks = [iter_serialized_units(document, project=project, domain=domain)]
         try:
             # The bar counts rows and advances once per batch.
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
-            # The connection of the load's own that holds its turn, once it has waited for it.
-            turn = None
             try:
-                while True:
-                    try:
-                        async with borrowed(self._pools.writer) as conn:
-                            # A new partition is made in a short transaction of its own,
-                            # committed before the rows go in.
-                            if turn is None:
-                                async with conn.transaction():
-                                    await self._ensure_partition(conn, source_locale)
-                            for attempt in itertools.count(1):
-                                try:
-                                    async with conn.transaction():
-                                        await self._take_load_turn(
-                                            conn, source_locale, held=turn is not None
-                                        )
-                                        units_read, units_written = await self._load_rows(
-                                            conn,
-                                            serialized_units,
-                                            source_locale,
-                                            total,
-                                            batch_size,
-                                            max_batch_bytes,
-                                            bar,
-                                        )
-                                    break
-                                except CONFLICTS as error:
-                                    self._refuse_another_attempt(document, attempt, error)
-                                # Rolled back whole: the document is read again from its first
-                                # unit.
-                                serialized_units.close()
-                                serialized_units = iter_serialized_units(
-                                    document, project=project, domain=domain
-                                )
-                                bar.reset(total=total)
-                        break
-                    except load_turn.TurnTaken:
-                        # Another load's turn: this one waits outside the pool.
-                        logger.debug(
-                            "The load waits for its turn (source_locale=%s)", source_locale
-                        )
-                        turn = await load_turn.wait_for_turn(
-                            self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
-                        )
+                # The handle's loads of one locale take their turns here first, holding no
+                # connection while they wait.
+                async with load_turn.turns_of(self._pools).of_locale(source_locale):
+                    units_read, units_written = await self._load_in_its_turn(
+                        document, walks, batch_size, max_batch_bytes, bar, total, project, domain
+                    )
             finally:
-                if turn is not None:
-                    await load_turn.end_turn(turn)
                 bar.close()
         finally:
-            serialized_units.close()
+            walks[-1].close()
         stats = LoadStats(
             units_read=units_read,
             units_written=units_written,
@@ -817,6 +778,66 @@ class TranslationMemory(_MatcherMixin):
             stats.seconds,
         )
         return stats
+
+    async def _load_in_its_turn(
+        self,
+        document: Structure,
+        walks: list[Any],
+        batch_size: int,
+        max_batch_bytes: int,
+        bar: Any,
+        total: int | None,
+        project: str,
+        domain: str,
+    ) -> tuple[int, int]:
+        """The load's transaction, in the locale's turn on the server: the counts of rows read
+        and written. A load run again walks the document anew (the last of ``walks``)."""
+        source_locale = document.source_locale
+        turns = load_turn.turns_of(self._pools)
+        # The connection of the handle's own that holds the turn, once the load waited for it.
+        turn = None
+        try:
+            while True:
+                try:
+                    async with borrowed(self._pools.writer) as conn:
+                        # A new partition is made in a short transaction of its own, committed
+                        # before the rows go in.
+                        if turn is None:
+                            async with conn.transaction():
+                                await self._ensure_partition(conn, source_locale)
+                        for attempt in itertools.count(1):
+                            try:
+                                async with conn.transaction():
+                                    await self._take_load_turn(
+                                        conn, source_locale, held=turn is not None
+                                    )
+                                    units_read, units_written = await self._load_rows(
+                                        conn,
+                                        walks[-1],
+                                        source_locale,
+                                        total,
+                                        batch_size,
+                                        max_batch_bytes,
+                                        bar,
+                                    )
+                                break
+                            except CONFLICTS as error:
+                                self._refuse_another_attempt(document, attempt, error)
+                            # Rolled back whole: the document is read again from its first unit.
+                            walks[-1].close()
+                            walks.append(
+                                iter_serialized_units(document, project=project, domain=domain)
+                            )
+                            bar.reset(total=total)
+                    return units_read, units_written
+                except load_turn.TurnTaken:
+                    # Another client's load has the turn: this one waits outside the pool.
+                    turn = await turns.wait_on_server(
+                        self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
+                    )
+        finally:
+            if turn is not None:
+                await turns.end_on_server(turn)
 
     async def _take_load_turn(self, conn: Connection, source_locale: str, held: bool) -> None:
         """Begins the load's transaction: at the read-committed level, whatever the
