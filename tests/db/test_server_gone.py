@@ -4,6 +4,7 @@ ConnectionError naming the server's address and its reason, long before the pool
 with nothing on the caller's stderr. The server is a cluster of the test's own, since the test
 stops it."""
 
+import asyncio
 import contextlib
 import json
 import os
@@ -14,11 +15,13 @@ import tempfile
 import textwrap
 import time
 
+import psycopg
 import pytest
 from psycopg_pool import pool_async
 from test_shared_memory import proxy  # noqa: F401 (a fixture)
 
-from pavix.db.connection import connect_sync
+from pavix.db import memory_pool, stored_version
+from pavix.db.connection import connect, connect_sync
 
 PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
 # Far beyond what a call that fails at once takes on a loaded machine, and far short of the
@@ -73,7 +76,8 @@ PROGRAM = textwrap.dedent(
     import json, sys
     sys.path.insert(0, sys.argv[3])
     from tm_documents import document
-    from pavix.db.connection import connect_sync
+    from pavix.db import memory_pool, stored_version
+from pavix.db.connection import connect, connect_sync
 
     folder, call, timeout = sys.argv[1], sys.argv[2], float(sys.argv[4])
 
@@ -255,3 +259,44 @@ def test_a_load_whose_server_stops_under_it_fails_quietly(own_cluster):
     assert "terminating connection due to administrator command" in outcome["message"]
     assert outcome["cause"] == "psycopg.errors.AdminShutdown"
     assert err == ""
+
+
+def test_borrowers_that_find_the_server_gone_share_one_attempt_to_reach_it(fresh_dsn, monkeypatch):
+    """Every borrower finds its connection dead at once: the pool asks the server once for all
+    of them, so it never holds more than one connection beyond its bound."""
+    borrowers = 6
+    checked, attempts = [], []
+
+    async def run():
+        every_borrower_checked = asyncio.Event()
+
+        async def dead(conn):
+            checked.append(conn)
+            if len(checked) == borrowers:
+                every_borrower_checked.set()
+            raise psycopg.OperationalError("the connection is dead")
+
+        async def gone(conninfo, timeout):
+            attempts.append(conninfo)
+            await every_borrower_checked.wait()
+            raise OSError("the server is gone")
+
+        memory = await connect(fresh_dsn, pool_size=borrowers, min_size=borrowers)
+        try:
+            await memory.setup()
+            await memory._pools.writer.wait(HANG_DETECTOR)
+            monkeypatch.setattr(stored_version, "read_as_lent", dead)
+            monkeypatch.setattr(memory_pool, "probe_server", gone)
+            calls = [
+                memory.to_document(source_locale="en", target_locale="de") for _ in range(borrowers)
+            ]
+            return await asyncio.gather(*calls, return_exceptions=True)
+        finally:
+            monkeypatch.undo()
+            await memory.close()
+
+    outcomes = asyncio.run(run())
+    assert [(type(o), str(o).endswith("the server is gone")) for o in outcomes] == [
+        (ConnectionError, True)
+    ] * borrowers
+    assert (len(checked), len(attempts)) == (borrowers, 1)

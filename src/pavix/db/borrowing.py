@@ -119,8 +119,10 @@ async def probe_server(conninfo: str, timeout: float) -> None:
 
 
 async def _unavailable(pool: Any) -> Exception:
+    # The memory's pool shares one attempt among its borrowers (pavix.db.memory_pool).
+    probe = getattr(pool, "probe", None) or (lambda: probe_server(pool.conninfo, pool.timeout))
     try:
-        await probe_server(pool.conninfo, pool.timeout)
+        await probe()
     except Exception as error:  # the server's reason is the message
         return make_error(ErrorCode.memory_server_unreachable, pool.name, error)
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)

@@ -20,6 +20,7 @@ gives the connection back), so the package asks for such a pool.
 
 from __future__ import annotations
 
+import asyncio
 from typing import Any, cast
 
 from psycopg.pq import TransactionStatus
@@ -31,6 +32,11 @@ from pavix.db import stored_version
 from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
 
 __all__ = ["MemoryPool"]
+
+
+def _retrieved(probing: asyncio.Future[None]) -> None:
+    if not probing.cancelled():
+        probing.exception()  # the borrowers that waited have it; none left is told twice
 
 
 def _unreachable(name: str, reason: BaseException) -> Exception:
@@ -55,6 +61,16 @@ class MemoryPool(AsyncConnectionPool):
     def __init__(self, conninfo: str, **settings: Any) -> None:
         super().__init__(conninfo, check=self._check_server, **settings)
         self._conninfo_text = conninfo
+        self._probing: asyncio.Future[None] | None = None
+
+    async def probe(self) -> None:
+        """One attempt to reach the server (``probe_server``), shared by every borrower that
+        asks while it runs: however many find the server seemingly gone at once, the pool
+        makes one connection more than its bound at most."""
+        if self._probing is None or self._probing.done():
+            self._probing = asyncio.ensure_future(probe_server(self._conninfo_text, self.timeout))
+            self._probing.add_done_callback(_retrieved)
+        await asyncio.shield(self._probing)
 
     async def _connect(self, timeout: float | None = None) -> Any:
         try:
@@ -109,7 +125,7 @@ class MemoryPool(AsyncConnectionPool):
         except Exception:
             await conn.close()
             try:
-                await probe_server(self._conninfo_text, self.timeout)
+                await self.probe()
             except Exception as reason:
                 raise ServerGone(_unreachable(self.name, reason)) from None
             raise StaleConnection() from None
