@@ -76,8 +76,7 @@ PROGRAM = textwrap.dedent(
     import json, sys
     sys.path.insert(0, sys.argv[3])
     from tm_documents import document
-    from pavix.db import memory_pool, stored_version
-from pavix.db.connection import connect, connect_sync
+    from pavix.db.connection import connect_sync
 
     folder, call, timeout = sys.argv[1], sys.argv[2], float(sys.argv[4])
 

@@ -51,6 +51,7 @@ from pavix.data.structure import (
 )
 from pavix.db import (
     bulk_indexes,
+    caller_desk,
     fresh_rows,
     load_turn,
     owner_process,
@@ -76,6 +77,7 @@ from pavix.db.borrowing import (
 )
 from pavix.db.call_gate import gate_of
 from pavix.db.driver_records import driver_records_kept
+from pavix.db.handed_items import HandedItems
 from pavix.db.loop_thread import LoopThread, dispose
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
@@ -301,7 +303,9 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
         if loop_thread is not None:
             if asyncio.get_running_loop() is loop_thread.loop:
                 return await awaitable
-            return await loop_thread.submit(awaitable)
+            # The caller awaits here, running what the call hands back to it.
+            with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
+                return await loop_thread.serve(awaitable, desk)
         gate = gate_of(memory._pools)
         if gate is None:
             return await awaitable
@@ -322,11 +326,13 @@ def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_
     call in a process that did not make the handle."""
     owner_process.refuse_if_foreign(memory._pools)
     _refuse_inside_a_running_loop()
-    awaitable = operation()
-    loop_thread = _sync_loop(memory._pools)
-    if loop_thread is not None:
-        return loop_thread.run(awaitable)
-    return asyncio.run(_awaited(awaitable))
+    # The caller blocks here, running what the call hands back to it.
+    with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
+        awaitable = operation()
+        loop_thread = _sync_loop(memory._pools)
+        if loop_thread is not None:
+            return loop_thread.run(awaitable, desk)
+        return asyncio.run(_awaited(awaitable))
 
 
 def _bounded_reindex_keys(
@@ -750,8 +756,13 @@ class TranslationMemory(_MatcherMixin):
         logger.info(
             "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
         )
+        # A streamed document's items are the caller's, read by the caller and handed over.
+        handed = None
+        if isinstance(document, StreamingStructure):
+            handed = HandedItems(document, caller_desk.current())
+        walked = document if handed is None else handed.walked_document(document)
         # The walk of the document's rows; a load run again walks the document anew.
-        walks = [iter_serialized_units(document, project=project, domain=domain)]
+        walks = [iter_serialized_units(walked, project=project, domain=domain)]
         try:
             # The bar counts rows and advances once per batch.
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
@@ -760,12 +771,16 @@ class TranslationMemory(_MatcherMixin):
                 # connection while they wait.
                 async with load_turn.turns_of(self._pools).of_locale(source_locale):
                     units_read, units_written = await self._load_in_its_turn(
-                        document, walks, batch_size, max_batch_bytes, bar, total, project, domain
+                        document, walks, batch_size, max_batch_bytes, bar, handed, project, domain
                     )
             finally:
                 bar.close()
         finally:
-            walks[-1].close()
+            try:
+                walks[-1].close()
+            finally:
+                if handed is not None:
+                    await handed.settle()
         stats = LoadStats(
             units_read=units_read,
             units_written=units_written,
@@ -786,13 +801,14 @@ class TranslationMemory(_MatcherMixin):
         batch_size: int,
         max_batch_bytes: int,
         bar: Any,
-        total: int | None,
+        handed: HandedItems | None,
         project: str,
         domain: str,
     ) -> tuple[int, int]:
         """The load's transaction, in the locale's turn on the server: the counts of rows read
         and written. A load run again walks the document anew (the last of ``walks``)."""
         source_locale = document.source_locale
+        total = len(document.data) if isinstance(document, BaseStructure) else None
         turns = load_turn.turns_of(self._pools)
         # The connection of the handle's own that holds the turn, once the load waited for it.
         turn = None
@@ -819,6 +835,7 @@ class TranslationMemory(_MatcherMixin):
                                         batch_size,
                                         max_batch_bytes,
                                         bar,
+                                        handed,
                                     )
                                 break
                             except CONFLICTS as error:
@@ -885,10 +902,12 @@ class TranslationMemory(_MatcherMixin):
         batch_size: int,
         max_batch_bytes: int,
         bar: Any,
+        handed: HandedItems | None = None,
     ) -> tuple[int, int]:
         """The rows of a load, in the load's transaction: batches flushed and merged, then the
-        indexes rebuilt (when they were dropped) and the statistics renewed. Returns the
-        counts of rows read and written."""
+        indexes rebuilt (when they were dropped) and the statistics renewed; ``handed``, the
+        items of a streamed document, read by the caller. Returns the counts of rows read and
+        written."""
         units_read = 0
         units_written = 0
         recording = await projection_record.may_record_syntaxes(conn, source_locale)
@@ -904,7 +923,7 @@ class TranslationMemory(_MatcherMixin):
         batches = _walk_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         )
-        async with BatchesAhead(batches, _prepared_batch) as ahead:
+        async with BatchesAhead(batches, _prepared_batch, handed) as ahead:
             async for read, deduped in ahead:
                 units_read += read
                 bar.update(read)
