@@ -276,12 +276,34 @@ def wait_for_a_queued_load(dsn):
     raise AssertionError("no second load came to wait for the first")
 
 
+@pytest.fixture
+def turn_asked_behind_a_gate(monkeypatch):
+    """Makes the statement by which a load asks for its locale's turn first take a gate of its
+    own transaction: the load that comes second is held inside that statement, its snapshot
+    taken, until the first commits, and then finds the turn free, as a load that asks just as
+    the one before commits does."""
+    original = operations._load_lock
+
+    def gated(function):
+        statement = original(function)
+        if function != "pg_try_advisory_xact_lock":
+            return statement
+        return statement + (
+            " FROM (SELECT pg_advisory_xact_lock(hashtextextended('pavix test gate', 0))) AS gate"
+        )
+
+    monkeypatch.setattr(operations, "_load_lock", gated)
+
+
 def test_serializable_loads_of_the_same_units_both_succeed_in_their_turns(
-    memory, fresh_dsn, sql, retries, first_load_waits_for_a_queued_one
+    memory, fresh_dsn, sql, retries, turn_asked_behind_a_gate, first_load_waits_for_a_queued_one
 ):
-    """Two loads at the serializable level (the server's default here): the second's
-    transaction begins before the first commits, yet it sees the first's rows and merges into
-    them without running again."""
+    """Two clients' loads at the serializable level (the server's default here): the second
+    asks for the turn while the first holds it, and its transaction takes its snapshot then,
+    before the first commits; it gets the turn once the first has committed, without waiting
+    outside its transaction. Loads run at the read-committed level, whatever the connection's
+    default, so the second sees the first's rows and merges into them without running
+    again."""
     memory.setup_sync()
     serializable = make_conninfo(fresh_dsn, options="-c default_transaction_isolation=serializable")
     clients = [connect_sync(serializable, min_size=1) for _ in range(2)]
