@@ -150,10 +150,11 @@ _SCHEMA_LOCK = (
 # Taken by a load's transaction before it reads or writes a row, held until it ends: loads of
 # one source locale take their turns, each seeing what the one before stored, so loads of the
 # same units in any order, of any number of batches, never wait for each other in a circle.
-# Only loads take it: readers never wait for it. A load that finds it taken waits for it on a
-# connection of its own (pavix.db.load_turn), which holds it until the load has committed. The
-# locale is the key, not the locale pair: a document's target locales are known only as its
-# units are read.
+# Only loads take it: readers never wait for it. A handle's loads of one locale queue among
+# themselves first; the one that finds it taken by another client's load waits for it on the
+# handle's connection for such waits (pavix.db.load_turn), which holds it until the load has
+# committed. The locale is the key, not the locale pair: a document's target locales are known
+# only as its units are read.
 _LOAD_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory load ' || %s, 0))"
 )
