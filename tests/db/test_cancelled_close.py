@@ -3,35 +3,21 @@ refused at once, the call in flight ends with its own result, and the handle's s
 end once it has. Each case runs in a program of its own (cancelled_close_program.py), judged by
 its exit status, the order of its events and the server's list of sessions."""
 
-import json
-import subprocess
-import sys
 from pathlib import Path
 
 import pytest
+from reported_program import reported
 
 PROGRAM = Path(__file__).with_name("cancelled_close_program.py")
-# What a step may take at most, and the program as a whole: detectors of a hang.
+# What a step may take at most: a detector of a hang.
 STEP_HANG = 60
-PROGRAM_HANG = 240
 CLOSED = "The translation memory handle is closed"
 
 
 @pytest.mark.parametrize("handle", ["async", "sync"])
 def test_a_cancelled_close_still_closes_once_the_calls_end(fresh_dsn, handle):
-    config = {"dsn": fresh_dsn, "handle": handle, "hang": STEP_HANG}
-    try:
-        ran = subprocess.run(
-            [sys.executable, str(PROGRAM), json.dumps(config)],
-            capture_output=True,
-            text=True,
-            timeout=PROGRAM_HANG,
-        )
-    except subprocess.TimeoutExpired as hung:
-        pytest.fail(f"the program hung: {hung.stdout}{hung.stderr}")
-    assert ran.returncode == 0, ran.stderr
-    (line,) = [line for line in ran.stdout.splitlines() if line.startswith("@report ")]
-    assert json.loads(line.removeprefix("@report ")) == [
+    report, err = reported(PROGRAM, {"dsn": fresh_dsn, "handle": handle, "hang": STEP_HANG})
+    assert report == [
         "call waits",
         "close begun",
         "close cancelled",
@@ -41,4 +27,4 @@ def test_a_cancelled_close_still_closes_once_the_calls_end(fresh_dsn, handle):
         ["call ended", ["k0"]],
         "sessions released",
     ]
-    assert ran.stderr == ""
+    assert err == ""

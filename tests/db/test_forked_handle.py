@@ -5,19 +5,16 @@ the child's exit; a handle the child connects itself serves it, and the parent's
 working. Each case runs in a program of its own (forked_handle_program.py), judged by the
 exit statuses, the order of its events and the server's own list of sessions."""
 
-import json
 import re
-import subprocess
-import sys
 from pathlib import Path
 
 import pytest
+from reported_program import reported
 
 PROGRAM = Path(__file__).with_name("forked_handle_program.py")
-# What a child may take before it counts as hung (the program kills it then), and what the
-# whole program may take: detectors of a hang, generous for a loaded machine.
+# What a child may take before it counts as hung (the program kills it then): a detector of a
+# hang, generous for a loaded machine.
 CHILD_HANG = 60
-PROGRAM_HANG = 240
 REFUSED = re.compile(
     r"The translation memory handle was made by process (\d+) and cannot serve process (\d+) "
     r"\(a forked child\): its connections are that process's\. Connect in this process "
@@ -37,18 +34,7 @@ CASES = [
 @pytest.mark.parametrize(("handle", "fork", "child"), CASES, ids=["-".join(c) for c in CASES])
 def test_a_forked_child_is_refused_at_once_and_the_parent_goes_on(fresh_dsn, handle, fork, child):
     config = {"dsn": fresh_dsn, "handle": handle, "fork": fork, "child": child, "hang": CHILD_HANG}
-    try:
-        ran = subprocess.run(
-            [sys.executable, str(PROGRAM), json.dumps(config)],
-            capture_output=True,
-            text=True,
-            timeout=PROGRAM_HANG,
-        )
-    except subprocess.TimeoutExpired as hung:
-        pytest.fail(f"the program hung: {hung.stdout}{hung.stderr}")
-    assert ran.returncode == 0, ran.stderr
-    (line,) = [line for line in ran.stdout.splitlines() if line.startswith("@report ")]
-    report = json.loads(line.removeprefix("@report "))
+    report, err = reported(PROGRAM, config)
     # The child said what it met, and ended of itself, with status 0, before the parent went on.
     assert report["events"] == [
         "fork",
@@ -72,4 +58,4 @@ def test_a_forked_child_is_refused_at_once_and_the_parent_goes_on(fresh_dsn, han
     assert report["parent"] == {
         "ok": {"match": [["Datei öffnen"]] * 3, "match_batch": [["Datei öffnen"]], "load": 2}
     }
-    assert ran.stderr == ""
+    assert err == ""

@@ -19,7 +19,6 @@ from __future__ import annotations
 import asyncio
 import collections
 import threading
-import weakref
 from collections.abc import AsyncIterator, Callable, Hashable
 from contextlib import asynccontextmanager
 from typing import Any
@@ -29,6 +28,7 @@ import psycopg
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db.borrowing import server_fault
+from pavix.db.per_handle import PerHandle
 
 __all__ = ["SERVER_WAITS", "LoadTurns", "TurnTaken", "end_turn", "turns_of", "wait_for_turn"]
 
@@ -186,18 +186,10 @@ class LoadTurns:
 
 
 # The turns of each handle's loads, keyed by its pool pair.
-_TURNS: weakref.WeakKeyDictionary[Any, LoadTurns] = weakref.WeakKeyDictionary()
-_making = threading.Lock()
+_TURNS: PerHandle[LoadTurns] = PerHandle(LoadTurns)
 
 
 def turns_of(pools: Any) -> LoadTurns:
     """The turns of the loads of the handle that owns ``pools``; loads on a pool pair that
     cannot be a key (one the caller made itself) take none among themselves."""
-    try:
-        with _making:
-            turns = _TURNS.get(pools)
-            if turns is None:
-                turns = _TURNS[pools] = LoadTurns()
-            return turns
-    except TypeError:
-        return LoadTurns()
+    return _TURNS.of(pools) or LoadTurns()
