@@ -6,6 +6,7 @@ lets hold only a few connections, so one more than the bound would fail a load w
 server's "too many connections"; the server's list of sessions says how many the handle holds
 while the loads wait."""
 
+import asyncio
 import logging
 import threading
 import time
@@ -18,7 +19,7 @@ from test_concurrent_loads import HANG_DETECTOR, ROWS_PER_IDENTITY
 from tm_documents import document
 
 from pavix._reporting.logger import logger
-from pavix.db import operations
+from pavix.db import load_turn, operations
 from pavix.db.connection import connect_sync
 
 POOL = 4
@@ -215,3 +216,42 @@ def test_loads_of_two_locales_that_meet_other_clients_share_the_handles_one_wait
     assert (waiting, sessions <= POOL + OWN) == (OWN, True)
     assert waits.count(ON_THE_SERVER.format("fr")) == 1
     assert order == [("en",), ("fr",)]
+
+
+async def take_in_turn(turns, name, taken, inside=None):
+    """Takes the locale's turn, notes it, and keeps it until ``inside`` is set."""
+    async with turns.of_locale("en"):
+        taken.append(name)
+        if inside is not None:
+            await inside.wait()
+
+
+def test_a_load_cancelled_in_the_queue_leaves_it_and_the_next_gets_the_turn(waits):
+    """Three loads of one handle queue for a locale: the second is cancelled as it waits, and
+    the third takes the turn after the first, which ends its own the moment its turn is handed
+    on to a load that is cancelled then."""
+
+    async def run():
+        turns, taken = load_turn.LoadTurns(), []
+        first_done, last_done = asyncio.Event(), asyncio.Event()
+        first = asyncio.create_task(take_in_turn(turns, "first", taken, first_done))
+        queued = [
+            asyncio.create_task(take_in_turn(turns, name, taken, last_done))
+            for name in ("second", "third", "fourth")
+        ]
+        await asyncio.to_thread(waits.wait_for, {ON_THE_HANDLE.format("en"): 3})
+        # The second leaves the queue while it waits.
+        queued[0].cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await queued[0]
+        # The first ends; the turn handed to the third, which is cancelled before it runs.
+        first_done.set()
+        await first
+        queued[1].cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await queued[1]
+        last_done.set()
+        await asyncio.wait_for(queued[2], HANG_DETECTOR)
+        return taken
+
+    assert asyncio.run(run()) == ["first", "fourth"]
