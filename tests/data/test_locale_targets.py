@@ -52,11 +52,24 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
         pytest.param(
             unit("x", {"de": ENTRY}), "fr", LEGACY, "x", T.TRANSLATED, id="other-locale-legacy"
         ),
-        # One locale however it is spelled; a region is another locale.
+        # One locale however it is spelled; the document's own locale at another level of
+        # detail is that locale's one entry of its language, any other is not.
         pytest.param(
             unit(None, {"de-DE": ENTRY}), "de_de", ENTRY, "entry", T.REVIEWED, id="spelled"
         ),
-        pytest.param(unit(None, {"de-DE": ENTRY}), "de", None, None, T.TRANSLATED, id="region"),
+        pytest.param(unit(None, {"de-DE": ENTRY}), "de", ENTRY, "entry", T.REVIEWED, id="region"),
+        pytest.param(
+            unit(None, {"de": ENTRY}), "de-AT", ENTRY, "entry", T.REVIEWED, id="more-detail"
+        ),
+        pytest.param(
+            unit(None, {"de-DE": ENTRY, "de-AT": ENTRY}),
+            "de",
+            None,
+            None,
+            T.TRANSLATED,
+            id="two-regions-none",
+        ),
+        pytest.param(unit(None, {"pt-PT": ENTRY}), "pt-BR", None, None, T.TRANSLATED, id="sibling"),
         pytest.param(
             unit("x", {"de": ENTRY, "fr": ENTRY}),
             None,

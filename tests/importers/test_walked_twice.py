@@ -237,7 +237,11 @@ def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
     source = unit.source
     assert source == expected.source
     assert any(held is source for held in gc.get_referents(unit))
-    if expected.target:
+    # A target that repeats one of the unit's entries (a TMX file of one language beside the
+    # source) shares that entry's `str`, made with the unit.
+    if expected.target and all(
+        entry.text != expected.target for entry in expected.targets.values()
+    ):
         assert holds_text(twin, expected.target)
         assert not holds_text(unit, expected.target)
         assert unit.target == expected.target

@@ -448,6 +448,13 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   } else if (options_.target_language) {
     if (unit.has_target) record.target = std::move(unit.target);
   } else {
+    // While the file has shown one language beside the source, that language is the
+    // document's target locale, and a unit's translation in it its `target` too (the full
+    // unit parser reads it from the markup of a complex unit, which this marks).
+    if (header_.target_locales.size() == 1 && unit.target_pairs.size() == 1 &&
+        unit.target_pairs.front().first == header_.target_locales.front() &&
+        (complex || !unit.target_pairs.front().second.empty()))
+      record.target = unit.target_pairs.front().second;
     record.targets = std::move(unit.target_pairs);
   }
   record.fragment = std::move(fragment);

@@ -34,6 +34,7 @@ from pavix._reading.projection import (
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
+from pavix.pavixcore import tmx as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -87,6 +88,14 @@ def _resolved_target_locale(
     return native_target or None
 
 
+def _settle_adopted_targets(units: dict[str, Data], target_locales: Any) -> None:
+    """A file read with no target language asked for gives each unit its only target as
+    ``target`` while it has shown one language beside the source; once the whole file shows
+    several, the document has no target locale, and the units keep theirs in ``targets``."""
+    if len(target_locales) > 1:
+        _engine.drop_adopted_targets(units)
+
+
 def _stream_metadata(extractor: Any) -> dict[str, Any]:
     return {
         "source_locale": extractor.source_locale or extractor.native_source,
@@ -122,6 +131,8 @@ def _read_ahead_locales(extractor: Any, projection: ProjectionOptions) -> None:
 
 def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
     """The eager document: the reader's metadata as read after the file, the units given."""
+    if not extractor._requested_target_language:
+        _settle_adopted_targets(parsed_data, extractor.target_locales)
     return BaseStructure(
         data=parsed_data,
         export_origin=extractor.export_origin,
@@ -156,6 +167,8 @@ def _import_tmx_with(
         )
         if document is not None:
             _native.render_units(document.data, projection, TagSyntax.TMX_14, filepath)
+            if target_language is None:
+                _settle_adopted_targets(document.data, document.target_locales)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped
