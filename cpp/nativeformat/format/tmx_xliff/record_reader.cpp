@@ -157,6 +157,14 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
     held_back_.reset();
   }
   if (!failed_) tokenizer_->shrink_buffer();
+  // A batch that showed the file's second language beside the source hands out no unit whose
+  // `target` repeats its only target: a stream's document names its locales by the first
+  // batch it reads, and one of several locales has no units of its own with a `target`.
+  if (options_.format == Format::kTmx && !options_.target_language &&
+      header_.target_locales.size() > 1) {
+    for (NativeXmlRecord& record : records)
+      if (!record.targets.empty()) record.target.reset();
+  }
   batch.end_of_input = end_of_input_ && !held_back_;
   return batch;
 }
