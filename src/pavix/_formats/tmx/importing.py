@@ -34,6 +34,7 @@ from pavix._reading.projection import (
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
+from pavix.pavixcore import target_clone as _target_clone
 from pavix.pavixcore import tmx as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -130,14 +131,26 @@ def _read_ahead_locales(extractor: Any, projection: ProjectionOptions) -> None:
 
 
 def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
-    """The eager document: the reader's metadata as read after the file, the units given."""
+    """The eager document: the reader's metadata as read after the file (a reader that read
+    ahead only, beside a pool that read the units, learns their locales from them), the units
+    given."""
+    metadata = _stream_metadata(extractor)
     if not extractor._requested_target_language:
-        _settle_adopted_targets(parsed_data, extractor.target_locales)
+        locales = list(metadata["target_locales"])
+        _target_clone.extend_units_locales(locales, parsed_data, None)
+        if len(locales) > len(metadata["target_locales"]):
+            metadata.update(
+                target_locale=None,
+                target_language=None,
+                target_locales=tuple(locales),
+                target_languages=tuple(extractor._base_lang(locale) for locale in locales),
+            )
+        _settle_adopted_targets(parsed_data, metadata["target_locales"])
     return BaseStructure(
         data=parsed_data,
         export_origin=extractor.export_origin,
         export_timestamp=extractor.export_timestamp,
-        **_stream_metadata(extractor),
+        **metadata,
     )
 
 
