@@ -8,6 +8,7 @@ from __future__ import annotations
 import asyncio
 import subprocess
 
+import polib
 import pytest
 from test_tmx_outside_inputs import po2tmx
 from tmx_files import write_tmx
@@ -160,3 +161,26 @@ def test_a_stream_gives_targets_only_of_the_locale_it_names(tmp_path, second_at)
     else:
         assert document.target_locale == "pl"
         assert with_target and all(u.targets["pl"].text == u.target for u in with_target)
+
+
+@pytest.mark.parametrize("edited", ["target", "entry"])
+def test_an_edited_translation_is_the_one_written_through_an_interchange_file(tmp_path, edited):
+    # The unit holds its translation twice; the one a caller edits is written, also after
+    # the document went through a file that keeps no trace of which one was edited.
+    body = (
+        '<tu tuid="a"><tuv xml:lang="en"><seg>Close</seg></tuv>'
+        '<tuv xml:lang="pl"><seg>Zamknij</seg></tuv></tu>'
+    )
+    path = write_tmx(tmp_path, body)
+    document = pavix.parse.tmx(str(path))
+    unit = document.data["a"]
+    if edited == "target":
+        unit.target = "Zamknij okno"
+    else:
+        unit.targets["pl"].text = "Zamknij okno"
+    pavix.write.pavix(document, tmp_path / "copy.pavix")
+    copy = pavix.parse.pavix(str(tmp_path / "copy.pavix"))
+    for written, name in ((document, "direct.po"), (copy, "copy.po")):
+        pavix.write.po(written, tmp_path / name)
+        catalogue = polib.pofile(str(tmp_path / name))
+        assert [(e.msgid, e.msgstr) for e in catalogue] == [("Close", "Zamknij okno")]
