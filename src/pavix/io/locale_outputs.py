@@ -36,7 +36,6 @@ __all__ = [
     "check_safe_locales",
     "single_path_refusal",
     "staged_locale_outputs",
-    "unlisted_unit_locales",
     "with_unit_locales",
 ]
 
@@ -204,7 +203,7 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
         yield document
         return
     if not document.target_locales:
-        found = unlisted_unit_locales(document)
+        found = _unlisted_unit_locales(document)
         if len(found) < 2:
             yield document
             return
@@ -223,7 +222,7 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
     yield _with_locales(document, document.data.items(), listed + extra)
 
 
-def unlisted_unit_locales(document: Any) -> tuple[str, ...]:
+def _unlisted_unit_locales(document: Any) -> tuple[str, ...]:
     """The target locales the units of a document in memory that names none carry (none for
     a stream, whose units are read once: a unit of one holding several is refused as it is
     written)."""

@@ -9,7 +9,6 @@ __all__ = [
     "check_safe_locales",
     "single_path_refusal",
     "staged_locale_outputs",
-    "unlisted_unit_locales",
     "with_unit_locales",
 ]
 
@@ -18,5 +17,4 @@ def single_path_refusal(
     needs: str, locales: Iterable[str], *, argument: str | None = None
 ) -> BaseException: ...
 def staged_locale_outputs(directory: Path) -> Iterator[Path]: ...
-def unlisted_unit_locales(document: Any) -> tuple[str, ...]: ...
 def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]: ...

@@ -33,9 +33,9 @@ from pavix.io.filenames import (
     locale_output_names,
 )
 from pavix.io.locale_outputs import (
+    _unlisted_unit_locales,
     single_path_refusal,
     staged_locale_outputs,
-    unlisted_unit_locales,
 )
 
 # Through the package, which imports its submodules at its top (see pavix._importing).
@@ -123,7 +123,7 @@ def _export_po_impl(
     way, as the export projection does; none takes them as they are."""
     raise_if_cancelled(cancellation)
     # A document naming no locale whose units carry several is written as one listing them.
-    locales = document.target_locales or unlisted_unit_locales(document)
+    locales = document.target_locales or _unlisted_unit_locales(document)
     if document.target_locale is not None or len(locales) < (1 if document.target_locales else 2):
         _write_catalogue(document, path, cancellation, projection)
         return

@@ -131,9 +131,9 @@ def _read_ahead_locales(extractor: Any, projection: ProjectionOptions) -> None:
 
 
 def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
-    """The eager document: the reader's metadata as read after the file (a reader that read
-    ahead only, beside a pool that read the units, learns their locales from them), the units
-    given."""
+    """The eager document: the reader's metadata as read after the file, the units given."""
+    # A reader that read ahead only, beside a pool that read the units, learns their locales
+    # from them.
     metadata = _stream_metadata(extractor)
     if not extractor._requested_target_language:
         locales = list(metadata["target_locales"])
