@@ -17,7 +17,7 @@ import polib
 import pytest
 from test_packed_roads import record_road
 
-from pavix.exporters import export_csv, export_json_i18n, export_po
+from pavix.exporters import export_csv, export_json_i18n, export_po, export_xliff
 from pavix.importers import (
     import_csv,
     import_html,
@@ -413,3 +413,22 @@ def test_an_export_leaves_the_texts_unmade(tmp_path, fmt):
         and document.data[key].source == eager.data[key].source
         for key in later
     )
+
+
+@pytest.mark.parametrize("named", [True, False], ids=["naming-its-locale", "naming-none"])
+def test_writing_xliff_leaves_a_later_units_texts_as_read(tmp_path, named):
+    # The writer reads the texts where they lie: whether a document naming no target locale
+    # holds per-locale targets is asked of each unit without making its texts either.
+    units = "".join(
+        f'<trans-unit id="u{n}"><source>Open {n}</source><target>Otwórz {n}</target></trans-unit>'
+        for n in range(5_000)
+    )
+    path = xliff_file(tmp_path / "many.xlf", units)
+    if not named:
+        path.write_text(path.read_text(encoding="utf-8").replace(' target-language="pl"', ""))
+    document = import_xliff(str(path), progress=False)
+    assert (document.target_locale is None) is not named
+    export_xliff(document, str(tmp_path / "out.xlf"))
+    unit = document.data["u4999"]
+    assert not holds_text(unit, "Open 4999")
+    assert unit.source == "Open 4999"

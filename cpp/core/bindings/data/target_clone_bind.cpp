@@ -416,7 +416,8 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle document
 
 // Whether any unit of `units` (unit id -> unit) holds a per-locale target. A document naming
 // no target locale whose units hold none is written whole: a split by locale would give no
-// document of its own.
+// document of its own. The targets are read where the units keep them: no unit's deferred
+// texts, codes or extensions are made.
 nb::object units_hold_targets(nb::handle units) {
   if (!PyDict_CheckExact(units.ptr())) return nb::borrow(Py_NotImplemented);
   try {
@@ -424,7 +425,9 @@ nb::object units_hold_targets(nb::handle units) {
     PyObject* unit_id = nullptr;
     PyObject* unit = nullptr;
     while (PyDict_Next(units.ptr(), &position, &unit_id, &unit)) {
-      PyObject* targets = places_of(data_fields(), unit)[kTargets];
+      NativeFields::Places places;
+      if (!data_fields().places_keeping_deferred(unit, places)) throw NotNative{};
+      PyObject* targets = places[kTargets];
       if (!targets || targets == Py_None) continue;
       if (!PyDict_CheckExact(targets)) throw NotNative{};
       if (PyDict_GET_SIZE(targets) > 0) return nb::borrow(Py_True);
