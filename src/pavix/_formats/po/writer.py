@@ -124,7 +124,8 @@ def _export_po_impl(
     raise_if_cancelled(cancellation)
     # A document naming no locale whose units carry several is written as one listing them.
     locales = document.target_locales or _unlisted_unit_locales(document)
-    if document.target_locale is not None or len(locales) < (1 if document.target_locales else 2):
+    per_locale = bool(document.target_locales) or len(locales) > 1
+    if document.target_locale is not None or not per_locale:
         _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
