@@ -12,6 +12,7 @@ import gettext
 import json
 from pathlib import Path
 
+import html5lib
 import openpyxl
 import polib
 import pytest
@@ -75,6 +76,17 @@ def read_json_folder(folder: Path) -> dict[str, dict[str, str]]:
         path.stem: json.loads(path.read_text(encoding="utf-8"))
         for path in sorted(folder.glob("*.json"))
     }
+
+
+def read_html_folder(folder: Path) -> dict[str, dict[str, str]]:
+    """Each page's language and the text of its paragraphs, one per unit in the units'
+    order, as html5lib reads them."""
+    read = {}
+    for path in sorted(folder.glob("index.*.html")):
+        page = html5lib.parse(path.read_bytes(), namespaceHTMLElements=False)
+        texts = ["".join(paragraph.itertext()) for paragraph in page.iter("p")]
+        read[page.get("lang")] = dict(zip(SOURCES, texts, strict=True))
+    return read
 
 
 def sheet_columns(rows: list[list]) -> dict[str, dict[str, str]]:
@@ -142,6 +154,7 @@ WRITES = {
         read_json_folder,
         TEXTS,
     ),
+    "html folder": (lambda d, p: pavix.write.html(d, p), "out", read_html_folder, TEXTS),
     "csv": (lambda d, p: pavix.write.csv(d, p), "out.csv", read_csv, TEXTS),
     "xlsx": (lambda d, p: pavix.write.xlsx(d, p), "out.xlsx", read_xlsx, TEXTS),
     "xliff": (lambda d, p: pavix.write.xliff(d, p), "out.xlf", read_xliff, TEXTS),
@@ -165,6 +178,11 @@ def test_units_of_several_locales_are_written_as_when_they_are_listed(tmp_path, 
             pavix.write.json_i18n,
             "out.json",
             "JSON i18n export needs a target locale or directory output",
+        ),
+        (
+            pavix.write.html,
+            "out.html",
+            "HTML export needs a selected target locale for a single output path",
         ),
     ],
 )
