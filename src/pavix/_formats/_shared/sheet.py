@@ -9,7 +9,7 @@ between the formats.
 
 from __future__ import annotations
 
-from collections.abc import Iterator
+from collections.abc import Callable, Iterator
 
 from pavix._formats._shared.tabular import (
     _TARGET_PREFIX,
@@ -59,11 +59,14 @@ def _locale_of_header(header: str) -> str:
     return tag
 
 
-def _report_locale_extensions(where: str, kept: list[tuple[str, str]]) -> None:
+def _report_locale_extensions(kept: list[tuple[str, str]], named: Callable[[], str]) -> None:
     """A column named by a locale that the layout keeps as an extension, not as that locale's
-    translations, is said at WARNING: a reviewer's column is not taken for applied."""
+    translations, is said at WARNING: a reviewer's column is not taken for applied. The sheet
+    is named (``named()``) only then: the reader is asked nothing more on a sheet without
+    such a column."""
     if not kept:
         return
+    where = named()
     # The package logger (and the logging module) load with the first warning.
     from pavix._reporting.logger import logger
 
@@ -165,7 +168,7 @@ class SheetExtractor(ProjectingExtractor):
             start = self._start(reader.next_row(), per_locale=per_locale)
             if start is None:
                 return
-            _report_locale_extensions(self._sheet_named(reader), self._locale_extensions)
+            _report_locale_extensions(self._locale_extensions, lambda: self._sheet_named(reader))
             units = _rows.UnitStream(reader, *start, per_locale)
             try:
                 yield from units
@@ -189,7 +192,7 @@ class SheetExtractor(ProjectingExtractor):
             self.native_syntax,
             bar,
         )
-        _report_locale_extensions(self._sheet_named(reader), self._locale_extensions)
+        _report_locale_extensions(self._locale_extensions, lambda: self._sheet_named(reader))
         _report_unread_formulas(reader)
         return data
 
