@@ -8,6 +8,7 @@ import textwrap
 
 import pytest
 from tm_documents import commented, document, meta, unit
+from translate.storage import tmx as toolkit_tmx
 
 from pavix.data.structure import StreamingStructure
 from pavix.db import operations
@@ -700,10 +701,10 @@ def test_a_tmx_file_of_one_language_is_stored_once_per_unit_and_answers(memory, 
     # Each unit's translation is its target and its "pl" entry alike: stored as the entries
     # alone store it, and the memory answers a unit's own source with its translation, as
     # translate-toolkit reads it.
-    tmx = pytest.importorskip("translate.storage.tmx")
     path = corpus / "tmx" / "glib20.pl.tmx"
     with path.open("rb") as handle:
-        pairs = [(unit.source, unit.target) for unit in tmx.tmxfile(handle, "en", "pl").units]
+        store = toolkit_tmx.tmxfile(handle, "en", "pl")
+    pairs = [(unit.source, unit.target) for unit in store.units]
     memory.setup_sync()
     entries_only = import_tmx(str(path), runtime_placeholders=False, inline_placeholders=False)
     for each in entries_only.data.values():

@@ -12,6 +12,7 @@ import polib
 import pytest
 from test_tmx_outside_inputs import po2tmx
 from tmx_files import write_tmx
+from translate.storage import tmx as toolkit_tmx
 
 import pavix
 from pavix import Pavix
@@ -21,9 +22,8 @@ AS_WRITTEN = {"runtime_placeholders": False, "inline_placeholders": False}
 
 def oracle(path, language) -> list[tuple[str, str | None]]:
     """translate-toolkit's (source, target) of every unit, asked for the language."""
-    tmx = pytest.importorskip("translate.storage.tmx")
     with path.open("rb") as handle:
-        store = tmx.tmxfile(handle, "en", language)
+        store = toolkit_tmx.tmxfile(handle, "en", language)
     return [(unit.source, unit.target or None) for unit in store.units]
 
 
