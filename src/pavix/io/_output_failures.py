@@ -2,7 +2,8 @@
 names the output it was making: the error a writer raises then has the output as its file
 name, and, when one of the output's temporary files failed (it could not grow, no descriptor
 was left for it), says in which temporary folder. So does a unit the writer cannot encode (a
-lone surrogate), which the native writers name."""
+lone surrogate), which the native writers name, and a unit whose translations leave unsaid
+which one the output takes."""
 
 from __future__ import annotations
 
@@ -22,6 +23,11 @@ __all__ = ["failures_naming", "names_output", "naming_output", "raise_naming"]
 class _UnencodableUnit(ValueError):
     """A unit holding a text the output cannot encode, as a native writer names it; the
     writer's body raises it again naming its output, so callers never meet this class."""
+
+
+class _UnplacedTranslation(ValueError):
+    """A unit whose translations leave unsaid which one the output takes, as the writers'
+    one rule refuses it; the writer's body raises it again naming its output."""
 
 
 _Body = TypeVar("_Body")
@@ -74,7 +80,7 @@ def failures_naming(path: Any) -> Iterator[None]:
         yield
     except OSError as error:
         raise_naming(error, path)
-    except _UnencodableUnit as error:
+    except (_UnencodableUnit, _UnplacedTranslation) as error:
         raise make_error(ErrorCode.nothing_written_unencodable, os.fspath(path), error) from None
 
 
