@@ -106,7 +106,7 @@ def state_kept(writer: str, status: str, translated: bool, catalogue: bool = Fal
     if writer == "xliff":
         if not translated or status in ("draft", "rejected"):
             return "new"  # needs-translation reads back as new
-        return status
+        return "approved" if status == "reviewed" else status  # signed-off reads back approved
     if writer == "tmx" and catalogue:
         return "draft" if status == "draft" else "unknown"  # only fuzzy is marked
     return status  # TMX, CSV and XLSX keep every state

@@ -31,7 +31,7 @@ std::optional<std::string_view> xliff_state(std::string_view status) {
   if (status == "new") return "new";
   if (status == "draft" || status == "rejected") return "needs-translation";
   if (status == "translated") return "translated";
-  if (status == "reviewed") return "needs-review-l10n";
+  if (status == "reviewed") return "signed-off";  // reviewed and approved
   if (status == "approved") return "final";
   return std::nullopt;
 }

@@ -23,7 +23,9 @@ std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>
     case unit::NativeStatus::Approved:
       return "final";
     case unit::NativeStatus::Reviewed:
-      return "needs-review-l10n";
+      // XLIFF 1.2's state of a translation reviewed and approved; the needs-review states
+      // say a review is still to come.
+      return "signed-off";
     case unit::NativeStatus::Translated:
       return "translated";
     case unit::NativeStatus::New:
