@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "pavix/common/errors.hpp"
 #include "po/header.hpp"
 #include "po/limits.hpp"
 
@@ -239,6 +240,15 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
   const std::string* value = plural_forms_field(header_fields);
   if (!value || !plural_meaning(*value)) return std::nullopt;
   return *value;
+}
+
+std::optional<std::string> carried_plural_rule_of_metadata(std::string_view metadata_json) {
+  try {
+    return carried_plural_rule(decode_po_metadata_json(metadata_json));
+  } catch (const Error&) {
+    // Fields nobody can read give no rule; the header's own readers say what is wrong.
+    return std::nullopt;
+  }
 }
 
 std::optional<std::vector<std::optional<std::uint32_t>>> plural_form_mapping(

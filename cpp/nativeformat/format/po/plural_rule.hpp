@@ -67,6 +67,9 @@ std::optional<PluralMeaning> plural_meaning(std::string_view plural_forms);
 // The Plural-Forms value a catalogue's plural forms carry (kPluralRuleExtension): the header's,
 // when it is a rule gettext can use (plural_meaning); none otherwise.
 std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields);
+// The same for a catalogue's header kept as its metadata JSON (the "po_metadata_json" of its
+// XLIFF and TMX forms); none where that is no JSON object of fields.
+std::optional<std::string> carried_plural_rule_of_metadata(std::string_view metadata_json);
 
 // The form of `from` that each form of `to` takes its text from: for form j of `to`, the one
 // form `from` gives every count `to` sends to j (none for a form no count reaches). None when

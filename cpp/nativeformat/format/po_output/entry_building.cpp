@@ -226,8 +226,10 @@ std::string po_entry_index_key(const std::string& entry_index, const unit::UnitR
 void CarriedPluralRules::note(const unit::UnitRecord& record) {
   if (!record.plural) return;
   const std::string* rule = first_pair(record.plural->extensions, po::kPluralRuleExtension);
-  if (rule && std::find(rules_.begin(), rules_.end(), *rule) == rules_.end())
-    rules_.push_back(*rule);
+  if (!rule) return;
+  std::vector<std::string>& rules =
+      record.target && !record.target->empty() ? translated_ : untranslated_;
+  if (std::find(rules.begin(), rules.end(), *rule) == rules.end()) rules.push_back(*rule);
 }
 
 namespace {
