@@ -89,7 +89,8 @@ def test_each_message_gets_its_own_first_and_what_applies_fits_it(
         pair = BaseStructure("en", f"und-x-c{index}", document.data)
         memory.load_sync(pair, progress=False)
         read.append((path, document, pair.target_locale, stored))
-    assert read or not files
+    # Every shard holds catalogues polib and the reader read: one that read none fails.
+    assert files and read
 
     asked = 0
     misplaced = []
@@ -127,4 +128,5 @@ def test_each_message_gets_its_own_first_and_what_applies_fits_it(
             asked += 1
     assert not misplaced, misplaced[:10]
     assert not refused_translations(judged, tmp_path)[:10]
-    assert asked or not read
+    # A shard that asked nothing, or was handed nothing applicable to judge, judged nothing.
+    assert asked and judged
