@@ -916,14 +916,15 @@ DEFAULT_DETECTION_ENTRIES = [
         [],
         "%A %d %b %Y %I:%M:%S %p %Z",
     ),
-    # "%0x" is a directive of the translation's own: it takes an argument the source does not
-    # pass, so the exact match is listed with no translation.
+    # "%0x" is a directive of the translation's own, but the message names no format and
+    # msgfmt -c takes its translation (it does so under c-format too: "%v" makes the msgid no C
+    # format string): asked with its own text, the message hands it out.
     (
         "%pA:0x%v not found in function table\n",
         None,
         "%pA:%0x%v pas trouvé dans la table de fonctions\n",
         [],
-        None,
+        "%pA:%0x%v pas trouvé dans la table de fonctions\n",
     ),
 ]
 

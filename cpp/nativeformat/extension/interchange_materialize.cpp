@@ -22,6 +22,7 @@
 #include "pavix/py/signals.hpp"
 #include "pavix/py/unit_map.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/plural_rule.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
@@ -242,6 +243,28 @@ void link_plural_forms(UnitBatch& batch, GettextPluralForms& plural_forms) {
   }
 }
 
+// The Plural-Forms of the catalogue a file was made from: its header's metadata, which a TMX
+// file's header holds as a property and an XLIFF file's header as a note the reader passes
+// over (read here on its own; a header it cannot read gives none, the read says why).
+std::optional<std::string> catalogue_plural_rule(const std::string& file, bool xliff,
+                                                 const tmx_xliff::ReaderHeader& header) {
+  if (!xliff) {
+    const auto metadata = header.extensions.find("property.x_po_metadata_json");
+    if (metadata == header.extensions.end()) return std::nullopt;
+    return po::carried_plural_rule_of_metadata(metadata->second);
+  }
+  std::vector<std::pair<std::string, std::string>> notes;
+  try {
+    notes = run_file_work([&] { return xliff::read_po_header_notes(file); });
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : notes) {
+    if (key == "po_metadata_json") return po::carried_plural_rule_of_metadata(value);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 nb::object materialize_interchange(nb::handle path, nb::handle format_name,
@@ -288,6 +311,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   std::exception_ptr unit_failure;
   std::string unit_failure_id;
   GettextPluralForms plural_forms;
+  plural_forms.carry_rule(catalogue_plural_rule(file, xliff, reader_object->header()));
   std::vector<Ref> built;
   // Declared after everything the worker uses, so that it waits for the worker first.
   ReadAhead ahead(reader, classes.keeps_surrogates());

@@ -75,6 +75,7 @@ class _MatchCandidateRow:
     page_usage_count: int
     page_updated_at: Any
     page_case_rank: int
+    po_flags: str | None
     __match_args__ = (
         "id",
         "unit_key",
@@ -90,6 +91,7 @@ class _MatchCandidateRow:
         "page_usage_count",
         "page_updated_at",
         "page_case_rank",
+        "po_flags",
     )
     def __new__(
         cls,
@@ -107,4 +109,5 @@ class _MatchCandidateRow:
         page_usage_count: int = 0,
         page_updated_at: Any = None,
         page_case_rank: int = 0,
+        po_flags: str | None = None,
     ) -> Self: ...

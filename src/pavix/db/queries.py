@@ -45,7 +45,9 @@ _MATCH_COLUMNS = """
     unit.previous_source,
     unit.next_source,
     unit.source_match_text,
-    unit.placeholder_signature"""
+    unit.placeholder_signature,
+    CASE WHEN unit.extensions ? 'po_msgid' THEN coalesce(unit.extensions ->> 'flags', '') END
+        AS po_flags"""
 
 # The last keys of equal scores, the same in every run (ids are random and come last, for rows
 # that agree in all of these): the unit key, the source, the translation and the neighbouring

@@ -30,6 +30,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
+#include "po/plural_rule.hpp"
 #include "tmx/header.hpp"
 #include "tmx/locale.hpp"
 #include "tmx/properties.hpp"
@@ -101,6 +102,8 @@ struct Classes {
   nb::object tie_type = py::current_value(kTieType);
   nb::object statuses[7];
   nb::object open_type, close_type, standalone_type;
+  // The Plural-Forms the plural forms carry (catalogue_plural_rule), or None.
+  nb::object plural_rule = nb::none();
 
   Classes() {
     static const char* const kNames[7] = {"UNKNOWN", "APPROVED", "REVIEWED", "TRANSLATED",
@@ -281,6 +284,8 @@ nb::object link_plural(const Gettext& gettext, nb::dict extensions, nb::dict roo
   nb::object msgid = py::to_str(gettext.msgid);
   nb::dict plural_extensions;
   plural_extensions["gettext_index"] = index;
+  if (!classes.plural_rule.is_none())
+    plural_extensions[po::kPluralRuleExtension.data()] = classes.plural_rule;
   static const KeywordNames kPluralNames{"variant", "extensions"};
   nb::object plural = checked(py::call_by_keywords(classes.plural.ptr(), kPluralNames,
                                                    {msgid_plural.ptr(), plural_extensions.ptr()}));
@@ -452,6 +457,7 @@ void drop_adopted_targets(nb::handle units) {
 nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start, bool strict) {
   ExtractorView view(extractor);
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   std::vector<PendingRecord> pending;
   const std::size_t count = nb::len(records);
@@ -537,6 +543,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
 nb::tuple unit_from_markup(nb::handle extractor, nb::bytes markup) {
   ExtractorView view(extractor);
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   const std::string_view xml(markup.c_str(), markup.size());
   UnitValues unit = py::run_released([&] {
@@ -553,6 +560,7 @@ nb::tuple unit_from_markup(nb::handle extractor, nb::bytes markup) {
 nb::tuple gettext_from_markup(nb::handle extractor, nb::bytes markup, const std::string& unit_id,
                               nb::dict extensions) {
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   OrderedTexts texts;
   for (auto [key, value] : extensions) {

@@ -321,7 +321,8 @@ void XmlRecordReader::on_text(const xml::Event& event) {
   // Indentation between the elements of a unit or of the document: nothing takes it and white
   // space holds nothing to check.
   if (event.white_space && inside_root_ && !root_closed_ && !xliff2_note_ && !header_property_ &&
-      (!unit_ || (unit_->capture == Capture::kNone && !unit_->capturing_status_property))) {
+      (!unit_ || (unit_->capture == Capture::kNone &&
+                  unit_->capturing_property == PendingUnit::Property::kNone))) {
     return;
   }
   const bool in_open_root = inside_root_ && !root_closed_;
@@ -393,7 +394,7 @@ std::string* XmlRecordReader::character_sink() {
       case Capture::kTarget:
         return &unit_->target;
       case Capture::kNone:
-        if (unit_->capturing_status_property) return &unit_->status_property_text;
+        if (unit_->capturing_property != PendingUnit::Property::kNone) return &unit_->property_text;
         return nullptr;
     }
   }

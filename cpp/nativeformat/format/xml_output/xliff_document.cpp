@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "export_unit/unfinished_translation.hpp"
 #include "inline_codes/code_elements.hpp"
 #include "unit/settled_translations.hpp"
 #include "xml_output/inline_parts.hpp"
@@ -22,7 +23,9 @@ std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>
     case unit::NativeStatus::Approved:
       return "final";
     case unit::NativeStatus::Reviewed:
-      return "needs-review-l10n";
+      // XLIFF 1.2's state of a translation reviewed and approved; the needs-review states
+      // say a review is still to come.
+      return "signed-off";
     case unit::NativeStatus::Translated:
       return "translated";
     case unit::NativeStatus::New:
@@ -174,7 +177,13 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   out.push_back('>');
   segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
           tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
-  if (*text) segment(out, "target", **text, *parts, *tag_map, state_of(status), label);
+  // A translator's unfinished state stays the target's while its status is the one it was
+  // read as.
+  std::optional<std::string_view> state = state_of(status);
+  if (const std::string* unfinished =
+          export_unit::standing_unfinished_state(status, unit.extensions))
+    state = *unfinished;
+  if (*text) segment(out, "target", **text, *parts, *tag_map, state, label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;
     append_indent(out, 4);
