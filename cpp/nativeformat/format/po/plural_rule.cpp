@@ -332,6 +332,8 @@ bool plural_forms_refused(std::string_view plural_forms) {
     if (!form || *form >= *nplurals) return true;
   }
   return false;
+}
+
 std::optional<std::string> carried_plural_rule_of_metadata(std::string_view metadata_json) {
   try {
     return carried_plural_rule(decode_po_metadata_json(metadata_json), "");
