@@ -72,6 +72,10 @@ class RowReader {
 
   // Where the row read last stands in its sheet (RowSource::position).
   std::uint64_t position() const { return position_; }
+  // The opener marks of the cells of the row read last (RowSource::openers), or null.
+  const std::vector<unit::OpenerMark>* openers() const {
+    return source_ ? source_->openers() : nullptr;
+  }
 
   void close() {
     closed_ = true;
@@ -136,6 +140,7 @@ class RowBatches {
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
       rows.push_back(row_of(first_row));
+      openers.emplace_back();  // read back from interpreter texts: unmarked
       positions_.push_back(first);
       filled = 1;
     } else {
@@ -155,8 +160,13 @@ class RowBatches {
         if (filled == rows.size()) {
           rows.resize(std::min(most_rows_, std::max<std::size_t>(64, 2 * rows.size())));
           positions_.resize(rows.size());
+          openers.resize(rows.size());
         }
         if (reader_.next(rows[filled])) {
+          if (const std::vector<unit::OpenerMark>* marks = reader_.openers())
+            openers[filled].assign(marks->begin(), marks->end());
+          else
+            openers[filled].clear();
           cells += rows[filled].size();
           for (const std::string& cell : rows[filled]) bytes += cell.size();
           positions_[filled++] = reader_.position();
@@ -193,6 +203,8 @@ class RowBatches {
   }
 
   std::vector<Row> rows;
+  // The opener marks of each row's cells, as its source noted them (none: not noted).
+  std::vector<std::vector<unit::OpenerMark>> openers;
   std::size_t filled = 0;
   bool ended = false;
   std::exception_ptr pending;
@@ -323,7 +335,8 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
     if (!std::exchange(given_back, false)) batches.fill();
     batch.units.resize(batches.filled);
     for (std::size_t i = 0; i < batches.filled; ++i) {
-      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i]);
+      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i],
+                 batches.openers[i]);
       batches.release_wide(i);
     }
     batch.read_failure = std::exchange(batches.pending, nullptr);

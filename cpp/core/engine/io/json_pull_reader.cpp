@@ -387,20 +387,37 @@ std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
   return parts;
 }
 
-bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes) {
+bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes,
+                                            std::optional<size_t>* first_opener) {
   skip_whitespace();
   if (take() != '"') fail("Expected a JSON string");
   out.clear();
-  const bool plain = capture_string_rest(out, max_bytes);
+  std::optional<size_t> opener;
+  const bool plain = capture_string_rest(out, max_bytes, first_opener ? &opener : nullptr);
   out.pop_back();  // the closing quote
+  if (plain && first_opener) *first_opener = opener.value_or(out.size());
   return plain;
 }
 
-bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
+namespace {
+
+// The bytes that can begin a placeholder, bar the backslash, which a JSON string only holds
+// escaped (the string is then decoded apart).
+bool is_opener(char32_t ch) {
+  return ch == '{' || ch == '$' || ch == '%' || ch == '~';
+}
+
+}  // namespace
+
+bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes,
+                                         std::optional<size_t>* first_opener) {
   // The opening quote, already taken, counts toward the limit.
   uint64_t captured = 1;
   bool plain = true;
   bool escape_pending = false;
+  const size_t base = out.size();
+  // Until the first opener is seen, the scan stops at openers too.
+  bool looking = first_opener != nullptr;
   for (;;) {
     if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
     size_t start = position_;
@@ -409,13 +426,26 @@ bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
       escape_pending = false;
     }
     for (;;) {
-      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
+      size_t hit = looking ? find([](char32_t ch) {
+        return ch == '"' || ch == '\\' || ch < 0x20 || is_opener(ch);
+      })
+                           : find([](char32_t ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
       if (hit == chunk_.length) {
         position_ = hit;
         break;
       }
-      position_ = hit + 1;
       const char32_t c = at(hit);
+      if (looking && is_opener(c)) {
+        // What comes before it is captured now, so that its offset is a byte offset.
+        position_ = hit;
+        capture(out, start, captured, max_bytes);
+        *first_opener = out.size() - base;
+        looking = false;
+        start = hit;
+        position_ = hit + 1;
+        continue;
+      }
+      position_ = hit + 1;
       if (c == '"') {
         capture(out, start, captured, max_bytes);
         return plain;

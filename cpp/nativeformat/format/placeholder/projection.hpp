@@ -54,6 +54,15 @@ bool project_plain_text_packed(std::string& text, const ProjectionSettings& sett
                                const SourceNumbering* numbering = nullptr,
                                std::optional<SourceNumbering>* numbering_made = nullptr);
 
+// project_plain_text_packed for a text scanned already (scan_placeholders_from with
+// DateDirectives::each_a_placeholder: its placeholders are taken from `scanned`, which is left
+// unspecified), its tokens made with `prefix`. Nothing throws that the scan did not.
+bool project_scanned_text_packed(std::string& text, ScannedText& scanned,
+                                 const ProjectionSettings& settings, std::string_view prefix,
+                                 unit::PackedTextCodes& packed,
+                                 const SourceNumbering* numbering = nullptr,
+                                 std::optional<SourceNumbering>* numbering_made = nullptr);
+
 // A text's code as its reader gave it, viewed where it lies (a tag map's entry, or a reader's
 // own record of the code); its key is what code parts name.
 using CodeAsRead = unit::PackedCodeFields<unit::StringPairs>;
