@@ -13,11 +13,11 @@ namespace pavix::nativeformat {
 namespace {
 
 PyObject* make_tags(const DataModelClasses& classes, std::string_view packed) {
-  return build_tags_object(classes, unit::PackedTagsView(packed));
+  return build_tags_from_packed(classes, packed);
 }
 
 PyObject* make_target_tags(const DataModelClasses& classes, std::string_view packed) {
-  return build_target_tags_object(classes, unit::PackedTargetTagsView(packed));
+  return build_target_tags_from_packed(classes, packed);
 }
 
 }  // namespace

@@ -116,8 +116,10 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
   if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   units.classes().keep_surrogates();
-  // A leaf's unit carries the extensions make_record writes, "input_format" and "json_path".
+  // A leaf's unit carries the extensions make_record writes, "input_format" and "json_path":
+  // no XLIFF identity, no gettext flag line.
   units.without_identities();
+  units.placeholders().without_flag_lines();
   // Without the lock: the next batch into `spare`'s storage, the short first one when `first`.
   auto read_batch = [&](std::vector<LeafUnit> spare, bool first) {
     const std::size_t most = first ? kFirstBatchUnits : kBatchUnits;

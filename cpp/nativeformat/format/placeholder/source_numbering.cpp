@@ -48,6 +48,32 @@ std::string taken_argument(PlaceholderSyntax syntax, std::string_view key,
 
 }  // namespace
 
+template <class Value>
+Value& TextLists<Value>::at(std::string_view text) {
+  if (Value* found = const_cast<Value*>(find(text))) return *found;
+  entries_.emplace_back(std::string(text), Value{});
+  if (entries_.size() == kFlatTexts + 1) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  } else if (entries_.size() > kFlatTexts + 1) {
+    index_.emplace(entries_.back().first, entries_.size() - 1);
+  }
+  return entries_.back().second;
+}
+
+template <class Value>
+const Value* TextLists<Value>::find(std::string_view text) const {
+  if (entries_.size() <= kFlatTexts) {
+    for (const auto& [key, value] : entries_)
+      if (key == text) return &value;
+    return nullptr;
+  }
+  const auto found = index_.find(std::string(text));
+  return found == index_.end() ? nullptr : &entries_[found->second].second;
+}
+
+template class TextLists<std::size_t>;
+template class TextLists<std::vector<std::uint64_t>>;
+
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
   std::string argument(1, family_letter(syntax));
   if (auto base = first_argument(syntax_family(syntax))) {
@@ -92,7 +118,7 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
   for (const auto& [number, entry] : entries) {
     count_ = std::max(count_, number);
     if (entry_attribute(*entry, kAttrKind) == "inline") {
-      by_code_[code_identity(*entry)].push_back(number);
+      by_code_.at(code_identity(*entry)).push_back(number);
       continue;
     }
     try {
@@ -111,23 +137,32 @@ void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax
   count_ = std::max(count_, number);
   std::string argument = taken_argument(syntax, key, original, stars_);
   if (!keyless_index(key)) {
-    by_numbered_argument_[argument].push_back(number);
+    by_numbered_argument_.at(argument).push_back(number);
   } else if (original) {
-    by_conversion_[keyless_conversion(syntax, *original)].push_back(number);
+    by_conversion_.at(keyless_conversion(syntax, *original)).push_back(number);
   }
-  by_argument_[std::move(argument)].push_back(number);
+  by_argument_.at(argument).push_back(number);
 }
 
 const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,
-                                                        const std::string& what) {
-  auto found = tokens.find(what);
-  return found == tokens.end() ? nullptr : &found->second;
+                                                        std::string_view what) {
+  return tokens.find(what);
+}
+
+bool SourceNumbering::Target::use(std::uint64_t number) {
+  if (number >= 1 && number <= 64) {
+    const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+    if (used_first_ & bit) return false;
+    used_first_ |= bit;
+    return true;
+  }
+  return used_.insert(number).second;
 }
 
 std::uint64_t SourceNumbering::Target::first_free(const std::vector<std::uint64_t>* candidates) {
   if (candidates != nullptr) {
     for (std::uint64_t number : *candidates) {
-      if (used_.insert(number).second) return number;
+      if (use(number)) return number;
     }
   }
   // Numbers after the source's are never a source token: no check against used_ needed.
@@ -136,8 +171,7 @@ std::uint64_t SourceNumbering::Target::first_free(const std::vector<std::uint64_
 
 std::optional<std::uint64_t> SourceNumbering::Target::at_rank(
     const std::vector<std::uint64_t>* candidates, std::size_t rank) {
-  if (candidates != nullptr && rank < candidates->size() &&
-      used_.insert((*candidates)[rank]).second) {
+  if (candidates != nullptr && rank < candidates->size() && use((*candidates)[rank])) {
     return (*candidates)[rank];
   }
   return std::nullopt;
@@ -148,7 +182,7 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
   if (keyless_index(key)) {
     const std::string argument = taken_argument(syntax, key, original, stars_);
     std::string conversion = keyless_conversion(syntax, original);
-    const std::size_t rank = ranks_[conversion]++;
+    const std::size_t rank = ranks_.at(conversion)++;
     if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
     // A source that numbers its arguments: the keyless placeholder takes the one its place
     // gives it.
@@ -159,7 +193,7 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
 
 std::uint64_t SourceNumbering::Target::inline_code(const unit::TagMapEntry& entry) {
   std::string identity = code_identity(entry);
-  const std::size_t rank = ranks_["\x1f" + identity]++;
+  const std::size_t rank = ranks_.at("\x1f" + identity)++;
   if (auto number = at_rank(find(source_.by_code_, identity), rank)) return *number;
   return ++next_;
 }

@@ -26,6 +26,21 @@
 
 namespace pavix::placeholder {
 
+// Lists of values under short texts, in the order they were added: a text has a few
+// placeholders, so the texts are compared one by one, and looked up in a hash table only once
+// there are more of them than kFlatTexts.
+template <class Value>
+class TextLists {
+ public:
+  Value& at(std::string_view text);  // added, empty, when missing
+  const Value* find(std::string_view text) const;
+
+ private:
+  static constexpr std::size_t kFlatTexts = 16;
+  std::vector<std::pair<std::string, Value>> entries_;
+  std::unordered_map<std::string, std::size_t> index_;  // past kFlatTexts: entries_ by text
+};
+
 class SourceNumbering {
  public:
   // `source_tag_map` is the source's projected map, `prefix` its token prefix. Entries whose
@@ -58,17 +73,21 @@ class SourceNumbering {
     // The `rank`-th of `candidates` when there is one and it is unused.
     std::optional<std::uint64_t> at_rank(const std::vector<std::uint64_t>* candidates,
                                          std::size_t rank);
+    // Marks a source token used; false when it was already.
+    bool use(std::uint64_t number);
 
     const SourceNumbering& source_;
+    // Source tokens given so far: numbers 1 to 64 as bits, the rest in the set.
+    std::uint64_t used_first_ = 0;
     std::unordered_set<std::uint64_t> used_;
-    std::unordered_map<std::string, std::size_t> ranks_;  // per keyless conversion or code
+    TextLists<std::size_t> ranks_;  // per keyless conversion or code
     std::uint64_t next_;
     std::uint64_t stars_ = 0;  // bare "*" arguments of the keyless placeholders given so far
   };
 
  private:
-  using Tokens = std::unordered_map<std::string, std::vector<std::uint64_t>>;
-  static const std::vector<std::uint64_t>* find(const Tokens& tokens, const std::string& what);
+  using Tokens = TextLists<std::vector<std::uint64_t>>;
+  static const std::vector<std::uint64_t>* find(const Tokens& tokens, std::string_view what);
 
   // Source tokens in text order: by argument (every runtime placeholder; those that number or
   // name it alone), by keyless conversion (keyless ones), by code (inline codes).
