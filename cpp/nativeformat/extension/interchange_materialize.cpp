@@ -41,7 +41,10 @@ using py::Ref;
 using tmx_xliff::Format;
 using tmx_xliff::Mode;
 
-constexpr std::size_t kBatchRecords = 2048;
+// Records a batch reads, makes into units, projects and makes the deferred values of, one
+// step after the other: few enough that its units are still in the processor's caches at the
+// later steps.
+constexpr std::size_t kBatchRecords = 512;
 
 // A unit that may be a form of a gettext plural message, linked on the caller's thread in
 // unit order once its batch is read (the forms' table holds interpreter objects once a root

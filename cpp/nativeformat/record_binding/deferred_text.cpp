@@ -23,11 +23,13 @@ bool view_text(PyObject* self, std::string_view* out) {
   return bytes.has_value();
 }
 
+constexpr record::DeferredKind kDeferredText{made_text, view_text};
+
 }  // namespace
 
 PyObject* deferred_text_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
                                  std::string_view text) {
-  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, text, made_text, view_text);
+  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, text, &kDeferredText);
 }
 
 }  // namespace pavix::nativeformat

@@ -250,7 +250,7 @@ class FieldCall {
     }
     for (std::uint32_t pending = deferred; pending != 0; pending &= pending - 1) {
       PyObject*& value = values_[std::countr_zero(pending)];
-      Py_SETREF(value, checked(reinterpret_cast<record::DeferredValue*>(value)->make(value)));
+      Py_SETREF(value, checked(record::make_deferred_value(value)));
     }
     // Another class in the module's place: called by keyword, with the values it is given,
     // each shared dict as a copy of its own.

@@ -82,9 +82,12 @@ void expect_root(nb::object reader_object) {
   translated([&] { expect_object_root(reader.engine()); }, &reader.source(), &reader.engine());
 }
 
-// Leaves made into records a batch at a time before they are projected and built; the first
-// batch, read and projected before the worker starts, is kept short.
-constexpr std::size_t kBatchUnits = 8192;
+// Leaves made into records a batch at a time before they are projected and built on the
+// next thread: a batch small enough that its records are still in the processor's caches
+// when that thread reads them (larger ones were read back from memory, which cost more than
+// the hand-over of more batches). The first batch, read and projected before the workers
+// start, is kept as short.
+constexpr std::size_t kBatchUnits = 512;
 constexpr std::size_t kFirstBatchUnits = 512;
 
 // A batch of leaf units as a worker made them.

@@ -132,8 +132,9 @@ class RowBatches {
   static constexpr std::size_t kBatchCells = 1 << 16;
   // A whole-sheet import's batches after its first (which, read before the worker starts,
   // stays a stream's), sized by the bytes of their cells: large enough that handing one to
-  // the worker costs nothing per row, small enough that the rows pending stay few.
-  static constexpr std::size_t kImportBatchBytes = 256 * 1024;
+  // the worker costs nothing per row, small enough that its records are still in the
+  // processor's caches when the next thread projects them.
+  static constexpr std::size_t kImportBatchBytes = 64 * 1024;
 
   RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
     // The reader stands on the first row.

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pavix/common/error_table.hpp"
 #include "pavix/text/json_escape.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -135,6 +139,45 @@ size_t JsonPullReader::find(Predicate predicate) const {
   }
 }
 
+size_t JsonPullReader::find_string_stop(bool openers) const {
+  const auto stops = [openers](char32_t ch) {
+    return ch == '"' || ch == '\\' || ch < 0x20 ||
+           (openers && (ch == '{' || ch == '$' || ch == '%' || ch == '~'));
+  };
+#if defined(__SSE2__)
+  // Narrow chunks, most of a file, are looked through sixteen characters at a time.
+  if (chunk_.width == 1) {
+    const auto* units = static_cast<const uint8_t*>(chunk_.data);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i last_control = _mm_set1_epi8(0x1F);
+    const __m128i brace = _mm_set1_epi8('{');
+    const __m128i dollar = _mm_set1_epi8('$');
+    const __m128i percent = _mm_set1_epi8('%');
+    const __m128i tilde = _mm_set1_epi8('~');
+    size_t i = position_;
+    for (; i + 16 <= chunk_.length; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                       _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk));
+      if (openers) {
+        hits = _mm_or_si128(
+            hits, _mm_or_si128(
+                      _mm_or_si128(_mm_cmpeq_epi8(chunk, brace), _mm_cmpeq_epi8(chunk, dollar)),
+                      _mm_or_si128(_mm_cmpeq_epi8(chunk, percent), _mm_cmpeq_epi8(chunk, tilde))));
+      }
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    for (; i < chunk_.length; ++i)
+      if (stops(units[i])) return i;
+    return chunk_.length;
+  }
+#endif
+  return find(stops);
+}
+
 bool JsonPullReader::refill() {
   if (at_eof_) return false;
   buffer_start_ += chunk_.length;
@@ -189,7 +232,7 @@ void JsonPullReader::skip_string() {
   if (take() != '"') fail("Expected a JSON string");
   for (;;) {
     if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
-    size_t hit = find([](char32_t c) { return c == '"' || c == '\\' || c < 0x20; });
+    const size_t hit = find_string_stop(false);
     if (hit == chunk_.length) {
       position_ = hit;
       continue;
@@ -426,10 +469,7 @@ bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes,
       escape_pending = false;
     }
     for (;;) {
-      size_t hit = looking ? find([](char32_t ch) {
-        return ch == '"' || ch == '\\' || ch < 0x20 || is_opener(ch);
-      })
-                           : find([](char32_t ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
+      const size_t hit = find_string_stop(looking);
       if (hit == chunk_.length) {
         position_ = hit;
         break;

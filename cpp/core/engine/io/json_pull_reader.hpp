@@ -91,6 +91,9 @@ class JsonPullReader {
   char32_t at(size_t index) const;
   template <class Predicate>
   size_t find(Predicate predicate) const;
+  // find() for what ends a run of a string's plain text: a quote, a backslash, a control
+  // character, and with `openers` a byte that can begin a placeholder too.
+  size_t find_string_stop(bool openers) const;
 
   void skip_string();
   void skip_escape();
