@@ -177,7 +177,7 @@ class BatchReader {
 
 // Makes the deferred values of the batch's units (see WorkerDeferred), without the lock, but
 // for the units whose plural forms the caller links, which may change their records.
-void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
+void make_deferred(UnitBatch& batch, TextDecoding decoding) {
   std::vector<bool> linked(batch.units.size());
   for (const PluralStep& step : batch.plural) linked[step.unit] = true;
   try {
@@ -185,7 +185,7 @@ void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
       if (linked[i])
         batch.made.skip();
       else
-        batch.made.add(keeps_surrogates, batch.units[i], batch.codes.tags(i));
+        batch.made.add(decoding, batch.units[i], batch.codes.tags(i));
     }
   } catch (const std::bad_alloc&) {
     batch.made.clear();  // the record builder makes them, and meets the shortage itself
@@ -194,12 +194,12 @@ void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
 
 // The batches after the first, each read on the one worker of the call while the caller builds
 // the batch before it, its units' deferred values made there too (decoded later keeping lone
-// surrogates when `keeps_surrogates`). Waits, without the lock, for a batch still being read
+// surrogates as `decoding` says). Waits, without the lock, for a batch still being read
 // when the call ends early (a declined file, a failure): the reader and everything the worker
 // uses are locals of the call.
 class ReadAhead {
  public:
-  ReadAhead(BatchReader& reader, bool keeps_surrogates) : worker_(Read{&reader, keeps_surrogates}) {
+  ReadAhead(BatchReader& reader, TextDecoding decoding) : worker_(Read{&reader, decoding}) {
     ready_deferred_bytes();
   }
   ReadAhead(const ReadAhead&) = delete;
@@ -216,10 +216,10 @@ class ReadAhead {
  private:
   struct Read {
     BatchReader* reader;
-    bool keeps_surrogates;
+    TextDecoding decoding;
     UnitBatch operator()(bool after_failure) const {
       UnitBatch batch = reader->read(after_failure, true);
-      if (!batch.projection_error) make_deferred(batch, keeps_surrogates);
+      if (!batch.projection_error) make_deferred(batch, decoding);
       return batch;
     }
   };
@@ -293,7 +293,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   GettextPluralForms plural_forms;
   std::vector<Ref> built;
   // Declared after everything the worker uses, so that it waits for the worker first.
-  ReadAhead ahead(reader, classes.keeps_surrogates());
+  ReadAhead ahead(reader, classes.decoding());
   // The first batch is read here and projected with the lock at hand, where the projection is
   // prepared (a bad syntaxes argument is that batch's failure).
   UnitBatch current = py::run_released([&] { return reader.read(false, false); });

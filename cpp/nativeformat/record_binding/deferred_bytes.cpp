@@ -31,13 +31,24 @@ enum class Storage : std::uint8_t {
 struct HeldBytes {
   record::DeferredValue head;
   std::uint32_t size;
-  bool keeps_surrogates;
+  std::uint8_t decoding;  // kKeepsSurrogates, kCheckedUtf8
   Storage storage;
   char bytes[1];
 
   std::string_view packed() const { return {bytes, size}; }
 };
 constexpr std::size_t kMostHeldBytes = UINT32_MAX;
+constexpr std::uint8_t kKeepsSurrogates = 1;
+constexpr std::uint8_t kCheckedUtf8 = 2;
+
+std::uint8_t decoding_bits(TextDecoding decoding) {
+  return static_cast<std::uint8_t>((decoding.keeps_surrogates ? kKeepsSurrogates : 0) |
+                                   (decoding.checked_utf8 ? kCheckedUtf8 : 0));
+}
+
+TextDecoding decoding_of(std::uint8_t bits) {
+  return {(bits & kKeepsSurrogates) != 0, (bits & kCheckedUtf8) != 0};
+}
 
 // A chunk starts with the count of its objects alive, plus one while a worker fills it.
 struct ChunkHead {
@@ -135,7 +146,7 @@ PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view b
   auto* made = reinterpret_cast<HeldBytes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_held_bytes_type));
   made->head.kind = kind;
-  made->keeps_surrogates = classes.keeps_surrogates();
+  made->decoding = decoding_bits(classes.decoding());
   made->storage = Storage::interpreter;
   made->size = static_cast<std::uint32_t>(bytes.size());
   std::memcpy(made->bytes, bytes.data(), bytes.size());
@@ -166,7 +177,7 @@ void* WorkerChunks::place(std::size_t size) {
   return place;
 }
 
-PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                       std::string_view bytes, const record::DeferredKind* kind) {
   // Read without the lock: ready_deferred_bytes ran before any thread started making these.
   if (!(g_held_bytes_type.tp_flags & Py_TPFLAGS_READY)) return nullptr;
@@ -182,7 +193,7 @@ PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogate
   Py_SET_REFCNT(object, 1);
   auto* made = reinterpret_cast<HeldBytes*>(object);
   made->head.kind = kind;
-  made->keeps_surrogates = keeps_surrogates;
+  made->decoding = decoding_bits(decoding);
   made->storage = chunked ? Storage::chunk : Storage::own_block;
   made->size = static_cast<std::uint32_t>(bytes.size());
   std::memcpy(made->bytes, bytes.data(), bytes.size());
@@ -203,12 +214,13 @@ std::optional<std::string_view> bytes_of(PyObject* value, const record::Deferred
 
 HeldBytesView held_bytes(PyObject* self) {
   const auto* held = reinterpret_cast<const HeldBytes*>(self);
-  return {held->packed(), held->keeps_surrogates};
+  return {held->packed(), decoding_of(held->decoding)};
 }
 
 std::optional<std::string_view> bytes_without_surrogates(PyObject* self) {
   const auto* held = reinterpret_cast<const HeldBytes*>(self);
-  if (held->keeps_surrogates && may_hold_surrogates(held->packed())) return std::nullopt;
+  if ((held->decoding & kKeepsSurrogates) && may_hold_surrogates(held->packed()))
+    return std::nullopt;
   return held->packed();
 }
 
@@ -233,7 +245,7 @@ PyObject* make_from_bytes(PyObject* self, MakeFromBytes make) {
   try {
     const auto* held = reinterpret_cast<const HeldBytes*>(self);
     DataModelClasses classes = load_data_classes();
-    if (held->keeps_surrogates) classes.keep_surrogates();
+    classes.decode_as(decoding_of(held->decoding));
     return make(classes, held->packed());
   } catch (nanobind::python_error& error) {
     error.restore();

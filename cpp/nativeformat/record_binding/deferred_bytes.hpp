@@ -70,14 +70,14 @@ class WorkerChunks {
 // A new deferred value (one reference, of `kind`, a static table) made on any thread in
 // `chunks`, or null when memory runs out, the bytes are too many for one value (4 GiB) or the
 // type is not ready (the caller then makes the value with the lock).
-PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                       std::string_view bytes, const record::DeferredKind* kind);
 
 // The bytes of `self` (a value of this type) and whether they were decoded keeping lone
 // surrogates.
 struct HeldBytesView {
   std::string_view bytes;
-  bool keeps_surrogates;
+  TextDecoding decoding;
 };
 HeldBytesView held_bytes(PyObject* self);
 
@@ -96,9 +96,9 @@ template <MakeFromBytes make>
 inline constexpr record::DeferredKind kKindOf{&made_by_kind<make>, nullptr};
 
 template <MakeFromBytes make>
-PyObject* deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                   std::string_view bytes) {
-  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, bytes, &kKindOf<make>);
+  return new_deferred_bytes_unlocked(chunks, decoding, bytes, &kKindOf<make>);
 }
 
 // ---- the one object type behind both templates -----------------------------------------

@@ -70,9 +70,9 @@ PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view
   return deferred_bytes<make_tags>(classes, bytes);
 }
 
-PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                         std::string_view bytes) {
-  return deferred_bytes_unlocked<make_tags>(chunks, keeps_surrogates, bytes);
+  return deferred_bytes_unlocked<make_tags>(chunks, decoding, bytes);
 }
 
 PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view bytes) {

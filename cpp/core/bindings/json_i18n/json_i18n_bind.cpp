@@ -118,7 +118,10 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
                     std::move(target_locale));
   if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  // The reader checks every byte as UTF-8, lone surrogates of escapes kept as three-byte
+  // sequences.
   units.classes().keep_surrogates();
+  units.classes().trust_checked_utf8();
   // A leaf's unit carries the extensions make_record writes, "input_format" and "json_path":
   // no XLIFF identity, no gettext flag line.
   units.without_identities();

@@ -323,6 +323,9 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   const UnitBuilder builder(layout_start[0], layout_start[1], layout_start[2]);
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  // Every cell is UTF-8 checked as it was read (the CSV splitter checks its bytes, a
+  // workbook's texts come whole from the XML reader).
+  units.classes().trust_checked_utf8();
   RowBatches batches(rows, first_row);
   batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
