@@ -670,6 +670,14 @@ std::size_t map_head(unit::PackedCursor& in, bool& copy) {
   return static_cast<std::size_t>(head >> 1);
 }
 
+// The head of a text's first map, which cannot be a copy of another.
+std::size_t first_map_head(unit::PackedCursor& in) {
+  bool copy = false;
+  const std::size_t codes = map_head(in, copy);
+  if (copy) unit::PackedCursor::fail();
+  return codes;
+}
+
 // The dict of a map read off `in` (null for an empty one), out of the collector with its items.
 PyObject* map_off(const DataModelClasses& classes, unit::PackedCursor& in, std::size_t count) {
   if (count == 0) return nullptr;
@@ -689,12 +697,11 @@ PyObject* parts_off(const DataModelClasses& classes, unit::PackedCursor& in) {
 PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
   unit::PackedCursor in(packed);
   FieldCall call(kTagsFields, classes);
-  bool copy = false;
-  const std::size_t source_codes = map_head(in, copy);
-  if (copy) unit::PackedCursor::fail();
+  const std::size_t source_codes = first_map_head(in);
   const std::size_t source_start = in.offset();
   if (PyObject* map = map_off(classes, in, source_codes)) call.set(0, map);
   const std::string_view source_map = packed.substr(source_start, in.offset() - source_start);
+  bool copy = false;
   const std::size_t target_codes = map_head(in, copy);
   if (copy) {
     // A target map equal to the source's was packed once: its codes are read again.
@@ -712,10 +719,7 @@ PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_vi
 PyObject* build_target_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
   unit::PackedCursor in(packed);
   FieldCall call(kTargetTagsFields, classes);
-  bool copy = false;
-  const std::size_t codes = map_head(in, copy);
-  if (copy) unit::PackedCursor::fail();
-  if (PyObject* map = map_off(classes, in, codes)) call.set(0, map);
+  if (PyObject* map = map_off(classes, in, first_map_head(in))) call.set(0, map);
   if (PyObject* parts = parts_off(classes, in)) call.set(1, parts);
   if (!in.at_end()) unit::PackedCursor::fail();
   return call.call(classes.get(ModelClass::target_tags));

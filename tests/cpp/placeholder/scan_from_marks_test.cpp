@@ -14,16 +14,16 @@ namespace {
 
 using S = PlaceholderSyntax;
 
-struct MarkCase {
-  std::vector<PlaceholderSyntax> syntaxes;  // empty: automatic detection
-  std::string text;
-};
-
-void PrintTo(const MarkCase& row, std::ostream* out) {
-  *out << '"' << row.text << '"';
+// A text scanned with one syntax enabled, or automatically (the harness's rows, nothing
+// expected: the whole scan is the oracle).
+DetectionCase automatic(std::string text) {
+  return {S::c_printf, std::move(text), {}, true};
+}
+DetectionCase with(S syntax, std::string text) {
+  return {syntax, std::move(text), {}, false};
 }
 
-class ScanFromMark : public ::testing::TestWithParam<MarkCase> {};
+class ScanFromMark : public ::testing::TestWithParam<DetectionCase> {};
 
 std::vector<std::string> lines_of(const std::vector<PlaceholderOccurrence>& found) {
   std::vector<std::string> lines;
@@ -32,31 +32,29 @@ std::vector<std::string> lines_of(const std::vector<PlaceholderOccurrence>& foun
 }
 
 TEST_P(ScanFromMark, FindsWhatTheWholeScanFindsAndSeesEveryTokenOpening) {
-  PlaceholderOptions options;
-  options.syntaxes = GetParam().syntaxes;
-  options.auto_detect = options.syntaxes.empty();
-  const std::string& text = GetParam().text;
+  const DetectionCase& row = GetParam();
+  const PlaceholderOptions options = row.automatic ? options_for({}) : options_for({row.syntax});
   std::vector<PlaceholderOccurrence> whole;
-  detect_placeholders_into(text, options, whole, DateDirectives::each_a_placeholder);
+  detect_placeholders_into(row.text, options, whole, DateDirectives::each_a_placeholder);
   ScannedText scanned;
-  scan_placeholders_from(text, next_start_byte(text, 0), options, scanned,
+  scan_placeholders_from(row.text, next_start_byte(row.text, 0), options, scanned,
                          DateDirectives::each_a_placeholder);
   EXPECT_EQ(lines_of(scanned.found), lines_of(whole));
-  EXPECT_EQ(scanned.token_like, text.find("{PAVIX_P") != std::string::npos);
+  EXPECT_EQ(scanned.token_like, row.text.find("{PAVIX_P") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ScanFromMark,
     ::testing::Values(
-        MarkCase{{}, ""}, MarkCase{{}, "no opener"}, MarkCase{{}, "{PAVIX_P1}"},
-        MarkCase{{}, "%s then {PAVIX_P2}"}, MarkCase{{}, "{PAVIX_P"}, MarkCase{{}, "{PAVIX_"},
-        MarkCase{{}, "é {x} {PAVIX_P1} %d"}, MarkCase{{}, "{{PAVIX_P1}}"},
+        automatic(""), automatic("no opener"), automatic("{PAVIX_P1}"),
+        automatic("%s then {PAVIX_P2}"), automatic("{PAVIX_P"), automatic("{PAVIX_"),
+        automatic("é {x} {PAVIX_P1} %d"), automatic("{{PAVIX_P1}}"),
         // "{{" passed whole where no mustache syntax is tried: the second brace opens a token.
-        MarkCase{{S::c_printf}, "a {{PAVIX_P1}} b"}, MarkCase{{S::c_printf}, "{{{PAVIX_P1}"},
-        MarkCase{{S::python_brace}, "x {{PAVIX_P9}} y"},
+        with(S::c_printf, "a {{PAVIX_P1}} b"), with(S::c_printf, "{{{PAVIX_P1}"),
+        with(S::python_brace, "x {{PAVIX_P9}} y"),
         // Inside a placeholder the scan moves over.
-        MarkCase{{S::python_brace}, "{a{PAVIX_P1}}"}, MarkCase{{}, "${x{PAVIX_P1}}"},
-        MarkCase{{}, "%1$s{PAVIX_P3}"}, MarkCase{{S::c_printf}, "100%% {PAVIX_P1}"}));
+        with(S::python_brace, "{a{PAVIX_P1}}"), automatic("${x{PAVIX_P1}}"),
+        automatic("%1$s{PAVIX_P3}"), with(S::c_printf, "100%% {PAVIX_P1}")));
 
 TEST(ScanFromMark, AMarkSayingNoneScansNothing) {
   ScannedText scanned;
