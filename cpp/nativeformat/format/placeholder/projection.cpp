@@ -430,13 +430,16 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
 namespace {
 
 // Writes the projection of a plain text into `packed` through `projector`, its placeholders
-// `found` when given (else looked for); see project_plain_text_packed.
+// `found`; see project_scanned_text_packed.
 bool write_plain_text_packed(Projector& projector, std::string& text, unit::PackedTextCodes& packed,
-                             std::optional<SourceNumbering>* numbering_made,
+                             SourceNumbering* numbering_made,
                              std::vector<PlaceholderOccurrence>* found) {
   PackedWriter codes(packed);
   projector.write_packed(codes);
-  if (numbering_made) projector.number_into(numbering_made->emplace(projector.prefix()));
+  if (numbering_made) {
+    numbering_made->reset(projector.prefix());
+    projector.number_into(*numbering_made);
+  }
   projector.project_segment(text, found);
   if (packed.codes == 0) {
     packed.clear();  // only text parts were written: a text without codes keeps no parts
@@ -448,23 +451,10 @@ bool write_plain_text_packed(Projector& projector, std::string& text, unit::Pack
 
 }  // namespace
 
-bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               unit::PackedTextCodes& packed,
-                               std::span<const std::string_view> unprojected_texts,
-                               const SourceNumbering* numbering,
-                               std::optional<SourceNumbering>* numbering_made) {
-  if (text.size() > settings.options.max_input_bytes) {
-    throw input_too_large(text.size(), settings.options.max_input_bytes);
-  }
-  packed.clear();
-  Projector projector(settings, text, {}, unprojected_texts, numbering);
-  return write_plain_text_packed(projector, text, packed, numbering_made, nullptr);
-}
-
 bool project_scanned_text_packed(std::string& text, ScannedText& scanned,
                                  const ProjectionSettings& settings, std::string_view prefix,
                                  unit::PackedTextCodes& packed, const SourceNumbering* numbering,
-                                 std::optional<SourceNumbering>* numbering_made) {
+                                 SourceNumbering* numbering_made) {
   packed.clear();
   if (scanned.found.empty() && !numbering_made) return false;
   Projector projector(settings, text, {}, std::string(prefix), numbering);

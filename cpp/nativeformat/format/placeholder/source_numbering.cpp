@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <type_traits>
 
 #include "placeholder/error.hpp"
 #include "placeholder/projection_format.hpp"
@@ -51,24 +52,37 @@ std::string taken_argument(PlaceholderSyntax syntax, std::string_view key,
 template <class Value>
 Value& TextLists<Value>::at(std::string_view text) {
   if (Value* found = const_cast<Value*>(find(text))) return *found;
-  entries_.emplace_back(std::string(text), Value{});
-  if (entries_.size() == kFlatTexts + 1) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
-  } else if (entries_.size() > kFlatTexts + 1) {
-    index_.emplace(entries_.back().first, entries_.size() - 1);
+  if (used_ == entries_.size()) entries_.emplace_back();
+  auto& [key, value] = entries_[used_++];
+  key.assign(text);
+  if constexpr (std::is_integral_v<Value>) {
+    value = 0;
+  } else {
+    value.clear();  // keeps its storage
   }
-  return entries_.back().second;
+  if (used_ == kFlatTexts + 1) {
+    for (std::size_t i = 0; i < used_; ++i) index_.emplace(entries_[i].first, i);
+  } else if (used_ > kFlatTexts + 1) {
+    index_.emplace(key, used_ - 1);
+  }
+  return value;
 }
 
 template <class Value>
 const Value* TextLists<Value>::find(std::string_view text) const {
-  if (entries_.size() <= kFlatTexts) {
-    for (const auto& [key, value] : entries_)
-      if (key == text) return &value;
+  if (used_ <= kFlatTexts) {
+    for (std::size_t i = 0; i < used_; ++i)
+      if (entries_[i].first == text) return &entries_[i].second;
     return nullptr;
   }
   const auto found = index_.find(std::string(text));
   return found == index_.end() ? nullptr : &entries_[found->second].second;
+}
+
+template <class Value>
+void TextLists<Value>::clear() {
+  used_ = 0;
+  index_.clear();
 }
 
 template class TextLists<std::size_t>;
@@ -130,6 +144,16 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
       // A syntax this engine does not name has no counterpart in a target.
     }
   }
+}
+
+void SourceNumbering::reset(std::string_view prefix) {
+  by_argument_.clear();
+  by_numbered_argument_.clear();
+  by_conversion_.clear();
+  by_code_.clear();
+  count_ = 0;
+  stars_ = 0;
+  prefix_.assign(prefix);
 }
 
 void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax,

@@ -28,16 +28,18 @@ namespace pavix::placeholder {
 
 // Lists of values under short texts, in the order they were added: a text has a few
 // placeholders, so the texts are compared one by one, and looked up in a hash table only once
-// there are more of them than kFlatTexts.
+// there are more of them than kFlatTexts. Cleared, it keeps its storage for the next text.
 template <class Value>
 class TextLists {
  public:
   Value& at(std::string_view text);  // added, empty, when missing
   const Value* find(std::string_view text) const;
+  void clear();
 
  private:
   static constexpr std::size_t kFlatTexts = 16;
-  std::vector<std::pair<std::string, Value>> entries_;
+  std::vector<std::pair<std::string, Value>> entries_;  // [0, used_) in use, the rest spare
+  std::size_t used_ = 0;
   std::unordered_map<std::string, std::size_t> index_;  // past kFlatTexts: entries_ by text
 };
 
@@ -49,6 +51,8 @@ class SourceNumbering {
   // A numbering filled as the source is projected, its runtime placeholders given by
   // add_runtime in text order: what the constructor above reads from the source's map.
   explicit SourceNumbering(std::string prefix) : prefix_(std::move(prefix)) {}
+  // Empties it for the next source of `prefix`, its storage kept.
+  void reset(std::string_view prefix);
   // The source's runtime placeholder with token `number`, `key` as projection writes it.
   void add_runtime(std::uint64_t number, PlaceholderSyntax syntax, std::string_view key,
                    std::optional<std::string_view> original);

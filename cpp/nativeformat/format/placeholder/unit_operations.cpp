@@ -286,13 +286,14 @@ bool project_plain_unit_packed(UnitRecord& unit, const ProjectionSettings& setti
   } else {
     prefix = kPlainTokenPrefix;
   }
-  std::optional<SourceNumbering> numbering;
+  // Kept by the thread from unit to unit, with its storage.
+  thread_local SourceNumbering numbering{std::string()};
   bool changed = project_scanned_text_packed(unit.source, source, settings, prefix, source_codes,
                                              nullptr, numbered ? &numbering : nullptr);
   target_codes.clear();
   if (numbered && unit.target) {
     changed |= project_scanned_text_packed(*unit.target, scans[1], settings, prefix, target_codes,
-                                           &*numbering);
+                                           &numbering);
   }
   codes.write_tags([&](std::string& packed) {
     if (!source_codes.empty() || !target_codes.empty())
@@ -303,7 +304,7 @@ bool project_plain_unit_packed(UnitRecord& unit, const ProjectionSettings& setti
     codes.write_target_tags([&](std::string& packed) {
       if (!numbered || !target.text) return;
       if (!project_scanned_text_packed(*target.text, scans[i + 2], settings, prefix, target_codes,
-                                       &*numbering))
+                                       &numbering))
         return;
       changed = true;
       unit::append_packed_target_codes(target_codes, packed);
