@@ -29,11 +29,12 @@ caller meets afterwards are part of what an import costs.
 
 pavix runs twice per row: with its defaults and with the placeholder projection off
 (``runtime_placeholders=False, inline_placeholders=False`` for the importers,
-``resolve_placeholders=False`` for the writers). The texts are the msgid/msgstr pairs of the
-corpus's application catalogues (read with polib), those with a printf placeholder and those
-without taken in turn, so that half the units carry one, as real catalogues do; generated
-files go to the system temporary directory and are reused by later runs.
-"""
+``resolve_placeholders=False`` for the writers), both with ``progress=False``; the way
+``<kind>:pavix-bar`` imports as a user's default call does, its progress bar on. The texts are
+the msgid/msgstr pairs of the corpus's application catalogues (read with polib), those with a
+printf placeholder and those without taken in turn, so that half the units carry one, as real
+catalogues do; generated files go to the system temporary directory and are reused by later
+runs."""
 
 import csv
 import html
@@ -363,10 +364,14 @@ def walk_triples(units):
     return sum(len(a or "") + len(b or "") + len(c or "") for a, b, c in units)
 
 
-def imported(kind, path, keywords):
+def imported(kind, path, keywords, bar=False):
+    """The document of pavix's import; with ``bar``, as a user's default call makes it, its
+    progress bar drawn (to this child's captured standard error)."""
     import pavix.importers as importers
 
     call = getattr(importers, f"import_{kind}")
+    if bar:
+        return call(str(path), **keywords)
     return call(str(path), progress=False, **keywords)
 
 
@@ -416,12 +421,13 @@ def measure(way, path):
     walk = who.endswith("+walk")
     who = who.removesuffix("+walk")
     keywords = OFF if who == "pavix-off" else {}
+    bar = who == "pavix-bar"
     if kind in ("export_json_i18n", "export_json_i18n_flat", "export_csv", "export_xliff"):
         measure_export(kind, who, path)
         return
     start = started()
     if who.startswith("pavix"):
-        document = imported(kind, path, keywords)
+        document = imported(kind, path, keywords, bar)
         units = len(document.data)
         if walk:
             walk_document(document)
