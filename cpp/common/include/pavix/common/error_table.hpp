@@ -184,7 +184,7 @@ namespace pavix {
   X(unknown_plural_category, "ValueError", "unknown plural category {}") \
   X(po_reader_closed, "RuntimeError", "native PO reader is closed") \
   X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
-  X(unit_lone_surrogate, "pavix.io._output_failures._UnencodableUnit", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
+  X(unit_lone_surrogate, "pavix.io._output_failures._RefusedUnit", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
   X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
   X(value_not_dict, "ValueError", "{} must be a dict") \
   X(count_negative, "OverflowError", "{} must not be negative") \
@@ -401,9 +401,9 @@ namespace pavix {
   X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
   X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
   X(office_translation_missing, "pavix.office.errors.OfficeReinsertionError", "Missing translation for {}") \
-  X(office_field_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
-  X(office_field_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once") \
-  X(office_code_unknown, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have") \
+  X(office_field_not_placed, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
+  X(office_field_placed_twice, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once: each field of the paragraph stands once in its translation") \
+  X(office_code_unknown, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have: keep only the tokens of its source") \
   X(office_translations_unmatched, "pavix.office.errors.OfficeReinsertionError", "{} supplied translation unit(s) did not match source document") \
   X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
   X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
@@ -411,6 +411,7 @@ namespace pavix {
   X(office_unit_id_duplicate, "pavix.office.errors.OfficePackageError", "Duplicate Office unit id: {}") \
   X(office_xml_entity_unresolved, "pavix.office.errors.OfficePackageError", "unresolved XML entity reference: &{};") \
   X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
+  X(office_xml_too_deep, "pavix.office.errors.OfficePackageError", "Office part {} nests elements more than {} deep") \
   X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
   X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
   X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
@@ -500,7 +501,7 @@ namespace pavix {
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
   X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
-  X(placeholder_field_failed, "ValueError", "unit {}, {}: {}") \
+  X(placeholder_field_failed, "pavix.io._output_failures._RefusedUnit", "unit {}, {}: {}") \
   X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
   X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
   X(packed_codes_without_attribute_set, "RuntimeError", "packed inline codes name no attribute set") \
@@ -523,10 +524,11 @@ namespace pavix {
   X(target_placeholder_unmapped, "ValueError", "target placeholder {} ({}) does not map to the candidate source") \
   X(target_placeholder_incompatible, "ValueError", "target placeholder {} ({}) has an incompatible role or value type") \
   X(reform_output_too_large, "ValueError", "reformed placeholder output exceeds the {}-byte limit at {} bytes") \
-  X(projected_token_unknown, "ValueError", "translated target contains unknown projected placeholder token {}") \
-  X(projected_token_repeated, "ValueError", "translated target repeats projected placeholder token {}") \
-  X(projected_token_missing, "ValueError", "translated target is missing projected placeholder token {}") \
-  X(unnumbered_argument_moved, "ValueError", "translated target moves projected placeholder token {}, whose placeholder takes its argument from its place and cannot name it") \
+  X(projected_token_unknown, "ValueError", "translated target contains unknown projected placeholder token {}: keep only the tokens the unit was read with") \
+  X(projected_token_repeated, "ValueError", "translated target repeats projected placeholder token {}: keep each token once") \
+  X(projected_token_missing, "ValueError", "translated target is missing projected placeholder token {}: keep each token in the translation") \
+  X(projected_token_missing_standing_for, "ValueError", "translated target is missing projected placeholder token {}, which stands for {}: keep each token in the translation") \
+  X(unnumbered_argument_moved, "ValueError", "translated target moves projected placeholder token {}, whose placeholder takes its argument from its place and cannot name it: keep such placeholders in the order of the source, or give the source placeholders that name or number their arguments") \
   X(inline_token_order, "ValueError", "translated target places projected inline token {} in an invalid order") \
   X(interchange_write_failed, "OSError", "failed to write Pavix document: {}") \
   X(interchange_duplicate_key, "ValueError", "duplicate key {} in {}") \
@@ -610,7 +612,7 @@ namespace pavix {
   X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
   X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
   X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
-  X(unit_text_not_utf8, "pavix.io._output_failures._UnencodableUnit", "unit {} holds a lone surrogate, which UTF-8 cannot encode") \
+  X(unit_text_not_utf8, "pavix.io._output_failures._RefusedUnit", "unit {} holds a lone surrogate, which UTF-8 cannot encode") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \
