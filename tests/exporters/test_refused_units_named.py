@@ -1,0 +1,258 @@
+"""Every writer and every regeneration refuses a translation it cannot write as a ValueError
+that names the output nothing was written to and the unit, and says what was refused and what
+to do: a lone surrogate (a JSON file's "\\ud800" reads as one), beside tokens too; a keyless
+Python placeholder moved, which Python's % cannot number; a token left out (an office
+field's, which says what the field is). The Office roads' error is an OfficeReinsertionError
+as well. Each original is made by the format's own writer (or python-docx, python-pptx, a
+small IDML package) and read with Python's % placeholders, as a caller who names them does."""
+
+from __future__ import annotations
+
+import zipfile
+from pathlib import Path
+
+import docx
+import pptx
+import pytest
+from docx.oxml import OxmlElement
+from docx.oxml.ns import qn
+from lxml import etree
+from pptx.util import Inches
+
+import pavix
+from pavix.office import OfficeReinsertionError
+from pavix.types import BaseStructure, Data, StreamingStructure
+
+SYNTAXES = ["python-percent"]
+CLOSE, MOVE = "Close", "Move %s to %s"
+# The translations of the originals, which the faults replace.
+SEED = {CLOSE: "Fermer", MOVE: "Déplacer %s vers %s"}
+IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
+DRAWING = "http://schemas.openxmlformats.org/drawingml/2006/main"
+# The paragraph of fields of each office original, as the reader shows it, and what its first
+# field is: the token a dropped-field fault leaves out.
+FIELDS = {
+    "docx": ("Page {PAVIX_P1} of {PAVIX_P2}", "PAGE"),
+    "pptx": ("Slide {PAVIX_P1} on {PAVIX_P2}", "slidenum"),
+}
+
+
+def _seeded(path: Path, writer, translated: bool = True) -> Path:
+    """The units written by ``writer``, translated unless the format keeps one text per unit
+    (a JSON i18n file, a page), which then holds the sources."""
+    document = BaseStructure(
+        "en",
+        "fr",
+        {
+            source: Data(source=source, target=text if translated else None)
+            for source, text in SEED.items()
+        },
+    )
+    writer(document, str(path))
+    return path
+
+
+def _docx(path: Path) -> Path:
+    made = docx.Document()
+    made.add_paragraph(CLOSE)
+    made.add_paragraph(MOVE)
+    paragraph = made.add_paragraph()
+    for piece in ("Page ", "PAGE", " of ", "NUMPAGES"):
+        if piece.isupper():
+            field = OxmlElement("w:fldSimple")
+            field.set(qn("w:instr"), f" {piece} ")
+            run, text = OxmlElement("w:r"), OxmlElement("w:t")
+            text.text = "9"
+            run.append(text)
+            field.append(run)
+            paragraph._p.append(field)
+        else:
+            paragraph.add_run(piece)
+    made.save(path)
+    return path
+
+
+def _pptx(path: Path) -> Path:
+    deck = pptx.Presentation()
+    slide = deck.slides.add_slide(deck.slide_layouts[6])
+    frame = slide.shapes.add_textbox(Inches(1), Inches(1), Inches(8), Inches(3)).text_frame
+    frame.text = CLOSE
+    frame.add_paragraph().text = MOVE
+    paragraph = frame.add_paragraph()
+    for number, piece in enumerate(("Slide ", "slidenum", " on ", "datetime1")):
+        if number % 2:
+            field = etree.SubElement(paragraph._p, f"{{{DRAWING}}}fld")
+            field.set("id", f"{{5C6C3A35-6F2E-4E3B-9F43-0A1B2C3D4E5{number}}}")
+            field.set("type", piece)
+            etree.SubElement(field, f"{{{DRAWING}}}t").text = "9"
+        else:
+            paragraph.add_run().text = piece
+    deck.save(path)
+    return path
+
+
+def _idml(path: Path) -> Path:
+    ranges = "".join(
+        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
+        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
+        for text in (CLOSE, MOVE)
+    )
+    story = (
+        f'<?xml version="1.0" encoding="UTF-8"?><idPkg:Story xmlns:idPkg="{IDML_NS}" '
+        f'DOMVersion="8.0"><Story Self="u1">{ranges}</Story></idPkg:Story>'
+    )
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
+        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
+        archive.writestr("Stories/Story_u1.xml", story)
+    return path
+
+
+def _made_by(writer_name: str, translated: bool = True):
+    return lambda path: _seeded(path, getattr(pavix.parse.write, writer_name), translated)
+
+
+# format: (suffix, the original's maker)
+ORIGINALS = {
+    "po": ("po", _made_by("po")),
+    "tmx": ("tmx", _made_by("tmx")),
+    "xliff": ("xlf", _made_by("xliff")),
+    "csv": ("csv", _made_by("csv")),
+    "xlsx": ("xlsx", _made_by("xlsx")),
+    "json_i18n": ("json", _made_by("json_i18n", translated=False)),
+    "html": ("html", _made_by("html", translated=False)),
+    "idml": ("idml", _idml),
+    "docx": ("docx", _docx),
+    "pptx": ("pptx", _pptx),
+}
+OFFICE = ("docx", "pptx")
+
+
+def _read(fmt: str, path: Path):
+    if fmt == "xliff":
+        return pavix.parse.xliff(path, placeholder_syntaxes=SYNTAXES, progress=False)
+    return getattr(pavix.parse, fmt)(
+        path, "en", "fr", placeholder_syntaxes=SYNTAXES, progress=False
+    )
+
+
+def _write(fmt: str):
+    return lambda document, original, output: getattr(pavix.parse.write, fmt)(document, output)
+
+
+def _write_into(fmt: str):
+    """A package writer, which puts the translations into a copy of the original."""
+    return lambda document, original, output: getattr(pavix.parse.write, fmt)(
+        document, output, original
+    )
+
+
+def _regenerate(fmt: str):
+    return lambda document, original, output: getattr(pavix.parse.write.regen, fmt)(
+        document, original, output
+    )
+
+
+# road: (the format whose original is read, how the output is made from the document read)
+ROADS = {
+    **{
+        f"write.{fmt}": ("po", _write(fmt))
+        for fmt in ("po", "tmx", "xliff", "csv", "xlsx", "json_i18n", "pavix", "html")
+    },
+    **{f"write.{fmt}": (fmt, _write_into(fmt)) for fmt in ("idml", "docx", "pptx")},
+    **{f"regen.{fmt}": (fmt, _regenerate(fmt)) for fmt in ORIGINALS},
+}
+
+
+def _unit_id(document, fmt: str, fault: str) -> str:
+    """The id of the unit the fault is put in: the moved placeholders' unit, the plain one
+    for a bare lone surrogate, an office original's paragraph of fields for a dropped token."""
+    if fault == "token dropped" and fmt in OFFICE:
+        wanted = FIELDS[fmt][0]
+    else:
+        wanted = "Close" if fault == "lone surrogate" else "Move {PAVIX_P1} to {PAVIX_P2}"
+    (found,) = [unit_id for unit_id, unit in document.data.items() if unit.source == wanted]
+    return found
+
+
+# fault: (the translation given, what the refusal says was refused and what to do)
+FAULTS = {
+    "lone surrogate": ("Fer\ud800mer", "holds a lone surrogate, which UTF-8 cannot encode"),
+    "lone surrogate beside tokens": (
+        "D\ud800placer {PAVIX_P1} vers {PAVIX_P2}",
+        "holds a lone surrogate, which UTF-8 cannot encode",
+    ),
+    "keyless move": (
+        "Vers {PAVIX_P2}, déplacer {PAVIX_P1}",
+        'moves projected placeholder token "{PAVIX_P2}", whose placeholder takes its argument '
+        "from its place and cannot name it: keep such placeholders in the order of the source, "
+        "or give the source placeholders that name or number their arguments",
+    ),
+    "token dropped": (
+        None,  # the unit's source without its first token
+        'is missing projected placeholder token "{PAVIX_P1}", which stands for "{}": keep each '
+        "token in the translation",
+    ),
+}
+
+
+def _fault(fault: str, fmt: str, source: str) -> tuple[str, str]:
+    target, says = FAULTS[fault]
+    if fault == "token dropped":
+        target = source.replace("{PAVIX_P1}", "")
+        says = says.replace("{}", FIELDS[fmt][1] if fmt in OFFICE else "%s")
+    return target, says
+
+
+@pytest.mark.parametrize("fault", FAULTS)
+@pytest.mark.parametrize("road", ROADS)
+def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path, road, fault):
+    fmt, run = ROADS[road]
+    suffix, make = ORIGINALS[fmt]
+    original = make(tmp_path / f"original.{suffix}")
+    document = _read(fmt, original)
+    unit_id = _unit_id(document, fmt, fault)
+    unit = document.data[unit_id]
+    unit.target, says = _fault(fault, fmt, unit.source)
+    output = tmp_path / f"output.{road.split('.')[1]}"
+    output.write_bytes(b"previous")
+
+    with pytest.raises(ValueError) as refused:
+        run(document, original, output)
+    message = str(refused.value)
+    assert message.startswith(f"nothing was written to {str(output)!r}: "), message
+    assert unit_id in message and says in message, message
+    assert not isinstance(refused.value, UnicodeError)
+    if road.endswith(OFFICE):
+        assert isinstance(refused.value, OfficeReinsertionError)
+    assert output.read_bytes() == b"previous"
+
+
+def _streamed(path: Path, fault: str) -> tuple[StreamingStructure, str, str]:
+    """The catalogue at ``path`` streamed, the fault put in its unit as the unit passes."""
+    stream = pavix.stream.po(path, "en", "fr", placeholder_syntaxes=SYNTAXES)
+    wanted = "Close" if fault == "lone surrogate" else "Move {PAVIX_P1} to {PAVIX_P2}"
+    target, says = _fault(fault, "po", wanted)
+
+    def faulted():
+        for unit_id, unit in stream.items:
+            if unit.source == wanted:
+                unit.target = target
+            yield unit_id, unit
+
+    unit_id = CLOSE if fault == "lone surrogate" else MOVE
+    return StreamingStructure("en", "fr", faulted()), unit_id, says
+
+
+@pytest.mark.parametrize("fault", FAULTS)
+@pytest.mark.parametrize("road", ["write.po", "regen.po"])
+def test_a_streamed_catalogue_is_refused_the_same_way(tmp_path, road, fault):
+    original = _seeded(tmp_path / "original.po", pavix.parse.write.po)
+    document, unit_id, says = _streamed(original, fault)
+    output = tmp_path / "output.po"
+    with pytest.raises(ValueError) as refused:
+        ROADS[road][1](document, original, output)
+    message = str(refused.value)
+    assert message.startswith(f"nothing was written to {str(output)!r}: "), message
+    assert unit_id in message and says in message, message
+    assert not output.exists()
