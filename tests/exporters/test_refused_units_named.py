@@ -21,7 +21,7 @@ from pptx.util import Inches
 
 import pavix
 from pavix.office import OfficeReinsertionError
-from pavix.types import BaseStructure, Data, StreamingStructure
+from pavix.types import BaseStructure, Data, StreamingStructure, TargetData
 
 SYNTAXES = ["python-percent"]
 CLOSE, MOVE = "Close", "Move %s to %s"
@@ -166,11 +166,14 @@ ROADS = {
 
 def _unit_id(document, fmt: str, fault: str) -> str:
     """The id of the unit the fault is put in: the moved placeholders' unit, the plain one
-    for a bare lone surrogate, an office original's paragraph of fields for a dropped token."""
+    for a bare lone surrogate or two translations, an office original's paragraph of fields
+    for a dropped token."""
     if fault == "token dropped" and fmt in OFFICE:
         wanted = FIELDS[fmt][0]
+    elif fault in ("lone surrogate", "two translations"):
+        wanted = "Close"
     else:
-        wanted = "Close" if fault == "lone surrogate" else "Move {PAVIX_P1} to {PAVIX_P2}"
+        wanted = "Move {PAVIX_P1} to {PAVIX_P2}"
     (found,) = [unit_id for unit_id, unit in document.data.items() if unit.source == wanted]
     return found
 
@@ -188,6 +191,11 @@ FAULTS = {
         "from its place and cannot name it: keep such placeholders in the order of the source, "
         "or give the source placeholders that name or number their arguments",
     ),
+    "two translations": (
+        "Fermer tout",  # beside an entry for the document's locale that says otherwise
+        'holds two different translations for "fr" (its target and targets["fr"]) and nothing '
+        "tells which one was edited: make them equal or remove one",
+    ),
     "token dropped": (
         None,  # the unit's source without its first token
         'is missing projected placeholder token "{PAVIX_P1}", which stands for "{}": keep each '
@@ -204,8 +212,16 @@ def _fault(fault: str, fmt: str, source: str) -> tuple[str, str]:
     return target, says
 
 
-@pytest.mark.parametrize("fault", FAULTS)
-@pytest.mark.parametrize("road", ROADS)
+# The interchange file keeps a unit's target and its entries both: two texts are no fault.
+CASES = [
+    (road, fault)
+    for road in ROADS
+    for fault in FAULTS
+    if (road, fault) != ("write.pavix", "two translations")
+]
+
+
+@pytest.mark.parametrize(("road", "fault"), CASES)
 def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path, road, fault):
     fmt, run = ROADS[road]
     suffix, make = ORIGINALS[fmt]
@@ -214,6 +230,8 @@ def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path,
     unit_id = _unit_id(document, fmt, fault)
     unit = document.data[unit_id]
     unit.target, says = _fault(fault, fmt, unit.source)
+    if fault == "two translations":
+        unit.targets["fr"] = TargetData(text="Fermer rien")
     output = tmp_path / f"output.{road.split('.')[1]}"
     output.write_bytes(b"previous")
 
@@ -231,17 +249,19 @@ def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path,
 def _streamed(path: Path, fault: str) -> tuple[StreamingStructure, str, str]:
     """The catalogue at ``path`` streamed, the fault put in its unit as the unit passes."""
     stream = pavix.stream.po(path, "en", "fr", placeholder_syntaxes=SYNTAXES)
-    wanted = "Close" if fault == "lone surrogate" else "Move {PAVIX_P1} to {PAVIX_P2}"
+    plain = fault in ("lone surrogate", "two translations")
+    wanted = "Close" if plain else "Move {PAVIX_P1} to {PAVIX_P2}"
     target, says = _fault(fault, "po", wanted)
 
     def faulted():
         for unit_id, unit in stream.items:
             if unit.source == wanted:
                 unit.target = target
+                if fault == "two translations":
+                    unit.targets["fr"] = TargetData(text="Fermer rien")
             yield unit_id, unit
 
-    unit_id = CLOSE if fault == "lone surrogate" else MOVE
-    return StreamingStructure("en", "fr", faulted()), unit_id, says
+    return StreamingStructure("en", "fr", faulted()), CLOSE if plain else MOVE, says
 
 
 @pytest.mark.parametrize("fault", FAULTS)

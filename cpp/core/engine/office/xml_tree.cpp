@@ -85,10 +85,9 @@ XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (!parser->wellFormed || parser->myDoc == nullptr ||
       xmlDocGetRootElement(parser->myDoc) == nullptr)
     throw_error(ErrorCode::office_xml_malformed, part);
+  // The document holds its own reference to the parser's dictionary.
   xmlDoc* document = parser->myDoc;
   parser->myDoc = nullptr;
-  // As xmlReadMemory hands its document over: a dictionary the document holds stays its own.
-  if (parser->dictNames && document->dict == parser->dict) parser->dict = nullptr;
   return XmlTree(document);
 }
 

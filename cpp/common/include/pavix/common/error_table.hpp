@@ -307,12 +307,12 @@ namespace pavix {
   X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
   X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
   X(json_i18n_path_empty, "ValueError", "JSON i18n export paths must contain at least one component") \
-  X(json_i18n_key_clash, "ValueError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
+  X(json_i18n_key_clash, "pavix.io._output_failures._RefusedUnit", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
   X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
   X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
   X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
-  X(xlsx_cell_character_limit, "ValueError", "XLSX cell {} exceeds the {}-character limit") \
+  X(xlsx_cell_character_limit, "pavix.io._output_failures._RefusedUnit", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
   X(xlsx_worksheet_inflates_too_much, "ValueError", "XLSX worksheet exceeds its decompression limit: {}") \
   X(xlsx_shared_strings_inflate_too_much, "ValueError", "XLSX shared strings exceed their decompression limit") \
@@ -534,7 +534,7 @@ namespace pavix {
   X(interchange_duplicate_key, "ValueError", "duplicate key {} in {}") \
   X(interchange_line_too_long, "ValueError", "canonical line is {} bytes; maximum is {} bytes") \
   X(interchange_writer_state, "RuntimeError", "cannot {} while writer is {}") \
-  X(xml_output_forbidden_character, "ValueError", "{} contains U+{}, which is not permitted in XML 1.0") \
+  X(xml_output_forbidden_character, "pavix.io._output_failures._RefusedUnit", "{} contains U+{}, which is not permitted in XML 1.0") \
   X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
   X(unit_id_registry_file_failed, "OSError", "cannot read {}: the unit ID registry's file in the temporary folder {} failed: {}") \
@@ -547,7 +547,7 @@ namespace pavix {
   X(unit_id_short_read, "OSError", "failed to fill whole buffer") \
   X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
-  X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
+  X(translations_disagree, "pavix.io._output_failures._RefusedUnit", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
   X(po_literal_not_quoted, "ValueError", "{}invalid PO string literal: {}") \
   X(po_literal_escape_prefix, "ValueError", "{}PO string ends with an escape prefix") \
   X(po_literal_hex_without_digits, "ValueError", "{}PO hexadecimal escape has no digits") \
@@ -658,7 +658,8 @@ std::vector<MessagePart> error_message(ErrorCode code,
 std::string error_text(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
 
 // Throws the error of `code`: the family type of its class (ValueError, TypeError,
-// OverflowError, RuntimeError; NamedError for every other class), its code and message set.
+// OverflowError, RuntimeError, a ValueError for the class of a refused unit; NamedError for
+// every other class), its code and message set.
 [[noreturn]] void throw_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
 
 template <class... Arguments>
