@@ -276,3 +276,86 @@ def test_a_streamed_catalogue_is_refused_the_same_way(tmp_path, road, fault):
     assert message.startswith(f"nothing was written to {str(output)!r}: "), message
     assert unit_id in message and says in message, message
     assert not output.exists()
+
+
+def _seed_document() -> BaseStructure:
+    return BaseStructure("en", "fr", {"Close": Data(source="Close", target="Fermer")})
+
+
+def _regenerated(fmt: str):
+    """The regeneration of ``fmt`` from an original its writer made of the seed, whose
+    translation the caller's ``edit`` changes."""
+
+    def run(tmp_path: Path, edit, output: Path) -> None:
+        original = tmp_path / f"original.{fmt}"
+        getattr(pavix.parse.write, fmt)(_seed_document(), original)
+        document = getattr(pavix.parse, fmt)(original)
+        edit(document)
+        getattr(pavix.parse.write.regen, fmt)(document, original, output)
+
+    return run
+
+
+def _written(fmt: str, **keywords):
+    def run(tmp_path: Path, edit, output: Path) -> None:
+        document = _seed_document()
+        edit(document)
+        getattr(pavix.parse.write, fmt)(document, output, **keywords)
+
+    return run
+
+
+def _translate(text: str):
+    def edit(document) -> None:
+        (unit,) = document.data.values()
+        unit.target = text
+
+    return edit
+
+
+def _add_unit_under(document) -> None:
+    document.data["Close.now"] = Data(source="Close now", target="Fermer maintenant")
+
+
+# road, the edit, what the refusal says (the unit named in it)
+FORMAT_REFUSALS = {
+    "write.tmx": (_written("tmx"), _translate("Fer\x01mer"), "TMX unit 'Close' contains U+0001"),
+    "write.xliff": (
+        _written("xliff"),
+        _translate("Fer\x01mer"),
+        "XLIFF unit 'Close' contains U+0001",
+    ),
+    "regen.tmx": (
+        _regenerated("tmx"),
+        _translate("Fer\x01mer"),
+        "TMX unit 'Close' contains U+0001",
+    ),
+    "regen.xliff": (
+        _regenerated("xliff"),
+        _translate("Fer\x01mer"),
+        "XLIFF unit 'Close' contains U+0001",
+    ),
+    "write.json_i18n nested": (
+        _written("json_i18n", nested=True),
+        _add_unit_under,
+        'cannot hold both unit "Close.now" and unit "Close"',
+    ),
+    "write.xlsx": (
+        _written("xlsx"),
+        _translate("x" * 32768),
+        "XLSX cell C2 exceeds the 32767-character limit",
+    ),
+}
+
+
+@pytest.mark.parametrize("road", FORMAT_REFUSALS)
+def test_what_a_format_cannot_hold_is_refused_naming_the_output(tmp_path, road):
+    run, edit, says = FORMAT_REFUSALS[road]
+    output = tmp_path / "output"
+    output.write_bytes(b"previous")
+    with pytest.raises(ValueError) as refused:
+        run(tmp_path, edit, output)
+    message = str(refused.value)
+    assert message.startswith(f"nothing was written to {str(output)!r}: "), message
+    assert says in message, message
+    assert output.read_bytes() == b"previous"
