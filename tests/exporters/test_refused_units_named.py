@@ -8,7 +8,6 @@ small IDML package) and read with Python's % placeholders, as a caller who names
 
 from __future__ import annotations
 
-import zipfile
 from pathlib import Path
 
 import docx
@@ -17,6 +16,7 @@ import pytest
 from docx.oxml import OxmlElement
 from docx.oxml.ns import qn
 from lxml import etree
+from page_and_package import idml_package
 from pptx.util import Inches
 
 import pavix
@@ -27,7 +27,6 @@ SYNTAXES = ["python-percent"]
 CLOSE, MOVE = "Close", "Move %s to %s"
 # The translations of the originals, which the faults replace.
 SEED = {CLOSE: "Fermer", MOVE: "Déplacer %s vers %s"}
-IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
 DRAWING = "http://schemas.openxmlformats.org/drawingml/2006/main"
 # The paragraph of fields of each office original, as the reader shows it, and what its first
 # field is: the token a dropped-field fault leaves out.
@@ -92,20 +91,7 @@ def _pptx(path: Path) -> Path:
 
 
 def _idml(path: Path) -> Path:
-    ranges = "".join(
-        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
-        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in (CLOSE, MOVE)
-    )
-    story = (
-        f'<?xml version="1.0" encoding="UTF-8"?><idPkg:Story xmlns:idPkg="{IDML_NS}" '
-        f'DOMVersion="8.0"><Story Self="u1">{ranges}</Story></idPkg:Story>'
-    )
-    with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
-        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-        archive.writestr("Stories/Story_u1.xml", story)
-    return path
+    return idml_package(path, (CLOSE, MOVE))
 
 
 def _made_by(writer_name: str, translated: bool = True):
