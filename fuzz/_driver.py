@@ -55,6 +55,12 @@ class _LastInput:
         os.pwrite(self._fd, data, 0)
 
 
+def record_preparation(description):
+    """Writes what a driver does before its first example (files it makes, reads it takes as
+    the expected answers) to ``$PAVIX_FUZZ_LAST_INPUT``: a crash there is shown with it."""
+    _LastInput(os.environ.get("PAVIX_FUZZ_LAST_INPUT")).record("preparing", description)
+
+
 def _now():
     return time.monotonic()
 

@@ -24,7 +24,7 @@ import sys
 import tempfile
 import threading
 
-from _driver import run
+from _driver import record_preparation, run
 from hypothesis import strategies as st
 
 from pavix import exporters, importers
@@ -143,6 +143,7 @@ def main():
         faulthandler.dump_traceback_later(_HANG_SECONDS * 2, exit=True)
 
     try:
+        record_preparation("making the files of every format and reading each once on one thread")
         files = _make_files(folder)
         # What each unit reads as on one thread, every field in order, from an import of its own.
         expected = {

@@ -37,7 +37,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # Development keeps the debug information that a user's `pip install .` strips.
 build_args=(-Cinstall.strip=false)
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
-  build_args+=(-Ccmake.define.PAVIX_SANITIZE=ON -Cbuild-dir=build/sanitize)
+  # The sanitizer build goes to a folder of its own, put on PYTHONPATH by scripts/test.sh:
+  # the .venv keeps the ordinary build, which imports without the preloaded runtime.
+  build_args+=(-Ccmake.define.PAVIX_SANITIZE=ON -Cbuild-dir=build/sanitize
+    --upgrade --target "$repo/build/sanitize-site")
 else
   build_args+=("-Cbuild-dir=build/{wheel_tag}")
 fi

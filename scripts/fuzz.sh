@@ -60,6 +60,7 @@ fuzz_family() {
     runs=$((runs + 1))
     rm -rf "$scratch"
     mkdir -p "$scratch"
+    rm -f "$last"  # the input shown with a finding is this run's
     set +e
     TMPDIR="$scratch" PAVIX_FUZZ_LAST_INPUT="$last" LD_PRELOAD="$sanitizer_libs" .venv/bin/python \
       "fuzz/$name.py" --minutes "$(awk "BEGIN { print ($end - $SECONDS) / 60 }")" >"$run" 2>&1
@@ -73,7 +74,10 @@ fuzz_family() {
     executions=$((executions + ${done_now:-0}))
     if ((rc != 0)); then
       findings=$((findings + 1))
-      { echo "exit status $rc"; echo "--- last input"; cat "$last" 2>/dev/null; echo
+      # A driver that died before its first example wrote no input: the finding is kept all
+      # the same, and the family goes on.
+      { echo "exit status $rc"; echo "--- last input"
+        cat "$last" 2>/dev/null || echo "(none: the driver ended before its first example)"; echo
         echo "--- output"; grep -v '^progress: ' "$run" || true; } >"$out/$name-finding-$findings.txt"
     fi
   done

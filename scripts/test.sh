@@ -46,9 +46,11 @@ sanitizer_findings() {
 }
 .venv/bin/cmake -S . -B "$cpp_build" -G Ninja -DPAVIX_BUILD_EXTENSIONS=OFF \
   -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
-.venv/bin/cmake --build "$cpp_build" --parallel "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, where set, bounds the compile jobs and the engine cases at once.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+.venv/bin/cmake --build "$cpp_build" --parallel "$jobs"
 engine_status=0
-.venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)" || engine_status=$?
+.venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$jobs" || engine_status=$?
 sanitizer_findings || engine_status=1
 [[ "$engine_status" == 0 ]] || exit "$engine_status"
 
@@ -57,6 +59,7 @@ source scripts/test_postgres.sh
 trap 'pavix_pg_stop; rm -rf "${sanitizer_reports:-}"' EXIT
 pavix_pg_start
 if [[ "$sanitize" == ON ]]; then
+  export PYTHONPATH="$repo/build/sanitize-site"  # where bootstrap.sh put the sanitizer build
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
   # The interpreter's own allocator hides use-after-free of small objects from ASan.
   export PYTHONMALLOC=malloc

@@ -86,6 +86,18 @@ def unescaped(quoted: str) -> str:
     )
 
 
+def refused_entries(write, output: Path) -> set[int]:
+    """The numbers of the entries (of units "po-N" and "po-N[k]") that a PO writer's refusal
+    of what msgfmt -c refuses names: ``write(output)`` must refuse, and write nothing."""
+    with pytest.raises(ValueError) as raised:
+        write(output)
+    assert not output.exists()
+    return {
+        int(re.fullmatch(r"po-(\d+)(?:\[\d+\])?", unit).group(1))
+        for unit in refused_units(raised.value)
+    }
+
+
 def refused_unit(error: BaseException) -> str | None:
     """The first unit id a PO writer's refusal of what msgfmt -c refuses names, else None."""
     units = refused_units(error)

@@ -76,6 +76,13 @@ NATIVE_BASE = "_base_export_checked_by_caller"
 NATIVE_STREAM = "_interchange_export_checked_by_caller"
 
 
+@pytest.fixture(autouse=True)
+def _in_own_folder(tmp_path, monkeypatch):
+    """The calls name relative outputs for the stand-ins to record: should a real body ever
+    run in their place, it writes under this test's own folder, never beside the tests."""
+    monkeypatch.chdir(tmp_path)
+
+
 @pytest.fixture
 def writers(monkeypatch):
     unchecked = Writers(monkeypatch)

@@ -74,6 +74,13 @@ def unchecked_call(member, exporter, positional, keywords, *, twin=""):
     return ("write_" + exporter.removeprefix("export_") + twin, (), {**named, **keywords})
 
 
+@pytest.fixture(autouse=True)
+def _in_own_folder(tmp_path, monkeypatch):
+    """The calls name relative outputs for the stand-ins to record: should a real body ever
+    run in their place, it writes under this test's own folder, never beside the tests."""
+    monkeypatch.chdir(tmp_path)
+
+
 @pytest.fixture
 def recorder(monkeypatch):
     calls = []

@@ -566,15 +566,17 @@ def test_a_plural_expression_past_512_parts_holds_every_form(tmp_path, parts, re
         pavix.parse.write.po(pavix.parse.po(str(path)), str(tmp_path / "out.po"))
 
 
-def test_parentheses_nested_past_the_bound_hold_every_form(tmp_path):
+def test_parentheses_nested_past_the_bound_are_refused_naming_the_file(tmp_path):
     depth = 100_000
     path = _catalogue(
         tmp_path / "deep.po",
         _entry("c-format", "%d file", "%d files", ["few", "%d"]),
         f"Plural-Forms: nplurals=2; plural={'(' * depth}n<4 ? 0 : 1{')' * depth};",
     )
-    with pytest.raises(ValueError, match="msgstr\\[0\\] does not take the arguments"):
-        pavix.parse.write.po(pavix.parse.po(str(path)), str(tmp_path / "out.po"))
+    assert not msgfmt_accepts(path)
+    with pytest.raises(ValueError, match="nests more than 256 levels deep") as raised:
+        pavix.parse.po(str(path))
+    assert str(path) in str(raised.value)
 
 
 # Faults of two kinds in one catalogue: format arguments left out (of a singular message and

@@ -11,7 +11,7 @@ import re
 import subprocess
 
 import pytest
-from gettext_judge import refused_units
+from gettext_judge import refused_entries
 
 import pavix
 
@@ -90,11 +90,6 @@ def _msgfmt_refused(path, starts) -> set[int]:
     }
 
 
-def _entry_number(unit_id) -> int:
-    """The table's number of the entry a unit belongs to: "po-3", "po-3[1]"."""
-    return int(re.fullmatch(r"po-(\d+)(?:\[\d+\])?", unit_id).group(1))
-
-
 @pytest.mark.parametrize("road", ["write", "regen"])
 def test_the_python_formats_are_refused_exactly_where_msgfmt_refuses(road, tmp_path):
     translated = tmp_path / "translated.po"
@@ -115,8 +110,6 @@ def test_the_python_formats_are_refused_exactly_where_msgfmt_refuses(road, tmp_p
         call = lambda output: pavix.parse.write.regen.po(  # noqa: E731
             document, str(original), str(output)
         )
-    with pytest.raises(ValueError) as raised:
-        call(tmp_path / "out.po")
-    refused = {_entry_number(unit_id) for unit_id in refused_units(raised.value)}
+    refused = refused_entries(call, tmp_path / "out.po")
     wrong = sorted(refused ^ expected)
     assert not wrong, [(number, ENTRIES[number], number in expected) for number in wrong]

@@ -48,3 +48,12 @@ def test_every_property_runs_before_any_runs_again(driver, monkeypatch, capsys, 
         for i, name in enumerate(names)
     )
     assert f"executions: {budget} " in capsys.readouterr().out
+
+
+def test_what_a_driver_prepares_is_its_last_input(driver, monkeypatch, tmp_path):
+    # A crash before the first example is shown with what the driver was doing.
+    last = tmp_path / "last-input"
+    last.write_text("an earlier run's example")
+    monkeypatch.setenv("PAVIX_FUZZ_LAST_INPUT", str(last))
+    driver.record_preparation("making the files")
+    assert last.read_text() == "preparing: 'making the files'"

@@ -39,6 +39,10 @@ CHILD = textwrap.dedent(
     sys.path.insert(0, {tests!r})
     import writer_table
 
+    # A pytest started in the background hands its children an ignored SIGINT: the signal
+    # this child sends itself must raise KeyboardInterrupt however the suite was started.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+
     # One processor for the writer and the watcher: the watcher then looks after every slice
     # of the writer's work, however busy the machine is, rather than when it gets a processor.
     processors = sorted(os.sched_getaffinity(0))

@@ -238,12 +238,15 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
     if (!check.is_none()) check();
     pavix::unit::UnitRecord record = pavix::py::naming_unencodable_unit(
         key, [&] { return nf::extract_unit_record(value, pavix::py::utf8_view(key)); });
-    if (projection && pavix::placeholder::has_inline_codes(record)) {
+    // A header unit is folded as read: its fields come from its parts, which the projection
+    // would resolve into the text it was rendered as.
+    const bool header_unit = fold_header_units && po::is_gettext_domain_header_unit(record);
+    if (!header_unit && projection && pavix::placeholder::has_inline_codes(record)) {
       pavix::placeholder::prepare_export_record_in_place(record, *projection,
                                                          pavix::py::utf8_view(key));
     }
     keep_selected_target(value, locale, pavix::py::utf8_view(key), record);
-    if (fold_header_units && po::is_gettext_domain_header_unit(record)) {
+    if (header_unit) {
       po::fold_po_header_unit(request.extensions, request.header_unit_fields, record);
       continue;
     }

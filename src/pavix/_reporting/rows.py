@@ -263,8 +263,8 @@ class Rows:
     )
     office_worker_cannot_place_codes = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
-        "The translation of unit {!r} ({}) holds inline codes (fields), which the office worker "
-        "cannot place: write it with PAVIX_OFFICE_BACKEND=python",
+        "The translation of unit {!r} ({}) holds inline codes (fields, links), which the office "
+        "worker cannot place: write it with PAVIX_OFFICE_BACKEND=python",
     )
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
@@ -508,6 +508,22 @@ class Rows:
         "read once, so the load is not run again (pool '{}'): {}",
     )
     memory_handle_closed = ("ValueError", "The translation memory handle is closed")
+    memory_handle_of_another_process = (
+        "RuntimeError",
+        "The translation memory handle was made by process {} and cannot serve process {} (a "
+        "forked child): its connections are that process's. Connect in this process "
+        "(pavix.database.connect or connect_sync) and use that handle here",
+    )
+    memory_not_set_up = (
+        "RuntimeError",
+        "The database of pool '{}' holds no translation memory: setup was never run there, or "
+        "its tables were dropped. The handle's setup() (or setup_sync()) makes one",
+    )
+    memory_schema_newer = (
+        "RuntimeError",
+        "The database of pool '{}' holds a translation memory of schema version {}, newer than "
+        "this pavix knows ({}); upgrade pavix to use it",
+    )
     partition_lock_wait_exceeded = (
         "TimeoutError",
         "The first load of source locale {!r} could not attach the locale's partition {} within "

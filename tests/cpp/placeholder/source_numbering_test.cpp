@@ -193,6 +193,16 @@ TEST(ArgumentOrder, PlaceholdersInTheirPlacesAreNeverRenumbered) {
             "{tree,xpath} {,types} ");
 }
 
+TEST(ArgumentOrder, ALibrepKeylessPlaceholderTakesTheArgumentAfterTheOneBeforeIt) {
+  // "%2$d files in %s": its "%s" takes argument 3, and says so once it moves.
+  unit::TagMapEntry files = numbered_entry("librep", 2, "%2$d");
+  unit::TagMapEntry folder = keyless("librep", 0, "%s");
+  files.position = 0;
+  folder.position = 15;
+  EXPECT_EQ(numbered({files, folder}), "%2$d %s ");
+  EXPECT_EQ(numbered({folder, files}), "%3$s %2$d ");
+}
+
 TEST(ArgumentOrder, DirectivesOfADateFormatAreNeverNumbered) {
   const Placed entries({keyless("c-printf", 1, "%p"), keyless("c-printf", 0, "%S")});
   std::vector<PlacedPlaceholder> placed;

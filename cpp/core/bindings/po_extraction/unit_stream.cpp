@@ -147,6 +147,7 @@ void UnitStream::open() {
   for (int i = 0; i < 7; ++i) categories_[i] = category(kCategoryValues[i]);
 
   OpenedCatalogue opened = open_catalogue(filepath);
+  display_path_ = opened.display_path;
   units_ =
       std::make_unique<CatalogueUnits>(std::move(opened.source), std::move(opened.display_path),
                                        reading, source_locale_, target_locale_);
@@ -168,7 +169,8 @@ void UnitStream::publish_header() {
   const std::string* generator = header_field(header.fields, "X-Generator");
   extractor_.attr("export_origin") = py::to_str(generator ? *generator : std::string());
   if (reading_ == ReadingMode::gettext) {
-    if (const auto rule = po::carried_plural_rule(header.fields)) plural_rule_ = py::to_str(*rule);
+    if (const auto rule = po::carried_plural_rule(header.fields, display_path_))
+      plural_rule_ = py::to_str(*rule);
   }
   if (!header.from_entry) return;
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {

@@ -42,6 +42,7 @@ class UnitStream {
   std::string source_locale_;
   std::optional<std::string> target_locale_;
   ReadingMode reading_ = ReadingMode::gettext;
+  std::string display_path_;  // the catalogue as its refusals name it
   // The Plural-Forms every plural form of a catalogue read for its translations carries
   // (po/plural_rule.hpp), once the header is read; invalid without one.
   nanobind::object plural_rule_;

@@ -413,6 +413,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
   // Nor one with an obsolete entry holding U+0004, which the copy keeps as it stands.
   if (!first_edited.empty()) po_output::refuse_obsolete_entries(refused_obsolete_, refusals);
+  // Nor one whose Plural-Forms gettext cannot use.
+  if (!first_edited.empty()) po_output::refuse_unusable_plural_forms(header_fields, output_name);
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
   refusals.throw_if_any(output_name);
   out.flush();

@@ -7,6 +7,7 @@
 #include "conversion/xliff_header_scan.hpp"
 #include "file_output/buffered_file.hpp"
 #include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 
 namespace pavix::conversion {
 namespace {
@@ -56,6 +57,7 @@ std::optional<std::uint64_t> convert_xml_to_po(const XmlToPoRequest& request) {
     }
     if (!header_written) write_header();
     entries.finish();
+    po_output::refuse_unusable_plural_forms(header.fields, request.target_path);
     entries.refuse_gathered(request.target_path);
   } catch (const PluralFormsWanted&) {
     return std::nullopt;  // the file is dropped uncommitted

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "placeholder/byte_set.hpp"
 #include "placeholder/catalogue.hpp"
@@ -42,8 +43,11 @@ std::string_view original_of(const unit::TagMapEntry& entry) {
   return entry.original_text ? std::string_view(*entry.original_text) : std::string_view();
 }
 
-// The bare "*" arguments a printf placeholder takes before its own.
+// The bare "*" arguments a printf or Object Pascal placeholder takes before its own.
 std::size_t bare_stars(PlaceholderSyntax syntax, std::string_view original) {
+  // Object Pascal's "*" always takes the next argument ("%1:*d" too).
+  if (syntax == PlaceholderSyntax::object_pascal)
+    return static_cast<std::size_t>(std::ranges::count(original, '*'));
   const auto stars = printf_stars(syntax, original);
   return static_cast<std::size_t>(std::ranges::count_if(
       stars, [](const PrintfStar& star) { return !star.number.has_value(); }));
@@ -160,6 +164,10 @@ void number_family(std::span<const PlacedPlaceholder> placed, std::string_view t
     }
     if (!keyless_index(entry_attribute(*written, kAttrKey))) {
       written_numbered = written_numbered || numbered(*written);
+      // In librep the keyless code after a numbered one takes the argument after it.
+      if (*syntax == PlaceholderSyntax::librep && numbered(*written)) {
+        if (const auto argument = first_argument_of(*written, family, first)) next = *argument + 1;
+      }
       continue;
     }
     // A keyless code takes the argument of the placeholder it stands for.
@@ -186,13 +194,38 @@ void number_family(std::span<const PlacedPlaceholder> placed, std::string_view t
 
 }  // namespace
 
+namespace {
+
+// librep's keyless placeholders: each takes the argument after the one the placeholder
+// before it took, numbered or not ("%2$d %s" takes arguments 2 and 3).
+void count_librep_arguments(const unit::TagMap& map, KeylessArguments& first) {
+  // In text order: by position, then by their order in the text's projection.
+  std::vector<std::tuple<std::int64_t, std::int64_t, const unit::TagMapEntry*>> placed;
+  for (const auto& [key, entry] : map) {
+    if (syntax_of(entry) == PlaceholderSyntax::librep && takes_argument(entry))
+      placed.emplace_back(entry.position, entry.order, &entry);
+  }
+  std::ranges::sort(placed);
+  std::size_t next = 0;
+  for (const auto& [position, order, entry] : placed) {
+    if (keyless_index(entry_attribute(*entry, kAttrKey))) {
+      first.emplace(entry, next++);
+    } else if (const auto argument = first_argument_of(*entry, PlaceholderFamily::printf, first)) {
+      next = *argument + 1;
+    }
+  }
+}
+
+}  // namespace
+
 void count_keyless_arguments(const unit::TagMap& map, KeylessArguments& first) {
+  count_librep_arguments(map, first);
   // (place among the family's keyless placeholders, entry) per family
   std::array<std::vector<std::pair<std::size_t, const unit::TagMapEntry*>>, kFamilyCount> keyless;
   for (const auto& [key, entry] : map) {
     const auto index = keyless_index(entry_attribute(entry, kAttrKey));
     const auto syntax = syntax_of(entry);
-    if (!index || !syntax) continue;
+    if (!index || !syntax || *syntax == PlaceholderSyntax::librep) continue;
     keyless[static_cast<std::size_t>(syntax_family(*syntax))].emplace_back(*index, &entry);
   }
   for (auto& family : keyless) {

@@ -96,17 +96,6 @@ std::string_view gettext_conversions(S syntax) {
   }
 }
 
-// Whether a librep directive holds only what librep reads between "%" (and its "n$") and the
-// conversion: the flags "-^0+ ", a width and a precision. The engine reads C's length letters
-// there too, which librep does not.
-bool librep_directive(std::string_view directive) {
-  std::size_t at = 1;
-  const std::size_t digits = directive.find_first_not_of("0123456789", at);
-  if (digits != std::string_view::npos && digits > at && directive[digits] == '$') at = digits + 1;
-  const std::string_view body = directive.substr(at, directive.size() - 1 - at);
-  return body.find_first_not_of("-^0+ 0123456789.") == std::string_view::npos;
-}
-
 bool all_digits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -237,6 +226,77 @@ std::optional<std::size_t> decimal(std::string_view digits) {
   return number;
 }
 
+// The "*" of an Object Pascal directive's width and precision ("%1:-*.*d" has two); none
+// where they are not a width and a precision gettext reads (each digits or one "*").
+std::optional<std::size_t> pascal_stars(std::string_view directive) {
+  std::size_t at = 1;
+  const std::size_t digits = directive.find_first_not_of("0123456789", at);
+  if (digits != std::string_view::npos && digits > at && directive[digits] == ':') at = digits + 1;
+  if (at < directive.size() && directive[at] == '-') ++at;
+  std::size_t stars = 0;
+  // The width, then the precision after its ".".
+  for (const bool precision : {false, true}) {
+    if (precision) {
+      if (at >= directive.size() - 1 || directive[at] != '.') break;
+      ++at;
+    }
+    const std::size_t start = at;
+    if (directive[at] == '*') {
+      ++stars;
+      ++at;
+    } else {
+      while (is_digit(directive[at])) ++at;
+    }
+    if (precision && at == start) return std::nullopt;  // "%.d" has no precision
+  }
+  if (at != directive.size() - 1) return std::nullopt;
+  return stars;
+}
+
+// A librep format string as msgfmt reads it: "%%", or "%", an argument number "n$" (from 1)
+// or none, the flags "-^0+ ", a width, a precision ".n" and one of the conversions "dxXocsS"
+// ("x", "X" and "o" take what "d" takes). A keyless directive takes the argument after the
+// one the directive before it took, so "%2$d %s" takes arguments 2 and 3 and numbered and
+// keyless directives mix freely. Any other "%" makes no format string.
+GettextArguments librep_arguments(std::string_view text) {
+  GettextArguments found;
+  std::size_t next = 0;  // the argument (from 0) a keyless directive takes
+  for (std::size_t at = text.find('%'); at != std::string_view::npos && found.valid;
+       at = text.find('%', at)) {
+    ++at;
+    if (at < text.size() && text[at] == '%') {
+      ++at;
+      continue;
+    }
+    std::size_t place = next;
+    const std::size_t digits = text.find_first_not_of("0123456789", at);
+    if (digits != std::string_view::npos && digits > at && text[digits] == '$') {
+      const std::optional<std::size_t> number = decimal(text.substr(at, digits - at));
+      if (!number || *number == 0) {
+        found.valid = false;  // "%0$d" names no argument
+        break;
+      }
+      place = *number - 1;
+      at = digits + 1;
+    }
+    while (at < text.size() && std::string_view("-^0+ ").find(text[at]) != std::string_view::npos)
+      ++at;
+    while (at < text.size() && is_digit(text[at])) ++at;
+    if (at < text.size() && text[at] == '.') {
+      ++at;
+      while (at < text.size() && is_digit(text[at])) ++at;
+    }
+    if (at >= text.size() || std::string_view("dxXocsS").find(text[at]) == std::string_view::npos) {
+      found.valid = false;
+      break;
+    }
+    take(found.placed, place, GettextKind(1, conversion_class(text[at], {"dxXo"})), found);
+    next = place + 1;
+    ++at;
+  }
+  return found;
+}
+
 }  // namespace
 
 bool gettext_reads(PlaceholderSyntax syntax) {
@@ -245,6 +305,7 @@ bool gettext_reads(PlaceholderSyntax syntax) {
 
 GettextArguments gettext_arguments(std::string_view text, PlaceholderSyntax syntax) {
   if (syntax == S::python_brace) return BraceReader(text).read();
+  if (syntax == S::librep) return librep_arguments(text);
   GettextArguments found;
   if (text.find('%') == std::string_view::npos) return found;
   PlaceholderOptions options;
@@ -279,10 +340,11 @@ GettextArguments gettext_arguments(std::string_view text, PlaceholderSyntax synt
     return true;
   };
   const std::string_view conversions = gettext_conversions(syntax);
-  // A directive msgfmt does not take. Python's are all the engine reads and more ("%a", "%F"),
-  // so there it makes no format string; elsewhere what msgfmt makes of it is not known.
+  // A directive msgfmt does not take. Python's and Object Pascal's are all the engine reads
+  // and more ("%a", "%F"; "%5*d"), so there it makes no format string; elsewhere what msgfmt
+  // makes of it is not known.
   const auto unreadable = [&] {
-    if (syntax == S::python_percent) {
+    if (syntax == S::python_percent || pascal) {
       found.valid = false;
     } else {
       found.unread = true;
@@ -293,13 +355,17 @@ GettextArguments gettext_arguments(std::string_view text, PlaceholderSyntax synt
     covered = occurrence.end_byte;
     const std::string& directive = occurrence.original_text;
     if (conversions.find(directive.back()) == std::string_view::npos) unreadable();
-    if (syntax == S::librep && !librep_directive(directive)) unreadable();
     GettextKind kind = kind_of(occurrence);
     if (pascal) {
       // Object Pascal, as gettext reads it: "%1:s" takes argument 1, and each keyless
       // directive the next of those the keyless ones take ("%1:s %s" takes argument 0 twice);
-      // numbered and keyless directives mix. What a "*" takes is not read here.
-      if (directive.find('*') != std::string::npos) unreadable();
+      // numbered and keyless directives mix. A "*" width or precision takes an integer, the
+      // next of those the keyless directives take, before the directive's own argument
+      // ("%1:*d" takes arguments 0 and 1).
+      const std::optional<std::size_t> stars = pascal_stars(directive);
+      if (!stars) unreadable();
+      for (std::size_t star = 0; star < stars.value_or(0); ++star)
+        take(found.placed, next_place++, GettextKind(kStarKind), found);
       if (!occurrence.key_start_byte) {
         take(found.placed, next_place++, std::move(kind), found);
       } else if (const auto number = decimal(occurrence.key)) {

@@ -28,6 +28,11 @@ inline constexpr std::size_t kReadBufferBytes = 65536;
 // rules take no more, and each part is a level of recursion in reading and evaluating it.
 inline constexpr std::size_t kMaxPluralExpressionNodes = 512;
 
+// Most levels one Plural-Forms expression nests ("?:", "!" and parentheses, each inside
+// another): each level is a few frames of the reader's recursion, so a crafted header must
+// not choose their number. gettext's own rules nest a few levels.
+inline constexpr std::size_t kMaxPluralExpressionDepth = 256;
+
 // The most units a reader reserves room for at once: the largest batch a reader asks for; a
 // caller asking for more gets an array that grows.
 inline constexpr std::size_t kMaxReserveUnits = 16384;

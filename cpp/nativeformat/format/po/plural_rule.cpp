@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
+#include "pavix/common/errors.hpp"
 #include "po/header.hpp"
 #include "po/limits.hpp"
 
@@ -15,15 +17,26 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
-  // The root node, or none when the text is no whole expression.
+  // What the text is.
+  enum class Outcome : std::uint8_t { expression, not_one, too_deep, too_long };
+
+  // The root node, or none when the text is no whole expression, or one past the bounds.
   std::optional<int> parse() {
     const int root = conditional();
-    if (depth_ < 0) return std::nullopt;
     skip_space();
-    if (root < 0 || at_ != text_.size()) return std::nullopt;
-    return root;
+    if (too_deep_) {
+      outcome_ = Outcome::too_deep;
+    } else if (root < 0 || at_ != text_.size()) {
+      outcome_ = Outcome::not_one;
+    } else if (nodes_.size() > kMaxPluralExpressionNodes) {
+      outcome_ = Outcome::too_long;
+    } else {
+      return root;
+    }
+    return std::nullopt;
   }
   std::vector<Node> take_nodes() { return std::move(nodes_); }
+  Outcome outcome() const { return outcome_; }
 
  private:
   void skip_space() {
@@ -42,7 +55,12 @@ class Parser {
     return true;
   }
   int add(Node node) {
-    if (nodes_.size() >= kMaxPluralExpressionNodes) return -1;
+    // Past the bound on parts the text is still read to its end, keeping no more of them:
+    // whether it is an expression at all, or nests too deeply, is told apart from its length.
+    if (nodes_.size() >= kMaxPluralExpressionNodes) {
+      nodes_.resize(kMaxPluralExpressionNodes + 1);
+      return 0;
+    }
     nodes_.push_back(node);
     return static_cast<int>(nodes_.size() - 1);
   }
@@ -51,15 +69,23 @@ class Parser {
     return add({.op = op[0], .op2 = op.size() > 1 ? op[1] : '\0', .a = left, .b = right});
   }
 
-  int conditional() {
-    // Parentheses nest without making nodes: their depth is bounded as the nodes are.
-    if (depth_ < 0 || ++depth_ > static_cast<int>(kMaxPluralExpressionNodes)) {
-      depth_ = -1;
+  // Each rule that reads an expression inside another ("?:", "!", parentheses) goes one level
+  // down; past kMaxPluralExpressionDepth the reading stops before the stack runs out. Nodes
+  // are made on the way back up, so their bound alone would come too late.
+  template <typename Read>
+  int nested(Read read) {
+    if (too_deep_ || depth_ >= kMaxPluralExpressionDepth) {
+      too_deep_ = true;
       return -1;
     }
-    const int result = conditional_below();
-    if (depth_ > 0) --depth_;
+    ++depth_;
+    const int result = read();
+    --depth_;
     return result;
+  }
+
+  int conditional() {
+    return nested([this] { return conditional_below(); });
   }
   int conditional_below() {
     const int condition = logical_or();
@@ -93,7 +119,7 @@ class Parser {
   int multiplicative() { return level({"*", "/", "%"}, &Parser::unary); }
   int unary() {
     if (take("!")) {
-      const int operand = unary();
+      const int operand = nested([this] { return unary(); });
       return operand < 0 ? -1 : add({.op = '~', .a = operand});
     }
     return primary();
@@ -115,8 +141,10 @@ class Parser {
 
   std::string_view text_;
   std::size_t at_ = 0;
-  int depth_ = 0;  // of conditional expressions being read; -1 once past the bound
-  std::vector<Node> nodes_;
+  std::size_t depth_ = 0;  // of the expressions being read inside others
+  bool too_deep_ = false;
+  Outcome outcome_ = Outcome::expression;
+  std::vector<Node> nodes_;  // one past kMaxPluralExpressionNodes once there are too many
 };
 
 std::optional<std::uint64_t> evaluate(const std::vector<Node>& nodes, int at, std::uint64_t n) {
@@ -174,6 +202,18 @@ std::optional<std::uint64_t> evaluate(const std::vector<Node>& nodes, int at, st
   }
 }
 
+// The text after "plural=" up to the next ";", none without that key.
+std::optional<std::string_view> expression_text(std::string_view plural_forms) {
+  constexpr std::string_view kKey = "plural=";
+  std::size_t key = plural_forms.find(kKey);
+  // "nplurals=" holds "plural=" too: the expression's key stands alone.
+  while (key != std::string_view::npos && key > 0 && plural_forms[key - 1] == 'n')
+    key = plural_forms.find(kKey, key + 1);
+  if (key == std::string_view::npos) return std::nullopt;
+  const std::string_view text = plural_forms.substr(key + kKey.size());
+  return text.substr(0, text.find(';'));
+}
+
 std::vector<std::uint64_t> rule_counts() {
   std::vector<std::uint64_t> counts;
   for (std::uint64_t n = 0; n <= 2000; ++n) counts.push_back(n);
@@ -183,17 +223,29 @@ std::vector<std::uint64_t> rule_counts() {
 
 }  // namespace
 
-std::optional<PluralExpression> PluralExpression::read(std::string_view plural_forms) {
-  constexpr std::string_view kKey = "plural=";
-  std::size_t key = plural_forms.find(kKey);
-  // "nplurals=" holds "plural=" too: the expression's key stands alone.
-  while (key != std::string_view::npos && key > 0 && plural_forms[key - 1] == 'n')
-    key = plural_forms.find(kKey, key + 1);
-  if (key == std::string_view::npos) return std::nullopt;
-  std::string_view text = plural_forms.substr(key + kKey.size());
-  text = text.substr(0, text.find(';'));
-  Parser parser(text);
+std::optional<PluralExpression> PluralExpression::read(std::string_view plural_forms,
+                                                       Reading* reading) {
+  if (reading) *reading = Reading::missing;
+  const std::optional<std::string_view> text = expression_text(plural_forms);
+  if (!text) return std::nullopt;
+  Parser parser(*text);
   const std::optional<int> root = parser.parse();
+  if (reading) {
+    switch (parser.outcome()) {
+      case Parser::Outcome::expression:
+        *reading = Reading::read;
+        break;
+      case Parser::Outcome::not_one:
+        *reading = Reading::not_an_expression;
+        break;
+      case Parser::Outcome::too_deep:
+        *reading = Reading::too_deep;
+        break;
+      case Parser::Outcome::too_long:
+        *reading = Reading::too_long;
+        break;
+    }
+  }
   if (!root) return std::nullopt;
   PluralExpression expression;
   expression.nodes_ = parser.take_nodes();
@@ -235,10 +287,51 @@ std::optional<PluralMeaning> plural_meaning(std::string_view plural_forms) {
   return PluralMeaning{*nplurals, std::move(*forms)};
 }
 
-std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields) {
+std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields,
+                                               std::string_view file) {
   const std::string* value = plural_forms_field(header_fields);
-  if (!value || !plural_meaning(*value)) return std::nullopt;
+  if (!value) return std::nullopt;
+  PluralExpression::Reading reading{};
+  PluralExpression::read(*value, &reading);
+  if (reading == PluralExpression::Reading::too_deep)
+    throw_error(ErrorCode::po_plural_expression_too_deep, std::string(file),
+                kMaxPluralExpressionDepth);
+  if (!plural_meaning(*value)) return std::nullopt;
   return *value;
+}
+
+bool plural_forms_refused(std::string_view plural_forms) {
+  // gettext reads nplurals from its own setting and the expression from "plural=": a value
+  // that lacks either is refused only by a translated plural message, which needs both. A
+  // template's "nplurals=INTEGER" is left to that check too, so that a template is written.
+  bool counts_forms = false;  // nplurals is given in digits
+  for (std::string_view rest = plural_forms; !rest.empty();) {
+    const std::size_t semicolon = rest.find(';');
+    std::string_view piece = rest.substr(0, semicolon);
+    rest.remove_prefix(semicolon == std::string_view::npos ? rest.size() : semicolon + 1);
+    piece.remove_prefix(std::min(piece.find_first_not_of(" \t"), piece.size()));
+    if (!piece.starts_with("nplurals")) continue;
+    piece.remove_prefix(std::min(piece.find_first_not_of(" \t", 8), piece.size()));
+    if (!piece.starts_with('=')) continue;
+    piece.remove_prefix(std::min(piece.find_first_not_of(" \t", 1), piece.size()));
+    counts_forms = !piece.empty() && piece.front() >= '0' && piece.front() <= '9';
+  }
+  const std::optional<std::uint32_t> nplurals =
+      parse_plural_forms_header({{"Plural-Forms", std::string(plural_forms)}});
+  if (counts_forms && !nplurals) return true;  // "nplurals=0", or past any count
+  PluralExpression::Reading reading{};
+  const std::optional<PluralExpression> expression = PluralExpression::read(plural_forms, &reading);
+  if (!nplurals) return false;
+  // One longer than the bound on parts is an expression all the same: gettext reads it.
+  if (!expression)
+    return reading != PluralExpression::Reading::too_long &&
+           reading != PluralExpression::Reading::missing;
+  for (const std::uint64_t n : plural_rule_counts()) {
+    // A negative value is a huge one here: past nplurals too.
+    const std::optional<std::uint64_t> form = expression->value(n);
+    if (!form || *form >= *nplurals) return true;
+  }
+  return false;
 }
 
 std::optional<std::vector<std::optional<std::uint32_t>>> plural_form_mapping(

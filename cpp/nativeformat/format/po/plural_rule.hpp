@@ -24,9 +24,19 @@ inline constexpr std::string_view kPluralRuleExtension = "gettext_plural_forms";
 // unsigned 64-bit arithmetic.
 class PluralExpression {
  public:
-  // The expression after "plural=" in `plural_forms` (up to the next ";"); none when there is
-  // none, it cannot be read, or it has more than kMaxPluralExpressionNodes parts.
-  static std::optional<PluralExpression> read(std::string_view plural_forms);
+  // What reading the expression found.
+  enum class Reading : std::uint8_t {
+    read,
+    missing,            // there is no "plural="
+    not_an_expression,  // a syntax error, an unknown name, nothing
+    too_deep,           // nests deeper than kMaxPluralExpressionDepth
+    too_long,           // has more than kMaxPluralExpressionNodes parts
+  };
+
+  // The expression after "plural=" in `plural_forms` (up to the next ";"); none when it is not
+  // read (`reading`, where given, says why).
+  static std::optional<PluralExpression> read(std::string_view plural_forms,
+                                              Reading* reading = nullptr);
 
   // The expression's value for `n`; none where it divides by zero.
   std::optional<std::uint64_t> value(std::uint64_t n) const;
@@ -65,8 +75,18 @@ std::span<const std::uint64_t> plural_rule_counts();
 std::optional<PluralMeaning> plural_meaning(std::string_view plural_forms);
 
 // The Plural-Forms value a catalogue's plural forms carry (kPluralRuleExtension): the header's,
-// when it is a rule gettext can use (plural_meaning); none otherwise.
-std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields);
+// when it is a rule gettext can use (plural_meaning); none otherwise. A header whose
+// expression nests deeper than kMaxPluralExpressionDepth is refused (pavix::ValueError naming
+// `file`, the catalogue read).
+std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields,
+                                               std::string_view file);
+
+// Whether `msgfmt -c` refuses a catalogue whose header holds the Plural-Forms `plural_forms`,
+// whatever its messages: an nplurals that is no count of forms, or an expression it cannot
+// read or that gives a count no form below nplurals (a division by zero, a negative value, a
+// value past nplurals). A value lacking nplurals or the expression is refused only by a
+// translated plural message (the writers' check of each entry).
+bool plural_forms_refused(std::string_view plural_forms);
 
 // The form of `from` that each form of `to` takes its text from: for form j of `to`, the one
 // form `from` gives every count `to` sends to j (none for a form no count reaches). None when

@@ -51,7 +51,7 @@ std::unique_ptr<PoSource> open_over(const OpenBytes& open, const std::string& pa
   }
   source->nplurals = parse_plural_forms_header(source->header.fields);
   if (source->mode == PoMode::gettext)
-    source->plural_rule = carried_plural_rule(source->header.fields);
+    source->plural_rule = carried_plural_rule(source->header.fields, path);
   source->document =
       build_po_document_header(source->header, source->mode, source_locale, target_locale);
   return source;

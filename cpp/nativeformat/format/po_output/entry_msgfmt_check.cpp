@@ -7,6 +7,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/po/literal.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/plural_rule.hpp"
 
 namespace pavix::po_output {
 namespace {
@@ -71,6 +72,7 @@ std::optional<ErrorCode> remedy_of(ErrorCode reason) {
     case ErrorCode::po_msgfmt_format_arguments:
       return ErrorCode::po_msgfmt_format_remedy;
     case ErrorCode::po_msgfmt_form_past_nplurals:
+    case ErrorCode::po_msgfmt_forms_below_nplurals:
       return ErrorCode::po_msgfmt_plural_remedy;
     default:
       return std::nullopt;
@@ -156,6 +158,20 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std:
     named = true;
   }
   if (!named && first_past != entry.plural_forms.end()) refuse_form(first_past->first);
+  // Forms the writer cannot fill up to the count (past kMaxPluralOutputForms) are missing.
+  if (entry.plural_forms.size() < *nplurals) {
+    refuse(entry, unit_of_form(0),
+           {ErrorCode::po_msgfmt_forms_below_nplurals,
+            error_text(ErrorCode::po_msgfmt_forms_below_nplurals,
+                       {std::to_string(entry.plural_forms.size()), std::to_string(*nplurals)})});
+  }
+}
+
+void refuse_unusable_plural_forms(const std::vector<po::TextPair>& header_fields,
+                                  std::string_view file) {
+  const std::string* plural_forms = po::plural_forms_field(header_fields);
+  if (plural_forms && po::plural_forms_refused(*plural_forms))
+    throw_error(ErrorCode::po_msgfmt_plural_forms_header, text::display_quoted(file));
 }
 
 void MsgfmtRefusals::refuse(const PoEntry& entry, std::string_view unit_id, MsgfmtRefusal refusal) {

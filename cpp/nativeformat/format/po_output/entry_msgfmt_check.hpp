@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pavix/common/error_table.hpp"
+#include "po/header.hpp"
 #include "po_output/entry.hpp"
 
 namespace pavix::po_output {
@@ -56,8 +57,8 @@ class MsgfmtRefusals {
   // For a placed plural entry (its forms as they will be written): keeps a refusal naming the
   // unit at fault when the entry is translated (is_translated_plural_entry) and its
   // catalogue's header gives no nplurals (`nplurals` none), naming its first form, or the
-  // entry holds forms at or past it, naming each that holds text (else the first); msgfmt
-  // refuses both. A form the entry lacks below the count is the writer's to fill first.
+  // entry holds forms at or past it, naming each that holds text (else the first), or fewer
+  // forms than it (where the count is past those a writer fills in); msgfmt refuses each.
   void check_plural_count(const PoEntry& entry, std::optional<std::uint32_t> nplurals,
                           const PoFormUnitId& unit_of_form);
 
@@ -80,6 +81,11 @@ class MsgfmtRefusals {
   std::size_t count_ = 0;
   std::vector<ErrorCode> remedies_;  // the rows of what to do, each once
 };
+
+// Throws pavix::ValueError naming `file` when msgfmt -c refuses the Plural-Forms of a header
+// of `header_fields` whatever its messages (po::plural_forms_refused).
+void refuse_unusable_plural_forms(const std::vector<po::TextPair>& header_fields,
+                                  std::string_view file);
 
 // Keeps the refusals of a catalogue's obsolete entries, which msgfmt reads though it does not
 // compile them: one holding U+0004, named by its msgid (it is no unit).

@@ -95,6 +95,7 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
                             const CataloguePluralRule& plural_rule) {
   // Every entry is completed and checked before the file is opened, then completed again as
   // it is written: the store keeps entries as they were built.
+  refuse_unusable_plural_forms(header.fields, request.target_path);
   const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
   const std::vector<bool> often = often_plural_forms(header.fields);
   PluralRuleRefusals rule_refusals;
@@ -133,6 +134,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
                                         entries.plural_rules());
   give_plural_rule(header, plural_rule);
   finish_po_file_header(header, request);
+  refuse_unusable_plural_forms(header.fields, request.target_path);
   // The target locale's categories place forms only under the target locale's rule.
   const PluralCategoryIndexes category_indexes =
       plural_rule.decided() ? PluralCategoryIndexes{} : request.category_indexes;

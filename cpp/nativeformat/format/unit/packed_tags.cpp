@@ -50,6 +50,8 @@ class Writer {
   }
   // Bytes as they are, with no size before them.
   void raw(std::string_view value) {
+    // An empty view may hold no pointer at all, which memcpy must not be given.
+    if (value.empty()) return;
     if (value.size() > kPendingBytes / 4) {
       flush();
       out_.append(value);

@@ -157,7 +157,9 @@ def _export(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    prepared = prepare_document_checked_by_caller(document, resolve_placeholders)
+    # A translation that cannot place a token of the page names the page beside its unit.
+    page = None if source_html is None else os.fsdecode(source_html)
+    prepared = prepare_document_checked_by_caller(document, resolve_placeholders, page)
     path = Path(filepath)
     if prepared.target_locale is not None or not prepared.target_locales:
         _export_html_single(prepared, path, source_html, cancellation)

@@ -200,6 +200,7 @@ namespace pavix {
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(html_export_spool_closed, "ValueError", "the HTML export spool is closed") \
+  X(html_nested_elements_reordered, "ValueError", "The translation of unit {!r} of {!r} does not place the tokens of the elements its text runs around ({}) once each, in the page's order: each element stays where the page has it, and the text on each side of it is written there") \
   X(export_projection_closed, "ValueError", "the export projection is closed") \
   X(json_export_spool_closed, "ValueError", "the JSON i18n export spool is closed") \
   X(idml_export_spool_closed, "ValueError", "the IDML export spool is closed") \
@@ -413,6 +414,9 @@ namespace pavix {
   X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
   X(office_xml_too_deep, "pavix.office.errors.OfficePackageError", "Office part {} nests elements more than {} deep") \
   X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
+  X(office_link_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once") \
+  X(office_link_misplaced, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
   X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
   X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
   X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
@@ -468,6 +472,9 @@ namespace pavix {
   X(po_msgfmt_byte_order_mark, "ValueError", "its catalogue begins with a byte-order mark, which msgfmt refuses; remove it from the original") \
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
   X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty, and msgfmt refuses every translation of such a message, as one text or as msgstr[N] forms; give the original's msgid_plural a text, or remove it and any msgstr[N] lines") \
+  X(po_plural_expression_too_deep, "ValueError", "{}: the Plural-Forms expression of its header nests more than {} levels deep") \
+  X(po_msgfmt_plural_forms_header, "ValueError", "nothing was written to {}: msgfmt -c would refuse the Plural-Forms of its header, whose nplurals or expression gettext cannot use (an expression that does not read, divides by zero, nests too deeply, or gives a count a negative form or one past nplurals); give the catalogue a Plural-Forms gettext reads, as \"nplurals=2; plural=(n != 1);\", or none and a target locale") \
+  X(po_msgfmt_forms_below_nplurals, "ValueError", "its {} forms are fewer than the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
   X(po_unit_of_another_plural_rule, "ValueError", "translation unit {} is a form of Plural-Forms {}") \
