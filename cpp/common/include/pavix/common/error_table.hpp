@@ -365,6 +365,7 @@ namespace pavix {
   X(plural_forms_incomplete, "pavix.messages.gettext_plural.GettextPluralError", "Plural-Forms must contain nplurals and a terminated plural expression") \
   X(nplurals_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "nplurals must be between 1 and 32") \
   X(plural_index_out_of_range, "pavix.messages.gettext_plural.GettextPluralError", "Plural expression returned {}, outside 0..{} for n={}") \
+  X(po_plural_unit_rule_unusable, "pavix.messages.gettext_plural.GettextPluralError", "{}unit {!r}, a plural message, cannot be given its forms by the header's Plural-Forms: {}: correct the Plural-Forms, as msgfmt -c would ask") \
   X(plural_argument_not_numeric, "pavix.messages.message_format.MessageFormatError", "Plural argument {!r} must be numeric") \
   X(message_pattern_too_long, "pavix.messages.message_format.MessageFormatError", "Message pattern exceeds {} characters") \
   X(message_token_expected, "pavix.messages.message_format.MessageFormatError", "Expected token at character {}") \
