@@ -415,9 +415,9 @@ namespace pavix {
   X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
   X(office_xml_too_deep, "pavix.office.errors.OfficePackageError", "Office part {} nests elements more than {} deep") \
   X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
-  X(office_link_not_placed, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
-  X(office_link_placed_twice, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once") \
-  X(office_link_misplaced, "pavix.office.errors.OfficeReinsertionError", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
+  X(office_link_not_placed, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_placed_twice, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once: each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_misplaced, "pavix.io._output_failures._RefusedUnit", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
   X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
   X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
   X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
