@@ -1,10 +1,12 @@
 """Every writer and every regeneration refuses a translation it cannot write as a ValueError
 that names the output nothing was written to and the unit, and says what was refused and what
 to do: a lone surrogate (a JSON file's "\\ud800" reads as one), beside tokens too; a keyless
-Python placeholder moved, which Python's % cannot number; a token left out (an office
+Python or Lua placeholder moved, which their % cannot number; a token left out (an office
 field's, which says what the field is). The Office roads' error is an OfficeReinsertionError
-as well. Each original is made by the format's own writer (or python-docx, python-pptx, a
-small IDML package) and read with Python's % placeholders, as a caller who names them does."""
+as well. The document facade's JSON document dump projects its units as the writers do and
+refuses them alike. Each original is made by the format's own writer (or python-docx,
+python-pptx, a small IDML package) and read with Python's % placeholders (Lua's for a Lua
+fault), as a caller who names them does."""
 
 from __future__ import annotations
 
@@ -114,11 +116,11 @@ ORIGINALS = {
 OFFICE = ("docx", "pptx")
 
 
-def _read(fmt: str, path: Path):
+def _read(fmt: str, path: Path, syntaxes=SYNTAXES):
     if fmt == "xliff":
-        return pavix.parse.xliff(path, placeholder_syntaxes=SYNTAXES, progress=False)
+        return pavix.parse.xliff(path, placeholder_syntaxes=syntaxes, progress=False)
     return getattr(pavix.parse, fmt)(
-        path, "en", "fr", placeholder_syntaxes=SYNTAXES, progress=False
+        path, "en", "fr", placeholder_syntaxes=syntaxes, progress=False
     )
 
 
@@ -139,6 +141,11 @@ def _regenerate(fmt: str):
     )
 
 
+def _dumped(document, original, output) -> None:
+    """The document facade's JSON document dump, which projects each unit as the writers do."""
+    pavix.Pavix.from_document(document).output(output)
+
+
 # road: (the format whose original is read, how the output is made from the document read)
 ROADS = {
     **{
@@ -147,6 +154,7 @@ ROADS = {
     },
     **{f"write.{fmt}": (fmt, _write_into(fmt)) for fmt in ("idml", "docx", "pptx")},
     **{f"regen.{fmt}": (fmt, _regenerate(fmt)) for fmt in ORIGINALS},
+    "Pavix.output.json": ("po", _dumped),
 }
 
 
@@ -190,6 +198,10 @@ FAULTS = {
 }
 
 
+# Lua's %s takes its argument from its place as Python's does.
+FAULTS["keyless move (Lua)"] = FAULTS["keyless move"]
+
+
 def _fault(fault: str, fmt: str, source: str) -> tuple[str, str]:
     target, says = FAULTS[fault]
     if fault == "token dropped":
@@ -198,12 +210,16 @@ def _fault(fault: str, fmt: str, source: str) -> tuple[str, str]:
     return target, says
 
 
-# The interchange file keeps a unit's target and its entries both: two texts are no fault.
+# The syntax each fault's units are read with.
+READ_WITH = {"keyless move (Lua)": ["lua-printf"]}
+# The interchange file and the document dump keep a unit's target and its entries both: two
+# texts are no fault there.
+KEEPS_BOTH = ("write.pavix", "Pavix.output.json")
 CASES = [
     (road, fault)
     for road in ROADS
     for fault in FAULTS
-    if (road, fault) != ("write.pavix", "two translations")
+    if not (road in KEEPS_BOTH and fault == "two translations")
 ]
 
 
@@ -212,13 +228,13 @@ def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path,
     fmt, run = ROADS[road]
     suffix, make = ORIGINALS[fmt]
     original = make(tmp_path / f"original.{suffix}")
-    document = _read(fmt, original)
+    document = _read(fmt, original, READ_WITH.get(fault, SYNTAXES))
     unit_id = _unit_id(document, fmt, fault)
     unit = document.data[unit_id]
     unit.target, says = _fault(fault, fmt, unit.source)
     if fault == "two translations":
         unit.targets["fr"] = TargetData(text="Fermer rien")
-    output = tmp_path / f"output.{road.split('.')[1]}"
+    output = tmp_path / f"output.{road.split('.')[-1]}"
     output.write_bytes(b"previous")
 
     with pytest.raises(ValueError) as refused:
@@ -234,7 +250,7 @@ def test_every_refusal_is_a_value_error_naming_the_output_and_the_unit(tmp_path,
 
 def _streamed(path: Path, fault: str) -> tuple[StreamingStructure, str, str]:
     """The catalogue at ``path`` streamed, the fault put in its unit as the unit passes."""
-    stream = pavix.stream.po(path, "en", "fr", placeholder_syntaxes=SYNTAXES)
+    stream = pavix.stream.po(path, "en", "fr", placeholder_syntaxes=READ_WITH.get(fault, SYNTAXES))
     plain = fault in ("lone surrogate", "two translations")
     wanted = "Close" if plain else "Move {PAVIX_P1} to {PAVIX_P2}"
     target, says = _fault(fault, "po", wanted)
