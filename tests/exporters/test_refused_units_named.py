@@ -361,3 +361,27 @@ def test_what_a_format_cannot_hold_is_refused_naming_the_output(tmp_path, road):
     assert message.startswith(f"nothing was written to {str(output)!r}: "), message
     assert says in message, message
     assert output.read_bytes() == b"previous"
+
+
+@pytest.mark.parametrize("road", ["write.po", "regen.po"])
+def test_a_lone_surrogate_in_a_real_catalogue_is_named_on_its_way_back(tmp_path, corpus, road):
+    # In the last unit holding a placeholder (whose id shows as it is), so that the rest of
+    # the catalogue has been taken first.
+    catalogues = sorted((corpus / "po").glob("*.po"))
+    assert len(catalogues) >= 10
+    for catalogue in catalogues:
+        document = pavix.parse.po(catalogue, progress=False)
+        unit_id, unit = [
+            (unit_id, unit)
+            for unit_id, unit in document.data.items()
+            if "{PAVIX_P1}" in unit.source and unit_id.isprintable() and '"' not in unit_id
+        ][-1]
+        unit.target = "\ud800" + unit.source
+        output = tmp_path / catalogue.name
+        output.write_bytes(b"previous")
+        with pytest.raises(ValueError) as refused:
+            ROADS[road][1](document, catalogue, output)
+        message = str(refused.value)
+        assert message.startswith(f"nothing was written to {str(output)!r}: "), message
+        assert unit_id in message and "holds a lone surrogate" in message, message
+        assert output.read_bytes() == b"previous"
