@@ -151,8 +151,9 @@ def walk_collector_share(fmt: str, path: Path):
 
 
 def no_locale_share(path: Path):
-    """The XLIFF writer on a document naming no target locale ÷ the same units in a document
-    naming their one locale (wall and CPU), the two run back to back in turn."""
+    """The XLIFF writer on a document read from an XLIFF file naming no target language ÷
+    the same units read from the file naming theirs (wall and CPU), the two run back to back
+    in turn."""
     calls = itertools.count()
 
     def ours(python):
@@ -259,7 +260,7 @@ def json_write_cells(folder: Path) -> list[Cell]:
 
 
 def xliff_no_locale_cells(folder: Path) -> list[Cell]:
-    path = tabular_peers.inputs({"csv"})["csv"]
+    path = tabular_peers.inputs({"xliff_units", "xliff_units_no_locale"})["xliff_units"]
     return [Cell(f"{tabular_peers.ROWS} units", no_locale_share(path))]
 
 

@@ -361,6 +361,12 @@ class Rows:
         "XLSX sheet {!r}: {} cells hold a formula without a stored value (the workbook was "
         "saved without its results) and were read as empty: {}",
     )
+    sheet_locale_column_kept = (
+        "UserWarning",
+        "{}: column {!r} names the locale {!r} but is read into each unit's extensions[{!r}], "
+        "not as its translations: a sheet with a 'target' column, or read for one target "
+        "locale, reads that column alone (name this one in target_columns to read it)",
+    )
     # pavix/_formats/json_i18n
     cannot_tell_locale_target_file_from = (
         "ValueError",

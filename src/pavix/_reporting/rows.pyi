@@ -99,6 +99,7 @@ class Rows:
     idml_target_locales_produce_colliding_output: tuple[str, ...]
     its_paragraph_takes_translation_unit: tuple[str, ...]
     xlsx_formula_cells_unread: tuple[str, ...]
+    sheet_locale_column_kept: tuple[str, ...]
     cannot_tell_locale_target_file_from: tuple[str, ...]
     json_i18n_export_supports_at_most: tuple[str, ...]
     json_i18n_export_needs_target_locale: tuple[str, ...]

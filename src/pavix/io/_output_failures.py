@@ -2,8 +2,8 @@
 names the output it was making: the error a writer raises then has the output as its file
 name, and, when one of the output's temporary files failed (it could not grow, no descriptor
 was left for it), says in which temporary folder. So does a unit the writer refuses (a text
-the output cannot encode, a translation whose placeholders cannot be put back), which the
-native writers name."""
+the output cannot encode, a translation whose placeholders cannot be put back, translations
+that leave unsaid which one the output takes), which the native writers name."""
 
 from __future__ import annotations
 
@@ -25,6 +25,11 @@ class _RefusedUnit(ValueError):
     a translation whose tokens cannot be put back); the writer's body raises it again naming
     its output. Only the export projection called on its own, which has no output, hands it
     to its caller: a ValueError that names the unit."""
+
+
+class _UnplacedTranslation(_RefusedUnit):
+    """A unit whose translations leave unsaid which one the output takes, as the writers'
+    one rule refuses it; the writer's body raises it again naming its output."""
 
 
 _Body = TypeVar("_Body")

@@ -83,6 +83,11 @@ class RowReader {
   // The formula cells read as empty, once the sheet has been read and closed.
   const UnreadFormulas& unread_formulas() const { return unread_formulas_; }
 
+  // The worksheet read (empty for a CSV file), once its first row was asked for.
+  std::string sheet_name() const {
+    return source_ ? source_->unread_formulas().sheet : unread_formulas_.sheet;
+  }
+
   // close() called from interpreter code.
   void close_for_owner() {
     closed_by_owner_ = true;
@@ -376,7 +381,14 @@ PAVIX_BINDINGS(tabular_rows) {
             for (const std::string& cell : unread.cells) cells.append(pavix::py::to_str(cell));
             return nb::make_tuple(pavix::py::to_str(unread.sheet), unread.count, nb::tuple(cells));
           },
-          "The formula cells without a stored value read as empty, once the sheet is read.");
+          "The formula cells without a stored value read as empty, once the sheet is read.")
+      .def_prop_ro(
+          "sheet_name",
+          [](RowReader& self) {
+            const pavix::py::BorrowFlag::Shared busy(self.borrow());
+            return pavix::py::to_str(self.sheet_name());
+          },
+          "The worksheet read (empty for a CSV file), once its first row was asked for.");
   sub.def("csv_rows", [](nb::handle path) {
     std::string file = pavix::py::utf8_copy(path);
     return std::make_unique<RowReader>([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {

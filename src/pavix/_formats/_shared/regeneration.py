@@ -14,7 +14,7 @@ from typing import Any, Protocol
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import target_text
+from pavix.data.targets import _written_text
 from pavix.io._output_failures import _RefusedUnit, refusal_naming
 from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_original
@@ -232,7 +232,7 @@ def _unplaced_refusal(label: str, original: Any) -> Callable[[str], BaseExceptio
 def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     if unit is None:
         return None
-    return target_text(unit, locale)
+    return _written_text(unit, locale)
 
 
 def _body_arguments(arguments: dict[str, Any]) -> dict[str, Any]:

@@ -556,6 +556,8 @@ namespace pavix {
   X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
   X(translations_disagree, "pavix.io._output_failures._RefusedUnit", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
+  X(translation_locale_unsaid, "pavix.io._output_failures._UnplacedTranslation", "unit {} holds translations for {} and nothing says which one to write: name the locale to write, or write one output per locale") \
+  X(translation_detail_ambiguous, "pavix.io._output_failures._UnplacedTranslation", "unit {} holds no translation for {} but one for each of {}, that language at other levels of detail: keep one of them, or write them under their own locales") \
   X(po_literal_not_quoted, "ValueError", "{}invalid PO string literal: {}") \
   X(po_literal_escape_prefix, "ValueError", "{}PO string ends with an escape prefix") \
   X(po_literal_hex_without_digits, "ValueError", "{}PO hexadecimal escape has no digits") \
