@@ -296,10 +296,13 @@ def test_a_translation_that_misplaces_a_field_is_refused(tmp_path, suffix, chang
     unit = document.data[FIRST[suffix]]
     unit.target = change(unit.source)
     # A token the projection cannot resolve is its error; a translation left without any of
-    # the paragraph's fields is the rewriter's.
-    with pytest.raises((ValueError, OfficeReinsertionError)) as raised:
+    # the paragraph's fields is the rewriter's. Either names the output nothing was written
+    # to, the source and the unit, and is an office failure and a ValueError both.
+    with pytest.raises(OfficeReinsertionError) as raised:
         getattr(pavix.parse.write, suffix)(document, output, source)
+    assert isinstance(raised.value, ValueError)
     told = str(raised.value) + " ".join(getattr(raised.value, "__notes__", []))
+    assert str(raised.value).startswith(f"nothing was written to {str(output)!r}: ")
     assert str(source) in told and FIRST[suffix] in told
     assert output.read_bytes() == b"the old output"
 

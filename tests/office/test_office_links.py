@@ -524,8 +524,12 @@ def test_a_translation_that_misplaces_a_link_is_refused(tmp_path, suffix, change
     document = _translated(suffix, source)
     unit = document.data[FIRST[suffix]]
     unit.target = change(unit.target)
-    with pytest.raises((ValueError, OfficeReinsertionError)) as raised:
+    # An office failure and a ValueError both, as every writer's refusal of a unit is, naming
+    # the output nothing was written to, the source and the unit.
+    with pytest.raises(OfficeReinsertionError) as raised:
         getattr(pavix.parse.write, suffix)(document, output, source)
+    assert isinstance(raised.value, ValueError)
+    assert str(raised.value).startswith(f"nothing was written to {str(output)!r}: ")
     told = str(raised.value) + " ".join(getattr(raised.value, "__notes__", []))
     assert str(source) in told and FIRST[suffix] in told
     assert output.read_bytes() == b"the old output"

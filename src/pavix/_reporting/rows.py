@@ -134,9 +134,10 @@ class Rows:
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Unsafe Office target locale filename: {!r}",
     )
-    # A unit no package can hold (a lone surrogate): the output, then the unit's refusal.
-    office_nothing_written_unencodable = (
-        "pavix._formats._shared.office.errors.OfficeReinsertionError",
+    # A unit the export refused (a lone surrogate, a field's token left out): the output, then
+    # the unit's refusal.
+    office_nothing_written_refused_unit = (
+        "pavix._formats._shared.office.errors._RefusedOfficeUnit",
         "nothing was written to {!r}: {}",
     )
     office_part_must_str = ("TypeError", "office.part must be a str")
@@ -271,7 +272,7 @@ class Rows:
     )
     # The worker's road to the refusal the native writers make (the caller names the output).
     office_unit_not_utf8 = (
-        "pavix.io._output_failures._UnencodableUnit",
+        "pavix.io._output_failures._RefusedUnit",
         "unit {!r} holds a lone surrogate, which UTF-8 cannot encode",
     )
     office_worker_completed_reinsertion_without_result = (
@@ -646,7 +647,8 @@ class Rows:
     # A failure of the temporary files an output needs (no room, no descriptor): the system's
     # text and the folder; the output is the error's file name.
     temporary_folder_without_room = ("OSError", "{} in the temporary folder {!r}")
-    nothing_written_unencodable = ("ValueError", "nothing was written to {!r}: {}")
+    # A unit a writer refused: the output, then the unit's refusal.
+    nothing_written_refused_unit = ("ValueError", "nothing was written to {!r}: {}")
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
     # The opening of the message above, for the helpers that take it ready-made.
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::office {
@@ -71,8 +72,11 @@ std::string rewrite_refusal(const Case& each) {
     } else {
       rewrite_pptx_part(tree.root(), rewrite);
     }
-  } catch (const NamedError& error) {
-    EXPECT_EQ(error.name, "OfficeReinsertionError") << each.name;
+  } catch (const ValueError& error) {
+    // A unit's refusal, which the export raises naming its output.
+    EXPECT_TRUE(error.code &&
+                error_entry(*error.code).raised_as == "pavix.io._output_failures._RefusedUnit")
+        << each.name;
     return error.what();
   }
   return "(written)";
@@ -81,12 +85,14 @@ std::string rewrite_refusal(const Case& each) {
 TEST(OfficeCodeCheck, RefusesATranslationThatMisplacesTheParagraphsCodes) {
   const std::vector<Case> cases = {
       {"field placed twice", kWordPart, placed({"c0", "c0", "c1", "c2", "c3", "c4"}),
-       "places field code 'c0' (PAGE) more than once"},
+       "places field code 'c0' (PAGE) more than once: each field of the paragraph stands once in "
+       "its translation"},
       {"field left out", kWordPart, placed({"c1", "c2", "c3", "c4"}),
        "leaves out field code 'c0' (PAGE): each field of the paragraph stands once in its "
        "translation"},
       {"link placed twice", kWordPart, placed({"c0", "c1", "c2", "c1", "c2", "c3", "c4"}),
-       "places link code 'c1' (rId4) more than once"},
+       "places link code 'c1' (rId4) more than once: each link of the paragraph stands once in its "
+       "translation, its two codes around its words"},
       {"link left out", kWordPart, placed({"c0", "c3", "c4"}),
        "leaves out link code 'c1' (rId4): each link of the paragraph stands once in its "
        "translation, its two codes around its words"},
@@ -100,7 +106,8 @@ TEST(OfficeCodeCheck, RefusesATranslationThatMisplacesTheParagraphsCodes) {
        "places link code 'c3' (#end) where its link cannot stand: a link closes after it opens, "
        "and around no other link"},
       {"slide field placed twice", kSlidePart, placed({"c0", "c1", "c2", "c2"}),
-       "places field code 'c2' (slidenum) more than once"},
+       "places field code 'c2' (slidenum) more than once: each field of the paragraph stands once "
+       "in its translation"},
       {"slide link closed before it opens", kSlidePart, placed({"c1", "c0", "c2"}),
        "places link code 'c1' (rId2) where its link cannot stand: a link closes after it opens, "
        "and around no other link"},

@@ -12,6 +12,7 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/same_locale.hpp"
 #include "xliff/unit_parse.hpp"
 
@@ -21,9 +22,11 @@ namespace pavix::regen {
 
 namespace {
 
-// A unit id for a message: the str, or nothing for a key of another type.
+// A unit id for a message: the str, or nothing for a key of another type; an id UTF-8
+// cannot encode refuses its unit.
 std::string_view id_of(PyObject* id) {
-  return PyUnicode_Check(id) ? pavix::py::utf8_view(id) : std::string_view();
+  if (!PyUnicode_Check(id)) return std::string_view();
+  return pavix::py::naming_unencodable_unit(id, [&] { return pavix::py::utf8_view(id); });
 }
 
 using pavix::py::Ref;
@@ -358,7 +361,12 @@ pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject
   if (each_locale_) note_asked(unit_id, found.get(), locale);
   pavix::py::SelectedTarget chosen =
       pavix::py::selected_target(found.get(), locale, document_locale_.get(), id_of(unit_id));
-  if (chosen.text.get() != Py_None) ++applied_;
+  if (chosen.text.get() != Py_None) {
+    // Every rewriter writes the text as UTF-8: one it cannot encode (a lone surrogate) is
+    // refused here by the unit's id, before any rewriter meets it.
+    pavix::py::naming_unencodable_unit(unit_id, [&] { pavix::py::utf8_view(chosen.text.get()); });
+    ++applied_;
+  }
   return chosen;
 }
 

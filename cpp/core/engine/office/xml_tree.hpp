@@ -31,8 +31,9 @@ inline constexpr std::string_view kPackageRelationshipsNs =
 class XmlTree {
  public:
   // Throws the package error "Malformed XML in Office part <part>" when `bytes` is not
-  // well-formed, and "Office XML part has an element with more than 512 attributes: <part>"
-  // before parsing when one element carries more than text::kMaxXmlAttributesPerElement.
+  // well-formed, "Office XML part has an element with more than 512 attributes: <part>"
+  // before parsing when one element carries more than text::kMaxXmlAttributesPerElement, and
+  // "Office part <part> nests elements more than 256 deep" past kMaxXmlDepth.
   static XmlTree parse(std::string_view bytes, const std::string& part);
 
   xmlNode* root() const { return xmlDocGetRootElement(document_.get()); }

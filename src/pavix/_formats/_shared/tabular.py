@@ -775,9 +775,10 @@ def export_options(
     column_order: Iterable[str],
 ) -> TabularExportOptions:
     """The export options record of keywords a caller checked already (an unknown header
-    style is still refused here: it is a value, not a type)."""
+    style is still refused here, by the record, which lists the styles: it is a value, not a
+    type)."""
     return TabularExportOptions(
-        header_style=ExportHeaderStyle(str(header_style)),
+        header_style=str(header_style),
         write_header=write_header,
         source_column_name=source_column_name,
         target_column_name=target_column_name,
