@@ -14,8 +14,8 @@ namespace {
 
 std::string row(const std::string& id_tail, const char* token, const char* text,
                 const std::string& trigrams) {
-  return "00000000-0000-0000-0000-0000000000" + id_tail + '\x02' + token + '\x02' + text +
-         '\x02' + trigrams;
+  return "00000000-0000-0000-0000-0000000000" + id_tail + '\x02' + token + '\x02' + text + '\x02' +
+         trigrams;
 }
 
 std::string joined(const std::vector<std::string>& trigrams) {
@@ -82,12 +82,15 @@ TEST(TrigramListing, OrdersBestFirstAndEqualScoresInListingOrder) {
 
 TEST(TrigramListing, RefusesWhatTheServerDoesNotWrite) {
   const std::vector<std::string> bad = {
-      row("01", "2", "0", kAb),                               // token flag
-      row("01", "0", "x", kAb),                               // text position
-      row("01", "0", "", kAb),                                // empty position
-      row("01", "0", "0", joined({"  a", "abcd"})),           // a trigram of 4 bytes
-      "00000000-0000-0000-0000-00000000001\x02" "0\x02" "0\x02",  // short id
-      "00000000-0000-0000-0000-000000000001\x02" "0",        // fields missing
+      row("01", "2", "0", kAb),                      // token flag
+      row("01", "0", "x", kAb),                      // text position
+      row("01", "0", "", kAb),                       // empty position
+      row("01", "0", "0", joined({"  a", "abcd"})),  // a trigram of 4 bytes
+      "00000000-0000-0000-0000-00000000001\x02"
+      "0\x02"
+      "0\x02",  // short id
+      "00000000-0000-0000-0000-000000000001\x02"
+      "0",  // fields missing
   };
   for (const std::string& listing : bad) EXPECT_THROW(TrigramListing{listing}, Error) << listing;
   EXPECT_EQ(TrigramListing(std::string()).size(), 0u);

@@ -63,8 +63,8 @@ class TrigramRankingObject {
     nb::list out;
     for (std::size_t i = from; i < to; ++i) {
       const std::string_view id = owner.listing().id(rows_[i].row);
-      out.append(nb::make_tuple(nb::str(id.data(), id.size()),
-                                static_cast<double>(rows_[i].score)));
+      out.append(
+          nb::make_tuple(nb::str(id.data(), id.size()), static_cast<double>(rows_[i].score)));
     }
     return out;
   }
@@ -105,6 +105,5 @@ PAVIX_BINDINGS(db_trigram_listing) {
            nb::arg("threshold").none(), nb::arg("token_form_only").none());
   nb::class_<TrigramRankingObject>(db_module, "TrigramRanking")
       .def("__len__", &TrigramRankingObject::size)
-      .def("take", &TrigramRankingObject::take, nb::arg("start").none(),
-           nb::arg("stop").none());
+      .def("take", &TrigramRankingObject::take, nb::arg("start").none(), nb::arg("stop").none());
 }

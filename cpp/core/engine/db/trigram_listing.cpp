@@ -76,8 +76,7 @@ TrigramListing::TrigramListing(std::string_view listing) {
     }
     const std::string_view id = row.substr(0, field_end[0]);
     const std::string_view token = row.substr(field_end[0] + 1, field_end[1] - field_end[0] - 1);
-    const std::string_view position =
-        row.substr(field_end[1] + 1, field_end[2] - field_end[1] - 1);
+    const std::string_view position = row.substr(field_end[1] + 1, field_end[2] - field_end[1] - 1);
     if (id.size() != kIdLength) malformed(at);
     if (token != "0" && token != "1") malformed(at + field_end[0] + 1);
     std::uint32_t text = 0;
@@ -95,7 +94,8 @@ TrigramListing::TrigramListing(std::string_view listing) {
     while (cursor < row.size()) {
       const std::size_t end = std::min(row.find(kTrigramSeparator, cursor), row.size());
       const std::string_view trigram = row.substr(cursor, end - cursor);
-      if (trigram.size() != kPrintedTrigram && trigram.size() != kHexTrigram) malformed(at + cursor);
+      if (trigram.size() != kPrintedTrigram && trigram.size() != kHexTrigram)
+        malformed(at + cursor);
       trigrams_.push_back(number_of(trigram));
       cursor = end + 1;
     }
@@ -180,8 +180,8 @@ std::size_t order_candidates(std::vector<ScoredRow>& candidates, std::size_t sta
   stop = std::min(stop, candidates.size());
   if (stop <= start) return std::max(start, stop);
   const auto first = candidates.begin() + static_cast<std::ptrdiff_t>(start);
-  std::partial_sort(first, candidates.begin() + static_cast<std::ptrdiff_t>(stop),
-                    candidates.end(), better);
+  std::partial_sort(first, candidates.begin() + static_cast<std::ptrdiff_t>(stop), candidates.end(),
+                    better);
   return stop;
 }
 
