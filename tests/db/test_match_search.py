@@ -307,16 +307,17 @@ def test_pages_are_followed_past_candidates_that_cannot_be_applied(loaded):
 @pytest.fixture
 def fetched(memory, monkeypatch):
     """Each statement a match read candidates with, and the rows it gave, in order."""
+    from pavix.db import search_stages
+
     reads = []
-    cls = type(memory)
-    original = cls._fetch_match_page
+    original = search_stages.send_reads
 
-    async def noted(self, conn, query, params):
-        rows = await original(self, conn, query, params)
-        reads.append((query, rows))
-        return rows
+    async def noted(conn, sent):
+        found = await original(conn, sent)
+        reads.extend((read.statement, rows) for read, rows in zip(sent, found) if read.candidates)
+        return found
 
-    monkeypatch.setattr(cls, "_fetch_match_page", noted)
+    monkeypatch.setattr(search_stages, "send_reads", noted)
     return reads
 
 
