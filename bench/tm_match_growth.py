@@ -55,7 +55,7 @@ MEMORIES = {
         ("Copied %d files to %s with {}", "Kopiert %d Dateien nach %s mit {}"),
         {"as stored": "Copied %d files to %s with zulu"},
     ),
-    "brace, none applicable": (
+    "brace (none applicable)": (
         (SOURCE, "Kopiert {{anzahl}} Dateien nach {{folder}} mit {}"),
         {"stored names": "Copied {count} files to {folder} with zulu"},
     ),

@@ -4,10 +4,10 @@ The trigram index serves a query that is similar to few stored rows of its local
 server finds them through it and computes each one's similarity twice (the operator's recheck,
 then the score). A query similar to most of them (a memory of near-identical sources) gains
 nothing from the index: its tier scans the pair's rows and computes each score once, in
-parallel where the server allows. Which it is comes from the column's statistics, as the share
-of stored match texts the query is similar to (``DENSE_SHARE``), read once per query text and
-call; a table too small for it to matter (``MIN_DENSE_ROWS``) and one without statistics take
-the index.
+parallel where the server allows. Which costs less comes from the columns' statistics: the
+share of the table's match texts the query is similar to, and the part of its rows in the
+query's scope (``SCAN_ROWS_PER_SIMILARITY``), read once per query text and call; a table too
+small for it to matter (``MIN_DENSE_ROWS``) and one without statistics take the index.
 
 When searches of one call read a dense scope (a locale pair and a placeholder signature) for two
 or more query texts in one stage, the server lists the scope's trigrams once, and every such
@@ -27,18 +27,24 @@ from pavix.db import queries, schema, search_stages
 from pavix.db.search_stages import FuzzyRead, Read
 from pavix.pavixcore import db as _db
 
-__all__ = ["DENSE_SHARE", "MAX_LISTED_ROWS", "MIN_DENSE_ROWS", "FuzzyReads", "keyset_tail"]
+__all__ = [
+    "MAX_LISTED_ROWS",
+    "MIN_DENSE_ROWS",
+    "SCAN_ROWS_PER_SIMILARITY",
+    "FuzzyReads",
+    "keyset_tail",
+]
 
-# A query is read by a scan of its scope when the statistics say it is similar to at least
-# this share of the stored match texts: the index then costs two similarities per candidate
-# where the scan costs one per row, beside the index's own work and a scan the server can share
-# among its workers.
-DENSE_SHARE = 0.3
-# Below this many stored rows either way is quick, and the statistics of a small table are
-# thin: the index is read.
+# The scan passes this many rows by its plain conditions (locale, signature) in the time the
+# server computes one similarity: a scope's scan costs one similarity per row of the scope and
+# one per this many other rows of the table, where the index costs one per row of the table its
+# trigrams find (the operator's recheck, whatever the row's scope) and one more per candidate.
+SCAN_ROWS_PER_SIMILARITY = 50
+# In a table of fewer rows either way is quick, and the statistics of a small table are thin:
+# the index is read.
 MIN_DENSE_ROWS = 2_000
-# A scope is listed only up to this many stored rows: its listing (about 300 bytes a row) and
-# its trigram sets (about 300 bytes a row) are held here while the call's stage runs.
+# A scope is listed only up to this many rows: its listing (about 300 bytes a row) and its
+# trigram sets (about 300 bytes a row) are held here while the call runs.
 MAX_LISTED_ROWS = 100_000
 
 
@@ -87,6 +93,10 @@ def _scope(read: FuzzyRead) -> tuple[str, str, str]:
     return (read.source_locale, read.target_locale, read.signature)
 
 
+def _known_as(read: FuzzyRead) -> tuple[str, str, str, str]:
+    return (*_scope(read), read.match_text)
+
+
 class FuzzyReads:
     """The fuzzy pages of one call's searches: the shares its query texts have of their
     scopes (read once each), and the scopes it has listed."""
@@ -94,46 +104,57 @@ class FuzzyReads:
     __slots__ = ("_shares", "_asked", "_listings")
 
     def __init__(self) -> None:
-        # (source locale, match text) to (share, the unit table's rows), or None without
-        # statistics.
-        self._shares: dict[tuple[str, str], tuple[float, float] | None] = {}
-        self._asked: list[tuple[str, list[str]]] = []
+        # A query's scope and match text to the table's rows, the share of them the text is
+        # similar to and the scope's part of them; None without statistics.
+        self._shares: dict[tuple[str, str, str, str], tuple[float, float, float] | None] = {}
+        self._asked: list[tuple[str, list[tuple[str, str, str]]]] = []
         self._listings: dict[tuple[str, str, str], _Listing] = {}
 
     def first_reads(self, reads: Iterable[FuzzyRead]) -> list[Read]:
         """The statistics reads the fuzzy reads of a stage need first: one per source locale
-        whose texts are not known yet."""
-        unknown: dict[str, dict[str, None]] = {}
+        with queries not known yet."""
+        unknown: dict[str, dict[tuple[str, str, str], None]] = {}
         for read in reads:
-            if (read.source_locale, read.match_text) not in self._shares:
-                unknown.setdefault(read.source_locale, {})[read.match_text] = None
-        self._asked = [(locale, list(texts)) for locale, texts in unknown.items()]
+            if _known_as(read) not in self._shares:
+                key = (read.match_text, read.signature, read.target_locale)
+                unknown.setdefault(read.source_locale, {})[key] = None
+        self._asked = [(locale, list(keys)) for locale, keys in unknown.items()]
         return [
             Read(
                 queries.SIMILAR_SHARE_QUERY,
-                (schema.partition_name_for_locale(locale), texts),
+                (schema.partition_name_for_locale(locale), *map(list, zip(*keys, strict=True))),
             )
-            for locale, texts in self._asked
+            for locale, keys in self._asked
         ]
 
     def take_first_reads(self, found: list[Any]) -> None:
-        for (locale, texts), rows in zip(self._asked, found, strict=True):
-            for text in texts:
-                self._shares[(locale, text)] = None
-            for position, stored_rows, share in rows:
-                self._shares[(locale, texts[position - 1])] = (float(share), float(stored_rows))
+        for (locale, keys), rows in zip(self._asked, found, strict=True):
+            for text, signature, target_locale in keys:
+                self._shares[(locale, target_locale, signature, text)] = None
+            for position, stored_rows, share, scope_part in rows:
+                text, signature, target_locale = keys[position - 1]
+                known = (float(stored_rows), float(share), float(scope_part))
+                self._shares[(locale, target_locale, signature, text)] = known
         self._asked = []
 
     def _dense(self, read: FuzzyRead) -> bool:
-        known = self._shares.get((read.source_locale, read.match_text))
+        """Whether a scan of the read's scope costs the server less than its trigram index,
+        in similarities computed."""
+        known = self._shares.get(_known_as(read))
         if known is None:
             return False
-        share, stored_rows = known
-        return stored_rows >= MIN_DENSE_ROWS and share >= DENSE_SHARE
+        stored_rows, share, scope_part = known
+        # The rows the index finds are each rechecked, and those of the scope scored: as many
+        # as it holds, where the query's neighbours are its own.
+        found = share * stored_rows
+        scope_rows = scope_part * stored_rows
+        by_index = found + min(found, scope_rows)
+        by_scan = scope_rows + stored_rows / SCAN_ROWS_PER_SIMILARITY
+        return stored_rows >= MIN_DENSE_ROWS and by_scan < by_index
 
     def _listable(self, read: FuzzyRead) -> bool:
-        known = self._shares.get((read.source_locale, read.match_text))
-        return known is not None and known[1] <= MAX_LISTED_ROWS
+        known = self._shares.get(_known_as(read))
+        return known is not None and known[0] * known[2] <= MAX_LISTED_ROWS
 
     async def answer(self, conn: Any, reads: list[FuzzyRead]) -> list[list[Any]]:
         """The rows of each fuzzy read, in order."""

@@ -215,43 +215,82 @@ TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TO
 # recheck, then the score). There the tier scans its rows and computes each score once, and a
 # batch's queries over one such scope score it here from one listing of its trigrams.
 
-# The share of a unit table's stored match texts that each query text is trigram-similar to (at
-# the transaction's threshold), as the planner reads it from the column's statistics: the common
-# values by their frequencies, the others by the histogram; beside the table's row count. The
-# table is the source locale's partition or, unpartitioned, the unit table: whichever holds
-# statistics of its own. No row when none does.
+# For each query (a match text, its placeholder signature and its target locale), as the planner
+# reads them from the columns' statistics: the table's rows, the share of them whose match text
+# the query's is trigram-similar to (at the transaction's threshold), and the part of them in
+# the query's scope (its signature and locale pair). The share comes from the match texts'
+# common values by their frequencies and the others by their histogram; the scope's part from
+# the frequencies of the signature and of the target locale among the common values (or all of
+# the rows outside them, which is never less). The table is the source locale's partition or,
+# unpartitioned, the unit table: whichever has statistics of its own. No row when neither does.
 SIMILAR_SHARE_QUERY = """
-WITH stats AS (
-    SELECT
-        stats.null_frac,
-        stats.most_common_vals::text::text[] AS common_values,
-        stats.most_common_freqs AS common_frequencies,
-        stats.histogram_bounds::text::text[] AS bounds,
+WITH relation AS (
+    SELECT namespace.nspname, relation.relname,
         greatest(relation.reltuples, 0)::float8 AS stored_rows
     FROM pg_class AS relation
     JOIN pg_namespace AS namespace ON namespace.oid = relation.relnamespace
-    JOIN pg_stats AS stats
-        ON stats.schemaname = namespace.nspname AND stats.tablename = relation.relname
     WHERE relation.oid IN (to_regclass(%s), to_regclass('translation_units'))
-        AND stats.attname = 'source_match_text' AND NOT stats.inherited
+        AND EXISTS (
+            SELECT FROM pg_stats AS stats
+            WHERE stats.schemaname = namespace.nspname AND stats.tablename = relation.relname
+                AND stats.attname = 'source_match_text' AND NOT stats.inherited
+        )
     ORDER BY relation.relname = 'translation_units'
     LIMIT 1
+),
+columns AS (
+    SELECT
+        stats.attname AS name,
+        stats.null_frac,
+        stats.most_common_vals::text::text[] AS common_values,
+        coalesce(stats.most_common_freqs, '{}') AS common_frequencies,
+        stats.histogram_bounds::text::text[] AS bounds
+    FROM relation
+    JOIN pg_stats AS stats
+        ON stats.schemaname = relation.nspname AND stats.tablename = relation.relname
+    WHERE stats.attname IN ('source_match_text', 'placeholder_signature', 'target_locale')
+        AND NOT stats.inherited
+),
+query AS (
+    SELECT query.*,
+        (SELECT coalesce((
+            SELECT sum(common.frequency)
+            FROM unnest(texts.common_values, texts.common_frequencies)
+                AS common(value, frequency)
+            WHERE common.value %% query.text
+        ), 0)::float8
+        + (1 - texts.null_frac - (SELECT coalesce(sum(frequency), 0)
+            FROM unnest(texts.common_frequencies) AS frequency))::float8
+        * coalesce((
+            SELECT avg((bound %% query.text)::integer) FROM unnest(texts.bounds) AS bound
+        ), 0)::float8
+        FROM columns AS texts WHERE texts.name = 'source_match_text') AS share,
+        (SELECT coalesce(
+            (SELECT common.frequency
+             FROM unnest(signatures.common_values, signatures.common_frequencies)
+                AS common(value, frequency)
+             WHERE common.value = query.signature),
+            1 - (SELECT coalesce(sum(frequency), 0)
+                 FROM unnest(signatures.common_frequencies) AS frequency))
+         FROM columns AS signatures WHERE signatures.name = 'placeholder_signature')
+        AS signature_part,
+        (SELECT coalesce(
+            (SELECT common.frequency
+             FROM unnest(locales.common_values, locales.common_frequencies)
+                AS common(value, frequency)
+             WHERE common.value = query.target_locale),
+            1 - (SELECT coalesce(sum(frequency), 0)
+                 FROM unnest(locales.common_frequencies) AS frequency))
+         FROM columns AS locales WHERE locales.name = 'target_locale') AS locale_part
+    FROM unnest(%s::text[], %s::text[], %s::text[])
+        WITH ORDINALITY AS query(text, signature, target_locale, position)
 )
 SELECT
     query.position::integer,
-    stats.stored_rows,
-    coalesce((
-        SELECT sum(common.frequency)
-        FROM unnest(stats.common_values, stats.common_frequencies) AS common(value, frequency)
-        WHERE common.value %% query.text
-    ), 0)::float8
-    + (1 - stats.null_frac - coalesce((
-        SELECT sum(frequency) FROM unnest(stats.common_frequencies) AS frequency
-    ), 0))::float8
-    * coalesce((
-        SELECT avg((bound %% query.text)::integer) FROM unnest(stats.bounds) AS bound
-    ), 0)::float8
-FROM stats, unnest(%s::text[]) WITH ORDINALITY AS query(text, position)
+    relation.stored_rows,
+    query.share,
+    coalesce(query.signature_part, 1)::float8 * coalesce(query.locale_part, 1)::float8
+FROM relation, query
 ORDER BY query.position;
 """
 
