@@ -231,9 +231,7 @@ def test_listed_scores_are_the_servers_similarity(memory, fresh_dsn):
             ([], canonical_match_text("x").signature, "en", "de"),
             binary=True,
         ).fetchone()[0]
-        trigrams = [
-            row[0] for row in conn.execute(queries.QUERY_TRIGRAMS_QUERY, (queries_texts,))
-        ]
+        trigrams = [row[0] for row in conn.execute(queries.QUERY_TRIGRAMS_QUERY, (queries_texts,))]
         scope = native.TrigramListing(listing)
         assert len(scope) == len(TEXTS)
         for text, joined in zip(queries_texts, trigrams, strict=True):

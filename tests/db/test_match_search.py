@@ -314,7 +314,8 @@ def fetched(memory, monkeypatch):
 
     async def noted(conn, sent):
         found = await original(conn, sent)
-        reads.extend((read.statement, rows) for read, rows in zip(sent, found) if read.candidates)
+        pairs = zip(sent, found, strict=True)
+        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
         return found
 
     monkeypatch.setattr(search_stages, "send_reads", noted)
