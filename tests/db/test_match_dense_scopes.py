@@ -247,21 +247,64 @@ def test_listed_scores_are_the_servers_similarity(memory, fresh_dsn):
 
 
 @pytest.mark.parametrize(
-    "stored_rows, share, scope_part, dense",
+    "stored_rows, found, similar, scope_part, dense",
     [
-        # Similarities the index computes (each row it finds, then each candidate of the
+        # Similarities the index computes (each row it finds, then each similar row of the
         # scope) against the scan's (each row of the scope, one per 50 other rows):
-        (80_000, 1.0, 1.0, True),  # 160,000 against 81,600
-        (1_000_000, 0.0001, 1.0, False),  # 200 against 1,020,000
-        (10_000, 0.4, 0.5, True),  # 8,000 against 5,200: the scope holds the neighbours
-        (10_000, 0.2, 0.5, False),  # 4,000 against 5,200
-        (80_000, 0.5, 0.0, True),  # 40,000 against 1,600: neighbours of other scopes
-        (1_999, 1.0, 1.0, False),  # a table too small to matter
+        (80_000, 1.0, 1.0, 1.0, True),  # 160,000 against 81,600
+        (1_000_000, 0.0002, 0.0001, 1.0, False),  # 300 against 1,020,000
+        (10_000, 0.4, 0.4, 0.5, True),  # 8,000 against 5,200: the scope holds the neighbours
+        (10_000, 0.2, 0.2, 0.5, False),  # 4,000 against 5,200
+        (80_000, 0.5, 0.0, 0.0, True),  # 40,000 against 1,600: rows of other scopes found
+        (80_000, 1.0, 0.0, 0.5, True),  # 80,000 against 41,600: every row found, none similar
+        (80_000, 1.0, 0.0, 1.0, False),  # 80,000 against 81,600
+        (1_999, 1.0, 1.0, 1.0, False),  # a table too small to matter
     ],
 )
-def test_the_cheaper_read_of_a_scope(stored_rows, share, scope_part, dense):
+def test_the_cheaper_read_of_a_scope(stored_rows, found, similar, scope_part, dense):
     read = search_stages.FuzzyRead("text", "v1|", "en", "de", 0.5, False, 21)
     reads = fuzzy_reads.FuzzyReads()
     reads.first_reads([read])
-    reads.take_first_reads([[(1, stored_rows, share, scope_part)]])
+    reads.take_first_reads([[(1, stored_rows, found, similar, scope_part)]])
     assert reads._dense(read) is dense
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "Copied the files with bravo zulu",
+        "Copied %d files to %s with delta",
+        # Brace tokens: the trigrams of most printf rows too.
+        "Copied {count} files to {folder} with delta",
+        "Nothing like any stored source at all",
+    ],
+)
+def test_the_statistics_estimate_the_rows_found_and_similar(dense_memory, fresh_dsn, text):
+    """The estimates against the rows themselves: those holding the threshold's part of the
+    query's trigrams (which the index finds), those similar to it, those of its scope."""
+    import psycopg
+
+    from pavix.db import schema
+    from pavix.db.matching import canonical_match_text
+
+    query, signature = canonical_match_text(text).text, canonical_match_text(text).signature
+    with psycopg.connect(fresh_dsn) as conn:
+        conn.execute("SELECT set_config('pg_trgm.similarity_threshold', '0.5', true)")
+        ((_, stored, found, similar, part),) = conn.execute(
+            queries.SIMILAR_SHARE_QUERY,
+            (schema.partition_name_for_locale("en"), [query], [signature], ["de"]),
+        ).fetchall()
+        rows, truly_found, truly_similar, in_scope = conn.execute(
+            """SELECT count(*),
+                avg((cardinality(ARRAY(SELECT unnest(show_trgm(source_match_text))
+                    INTERSECT SELECT unnest(show_trgm(%(q)s))))
+                    >= 0.5 * cardinality(show_trgm(%(q)s)))::integer),
+                avg((source_match_text %% %(q)s)::integer),
+                avg((placeholder_signature = %(s)s)::integer)
+            FROM translation_units""",
+            {"q": query, "s": signature},
+        ).fetchone()
+    assert stored == rows
+    assert found == pytest.approx(float(truly_found), abs=0.1)
+    assert similar == pytest.approx(float(truly_similar), abs=0.1)
+    assert part == pytest.approx(float(in_scope), abs=0.01)

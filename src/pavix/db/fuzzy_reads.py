@@ -5,9 +5,10 @@ server finds them through it and computes each one's similarity twice (the opera
 then the score). A query similar to most of them (a memory of near-identical sources) gains
 nothing from the index: its tier scans the pair's rows and computes each score once, in
 parallel where the server allows. Which costs less comes from the columns' statistics: the
-share of the table's match texts the query is similar to, and the part of its rows in the
-query's scope (``SCAN_ROWS_PER_SIMILARITY``), read once per query text and call; a table too
-small for it to matter (``MIN_DENSE_ROWS``) and one without statistics take the index.
+shares of the table's rows the index finds for the query (each of them rechecked, in its scope
+or not) and that it is similar to, and the part of the rows in the query's scope
+(``SCAN_ROWS_PER_SIMILARITY``), read once per query text and call; a table too small for it to
+matter (``MIN_DENSE_ROWS``) and one without statistics take the index.
 
 When searches of one call read a dense scope (a locale pair and a placeholder signature) for two
 or more query texts in one stage, the server lists the scope's trigrams once, and every such
@@ -104,9 +105,10 @@ class FuzzyReads:
     __slots__ = ("_shares", "_asked", "_listings")
 
     def __init__(self) -> None:
-        # A query's scope and match text to the table's rows, the share of them the text is
-        # similar to and the scope's part of them; None without statistics.
-        self._shares: dict[tuple[str, str, str, str], tuple[float, float, float] | None] = {}
+        # A query's scope and match text to the table's rows, the shares of them the index
+        # finds for the text and that it is similar to, and the scope's part of them; None
+        # without statistics.
+        self._shares: dict[tuple[str, str, str, str], tuple[float, ...] | None] = {}
         self._asked: list[tuple[str, list[tuple[str, str, str]]]] = []
         self._listings: dict[tuple[str, str, str], _Listing] = {}
 
@@ -131,9 +133,14 @@ class FuzzyReads:
         for (locale, keys), rows in zip(self._asked, found, strict=True):
             for text, signature, target_locale in keys:
                 self._shares[(locale, target_locale, signature, text)] = None
-            for position, stored_rows, share, scope_part in rows:
+            for position, stored_rows, found_share, similar_share, scope_part in rows:
                 text, signature, target_locale = keys[position - 1]
-                known = (float(stored_rows), float(share), float(scope_part))
+                known = (
+                    float(stored_rows),
+                    float(found_share),
+                    float(similar_share),
+                    1.0 if scope_part is None else float(scope_part),
+                )
                 self._shares[(locale, target_locale, signature, text)] = known
         self._asked = []
 
@@ -143,18 +150,17 @@ class FuzzyReads:
         known = self._shares.get(_known_as(read))
         if known is None:
             return False
-        stored_rows, share, scope_part = known
-        # The rows the index finds are each rechecked, and those of the scope scored: as many
-        # as it holds, where the query's neighbours are its own.
-        found = share * stored_rows
+        stored_rows, found_share, similar_share, scope_part = known
+        # Each row the index finds is rechecked, whatever its scope, and each similar row of
+        # the scope scored: as many as it holds, where the query's neighbours are its own.
         scope_rows = scope_part * stored_rows
-        by_index = found + min(found, scope_rows)
+        by_index = found_share * stored_rows + min(similar_share * stored_rows, scope_rows)
         by_scan = scope_rows + stored_rows / SCAN_ROWS_PER_SIMILARITY
         return stored_rows >= MIN_DENSE_ROWS and by_scan < by_index
 
     def _listable(self, read: FuzzyRead) -> bool:
         known = self._shares.get(_known_as(read))
-        return known is not None and known[0] * known[2] <= MAX_LISTED_ROWS
+        return known is not None and known[0] * known[3] <= MAX_LISTED_ROWS
 
     async def answer(self, conn: Any, reads: list[FuzzyRead]) -> list[list[Any]]:
         """The rows of each fuzzy read, in order."""

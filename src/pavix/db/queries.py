@@ -216,13 +216,16 @@ TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TO
 # batch's queries over one such scope score it here from one listing of its trigrams.
 
 # For each query (a match text, its placeholder signature and its target locale), as the planner
-# reads them from the columns' statistics: the table's rows, the share of them whose match text
-# the query's is trigram-similar to (at the transaction's threshold), and the part of them in
-# the query's scope (its signature and locale pair). The share comes from the match texts'
-# common values by their frequencies and the others by their histogram; the scope's part from
-# the frequencies of the signature and of the target locale among the common values (or all of
-# the rows outside them, which is never less). The table is the source locale's partition or,
-# unpartitioned, the unit table: whichever has statistics of its own. No row when neither does.
+# reads them from the columns' statistics: the table's rows; the share of them whose match text
+# the trigram index finds for the query's (those holding at least the threshold's part of its
+# trigrams), which the server then rechecks; the share of them the query's text is similar to
+# (at the transaction's threshold); and the part of the rows in the query's scope (its signature
+# and locale pair). The shares come from the match texts' common values by their frequencies
+# and the others by their histogram, the trigrams shared from a value's similarity and the two
+# trigram counts; the scope's part from the frequencies of the signature and of the target
+# locale among the common values (or all of the rows outside them, which is never less). The
+# table is the source locale's partition or, unpartitioned, the unit table: whichever has
+# statistics of its own. No row when neither does.
 SIMILAR_SHARE_QUERY = """
 WITH relation AS (
     SELECT namespace.nspname, relation.relname,
@@ -241,10 +244,10 @@ WITH relation AS (
 columns AS (
     SELECT
         stats.attname AS name,
-        stats.null_frac,
+        stats.null_frac::float8 AS null_frac,
         stats.most_common_vals::text::text[] AS common_values,
-        coalesce(stats.most_common_freqs, '{}') AS common_frequencies,
-        stats.histogram_bounds::text::text[] AS bounds
+        coalesce(stats.most_common_freqs, '{}')::float8[] AS common_frequencies,
+        coalesce(stats.histogram_bounds::text::text[], '{}') AS bounds
     FROM relation
     JOIN pg_stats AS stats
         ON stats.schemaname = relation.nspname AND stats.tablename = relation.relname
@@ -253,44 +256,65 @@ columns AS (
 ),
 query AS (
     SELECT query.*,
-        (SELECT coalesce((
-            SELECT sum(common.frequency)
-            FROM unnest(texts.common_values, texts.common_frequencies)
-                AS common(value, frequency)
-            WHERE common.value %% query.text
-        ), 0)::float8
-        + (1 - texts.null_frac - (SELECT coalesce(sum(frequency), 0)
-            FROM unnest(texts.common_frequencies) AS frequency))::float8
-        * coalesce((
-            SELECT avg((bound %% query.text)::integer) FROM unnest(texts.bounds) AS bound
-        ), 0)::float8
-        FROM columns AS texts WHERE texts.name = 'source_match_text') AS share,
-        (SELECT coalesce(
-            (SELECT common.frequency
-             FROM unnest(signatures.common_values, signatures.common_frequencies)
-                AS common(value, frequency)
-             WHERE common.value = query.signature),
-            1 - (SELECT coalesce(sum(frequency), 0)
-                 FROM unnest(signatures.common_frequencies) AS frequency))
-         FROM columns AS signatures WHERE signatures.name = 'placeholder_signature')
-        AS signature_part,
-        (SELECT coalesce(
-            (SELECT common.frequency
-             FROM unnest(locales.common_values, locales.common_frequencies)
-                AS common(value, frequency)
-             WHERE common.value = query.target_locale),
-            1 - (SELECT coalesce(sum(frequency), 0)
-                 FROM unnest(locales.common_frequencies) AS frequency))
-         FROM columns AS locales WHERE locales.name = 'target_locale') AS locale_part
+        cardinality(show_trgm(query.text)) AS trigrams,
+        current_setting('pg_trgm.similarity_threshold')::float8 AS threshold
     FROM unnest(%s::text[], %s::text[], %s::text[])
         WITH ORDINALITY AS query(text, signature, target_locale, position)
+),
+-- Each value of the statistics as a part of the rows: a common value by its frequency, a value
+-- of the histogram by an equal part of the rest.
+sampled AS (
+    SELECT common.value, common.frequency AS part
+    FROM columns, unnest(columns.common_values, columns.common_frequencies)
+        AS common(value, frequency)
+    WHERE columns.name = 'source_match_text'
+    UNION ALL
+    SELECT bound, (1 - columns.null_frac - (
+        SELECT coalesce(sum(frequency), 0) FROM unnest(columns.common_frequencies) AS frequency
+    )) / cardinality(columns.bounds)
+    FROM columns, unnest(columns.bounds) AS bound
+    WHERE columns.name = 'source_match_text'
+),
+shares AS (
+    SELECT query.position,
+        coalesce(sum(sampled.part) FILTER (WHERE measure.shared >= query.threshold * query.trigrams
+                                          OR measure.score >= query.threshold), 0) AS found,
+        coalesce(sum(sampled.part) FILTER (WHERE measure.score >= query.threshold), 0) AS similar
+    FROM query
+    LEFT JOIN LATERAL (
+        SELECT sampled.part, similarity(sampled.value, query.text)::float8 AS score,
+            cardinality(show_trgm(sampled.value)) AS value_trigrams
+        FROM sampled
+    ) AS sampled ON true
+    LEFT JOIN LATERAL (
+        SELECT sampled.score,
+            round(sampled.score * (query.trigrams + sampled.value_trigrams)
+                / (1 + sampled.score)) AS shared
+    ) AS measure ON true
+    GROUP BY query.position
 )
 SELECT
     query.position::integer,
     relation.stored_rows,
-    query.share,
-    coalesce(query.signature_part, 1)::float8 * coalesce(query.locale_part, 1)::float8
-FROM relation, query
+    shares.found::float8,
+    shares.similar::float8,
+    (SELECT coalesce(
+        (SELECT common.frequency
+         FROM unnest(signatures.common_values, signatures.common_frequencies)
+            AS common(value, frequency)
+         WHERE common.value = query.signature),
+        1 - (SELECT coalesce(sum(frequency), 0)
+             FROM unnest(signatures.common_frequencies) AS frequency))
+     FROM columns AS signatures WHERE signatures.name = 'placeholder_signature')
+    * (SELECT coalesce(
+        (SELECT common.frequency
+         FROM unnest(locales.common_values, locales.common_frequencies)
+            AS common(value, frequency)
+         WHERE common.value = query.target_locale),
+        1 - (SELECT coalesce(sum(frequency), 0)
+             FROM unnest(locales.common_frequencies) AS frequency))
+     FROM columns AS locales WHERE locales.name = 'target_locale')
+FROM relation, query JOIN shares ON shares.position = query.position
 ORDER BY query.position;
 """
 
