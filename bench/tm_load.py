@@ -58,7 +58,12 @@ import uuid
 
 import psycopg
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, child_result, comparison_line
+from _measured_run import (
+    alternating_rounds,
+    child_result,
+    comparison_line,
+    server_cpu_seconds,
+)
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
@@ -210,37 +215,6 @@ def half_of(document, rest=False):
     load), or with ``rest`` from the second (the half the load brings new)."""
     data = dict(list(document.data.items())[1 if rest else 0 :: 2])
     return BaseStructure(source_locale="en", target_locale="de", data=data)
-
-
-def _postmaster(dsn):
-    with psycopg.connect(dsn) as conn:
-        folder = conn.execute("SHOW data_directory").fetchone()[0]
-    with open(os.path.join(folder, "postmaster.pid")) as pid_file:
-        return int(pid_file.readline())
-
-
-def _ticks(fields, first):
-    return int(fields[first]) + int(fields[first + 1])
-
-
-def server_cpu_seconds(dsn):
-    """The CPU seconds the cluster's processes have used: the postmaster's ended children
-    (cutime, cstime) and every live child's own (utime, stime). Read from /proc: the cluster
-    runs on this machine."""
-    postmaster = _postmaster(dsn)
-    with open(f"/proc/{postmaster}/stat") as stat:
-        ticks = _ticks(stat.read().rsplit(")", 1)[1].split(), 13)
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == postmaster:
-            ticks += _ticks(fields, 11)
-    return ticks / os.sysconf("SC_CLK_TCK")
 
 
 _ROWS_WRITTEN = """
