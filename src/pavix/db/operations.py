@@ -402,11 +402,12 @@ def _target_language(locale: str) -> str:
 
 
 # Merge statements of a flush, in order: the staged identities completed from the staged tags,
-# the server's own de-duplication, then the merge (every unit, translated or not, through the
-# one upsert on the stored identity).
+# the server's own de-duplication, then the merge (every unit, translated or not, on the stored
+# identity: the stored rows updated, the others through the one upsert).
 _MERGE_STATEMENTS = (
     queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
+    queries.UPDATE_AND_MAP_STORED_UNITS_QUERY,
     queries.UPSERT_AND_MAP_UNITS_QUERY,
     queries.DELETE_MAPPED_TAGS_QUERY,
     queries.DELETE_MAPPED_PARTS_QUERY,
@@ -897,10 +898,13 @@ class TranslationMemory(_MatcherMixin):
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
             await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
-            for statement in _MERGE_STATEMENTS:
-                await cur.execute(statement)
-            await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
-            row = await cur.fetchone()
+            # The merge's statements wait for no answer of one another: sent together, they
+            # cost one round trip.
+            async with conn.pipeline():
+                for statement in _MERGE_STATEMENTS:
+                    await cur.execute(statement)
+                await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
+                row = await cur.fetchone()
         return copied + (0 if row is None else int(str(row[0])))
 
     async def _create_temp_tables(self, conn: Connection) -> None:
