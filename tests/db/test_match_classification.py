@@ -7,9 +7,9 @@ from pavix.db.matching_search import (
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
-    _MatchCandidateRow,
 )
 from pavix.db.models import MatchRow
+from pavix.db.search_stages import _MatchCandidateRow
 from pavix.types.match import MatchResult
 
 

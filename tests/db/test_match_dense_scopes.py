@@ -37,11 +37,10 @@ def reads(monkeypatch):
 
 
 @pytest.fixture
-def dense_memory(memory, tmp_path, monkeypatch):
+def dense_memory(memory, tmp_path):
     """300 near-identical sources per form: brace placeholders stored as written, the same
     read from a catalogue (stored in token form), printf ones and plain ones; a few with a
-    translation no query can take, one in a context. Dense from 100 stored rows on."""
-    monkeypatch.setattr(fuzzy_reads, "MIN_DENSE_ROWS", 100)
+    translation no query can take."""
     written = []
     for words, i in near_identical(300):
         written.append((f"b{i}", f"Copied {{count}} files to {{folder}} with {words}",
@@ -258,7 +257,7 @@ def test_listed_scores_are_the_servers_similarity(memory, fresh_dsn):
         (80_000, 0.5, 0.0, 0.0, True),  # 40,000 against 1,600: rows of other scopes found
         (80_000, 1.0, 0.0, 0.5, True),  # 80,000 against 41,600: every row found, none similar
         (80_000, 1.0, 0.0, 1.0, False),  # 80,000 against 81,600
-        (1_999, 1.0, 1.0, 1.0, False),  # a table too small to matter
+        (499, 1.0, 1.0, 1.0, False),  # a table too small to matter
     ],
 )
 def test_the_cheaper_read_of_a_scope(stored_rows, found, similar, scope_part, dense):

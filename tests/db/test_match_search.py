@@ -438,7 +438,7 @@ def test_required_tags_compare_the_stored_signature(loaded):
 
 
 def test_candidate_tag_signatures(loaded, sql):
-    from pavix.db.matching_search import _MatchCandidateRow
+    from pavix.db.search_stages import _MatchCandidateRow
 
     memory = loaded(
         [

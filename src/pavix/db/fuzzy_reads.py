@@ -43,7 +43,7 @@ __all__ = [
 SCAN_ROWS_PER_SIMILARITY = 50
 # In a table of fewer rows either way is quick, and the statistics of a small table are thin:
 # the index is read.
-MIN_DENSE_ROWS = 2_000
+MIN_DENSE_ROWS = 500
 # A scope is listed only up to this many rows: its listing (about 300 bytes a row) and its
 # trigram sets (about 300 bytes a row) are held here while the call runs.
 MAX_LISTED_ROWS = 100_000

@@ -83,11 +83,11 @@ from pavix.db.matching_search import (  # noqa: F401
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
-    _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.search_stages import _MatchCandidateRow  # noqa: F401 - its records' home
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
