@@ -402,12 +402,11 @@ def _target_language(locale: str) -> str:
 
 
 # Merge statements of a flush, in order: the staged identities completed from the staged tags,
-# the server's own de-duplication, then the merge (every unit, translated or not, on the stored
-# identity: the stored rows updated, the others through the one upsert).
+# the server's own de-duplication, then the merge (every unit, translated or not, through the
+# one upsert on the stored identity).
 _MERGE_STATEMENTS = (
     queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
-    queries.UPDATE_AND_MAP_STORED_UNITS_QUERY,
     queries.UPSERT_AND_MAP_UNITS_QUERY,
     queries.DELETE_MAPPED_TAGS_QUERY,
     queries.DELETE_MAPPED_PARTS_QUERY,

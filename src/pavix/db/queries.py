@@ -36,7 +36,6 @@ __all__ = [
     "TOKEN_FORM_FUZZY_MATCH_QUERY",
     "TOKEN_FORM_ICE_MATCH_QUERY",
     "TOKEN_FORM_MATCH_QUERY",
-    "UPDATE_AND_MAP_STORED_UNITS_QUERY",
     "UPSERT_AND_MAP_UNITS_QUERY",
     "UPSERT_UNITS_QUERY",
 ]
@@ -403,9 +402,7 @@ _TEXT_IDENTITY = """
     AND stored.source_hash = staged.source_hash
     AND stored.context_hash = staged.context_hash"""
 
-
-def _upsert_units(staged_rows: str) -> str:
-    return f"""
+UPSERT_UNITS_QUERY = """
 INSERT INTO translation_units (
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
@@ -417,36 +414,29 @@ SELECT
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, source_code_identity, project, domain, usage_count,
     plural_variant, plural_count, plural_category, extensions
-FROM {staged_rows}
+FROM tmp_pavix_units
 -- In the order the rows were copied, which every load sorts alike: two loads of the same
 -- units wait for each other's rows in one order and never in a circle.
 ORDER BY copy_order
 ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
-{_MERGED_VALUES.format(stored="translation_units", staged="EXCLUDED")};
-"""
-
-
-# What a staged unit writes into the stored row of its identity: its values, the greater usage
-# count plus one, the time, the extensions merged.
-_MERGED_VALUES = """    unit_key = {staged}.unit_key,
-    source_text = {staged}.source_text,
-    source_match_text = {staged}.source_match_text,
-    placeholder_signature = {staged}.placeholder_signature,
-    placeholder_index_version = {staged}.placeholder_index_version,
-    target_text = {staged}.target_text,
-    status = {staged}.status,
-    previous_source = {staged}.previous_source,
-    next_source = {staged}.next_source,
-    project = {staged}.project,
-    domain = {staged}.domain,
-    plural_variant = {staged}.plural_variant,
-    plural_count = {staged}.plural_count,
-    plural_category = {staged}.plural_category,
-    usage_count = GREATEST({stored}.usage_count, {staged}.usage_count) + 1,
+    unit_key = EXCLUDED.unit_key,
+    source_text = EXCLUDED.source_text,
+    source_match_text = EXCLUDED.source_match_text,
+    placeholder_signature = EXCLUDED.placeholder_signature,
+    placeholder_index_version = EXCLUDED.placeholder_index_version,
+    target_text = EXCLUDED.target_text,
+    status = EXCLUDED.status,
+    previous_source = EXCLUDED.previous_source,
+    next_source = EXCLUDED.next_source,
+    project = EXCLUDED.project,
+    domain = EXCLUDED.domain,
+    plural_variant = EXCLUDED.plural_variant,
+    plural_count = EXCLUDED.plural_count,
+    plural_category = EXCLUDED.plural_category,
+    usage_count = GREATEST(translation_units.usage_count, EXCLUDED.usage_count) + 1,
     updated_at = now(),
-    extensions = {stored}.extensions || {staged}.extensions"""
-
-UPSERT_UNITS_QUERY = _upsert_units("tmp_pavix_units")
+    extensions = translation_units.extensions || EXCLUDED.extensions;
+"""
 
 # Each staged unit's inline codes as the stored identity encodes them, from its staged tags.
 STAGE_SOURCE_CODE_IDENTITY_QUERY = f"""
@@ -500,46 +490,14 @@ ON CONFLICT (load_id) DO UPDATE SET
 """
 
 
-# The stored rows of the staged units' identities, updated in place, each staged unit mapped to
-# the row it updated: a load that meets units it stored before finds their rows here, found
-# through the identity's unique index, without the insert the upsert would try first. Each
-# staged unit is one of its identity in the batch (the repeats are gone), so no row is updated
-# twice. Loads of one source locale take their turns, so no other load writes these rows
-# meanwhile.
-UPDATE_AND_MAP_STORED_UNITS_QUERY = f"""
-WITH updated AS (
-UPDATE translation_units AS stored SET
-{_MERGED_VALUES.format(stored="stored", staged="staged")}
-FROM tmp_pavix_units AS staged
-WHERE stored.source_hash = staged.source_hash
-    AND stored.target_key_hash = staged.target_key_hash
-    AND stored.source_locale = staged.source_locale
-    AND stored.target_locale = staged.target_locale
-    AND stored.context_hash = staged.context_hash
-RETURNING staged.load_id, stored.id, stored.source_locale
-)
-INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
-SELECT load_id, id, source_locale
-FROM updated
-ON CONFLICT (load_id) DO UPDATE SET
-    unit_id = EXCLUDED.unit_id,
-    source_locale = EXCLUDED.source_locale;
-"""
-
-# The staged units the update left unmapped, upserted and mapped in one statement: each mapped
-# to the row the upsert inserted or updated for it, as RETURNING hands it back, instead of being
-# looked up again. Each staged unit is one of its identity in the batch (the repeats are gone),
-# found by the identity hashes. A stored row the unit meets, translated or not (an untranslated
-# one of the same unit key), takes the unit's values, whichever client committed it: the
-# constraint makes a load that meets another's uncommitted row wait for its end, and then
-# update it.
-_UNMAPPED_STAGED_UNITS = """tmp_pavix_units AS staged
-WHERE NOT EXISTS (
-    SELECT FROM tmp_pavix_unit_map AS mapped WHERE mapped.load_id = staged.load_id
-)"""
-
+# The upsert and the mapping in one statement: each staged unit is mapped to the row the upsert
+# inserted or updated for it, as RETURNING hands it back, instead of being looked up again.
+# Each staged unit is one of its identity in the batch (the repeats are gone), found by the
+# identity hashes. A stored row the unit meets, translated or not (an untranslated one of the
+# same unit key), takes the unit's values, whichever load committed it: the constraint makes a
+# load that meets another's uncommitted row wait for its end, and then update it.
 UPSERT_AND_MAP_UNITS_QUERY = f"""
-WITH upserted AS ({_upsert_units(_UNMAPPED_STAGED_UNITS).strip().rstrip(";")}
+WITH upserted AS ({UPSERT_UNITS_QUERY.strip().rstrip(";")}
 RETURNING id, source_locale, target_locale, source_hash, target_key_hash, context_hash
 )
 INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
