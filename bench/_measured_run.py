@@ -10,6 +10,7 @@ child measures the way and prints one JSON line, which the parent reads back. Th
 benches read the CPU seconds of their server's processes too (``server_cpu_seconds``).
 """
 
+import contextlib
 import gc
 import json
 import os
@@ -18,6 +19,7 @@ import statistics
 import subprocess
 import sys
 import time
+import uuid
 from collections.abc import Callable
 from pathlib import Path
 
@@ -333,3 +335,21 @@ def server_cpu_seconds(dsn):
         if int(fields[1]) == postmaster:
             ticks += _ticks(fields, 11)
     return ticks / os.sysconf("SC_CLK_TCK")
+
+
+@contextlib.contextmanager
+def fresh_database(dsn):
+    """A new database of the server ``dsn`` names, for the block: its connection string;
+    dropped when the block ends."""
+    import psycopg
+    from psycopg.conninfo import make_conninfo
+
+    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
+    admin_dsn = make_conninfo(dsn, dbname="postgres")
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        admin.execute(f'CREATE DATABASE "{name}"')
+    try:
+        yield make_conninfo(dsn, dbname=name)
+    finally:
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')

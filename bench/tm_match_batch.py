@@ -22,11 +22,14 @@ import os
 import statistics
 import sys
 import time
-import uuid
 
-import psycopg
-from _measured_run import comparison_line, machine_load, round_order, server_cpu_seconds
-from psycopg.conninfo import make_conninfo
+from _measured_run import (
+    comparison_line,
+    fresh_database,
+    machine_load,
+    round_order,
+    server_cpu_seconds,
+)
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
@@ -122,15 +125,8 @@ async def rounds_of(dsn: str, size: int) -> dict:
 
 
 def on_fresh_database(dsn: str, size: int) -> dict:
-    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
-    admin_dsn = make_conninfo(dsn, dbname="postgres")
-    with psycopg.connect(admin_dsn, autocommit=True) as admin:
-        admin.execute(f'CREATE DATABASE "{name}"')
-    try:
-        return asyncio.run(rounds_of(make_conninfo(dsn, dbname=name), size))
-    finally:
-        with psycopg.connect(admin_dsn, autocommit=True) as admin:
-            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    with fresh_database(dsn) as database:
+        return asyncio.run(rounds_of(database, size))
 
 
 def main() -> None:

@@ -25,16 +25,15 @@ import os
 import statistics
 import sys
 import time
-import uuid
 
 import psycopg
 from _measured_run import (
     alternating_rounds_async,
     comparison_line,
+    fresh_database,
     machine_load,
     server_cpu_seconds,
 )
-from psycopg.conninfo import make_conninfo
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
@@ -149,15 +148,8 @@ async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
 
 
 def on_fresh_database(dsn: str, memory: str, size: int, rounds: int) -> dict:
-    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
-    admin_dsn = make_conninfo(dsn, dbname="postgres")
-    with psycopg.connect(admin_dsn, autocommit=True) as admin:
-        admin.execute(f'CREATE DATABASE "{name}"')
-    try:
-        return asyncio.run(timings(make_conninfo(dsn, dbname=name), memory, size, rounds))
-    finally:
-        with psycopg.connect(admin_dsn, autocommit=True) as admin:
-            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    with fresh_database(dsn) as database:
+        return asyncio.run(timings(database, memory, size, rounds))
 
 
 def main() -> None:

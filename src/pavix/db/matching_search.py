@@ -574,37 +574,11 @@ class _MatcherMixin:
         return found
 
     async def _match_results_on_connection(
-        self,
-        conn: AsyncConnection[Any],
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str,
-        next_source: str,
-        limit: int,
-        threshold: float,
-        require_context: bool,
-        require_tags: bool,
-        source_tag_signature: TagSignature,
-        placeholder_syntaxes: Any = _RECORDED,
-        from_record: bool = False,
+        self, conn: AsyncConnection[Any], *query: Any
     ) -> list[MatchResult]:
-        """The results of one query on `conn` (see `_search`)."""
-        search = _search(
-            source,
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-            limit,
-            threshold,
-            require_context,
-            require_tags,
-            source_tag_signature,
-            placeholder_syntaxes,
-            from_record,
-        )
-        (found,) = await self._run(conn, [search], threshold)
+        """The results of one query on `conn`: `query` is what `_search` takes, in its order
+        (the threshold seventh)."""
+        (found,) = await self._run(conn, [_search(*query)], query[6])
         return found
 
     async def _candidate_tag_signatures(

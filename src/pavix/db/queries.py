@@ -215,6 +215,18 @@ TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TO
 # recheck, then the score). There the tier scans its rows and computes each score once, and a
 # batch's queries over one such scope score it here from one listing of its trigrams.
 
+
+def _part_of_rows(column: str, value: str) -> str:
+    """The part of the rows whose ``column`` holds ``value``, from the column's statistics: its
+    frequency among the common values, else all of the rows outside them."""
+    return f"""(SELECT coalesce(
+        (SELECT common.frequency
+         FROM unnest(stats.common_values, stats.common_frequencies) AS common(value, frequency)
+         WHERE common.value = {value}),
+        1 - (SELECT coalesce(sum(frequency), 0) FROM unnest(stats.common_frequencies) AS frequency))
+     FROM columns AS stats WHERE stats.name = '{column}')"""
+
+
 # For each query (a match text, its placeholder signature and its target locale), as the planner
 # reads them from the columns' statistics: the table's rows; the share of them whose match text
 # the trigram index finds for the query's (those holding at least the threshold's part of its
@@ -226,7 +238,7 @@ TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TO
 # locale among the common values (or all of the rows outside them, which is never less). The
 # table is the source locale's partition or, unpartitioned, the unit table: whichever has
 # statistics of its own. No row when neither does.
-SIMILAR_SHARE_QUERY = """
+SIMILAR_SHARE_QUERY = f"""
 WITH relation AS (
     SELECT namespace.nspname, relation.relname,
         greatest(relation.reltuples, 0)::float8 AS stored_rows
@@ -246,8 +258,8 @@ columns AS (
         stats.attname AS name,
         stats.null_frac::float8 AS null_frac,
         stats.most_common_vals::text::text[] AS common_values,
-        coalesce(stats.most_common_freqs, '{}')::float8[] AS common_frequencies,
-        coalesce(stats.histogram_bounds::text::text[], '{}') AS bounds
+        coalesce(stats.most_common_freqs, '{{}}')::float8[] AS common_frequencies,
+        coalesce(stats.histogram_bounds::text::text[], '{{}}') AS bounds
     FROM relation
     JOIN pg_stats AS stats
         ON stats.schemaname = relation.nspname AND stats.tablename = relation.relname
@@ -298,22 +310,8 @@ SELECT
     relation.stored_rows,
     shares.found::float8,
     shares.similar::float8,
-    (SELECT coalesce(
-        (SELECT common.frequency
-         FROM unnest(signatures.common_values, signatures.common_frequencies)
-            AS common(value, frequency)
-         WHERE common.value = query.signature),
-        1 - (SELECT coalesce(sum(frequency), 0)
-             FROM unnest(signatures.common_frequencies) AS frequency))
-     FROM columns AS signatures WHERE signatures.name = 'placeholder_signature')
-    * (SELECT coalesce(
-        (SELECT common.frequency
-         FROM unnest(locales.common_values, locales.common_frequencies)
-            AS common(value, frequency)
-         WHERE common.value = query.target_locale),
-        1 - (SELECT coalesce(sum(frequency), 0)
-             FROM unnest(locales.common_frequencies) AS frequency))
-     FROM columns AS locales WHERE locales.name = 'target_locale')
+    {_part_of_rows("placeholder_signature", "query.signature")}
+    * {_part_of_rows("target_locale", "query.target_locale")}
 FROM relation, query JOIN shares ON shares.position = query.position
 ORDER BY query.position;
 """
