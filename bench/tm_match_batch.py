@@ -30,6 +30,7 @@ from _measured_run import (
     round_order,
     server_cpu_seconds,
 )
+from tm_match_growth import WORDS, words
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
@@ -39,20 +40,7 @@ SIZES = tuple(map(int, os.environ.get("PAVIX_BENCH_BATCH_SIZES", "20,200").split
 ROUNDS = int(os.environ.get("PAVIX_BENCH_BATCH_ROUNDS", "5"))
 LIMIT = 5
 THRESHOLD = 0.5
-WORDS = (
-    "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike november"
-    " oscar papa quebec romeo sierra tango"
-).split()
 QUERY_WORDS = "zulu yankee xray whiskey victor uniform".split()
-
-
-def words(number: int) -> str:
-    """Four words, different for every number under 160,000."""
-    picked = []
-    for _ in range(4):
-        number, index = divmod(number, len(WORDS))
-        picked.append(WORDS[index])
-    return " ".join(picked)
 
 
 def memory_document(size: int) -> BaseStructure:
