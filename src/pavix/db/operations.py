@@ -86,11 +86,11 @@ from pavix.db.matching_search import (  # noqa: F401
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
-    _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.search_stages import _MatchCandidateRow  # noqa: F401 - its records' home
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
@@ -980,10 +980,13 @@ class TranslationMemory(_MatcherMixin):
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
             await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
-            for statement in _MERGE_STATEMENTS:
-                await cur.execute(statement)
-            await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
-            row = await cur.fetchone()
+            # The merge's statements wait for no answer of one another: sent together, they
+            # cost one round trip.
+            async with conn.pipeline():
+                for statement in _MERGE_STATEMENTS:
+                    await cur.execute(statement)
+                await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
+                row = await cur.fetchone()
         return copied + (0 if row is None else int(str(row[0])))
 
     async def _create_temp_tables(self, conn: Connection) -> None:

@@ -167,11 +167,12 @@ CarriedTranslation reformed_translation(std::string_view source, std::string_vie
                                         QuerySyntaxes query_syntaxes) {
   CarriedTranslation carried;
   try {
-    placeholder::ReformedText reformed =
-        placeholder::reform_candidate_target(source, target, query, options);
-    carried.applicable = fits_every_reading(reformed.text, query, options, query_syntaxes);
-    carried.text = std::move(reformed.text);
-    carried.changed = reformed.changed;
+    std::optional<placeholder::ReformedText> reformed =
+        placeholder::try_reform_candidate_target(source, target, query, options);
+    if (!reformed) return carried;
+    carried.applicable = fits_every_reading(reformed->text, query, options, query_syntaxes);
+    carried.text = std::move(reformed->text);
+    carried.changed = reformed->changed;
   } catch (const placeholder::PlaceholderError&) {
     carried = {};
   }

@@ -344,6 +344,7 @@ namespace pavix {
   X(stored_suffix_not_integer, "TypeError", "int") \
   X(plural_table_pair_malformed, "RuntimeError", "malformed plural table pair") \
   X(plural_table_line_malformed, "RuntimeError", "malformed plural table line") \
+  X(trigram_listing_malformed, "RuntimeError", "the server's trigram listing of a match scope is malformed at byte {}") \
   X(stored_integer_invalid, "ValueError", "invalid literal for int() with base 10: '{}'") \
   X(inline_code_referenced_twice, "pavix.types.content.TagIntegrityError", "Inline code {!r} is referenced more than once") \
   X(inline_code_reference_dangling, "pavix.types.content.TagIntegrityError", "Inline code reference {!r} is dangling") \
