@@ -231,8 +231,10 @@ void PagePass::add_text(std::string_view text) {
 
 std::string_view PagePass::joined(std::string_view first, std::string_view second) {
   char* to = static_cast<char*>(arena_.allocate(first.size() + second.size()));
-  std::memcpy(to, first.data(), first.size());
-  std::memcpy(to + first.size(), second.data(), second.size());
+  // A gap's empty text may hold no pointer at all, which memcpy must not be given: the
+  // views' own copy takes an empty view as it is.
+  first.copy(to, first.size());
+  second.copy(to + first.size(), second.size());
   return {to, first.size() + second.size()};
 }
 
