@@ -6,9 +6,11 @@ ratio of each round's two runs, which ran side by side, and the median of those
 (``comparison_line``, ``compare_ways``), or, for a call with no peer, its median and range
 (``median_line``). A way runs in this interpreter (``timed``) or in a fresh one, so its peak
 RSS is its own: a benchmark script calls itself as ``python <script> <way> <path>``; that
-child measures the way and prints one JSON line, which the parent reads back.
+child measures the way and prints one JSON line, which the parent reads back. The memory's
+benches read the CPU seconds of their server's processes too (``server_cpu_seconds``).
 """
 
+import contextlib
 import gc
 import json
 import os
@@ -17,6 +19,7 @@ import statistics
 import subprocess
 import sys
 import time
+import uuid
 from collections.abc import Callable
 from pathlib import Path
 
@@ -299,3 +302,54 @@ def compare_children(
     peaks = ", ".join(f"{name} {peak_of(runs):.0f}" for name, runs in results.items())
     print(f"  peak RSS MB: {peaks}", flush=True)
     return results
+
+
+def _postmaster(dsn):
+    import psycopg
+
+    with psycopg.connect(dsn) as conn:
+        folder = conn.execute("SHOW data_directory").fetchone()[0]
+    with open(os.path.join(folder, "postmaster.pid")) as pid_file:
+        return int(pid_file.readline())
+
+
+def _ticks(fields, first):
+    return int(fields[first]) + int(fields[first + 1])
+
+
+def server_cpu_seconds(dsn):
+    """The CPU seconds the cluster's processes have used: the postmaster's ended children
+    (cutime, cstime) and every live child's own (utime, stime). Read from /proc: the cluster
+    runs on this machine."""
+    postmaster = _postmaster(dsn)
+    with open(f"/proc/{postmaster}/stat") as stat:
+        ticks = _ticks(stat.read().rsplit(")", 1)[1].split(), 13)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == postmaster:
+            ticks += _ticks(fields, 11)
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+@contextlib.contextmanager
+def fresh_database(dsn):
+    """A new database of the server ``dsn`` names, for the block: its connection string;
+    dropped when the block ends."""
+    import psycopg
+    from psycopg.conninfo import make_conninfo
+
+    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
+    admin_dsn = make_conninfo(dsn, dbname="postgres")
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        admin.execute(f'CREATE DATABASE "{name}"')
+    try:
+        yield make_conninfo(dsn, dbname=name)
+    finally:
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')

@@ -11,7 +11,8 @@ process's threads (which moves far less with the machine's load than wall time),
 averages when the row started and ended, since the machine is shared. Every import row is
 measured again with the placeholder projection off (``runtime_placeholders=False,
 inline_placeholders=False``), its own row beside it: what the placeholders cost is the
-difference.
+difference; and again as a user's default call makes it, the progress bar on (every other
+row imports with ``progress=False``): what the bar costs is that difference.
 
 The ways are those of the benchmarks that own each row, run as their own children:
 import_walk_collect.py (the walk reading every tag, collector on ÷ paused, timed alone; and
@@ -151,8 +152,9 @@ def walk_collector_share(fmt: str, path: Path):
 
 
 def no_locale_share(path: Path):
-    """The XLIFF writer on a document naming no target locale ÷ the same units in a document
-    naming their one locale (wall and CPU), the two run back to back in turn."""
+    """The XLIFF writer on a document read from an XLIFF file naming no target language ÷
+    the same units read from the file naming theirs (wall and CPU), the two run back to back
+    in turn."""
     calls = itertools.count()
 
     def ours(python):
@@ -195,6 +197,9 @@ def po_import_child(python: str, way: str, path: Path) -> dict:
 
 
 OFF_LABEL = import_walk_collect.PLACEHOLDERS_OFF
+# The default road of a user's call, its progress bar on (the other rows import with
+# ``progress=False``).
+BAR_LABEL = ", bar on (the default)"
 
 
 def walk_share_cells(folder: Path) -> list[Cell]:
@@ -227,7 +232,7 @@ def import_cells(folder: Path) -> list[Cell]:
     return [
         Cell(f"{label}{suffix}", *import_beside_peer(kind, path, who))
         for label, kind, path in named
-        for suffix, who in (("", "pavix"), (OFF_LABEL, "pavix-off"))
+        for suffix, who in (("", "pavix"), (BAR_LABEL, "pavix-bar"), (OFF_LABEL, "pavix-off"))
     ]
 
 
@@ -244,8 +249,9 @@ def po_import_cells(folder: Path) -> list[Cell]:
     path = importers.generated("po", importers.SIZE_MB)
     label = f"{path.stat().st_size / 1e6:.0f} MB"
     return [
-        child_cell(label, po_import_child, "bar", "peer", path),
-        child_cell(f"{label}{OFF_LABEL}", po_import_child, "off", "peer", path),
+        child_cell(f"{label}, bar off", po_import_child, "nobar", "peer", path),
+        child_cell(f"{label}{BAR_LABEL}", po_import_child, "bar", "peer", path),
+        child_cell(f"{label}{OFF_LABEL} (bar on)", po_import_child, "off", "peer", path),
     ]
 
 
@@ -259,7 +265,7 @@ def json_write_cells(folder: Path) -> list[Cell]:
 
 
 def xliff_no_locale_cells(folder: Path) -> list[Cell]:
-    path = tabular_peers.inputs({"csv"})["csv"]
+    path = tabular_peers.inputs({"xliff_units", "xliff_units_no_locale"})["xliff_units"]
     return [Cell(f"{tabular_peers.ROWS} units", no_locale_share(path))]
 
 

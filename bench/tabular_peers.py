@@ -19,6 +19,8 @@ reversed every other round):
   lxml.etree.iterparse pass, elements cleared.
 - import_xliff_real and import_tmx_real: the same on real, indented files of the same size
   (the corpus's XLIFF file and TMX memory, their units repeated).
+- export_xliff of 200,000 units read from an XLIFF file naming no target language, beside
+  the same units read from the file naming theirs (pavix alone, table.py's row).
 
 Every import row is measured again with a full walk of the units after the import (each
 unit's id, source and target read: pavix's document, the peer's rows, or for the XML peers an
@@ -27,11 +29,12 @@ caller meets afterwards are part of what an import costs.
 
 pavix runs twice per row: with its defaults and with the placeholder projection off
 (``runtime_placeholders=False, inline_placeholders=False`` for the importers,
-``resolve_placeholders=False`` for the writers). The texts are the msgid/msgstr pairs of the
-corpus's application catalogues (read with polib), those with a printf placeholder and those
-without taken in turn, so that half the units carry one, as real catalogues do; generated
-files go to the system temporary directory and are reused by later runs.
-"""
+``resolve_placeholders=False`` for the writers), both with ``progress=False``; the way
+``<kind>:pavix-bar`` imports as a user's default call does, its progress bar on. The texts are
+the msgid/msgstr pairs of the corpus's application catalogues (read with polib), those with a
+printf placeholder and those without taken in turn, so that half the units carry one, as real
+catalogues do; generated files go to the system temporary directory and are reused by later
+runs."""
 
 import csv
 import html
@@ -195,6 +198,26 @@ def generate_xliff(path, megabytes):
         out.write("</body></file></xliff>\n")
 
 
+def generate_xliff_units(path, rows, target_language=' target-language="de"'):
+    """``rows`` units of the sheet's texts as an XLIFF file naming its target language."""
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        out.write('<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">\n')
+        out.write(f'<file original="texts" source-language="en"{target_language} ')
+        out.write('datatype="plaintext"><body>\n')
+        for index, source, target in _texts(rows):
+            out.write(
+                f'<trans-unit id="key.{index}"><source>{html.escape(source, quote=False)}'
+                f"</source><target>{html.escape(target, quote=False)}</target></trans-unit>\n"
+            )
+        out.write("</body></file></xliff>\n")
+
+
+def generate_xliff_units_no_locale(path, rows):
+    """The same file naming no target language."""
+    generate_xliff_units(path, rows, "")
+
+
 def generate_tmx(path, megabytes):
     with open(path, "w", encoding="utf-8") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4">')
@@ -250,6 +273,8 @@ INPUTS = {
     "xliff": (f"{XML_MB}mb.xlf", generate_xliff, XML_MB),
     "tmx": (f"{XML_MB}mb.tmx", generate_tmx, XML_MB),
     "xliff_real": (f"{XML_MB}mb-real.xlf", generate_real_xliff, XML_MB),
+    "xliff_units": (f"{ROWS}units.xlf", generate_xliff_units, ROWS),
+    "xliff_units_no_locale": (f"{ROWS}units-no-locale.xlf", generate_xliff_units_no_locale, ROWS),
     "tmx_real": (f"{XML_MB}mb-real.tmx", generate_real_tmx, XML_MB),
 }
 
@@ -339,10 +364,14 @@ def walk_triples(units):
     return sum(len(a or "") + len(b or "") + len(c or "") for a, b, c in units)
 
 
-def imported(kind, path, keywords):
+def imported(kind, path, keywords, bar=False):
+    """The document of pavix's import; with ``bar``, as a user's default call makes it, its
+    progress bar drawn (to this child's captured standard error)."""
     import pavix.importers as importers
 
     call = getattr(importers, f"import_{kind}")
+    if bar:
+        return call(str(path), **keywords)
     return call(str(path), progress=False, **keywords)
 
 
@@ -392,12 +421,13 @@ def measure(way, path):
     walk = who.endswith("+walk")
     who = who.removesuffix("+walk")
     keywords = OFF if who == "pavix-off" else {}
+    bar = who == "pavix-bar"
     if kind in ("export_json_i18n", "export_json_i18n_flat", "export_csv", "export_xliff"):
         measure_export(kind, who, path)
         return
     start = started()
     if who.startswith("pavix"):
-        document = imported(kind, path, keywords)
+        document = imported(kind, path, keywords, bar)
         units = len(document.data)
         if walk:
             walk_document(document)
@@ -406,17 +436,11 @@ def measure(way, path):
     print_measurement(units, start)
 
 
-def locale_document(path, named):
-    """The CSV's units (read as plain texts), their translations under the locale "de" of
-    each unit's targets: in a document naming that locale (``named``) or naming none, which
-    the XLIFF writer splits by the locales its units hold."""
-    from pavix.data.structure import BaseStructure, TargetData
-
-    read = imported("csv", path, OFF)
-    for unit in read.data.values():
-        unit.targets = {"de": TargetData(text=unit.target)}
-        unit.target = None
-    return BaseStructure("en", "de" if named else None, read.data)
+def locale_document(named):
+    """The sheet's units as read (plain texts) from an XLIFF file naming their target
+    language "de" (``named``), or from the same file naming none."""
+    kind = "xliff_units" if named else "xliff_units_no_locale"
+    return imported("xliff", inputs({kind})[kind], OFF)
 
 
 def measure_export(kind, who, path):
@@ -431,7 +455,7 @@ def measure_export(kind, who, path):
         if kind == "export_xliff":
             import pavix.exporters as exporters
 
-            document = locale_document(path, named=who == "pavix")
+            document = locale_document(named=who == "pavix")
             start = started()
             exporters.export_xliff(document, str(out))
             units = len(document.data)

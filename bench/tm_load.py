@@ -32,10 +32,11 @@ transaction, with the same index handling and the same closing ANALYZE:
   holding the same half: each held unit's row written again in place, its child rows deleted
   and copied again, and the other half's rows (units and children) copied, fully indexed.
 
-Beside each way's seconds the server's CPU seconds are printed (every process of the
-throwaway cluster, those that ended during the way included: the postmaster's children), and
-for the half-held load and its floor the rows each wrote (pg_stat_user_tables: inserted,
-updated, of those in place, deleted), which shows the two do the same work.
+Beside each way's seconds this process's CPU seconds (every thread) and the server's are
+printed (every process of the throwaway cluster, those that ended during the way included: the
+postmaster's children), and for the half-held load and its floor the rows each wrote
+(pg_stat_user_tables: inserted, updated, of those in place, deleted), which shows the two do
+the same work.
 
 The six ways take turns, the order reversed every other round, PAVIX_BENCH_TM_ROUNDS rounds
 (default 5), each on a fresh database;
@@ -58,7 +59,12 @@ import uuid
 
 import psycopg
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, child_result, comparison_line
+from _measured_run import (
+    alternating_rounds,
+    child_result,
+    comparison_line,
+    server_cpu_seconds,
+)
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
@@ -212,37 +218,6 @@ def half_of(document, rest=False):
     return BaseStructure(source_locale="en", target_locale="de", data=data)
 
 
-def _postmaster(dsn):
-    with psycopg.connect(dsn) as conn:
-        folder = conn.execute("SHOW data_directory").fetchone()[0]
-    with open(os.path.join(folder, "postmaster.pid")) as pid_file:
-        return int(pid_file.readline())
-
-
-def _ticks(fields, first):
-    return int(fields[first]) + int(fields[first + 1])
-
-
-def server_cpu_seconds(dsn):
-    """The CPU seconds the cluster's processes have used: the postmaster's ended children
-    (cutime, cstime) and every live child's own (utime, stime). Read from /proc: the cluster
-    runs on this machine."""
-    postmaster = _postmaster(dsn)
-    with open(f"/proc/{postmaster}/stat") as stat:
-        ticks = _ticks(stat.read().rsplit(")", 1)[1].split(), 13)
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == postmaster:
-            ticks += _ticks(fields, 11)
-    return ticks / os.sysconf("SC_CLK_TCK")
-
-
 _ROWS_WRITTEN = """
 SELECT coalesce(sum(n_tup_ins), 0), coalesce(sum(n_tup_upd), 0),
        coalesce(sum(n_tup_hot_upd), 0), coalesce(sum(n_tup_del), 0)
@@ -262,14 +237,17 @@ async def rows_written(memory):
 
 
 async def measured(dsn, memory, run):
-    """``run()``'s wall seconds, the server's CPU seconds and the rows it wrote."""
+    """``run()``'s wall seconds, this process's CPU seconds (every thread), the server's and
+    the rows it wrote."""
     rows = await rows_written(memory)
     cpu = server_cpu_seconds(dsn)
+    own = time.process_time()
     seconds = await run()
+    own = time.process_time() - own
     cpu = server_cpu_seconds(dsn) - cpu
     after = await rows_written(memory)
     written = tuple(now - then for now, then in zip(after, rows, strict=True))
-    return {"seconds": seconds, "server_cpu": cpu, "rows": written}
+    return {"seconds": seconds, "cpu": own, "server_cpu": cpu, "rows": written}
 
 
 async def prepared_memory(dsn, held):
@@ -464,10 +442,12 @@ def rows_not_held(stored, held):
 def shown_way(label, runs):
     """A way's seconds and server CPU seconds (min / median / max) and the rows it wrote."""
     seconds = spread([run["seconds"] for run in runs])
+    own = spread([run["cpu"] for run in runs])
     cpu = spread([run["server_cpu"] for run in runs])
     inserted, updated, hot, deleted = runs[0]["rows"]
     return (
         f"    {label:30} {seconds[0]:6.2f} {seconds[1]:6.2f} {seconds[2]:6.2f} s;"
+        f" CPU here {own[0]:6.2f} {own[1]:6.2f} {own[2]:6.2f} s;"
         f" server CPU {cpu[0]:6.2f} {cpu[1]:6.2f} {cpu[2]:6.2f} s;"
         f" rows inserted {inserted}, updated {updated} ({hot} in place), deleted {deleted}"
     )
@@ -562,13 +542,16 @@ def main():
     ):
         floor = [run["seconds"] for run in timings[floor_label]]
         floor_cpu = spread([run["server_cpu"] for run in timings[floor_label]])[1]
+        floor_own = spread([run["cpu"] for run in timings[floor_label]])[1]
         labels = [load_label] + ([f"before: {load_label}"] if options.baseline else [])
         for label in labels:
             seconds = [run["seconds"] for run in timings[label]]
             cpu = spread([run["server_cpu"] for run in timings[label]])[1]
+            own = spread([run["cpu"] for run in timings[label]])[1]
             print(
                 f"  {label} / {floor_label}: wall {spread(seconds)[1] / spread(floor)[1]:.2f}"
-                f" (target <= 1.30), server CPU {cpu / floor_cpu:.2f}"
+                f" (target <= 1.30), server CPU {cpu / floor_cpu:.2f},"
+                f" CPU here + server {(own + cpu) / (floor_own + floor_cpu):.2f}"
             )
             print("  " + comparison_line(label, seconds, floor, floor_label))
 

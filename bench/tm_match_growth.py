@@ -13,7 +13,9 @@ beside the bare trigram query (`WHERE source_match_text % q ORDER BY similarity 
 the two taking turns over PAVIX_BENCH_MATCH_ROUNDS rounds (default 5), the order reversed every
 other round; a row prints both medians and ranges and their ratio (bare ÷ match), the slowest
 match over the slowest bare query (the tail a caller waits for), the load averages, and each
-way's growth from the smallest memory to the largest (linear: the ratio of their sizes).
+way's growth from the smallest memory to the largest (linear: the ratio of their sizes); beside
+the wall seconds, each way's CPU seconds (this process's threads and the server's processes,
+its parallel workers among them) with their ratio.
 
 Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
 """
@@ -23,11 +25,15 @@ import os
 import statistics
 import sys
 import time
-import uuid
 
 import psycopg
-from _measured_run import alternating_rounds_async, comparison_line, machine_load
-from psycopg.conninfo import make_conninfo
+from _measured_run import (
+    alternating_rounds_async,
+    comparison_line,
+    fresh_database,
+    machine_load,
+    server_cpu_seconds,
+)
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
@@ -55,7 +61,7 @@ MEMORIES = {
         ("Copied %d files to %s with {}", "Kopiert %d Dateien nach %s mit {}"),
         {"as stored": "Copied %d files to %s with zulu"},
     ),
-    "brace, none applicable": (
+    "brace (none applicable)": (
         (SOURCE, "Kopiert {{anzahl}} Dateien nach {{folder}} mit {}"),
         {"stored names": "Copied {count} files to {folder} with zulu"},
     ),
@@ -90,7 +96,9 @@ def memory_document(memory: str, size: int) -> BaseStructure:
 
 
 async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
-    """Seconds of each query's match and bare query, by query label, over the rounds."""
+    """Seconds of each query's match and bare query, by query label, over the rounds; under
+    "cpu", the CPU seconds of each way's rounds (this process's threads and the server's
+    processes)."""
     handle = await connect(dsn, min_size=1, pool_size=2)
     bare = await psycopg.AsyncConnection.connect(dsn, autocommit=True)
     try:
@@ -101,9 +109,22 @@ async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
         found = {}
         for label, query in MEMORIES[memory][1].items():
             text = canonical_match_text(query).text
+            cpu: dict[str, list[float]] = {"match": [], "bare": []}
 
-            async def match(query=query) -> float:
-                start = time.perf_counter()
+            def timed(way: str, run, cpu=cpu):
+                async def measured() -> float:
+                    server = server_cpu_seconds(dsn)
+                    own = time.process_time()
+                    start = time.perf_counter()
+                    await run()
+                    seconds = time.perf_counter() - start
+                    spent = time.process_time() - own + server_cpu_seconds(dsn) - server
+                    cpu[way].append(spent)
+                    return seconds
+
+                return measured
+
+            async def match(query=query) -> None:
                 await handle.match(
                     source=query,
                     source_locale="en",
@@ -111,17 +132,15 @@ async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
                     limit=LIMIT,
                     threshold=THRESHOLD,
                 )
-                return time.perf_counter() - start
 
-            async def bare_query(text=text) -> float:
-                start = time.perf_counter()
+            async def bare_query(text=text) -> None:
                 await (await bare.execute(_BARE, (text, text))).fetchall()
-                return time.perf_counter() - start
 
             await match()  # the statements prepared, the pages in the server's cache
             found[label] = await alternating_rounds_async(
-                {"match": match, "bare": bare_query}, rounds
+                {"match": timed("match", match), "bare": timed("bare", bare_query)}, rounds
             )
+            found[label]["cpu"] = cpu
         return found
     finally:
         await bare.close()
@@ -129,15 +148,8 @@ async def timings(dsn: str, memory: str, size: int, rounds: int) -> dict:
 
 
 def on_fresh_database(dsn: str, memory: str, size: int, rounds: int) -> dict:
-    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
-    admin_dsn = make_conninfo(dsn, dbname="postgres")
-    with psycopg.connect(admin_dsn, autocommit=True) as admin:
-        admin.execute(f'CREATE DATABASE "{name}"')
-    try:
-        return asyncio.run(timings(make_conninfo(dsn, dbname=name), memory, size, rounds))
-    finally:
-        with psycopg.connect(admin_dsn, autocommit=True) as admin:
-            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    with fresh_database(dsn) as database:
+        return asyncio.run(timings(database, memory, size, rounds))
 
 
 def main() -> None:
@@ -163,7 +175,14 @@ def main() -> None:
                 )
                 # The slowest of each way: the tail a caller waits for (p99 of these rounds).
                 slowest = max(seconds["match"]) / max(seconds["bare"])
-                print(f"{line}; slowest match / slowest bare {slowest:.2f}x; {machine_load()}")
+                cpu = seconds["cpu"]
+                cpu_line = comparison_line(
+                    "CPU (here + server)", cpu["match"], cpu["bare"], "bare", scale=1e3, unit="ms"
+                )
+                print(
+                    f"{line}; slowest match / slowest bare {slowest:.2f}x; {cpu_line};"
+                    f" {machine_load()}"
+                )
             for way in ("match", "bare"):
                 low, high = (
                     statistics.median(by_size[s][label][way]) for s in (SIZES[0], SIZES[-1])

@@ -11,7 +11,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _api, _operations, placeholders
+from pavix import _api, _operations
 from pavix._formats._shared import outputs as _outputs
 from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
@@ -242,14 +242,11 @@ class Pavix(_MatchingMixin):
         from pavix.io._output_failures import failures_naming
         from pavix.io.atomic import atomic_output_path
 
-        project = (
-            placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
-        )
         with (
             failures_naming(path),
             atomic_output_path(path, "w", encoding="utf-8", newline="\n") as stream,
         ):
-            _native_io.write_document_dump(self.document, stream, project)
+            _native_io.write_document_dump(self.document, stream, resolve_placeholders)
 
     def unit(self, unit_id: str) -> Data:
         """The unit stored under ``unit_id``; KeyError when there is none."""

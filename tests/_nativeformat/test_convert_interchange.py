@@ -196,9 +196,9 @@ NO_FORM_COUNT = (
 
 
 @pytest.mark.parametrize("route", ["export_base_po", "xliff", "tmx"])
-def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_plural_entry(tmp_path, route):
-    # nplurals=0 names no count at all: msgfmt compiles no translated plural message under
-    # it, and no catalogue with one is written.
+def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_header(tmp_path, route):
+    # nplurals=0 names no count at all: msgfmt -c refuses the header itself, plural
+    # messages or not, and no catalogue with it is written.
     source = write(tmp_path / "zero.po", NO_FORM_COUNT)
     assert not msgfmt_accepts(source)
     back = tmp_path / "back.po"
@@ -211,9 +211,7 @@ def test_a_catalogue_naming_no_plural_forms_is_refused_at_its_plural_entry(tmp_p
                 native.materialize_po(str(source)), str(middle), route
             )
             native.convert_interchange(str(middle), str(back), route, "po")
-    # Both translated plural messages, each with why.
-    assert len(refused_units(raised.value)) == 2
-    assert str(raised.value).count("header has no Plural-Forms with nplurals") == 2
+    assert "msgfmt -c would refuse the Plural-Forms of its header" in str(raised.value)
     assert not back.exists()
 
 

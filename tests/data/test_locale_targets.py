@@ -52,11 +52,24 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
         pytest.param(
             unit("x", {"de": ENTRY}), "fr", LEGACY, "x", T.TRANSLATED, id="other-locale-legacy"
         ),
-        # One locale however it is spelled; a region is another locale.
+        # One locale however it is spelled; the document's own locale at another level of
+        # detail is that locale's one entry of its language, any other is not.
         pytest.param(
             unit(None, {"de-DE": ENTRY}), "de_de", ENTRY, "entry", T.REVIEWED, id="spelled"
         ),
-        pytest.param(unit(None, {"de-DE": ENTRY}), "de", None, None, T.TRANSLATED, id="region"),
+        pytest.param(unit(None, {"de-DE": ENTRY}), "de", ENTRY, "entry", T.REVIEWED, id="region"),
+        pytest.param(
+            unit(None, {"de": ENTRY}), "de-AT", ENTRY, "entry", T.REVIEWED, id="more-detail"
+        ),
+        pytest.param(
+            unit(None, {"de-DE": ENTRY, "de-AT": ENTRY}),
+            "de",
+            None,
+            None,
+            T.TRANSLATED,
+            id="two-regions-none",
+        ),
+        pytest.param(unit(None, {"pt-PT": ENTRY}), "pt-BR", None, None, T.TRANSLATED, id="sibling"),
         pytest.param(
             unit("x", {"de": ENTRY, "fr": ENTRY}),
             None,
@@ -101,6 +114,14 @@ def test_two_different_translations_of_the_locale_are_refused():
 def test_a_legacy_target_of_another_locale_gives_way():
     # The document's target locale is "fr": its legacy target does not speak for "de".
     assert targets.target_text(unit("x", {"de": ENTRY}), "de", document_locale="fr") == "entry"
+
+
+@pytest.mark.parametrize("document_locale", [None, "fr"])
+def test_another_level_of_detail_speaks_only_for_the_documents_own_locale(document_locale):
+    # "de-DE" is the translation of a document in "de", not of "de" written from another one.
+    data = unit(None, {"de-DE": ENTRY})
+    assert targets.target_text(data, "de", document_locale=document_locale) is None
+    assert targets.target_text(data, "de", document_locale="de") == "entry"
 
 
 def test_selected_entry_is_the_unit_own_record():
@@ -258,6 +279,34 @@ MIXED = {
     "fr": unit(None, {"fr": TargetData("fr2")}),
     "none": unit(None),
 }
+OTHER = TargetData("other", T.REVIEWED)
+# (name, units, the document's target locale, the split by the locales the document finds)
+DETAIL_SPLITS = [
+    (
+        "region-of-the-document-locale",
+        {"a": unit(None, {"sl-SI": ENTRY}), "b": unit(None)},
+        "sl",
+        {"sl": {"a": ("entry", T.REVIEWED), "b": (None, T.NEW)}},
+    ),
+    (
+        "region-beside-the-locale",
+        {"a": unit(None, {"sl-SI": ENTRY}), "b": unit(None, {"sl": OTHER, "sl-SI": ENTRY})},
+        "sl",
+        {
+            "sl": {"a": ("entry", T.REVIEWED), "b": ("other", T.REVIEWED)},
+            "sl-SI": {"a": ("entry", T.REVIEWED), "b": ("entry", T.REVIEWED)},
+        },
+    ),
+    (
+        "no-document-locale",
+        {"a": unit(None, {"sl-SI": ENTRY}), "b": unit(None, {"sl": OTHER})},
+        None,
+        {
+            "sl-SI": {"a": ("entry", T.REVIEWED), "b": (None, T.NEW)},
+            "sl": {"a": (None, T.NEW), "b": ("other", T.REVIEWED)},
+        },
+    ),
+]
 
 
 @pytest.mark.parametrize(
@@ -343,6 +392,12 @@ MIXED = {
             True,
             {"de": {"u": ("x", T.TRANSLATED)}, "fr": {"u": (None, T.NEW)}},
             id="repeated-request",
+        ),
+        # The document's locale spelt at another level of detail is that locale, unless a
+        # unit holds both; without a document locale each is a locale of its own.
+        *(
+            pytest.param(data, target_locale, (), (), True, expected, id=name)
+            for name, data, target_locale, expected in DETAIL_SPLITS
         ),
     ],
 )
@@ -452,6 +507,20 @@ def as_streaming(source):
         target_languages=source.target_languages,
         extensions=dict(source.extensions),
     )
+
+
+@pytest.mark.parametrize(("data", "target_locale"), [(d, t) for _n, d, t, _e in DETAIL_SPLITS])
+def test_streaming_split_finds_the_locales_the_in_memory_split_finds(data, target_locale):
+    expected = document(data, target_locale, ()).split_targets()
+    with targets.StreamingTargetSplit(as_streaming(document(data, target_locale, ()))) as split:
+        got = {
+            locale: {uid: (d.target, d.status) for uid, d in doc.items}
+            for locale, doc in split.items()
+        }
+    assert got == {
+        locale: {uid: (d.target, d.status) for uid, d in doc.data.items()}
+        for locale, doc in expected.items()
+    }
 
 
 def header(doc):

@@ -14,7 +14,7 @@ from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
-from pavix.db import fresh_rows, load_turn, operations
+from pavix.db import fresh_rows, operations
 from pavix.db.connection import connect_sync
 
 UNITS = 5000
@@ -276,12 +276,34 @@ def wait_for_a_queued_load(dsn):
     raise AssertionError("no second load came to wait for the first")
 
 
+@pytest.fixture
+def turn_asked_behind_a_gate(monkeypatch):
+    """Makes the statement by which a load asks for its locale's turn first take a gate of its
+    own transaction: the load that comes second is held inside that statement, its snapshot
+    taken, until the first commits, and then finds the turn free, as a load that asks just as
+    the one before commits does."""
+    original = operations._load_lock
+
+    def gated(function):
+        statement = original(function)
+        if function != "pg_try_advisory_xact_lock":
+            return statement
+        return statement + (
+            " FROM (SELECT pg_advisory_xact_lock(hashtextextended('pavix test gate', 0))) AS gate"
+        )
+
+    monkeypatch.setattr(operations, "_load_lock", gated)
+
+
 def test_serializable_loads_of_the_same_units_both_succeed_in_their_turns(
-    memory, fresh_dsn, sql, retries, first_load_waits_for_a_queued_one
+    memory, fresh_dsn, sql, retries, turn_asked_behind_a_gate, first_load_waits_for_a_queued_one
 ):
-    """Two loads at the serializable level (the server's default here): the second's
-    transaction begins before the first commits, yet it sees the first's rows and merges into
-    them without running again."""
+    """Two clients' loads at the serializable level (the server's default here): the second
+    asks for the turn while the first holds it, and its transaction takes its snapshot then,
+    before the first commits; it gets the turn once the first has committed, without waiting
+    outside its transaction. Loads run at the read-committed level, whatever the connection's
+    default, so the second sees the first's rows and merges into them without running
+    again."""
     memory.setup_sync()
     serializable = make_conninfo(fresh_dsn, options="-c default_transaction_isolation=serializable")
     clients = [connect_sync(serializable, min_size=1) for _ in range(2)]
@@ -332,79 +354,3 @@ def test_a_load_that_cannot_run_again_raises_the_conflict_and_stores_nothing(
     (done,) = [s for s in stats if s is not None]
     assert done.units_written == UNITS
     assert sql("SELECT count(*), max(usage_count) FROM translation_units") == [(UNITS, 0)]
-
-
-LOADERS = 8
-
-
-def test_loads_queued_for_their_turn_leave_every_pooled_connection_to_the_readers(
-    fresh_dsn, sql, monkeypatch
-):
-    """Eight threads load one source locale through one handle of four connections while
-    another client's load holds the locale's turn: all eight wait for it, and a match on the
-    same handle is served meanwhile, before the turn comes free. The handle's borrow limit is
-    far beyond the hang detector: a match that waited for the pool would fail here."""
-    memory = connect_sync(fresh_dsn, pool_size=4, min_size=1, timeout=10 * HANG_DETECTOR)
-    events, failures = [], []
-    try:
-        memory.setup_sync()
-        memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
-        shared = [(f"ks{n}", f"Shared unit {n}", f"Geteilt {n}") for n in range(5)]
-
-        def load(client):
-            own = [(f"kc{client}u{n}", f"Unit {n} of {client}", f"Einheit {n}") for n in range(5)]
-            try:
-                memory.load_sync(document(shared + own), progress=False)
-            except BaseException as error:  # reported to the test below
-                failures.append(error)
-
-        def match():
-            try:
-                found = memory.match_sync(
-                    source="Open the file", source_locale="en", target_locale="de"
-                )
-                events.append(("match returned", [r.translation for r in found]))
-            except BaseException as error:  # reported to the test below
-                failures.append(error)
-
-        # A load reaches its turn's wait once it has given its pooled connection back.
-        queued, waiting = threading.Condition(), []
-        wait_for_turn = load_turn.wait_for_turn
-
-        async def reported_wait(*arguments):
-            with queued:
-                waiting.append(arguments)
-                queued.notify_all()
-            return await wait_for_turn(*arguments)
-
-        monkeypatch.setattr(load_turn, "wait_for_turn", reported_wait)
-        loaders = [threading.Thread(target=load, args=(n,)) for n in range(LOADERS)]
-        with psycopg.connect(fresh_dsn) as holder:
-            holder.execute(operations._LOAD_LOCK, ("en",))
-            for loader in loaders:
-                loader.start()
-            with queued:
-                if not queued.wait_for(lambda: len(waiting) == LOADERS, HANG_DETECTOR):
-                    pytest.fail(f"the loads never all waited for their turn: {failures}")
-            events.append("every load waits for its turn")
-            matcher = threading.Thread(target=match)
-            matcher.start()
-            matcher.join(HANG_DETECTOR)
-            assert not matcher.is_alive(), "the match waited for the loads' turns"
-            events.append("the turn comes free")
-        for loader in loaders:
-            loader.join()
-    finally:
-        memory.close_sync()
-    assert failures == []
-    assert events == [
-        "every load waits for its turn",
-        ("match returned", ["Datei öffnen"]),
-        "the turn comes free",
-    ]
-    # Each load took its turn and stored its units; the shared ones once, merged by the rest.
-    identities, most, rows, _ = sql(ROWS_PER_IDENTITY)[0]
-    assert (identities, most, rows) == (1 + 5 + 5 * LOADERS, 1, 1 + 5 + 5 * LOADERS)
-    assert sql("SELECT max(usage_count) FROM translation_units WHERE unit_key LIKE 'ks%'") == [
-        (LOADERS - 1,)
-    ]

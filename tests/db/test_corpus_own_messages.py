@@ -3,10 +3,12 @@ message asked by its own text (its msgid, and its msgid_plural for the plural fo
 own message first from `Pavix.fuzzy_find` and from the memory's `match`, before the messages
 that only share its match text ("value %d" and "value %u"), unless its own translation cannot
 be applied and theirs can; and every result handed out as applicable carries a translation
-`msgfmt -c` accepts for the query, judged in a catalogue polib makes of them, each under the
-format flags of the query's message (C's where a catalogue compiled back from its machine
-object keeps none and this test's reader finds a printf directive in the query). polib reads
-what each message says."""
+`msgfmt -c` accepts for the query, judged in a catalogue polib makes of them: the query's own
+message under the format flags its catalogue gives it, any other under those of the query's
+message (C's where a catalogue compiled back from its machine object keeps none and this
+test's reader finds a printf directive in the query: a message its catalogue gives no format
+is its own translation whatever it holds, as msgfmt compiles it). polib reads what each
+message says."""
 
 from __future__ import annotations
 
@@ -31,11 +33,12 @@ THRESHOLD = 0.5
 
 
 def _messages(path, document):
-    """Unit id to (source, translation, format flags) of every translated unit of the
-    catalogue, as polib reads its message: the entry the unit's entry number names (obsolete
-    ones not counted), its msgid for form 0 and its msgid_plural for the others. The flags of
-    a catalogue compiled back from its machine object, which keeps none, are C's where this
-    test's reader finds a printf directive."""
+    """Unit id to (source, translation, format flags, its own format flags) of every
+    translated unit of the catalogue, as polib reads its message: the entry the unit's entry
+    number names (obsolete ones not counted), its msgid for form 0 and its msgid_plural for the
+    others. The format flags of a catalogue compiled back from its machine object, which keeps
+    none, are C's where this test's reader finds a printf directive; its own are those the
+    catalogue gives it."""
     entries = [entry for entry in polib.pofile(str(path)) if not entry.obsolete]
     compiled_back = not any(flag.endswith("-format") for entry in entries for flag in entry.flags)
     found = {}
@@ -46,12 +49,12 @@ def _messages(path, document):
         translation = entry.msgstr_plural.get(form, "") if entry.msgid_plural else entry.msgstr
         if not translation:
             continue
+        own_flags = tuple(flag for flag in entry.flags if flag.endswith("-format"))
+        flags = own_flags
         if compiled_back:
             directives = [m for m in PRINTF.finditer(source) if m.group("conversion") != "%"]
             flags = ("c-format",) if directives else ()
-        else:
-            flags = tuple(flag for flag in entry.flags if flag.endswith("-format"))
-        found[unit_id] = (source, translation, flags)
+        found[unit_id] = (source, translation, flags, own_flags)
     return found
 
 
@@ -89,7 +92,8 @@ def test_each_message_gets_its_own_first_and_what_applies_fits_it(
         pair = BaseStructure("en", f"und-x-c{index}", document.data)
         memory.load_sync(pair, progress=False)
         read.append((path, document, pair.target_locale, stored))
-    assert read or not files
+    # Every shard holds catalogues polib and the reader read: one that read none fails.
+    assert files and read
 
     asked = 0
     misplaced = []
@@ -97,7 +101,7 @@ def test_each_message_gets_its_own_first_and_what_applies_fits_it(
     for path, document, target_locale, stored in read:
         own_units = defaultdict(set)
         flags = {}
-        for unit_id, (source, _, source_flags) in stored.items():
+        for unit_id, (source, _, source_flags, _) in stored.items():
             own_units[source].add(unit_id)
             flags[source] = source_flags
         queries = list(own_units)
@@ -120,11 +124,16 @@ def test_each_message_gets_its_own_first_and_what_applies_fits_it(
                 if not _own_first(found, own):
                     misplaced.append((path.name, matcher, query, [r.unit_id for r in found]))
                 judged += [
-                    (query, result.translation, flags[query])
+                    (
+                        query,
+                        result.translation,
+                        stored[result.unit_id][3] if result.unit_id in own else flags[query],
+                    )
                     for result in found
                     if result.can_apply
                 ]
             asked += 1
     assert not misplaced, misplaced[:10]
     assert not refused_translations(judged, tmp_path)[:10]
-    assert asked or not read
+    # A shard that asked nothing, or was handed nothing applicable to judge, judged nothing.
+    assert asked and judged

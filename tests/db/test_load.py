@@ -8,6 +8,7 @@ import textwrap
 
 import pytest
 from tm_documents import commented, document, meta, unit
+from translate.storage import tmx as toolkit_tmx
 
 from pavix.data.structure import StreamingStructure
 from pavix.db import operations
@@ -694,3 +695,28 @@ def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
     assert stats.units_written == 30
     assert sql("SELECT count(*) FROM translation_units") == [(30,)]
     assert sorted(sql(INDEXES)) == sorted(indexes)
+
+
+def test_a_tmx_file_of_one_language_is_stored_once_per_unit_and_answers(memory, sql, corpus):
+    # Each unit's translation is its target and its "pl" entry alike: stored as the entries
+    # alone store it, and the memory answers a unit's own source with its translation, as
+    # translate-toolkit reads it.
+    path = corpus / "tmx" / "glib20.pl.tmx"
+    with path.open("rb") as handle:
+        store = toolkit_tmx.tmxfile(handle, "en", "pl")
+    pairs = [(unit.source, unit.target) for unit in store.units]
+    memory.setup_sync()
+    entries_only = import_tmx(str(path), runtime_placeholders=False, inline_placeholders=False)
+    for each in entries_only.data.values():
+        each.target = None
+    memory.load_sync(entries_only, progress=False)
+    before = stored(sql)
+    document = import_tmx(str(path), runtime_placeholders=False, inline_placeholders=False)
+    assert document.target_locale == "pl"
+    assert all(each.target == each.targets["pl"].text for each in document.data.values())
+    memory.load_sync(document, progress=False)
+    assert stored(sql) == before
+    assert sql("SELECT DISTINCT target_locale FROM translation_units") == [("pl",)]
+    for source, target in pairs[:: len(pairs) // 25]:
+        found = memory.match_sync(source=source, source_locale="en", target_locale="pl")
+        assert (found[0].kind, found[0].translation) == ("exact", target)

@@ -7,9 +7,9 @@ from pavix.db.matching_search import (
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
-    _MatchCandidateRow,
 )
 from pavix.db.models import MatchRow
+from pavix.db.search_stages import _MatchCandidateRow
 from pavix.types.match import MatchResult
 
 
@@ -260,44 +260,24 @@ def test_collector_reserve_is_bounded_and_never_full():
         kept.add(["x"])
 
 
-class _FakeCursor:
-    async def __aenter__(self):
-        return self
-
-    async def __aexit__(self, *exc):
-        return None
-
-    async def execute(self, *args, **kwargs):
-        return self
-
-    async def fetchone(self):  # a memory without a recorded projection
-        return None
-
-
-class _FakeConnection:
-    def cursor(self, *args, **kwargs):
-        return _FakeCursor()
-
-
-def _memory_with_pages(tier, page):
-    """A handle whose page statements of the tier `tier` return `page`, the others nothing.
-    A statement is known by what it selects (its tier's kind), and every value must reach the
-    server as a parameter, never inside the statement's text."""
+def _pages_of(tier, page):
+    """A reader of statements whose page statements of the tier `tier` give `page`, the others
+    nothing. A statement is known by what it selects (its tier's kind), and every value must
+    reach the server as a parameter, never inside the statement's text."""
     import re
 
-    from pavix.db.operations import TranslationMemory
+    async def send_reads(conn, reads):
+        found = []
+        for read in reads:
+            assert read.statement.count("%s") == len(read.params)
+            kinds = re.findall(r"'(\w+)'::text AS kind", read.statement)
+            if kinds:
+                assert "en" in read.params and "de" in read.params
+                assert "'en'" not in read.statement and "'de'" not in read.statement
+            found.append(page if kinds == [tier] else [])
+        return found
 
-    class Paged(TranslationMemory):
-        __slots__ = ()
-
-        async def _fetch_match_page(self, conn, query, params):
-            assert "en" in params and "de" in params
-            assert "'en'" not in query and "'de'" not in query
-            assert query.count("%s") == len(params)
-            (kind,) = re.findall(r"'(\w+)'::text AS kind", query)
-            return page if kind == tier else []
-
-    return Paged(None, False)
+    return send_reads
 
 
 @pytest.mark.parametrize(
@@ -308,7 +288,7 @@ def _memory_with_pages(tier, page):
         ("fuzzy", False, "database fuzzy-match page is missing its ordering timestamp"),
     ],
 )
-def test_a_full_page_without_its_timestamp_fails(statement, context, message):
+def test_a_full_page_without_its_timestamp_fails(statement, context, message, monkeypatch):
     import asyncio
 
     # 21 rows that cannot be applied (their targets name an unknown placeholder): a full page
@@ -327,11 +307,15 @@ def test_a_full_page_without_its_timestamp_fails(statement, context, message):
         )
         for i in range(21)
     ]
-    memory = _memory_with_pages(statement, page)
+    from pavix.db import search_stages
+    from pavix.db.operations import TranslationMemory
+
+    monkeypatch.setattr(search_stages, "send_reads", _pages_of(statement, page))
+    memory = TranslationMemory(None, False)
     with pytest.raises(RuntimeError) as raised:
         asyncio.run(
             memory._match_results_on_connection(
-                _FakeConnection(),
+                None,
                 "Hello world",
                 "en",
                 "de",

@@ -307,16 +307,18 @@ def test_pages_are_followed_past_candidates_that_cannot_be_applied(loaded):
 @pytest.fixture
 def fetched(memory, monkeypatch):
     """Each statement a match read candidates with, and the rows it gave, in order."""
+    from pavix.db import search_stages
+
     reads = []
-    cls = type(memory)
-    original = cls._fetch_match_page
+    original = search_stages.send_reads
 
-    async def noted(self, conn, query, params):
-        rows = await original(self, conn, query, params)
-        reads.append((query, rows))
-        return rows
+    async def noted(conn, sent):
+        found = await original(conn, sent)
+        pairs = zip(sent, found, strict=True)
+        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
+        return found
 
-    monkeypatch.setattr(cls, "_fetch_match_page", noted)
+    monkeypatch.setattr(search_stages, "send_reads", noted)
     return reads
 
 
@@ -436,7 +438,7 @@ def test_required_tags_compare_the_stored_signature(loaded):
 
 
 def test_candidate_tag_signatures(loaded, sql):
-    from pavix.db.matching_search import _MatchCandidateRow
+    from pavix.db.search_stages import _MatchCandidateRow
 
     memory = loaded(
         [
@@ -916,14 +918,15 @@ DEFAULT_DETECTION_ENTRIES = [
         [],
         "%A %d %b %Y %I:%M:%S %p %Z",
     ),
-    # "%0x" is a directive of the translation's own: it takes an argument the source does not
-    # pass, so the exact match is listed with no translation.
+    # "%0x" is a directive of the translation's own, but the message names no format and
+    # msgfmt -c takes its translation (it does so under c-format too: "%v" makes the msgid no C
+    # format string): asked with its own text, the message hands it out.
     (
         "%pA:0x%v not found in function table\n",
         None,
         "%pA:%0x%v pas trouvé dans la table de fonctions\n",
         [],
-        None,
+        "%pA:%0x%v pas trouvé dans la table de fonctions\n",
     ),
 ]
 

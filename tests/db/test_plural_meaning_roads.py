@@ -143,15 +143,19 @@ def expect_every_road_answers_alike(tallies: dict[str, Tally]) -> None:
     assert len({(t.catalogues, t.messages) for t in tallies.values()}) == 1
 
 
-@pytest.mark.parametrize("group, shard, shards", PO_SHARDS)
+# Symfony's plural catalogues are all ones msgfmt -c refuses: there is nothing to judge there.
+JUDGED_SHARDS = [shard for shard in PO_SHARDS if shard[0] != "peers/po/gh-symfony-translation"]
+
+
+@pytest.mark.parametrize("group, shard, shards", JUDGED_SHARDS)
 def test_every_corpus_catalogue_answers_alike_on_every_road(
     fresh_dsn, corpus, tmp_path, group, shard, shards
 ):
     paths = sorted(p for p in (corpus / group).glob("*") if p.suffix in (".po", ".pot"))
     tallies = judge_catalogues(paths[shard::shards], tmp_path, fresh_dsn)
     expect_every_road_answers_alike(tallies)
-    # glib's catalogues alone hold 79 plural messages.
-    assert tallies["stream"].messages > 0 or group != "po"
+    # Every shard holds catalogues with plural messages: one that judged none fails.
+    assert tallies["stream"].catalogues > 0 and tallies["stream"].messages > 0
 
 
 def test_every_installed_catalogue_answers_alike_on_every_road(
@@ -234,6 +238,41 @@ def test_units_of_two_catalogues_stay_their_messages_with_their_forms(
         assert differing(original, written, messages) == []
 
 
+# Two catalogues whose first message is the same msgid under different contexts: the same
+# entry number and msgid, told apart by the context alone.
+SAME_ENTRY = (
+    'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"Language: fr\\n"\n'
+    '"Plural-Forms: nplurals=2; plural=(n > 1);\\n"\n\n'
+    'msgctxt "{context}"\nmsgid "%d item"\nmsgid_plural "%d items"\n'
+    'msgstr[0] "%d {one}"\nmsgstr[1] "%d {many}"\n'
+)
+CONTEXTS = {"disk": ("fichier", "fichiers"), "mail": ("pièce jointe", "pièces jointes")}
+
+
+def test_messages_of_one_entry_number_and_msgid_stay_apart_by_their_context(tmp_path):
+    """A catalogue's plural forms are one entry by their entry number, msgid and context: two
+    catalogues' messages that share the first two stay two messages. (A memory holding both
+    hands back one of them today: its document keys units by their unit key, "po-0" for
+    both.)"""
+    paths = []
+    for context, (one, many) in CONTEXTS.items():
+        paths.append(tmp_path / f"{context}.po")
+        paths[-1].write_text(SAME_ENTRY.format(context=context, one=one, many=many), "utf-8")
+    catalogues = [pavix.parse.po(str(path), "en", "fr") for path in paths]
+    # Each reader's ids are "po-0" and "po-0[1]": the document keys one catalogue's apart.
+    assert set(catalogues[0].data) == set(catalogues[1].data)
+    units = {**catalogues[0].data, **{f"mail:{k}": u for k, u in catalogues[1].data.items()}}
+    document = BaseStructure("en", "fr", units)
+    output = tmp_path / "both.po"
+    pavix.parse.write.po(document, str(output))
+    written = compiled(output, tmp_path / "both.mo")
+    assert not isinstance(written, str), written
+    for context, (one, many) in CONTEXTS.items():
+        answers = [written.npgettext(context, "%d item", "%d items", n) for n in (1, 2)]
+        assert answers == [f"%d {one}", f"%d {many}"], context
+    assert sorted(e.msgctxt for e in polib.pofile(str(output))) == sorted(CONTEXTS)
+
+
 def tells_apart(rule: str, other: str) -> bool:
     """Whether gettext's reading of `rule` gives one form to counts `other` gives different
     forms: then a catalogue of `rule` cannot say what the forms of `other` say."""
@@ -244,15 +283,36 @@ def tells_apart(rule: str, other: str) -> bool:
 
 
 REFUSED = re.compile(r'^  translation unit "((?:[^"\\]|\\.)*)".* is a form of Plural-Forms ', re.M)
-# French as some catalogues count it: 0 takes the plural, as in English. Its untranslated
-# message has no form to move.
+# French as some catalogues count it: 0 takes the plural, as in English. Its two translated
+# messages are refused, each form by its id; its untranslated one has no form to move.
 OTHER_FRENCH = (
     'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"Language: fr\\n"\n'
     '"Plural-Forms: nplurals=2; plural=(n != 1);\\n"\n\n'
     'msgid "%d new mail"\nmsgid_plural "%d new mails"\n'
     'msgstr[0] "%d nouveau courrier"\nmsgstr[1] "%d nouveaux courriers"\n\n'
-    'msgid "%d old mail"\nmsgid_plural "%d old mails"\nmsgstr[0] ""\nmsgstr[1] ""\n'
+    'msgid "%d old mail"\nmsgid_plural "%d old mails"\nmsgstr[0] ""\nmsgstr[1] ""\n\n'
+    'msgid "%d sent mail"\nmsgid_plural "%d sent mails"\n'
+    'msgstr[0] "%d courrier envoyé"\nmsgstr[1] "%d courriers envoyés"\n'
 )
+CATALOGUE_RULE = re.compile(r'than the catalogue\'s "((?:[^"\\]|\\.)*)"')
+
+
+def refused_forms(document: BaseStructure, catalogue_rule: str) -> set[str]:
+    """The ids of every form of each plural message the catalogue's rule cannot take: the
+    units of a message made under another rule of which some form holds a translation."""
+    messages: dict[tuple, list[tuple[str, object]]] = {}
+    for unit_id, unit in document.data.items():
+        rule = unit.plural.extensions.get("gettext_plural_forms") if unit.plural else None
+        if rule is None or rule == catalogue_rule:
+            continue
+        key = (unit.extensions.get("po_msgctxt"), unit.extensions["po_msgid"], rule)
+        messages.setdefault(key, []).append((unit_id, unit))
+    return {
+        unit_id
+        for forms in messages.values()
+        if any(unit.target for _, unit in forms)
+        for unit_id, _ in forms
+    }
 
 
 @pytest.mark.parametrize("together", [in_one_document, in_one_memory], ids=["document", "memory"])
@@ -265,21 +325,16 @@ def test_catalogues_whose_rules_cannot_meet_are_refused_naming_the_units(
     rules = [plural_rule(polib.pofile(str(path))) for path in (first, second)]
     assert tells_apart(rules[0], rules[1]) and tells_apart(rules[1], rules[0])
     output = tmp_path / "both.po"
+    document = together(corpus, first, second, "fr", memory)
     with pytest.raises(ValueError) as raised:
-        pavix.parse.write.po(together(corpus, first, second, "fr", memory), str(output))
+        pavix.parse.write.po(document, str(output))
     message = str(raised.value)
     assert message.startswith(f'nothing was written to "{output}"')
     named = [unescaped(quoted) for quoted in REFUSED.findall(message)]
     assert len(named) == len(set(named))
+    # Every form refused is named, whichever rule the catalogue took.
+    assert set(named) == refused_forms(document, unescaped(CATALOGUE_RULE.search(message)[1]))
     if together is in_one_document:
         # The forms of the catalogue met second, each under its own id.
-        assert named == ["%d new mail", "%d new mail[1]"]
-    else:
-        # A memory's document holds its units in key order: the forms refused are those of the
-        # catalogue whose first plural message sorts last.
-        plural_ids = [
-            {unit_id for unit_id, unit in pavix.parse.po(str(path)).data.items() if unit.plural}
-            for path in (first, second)
-        ]
-        assert named and any(set(named) <= ids for ids in plural_ids)
+        assert named == ["%d new mail", "%d new mail[1]", "%d sent mail", "%d sent mail[1]"]
     assert not output.exists()

@@ -284,8 +284,10 @@ def test_stream_whose_child_rows_cannot_be_read_gives_its_connection_back(
     async def run():
         handle = await connect(fresh_dsn, min_size=1, pool_size=1, pipeline=pipeline)
         stream = handle.stream(source_locale="en", target_locale="de")
-        with pytest.raises(psycopg.errors.UndefinedTable):
+        # A table of the memory missing: the memory's own error, the server's as its cause.
+        with pytest.raises(RuntimeError, match="holds no translation memory") as caught:
             await stream.__anext__()
+        assert isinstance(caught.value.__cause__, psycopg.errors.UndefinedTable)
         await stream.aclose()
         async with handle._pools.reader.connection() as conn:
             await conn.execute("ALTER TABLE unit_comments_away RENAME TO unit_comments")

@@ -177,6 +177,55 @@ def test_the_line_feed_recipe_writes_what_msgfmt_accepts_where_the_idiom_is_refu
     }
 
 
+def _streamed_translation():
+    """The job that translates a catalogue in bounded memory."""
+    [code] = [code for code in jobs() if "StreamingStructure(" in code]
+    return code
+
+
+@pytest.mark.parametrize("catalogue", ["line feeds", "sphinx.pot"])
+def test_the_streamed_translation_marks_msgids_that_begin_with_line_feeds(
+    tmp_path, corpus, catalogue
+):
+    if catalogue == "line feeds":
+        (tmp_path / "messages.po").write_text(LINE_FEEDS, encoding="utf-8")
+    else:
+        # A real template: msgids that begin with a line feed, and a header without Language
+        # or Plural-Forms.
+        shutil.copy(corpus / "peers/po/sphinx/sphinx__locale__sphinx.pot", tmp_path / "messages.po")
+    original = polib.pofile(tmp_path / "messages.po")
+    assert any(entry.msgid.startswith("\n") for entry in original)
+    job = _streamed_translation()
+    run_block(job, tmp_path)
+    translated = tmp_path / "messages.translated.po"
+    done = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(translated)], capture_output=True)
+    assert done.returncode == 0, done.stderr.decode()
+    written = {(entry.msgctxt, entry.msgid): entry for entry in polib.pofile(translated)}
+
+    def marked(source):
+        body = source.lstrip("\n")
+        return source[: len(source) - len(body)] + "[de] " + body
+
+    for entry in original:
+        if entry.obsolete:
+            continue
+        got = written[(entry.msgctxt, entry.msgid)]
+        if entry.msgid_plural:  # German's two forms
+            expected = {0: marked(entry.msgid), 1: marked(entry.msgid_plural)}
+            assert got.msgstr_plural == expected, entry.msgid
+        else:
+            assert got.msgstr == (entry.msgstr or marked(entry.msgid)), entry.msgid
+    # As the job stood, the mark before the line feeds, which msgfmt refuses: nothing written.
+    naive = re.sub(r"\n +body = [^\n]*", "", job).replace(
+        'unit.source[: len(unit.source) - len(body)] + "[de] " + body', '"[de] " + unit.source'
+    )
+    assert "body" not in naive
+    translated.unlink()
+    with pytest.raises(AssertionError, match="nothing was written to"):
+        run_block(naive, tmp_path)
+    assert not translated.exists()
+
+
 def test_the_semicolon_recipe_brings_a_semicolon_review_back_into_the_catalogue(tmp_path):
     shutil.copy(SAMPLE, tmp_path / "messages.po")
     catalogue = pavix.parse.po(tmp_path / "messages.po", progress=False)

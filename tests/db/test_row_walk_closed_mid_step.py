@@ -92,8 +92,8 @@ def load():
         memory.close_sync()  # before the report: its log line goes to the standard output
 
 
-pause_at_call("_flush_batch", 1, ("_load", "serialized_units"))
-close_while_inside(lambda: frame_local("_load", "serialized_units"), load)
+pause_at_call("_flush_batch", 1, ("_load", "walks"))
+close_while_inside(lambda: frame_local("_load", "walks")[-1], load)
 """
 
 

@@ -4,6 +4,7 @@ ConnectionError naming the server's address and its reason, long before the pool
 with nothing on the caller's stderr. The server is a cluster of the test's own, since the test
 stops it."""
 
+import asyncio
 import contextlib
 import json
 import os
@@ -12,13 +13,14 @@ import subprocess
 import sys
 import tempfile
 import textwrap
-import time
 
+import psycopg
 import pytest
 from psycopg_pool import pool_async
 from test_shared_memory import proxy  # noqa: F401 (a fixture)
 
-from pavix.db.connection import connect_sync
+from pavix.db import memory_pool, operations, stored_version
+from pavix.db.connection import connect, connect_sync
 
 PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
 # Far beyond what a call that fails at once takes on a loaded machine, and far short of the
@@ -93,9 +95,24 @@ PROGRAM = textwrap.dedent(
     if call == "load_in_flight":
         # A streamed load whose source waits, with its first batches stored, for the test to
         # stop the server: the load's own connection dies under it.
+        # What the pool logs of it is judged with the memory's filter of the driver's
+        # records lifted: the pool's own replacement of the dead connection logs nothing.
+        import logging
         from pavix.data.structure import StreamingStructure
+        from pavix.db import driver_records
+
+        pool_records = []
+
+        class PoolRecords(logging.Handler):
+            def emit(self, record):
+                if record.name.startswith("psycopg.pool"):
+                    pool_records.append(f"{record.levelname} {record.getMessage()}")
+
+        logging.getLogger("psycopg.pool").addHandler(PoolRecords(logging.WARNING))
         memory = connect_sync(uri, timeout=timeout, pool_size=1, min_size=1)
         memory.setup_sync()
+        for driver_logger in driver_records._driver_loggers():
+            driver_logger.removeFilter(driver_records._FILTER)
 
         def units():
             for number in range(8):
@@ -106,7 +123,9 @@ PROGRAM = textwrap.dedent(
 
         streamed = StreamingStructure(source_locale="en", target_locale="de", items=units())
         load = lambda: memory.load_sync(streamed, batch_size=1, progress=False)
-        print(json.dumps([outcome(load)]), flush=True)
+        done = outcome(load)
+        handed_back_broken = memory._pools.writer.get_stats().get("returns_bad", 0)
+        print(json.dumps([done, pool_records, handed_back_broken]), flush=True)
         memory.close_sync()
         sys.exit(0)
     # One connection: the second call finds none idle and waits for the pool to make one.
@@ -226,10 +245,12 @@ def test_a_borrow_meets_its_dead_connections_without_pausing(
     try:
         memory.setup_sync()
         writer = memory._pools.writer
-        for _ in range(int(HANG_DETECTOR / 0.05)):
-            if writer.get_stats()["pool_available"] == 3:
-                break
-            time.sleep(0.05)
+        # The pool has made its three connections (it says so as it fills, on its own loop),
+        # and they all sit idle: the borrow below meets each of them dead.
+        filled = operations._sync_loop(memory._pools).loop
+        asyncio.run_coroutine_threadsafe(writer.wait(HANG_DETECTOR), filled).result()
+        idle = writer.get_stats()["pool_available"]
+        assert idle == 3, f"the pool holds {idle} idle connections, not its 3"
         original = pool_async.asleep
 
         async def noted(delay):
@@ -249,9 +270,52 @@ def test_a_load_whose_server_stops_under_it_fails_quietly(own_cluster):
     """The load's connection dies in the middle of its transaction: the load says so with the
     server's words, and the pool replaces the dead connection without a warning on stderr."""
     folder, stop = own_cluster
-    (outcome,), err = run_program(folder, "load_in_flight", stop)
+    (outcome, pool_records, handed_back_broken), err = run_program(folder, "load_in_flight", stop)
+    # The pool met the dead connection as the load gave it back, and said nothing of it.
+    assert (handed_back_broken, pool_records) == (1, [])
     assert outcome["class"] == "ConnectionError"
     assert "server ended the connection during the call" in outcome["message"]
     assert "terminating connection due to administrator command" in outcome["message"]
     assert outcome["cause"] == "psycopg.errors.AdminShutdown"
     assert err == ""
+
+
+def test_borrowers_that_find_the_server_gone_share_one_attempt_to_reach_it(fresh_dsn, monkeypatch):
+    """Every borrower finds its connection dead at once: the pool asks the server once for all
+    of them, so it never holds more than one connection beyond its bound."""
+    borrowers = 6
+    checked, attempts = [], []
+
+    async def run():
+        every_borrower_checked = asyncio.Event()
+
+        async def dead(conn):
+            checked.append(conn)
+            if len(checked) == borrowers:
+                every_borrower_checked.set()
+            raise psycopg.OperationalError("the connection is dead")
+
+        async def gone(conninfo, timeout):
+            attempts.append(conninfo)
+            await every_borrower_checked.wait()
+            raise OSError("the server is gone")
+
+        memory = await connect(fresh_dsn, pool_size=borrowers, min_size=borrowers)
+        try:
+            await memory.setup()
+            await memory._pools.writer.wait(HANG_DETECTOR)
+            monkeypatch.setattr(stored_version, "read_as_lent", dead)
+            monkeypatch.setattr(memory_pool, "probe_server", gone)
+            calls = [
+                memory.to_document(source_locale="en", target_locale="de") for _ in range(borrowers)
+            ]
+            return await asyncio.gather(*calls, return_exceptions=True)
+        finally:
+            monkeypatch.undo()
+            await memory.close()
+
+    outcomes = asyncio.run(run())
+    assert [(type(o), str(o).endswith("the server is gone")) for o in outcomes] == [
+        (ConnectionError, True)
+    ] * borrowers
+    assert (len(checked), len(attempts)) == (borrowers, 1)

@@ -5,7 +5,9 @@ of the driver or its pool reaches the program's stderr or its logging handlers. 
 in a program of its own (shared_handle_child.py), judged by its report; the server is a
 cluster of this module's own, since the cases stop it."""
 
+import asyncio
 import json
+import logging
 import os
 import queue
 import shutil
@@ -20,6 +22,11 @@ from pathlib import Path
 import psycopg
 import pytest
 from test_server_gone import PG_BIN, as_owner
+from tm_documents import document
+
+from pavix._reporting.logger import logger
+from pavix.db import load_turn, operations
+from pavix.db.connection import connect, connect_sync
 
 CHILD = Path(__file__).with_name("shared_handle_child.py")
 # What a step of a case may take at most: a detector of a hang (a call waiting on the pool,
@@ -214,3 +221,140 @@ def test_a_shared_handle_across_its_close_or_its_servers_restart(
         assert [call for call in after if call["outcome"] != "ok"] == []
     assert err == ""
     assert report["driver"] == []
+
+
+# The first words the handle logs once its close refuses new calls: a handle of connect as its
+# close begins, one of connect_sync as its loop begins to wait for the calls in flight.
+CLOSE_BEGUN = {
+    "connect": "Closing database connection pools",
+    "connect_sync": "The handle closes once its 1 calls in flight have ended",
+}
+
+
+class Said(logging.Handler):
+    """Sets ``event`` once the package logs a line beginning with ``words``."""
+
+    def __init__(self, words, event):
+        super().__init__(logging.DEBUG)
+        self.words, self.event = words, event
+
+    def emit(self, record):
+        if record.getMessage().startswith(self.words):
+            self.event.set()
+
+
+@pytest.fixture
+def close_begun():
+    """Gives, for a handle kind, the event set once a close of such a handle refuses calls."""
+    installed = []
+
+    def watch(handle):
+        begun = threading.Event()
+        installed.append(Said(CLOSE_BEGUN[handle], begun))
+        logger.addHandler(installed[-1])
+        return begun
+
+    level = logger.level
+    logger.setLevel(logging.DEBUG)
+    yield watch
+    for handler in installed:
+        logger.removeHandler(handler)
+    logger.setLevel(level)
+
+
+@pytest.fixture
+def load_waits(monkeypatch):
+    """Set once a load waits for its locale's turn, which another session holds."""
+    waiting = threading.Event()
+    wait_for_turn = load_turn.wait_for_turn
+
+    async def reported(*arguments):
+        waiting.set()
+        return await wait_for_turn(*arguments)
+
+    monkeypatch.setattr(load_turn, "wait_for_turn", reported)
+    return waiting
+
+
+QUERY = {"source": "Open the file 7", "source_locale": "en", "target_locale": "de"}
+LOADED = document([(f"n{n}", f"New unit {n}", f"Neue Einheit {n}") for n in range(5)])
+
+
+def begun_while_a_call_waits_blocking(dsn, load_waits, begun):
+    events = []
+    memory = connect_sync(dsn, min_size=1)
+    memory.setup_sync()
+    with psycopg.connect(dsn) as holder:
+        holder.execute(operations._LOAD_LOCK, ("en",))
+        loader = threading.Thread(
+            target=lambda: events.append(
+                ("load ended", memory.load_sync(LOADED, progress=False).units_written)
+            )
+        )
+        loader.start()
+        assert load_waits.wait(HANG_DETECTOR), "the load never waited for its turn"
+        events.append("load waits for its turn")
+        closer = threading.Thread(target=memory.close_sync)
+        closer.start()
+        assert begun.wait(HANG_DETECTOR), "the close never began"
+        events.append("close begun")
+        try:
+            memory.match_sync(**QUERY)
+            events.append("match served")
+        except ValueError as error:
+            events.append(("match refused", str(error)))
+        events.append("turn released")
+    loader.join(HANG_DETECTOR)
+    closer.join(HANG_DETECTOR)
+    assert not closer.is_alive(), "the close never returned"
+    return events
+
+
+def begun_while_a_call_waits_awaited(dsn, load_waits, begun):
+    events = []
+
+    async def run():
+        memory = await connect(dsn, min_size=1)
+        await memory.setup()
+        with psycopg.connect(dsn) as holder:
+            holder.execute(operations._LOAD_LOCK, ("en",))
+            loading = asyncio.create_task(memory.load(LOADED, progress=False))
+            assert await asyncio.to_thread(load_waits.wait, HANG_DETECTOR)
+            events.append("load waits for its turn")
+            closing = asyncio.create_task(memory.close())
+            assert await asyncio.to_thread(begun.wait, HANG_DETECTOR)
+            events.append("close begun")
+            try:
+                await memory.match(**QUERY)
+                events.append("match served")
+            except ValueError as error:
+                events.append(("match refused", str(error)))
+            events.append("turn released")
+        events.append(("load ended", (await loading).units_written))
+        await closing
+
+    asyncio.run(run())
+    return events
+
+
+@pytest.mark.parametrize(
+    ("handle", "run"),
+    [
+        ("connect_sync", begun_while_a_call_waits_blocking),
+        ("connect", begun_while_a_call_waits_awaited),
+    ],
+)
+def test_a_call_begun_while_close_waits_for_a_call_in_flight_is_refused_at_once(
+    fresh_dsn, load_waits, close_begun, handle, run
+):
+    """A load waits for its locale's turn, which another session holds, when the handle's
+    close begins: a match begun then is refused at once, before the turn comes free, and the
+    close returns once the load has stored its units."""
+    events = run(fresh_dsn, load_waits, close_begun(handle))
+    assert events == [
+        "load waits for its turn",
+        "close begun",
+        ("match refused", CLOSED),
+        "turn released",
+        ("load ended", 5),
+    ]

@@ -10,12 +10,12 @@ IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
 IDML_TEXTS = ["Alpha text", "Beta text", "Gamma text", "Delta text"]
 
 
-def idml_package(path):
-    """An IDML package at `path` with one Story whose paragraphs hold IDML_TEXTS."""
+def idml_package(path, texts=IDML_TEXTS):
+    """An IDML package at `path` with one Story whose paragraphs hold `texts`."""
     paragraphs = "".join(
         '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
         f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in IDML_TEXTS
+        for text in texts
     )
     story = (
         '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'

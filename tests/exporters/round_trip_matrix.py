@@ -106,7 +106,7 @@ def state_kept(writer: str, status: str, translated: bool, catalogue: bool = Fal
     if writer == "xliff":
         if not translated or status in ("draft", "rejected"):
             return "new"  # needs-translation reads back as new
-        return status
+        return "approved" if status == "reviewed" else status  # signed-off reads back approved
     if writer == "tmx" and catalogue:
         return "draft" if status == "draft" else "unknown"  # only fuzzy is marked
     return status  # TMX, CSV and XLSX keep every state
@@ -175,7 +175,10 @@ def kept(
     if writer == "po":
         if unit.extensions.get("xliff_restype") == "x-gettext-domain-header":
             return None  # it is the catalogue's header
-        state = state_kept(writer, status_of(document, unit), target is not None)
+        status = status_of(document, unit)
+        if target is not None and unit.extensions.get("xliff_state"):
+            status = "draft"  # a translator's unfinished XLIFF state is written fuzzy
+        state = state_kept(writer, status, target is not None)
         context, plural = context_kept(writer, unit, True), plural_kept(writer, unit, True)
         if repeated:
             context = unit_id  # a repeated message is told apart by its unit id

@@ -104,6 +104,13 @@ def test_projected_units_are_written_as_their_texts(
     tmp_path, target_locale, options, resolve, expected_units
 ):
     written, expected = tmp_path / "written.csv", tmp_path / "expected.csv"
+    if target_locale is None and ("target" in options.get("column_order", ()) or len(options) == 2):
+        # One column for the translation of a document of two locales that selects neither:
+        # a unit holding both is refused rather than written without one.
+        with pytest.raises(ValueError, match='holds translations for "de" and "fr"'):
+            export_csv(document(PROJECTED, None), written, **options)
+        assert not written.exists()
+        return
     export_csv(document(PROJECTED, target_locale), written, resolve_placeholders=resolve, **options)
     export_csv(document(expected_units, target_locale), expected, **options)
     assert written.read_bytes() == expected.read_bytes()

@@ -172,15 +172,18 @@ def two_tokens(tmp_path):
     [
         (
             "{PAVIX_P1} seul",
-            'translated target is missing projected placeholder token "{PAVIX_P2}"',
+            'translated target is missing projected placeholder token "{PAVIX_P2}", which '
+            'stands for "%d": keep each token in the translation',
         ),
         (
             "{PAVIX_P1} {PAVIX_P2} {PAVIX_P9}",
-            'translated target contains unknown projected placeholder token "{PAVIX_P9}"',
+            'translated target contains unknown projected placeholder token "{PAVIX_P9}": '
+            "keep only the tokens the unit was read with",
         ),
         (
             "{PAVIX_P1} {PAVIX_P1} {PAVIX_P2}",
-            'translated target repeats projected placeholder token "{PAVIX_P1}"',
+            'translated target repeats projected placeholder token "{PAVIX_P1}": '
+            "keep each token once",
         ),
     ],
 )
@@ -190,7 +193,7 @@ def test_an_unresolvable_target_is_refused_naming_unit_and_field(
     (unit_id,) = two_tokens.data
     two_tokens.data[unit_id].target = target
     output = tmp_path / f"out.{writer}"
-    expected = f'unit "{unit_id}", target: {message}'
+    expected = f'nothing was written to {str(output)!r}: unit "{unit_id}", target: {message}'
     with pytest.raises(ValueError, match="^" + re.escape(expected) + "$"):
         getattr(write, writer)(two_tokens, str(output))
     assert not output.exists()

@@ -201,13 +201,15 @@ def test_page_in_another_encoding_is_written_as_utf8(tmp_path):
     assert out.read_bytes().decode("utf-8").count("charset") == 1
 
 
-def test_direct_text_translation_goes_before_the_child_elements(tmp_path):
+def test_direct_text_translation_keeps_its_sides_of_the_child_elements(tmp_path):
     source = tmp_path / "page.html"
     source.write_text("<td>Head<div>Block</div> tail</td>", encoding="utf-8")
-    doc = import_translated(source, {"Head tail": "Kopf Ende", "Block": "Block"})
+    doc = import_translated(
+        source, {"Head{PAVIX_P1} tail": "Kopf{PAVIX_P1} Ende", "Block": "Block"}
+    )
     out = tmp_path / "out.html"
     export_html(doc, out, source)
-    assert "<td>Kopf Ende<div>Block</div></td>" in out.read_text()
+    assert "<td>Kopf<div>Block</div> Ende</td>" in out.read_text()
 
 
 class _SavedWhileWritten:

@@ -81,11 +81,12 @@ TRANSLATED = [
         {"Para": "Absatz", "Loose": "Frei"},
         ["Absatz", "Frei"],
     ),
-    # Several runs are one unit: its translation is written where the first one was.
+    # Several runs are one unit, a code where the paragraph between them stands: each run of
+    # its translation is written on its side of the paragraph.
     (
         "<td>Intro <p>Para</p> tail</td>",
-        {"Intro  tail": "Einleitung Ende", "Para": "Absatz"},
-        ["Einleitung Ende", "Absatz"],
+        {"Intro {PAVIX_P1} tail": "Einleitung {PAVIX_P1} Ende", "Para": "Absatz"},
+        ["Einleitung", "Absatz", "Ende"],
     ),
 ]
 

@@ -271,17 +271,22 @@ def test_texts_are_escaped_as_json_dumps_does(tmp_path, nested):
         (Data("s", target="legacy", targets={"fr": TargetData("f")}), "de", "legacy"),
         # With no locale the legacy target comes before the only entry.
         (Data("s", target="legacy", targets={"fr": TargetData("f")}), None, "legacy"),
-        (
-            Data("s", target="legacy", targets={"fr": TargetData("f"), "it": TargetData("i")}),
-            None,
-            "legacy",
-        ),
         (Data("s"), None, "s"),
     ],
 )
 def test_member_value(tmp_path, nested, unit, locale, expected):
     export_json_i18n(document({"k": unit}, target_locale=locale), tmp_path / "o", nested)
     assert json.loads((tmp_path / "o").read_bytes()) == {"k": expected}
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_legacy_target_beside_entries_of_several_locales_is_refused(tmp_path, nested):
+    # The document names no locale and its unit carries two: it is written one file per
+    # locale, where the legacy target speaks for each and differs from both entries.
+    unit = Data("s", target="legacy", targets={"fr": TargetData("f"), "it": TargetData("i")})
+    with pytest.raises(ValueError, match='unit "k" holds two different translations for "fr"'):
+        export_json_i18n(document({"k": unit}), tmp_path / "o", nested)
+    assert not (tmp_path / "o").exists()
 
 
 @pytest.mark.parametrize(

@@ -24,8 +24,8 @@ FLAGS = "fuzzy, c-format"
 # (target state, the unit's approved, the stored flags, fuzzy in the catalogue written).
 # "toolkit": xliff2po gives the same answer. It reads approved alone, so a translation whose
 # unit does not say approved="yes" is fuzzy to it whatever its state; pavix reads the state
-# too: translated, final and signed-off are done, and only the stored flags make the rest
-# fuzzy (without them no state does, as without them the file holds no catalogue's entry).
+# too: translated, final and signed-off are done, a state that says the translation is not
+# done makes it fuzzy by itself, and the stored flags make fuzzy what no state confirms.
 ROWS = [
     ("needs-translation", None, FLAGS, True, "toolkit"),
     ("needs-review-translation", None, FLAGS, True, "toolkit"),
@@ -41,7 +41,7 @@ ROWS = [
     ("final", None, FLAGS, False, ""),
     ("signed-off", "no", FLAGS, False, ""),
     ("TRANSLATED", None, FLAGS, False, ""),
-    ("needs-translation", None, None, False, ""),
+    ("needs-translation", None, None, True, "toolkit"),
     ("translated", None, "c-format", False, ""),
 ]
 

@@ -44,7 +44,6 @@ def _targets(**texts):
         (_targets(pl="po polsku"), "legacy", None, "legacy"),  # no locale: legacy first
         (_targets(pl="po polsku"), None, None, "po polsku"),  # then the only entry
         (_targets(pl="po polsku", de="auf Deutsch"), "legacy", None, "legacy"),
-        (_targets(pl="po polsku", de="auf Deutsch"), None, None, None),
         ({}, "", "pl", ""),  # an empty translation is still a translation
         ({}, None, "pl", None),
     ],
@@ -55,6 +54,15 @@ def test_replacement_is_the_selected_target(targets, legacy, locale, expected):
     oracle = target_text(unit, locale, document_locale="pl")
     assert units.replacement("a", locale) == expected == oracle
     assert (units.applied, units.missed) == (int(expected is not None), 0)
+
+
+def test_no_locale_and_translations_of_several_locales_is_refused():
+    # Nothing says which of the two to write: the unit is refused, not written untranslated.
+    unit = Data("source", targets=_targets(pl="po polsku", de="auf Deutsch"))
+    units = _UnitProvider(BaseStructure("en", "pl", {"a": unit}), resolve_placeholders=True)
+    with pytest.raises(ValueError, match='^unit "a" holds translations for "pl" and "de" and '):
+        units.replacement("a", None)
+    assert target_text(unit, None) is None  # asked about, the unit has no one translation
 
 
 @pytest.mark.parametrize("streaming", [False, True])

@@ -16,6 +16,7 @@ import docx
 import pptx
 import pytest
 from lxml import etree
+from page_and_package import idml_package
 from pptx.util import Inches
 
 import pavix.parse.write.regen as regen
@@ -25,7 +26,6 @@ from pavix.importers import import_idml
 from pavix.office import OfficeReinsertionError, import_docx, import_pptx
 
 SURROGATE = "\ud800"
-IDML_NS = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"
 SOURCES = ("Open", "Close")
 
 
@@ -53,21 +53,7 @@ def _pptx(folder: Path) -> Path:
 
 
 def _idml(folder: Path) -> Path:
-    path = folder / "source.idml"
-    ranges = "".join(
-        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
-        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in ("Open", "Close")
-    )
-    story = (
-        f'<?xml version="1.0" encoding="UTF-8"?><idPkg:Story xmlns:idPkg="{IDML_NS}" '
-        f'DOMVersion="8.0"><Story Self="u1">{ranges}</Story></idPkg:Story>'
-    )
-    with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
-        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
-        archive.writestr("Stories/Story_u1.xml", story)
-    return path
+    return idml_package(folder / "source.idml", SOURCES)
 
 
 def _docx_texts(path: Path) -> list[str]:

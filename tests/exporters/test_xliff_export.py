@@ -136,7 +136,7 @@ def test_file_and_trans_unit_layout(tmp_path):
     ("status", "state"),
     [
         (T.APPROVED, "final"),
-        (T.REVIEWED, "needs-review-l10n"),
+        (T.REVIEWED, "signed-off"),
         (T.TRANSLATED, "translated"),
         (T.NEW, "new"),
         (T.DRAFT, "needs-translation"),
@@ -183,7 +183,7 @@ def test_status_to_state(tmp_path, status, state):
         pytest.param(
             None,
             Data("s", None, {"fr": TargetData("French", T.REVIEWED)}),
-            ("French", "needs-review-l10n"),
+            ("French", "signed-off"),
             id="lone-entry-without-locale",
         ),
         pytest.param("de", Data("s", ""), ("", None), id="empty-legacy-target"),

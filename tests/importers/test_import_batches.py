@@ -1,11 +1,11 @@
-"""Whole-file imports read their units in batches handed to one worker; the first batch, read
-and projected before the worker starts, is kept short. A sheet's first batch holds 512 rows as
-a stream's, its later ones are sized by the bytes of their cells, so rows of a kilobyte go
-about 256 to a batch (256 KiB) and short rows many more; JSON leaves go 8192 to a batch after
-the first 512. The bar advances a batch at a time, so it shows each batch. The JSON and sheet
-imports read each later batch on one worker and project it on another, so a unit failing its
-projection is met while the batch after it is read already: what is raised, and the units
-built before it, are as if the batches had come one by one."""
+"""Whole-file imports read their units in batches handed to one worker; the first batch, read and
+projected before the worker starts, is kept short. A sheet's first batch holds 512 rows as a
+stream's, its later ones are sized by the bytes of their cells, so rows of a kilobyte go about
+64 to a batch (64 KiB) and short rows many more; JSON leaves go 512 to a batch. The bar
+advances a batch at a time, so it shows each batch. The JSON and sheet imports read each later
+batch on one worker and project it on another, so a unit failing its projection is met while
+the batch after it is read already: what is raised, and the units built before it, are as if
+the batches had come one by one."""
 
 import csv
 import json
@@ -14,7 +14,7 @@ import pytest
 
 from pavix.importers import import_csv, import_json_i18n, stream_csv, stream_json_i18n
 
-BATCH_BYTES = 256 * 1024
+BATCH_BYTES = 64 * 1024
 
 
 def write_sheet(path, rows, text_bytes):
@@ -31,7 +31,7 @@ def write_sheet(path, rows, text_bytes):
     [(3000, 509), (20_000, 3)],
     ids=["kilobyte rows", "short rows"],
 )
-def test_a_later_batch_holds_about_256_kib_of_cells(tmp_path, bars, rows, text_bytes):
+def test_a_later_batch_holds_about_64_kib_of_cells(tmp_path, bars, rows, text_bytes):
     path = write_sheet(tmp_path / "sheet.csv", rows, text_bytes)
     document = import_csv(str(path))
     (bar,) = bars
@@ -44,12 +44,12 @@ def test_a_later_batch_holds_about_256_kib_of_cells(tmp_path, bars, rows, text_b
     assert max(later) >= min(rows - first, BATCH_BYTES // row_bytes)
 
 
-def test_json_leaves_go_8192_to_a_batch_after_a_short_first(tmp_path, bars):
+def test_json_leaves_go_512_to_a_batch(tmp_path, bars):
     path = tmp_path / "en.json"
     path.write_text(json.dumps({f"k{n}": f"text {n}" for n in range(10_000)}), encoding="utf-8")
     document = import_json_i18n(str(path))
     (bar,) = bars
-    assert bar.updates == [512, 8192, 10_000 - 512 - 8192]
+    assert bar.updates == [512] * 19 + [10_000 - 19 * 512]
     assert len(document.data) == 10_000
 
 

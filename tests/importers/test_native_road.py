@@ -92,7 +92,7 @@ def case_markup(module, test):
 
 # Records the native build reads at once: the fixtures hold more, so that units meet each
 # other across batches read on the worker.
-NATIVE_BATCH = 2048
+NATIVE_BATCH = 512
 
 TMX_HEAD = (
     '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header creationtool="T" '

@@ -15,9 +15,10 @@ from pathlib import Path
 import openpyxl
 import polib
 import pytest
+from lxml import etree
 from test_packed_roads import record_road
 
-from pavix.exporters import export_csv, export_json_i18n, export_po
+from pavix.exporters import export_csv, export_json_i18n, export_po, export_xliff
 from pavix.importers import (
     import_csv,
     import_html,
@@ -237,7 +238,11 @@ def test_a_later_units_texts_are_made_by_their_first_read(tmp_path, fmt):
     source = unit.source
     assert source == expected.source
     assert any(held is source for held in gc.get_referents(unit))
-    if expected.target:
+    # A target that repeats one of the unit's entries (a TMX file of one language beside the
+    # source) shares that entry's `str`, made with the unit.
+    if expected.target and all(
+        entry.text != expected.target for entry in expected.targets.values()
+    ):
         assert holds_text(twin, expected.target)
         assert not holds_text(unit, expected.target)
         assert unit.target == expected.target
@@ -409,3 +414,51 @@ def test_an_export_leaves_the_texts_unmade(tmp_path, fmt):
         and document.data[key].source == eager.data[key].source
         for key in later
     )
+
+
+def written_xliff_texts(path: Path) -> list[tuple[str, str, str]]:
+    namespace = "{urn:oasis:names:tc:xliff:document:1.2}"
+    return [
+        (unit.get("id"), unit.findtext(f"{namespace}source"), unit.findtext(f"{namespace}target"))
+        for unit in etree.parse(str(path)).iter(f"{namespace}trans-unit")
+    ]
+
+
+def written_po_texts(path: Path) -> list[tuple[str, str, str]]:
+    # The unit id is kept in the entry's comment, as the writer's own mark; the texts judge.
+    return [(entry.msgctxt, entry.msgid, entry.msgstr) for entry in polib.pofile(str(path))]
+
+
+# The writer, the file it writes, and the output's own consumer.
+XLIFF_WRITES = {
+    "xliff": (export_xliff, "out.xlf", written_xliff_texts),
+    "po": (export_po, "out.po", written_po_texts),
+}
+
+
+@pytest.mark.parametrize("write", list(XLIFF_WRITES))
+@pytest.mark.parametrize("named", [True, False], ids=["naming-its-locale", "naming-none"])
+def test_writing_xliff_leaves_a_later_units_texts_as_read(tmp_path, named, write):
+    # The writer reads the texts where they lie: whether a document naming no target locale
+    # holds per-locale targets is asked of each unit without making its texts either.
+    units = "".join(
+        f'<trans-unit id="u{n}"><source>Open {n}</source><target>Otwórz {n}</target></trans-unit>'
+        for n in range(5_000)
+    )
+    path = xliff_file(tmp_path / "many.xlf", units)
+    if not named:
+        path.write_text(path.read_text(encoding="utf-8").replace(' target-language="pl"', ""))
+    document = import_xliff(str(path), progress=False)
+    assert (document.target_locale is None) is not named
+    export, name, written = XLIFF_WRITES[write]
+    export(document, str(tmp_path / name))
+    unit = document.data["u4999"]
+    assert not holds_text(unit, "Open 4999")
+    assert not holds_text(unit, "Otwórz 4999")
+    assert unit.source == "Open 4999"
+    # Every translation is written, the document naming its locale or not.
+    expected = {
+        "xliff": [(f"u{n}", f"Open {n}", f"Otwórz {n}") for n in range(5_000)],
+        "po": [(None, f"Open {n}", f"Otwórz {n}") for n in range(5_000)],
+    }[write]
+    assert written(tmp_path / name) == expected

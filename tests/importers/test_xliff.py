@@ -140,7 +140,7 @@ def test_only_the_eager_import_shows_a_bar(bridge, files, bars):
 
 def test_a_file_declined_after_its_first_batches_is_counted_once(tmp_path, bars):
     # A second target language shows only in the last file element: the native build has
-    # counted two batches of 2048 when it declines, and the bar starts again on the reader's
+    # counted several batches when it declines, and the bar starts again on the reader's
     # road.
     def file_element(language, count):
         units = "".join(

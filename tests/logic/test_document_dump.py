@@ -8,6 +8,7 @@ import math
 import os
 from pathlib import Path
 
+import polib
 import pytest
 
 from pavix import parse
@@ -88,14 +89,15 @@ def test_values_of_every_kind(tmp_path):
     tie = TieData(
         id="1", type=TieType("b.open"), attributes={}, attribute_data="", position=0, order=0
     )
+    # A unit with inline content is written as the writers project it: its parts say its text.
     document.data['Grüße\n"x"'] = Data(
-        source="line\nbreak\u0001",
+        source="a",
         tags=Tags(source_tag_map={"1": tie}, source_parts=[CodePart(ref="1"), TextPart(value="a")]),
         meta=Meta(usage_count=1),
     )
     # Unusual values sit in a unit without inline content, which is written as stored.
     document.data["odd"] = Data(
-        source="",
+        source="line\nbreak\u0001",
         meta=Meta(extensions={"nested": Meta(max_length=4), 1: "one", None: 1.5}),
         extensions={"non_finite": [math.nan, math.inf, -math.inf], True: 0.1},
     )
@@ -148,3 +150,30 @@ def test_non_finite_numbers_read_back_through_both_dump_readers(tmp_path):
     for units in (whole.data, streamed):
         assert units["a"].meta.extensions == {"scores": "[inf, -inf]"}
         assert units["b"].extensions == {"score": "nan"}
+
+
+@pytest.mark.parametrize(
+    ("flag", "expected"),
+    [(True, "Vers %2$s, déplacer %1$s"), (False, "Vers {PAVIX_P2}, déplacer {PAVIX_P1}")],
+)
+def test_a_translation_edited_since_the_read_is_written_as_the_writers_project_it(
+    tmp_path, flag, expected
+):
+    # C's %s can be numbered, so the moved placeholders are; a writer puts them back alike.
+    catalogue = tmp_path / "messages.po"
+    catalogue.write_text(
+        'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+        '#, c-format\nmsgid "Move %s to %s"\nmsgstr "Déplacer %s vers %s"\n',
+        encoding="utf-8",
+    )
+    document = parse.po(catalogue, "en", "fr", progress=False)
+    (unit,) = document.data.values()
+    assert unit.source == "Move {PAVIX_P1} to {PAVIX_P2}"
+    unit.target = "Vers {PAVIX_P2}, déplacer {PAVIX_P1}"
+    dumped = json.loads(_dump(document, tmp_path / "edited.json", resolve_placeholders=flag))
+    (written,) = dumped["data"].values()
+    assert written["target"] == expected
+    if flag:
+        parse.write.po(document, tmp_path / "edited.po")
+        (entry,) = polib.pofile(str(tmp_path / "edited.po"))
+        assert entry.msgstr == expected

@@ -153,7 +153,10 @@ def write_ranked_catalogue(path, exact):
     catalogue = polib.POFile()
     catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "ja"}
     for context, msgid, msgstr in exact:
-        catalogue.append(polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr))
+        # C format strings, as xgettext marks them: msgfmt -c judges their arguments.
+        catalogue.append(
+            polib.POEntry(msgctxt=context, msgid=msgid, msgstr=msgstr, flags=["c-format"])
+        )
     for msgid, msgstr in NEIGHBOURS:
         catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
     catalogue.save(str(path))

@@ -168,7 +168,7 @@ def test_docx_switches(made, switch, gone):
             "Page {PAVIX_P1}",
         ),
         ("<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r>", "a\nb\nc"),
-        ("<w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink>", "link"),
+        ("<w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink>", "{PAVIX_P1}link{PAVIX_P2}"),
         ("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>", "ab"),
         (
             "<w:r><w:t>Out</w:t></w:r><w:sdt><w:sdtContent>"

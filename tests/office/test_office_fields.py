@@ -5,7 +5,6 @@ a translation that loses or repeats a field is refused, naming the file and the 
 
 from __future__ import annotations
 
-import shutil
 import subprocess
 import zipfile
 
@@ -14,6 +13,7 @@ import pptx
 import pytest
 from docx.oxml import OxmlElement
 from docx.oxml.ns import qn
+from libreoffice_pdf import render_pdf
 from lxml import etree
 from office_packages import docx_package, word_body
 from office_worker_standin import standin_session
@@ -236,29 +236,9 @@ def test_slide_fields_stand_where_their_codes_stand(tmp_path):
 
 def _pages(tmp_path, document, name) -> list[list[str]]:
     """The non-empty lines of every page of `document` rendered as PDF by LibreOffice."""
-    office = shutil.which("soffice") or shutil.which("libreoffice")
-    reader = shutil.which("pdftotext")
-    if office is None or reader is None:
-        pytest.fail("LibreOffice and poppler-utils come from scripts/apt-packages.txt")
-    outdir = tmp_path / f"pdf-{name}"
-    subprocess.run(
-        [
-            office,
-            f"-env:UserInstallation={(tmp_path / f'profile-{name}').as_uri()}",
-            "--headless",
-            "--convert-to",
-            "pdf",
-            "--outdir",
-            str(outdir),
-            str(document),
-        ],
-        check=True,
-        capture_output=True,
-        timeout=300,
-    )
-    pdf = outdir / (document.stem + ".pdf")
+    pdf = render_pdf(tmp_path, document, name)
     text = subprocess.run(
-        [reader, "-enc", "UTF-8", str(pdf), "-"], check=True, capture_output=True, timeout=60
+        ["pdftotext", "-enc", "UTF-8", str(pdf), "-"], check=True, capture_output=True, timeout=60
     ).stdout.decode()
     pages = [
         [line.strip() for line in page.splitlines() if line.strip()] for page in text.split("\f")
@@ -316,10 +296,13 @@ def test_a_translation_that_misplaces_a_field_is_refused(tmp_path, suffix, chang
     unit = document.data[FIRST[suffix]]
     unit.target = change(unit.source)
     # A token the projection cannot resolve is its error; a translation left without any of
-    # the paragraph's fields is the rewriter's.
-    with pytest.raises((ValueError, OfficeReinsertionError)) as raised:
+    # the paragraph's fields is the rewriter's. Either names the output nothing was written
+    # to, the source and the unit, and is an office failure and a ValueError both.
+    with pytest.raises(OfficeReinsertionError) as raised:
         getattr(pavix.parse.write, suffix)(document, output, source)
+    assert isinstance(raised.value, ValueError)
     told = str(raised.value) + " ".join(getattr(raised.value, "__notes__", []))
+    assert str(raised.value).startswith(f"nothing was written to {str(output)!r}: ")
     assert str(source) in told and FIRST[suffix] in told
     assert output.read_bytes() == b"the old output"
 
@@ -362,7 +345,7 @@ PAGE_FOUR = "<w:fldSimple w:instr='PAGE'>" + _run("4") + "</w:fldSimple>"
         ),
         pytest.param(
             "<w:hyperlink>" + _run("See ") + PAGE_FOUR + "</w:hyperlink>" + _run(" now"),
-            "See {PAVIX_P1} now",
+            "{PAVIX_P1}See {PAVIX_P2}{PAVIX_P3} now",
             "[de] See {PAGE|4} now",
             id="field-in-a-link",
         ),

@@ -7,8 +7,10 @@ import io
 import zipfile
 
 import pytest
+from lxml import etree
 from office_packages import DOCX_TYPES, PPTX_TYPES, docx_package, package, slide, word_body
 
+import pavix
 from pavix.office import (
     OfficeImportOptions,
     OfficePackageError,
@@ -299,3 +301,48 @@ def test_attributes_per_element_are_bounded(where, own, part):
     assert str(caught.value) == (
         f"Office XML part has an element with more than {limit} attributes: {part}"
     )
+
+
+def _nested(wrappers: int) -> str:
+    """A body whose one paragraph stands inside ``wrappers`` custom XML elements."""
+    return word_body(
+        "<w:customXml w:element='x'>" * wrappers
+        + "<w:p><w:r><w:t>Hello</w:t></w:r></w:p>"
+        + "</w:customXml>" * wrappers
+    )
+
+
+def _depth(document: str) -> int:
+    """The deepest element's level, the root's 1, as lxml counts it."""
+    root = etree.fromstring(document.encode(), etree.XMLParser(huge_tree=True))
+    return max(sum(1 for _ in element.iterancestors()) + 1 for element in root.iter())
+
+
+def test_a_part_nested_past_the_depth_bound_is_refused_naming_it(tmp_path):
+    limit = 256
+    # Stored, not deflated: markup this repetitive would pass the compression ratio bound.
+    packages = {}
+    for name, wrappers in (("within", limit - 5), ("past", limit - 4)):
+        packages[name] = tmp_path / f"{name}.docx"
+        packages[name].write_bytes(
+            package(
+                {"[Content_Types].xml": DOCX_TYPES, "word/document.xml": _nested(wrappers)},
+                compression=zipfile.ZIP_STORED,
+            )
+        )
+    assert _depth(_nested(limit - 5)) == limit and _depth(_nested(limit - 4)) == limit + 1
+    document = pavix.parse.docx(packages["within"], "en", "de", progress=False)
+    assert [unit.source for unit in document.data.values()] == ["Hello"]
+    refusal = f"Office part word/document.xml nests elements more than {limit} deep"
+    with pytest.raises(OfficePackageError) as caught:
+        pavix.parse.docx(packages["past"], progress=False)
+    assert str(caught.value) == f"{packages['past']}: {refusal}"
+    # The export parses its source as the reader does.
+    document.data["docx:body:p/0"].target = "Hallo"
+    pavix.parse.write.docx(document, tmp_path / "out.docx", packages["within"])
+    with zipfile.ZipFile(tmp_path / "out.docx") as written:
+        part = etree.fromstring(written.read("word/document.xml"), etree.XMLParser(huge_tree=True))
+    assert [text.text for text in part.iter("{*}t")] == ["Hallo"]
+    with pytest.raises(OfficePackageError, match=f"{refusal}$"):
+        pavix.parse.write.docx(document, tmp_path / "refused.docx", packages["past"])
+    assert not (tmp_path / "refused.docx").exists()

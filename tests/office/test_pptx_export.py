@@ -325,16 +325,21 @@ def test_described_element_inside_a_replaced_run(tmp_path):
     source.write_bytes(_deck(("ppt/slides/slide1.xml", part)))
     document = import_pptx(source, progress=False)
     for unit in document.data.values():
-        unit.target = {"x": "eins\nzwei", "Link": "Verweis"}[unit.source]
+        # The linked run is a link: its words stand between the link's two codes.
+        unit.target = {
+            "{PAVIX_P1}x{PAVIX_P2}": "{PAVIX_P1}eins\nzwei{PAVIX_P2}",
+            "Link": "Verweis",
+        }[unit.source]
     options = OfficeExportOptions(extra_translation_policy=ExtraTranslationPolicy.ERROR)
     result = export_pptx(document, tmp_path / "out.pptx", options=options)
     assert result.units_written == 2
     with zipfile.ZipFile(tmp_path / "out.pptx") as archive:
         root = etree.fromstring(archive.read("ppt/slides/slide1.xml"))
-    # Both new runs copy the first run's properties, with the description as translated.
+    # Both new runs copy the first run's properties, with the description as translated, and
+    # the break between them, inside the link, follows its click too.
     links = root.findall(".//a:hlinkClick", NS)
-    assert [link.get("descr") for link in links] == ["Verweis", "Verweis"]
-    assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br", "r:zwei+bold"]
+    assert [link.get("descr") for link in links] == ["Verweis", "Verweis", "Verweis"]
+    assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br+bold", "r:zwei+bold"]
 
 
 _MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"

@@ -216,9 +216,8 @@ def judge_xlsx(path: Path) -> list:
 
 def refusal_names_a_unit(error: ValueError) -> bool:
     """A writer's refusal of a moved placeholder that cannot name its argument, naming the
-    unit, or a PO writer's of what msgfmt -c refuses (a plural form whose source lacks the
-    arguments its form must take), naming it: the only refusals the idiom may meet."""
-    return (
-        re.match(r'^unit ".*", target.*: .*cannot name it$', str(error), re.S) is not None
-        or refused_unit(error) is not None
-    )
+    output and the unit and saying what to do, or a PO writer's of what msgfmt -c refuses (a
+    plural form whose source lacks the arguments its form must take), naming it: the only
+    refusals the idiom may meet."""
+    moved = r'^nothing was written to .*: unit ".*", target.*: .*cannot name it: keep such '
+    return re.match(moved, str(error), re.S) is not None or refused_unit(error) is not None

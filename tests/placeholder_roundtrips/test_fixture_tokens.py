@@ -137,8 +137,11 @@ def test_a_keyless_placeholder_that_cannot_name_its_argument_is_not_moved(
     unit.target = _reversed_tokens(unit.target)
     output = tmp_path / "out.po"
     message = (
+        f"nothing was written to {str(output)!r}: "
         f'unit "{unit_id}", target: translated target moves projected placeholder token '
-        '"{PAVIX_P2}", whose placeholder takes its argument from its place and cannot name it'
+        '"{PAVIX_P2}", whose placeholder takes its argument from its place and cannot name it: '
+        "keep such placeholders in the order of the source, or give the source placeholders "
+        "that name or number their arguments"
     )
     with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
         write.po(document, str(output))

@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import csv
 import json
+import re
 import zipfile
 
 import html5lib
@@ -181,7 +182,12 @@ def test_a_python_placeholder_moved_from_its_place_is_refused_naming_the_unit(wr
     document = _read(path)
     ((unit_id, unit),) = document.data.items()
     unit.target = "NEW " + unit.target
-    with pytest.raises(ValueError, match=f'^unit "{unit_id}", target: .*cannot name it$'):
+    output = tmp_path / ("regen.po" if writer == "regen" else "out.po")
+    with pytest.raises(
+        ValueError,
+        match=f"^nothing was written to {re.escape(repr(str(output)))}: "
+        f'unit "{unit_id}", target: .*cannot name it: keep such placeholders in the order',
+    ):
         _written(writer, document, tmp_path, path)
 
 

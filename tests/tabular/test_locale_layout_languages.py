@@ -67,18 +67,20 @@ def calamine_rows(path: Path) -> list[list]:
     return [[cell if cell != "" else None for cell in row] for row in rows]
 
 
-def round_trip(catalogue_path: Path, out: Path, source_locale: str, rows_of) -> list[str]:
-    """What the workbook of the catalogue loses: the problems, none when it keeps all."""
+def round_trip(catalogue_path: Path, out: Path, source_locale: str, rows_of) -> list[str] | None:
+    """What the workbook of the catalogue loses: the problems, none when it keeps all; None
+    when the catalogue was not judged."""
     try:
         catalogue = pavix.parse.po(str(catalogue_path), source_locale, **AS_WRITTEN)
     except ValueError:
-        return []  # a catalogue the reader refuses (broken syntax, another charset)
+        return None  # a catalogue the reader refuses (broken syntax, another charset)
     locale = catalogue.target_locale
     translations = {unit_id: unit.target or None for unit_id, unit in catalogue.data.items()}
     workbook = out / f"{catalogue_path.stem}.{source_locale or 'none'}.xlsx"
     pavix.parse.write.xlsx(catalogue, str(workbook), header_style="locale")
 
-    header = [source_locale or "source", locale]
+    same = source_locale and spelled_alike(source_locale) == spelled_alike(locale)
+    header = [source_locale or "source", f"target_{locale}" if same else locale]
     if openpyxl_rows(workbook, max_row=1)[0] != ["id", *header, "status", "comment"]:
         return [f"{catalogue_path}: header {openpyxl_rows(workbook, max_row=1)[0]}"]
     rows = rows_of(workbook)
@@ -106,15 +108,21 @@ def round_trip(catalogue_path: Path, out: Path, source_locale: str, rows_of) -> 
 
 
 def check(catalogues: dict[str, Path], out: Path, rows_of, *, named_source: bool) -> int:
-    problems = []
-    for language, path in sorted(catalogues.items()):
-        problems += round_trip(path, out, "", rows_of)
-        # A source column named by its locale beside it; a catalogue of the source's own
-        # language would name two columns alike, which no sheet tells apart.
-        if named_source and spelled_alike(language).partition("-")[0] != "en":
-            problems += round_trip(path, out, "en", rows_of)
+    """The number of catalogues judged, every one of them read back whole."""
+    problems: list[str] = []
+    judged = 0
+    for _language, path in sorted(catalogues.items()):
+        found = round_trip(path, out, "", rows_of)
+        if found is None:
+            continue
+        judged += 1
+        problems += found
+        # A source column named by its locale beside it (the translation column of a
+        # catalogue of the source's own language is then named "target_" and the locale).
+        if named_source:
+            problems += round_trip(path, out, "en", rows_of) or []
     assert not problems, "\n".join(problems)
-    return len(catalogues)
+    return judged
 
 
 def test_every_corpus_language_reads_back_from_its_locale_layout(corpus, tmp_path):
@@ -129,7 +137,7 @@ def test_every_installed_language_reads_back_from_its_locale_layout(installed_ca
     # A header naming a language by its English name is no language code.
     catalogues = {language: path for language, path in catalogues.items() if language != "Walloon"}
     # Thousands of cells a part: python-calamine reads them, openpyxl the header.
-    check(catalogues, tmp_path, calamine_rows, named_source=False)
+    assert check(catalogues, tmp_path, calamine_rows, named_source=False) > 0
 
 
 @pytest.mark.parametrize(
@@ -151,6 +159,9 @@ def test_every_installed_language_reads_back_from_its_locale_layout(installed_ca
             {"fr-FR": 1, "es-ES": 2, "cak": 3},
         ),
         (["target_de", "en"], {"de": 0}),
+        # A language translated into itself: its source column and its "target_" column.
+        (["id", "en", "target_en", "status"], {"en": 2}),
+        (["target_en-us", "en_US", "de"], {"en-US": 0, "de": 2}),
     ],
 )
 def test_which_headers_name_translation_columns(tmp_path, header, read_as):

@@ -2,6 +2,7 @@
 
 import pytest
 
+import pavix
 from pavix.data.structure import (
     BaseStructure,
     Comment,
@@ -250,13 +251,20 @@ def test_explicit_source_name_comment():
     assert export_record(document(), "u", unit, ["comment"], options) == {"comment": "c"}
 
 
-@pytest.mark.parametrize(
-    "keywords",
-    [{"header_style": "LOCALE"}, {"header_style": "other"}],
-)
-def test_header_style_values(keywords):
-    with pytest.raises(ValueError):
-        build_export_options(**keywords)
+@pytest.mark.parametrize("style", ["LOCALE", "other", "locales"])
+@pytest.mark.parametrize("road", ["options", "csv", "xlsx"])
+def test_an_unknown_header_style_is_refused_listing_the_styles(tmp_path, road, style):
+    output = tmp_path / f"never.{road}"
+    with pytest.raises(ValueError) as refused:
+        if road == "options":
+            build_export_options(header_style=style)
+        else:
+            getattr(pavix.parse.write, road)(document(), output, header_style=style)
+    assert not output.exists()
+    assert str(refused.value) == (
+        f"header_style: {style!r} is not a valid ExportHeaderStyle; "
+        "expected one of 'generic', 'locale'"
+    )
 
 
 @pytest.mark.parametrize(

@@ -54,8 +54,12 @@ static_assert(well_formed(), "an error text has a lone brace, or a row names no 
 // Where the error is thrown from the family type of its class.
 enum class Family { value, type, overflow, runtime, named };
 
+// The system's own class of a unit a writer refuses is a ValueError: the engines throw and
+// catch it as one, and the binding raises the row's class (pavix/py/error_translation.hpp).
+constexpr std::string_view kRefusedUnitClass = "pavix.io._output_failures._RefusedUnit";
+
 Family family_of(std::string_view raised_as) {
-  if (raised_as == "ValueError") return Family::value;
+  if (raised_as == "ValueError" || raised_as == kRefusedUnitClass) return Family::value;
   if (raised_as == "TypeError") return Family::type;
   if (raised_as == "OverflowError") return Family::overflow;
   if (raised_as == "RuntimeError") return Family::runtime;

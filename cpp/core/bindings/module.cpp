@@ -15,7 +15,7 @@
 namespace {
 
 // In name order, the order they run in.
-constexpr std::array<std::string_view, 60> kBindings = {
+constexpr std::array<std::string_view, 61> kBindings = {
     "accelerators",
     "api_checker",
     "cldr_plural_rules",
@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, 60> kBindings = {
     "db_row_codec",
     "db_staged_rows",
     "db_stored_rows",
+    "db_trigram_listing",
     "dict_rows",
     "export_projection",
     "exporters_csv",

@@ -5,6 +5,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
+#include "po/plural_rule.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -38,18 +39,23 @@ std::optional<std::string_view> bracketed_index(std::string_view unit_id, std::s
   return digits;
 }
 
-// The form's Plural and the message's PO keys, those the unit has kept.
-void give_form(unit::UnitRecord& unit, const std::string& msgid, const std::string& variant,
-               const std::string& form_index, const std::string& base) {
+}  // namespace
+
+void GettextPluralForms::give_form(unit::UnitRecord& unit, const std::string& msgid,
+                                   const std::string& variant, const std::string& form_index,
+                                   const std::string& base) const {
   unit::PluralRecord plural;
   plural.variant = variant;
   plural.extensions.emplace_back("gettext_index", form_index);
+  if (rule_) plural.extensions.emplace_back(po::kPluralRuleExtension, *rule_);
   unit.plural = std::move(plural);
   set_if_absent(unit.extensions, "po_msgid", msgid);
   if (!variant.empty()) set_if_absent(unit.extensions, "po_msgid_plural", variant);
   set_if_absent(unit.extensions, "gettext_index", form_index);
   set_if_absent(unit.extensions, "po_entry_index", base);
 }
+
+namespace {
 
 const std::string* find(const unit::StringPairs& pairs, std::string_view key) {
   for (const auto& pair : pairs) {

@@ -37,6 +37,10 @@ class GettextPluralForms {
   // form when `unit_id` or `group_id` make it one, and completes the root form read before it.
   void assign(std::string_view unit_id, const std::optional<std::string>& group_id,
               std::string_view source, std::vector<unit::UnitRecord>& batch, std::size_t index);
+  // Every form made from here on carries `rule`, the Plural-Forms of the catalogue the file
+  // was made from (po/plural_rule.hpp), beside its index; none: the file names no catalogue's.
+  void carry_rule(std::optional<std::string> rule) { rule_ = std::move(rule); }
+
   // Whether assign() may make the unit of `unit_id` and `group_id` a form (one ending in a
   // bracketed number, or in a plural group).
   static bool names_form(std::string_view unit_id, const std::optional<std::string>& group_id);
@@ -69,12 +73,16 @@ class GettextPluralForms {
   };
 
   void complete(Root& root, const std::string& plural_msgid, std::vector<unit::UnitRecord>& batch);
+  // The form's Plural and the message's PO keys, those the unit has kept.
+  void give_form(unit::UnitRecord& unit, const std::string& msgid, const std::string& variant,
+                 const std::string& form_index, const std::string& base) const;
   // The shared table's entry for `base` (a new reference), or null.
   py::Ref shared_root(const std::string& base) const;
   // `batch[index]` becomes the root of `base`.
   void make_root(const std::string& base, const std::string& msgid, const std::string& variant,
                  std::size_t index);
 
+  std::optional<std::string> rule_;
   py::Ref shared_;                               // the shared table, or null
   std::unordered_map<std::string, Root> roots_;  // with a shared table: this batch's roots
   std::vector<std::string> pending_;             // roots made in the current batch

@@ -22,6 +22,7 @@
 #include "pavix/py/signals.hpp"
 #include "pavix/py/unit_map.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/plural_rule.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
@@ -41,7 +42,10 @@ using py::Ref;
 using tmx_xliff::Format;
 using tmx_xliff::Mode;
 
-constexpr std::size_t kBatchRecords = 2048;
+// Records a batch reads, makes into units, projects and makes the deferred values of, one
+// step after the other: few enough that its units are still in the processor's caches at the
+// later steps.
+constexpr std::size_t kBatchRecords = 512;
 
 // A unit that may be a form of a gettext plural message, linked on the caller's thread in
 // unit order once its batch is read (the forms' table holds interpreter objects once a root
@@ -174,7 +178,7 @@ class BatchReader {
 
 // Makes the deferred values of the batch's units (see WorkerDeferred), without the lock, but
 // for the units whose plural forms the caller links, which may change their records.
-void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
+void make_deferred(UnitBatch& batch, TextDecoding decoding) {
   std::vector<bool> linked(batch.units.size());
   for (const PluralStep& step : batch.plural) linked[step.unit] = true;
   try {
@@ -182,7 +186,7 @@ void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
       if (linked[i])
         batch.made.skip();
       else
-        batch.made.add(keeps_surrogates, batch.units[i], batch.codes.tags(i));
+        batch.made.add(decoding, batch.units[i], batch.codes.tags(i));
     }
   } catch (const std::bad_alloc&) {
     batch.made.clear();  // the record builder makes them, and meets the shortage itself
@@ -191,12 +195,12 @@ void make_deferred(UnitBatch& batch, bool keeps_surrogates) {
 
 // The batches after the first, each read on the one worker of the call while the caller builds
 // the batch before it, its units' deferred values made there too (decoded later keeping lone
-// surrogates when `keeps_surrogates`). Waits, without the lock, for a batch still being read
+// surrogates as `decoding` says). Waits, without the lock, for a batch still being read
 // when the call ends early (a declined file, a failure): the reader and everything the worker
 // uses are locals of the call.
 class ReadAhead {
  public:
-  ReadAhead(BatchReader& reader, bool keeps_surrogates) : worker_(Read{&reader, keeps_surrogates}) {
+  ReadAhead(BatchReader& reader, TextDecoding decoding) : worker_(Read{&reader, decoding}) {
     ready_deferred_bytes();
   }
   ReadAhead(const ReadAhead&) = delete;
@@ -213,10 +217,10 @@ class ReadAhead {
  private:
   struct Read {
     BatchReader* reader;
-    bool keeps_surrogates;
+    TextDecoding decoding;
     UnitBatch operator()(bool after_failure) const {
       UnitBatch batch = reader->read(after_failure, true);
-      if (!batch.projection_error) make_deferred(batch, keeps_surrogates);
+      if (!batch.projection_error) make_deferred(batch, decoding);
       return batch;
     }
   };
@@ -240,6 +244,28 @@ void link_plural_forms(UnitBatch& batch, GettextPluralForms& plural_forms) {
                               step.unit);
     }
   }
+}
+
+// The Plural-Forms of the catalogue a file was made from: its header's metadata, which a TMX
+// file's header holds as a property and an XLIFF file's header as a note the reader passes
+// over (read here on its own; a header it cannot read gives none, the read says why).
+std::optional<std::string> catalogue_plural_rule(const std::string& file, bool xliff,
+                                                 const tmx_xliff::ReaderHeader& header) {
+  if (!xliff) {
+    const auto metadata = header.extensions.find("property.x_po_metadata_json");
+    if (metadata == header.extensions.end()) return std::nullopt;
+    return po::carried_plural_rule_of_metadata(metadata->second);
+  }
+  std::vector<std::pair<std::string, std::string>> notes;
+  try {
+    notes = run_file_work([&] { return xliff::read_po_header_notes(file); });
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : notes) {
+    if (key == "po_metadata_json") return po::carried_plural_rule_of_metadata(value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -288,9 +314,10 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   std::exception_ptr unit_failure;
   std::string unit_failure_id;
   GettextPluralForms plural_forms;
+  plural_forms.carry_rule(catalogue_plural_rule(file, xliff, reader_object->header()));
   std::vector<Ref> built;
   // Declared after everything the worker uses, so that it waits for the worker first.
-  ReadAhead ahead(reader, classes.keeps_surrogates());
+  ReadAhead ahead(reader, classes.decoding());
   // The first batch is read here and projected with the lock at hand, where the projection is
   // prepared (a bad syntaxes argument is that batch's failure).
   UnitBatch current = py::run_released([&] { return reader.read(false, false); });

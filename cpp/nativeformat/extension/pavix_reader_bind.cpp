@@ -69,7 +69,7 @@ std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader
   while (units.size() < size) {
     ix::UnitRead read = reader.next_unit();
     if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
-      if (keep(unit->second)) units.push_back(std::move(*unit));
+      if (keep(unit->first, unit->second)) units.push_back(std::move(*unit));
     } else if (auto* failure = std::get_if<ix::SyntaxDiagnostic>(&read)) {
       return std::move(*failure);
     } else {
@@ -150,7 +150,8 @@ nb::list read_batch_with(PavixReaderObject& self, nb::handle size, Keep keep) {
 }
 
 nb::list read_batch(PavixReaderObject& self, nb::handle batch_size) {
-  return read_batch_with(self, batch_size, [](pavix::unit::UnitRecord&) { return true; });
+  return read_batch_with(self, batch_size,
+                         [](const std::string&, pavix::unit::UnitRecord&) { return true; });
 }
 
 nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handle document_locale,
@@ -165,9 +166,10 @@ nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handl
   }
   ix::ProjectionOptions options{
       wanted, legacy ? std::optional<std::string_view>(*legacy) : std::nullopt, include_missing};
-  return read_batch_with(self, batch_size, [&](pavix::unit::UnitRecord& unit) {
-    return ix::project_onto_locale(unit, options);
-  });
+  return read_batch_with(self, batch_size,
+                         [&](const std::string& id, pavix::unit::UnitRecord& unit) {
+                           return ix::project_onto_locale(unit, options, id);
+                         });
 }
 
 void close_reader(PavixReaderObject& self) {

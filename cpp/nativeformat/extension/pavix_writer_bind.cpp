@@ -164,7 +164,7 @@ bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle dat
     throw;
   }
   const pavix::interchange::ProjectionOptions options{wanted, document, include_missing};
-  if (!pavix::interchange::project_onto_locale(record, options)) return false;
+  if (!pavix::interchange::project_onto_locale(record, options, id)) return false;
   auto failed = pavix::py::run_released([&] { return self.writer->write(id, record); });
   if (failed) {
     self.aborted = true;

@@ -32,7 +32,6 @@
 #include "pavix/py/text.hpp"
 #include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/display_quoted.hpp"
-#include "pavix/text/same_locale.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
@@ -73,18 +72,13 @@ void keep_selected_target(PyObject* unit, PyObject* locale, std::string_view uni
   std::vector<pavix::unit::TargetRecord> targets = std::move(record.targets);
   record.targets.clear();
   if (!selected.entry) return;
-  const bool by_locale = locale && locale != Py_None;
-  const std::string_view wanted = by_locale ? pavix::py::utf8_view(locale) : std::string_view();
   record.target.reset();
-  // The entry the rule chose: the one of the locale as spelled, else the first spelled
-  // another way ("fr_fr" for "fr-FR"), as pavix/py/selected_target.hpp finds it.
-  for (const bool exact : {true, false}) {
-    for (pavix::unit::TargetRecord& target : targets) {
-      if (!by_locale ||
-          (exact ? target.locale == wanted : pavix::text::same_locale(target.locale, wanted))) {
-        record.target = std::move(target.text);
-        return;
-      }
+  // The entry the rule chose, by the key it has in the unit's targets.
+  const std::string_view key = pavix::py::utf8_view(selected.key.get());
+  for (pavix::unit::TargetRecord& target : targets) {
+    if (target.locale == key) {
+      record.target = std::move(target.text);
+      return;
     }
   }
 }

@@ -30,6 +30,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
+#include "po/plural_rule.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
@@ -177,9 +178,10 @@ class Reader {
   // keeps its roots in. Otherwise (units for the full unit parser, a projection that fails)
   // it is (False, records) as read_batch gives them, for the full unit parser and the
   // projection to handle one by one. Simple units carry no inline codes, so tag rendering
-  // leaves them as they are.
+  // leaves them as they are. Plural forms carry the Plural-Forms of `plural_metadata`, the
+  // metadata JSON of the catalogue the file was made from (None: none).
   nb::object read_units(nb::handle size, nb::handle projection, nb::handle domain,
-                        nb::handle plural_roots) {
+                        nb::handle plural_roots, nb::handle plural_metadata) {
     pavix::nativeformat::RecordProjection placeholders(projection);
     std::optional<std::string> unit_domain;
     if (!domain.is_none()) {
@@ -201,6 +203,11 @@ class Reader {
     pavix::nativeformat::GettextPluralForms plural_forms =
         tmx_ ? pavix::nativeformat::GettextPluralForms()
              : pavix::nativeformat::GettextPluralForms(pavix::py::Ref::borrow(plural_roots.ptr()));
+    if (!plural_metadata.is_none()) {
+      pavix::py::expect_str(plural_metadata, "plural_metadata: str");
+      plural_forms.carry_rule(
+          pavix::po::carried_plural_rule_of_metadata(pavix::py::utf8_view(plural_metadata)));
+    }
     std::vector<pavix::unit::UnitRecord> units;
     units.reserve(batch.records.size());
     for (const NativeXmlRecord& record : batch.records)
@@ -317,7 +324,8 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
           .def("read_batch", &Reader::read_batch, nb::arg("batch_size").none() = 256)
           .def("_read_units", &Reader::read_units, nb::arg("batch_size").none(),
                nb::arg("projection").none(), nb::arg("domain").none(),
-               nb::arg("plural_roots").none() = nb::none())
+               nb::arg("plural_roots").none() = nb::none(),
+               nb::arg("plural_metadata").none() = nb::none())
           .def("close", &Reader::close)
           .def_prop_ro("closed", &Reader::closed)
           .def_prop_ro("version",

@@ -28,6 +28,14 @@ using namespace ::pavix::unit;
 
 using py::ModelClass;
 
+// How a reader's texts are made into `str` (DataModelClasses::text): whether it checked them
+// as UTF-8 when it read them, and whether it keeps lone surrogates as three-byte sequences.
+// Values made later, on a first read, carry it with them.
+struct TextDecoding {
+  bool keeps_surrogates = false;
+  bool checked_utf8 = false;
+};
+
 // Every accessor returns a borrowed reference owned by this object, or throws
 // nanobind::python_error with the import's, the lookup's or the enumeration's exception.
 class DataModelClasses {
@@ -58,7 +66,8 @@ class DataModelClasses {
   PyObject* timestamp(std::string_view text) const;
 
   // A new `str` of a record's text. Records of a reader that checked every text as UTF-8
-  // when it read it (the PO reader does) are decoded without checking them again; any other
+  // when it read it (the PO, JSON and sheet readers do; lone surrogates kept as three-byte
+  // sequences decode as they do kept) are decoded without checking them again; any other
   // record's texts go through the interpreter's decoder, which refuses bytes that are not
   // UTF-8.
   PyObject* text(std::string_view text) const;
@@ -67,6 +76,11 @@ class DataModelClasses {
   // JSON reader, for "\ud800" escapes): their texts come back with the surrogates.
   void keep_surrogates() { surrogates_ = true; }
   bool keeps_surrogates() const { return surrogates_; }
+  TextDecoding decoding() const { return {surrogates_, checked_utf8_}; }
+  void decode_as(TextDecoding decoding) {
+    surrogates_ = decoding.keeps_surrogates;
+    checked_utf8_ = decoding.checked_utf8;
+  }
 
  private:
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;

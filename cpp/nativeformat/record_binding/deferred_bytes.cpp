@@ -26,15 +26,29 @@ enum class Storage : std::uint8_t {
   chunk         // a worker's chunk (WorkerChunks)
 };
 
+// The head and the bytes, with as little between them as a value needs: a document holds one
+// such value or two for nearly every unit.
 struct HeldBytes {
   record::DeferredValue head;
-  bool keeps_surrogates;
+  std::uint32_t size;
+  std::uint8_t decoding;  // kKeepsSurrogates, kCheckedUtf8
   Storage storage;
-  Py_ssize_t size;
   char bytes[1];
 
-  std::string_view packed() const { return {bytes, static_cast<std::size_t>(size)}; }
+  std::string_view packed() const { return {bytes, size}; }
 };
+constexpr std::size_t kMostHeldBytes = UINT32_MAX;
+constexpr std::uint8_t kKeepsSurrogates = 1;
+constexpr std::uint8_t kCheckedUtf8 = 2;
+
+std::uint8_t decoding_bits(TextDecoding decoding) {
+  return static_cast<std::uint8_t>((decoding.keeps_surrogates ? kKeepsSurrogates : 0) |
+                                   (decoding.checked_utf8 ? kCheckedUtf8 : 0));
+}
+
+TextDecoding decoding_of(std::uint8_t bits) {
+  return {(bits & kKeepsSurrogates) != 0, (bits & kCheckedUtf8) != 0};
+}
 
 // A chunk starts with the count of its objects alive, plus one while a worker fills it.
 struct ChunkHead {
@@ -124,17 +138,17 @@ void ready_deferred_bytes() {
 }
 
 PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view bytes,
-                             PyObject* (*made_by)(PyObject*)) {
+                             const record::DeferredKind* kind) {
   ready_deferred_bytes();
+  if (bytes.size() > kMostHeldBytes) throw std::bad_alloc();
   void* memory = PyObject_Malloc(offsetof(HeldBytes, bytes) + bytes.size());
   if (!memory) throw std::bad_alloc();
   auto* made = reinterpret_cast<HeldBytes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_held_bytes_type));
-  made->head.make = made_by;
-  made->head.utf8 = nullptr;
-  made->keeps_surrogates = classes.keeps_surrogates();
+  made->head.kind = kind;
+  made->decoding = decoding_bits(classes.decoding());
   made->storage = Storage::interpreter;
-  made->size = static_cast<Py_ssize_t>(bytes.size());
+  made->size = static_cast<std::uint32_t>(bytes.size());
   std::memcpy(made->bytes, bytes.data(), bytes.size());
   return reinterpret_cast<PyObject*>(made);
 }
@@ -163,11 +177,11 @@ void* WorkerChunks::place(std::size_t size) {
   return place;
 }
 
-PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
-                                      std::string_view bytes, PyObject* (*made_by)(PyObject*),
-                                      ViewText view_text) {
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
+                                      std::string_view bytes, const record::DeferredKind* kind) {
   // Read without the lock: ready_deferred_bytes ran before any thread started making these.
   if (!(g_held_bytes_type.tp_flags & Py_TPFLAGS_READY)) return nullptr;
+  if (bytes.size() > kMostHeldBytes) return nullptr;
   const std::size_t size = offsetof(HeldBytes, bytes) + bytes.size();
   const bool chunked = size <= kMostChunked;
   void* memory = chunked ? chunks.place(size) : std::malloc(size);
@@ -178,11 +192,10 @@ PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogate
   Py_SET_TYPE(object, &g_held_bytes_type);
   Py_SET_REFCNT(object, 1);
   auto* made = reinterpret_cast<HeldBytes*>(object);
-  made->head.make = made_by;
-  made->head.utf8 = view_text;
-  made->keeps_surrogates = keeps_surrogates;
+  made->head.kind = kind;
+  made->decoding = decoding_bits(decoding);
   made->storage = chunked ? Storage::chunk : Storage::own_block;
-  made->size = static_cast<Py_ssize_t>(bytes.size());
+  made->size = static_cast<std::uint32_t>(bytes.size());
   std::memcpy(made->bytes, bytes.data(), bytes.size());
   return object;
 }
@@ -193,20 +206,21 @@ void drop_unlocked(PyObject* value) {
 
 // Values of this copy of the binding only: the other extension's copy makes them with its own
 // kinds' functions (and its own tables, which packed codes index), and they are read there.
-std::optional<std::string_view> bytes_of(PyObject* value, PyObject* (*made_by)(PyObject*)) {
+std::optional<std::string_view> bytes_of(PyObject* value, const record::DeferredKind* kind) {
   if (Py_TYPE(value) != &g_held_bytes_type) return std::nullopt;
-  if (reinterpret_cast<const HeldBytes*>(value)->head.make != made_by) return std::nullopt;
+  if (reinterpret_cast<const HeldBytes*>(value)->head.kind != kind) return std::nullopt;
   return bytes_without_surrogates(value);
 }
 
 HeldBytesView held_bytes(PyObject* self) {
   const auto* held = reinterpret_cast<const HeldBytes*>(self);
-  return {held->packed(), held->keeps_surrogates};
+  return {held->packed(), decoding_of(held->decoding)};
 }
 
 std::optional<std::string_view> bytes_without_surrogates(PyObject* self) {
   const auto* held = reinterpret_cast<const HeldBytes*>(self);
-  if (held->keeps_surrogates && may_hold_surrogates(held->packed())) return std::nullopt;
+  if ((held->decoding & kKeepsSurrogates) && may_hold_surrogates(held->packed()))
+    return std::nullopt;
   return held->packed();
 }
 
@@ -231,7 +245,7 @@ PyObject* make_from_bytes(PyObject* self, MakeFromBytes make) {
   try {
     const auto* held = reinterpret_cast<const HeldBytes*>(self);
     DataModelClasses classes = load_data_classes();
-    if (held->keeps_surrogates) classes.keep_surrogates();
+    classes.decode_as(decoding_of(held->decoding));
     return make(classes, held->packed());
   } catch (nanobind::python_error& error) {
     error.restore();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/py/record.hpp"
 #include "record_binding/data_model.hpp"
 
 namespace pavix::nativeformat {
@@ -66,21 +67,17 @@ class WorkerChunks {
   std::size_t used_ = 0;
 };
 
-// How a deferred text views its UTF-8 (record::DeferredValue::utf8); null for other kinds.
-using ViewText = bool (*)(PyObject* self, std::string_view* out);
-
-// A new deferred value (one reference, its make `made_by`) made on any thread in `chunks`, or
-// null when memory runs out or the type is not ready (the caller then makes the value with
-// the lock).
-PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
-                                      std::string_view bytes, PyObject* (*made_by)(PyObject*),
-                                      ViewText view_text = nullptr);
+// A new deferred value (one reference, of `kind`, a static table) made on any thread in
+// `chunks`, or null when memory runs out, the bytes are too many for one value (4 GiB) or the
+// type is not ready (the caller then makes the value with the lock).
+PyObject* new_deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
+                                      std::string_view bytes, const record::DeferredKind* kind);
 
 // The bytes of `self` (a value of this type) and whether they were decoded keeping lone
 // surrogates.
 struct HeldBytesView {
   std::string_view bytes;
-  bool keeps_surrogates;
+  TextDecoding decoding;
 };
 HeldBytesView held_bytes(PyObject* self);
 
@@ -94,18 +91,23 @@ void drop_unlocked(PyObject* value);
 template <MakeFromBytes make>
 PyObject* made_by_kind(PyObject* self);
 
+// The kind of the values `make` makes (record::DeferredKind): its mark, compared by address.
 template <MakeFromBytes make>
-PyObject* deferred_bytes_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+inline constexpr record::DeferredKind kKindOf{&made_by_kind<make>, nullptr};
+
+template <MakeFromBytes make>
+PyObject* deferred_bytes_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                   std::string_view bytes) {
-  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, bytes, &made_by_kind<make>);
+  return new_deferred_bytes_unlocked(chunks, decoding, bytes, &kKindOf<make>);
 }
 
 // ---- the one object type behind both templates -----------------------------------------
 
-// `made_by` is the DeferredValue::make of the object (one per kind).
+// `kind` is the object's (one static table per kind). Throws the pending MemoryError when
+// memory runs out, and for bytes too many for one value (4 GiB).
 PyObject* new_deferred_bytes(const DataModelClasses& classes, std::string_view bytes,
-                             PyObject* (*made_by)(PyObject*));
-std::optional<std::string_view> bytes_of(PyObject* value, PyObject* (*made_by)(PyObject*));
+                             const record::DeferredKind* kind);
+std::optional<std::string_view> bytes_of(PyObject* value, const record::DeferredKind* kind);
 // Runs `make` on the bytes of `self`, the exception of a failure set (as
 // DeferredValue::make returns).
 PyObject* make_from_bytes(PyObject* self, MakeFromBytes make);
@@ -121,12 +123,12 @@ PyObject* made_by_kind(PyObject* self) {
 
 template <MakeFromBytes make>
 PyObject* deferred_bytes(const DataModelClasses& classes, std::string_view bytes) {
-  return new_deferred_bytes(classes, bytes, &made_by_kind<make>);
+  return new_deferred_bytes(classes, bytes, &kKindOf<make>);
 }
 
 template <MakeFromBytes make>
 std::optional<std::string_view> deferred_bytes_of(PyObject* value) {
-  return bytes_of(value, &made_by_kind<make>);
+  return bytes_of(value, &kKindOf<make>);
 }
 
 template <MakeFromBytes make, class Value, class Pack>

@@ -20,10 +20,10 @@ PyObject* deferred_extensions(const DataModelClasses& classes, const unit::Strin
   return deferred_packing<make_extensions>(classes, pairs, unit::pack_pairs_into);
 }
 
-PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                        const unit::StringPairs& pairs, std::string& buffer) {
   if (!unit::pack_pairs_into(pairs, buffer)) return nullptr;
-  return deferred_bytes_unlocked<make_extensions>(chunks, keeps_surrogates, buffer);
+  return deferred_bytes_unlocked<make_extensions>(chunks, decoding, buffer);
 }
 
 std::optional<unit::StringPairs> deferred_extensions_pairs(PyObject* value) {

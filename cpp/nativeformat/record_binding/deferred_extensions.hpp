@@ -22,7 +22,7 @@ PyObject* deferred_extensions(const DataModelClasses& classes, const unit::Strin
 
 // The same made on a reader's worker (see deferred_bytes_unlocked), packed in `buffer`; null
 // when a text is too long to pack or the value cannot be made there.
-PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_extensions_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                        const unit::StringPairs& pairs, std::string& buffer);
 
 // The pairs a deferred value of Data.extensions holds, unpacked without making the dict; none

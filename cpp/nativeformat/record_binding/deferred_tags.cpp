@@ -13,11 +13,11 @@ namespace pavix::nativeformat {
 namespace {
 
 PyObject* make_tags(const DataModelClasses& classes, std::string_view packed) {
-  return build_tags_object(classes, unit::PackedTagsView(packed));
+  return build_tags_from_packed(classes, packed);
 }
 
 PyObject* make_target_tags(const DataModelClasses& classes, std::string_view packed) {
-  return build_target_tags_object(classes, unit::PackedTargetTagsView(packed));
+  return build_target_tags_from_packed(classes, packed);
 }
 
 }  // namespace
@@ -70,9 +70,9 @@ PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view
   return deferred_bytes<make_tags>(classes, bytes);
 }
 
-PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                         std::string_view bytes) {
-  return deferred_bytes_unlocked<make_tags>(chunks, keeps_surrogates, bytes);
+  return deferred_bytes_unlocked<make_tags>(chunks, decoding, bytes);
 }
 
 PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view bytes) {

@@ -24,7 +24,7 @@ PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::Targ
 PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view packed);
 PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::string_view packed);
 // The same made on a reader's worker (see deferred_bytes_unlocked); null when it cannot be.
-PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                         std::string_view packed);
 
 // The inline codes a deferred value of a Data.tags (or TargetData.tags) field holds, unpacked

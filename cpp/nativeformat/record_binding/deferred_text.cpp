@@ -4,17 +4,18 @@
 #include <string_view>
 
 #include "pavix/py/text.hpp"
+#include "pavix/py/valid_utf8_str.hpp"
 
 namespace pavix::nativeformat {
 namespace {
 
-// Decoded as DataModelClasses::text decodes a text of a reader that does not vouch for its
-// UTF-8: the record builder's own road.
+// Decoded as DataModelClasses::text decodes it: the record builder's own road.
 PyObject* made_text(PyObject* self) {
   const HeldBytesView held = held_bytes(self);
   const auto size = static_cast<Py_ssize_t>(held.bytes.size());
-  return held.keeps_surrogates ? py::new_str_keeping_surrogates(held.bytes)
-                               : PyUnicode_FromStringAndSize(held.bytes.data(), size);
+  if (held.decoding.checked_utf8) return py::str_from_valid_utf8(held.bytes);
+  return held.decoding.keeps_surrogates ? py::new_str_keeping_surrogates(held.bytes)
+                                        : PyUnicode_FromStringAndSize(held.bytes.data(), size);
 }
 
 bool view_text(PyObject* self, std::string_view* out) {
@@ -23,11 +24,13 @@ bool view_text(PyObject* self, std::string_view* out) {
   return bytes.has_value();
 }
 
+constexpr record::DeferredKind kDeferredText{made_text, view_text};
+
 }  // namespace
 
-PyObject* deferred_text_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+PyObject* deferred_text_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                  std::string_view text) {
-  return new_deferred_bytes_unlocked(chunks, keeps_surrogates, text, made_text, view_text);
+  return new_deferred_bytes_unlocked(chunks, decoding, text, &kDeferredText);
 }
 
 }  // namespace pavix::nativeformat

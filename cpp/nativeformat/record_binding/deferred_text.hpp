@@ -13,8 +13,8 @@
 namespace pavix::nativeformat {
 
 // A new deferred text made on a reader's worker (see deferred_bytes_unlocked), decoded later
-// keeping lone surrogates when `keeps_surrogates`; null when it cannot be made there.
-PyObject* deferred_text_unlocked(WorkerChunks& chunks, bool keeps_surrogates,
+// as `decoding` says; null when it cannot be made there.
+PyObject* deferred_text_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                  std::string_view text);
 
 }  // namespace pavix::nativeformat

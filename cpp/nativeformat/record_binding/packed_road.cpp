@@ -16,6 +16,7 @@ void define_packed_road(nb::module_& module) {
       },
       nb::arg("records"));
   module.def("_units_projected_straight", &ph::units_projected_straight);
+  module.def("_texts_looked_through_from_marks", &ph::texts_looked_through_from_marks);
 }
 
 }  // namespace pavix::nativeformat

@@ -5,6 +5,8 @@
 //       through their records (True) or straight into packed form (False, the default);
 //       gives whether the record road was taken before.
 //   _units_projected_straight() -> int: the units that took the straight road so far.
+//   _texts_looked_through_from_marks() -> int: the texts of those whose look for placeholders
+//       started where their reader's opener mark said (unit::OpenerMark).
 #pragma once
 
 #include <nanobind/nanobind.h>

@@ -250,7 +250,7 @@ class FieldCall {
     }
     for (std::uint32_t pending = deferred; pending != 0; pending &= pending - 1) {
       PyObject*& value = values_[std::countr_zero(pending)];
-      Py_SETREF(value, checked(reinterpret_cast<record::DeferredValue*>(value)->make(value)));
+      Py_SETREF(value, checked(record::make_deferred_value(value)));
     }
     // Another class in the module's place: called by keyword, with the values it is given,
     // each shared dict as a copy of its own.
@@ -569,7 +569,7 @@ bool is_code(const unit::PackedPart& part) {
 }
 
 template <class Map>
-PyObject* tag_map_object(const DataModelClasses& classes, const Map& tag_map) {
+PyObject* tag_map_object(const DataModelClasses& classes, Map&& tag_map) {
   Ref out(checked(PyDict_New()));
   auto shared_text = [&](FieldCall<9>& call, std::size_t index,
                          const std::optional<std::string_view>& value) {
@@ -602,7 +602,7 @@ PyObject* tag_map_object(const DataModelClasses& classes, const Map& tag_map) {
 }
 
 template <class Parts>
-PyObject* parts_list_object(const DataModelClasses& classes, const Parts& parts) {
+PyObject* parts_list_object(const DataModelClasses& classes, Parts&& parts) {
   Ref out(checked(PyList_New(static_cast<Py_ssize_t>(parts.size()))));
   Py_ssize_t at = 0;
   for (const auto& part : parts) {
@@ -616,7 +616,114 @@ PyObject* parts_list_object(const DataModelClasses& classes, const Parts& parts)
   return out.release();
 }
 
+// The items of one packed map or part list, read off a cursor the next section goes on from:
+// a packed unit's codes are read once, front to back, each made as it is read.
+template <class Item, void (*Read)(unit::PackedCursor&, Item&)>
+class CursorItems {
+ public:
+  CursorItems(unit::PackedCursor& in, std::size_t count) : in_(in), count_(count) {}
+
+  class iterator {
+   public:
+    iterator(CursorItems* items, std::size_t left) : items_(items), left_(left) { advance(); }
+    const Item& operator*() const { return item_; }
+    iterator& operator++() {
+      advance();
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return done_ != other.done_; }
+
+   private:
+    void advance() {
+      done_ = left_ == 0;
+      if (done_) return;
+      --left_;
+      Read(items_->in_, item_);
+    }
+    CursorItems* items_;
+    std::size_t left_;
+    bool done_ = false;
+    Item item_;
+  };
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  iterator begin() { return {this, count_}; }
+  iterator end() { return {this, 0}; }
+
+ private:
+  unit::PackedCursor& in_;
+  std::size_t count_;
+};
+
+using CursorCodes = CursorItems<unit::PackedCode, unit::read_packed_code>;
+using CursorParts = CursorItems<unit::PackedPart, unit::read_packed_part>;
+
+// A map's head: how many codes follow, or (with `copy` set) none, the map being the one read
+// before it again.
+std::size_t map_head(unit::PackedCursor& in, bool& copy) {
+  const std::uint64_t head = in.number();
+  copy = head == 1;
+  if (copy) return 0;
+  if (head & 1) unit::PackedCursor::fail();
+  if ((head >> 1) > in.rest().size()) unit::PackedCursor::fail();
+  return static_cast<std::size_t>(head >> 1);
+}
+
+// The head of a text's first map, which cannot be a copy of another.
+std::size_t first_map_head(unit::PackedCursor& in) {
+  bool copy = false;
+  const std::size_t codes = map_head(in, copy);
+  if (copy) unit::PackedCursor::fail();
+  return codes;
+}
+
+// The dict of a map read off `in` (null for an empty one), out of the collector with its items.
+PyObject* map_off(const DataModelClasses& classes, unit::PackedCursor& in, std::size_t count) {
+  if (count == 0) return nullptr;
+  CursorCodes codes(in, count);
+  return out_of_collector_with_items(tag_map_object(classes, codes));
+}
+
+PyObject* parts_off(const DataModelClasses& classes, unit::PackedCursor& in) {
+  const std::size_t count = in.count();
+  if (count == 0) return nullptr;
+  CursorParts parts(in, count);
+  return out_of_collector_with_items(parts_list_object(classes, parts));
+}
+
 }  // namespace
+
+PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
+  unit::PackedCursor in(packed);
+  FieldCall call(kTagsFields, classes);
+  const std::size_t source_codes = first_map_head(in);
+  const std::size_t source_start = in.offset();
+  if (PyObject* map = map_off(classes, in, source_codes)) call.set(0, map);
+  const std::string_view source_map = packed.substr(source_start, in.offset() - source_start);
+  bool copy = false;
+  const std::size_t target_codes = map_head(in, copy);
+  if (copy) {
+    // A target map equal to the source's was packed once: its codes are read again.
+    unit::PackedCursor again(source_map);
+    if (PyObject* map = map_off(classes, again, source_codes)) call.set(1, map);
+  } else if (PyObject* map = map_off(classes, in, target_codes)) {
+    call.set(1, map);
+  }
+  if (PyObject* parts = parts_off(classes, in)) call.set(2, parts);
+  if (PyObject* parts = parts_off(classes, in)) call.set(3, parts);
+  if (!in.at_end()) unit::PackedCursor::fail();
+  return call.call(classes.get(ModelClass::tags));
+}
+
+PyObject* build_target_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
+  unit::PackedCursor in(packed);
+  FieldCall call(kTargetTagsFields, classes);
+  if (PyObject* map = map_off(classes, in, first_map_head(in))) call.set(0, map);
+  if (PyObject* parts = parts_off(classes, in)) call.set(1, parts);
+  if (!in.at_end()) unit::PackedCursor::fail();
+  return call.call(classes.get(ModelClass::target_tags));
+}
 
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
   return tag_map_object(classes, tag_map);

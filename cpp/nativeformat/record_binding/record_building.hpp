@@ -94,6 +94,11 @@ PyObject* build_target_tags_object(const DataModelClasses& classes, const Target
 PyObject* build_tags_object(const DataModelClasses& classes, const unit::PackedTagsView& tags);
 PyObject* build_target_tags_object(const DataModelClasses& classes,
                                    const unit::PackedTargetTagsView& tags);
+// The same from packed bytes (unit/packed_tags.hpp) in one pass: each code and part is made
+// as it is read, the bytes never looked through first. Bytes pack_tags (pack_target_tags) did
+// not make throw std::runtime_error, with everything made so far released.
+PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed);
+PyObject* build_target_tags_from_packed(const DataModelClasses& classes, std::string_view packed);
 
 // Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
 // original_name, original_text).

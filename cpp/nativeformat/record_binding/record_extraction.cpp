@@ -181,7 +181,7 @@ std::optional<std::string> optional_text_field(const FieldReader& fields, std::s
   if (!deferred) return optional_text_of(fields.get(index).get());
   if (const auto utf8 = record::deferred_utf8(deferred)) return std::string(*utf8);
   const Ref held = Ref::borrow(deferred);  // held while `make` runs
-  const Ref made(reinterpret_cast<record::DeferredValue*>(deferred)->make(deferred));
+  const Ref made(record::make_deferred_value(deferred));
   if (!made) pavix::py::throw_pending();
   return optional_text_of(made.get());
 }

@@ -77,15 +77,14 @@ std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<
 
 // Makes the deferred values of `units` into `made` (emptied first) on the worker that read
 // them, without the interpreter lock, their codes those project_unit_records packed in
-// `codes` (when given), decoded later as `keeps_surrogates` says.
+// `codes` (when given), decoded later as `decoding` says.
 template <class Unit>
-void make_worker_deferred(bool keeps_surrogates, const std::vector<Unit>& units,
+void make_worker_deferred(TextDecoding decoding, const std::vector<Unit>& units,
                           const unit::PackedBatchCodes* codes, WorkerDeferred& made) {
   made.clear();
   try {
     for (std::size_t position = 0; position < units.size(); ++position)
-      made.add(keeps_surrogates, units[position].record,
-               codes ? codes->tags(position) : std::nullopt);
+      made.add(decoding, units[position].record, codes ? codes->tags(position) : std::nullopt);
   } catch (const std::bad_alloc&) {
     made.clear();  // the record builder makes them, and meets the shortage itself
   }

@@ -81,6 +81,13 @@ nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) 
 
 template <class Project>
 bool UnitPlaceholderProjector::with_record_settings(const UnitRecord& record, Project project) {
+  if (!flag_lines_possible_) {
+    if (!without_flags_) {
+      std::deque<Settings> overflow;
+      without_flags_.emplace(settings_for({}, overflow));
+    }
+    return project(*without_flags_);
+  }
   std::string line;
   // The last entry wins, as it does in the extensions dict built from the record.
   for (const auto& [key, value] : record.extensions)
@@ -124,7 +131,10 @@ RecordProjection::RecordProjection(nb::handle options) {
 }
 
 void RecordProjection::prepare() {
-  if (active() && !projector_) projector_.emplace(runtime_, inline_, syntaxes_);
+  if (active() && !projector_) {
+    projector_.emplace(runtime_, inline_, syntaxes_);
+    if (!flag_lines_possible_) projector_->without_flag_lines();
+  }
 }
 
 void RecordProjection::project_released(const std::function<void()>& work) {

@@ -61,6 +61,10 @@ class UnitPlaceholderProjector {
 
   using Settings = placeholder::ProjectionSettings;
 
+  // For a reader whose units never carry a "flags" extension (it writes them all itself):
+  // every record is projected with the settings of no flag line, its extensions not looked at.
+  void without_flag_lines() { flag_lines_possible_ = false; }
+
  private:
   // `project(settings)` with the settings of the record's flag line (see project_record).
   template <class Project>
@@ -71,8 +75,10 @@ class UnitPlaceholderProjector {
 
   bool runtime_;
   bool inline_;
+  bool flag_lines_possible_ = true;
   ConvertedOptions converted_;
   std::unordered_map<std::string, Settings> cache_;
+  std::optional<Settings> without_flags_;  // the settings of no flag line, once made
 };
 
 // The placeholder step as the record of a projection call asks for it: a ProjectionOptions of
@@ -91,6 +97,8 @@ class RecordProjection {
 
   // With the lock held, before the first record is projected.
   void prepare();
+  // UnitPlaceholderProjector::without_flag_lines for the records projected from now on.
+  void without_flag_lines() { flag_lines_possible_ = false; }
 
   // Projects every record in place without the interpreter lock (call prepare() first).
   template <class Records, class RecordOf>
@@ -118,6 +126,7 @@ class RecordProjection {
   bool include_tags_ = false;
   bool runtime_ = false;
   bool inline_ = false;
+  bool flag_lines_possible_ = true;
   nanobind::object syntaxes_;
   std::optional<UnitPlaceholderProjector> projector_;
   void project_released(const std::function<void()>& work);

@@ -58,7 +58,7 @@ void WorkerDeferred::clear() {
   units_.clear();
 }
 
-void WorkerDeferred::add(bool keeps_surrogates, const unit::UnitRecord& record,
+void WorkerDeferred::add(TextDecoding decoding, const unit::UnitRecord& record,
                          std::optional<std::string_view> tags) {
   if (!tag_chunks_) {  // moved from
     tag_chunks_ = std::make_unique<WorkerChunks>();
@@ -66,17 +66,17 @@ void WorkerDeferred::add(bool keeps_surrogates, const unit::UnitRecord& record,
     text_chunks_ = std::make_unique<WorkerChunks>();
   }
   Values& values = units_.emplace_back();
-  if (tags) values.tags = deferred_packed_tags_unlocked(*tag_chunks_, keeps_surrogates, *tags);
+  if (tags) values.tags = deferred_packed_tags_unlocked(*tag_chunks_, decoding, *tags);
   const bool repeated = !record.extensions.empty() && repeats_a_text(record);
   if (!record.extensions.empty() && !repeated)
-    values.extensions = deferred_extensions_unlocked(*extension_chunks_, keeps_surrogates,
-                                                     record.extensions, buffer_);
+    values.extensions =
+        deferred_extensions_unlocked(*extension_chunks_, decoding, record.extensions, buffer_);
   // The record road is the eager build the tests hold the shells against.
   if (repeated || placeholder::packed_road_taken() != placeholder::PackedRoad::straight) return;
   if (!a_target_repeats(record, record.source))
-    values.source = deferred_text_unlocked(*text_chunks_, keeps_surrogates, record.source);
+    values.source = deferred_text_unlocked(*text_chunks_, decoding, record.source);
   if (record.target && !a_target_repeats(record, *record.target))
-    values.target = deferred_text_unlocked(*text_chunks_, keeps_surrogates, *record.target);
+    values.target = deferred_text_unlocked(*text_chunks_, decoding, *record.target);
 }
 
 void WorkerDeferred::skip() {

@@ -33,9 +33,9 @@ class WorkerDeferred {
   void clear();
 
   // The values of the next unit: the source and target of `record`, `tags`, its codes as
-  // packed (none when it has none), and its extensions. Decoded later as a reader keeping
-  // lone surrogates decodes when `keeps_surrogates`. Runs no interpreter code.
-  void add(bool keeps_surrogates, const unit::UnitRecord& record,
+  // packed (none when it has none), and its extensions. Decoded later as `decoding` says
+  // (the reader's). Runs no interpreter code.
+  void add(TextDecoding decoding, const unit::UnitRecord& record,
            std::optional<std::string_view> tags);
   // The next unit has none: its record may still change before it is built.
   void skip();

@@ -253,6 +253,13 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
   return unit;
 }
 
+void adopt_only_target(UnitValues& unit) {
+  if (unit.target || unit.targets.size() != 1 || !unit.targets.front().text) return;
+  const TargetValues& only = unit.targets.front();
+  unit.target = only.text;
+  unit.target_tags = only.tags;
+}
+
 std::string plural_root_key(std::string_view entry_index, std::string_view unit_id) {
   if (!entry_index.empty()) return std::string(entry_index);
   return std::string(unit_id.substr(0, unit_id.rfind('[')));

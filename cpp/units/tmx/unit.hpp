@@ -87,6 +87,10 @@ struct UnitValues {
 UnitValues read_unit(const xml::FragmentTree& tree, xml::FragmentTree::NodeIndex tu,
                      const UnitSettings& settings, UnitState& state);
 
+// A unit read without a requested target language whose file holds one language beside the
+// source: its translation, kept in `targets`, is its `target` too, with its codes.
+void adopt_only_target(UnitValues& unit);
+
 // The `tu` of a reader's fragment: the root itself when it is a `tu`, else the first direct
 // child of the root that is. Throws ValueError "Native TMX parser returned an invalid unit
 // fragment" when there is none.

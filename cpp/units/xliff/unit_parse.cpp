@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "pavix/text/unicode_white_space.hpp"
 
@@ -186,6 +187,34 @@ bool xliff12_confirmed(std::optional<std::string_view> state, bool approved) {
   return value == "translated" || value == "final" || value == "signed-off";
 }
 
+namespace {
+
+constexpr std::string_view kUnfinishedStates[] = {"new",
+                                                  "needs-translation",
+                                                  "needs-l10n",
+                                                  "needs-adaptation",
+                                                  "needs-review-translation",
+                                                  "needs-review-l10n",
+                                                  "needs-review-adaptation"};
+
+bool is_unfinished_state(std::string_view lowered) {
+  return std::ranges::find(kUnfinishedStates, lowered) != std::end(kUnfinishedStates);
+}
+
+}  // namespace
+
+std::optional<std::string> xliff12_unfinished_state(std::optional<std::string_view> state,
+                                                    bool approved) {
+  if (!state || approved) return std::nullopt;
+  std::string value = ascii_lower(*state);
+  if (!is_unfinished_state(value)) return std::nullopt;
+  return value;
+}
+
+bool unfinished_state_stands(std::string_view word, Status status) {
+  return is_unfinished_state(word) && xliff12_status(word, true) == status;
+}
+
 bool xliff12_approved(std::optional<std::string_view> approved) {
   return approved && *approved == "yes";
 }
@@ -250,6 +279,8 @@ ParsedUnit parse_trans_unit(const FragmentTree& tree, Node element, const FileCo
   const std::string raw_id(attribute_or_empty(tree, element, "id"));
   unit.unit_id = raw_id.empty() ? std::to_string(context.index) : raw_id;
   unit.extensions = unit_extensions(tree, element, context, raw_id);
+  if (std::optional<std::string> unfinished = xliff12_unfinished_state(state, approved))
+    unit.extensions.set(std::string(kUnfinishedStateExtension), std::move(*unfinished));
   if (has_fuzzy_flag(unit.extensions) && !xliff12_confirmed(state, approved)) {
     // The target is as unfinished as its unit: a single-target reader takes the target's.
     unit.status = Status::kDraft;

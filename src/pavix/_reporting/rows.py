@@ -134,9 +134,10 @@ class Rows:
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
         "Unsafe Office target locale filename: {!r}",
     )
-    # A unit no package can hold (a lone surrogate): the output, then the unit's refusal.
-    office_nothing_written_unencodable = (
-        "pavix._formats._shared.office.errors.OfficeReinsertionError",
+    # A unit the export refused (a lone surrogate, a field's token left out): the output, then
+    # the unit's refusal.
+    office_nothing_written_refused_unit = (
+        "pavix._formats._shared.office.errors._RefusedOfficeUnit",
         "nothing was written to {!r}: {}",
     )
     office_part_must_str = ("TypeError", "office.part must be a str")
@@ -262,8 +263,8 @@ class Rows:
     )
     office_worker_cannot_place_codes = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
-        "The translation of unit {!r} ({}) holds inline codes (fields), which the office worker "
-        "cannot place: write it with PAVIX_OFFICE_BACKEND=python",
+        "The translation of unit {!r} ({}) holds inline codes (fields, links), which the office "
+        "worker cannot place: write it with PAVIX_OFFICE_BACKEND=python",
     )
     office_translations_exceed_byte_count = (
         "pavix._formats._shared.office.errors.OfficeReinsertionError",
@@ -271,7 +272,7 @@ class Rows:
     )
     # The worker's road to the refusal the native writers make (the caller names the output).
     office_unit_not_utf8 = (
-        "pavix.io._output_failures._UnencodableUnit",
+        "pavix.io._output_failures._RefusedUnit",
         "unit {!r} holds a lone surrogate, which UTF-8 cannot encode",
     )
     office_worker_completed_reinsertion_without_result = (
@@ -359,6 +360,12 @@ class Rows:
         "UserWarning",
         "XLSX sheet {!r}: {} cells hold a formula without a stored value (the workbook was "
         "saved without its results) and were read as empty: {}",
+    )
+    sheet_locale_column_kept = (
+        "UserWarning",
+        "{}: column {!r} names the locale {!r} but is read into each unit's extensions[{!r}], "
+        "not as its translations: a sheet with a 'target' column, or read for one target "
+        "locale, reads that column alone (name this one in target_columns to read it)",
     )
     # pavix/_formats/json_i18n
     cannot_tell_locale_target_file_from = (
@@ -507,6 +514,22 @@ class Rows:
         "read once, so the load is not run again (pool '{}'): {}",
     )
     memory_handle_closed = ("ValueError", "The translation memory handle is closed")
+    memory_handle_of_another_process = (
+        "RuntimeError",
+        "The translation memory handle was made by process {} and cannot serve process {} (a "
+        "forked child): its connections are that process's. Connect in this process "
+        "(pavix.database.connect or connect_sync) and use that handle here",
+    )
+    memory_not_set_up = (
+        "RuntimeError",
+        "The database of pool '{}' holds no translation memory: setup was never run there, or "
+        "its tables were dropped. The handle's setup() (or setup_sync()) makes one",
+    )
+    memory_schema_newer = (
+        "RuntimeError",
+        "The database of pool '{}' holds a translation memory of schema version {}, newer than "
+        "this pavix knows ({}); upgrade pavix to use it",
+    )
     partition_lock_wait_exceeded = (
         "TimeoutError",
         "The first load of source locale {!r} could not attach the locale's partition {} within "
@@ -624,7 +647,8 @@ class Rows:
     # A failure of the temporary files an output needs (no room, no descriptor): the system's
     # text and the folder; the output is the error's file name.
     temporary_folder_without_room = ("OSError", "{} in the temporary folder {!r}")
-    nothing_written_unencodable = ("ValueError", "nothing was written to {!r}: {}")
+    # A unit a writer refused: the output, then the unit's refusal.
+    nothing_written_refused_unit = ("ValueError", "nothing was written to {!r}: {}")
     unsafe_target_locale = ("ValueError", "Unsafe target locale for {}: {!r}")
     # The opening of the message above, for the helpers that take it ready-made.
     unsafe_target_locale_opening = ("ValueError", "Unsafe target locale for {}: ")

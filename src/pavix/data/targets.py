@@ -111,6 +111,20 @@ def target_text(
     return _selected(data, locale, unit_id, document_locale)[1]
 
 
+def _written_text(
+    data: Data,
+    locale: str | None,
+    *,
+    unit_id: str = "",
+    document_locale: str | None | EllipsisType = ...,
+) -> str | None:
+    """The text a writer puts in for the unit (see selected_target): a unit whose entries
+    leave unsaid which one is the translation (several of the locale's language at other
+    levels of detail, or several locales and no locale given) is refused naming ``unit_id``
+    and the locales it holds, rather than written without one."""
+    return _selected(data, locale, unit_id, document_locale, refuse=True)[1]
+
+
 def target_status(data: Data, locale: str | None) -> TranslationStatus:
     """The selected target's status; the unit's own when the legacy target or nothing is
     selected."""
@@ -119,7 +133,12 @@ def target_status(data: Data, locale: str | None) -> TranslationStatus:
 
 
 def _selected(
-    data: Data, locale: str | None, unit_id: str, document_locale: str | None | EllipsisType
+    data: Data,
+    locale: str | None,
+    unit_id: str,
+    document_locale: str | None | EllipsisType,
+    *,
+    refuse: bool = False,
 ) -> tuple[TargetData | None, str | None]:
     _records.expect(data, Data, _DATA)
     _records.expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
@@ -127,7 +146,7 @@ def _selected(
     if document_locale is ...:  # the document of the locale written
         document_locale = locale
     _records.expect(document_locale, (str, type(None)), _OPTIONAL_LOCALE)
-    return _target_clone.selected_translation(data, locale, document_locale, unit_id)
+    return _target_clone.selected_translation(data, locale, document_locale, unit_id, refuse)
 
 
 # ---------------------------------------------------------------------------------------
@@ -146,6 +165,19 @@ def _unique_locales(values: Iterable[str]) -> tuple[str, ...]:
     locales: list[str] = []
     _extend_unique(locales, values)
     return tuple(locales)
+
+
+def _extend_with_units(locales: list[str], units: dict[str, Data], document_locale: str | None):
+    """Appends the locales the units' targets carry (see ``_extend_with_unit``), read where
+    the units keep them; what is no unit is left to the writer that meets it."""
+    _target_clone.extend_units_locales(locales, units, document_locale)
+
+
+def _extend_with_unit(locales: list[str], unit: Data, document_locale: str | None) -> None:
+    """Appends the locales of the unit's targets not yet in ``locales``, as ``_extend_unique``
+    does; one that is the document's own locale at another level of detail ("sl-SI" in a
+    document in "sl") is that locale, unless the unit holds the document's locale too."""
+    _target_clone.extend_unit_locales(locales, unit.targets, document_locale)
 
 
 # ---------------------------------------------------------------------------------------
@@ -351,7 +383,7 @@ def _project_unit(
     unit_id: str, unit: Data, locale: str, document_locale: str | None, include_missing: bool
 ) -> Data | None:
     """The unit's copy for ``locale``, or None when it is left out of that locale."""
-    selected, text = _selected(unit, locale, unit_id, document_locale)
+    selected, text = _selected(unit, locale, unit_id, document_locale, refuse=True)
     keep_legacy = selected is None and text is not None
     if selected is None and not keep_legacy and not include_missing:
         return None
@@ -384,8 +416,7 @@ def _document_target_locales(document: BaseStructure) -> tuple[str, ...]:
     _extend_unique(locales, document.target_locales)
     if document.target_locale is not None:
         _extend_unique(locales, (document.target_locale,))
-    for unit in document.data.values():
-        _extend_unique(locales, unit.targets)
+    _extend_with_units(locales, document.data, document.target_locale)
     return tuple(locales)
 
 
@@ -552,20 +583,24 @@ class _NativeTargetItems:
 
 
 def _discovering_items(
-    items: Iterable[ExtractItem], locales: list[str], cancellation: object
+    items: Iterable[ExtractItem],
+    locales: list[str],
+    cancellation: object,
+    document_locale: str | None = None,
 ) -> Iterator[ExtractItem]:
-    """Hands the items on unchanged, collecting the target locales they carry; each is
-    checked as the interchange writer checks what it is given."""
+    """Hands the items on unchanged, collecting the target locales they carry in a document
+    whose target locale is ``document_locale`` (see ``_extend_with_unit``); each is checked as
+    the interchange writer checks what it is given."""
     iterator = iter(items)
     try:
         for item in iterator:
             raise_if_cancelled(cancellation)
-            _extend_unique(locales, item[1].targets)
-            _validate_locale_count(locales)
             if type(item) is not tuple or len(item) != 2:
                 _records.expect(item, (), "tuple[str, pavix.data.structure.Data]")
             _records.expect(item[0], str, "str")
             _records.expect(item[1], Data, "pavix.data.structure.Data")
+            _extend_with_unit(locales, item[1], document_locale)
+            _validate_locale_count(locales)
             yield item
     finally:
         _close_iterator(iterator)
@@ -733,7 +768,9 @@ class StreamingTargetSplit:
         _extend_unique(locales, document.target_locales)
         if document.target_locale is not None:
             _extend_unique(locales, (document.target_locale,))
-        discovering = _discovering_items(document.items, locales, self._cancellation)
+        discovering = _discovering_items(
+            document.items, locales, self._cancellation, document.target_locale
+        )
         source = _streaming_metadata(
             document, document.target_locale, discovering, document.target_locales
         )

@@ -1,6 +1,8 @@
-"""The batches of a load, each made on a worker thread of the load's own while the server
-takes the one before: the client's work on batch N+1 (walking the units into rows, keeping
-the first of each identity, ordering them) overlaps the COPY and merge of batch N."""
+"""The batches of a load, each made on a worker thread of the load's own while the server takes
+the one before: the client's work on batch N+1 (walking the units into rows, keeping the first
+of each identity, ordering them) overlaps the COPY and merge of batch N. A streamed document's
+items are read by the load's caller and handed to the worker (``handed_items``): the worker
+works only on items already handed over."""
 
 from __future__ import annotations
 
@@ -9,24 +11,39 @@ from collections.abc import Callable, Iterator
 from concurrent.futures import Future, ThreadPoolExecutor
 from typing import Any
 
+from pavix.db.handed_items import HandedItems
+
 
 class BatchesAhead:
     """``async for made in ahead`` gives ``prepare(batch)`` of each batch of ``batches`` in
-    order, the next one already being made while the caller awaits the server. Used as an
-    async context: leaving it waits for a batch still being made, so that the walk is never
-    running when its owner closes it (on an error or a cancellation too)."""
+    order, the next one already being made while the caller awaits the server; ``items``, the
+    items of a streamed document that the batches are made of, are handed over meanwhile as
+    the worker asks for them. Used as an async context: leaving it waits for a batch still
+    being made, so that the walk is never running when its owner closes it (on an error or a
+    cancellation too)."""
 
-    def __init__(self, batches: Iterator[Any], prepare: Callable[[Any], Any]) -> None:
+    def __init__(
+        self,
+        batches: Iterator[Any],
+        prepare: Callable[[Any], Any],
+        items: HandedItems | None = None,
+    ) -> None:
         self._batches = batches
         self._prepare = prepare
+        self._items = items
         self._worker: ThreadPoolExecutor | None = None
         self._pending: Future[Any] | None = None
+        self._feeding: asyncio.Task[None] | None = None
 
     def _made(self) -> Any:
+        if self._items is not None:
+            self._items.new_batch()
         batch = next(self._batches, None)
         return None if batch is None else self._prepare(batch)
 
     async def __aenter__(self) -> BatchesAhead:
+        if self._items is not None:
+            self._feeding = asyncio.ensure_future(self._items.feed())
         self._worker = ThreadPoolExecutor(max_workers=1, thread_name_prefix="pavix-load")
         self._pending = self._worker.submit(self._made)
         return self
@@ -34,11 +51,30 @@ class BatchesAhead:
     async def __aexit__(self, *_exc: object) -> None:
         worker, pending = self._worker, self._pending
         self._worker = self._pending = None
-        if worker is None:
+        if self._items is not None:
+            self._items.abandon()  # a batch waiting for items ends now
+        try:
+            if worker is None:
+                return
+            worker.shutdown(wait=False)
+            if pending is not None:
+                await _waited_out(pending)
+        finally:
+            await self._stop_feeding()
+
+    async def _stop_feeding(self) -> None:
+        feeding, self._feeding = self._feeding, None
+        if feeding is None:
             return
-        worker.shutdown(wait=False)
-        if pending is not None:
-            await _waited_out(pending)
+        feeding.cancel()
+        try:
+            await feeding
+        except asyncio.CancelledError:
+            task = asyncio.current_task()
+            if task is not None and task.cancelling():
+                raise  # the load's own cancellation, not the feeding's
+        except Exception:  # noqa: BLE001 - the load is leaving; its own outcome stands
+            pass
 
     def __aiter__(self) -> BatchesAhead:
         return self

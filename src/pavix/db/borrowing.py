@@ -11,7 +11,10 @@ a conflict with another (a deadlock, a serialization failure) a ConnectionError 
 server short of disk, memory or a configured limit, or whose storage fails, is an OSError; one
 that takes no writes a ConnectionError; a limit of the server's own (an index entry too long)
 a ValueError. A schema migrated by another process invalidates the statements a connection
-prepared before it; such a read forgets them and runs once more.
+prepared before it; such a read forgets them and runs once more. A call on a database that
+holds no translation memory, or one of a newer schema than this package knows, raises a
+RuntimeError saying so (``pavix.db.stored_version``), whether its check as it was lent found
+it or the server names a table that is missing.
 """
 
 from __future__ import annotations
@@ -28,6 +31,7 @@ from psycopg.pq import TransactionStatus
 from psycopg_pool import PoolClosed, PoolTimeout
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.db import stored_version
 
 __all__ = [
     "CONFLICTS",
@@ -115,8 +119,10 @@ async def probe_server(conninfo: str, timeout: float) -> None:
 
 
 async def _unavailable(pool: Any) -> Exception:
+    # The memory's pool shares one attempt among its borrowers (pavix.db.memory_pool).
+    probe = getattr(pool, "probe", None) or (lambda: probe_server(pool.conninfo, pool.timeout))
     try:
-        await probe_server(pool.conninfo, pool.timeout)
+        await probe()
     except Exception as error:  # the server's reason is the message
         return make_error(ErrorCode.memory_server_unreachable, pool.name, error)
     return make_error(ErrorCode.memory_pool_exhausted, pool.name, pool.timeout, pool.max_size)
@@ -161,12 +167,17 @@ def _ends_the_session(error: BaseException) -> bool:
     return sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"
 
 
-async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception | None:
+async def server_fault(
+    pool: Any, conn: Any, error: BaseException, *, needs_memory: bool = True
+) -> Exception | None:
     """The pavix error of a fault the server reported in a call on ``conn`` (which is rolled
-    back, to read a timeout's setting), or None when ``error`` is no such fault."""
+    back, to read a timeout's setting), or None when ``error`` is no such fault. A table that
+    is missing is the memory's, unless the call makes the memory (``needs_memory`` false)."""
     gone = _server_gone(pool, conn, error)
     if gone is not None or not isinstance(error, psycopg.Error):
         return gone
+    if needs_memory and stored_version.undefined_table(error):
+        return make_error(ErrorCode.memory_not_set_up, pool.name)
     setting = _timeout_setting(error)
     if setting is not None:
         try:
@@ -182,15 +193,17 @@ async def server_fault(pool: Any, conn: Any, error: BaseException) -> Exception 
     return None if code is None else make_error(code, pool.name, server_words(error))
 
 
-async def lend(pool: Any) -> Any:
+async def lend(pool: Any, *, needs_memory: bool = True) -> Any:
     """A connection of ``pool``, checked as it is handed out; a borrow that times out raises a
     ConnectionError naming the server's reason, or a TimeoutError when the server answers and
     every connection is busy. A connection found dead while its server answers (the server
-    restarted) is replaced, and the borrow goes on at once with the next."""
+    restarted) is replaced, and the borrow goes on at once with the next. Unless the call
+    makes the memory (``needs_memory`` false), a database the check found holding none, or
+    one too new, is refused, the connection back in the pool."""
     deadline = time.monotonic() + pool.timeout
     while True:
         try:
-            return await pool.getconn(timeout=deadline - time.monotonic())
+            conn = await pool.getconn(timeout=deadline - time.monotonic())
         except StaleConnection:
             continue
         except PoolTimeout:
@@ -200,6 +213,11 @@ async def lend(pool: Any) -> Any:
             raise make_error(ErrorCode.memory_handle_closed) from error
         except ServerGone as gone:
             raise gone.error from gone.error.__cause__
+        refused = stored_version.refusal(pool, conn) if needs_memory else None
+        if refused is None:
+            return conn
+        await pool.putconn(conn)
+        raise refused
 
 
 async def give_back(pool: Any, conn: Any) -> None:
@@ -221,25 +239,25 @@ async def give_back(pool: Any, conn: Any) -> None:
     await pool.putconn(conn)
 
 
-async def _failed(pool: Any, conn: Any, error: BaseException) -> BaseException:
+async def _failed(pool: Any, conn: Any, error: BaseException, needs_memory: bool) -> BaseException:
     """The error a call raises for ``error`` on ``conn``, once the connection is back: the
     pavix error of a fault of the server's, else ``error`` itself."""
-    fault = await server_fault(pool, conn, error)
+    fault = await server_fault(pool, conn, error, needs_memory=needs_memory)
     await give_back(pool, conn)
     return error if fault is None else fault
 
 
 @contextlib.asynccontextmanager
-async def borrowed(pool: Any) -> AsyncIterator[Any]:
+async def borrowed(pool: Any, *, needs_memory: bool = True) -> AsyncIterator[Any]:
     """A connection of ``pool`` for the block (``lend``); the block's transaction commits as it
     ends, and rolls back when the block raises. Whatever the server ends or refuses, in the
     block or at its commit, raises its pavix error, the connection back in the pool."""
-    conn = await lend(pool)
+    conn = await lend(pool, needs_memory=needs_memory)
     try:
         yield conn
         await conn.commit()
     except BaseException as error:
-        failure = await _failed(pool, conn, error)
+        failure = await _failed(pool, conn, error, needs_memory)
         if failure is error:
             raise
         raise failure from error

@@ -13,10 +13,10 @@ from __future__ import annotations
 
 import asyncio
 import threading
-import weakref
 from typing import Any
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.db.per_handle import PerHandle
 
 __all__ = ["CallGate", "gate_of"]
 
@@ -79,18 +79,10 @@ def _call_soon(loop: asyncio.AbstractEventLoop, future: Any) -> None:
 
 # The door of each handle of connect, keyed by its pool pair (the handle's calls and its close
 # meet there, whichever handle object they come through).
-_GATES: weakref.WeakKeyDictionary[Any, CallGate] = weakref.WeakKeyDictionary()
-_making = threading.Lock()
+_GATES: PerHandle[CallGate] = PerHandle(CallGate)
 
 
 def gate_of(pools: Any) -> CallGate | None:
     """The door of the handle that owns ``pools``, made at its first call; None for a pool pair
     that cannot be a key (one the caller made itself: its own pools then refuse the calls)."""
-    try:
-        with _making:
-            gate = _GATES.get(pools)
-            if gate is None:
-                gate = _GATES[pools] = CallGate()
-            return gate
-    except TypeError:
-        return None
+    return _GATES.of(pools)

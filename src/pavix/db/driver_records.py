@@ -7,7 +7,8 @@ handlers otherwise), beside the pavix error that already says what happened; on 
 the pool logs INFO lines of its own. Every step of a memory call, and the pools' own tasks
 (started as ``connect`` opens the pools, they inherit its context), runs inside
 ``driver_records_kept``; one filter on the driver's loggers drops the records made there and
-passes every other, so the caller's own use of psycopg logs as before.
+passes every other, so the caller's own use of psycopg logs as before, its iterator's too,
+read inside a load (``callers_own_records``).
 """
 
 from __future__ import annotations
@@ -20,7 +21,7 @@ import threading
 from collections.abc import Awaitable, Callable, Iterator
 from typing import ParamSpec, TypeVar
 
-__all__ = ["driver_records_kept", "driver_records_kept_in"]
+__all__ = ["callers_own_records", "driver_records_kept", "driver_records_kept_in"]
 
 _P = ParamSpec("_P")
 _T = TypeVar("_T")
@@ -77,6 +78,17 @@ def driver_records_kept() -> Iterator[None]:
     if not _installed:
         _install()
     token = _inside_memory_call.set(True)
+    try:
+        yield
+    finally:
+        _inside_memory_call.reset(token)
+
+
+@contextlib.contextmanager
+def callers_own_records() -> Iterator[None]:
+    """Runs the block as the caller's own code inside a memory call (the caller's iterator,
+    read by a load): what the driver logs meanwhile is the caller's, and passes."""
+    token = _inside_memory_call.set(False)
     try:
         yield
     finally:

@@ -4,11 +4,12 @@
 from collections.abc import Awaitable, Callable, Iterator
 from typing import ParamSpec, TypeVar
 
-__all__ = ["driver_records_kept", "driver_records_kept_in"]
+__all__ = ["callers_own_records", "driver_records_kept", "driver_records_kept_in"]
 
 _P = ParamSpec("_P")
 _T = TypeVar("_T")
 
+def callers_own_records() -> Iterator[None]: ...
 def driver_records_kept() -> Iterator[None]: ...
 def driver_records_kept_in(
     function: Callable[_P, Awaitable[_T]],

@@ -1,12 +1,22 @@
 # Written from pavix/db/load_turn.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from collections.abc import AsyncIterator
 from typing import Any
 
-__all__ = ["TurnTaken", "end_turn", "wait_for_turn"]
+__all__ = ["SERVER_WAITS", "LoadTurns", "TurnTaken", "end_turn", "turns_of", "wait_for_turn"]
+
+SERVER_WAITS: int
+
+class LoadTurns:
+    def __init__(self) -> None: ...
+    def of_locale(self, source_locale: str) -> AsyncIterator[None]: ...
+    async def wait_on_server(self, pool: Any, statement: str, source_locale: str) -> Any: ...
+    async def end_on_server(self, conn: Any) -> None: ...
 
 class TurnTaken(Exception):
     pass
 
 async def end_turn(conn: Any) -> None: ...
+def turns_of(pools: Any) -> LoadTurns: ...
 async def wait_for_turn(pool: Any, statement: str, source_locale: str) -> Any: ...

@@ -10,6 +10,8 @@ from __future__ import annotations
 
 import asyncio
 import inspect
+import os
+import queue
 import threading
 from collections.abc import Awaitable, Callable
 from typing import Any, TypeVar
@@ -38,19 +40,36 @@ def dispose(awaitable: Awaitable[Any]) -> None:
     awaitable.close()
 
 
-def _wait_uninterrupted(event: threading.Event) -> None:
+def _serve_until_ended(signals: queue.SimpleQueue[bool], ended: list[Any], desk: Any) -> None:
+    """Waits for the call to end, running the errands it hands back as they come."""
+    while not ended:
+        signals.get()
+        if desk is not None:
+            desk.serve()
+    if desk is not None:
+        desk.serve()
+
+
+def _serve_uninterrupted(signals: queue.SimpleQueue[bool], ended: list[Any], desk: Any) -> None:
     while True:
         try:
-            event.wait()
+            _serve_until_ended(signals, ended, desk)
             return
         except KeyboardInterrupt:
             continue
+
+
+def _settle_with(future: asyncio.Future[Any], value: Any) -> None:
+    if not future.done():
+        future.set_result(value)
 
 
 class LoopThread:
     """An event loop running on a thread of its own, serving a handle's calls until stopped."""
 
     def __init__(self) -> None:
+        # The process whose thread runs the loop: a forked child holds a copy without it.
+        self._made_in = os.getpid()
         self._loop = asyncio.new_event_loop()
         # The calls in flight, and whether the handle is closing: touched on the loop only.
         self._calls: set[asyncio.Task[Any]] = set()
@@ -123,68 +142,79 @@ class LoopThread:
         except RuntimeError:  # the loop has been closed: its calls were cancelled as it stopped
             pass
 
-    def _wait(self, awaitable: Awaitable[_T], *, call: bool) -> _T | None:
-        finished = threading.Event()
+    def _wait(self, awaitable: Awaitable[_T], *, call: bool, desk: Any = None) -> _T | None:
+        """Runs ``awaitable`` on the loop and waits for its end, running meanwhile the errands
+        the call hands back to its caller over ``desk`` (a ``caller_desk.CallerDesk``)."""
+        signals: queue.SimpleQueue[bool] = queue.SimpleQueue()
         ended: list[asyncio.Task[_T] | None] = []
         created: list[asyncio.Task[_T]] = []
 
         def done(task: asyncio.Task[_T] | None) -> None:
             ended.append(task)
-            finished.set()
+            signals.put(True)
 
+        if desk is not None:
+            desk.attend(lambda: signals.put(False))
         if not self._start(awaitable, done, created, call=call):
             return None
         try:
-            finished.wait()
+            _serve_until_ended(signals, ended, desk)
         except BaseException:
             # Interrupted (Ctrl-C): the operation is cancelled on the loop, and the caller goes
-            # on only once it has unwound, its transaction rolled back and its connection back.
+            # on only once it has unwound, its transaction rolled back and its connection back
+            # (its errands, a close of the caller's iterator, still run here meanwhile).
             # (A call not yet started is cancelled as it starts: the callback runs after it.)
             self._cancel(created)
-            _wait_uninterrupted(finished)
+            _serve_uninterrupted(signals, ended, desk)
             task = ended[0]
             if task is not None and not task.cancelled():
                 task.exception()  # retrieved: the interruption is what the caller sees
             raise
         return _outcome(ended[0])
 
-    def run(self, awaitable: Awaitable[_T]) -> _T:
-        """Runs one call of the handle to its end and returns its result."""
-        return self._wait(awaitable, call=True)  # type: ignore[return-value]
+    def run(self, awaitable: Awaitable[_T], desk: Any = None) -> _T:
+        """Runs one call of the handle to its end and returns its result; the caller runs the
+        errands the call hands back over ``desk`` meanwhile."""
+        return self._wait(awaitable, call=True, desk=desk)  # type: ignore[return-value]
 
-    def submit(self, awaitable: Awaitable[_T]) -> asyncio.Future[_T]:
-        """Starts one call of the handle for a caller on another event loop (the running one):
-        the future, of the caller's loop, ends with the call, with its very result or error,
-        and cancelling it cancels the call."""
+    async def serve(self, awaitable: Awaitable[_T], desk: Any) -> _T:
+        """Runs one call of the handle for a caller awaiting it on another event loop (the
+        running one), which runs the errands the call hands back over ``desk`` meanwhile: the
+        call's very result or error. Cancelling the caller cancels the call; the caller goes on
+        once it has unwound (its errands still run)."""
         caller = asyncio.get_running_loop()
-        future: asyncio.Future[_T] = caller.create_future()
+        ended: asyncio.Future[asyncio.Task[_T] | None] = caller.create_future()
+        attention = asyncio.Event()
         created: list[asyncio.Task[_T]] = []
-
-        def settle(task: asyncio.Task[_T] | None) -> None:
-            if future.cancelled():
-                if task is not None and not task.cancelled():
-                    task.exception()  # retrieved: the caller cancelled and awaits nothing
-                return
-            if task is None or task.cancelled():
-                future.set_exception(make_error(ErrorCode.memory_handle_closed))
-            elif (error := task.exception()) is not None:
-                future.set_exception(error)
-            else:
-                future.set_result(task.result())
 
         def done(task: asyncio.Task[_T] | None) -> None:
             try:
-                caller.call_soon_threadsafe(settle, task)
+                caller.call_soon_threadsafe(_settle_with, ended, task)
             except RuntimeError:  # the caller's loop has been closed: no one waits
                 pass
 
-        def cancelled(_: asyncio.Future[_T]) -> None:
-            if future.cancelled():
-                self._cancel(created)
-
+        desk.attend(lambda: caller.call_soon_threadsafe(attention.set))
         self._start(awaitable, done, created)
-        future.add_done_callback(cancelled)
-        return future
+        cancelled = False
+        while not ended.done():
+            woken = asyncio.ensure_future(attention.wait())
+            try:
+                await asyncio.wait({ended, woken}, return_when=asyncio.FIRST_COMPLETED)
+            except asyncio.CancelledError:
+                if not cancelled:
+                    cancelled = True
+                    self._cancel(created)
+            finally:
+                woken.cancel()
+            attention.clear()
+            desk.serve()
+        desk.serve()
+        task = ended.result()
+        if cancelled:
+            if task is not None and not task.cancelled():
+                task.exception()  # retrieved: the caller cancelled and awaits nothing
+            raise asyncio.CancelledError
+        return _outcome(task)
 
     def finish(self, closing: Awaitable[_T]) -> _T | None:
         """The handle's close: calls are refused from now on, ``closing`` runs once the calls
@@ -209,6 +239,22 @@ class LoopThread:
             self.stop()
             if not began:
                 dispose(closing)
+
+    def abandon(self) -> None:
+        """Lets go of a copy of the loop in a forked child, where its thread does not run: its
+        tasks (the pools', and calls the parent had in flight) never run here, and are dropped
+        as the child ends without the loop's complaint on the child's stderr."""
+        for task in asyncio.all_tasks(self._loop):
+            task._log_destroy_pending = False  # type: ignore[attr-defined]
+
+    def __del__(self) -> None:
+        # A forked child's copy dropped with its handle, unclosed: the loop and its tasks go
+        # with it, quietly.
+        if getattr(self, "_made_in", os.getpid()) != os.getpid():
+            try:
+                self.abandon()
+            except Exception:  # noqa: BLE001 - the interpreter may be ending; nothing to say
+                pass
 
     def stop(self) -> None:
         """Stops the loop: calls still in flight are cancelled (their callers get the pavix

@@ -3,12 +3,20 @@ exact, exact, trigram fuzzy), each read as one page and, when that page leaves t
 short, the rest of the tier in one more statement; each read classified in one native call and
 kept by a bounded best-N collector.
 
+A query's search is a generator of the reads it needs, stage by stage
+(``pavix.db.search_stages``): a match runs one, a batch the searches of a share of its inputs
+in step on one connection, so that each stage of every input costs one round trip, and the
+fuzzy tiers of inputs over one dense scope are scored from one listing of it
+(``pavix.db.fuzzy_reads``). An input's results are those it gets matched alone.
+
 `_MatcherMixin` gives `TranslationMemory` its match methods; the class it is mixed into
 provides `_pools` (the reader pool is used) and `_pipeline`.
 """
 
 from __future__ import annotations
 
+import dataclasses
+import itertools
 import operator
 import struct
 from collections.abc import (
@@ -17,8 +25,6 @@ from collections.abc import (
     Iterator,
 )
 from typing import TYPE_CHECKING, Any
-
-from psycopg.rows import class_row
 
 from pavix import _operations
 from pavix._matching.query_projection import (
@@ -32,9 +38,10 @@ from pavix._matching.query_projection import (
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Tags
-from pavix.db import projection_record, queries
+from pavix.db import projection_record, queries, search_stages
 from pavix.db._arguments import memory_checkers, warn_without_source_locale
 from pavix.db.borrowing import reading
+from pavix.db.fuzzy_reads import FuzzyReads, keyset_tail
 from pavix.db.matching import (
     TagSignature,
     canonical_match_text,
@@ -42,6 +49,7 @@ from pavix.db.matching import (
     tags_signature_from_tags,
 )
 from pavix.db.models import MatchInput, MatchRow
+from pavix.db.search_stages import FuzzyRead, Read, Search, _MatchCandidateRow, in_step
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 from pavix.types.match import MatchResult
@@ -52,18 +60,19 @@ if TYPE_CHECKING:
 # The mixin is the handle's match interface; its stub carries the signatures.
 __all__ = ["_MatcherMixin"]
 
-_MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
 
-_TIERS = (queries.ICE_MATCH_QUERY, queries.MATCH_QUERY, queries.FUZZY_MATCH_QUERY)
-_TOKEN_FORM_TIERS = (
-    queries.TOKEN_FORM_ICE_MATCH_QUERY,
-    queries.TOKEN_FORM_MATCH_QUERY,
-    queries.TOKEN_FORM_FUZZY_MATCH_QUERY,
-)
+_TIERS = (queries.ICE_MATCH_QUERY, queries.MATCH_QUERY)
+_TOKEN_FORM_TIERS = (queries.TOKEN_FORM_ICE_MATCH_QUERY, queries.TOKEN_FORM_MATCH_QUERY)
 
 _SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
 # In place of a query's placeholder syntaxes: those the memory recorded for its locale.
 _RECORDED: Any = object()
+
+# A batch in pipeline mode matches its inputs this many at a time, each share on one borrowed
+# connection in one transaction: the share's stages cost a round trip each, and between shares
+# the connection goes back to the pool, so a long batch never keeps other callers waiting for
+# longer than one share takes.
+BATCH_SHARE = 64
 
 
 def _candidate_match_limit(limit: int) -> int:
@@ -79,19 +88,6 @@ def _match_page_size(limit: int) -> int:
 # The keyset of a page after its leading rank: use, update time, the fixed order of the stored
 # rows (key, source, translation, neighbouring sources) and the id.
 _KEYSET_LENGTH = 9
-
-
-def _keyset_tail(row: Any) -> tuple[Any, ...]:
-    return (
-        row.page_usage_count,
-        row.page_updated_at,
-        row.unit_key,
-        row.source_text,
-        row.target_text,
-        row.previous_source,
-        row.next_source,
-        row.id,
-    )
 
 
 class _BoundedMatchResults:
@@ -187,10 +183,287 @@ def _match_input_values(item: Any) -> tuple[str, str, str, str, str]:
     )
 
 
+# ---- one query's search, as the reads it needs stage by stage --------------------------------
+
+
+def _search(
+    source: str,
+    source_locale: str,
+    target_locale: str,
+    previous_source: str,
+    next_source: str,
+    limit: int,
+    threshold: float,
+    require_context: bool,
+    require_tags: bool,
+    source_tag_signature: TagSignature,
+    placeholder_syntaxes: Any = _RECORDED,
+    from_record: bool = False,
+) -> Search:
+    """The results of one query. `placeholder_syntaxes` are those the call names, or
+    `_RECORDED` to read the memory's record; `from_record` says that a given list is that
+    record, read before."""
+    common = (
+        source_locale,
+        target_locale,
+        previous_source,
+        next_source,
+        limit,
+        threshold,
+        require_context,
+        require_tags,
+        source_tag_signature,
+    )
+    if placeholder_syntaxes is _RECORDED:
+        # None when nothing is recorded: the readers' default detection.
+        record = Read(
+            projection_record.RECORD_QUERY, (projection_record.record_key(source_locale),)
+        )
+        (rows,) = yield [record]
+        placeholder_syntaxes = projection_record.recorded_in(rows)
+        from_record = True
+    projections = (
+        projected_queries(source, placeholder_syntaxes)
+        if from_record
+        else [projected_query(source, placeholder_syntaxes)]
+    )
+    projections = [projection for projection in projections if projection is not None]
+    # What applies fits the query as the syntaxes that project it read it too.
+    read_with = None if placeholder_syntaxes is None else list(placeholder_syntaxes)
+    if not projections:
+        (found,) = yield from in_step([_form_search(source, *common, query_syntaxes=read_with)])
+        return [result for result, _ in found]
+    # A memory loaded with its placeholders projected (the readers' default) stores the token
+    # form, one loaded without stores the text as written: the query is looked up in both
+    # forms, and every translation is carried over to the query as written. The query is
+    # projected with the syntaxes the call names, else with those the memory's loads recorded
+    # for the locale and with the readers' default detection.
+    forms = [
+        _form_search(
+            projection.text,
+            *common,
+            projected_only=True,
+            written_source=source,
+            query_syntaxes=read_with,
+        )
+        for projection in projections
+    ]
+    forms.append(_form_search(source, *common, query_syntaxes=read_with))
+    *projected, as_written = yield from in_step(forms)
+    return merged_results([entry for found in projected for entry in found], as_written, limit)
+
+
+def _form_search(
+    source: str,
+    source_locale: str,
+    target_locale: str,
+    previous_source: str,
+    next_source: str,
+    limit: int,
+    threshold: float,
+    require_context: bool,
+    require_tags: bool,
+    source_tag_signature: TagSignature,
+    projected_only: bool = False,
+    written_source: str | None = None,
+    query_syntaxes: list[str] | None = None,
+) -> Search:
+    """The ranked results of one form of a query: its tiers in order, each while the results
+    are short."""
+    query_match = canonical_match_text(source)
+    page_size = _match_page_size(limit)
+    retained = _BoundedMatchResults(limit)
+    tail = (
+        source,
+        source_locale,
+        previous_source,
+        next_source,
+        require_context,
+        require_tags,
+        source_tag_signature,
+        projected_only,
+        written_source,
+        query_syntaxes,
+    )
+    leading = (
+        query_match.text,
+        query_match.text,
+        query_match.signature,
+        source_locale,
+        target_locale,
+        previous_source,
+        next_source,
+    )
+    # A query in its token form meets only the units stored in that form: the server leaves
+    # the others out, rather than the client paging through them.
+    ice, exact = _TOKEN_FORM_TIERS if projected_only else _TIERS
+    if require_context:
+        yield from _scan_exact_tier(ice, leading, retained, page_size, tail)
+    if not retained.full:
+        yield from _scan_exact_tier(exact, (*leading, require_context), retained, page_size, tail)
+    if not retained.full:
+        first = FuzzyRead(
+            query_match.text,
+            query_match.signature,
+            source_locale,
+            target_locale,
+            _as_real(float(threshold)),
+            projected_only,
+            page_size,
+        )
+        yield from _scan_fuzzy_tier(first, retained, tail)
+    return retained.finish()
+
+
+def _scan_exact_tier(
+    statement: str,
+    query_params: tuple[Any, ...],
+    retained: _BoundedMatchResults,
+    page_size: int,
+    tail: tuple[Any, ...],
+) -> Search:
+    """Classifies an exact tier's candidates into `retained`, best first: one page, which most
+    queries need alone, and when that leaves `retained` short, every candidate after it in
+    one statement. A page per statement would have the server find and order the tier's
+    candidates once for each page, which grows with the square of the candidates that cannot
+    be applied. The rows lead their keyset with the case rank."""
+    # The exact tiers name the query's source before their keyset.
+    head = (*query_params, tail[0])
+    first = Read(statement, (*head, *(None,) * _KEYSET_LENGTH, page_size), True, True)
+    (rows,) = yield [first]
+    for rest in (False, True):
+        if not rows:
+            return
+        yield from _retain_page(retained, rows, *tail)
+        if rest or len(rows) < page_size:
+            return
+        # A full collector reads on only while the query's own source may follow: rows in
+        # token form that read as the query's share its case rank.
+        if retained.full and not (rows[-1].page_case_rank and not retained.holds_own_source):
+            return
+        last = rows[-1]
+        if last.page_updated_at is None:
+            raise make_error(ErrorCode.database_exact_match_page_missing_its)
+        after = (last.page_case_rank, *keyset_tail(last))
+        # No limit: the server hands over the rest of the tier in one ordered pass.
+        (rows,) = yield [Read(statement, (*head, *after, None), True, True)]
+
+
+def _scan_fuzzy_tier(
+    first: FuzzyRead, retained: _BoundedMatchResults, tail: tuple[Any, ...]
+) -> Search:
+    """Classifies the fuzzy tier's candidates into `retained`, best first by score: its first
+    page and, when that leaves `retained` short, the rest of it in one read."""
+    (rows,) = yield [first]
+    for rest in (False, True):
+        if not rows:
+            return
+        yield from _retain_page(retained, rows, *tail)
+        if rest or len(rows) < first.page_size or retained.full:
+            return
+        last = rows[-1]
+        if last.page_updated_at is None:
+            raise make_error(ErrorCode.database_fuzzy_match_page_missing_its)
+        (rows,) = yield [dataclasses.replace(first, after=last)]
+
+
+def _retain_page(
+    retained: _BoundedMatchResults,
+    rows: list[Any],
+    source: str,
+    source_locale: str,
+    previous_source: str,
+    next_source: str,
+    require_context: bool,
+    require_tags: bool,
+    source_tag_signature: TagSignature,
+    projected_only: bool = False,
+    written_source: str | None = None,
+    query_syntaxes: list[str] | None = None,
+) -> Search:
+    """Classifies a page into `retained`. `source` is the text the query's match key is made
+    of; `written_source` the query as written when that is its token form: the translations
+    are carried over to it, and apply where they fit it read with `query_syntaxes` too."""
+    if projected_only:
+        # A query looked up in its token form takes only units stored in that form.
+        rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
+        if not rows:
+            return
+    written = source if written_source is None else written_source
+    # Rows in token form meet a query written with its own placeholders as their file had
+    # them: their stored codes resolve their tokens.
+    token_form = _db.token_form_ids(rows, written)
+    reads = []
+    ids: list[str] = []
+    if require_tags:
+        ids = _distinct_ids(rows)
+        reads.append(Read(queries.FETCH_TAG_SIGNATURES_QUERY, (ids, source_locale)))
+    if token_form:
+        reads += [
+            Read(queries.FETCH_TAGS_FOR_UNITS_QUERY, (token_form,)),
+            Read(queries.FETCH_PARTS_FOR_UNITS_QUERY, (token_form,)),
+        ]
+    found = (yield reads) if reads else []
+    signatures = _db.group_tag_signatures(ids, found[0]) if require_tags else {}
+    codes = (found[-2], found[-1]) if token_form else None
+    retained.add(
+        rows_to_match_results(
+            rows,
+            source,
+            previous_source,
+            next_source,
+            require_context,
+            require_tags,
+            source_tag_signature,
+            signatures,
+            written_source,
+            codes,
+            query_syntaxes,
+        )
+    )
+
+
+def _distinct_ids(rows: Iterable[Any]) -> list[str]:
+    ids: dict[str, None] = {}
+    for row in rows:
+        if not isinstance(row, (MatchRow, _MatchCandidateRow)):
+            raise make_error(ErrorCode.row_must_matchrow_not, type(row).__name__)
+        ids.setdefault(row.id, None)
+    return list(ids)
+
+
+def _under_threshold(search: Search, threshold: float) -> Search:
+    """`search` with the similarity threshold set for the transaction before its first reads:
+    the trigram operator and the fuzzy statistics read it."""
+    try:
+        requests = next(search)
+    except StopIteration as done:
+        return done.value
+    answers = yield [Read(_SET_THRESHOLD, (repr(_as_real(float(threshold))),)), *requests]
+    return (yield from _resumed(search, answers[1:]))
+
+
+def _resumed(search: Search, answers: list[Any]) -> Search:
+    while True:
+        try:
+            requests = search.send(answers)
+        except StopIteration as done:
+            return done.value
+        answers = yield requests
+
+
 class _MatcherMixin:
     __slots__ = ()
     _pools: Any
     _pipeline: bool
+
+    async def _run(
+        self, conn: AsyncConnection[Any], searches: list[Search], threshold: float
+    ) -> list[Any]:
+        """The results of `searches`, run in step on `conn` under `threshold`."""
+        return await search_stages.run_searches(
+            conn, _under_threshold(in_step(searches), threshold), FuzzyReads(), self._pipeline
+        )
 
     async def _match(
         self,
@@ -235,12 +508,8 @@ class _MatcherMixin:
         )
 
         async def search(conn: AsyncConnection[Any]) -> list[MatchResult]:
-            if not self._pipeline:
-                return await self._match_results_on_connection(conn, *arguments)
-            # Statements whose results nobody waits for (the similarity threshold) go out
-            # with the next page query instead of costing a round trip of their own.
-            async with conn.pipeline():
-                return await self._match_results_on_connection(conn, *arguments)
+            (found,) = await self._run(conn, [_search(*arguments)], threshold)
+            return found
 
         results = await reading(self._pools.reader, search)
         logger.debug("Match returned %d results", len(results))
@@ -262,34 +531,29 @@ class _MatcherMixin:
         logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
         results: list[list[MatchResult]] = []
         warned: set[str] = set()
-        if self._pipeline:
-            # The inputs drawn so far, for a second run after a schema change (see reading).
-            drawn: list[Any] = []
+        taken: Iterator[Any] = iter(_progress(iterator, total, progress))
+        if not self._pipeline:
+            for item in taken:
+                _warn_once_without_source_locale(item, warned)
+                results.append(await self._match_from_input(item, limit, threshold))
+            return results
+        while True:
+            # Each input is read and checked as it is taken: a bad one ends the batch before
+            # the inputs after it are read.
+            share = []
+            for item in itertools.islice(taken, BATCH_SHARE):
+                _warn_once_without_source_locale(item, warned)
+                share.append(_match_input_values(item))
+            if not share:
+                return results
 
-            def replayed() -> Iterator[Any]:
-                yield from list(drawn)
-                for item in iterator:
-                    drawn.append(item)
-                    yield item
+            async def run(conn: AsyncConnection[Any], share: list[Any] = share) -> list[Any]:
+                searches = [_input_search(values, limit, threshold) for values in share]
+                return await self._run(conn, searches, threshold)
 
-            async def run(conn: AsyncConnection[Any]) -> list[list[MatchResult]]:
-                found: list[list[MatchResult]] = []
-                recorded: dict[str, list[str] | None] = {}
-                async with conn.pipeline():
-                    for item in _progress(replayed(), total, progress):
-                        _warn_once_without_source_locale(item, warned)
-                        found.append(
-                            await self._match_from_input_on_connection(
-                                conn, item, limit, threshold, recorded
-                            )
-                        )
-                return found
-
-            return await reading(self._pools.reader, run)
-        for item in _progress(iterator, total, progress):
-            _warn_once_without_source_locale(item, warned)
-            results.append(await self._match_from_input(item, limit, threshold))
-        return results
+            results += await reading(self._pools.reader, run)
+            if len(share) < BATCH_SHARE:
+                return results
 
     async def _match_from_input(
         self, item: MatchInput, limit: int, threshold: float
@@ -304,309 +568,18 @@ class _MatcherMixin:
         item: MatchInput,
         limit: int,
         threshold: float,
-        recorded: dict[str, list[str] | None] | None = None,
     ) -> list[MatchResult]:
-        source, source_locale, target_locale, previous, following = _match_input_values(item)
-        if recorded is None:
-            recorded = {}
-        if source_locale not in recorded:
-            recorded[source_locale] = await projection_record.recorded_syntaxes(conn, source_locale)
-        return await self._match_results_on_connection(
-            conn,
-            source,
-            source_locale,
-            target_locale,
-            previous,
-            following,
-            limit,
-            threshold,
-            bool(previous or following),
-            False,
-            (),
-            recorded[source_locale],
-            from_record=True,
-        )
+        search = _input_search(_match_input_values(item), limit, threshold)
+        (found,) = await self._run(conn, [search], threshold)
+        return found
 
     async def _match_results_on_connection(
-        self,
-        conn: AsyncConnection[Any],
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str,
-        next_source: str,
-        limit: int,
-        threshold: float,
-        require_context: bool,
-        require_tags: bool,
-        source_tag_signature: TagSignature,
-        placeholder_syntaxes: Any = _RECORDED,
-        from_record: bool = False,
+        self, conn: AsyncConnection[Any], *query: Any
     ) -> list[MatchResult]:
-        """The results of one query. `placeholder_syntaxes` are those the call names, or
-        `_RECORDED` to read the memory's record; `from_record` says that a given list is that
-        record, read before."""
-        arguments = (
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-            limit,
-            threshold,
-            require_context,
-            require_tags,
-            source_tag_signature,
-        )
-        if placeholder_syntaxes is _RECORDED:
-            # None when nothing is recorded: the readers' default detection.
-            placeholder_syntaxes = await projection_record.recorded_syntaxes(conn, source_locale)
-            from_record = True
-        projections = (
-            projected_queries(source, placeholder_syntaxes)
-            if from_record
-            else [projected_query(source, placeholder_syntaxes)]
-        )
-        projections = [projection for projection in projections if projection is not None]
-        # What applies fits the query as the syntaxes that project it read it too.
-        read_with = None if placeholder_syntaxes is None else list(placeholder_syntaxes)
-        if not projections:
-            return [
-                result
-                for result, _ in await self._match_one_form(
-                    conn, source, *arguments, query_syntaxes=read_with
-                )
-            ]
-        # A memory loaded with its placeholders projected (the readers' default) stores the
-        # token form, one loaded without stores the text as written: the query is looked up in
-        # both forms, and every translation is carried over to the query as written. The query
-        # is projected with the syntaxes the call names, else with those the memory's loads
-        # recorded for the locale and with the readers' default detection.
-        projected: list[Ranked] = []
-        for projection in projections:
-            projected += await self._match_one_form(
-                conn,
-                projection.text,
-                *arguments,
-                projected_only=True,
-                written_source=source,
-                query_syntaxes=read_with,
-            )
-        as_written = await self._match_one_form(conn, source, *arguments, query_syntaxes=read_with)
-        return merged_results(projected, as_written, limit)
-
-    async def _match_one_form(
-        self,
-        conn: AsyncConnection[Any],
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str,
-        next_source: str,
-        limit: int,
-        threshold: float,
-        require_context: bool,
-        require_tags: bool,
-        source_tag_signature: TagSignature,
-        projected_only: bool = False,
-        written_source: str | None = None,
-        query_syntaxes: list[str] | None = None,
-    ) -> list[Ranked]:
-        query_match = canonical_match_text(source)
-        page_size = _match_page_size(limit)
-        retained = _BoundedMatchResults(limit)
-        real_threshold = _as_real(float(threshold))
-        async with conn.cursor() as cursor:
-            await cursor.execute(_SET_THRESHOLD, (repr(real_threshold),))
-        tail = (
-            source,
-            source_locale,
-            previous_source,
-            next_source,
-            require_context,
-            require_tags,
-            source_tag_signature,
-            projected_only,
-            written_source,
-            query_syntaxes,
-        )
-        leading = (
-            query_match.text,
-            query_match.text,
-            query_match.signature,
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-        )
-        # A query in its token form meets only the units stored in that form: the server
-        # leaves the others out, rather than the client paging through them.
-        ice, exact, fuzzy = _TOKEN_FORM_TIERS if projected_only else _TIERS
-        if require_context:
-            await self._scan_tier(conn, ice, leading, True, retained, page_size, *tail)
-        if not retained.full:
-            await self._scan_tier(
-                conn,
-                exact,
-                (*leading, require_context),
-                True,
-                retained,
-                page_size,
-                *tail,
-            )
-        if not retained.full:
-            await self._scan_tier(
-                conn,
-                fuzzy,
-                (
-                    query_match.text,
-                    query_match.text,
-                    query_match.signature,
-                    source_locale,
-                    target_locale,
-                    real_threshold,
-                ),
-                False,
-                retained,
-                page_size,
-                *tail,
-            )
-        return retained.finish()
-
-    async def _fetch_match_page(
-        self, conn: AsyncConnection[Any], query: str, params: tuple[Any, ...]
-    ) -> list[Any]:
-        async with conn.cursor(row_factory=class_row(_MatchCandidateRow)) as cursor:
-            await cursor.execute(query, params, prepare=True)
-            return await cursor.fetchall()
-
-    async def _scan_tier(
-        self,
-        conn: AsyncConnection[Any],
-        query: str,
-        query_params: tuple[Any, ...],
-        exact: bool,
-        retained: _BoundedMatchResults,
-        page_size: int,
-        source: str,
-        source_locale: str,
-        previous_source: str,
-        next_source: str,
-        require_context: bool,
-        require_tags: bool,
-        source_tag_signature: TagSignature,
-        projected_only: bool = False,
-        written_source: str | None = None,
-        query_syntaxes: list[str] | None = None,
-    ) -> None:
-        """Classifies a tier's candidates into `retained`, best first: one page, which most
-        queries need alone, and when that leaves `retained` short, every candidate after it in
-        one statement. A page per statement would have the server find and order the tier's
-        candidates once for each page, which grows with the square of the candidates that
-        cannot be applied. An exact tier's rows lead their keyset with the case rank, the fuzzy
-        tier's with the score."""
-        # The exact tiers name the query's source before their keyset; the fuzzy one does not.
-        head = (*query_params, source) if exact else query_params
-        rows = await self._fetch_match_page(
-            conn, query, (*head, *(None,) * _KEYSET_LENGTH, page_size)
-        )
-        for rest in (False, True):
-            if not rows:
-                return
-            await self._retain_match_page(
-                conn,
-                retained,
-                rows,
-                source,
-                source_locale,
-                previous_source,
-                next_source,
-                require_context,
-                require_tags,
-                source_tag_signature,
-                projected_only,
-                written_source,
-                query_syntaxes,
-            )
-            if rest or len(rows) < page_size:
-                return
-            # A full collector reads on only while the query's own source may follow: rows
-            # in token form that read as the query's share its case rank.
-            if retained.full and not (
-                exact and rows[-1].page_case_rank and not retained.holds_own_source
-            ):
-                return
-            last = rows[-1]
-            if last.page_updated_at is None:
-                raise make_error(
-                    ErrorCode.database_exact_match_page_missing_its
-                    if exact
-                    else ErrorCode.database_fuzzy_match_page_missing_its
-                )
-            after = (last.page_case_rank if exact else last.score, *_keyset_tail(last))
-            # No limit: the server hands over the rest of the tier in one ordered pass.
-            rows = await self._fetch_match_page(conn, query, (*head, *after, None))
-
-    async def _retain_match_page(
-        self,
-        conn: AsyncConnection[Any],
-        retained: _BoundedMatchResults,
-        rows: list[Any],
-        source: str,
-        source_locale: str,
-        previous_source: str,
-        next_source: str,
-        require_context: bool,
-        require_tags: bool,
-        source_tag_signature: TagSignature,
-        projected_only: bool = False,
-        written_source: str | None = None,
-        query_syntaxes: list[str] | None = None,
-    ) -> None:
-        """Classifies a page into `retained`. `source` is the text the query's match key is
-        made of; `written_source` the query as written when that is its token form: the
-        translations are carried over to it, and apply where they fit it read with
-        `query_syntaxes` too."""
-        if projected_only:
-            # A query looked up in its token form takes only units stored in that form.
-            rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
-            if not rows:
-                return
-        signatures: dict[str, TagSignature] = {}
-        if require_tags:
-            signatures = await self._candidate_tag_signatures_on_connection(
-                rows, source_locale, conn
-            )
-        written = source if written_source is None else written_source
-        # Rows in token form meet a query written with its own placeholders as their file had
-        # them: their stored codes resolve their tokens.
-        token_form = _db.token_form_ids(rows, written)
-        codes = await self._candidate_codes_on_connection(token_form, conn) if token_form else None
-        retained.add(
-            rows_to_match_results(
-                rows,
-                source,
-                previous_source,
-                next_source,
-                require_context,
-                require_tags,
-                source_tag_signature,
-                signatures,
-                written_source,
-                codes,
-                query_syntaxes,
-            )
-        )
-
-    async def _candidate_codes_on_connection(
-        self, ids: list[str], conn: AsyncConnection[Any]
-    ) -> tuple[list[Any], list[Any]]:
-        """The stored tag and part rows of the units `ids`, as the readers fetch them."""
-        fetched = []
-        for statement in (queries.FETCH_TAGS_FOR_UNITS_QUERY, queries.FETCH_PARTS_FOR_UNITS_QUERY):
-            async with conn.cursor() as cursor:
-                await cursor.execute(statement, (ids,))
-                fetched.append(await cursor.fetchall())
-        return fetched[0], fetched[1]
+        """The results of one query on `conn`: `query` is what `_search` takes, in its order
+        (the threshold seventh)."""
+        (found,) = await self._run(conn, [_search(*query)], query[6])
+        return found
 
     async def _candidate_tag_signatures(
         self, rows: Iterable[Any], source_locale: str
@@ -619,12 +592,7 @@ class _MatcherMixin:
     async def _candidate_tag_signatures_on_connection(
         self, rows: Iterable[Any], source_locale: str, conn: AsyncConnection[Any]
     ) -> dict[str, TagSignature]:
-        ids: dict[str, None] = {}
-        for row in rows:
-            if not isinstance(row, (MatchRow, _MatchCandidateRow)):
-                raise make_error(ErrorCode.row_must_matchrow_not, type(row).__name__)
-            ids.setdefault(row.id, None)
-        id_list = list(ids)
+        id_list = _distinct_ids(rows)
         async with conn.cursor() as cursor:
             await cursor.execute(queries.FETCH_TAG_SIGNATURES_QUERY, (id_list, source_locale))
             fetched = await cursor.fetchall()
@@ -792,3 +760,20 @@ def _run_blocking(memory: Any, operation: Any) -> Any:
     from pavix.db import operations
 
     return operations._run_blocking(memory, operation)
+
+
+def _input_search(values: tuple[str, str, str, str, str], limit: int, threshold: float) -> Search:
+    """The search of one batch input: its context required when it has one, no tags."""
+    source, source_locale, target_locale, previous, following = values
+    return _search(
+        source,
+        source_locale,
+        target_locale,
+        previous,
+        following,
+        limit,
+        threshold,
+        bool(previous or following),
+        False,
+        (),
+    )

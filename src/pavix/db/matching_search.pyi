@@ -2,7 +2,7 @@
 # Do not edit.
 
 from collections.abc import Coroutine, Iterable
-from typing import Any, Self, final
+from typing import Any
 
 from pavix.data.structure import Tags
 from pavix.db.matching import TagSignature
@@ -58,53 +58,3 @@ class _MatcherMixin:
         threshold: float = 0.5,
         progress: bool = True,
     ) -> list[list[MatchResult]]: ...
-
-@final
-class _MatchCandidateRow:
-    id: str
-    unit_key: str
-    source_text: str
-    target_text: str
-    status: str
-    previous_source: str
-    next_source: str
-    score: float
-    kind: str
-    source_match_text: str
-    placeholder_signature: str
-    page_usage_count: int
-    page_updated_at: Any
-    page_case_rank: int
-    __match_args__ = (
-        "id",
-        "unit_key",
-        "source_text",
-        "target_text",
-        "status",
-        "previous_source",
-        "next_source",
-        "score",
-        "kind",
-        "source_match_text",
-        "placeholder_signature",
-        "page_usage_count",
-        "page_updated_at",
-        "page_case_rank",
-    )
-    def __new__(
-        cls,
-        id: str,
-        unit_key: str,
-        source_text: str,
-        target_text: str,
-        status: str,
-        previous_source: str,
-        next_source: str,
-        score: float,
-        kind: str,
-        source_match_text: str = "",
-        placeholder_signature: str = "",
-        page_usage_count: int = 0,
-        page_updated_at: Any = None,
-        page_case_rank: int = 0,
-    ) -> Self: ...

@@ -10,6 +10,8 @@ while it sat idle) is closed and followed by one direct attempt: when the server
 pool replaces the connection and the borrower takes the next at once, without the library's
 pause between checks; when it does not, the borrow fails at once with that reason. A
 connection whose server closed it during a call is replaced without the library's warning.
+The check of a connection as it is handed out reads the memory's schema version
+(``pavix.db.stored_version``).
 
 It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
 ``_return_connection``, as psycopg-pool 3.3 has them from 3.3.2 on, where a failed check
@@ -18,6 +20,7 @@ gives the connection back), so the package asks for such a pool.
 
 from __future__ import annotations
 
+import asyncio
 from typing import Any, cast
 
 from psycopg.pq import TransactionStatus
@@ -25,9 +28,15 @@ from psycopg_pool import AsyncConnectionPool
 from psycopg_pool.pool_async import AddConnection
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.db import stored_version
 from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
 
 __all__ = ["MemoryPool"]
+
+
+def _retrieved(probing: asyncio.Future[None]) -> None:
+    if not probing.cancelled():
+        probing.exception()  # the borrowers that waited have it; none left is told twice
 
 
 def _unreachable(name: str, reason: BaseException) -> Exception:
@@ -52,6 +61,16 @@ class MemoryPool(AsyncConnectionPool):
     def __init__(self, conninfo: str, **settings: Any) -> None:
         super().__init__(conninfo, check=self._check_server, **settings)
         self._conninfo_text = conninfo
+        self._probing: asyncio.Future[None] | None = None
+
+    async def probe(self) -> None:
+        """One attempt to reach the server (``probe_server``), shared by every borrower that
+        asks while it runs: however many find the server seemingly gone at once, the pool
+        makes one connection more than its bound at most."""
+        if self._probing is None or self._probing.done():
+            self._probing = asyncio.ensure_future(probe_server(self._conninfo_text, self.timeout))
+            self._probing.add_done_callback(_retrieved)
+        await asyncio.shield(self._probing)
 
     async def _connect(self, timeout: float | None = None) -> Any:
         try:
@@ -101,11 +120,12 @@ class MemoryPool(AsyncConnectionPool):
         the borrow; when the server answers, the borrow asks for the next connection at once
         (``borrowing.lend``)."""
         try:
-            await AsyncConnectionPool.check_connection(conn)
+            # The one statement of the check reads what the database holds as well.
+            await stored_version.read_as_lent(conn)
         except Exception:
             await conn.close()
             try:
-                await probe_server(self._conninfo_text, self.timeout)
+                await self.probe()
             except Exception as reason:
                 raise ServerGone(_unreachable(self.name, reason)) from None
             raise StaleConnection() from None

@@ -51,8 +51,10 @@ from pavix.data.structure import (
 )
 from pavix.db import (
     bulk_indexes,
+    caller_desk,
     fresh_rows,
     load_turn,
+    owner_process,
     partitions,
     projection_record,
     queries,
@@ -75,6 +77,7 @@ from pavix.db.borrowing import (
 )
 from pavix.db.call_gate import gate_of
 from pavix.db.driver_records import driver_records_kept
+from pavix.db.handed_items import HandedItems
 from pavix.db.loop_thread import LoopThread, dispose
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
@@ -83,11 +86,11 @@ from pavix.db.matching_search import (  # noqa: F401
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
-    _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.search_stages import _MatchCandidateRow  # noqa: F401 - its records' home
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
@@ -147,10 +150,11 @@ _SCHEMA_LOCK = (
 # Taken by a load's transaction before it reads or writes a row, held until it ends: loads of
 # one source locale take their turns, each seeing what the one before stored, so loads of the
 # same units in any order, of any number of batches, never wait for each other in a circle.
-# Only loads take it: readers never wait for it. A load that finds it taken waits for it on a
-# connection of its own (pavix.db.load_turn), which holds it until the load has committed. The
-# locale is the key, not the locale pair: a document's target locales are known only as its
-# units are read.
+# Only loads take it: readers never wait for it. A handle's loads of one locale queue among
+# themselves first; the one that finds it taken by another client's load waits for it on the
+# handle's connection for such waits (pavix.db.load_turn), which holds it until the load has
+# committed. The locale is the key, not the locale pair: a document's target locales are known
+# only as its units are read.
 _LOAD_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory load ' || %s, 0))"
 )
@@ -195,6 +199,10 @@ def _close_unclosed_sync_handles() -> None:
     """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
     would otherwise be destroyed with their loop."""
     for pools, loop_thread in list(_SYNC_LOOPS.items()):
+        if owner_process.foreign(pools):
+            # A forked child's copy: its loop thread is the parent's, and runs nothing here.
+            loop_thread.abandon()
+            continue
         if loop_thread.stopped:  # closed by close_sync
             continue
         try:
@@ -253,6 +261,26 @@ async def _close_pools_of_a_closed_loop(pools: Any) -> None:
     await pools.close()
 
 
+# The closes of handles of connect under way, each kept until it ends: its caller may have
+# stopped waiting for it (cancelled), and a task no one holds may be collected unfinished.
+_CLOSINGS: set[asyncio.Future[None]] = set()
+
+
+async def _close_once_calls_end(gate: Any, pools: Any) -> None:
+    """Shuts the handle's door, waits for its calls in flight, then closes its pools; the
+    pools close also when the wait is cancelled (the caller's loop ending)."""
+    try:
+        await gate.close()
+    finally:
+        await pools.close()
+
+
+def _close_ended(closing: asyncio.Future[None]) -> None:
+    _CLOSINGS.discard(closing)
+    if not closing.cancelled():
+        closing.exception()  # retrieved: the caller that stopped waiting sees nothing of it
+
+
 def _refuse_inside_a_running_loop() -> None:
     """A blocking call made on a thread whose event loop is running would stall that loop."""
     try:
@@ -266,13 +294,19 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
     """Runs an operation of the handle as one of its calls: refused at once once the handle
     is closing, else counted until it ends, so that the close waits for it. A handle made by
     connect_sync runs it on its own loop, where its pools live, when it is awaited on another
-    event loop (its pools cannot serve that loop); that loop keeps the count."""
+    event loop (its pools cannot serve that loop); that loop keeps the count. A handle used in
+    a process that did not make it refuses the call before it touches anything."""
+    if owner_process.foreign(memory._pools):
+        dispose(awaitable)
+        owner_process.refuse_if_foreign(memory._pools)
     with driver_records_kept():
         loop_thread = _sync_loop(memory._pools)
         if loop_thread is not None:
             if asyncio.get_running_loop() is loop_thread.loop:
                 return await awaitable
-            return await loop_thread.submit(awaitable)
+            # The caller awaits here, running what the call hands back to it.
+            with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
+                return await loop_thread.serve(awaitable, desk)
         gate = gate_of(memory._pools)
         if gate is None:
             return await awaitable
@@ -289,13 +323,17 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
 
 def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
     """Runs the awaitable ``operation`` makes to its end. Inside a running loop the call is
-    refused before the awaitable exists, so no coroutine is left behind unawaited."""
+    refused before the awaitable exists, so no coroutine is left behind unawaited; so is a
+    call in a process that did not make the handle."""
+    owner_process.refuse_if_foreign(memory._pools)
     _refuse_inside_a_running_loop()
-    awaitable = operation()
-    loop_thread = _sync_loop(memory._pools)
-    if loop_thread is not None:
-        return loop_thread.run(awaitable)
-    return asyncio.run(_awaited(awaitable))
+    # The caller blocks here, running what the call hands back to it.
+    with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
+        awaitable = operation()
+        loop_thread = _sync_loop(memory._pools)
+        if loop_thread is not None:
+            return loop_thread.run(awaitable, desk)
+        return asyncio.run(_awaited(awaitable))
 
 
 def _bounded_reindex_keys(
@@ -426,6 +464,7 @@ class TranslationMemory(_MatcherMixin):
         self._pools = pools
         self._pipeline = pipeline
         self._partitioned = True
+        owner_process.note_maker(pools)
 
     async def __aenter__(self) -> TranslationMemory:
         return self
@@ -434,6 +473,8 @@ class TranslationMemory(_MatcherMixin):
         await self.close()
 
     async def close(self) -> None:
+        if owner_process.foreign(self._pools):
+            return  # the connections are another process's: nothing here is this one's to close
         loop_thread = _sync_loop(self._pools)
         if loop_thread is not None and asyncio.get_running_loop() is not loop_thread.loop:
             # A handle of connect_sync awaited on another loop closes where its pools live.
@@ -444,12 +485,19 @@ class TranslationMemory(_MatcherMixin):
             # New calls are refused from here on; those in flight end first (a handle of
             # connect_sync has waited for its calls on its own loop before it comes here).
             gate = None if loop_thread is not None else gate_of(self._pools)
-            if gate is not None:
-                await gate.close()
-            await self._pools.close()
+            if gate is None:
+                await self._pools.close()
+                return
+            # A close cancelled while it waits still closes the pools once the calls end.
+            closing = asyncio.ensure_future(_close_once_calls_end(gate, self._pools))
+            _CLOSINGS.add(closing)
+            closing.add_done_callback(_close_ended)
+            await asyncio.shield(closing)
 
     def close_sync(self) -> None:
         _refuse_inside_a_running_loop()
+        if owner_process.foreign(self._pools):
+            return  # as close: the connections and the loop thread are another process's
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
             self._close_on_home_loop()
@@ -480,7 +528,8 @@ class TranslationMemory(_MatcherMixin):
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
-        async with borrowed(self._pools.writer) as conn, conn.cursor() as cur:
+        # The one call that makes the memory: a database without one is what it expects.
+        async with borrowed(self._pools.writer, needs_memory=False) as conn, conn.cursor() as cur:
             await cur.execute(_SCHEMA_LOCK)
             logger.debug("Creating database extensions")
             await cur.execute(schema.CREATE_EXTENSIONS)
@@ -708,61 +757,31 @@ class TranslationMemory(_MatcherMixin):
         logger.info(
             "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
         )
-        serialized_units = iter_serialized_units(document, project=project, domain=domain)
+        # A streamed document's items are the caller's, read by the caller and handed over.
+        handed = None
+        if isinstance(document, StreamingStructure):
+            handed = HandedItems(document, caller_desk.current())
+        walked = document if handed is None else handed.walked_document(document)
+        # The walk of the document's rows; a load run again walks the document anew.
+        walks = [iter_serialized_units(walked, project=project, domain=domain)]
         try:
             # The bar counts rows and advances once per batch.
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
-            # The connection of the load's own that holds its turn, once it has waited for it.
-            turn = None
             try:
-                while True:
-                    try:
-                        async with borrowed(self._pools.writer) as conn:
-                            # A new partition is made in a short transaction of its own,
-                            # committed before the rows go in.
-                            if turn is None:
-                                async with conn.transaction():
-                                    await self._ensure_partition(conn, source_locale)
-                            for attempt in itertools.count(1):
-                                try:
-                                    async with conn.transaction():
-                                        await self._take_load_turn(
-                                            conn, source_locale, held=turn is not None
-                                        )
-                                        units_read, units_written = await self._load_rows(
-                                            conn,
-                                            serialized_units,
-                                            source_locale,
-                                            total,
-                                            batch_size,
-                                            max_batch_bytes,
-                                            bar,
-                                        )
-                                    break
-                                except CONFLICTS as error:
-                                    self._refuse_another_attempt(document, attempt, error)
-                                # Rolled back whole: the document is read again from its first
-                                # unit.
-                                serialized_units.close()
-                                serialized_units = iter_serialized_units(
-                                    document, project=project, domain=domain
-                                )
-                                bar.reset(total=total)
-                        break
-                    except load_turn.TurnTaken:
-                        # Another load's turn: this one waits outside the pool.
-                        logger.debug(
-                            "The load waits for its turn (source_locale=%s)", source_locale
-                        )
-                        turn = await load_turn.wait_for_turn(
-                            self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
-                        )
+                # The handle's loads of one locale take their turns here first, holding no
+                # connection while they wait.
+                async with load_turn.turns_of(self._pools).of_locale(source_locale):
+                    units_read, units_written = await self._load_in_its_turn(
+                        document, walks, batch_size, max_batch_bytes, bar, handed, project, domain
+                    )
             finally:
-                if turn is not None:
-                    await load_turn.end_turn(turn)
                 bar.close()
         finally:
-            serialized_units.close()
+            try:
+                walks[-1].close()
+            finally:
+                if handed is not None:
+                    await handed.settle()
         stats = LoadStats(
             units_read=units_read,
             units_written=units_written,
@@ -775,6 +794,68 @@ class TranslationMemory(_MatcherMixin):
             stats.seconds,
         )
         return stats
+
+    async def _load_in_its_turn(
+        self,
+        document: Structure,
+        walks: list[Any],
+        batch_size: int,
+        max_batch_bytes: int,
+        bar: Any,
+        handed: HandedItems | None,
+        project: str,
+        domain: str,
+    ) -> tuple[int, int]:
+        """The load's transaction, in the locale's turn on the server: the counts of rows read
+        and written. A load run again walks the document anew (the last of ``walks``)."""
+        source_locale = document.source_locale
+        total = len(document.data) if isinstance(document, BaseStructure) else None
+        turns = load_turn.turns_of(self._pools)
+        # The connection of the handle's own that holds the turn, once the load waited for it.
+        turn = None
+        try:
+            while True:
+                try:
+                    async with borrowed(self._pools.writer) as conn:
+                        # A new partition is made in a short transaction of its own, committed
+                        # before the rows go in.
+                        if turn is None:
+                            async with conn.transaction():
+                                await self._ensure_partition(conn, source_locale)
+                        for attempt in itertools.count(1):
+                            try:
+                                async with conn.transaction():
+                                    await self._take_load_turn(
+                                        conn, source_locale, held=turn is not None
+                                    )
+                                    units_read, units_written = await self._load_rows(
+                                        conn,
+                                        walks[-1],
+                                        source_locale,
+                                        total,
+                                        batch_size,
+                                        max_batch_bytes,
+                                        bar,
+                                        handed,
+                                    )
+                                break
+                            except CONFLICTS as error:
+                                self._refuse_another_attempt(document, attempt, error)
+                            # Rolled back whole: the document is read again from its first unit.
+                            walks[-1].close()
+                            walks.append(
+                                iter_serialized_units(document, project=project, domain=domain)
+                            )
+                            bar.reset(total=total)
+                    return units_read, units_written
+                except load_turn.TurnTaken:
+                    # Another client's load has the turn: this one waits outside the pool.
+                    turn = await turns.wait_on_server(
+                        self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
+                    )
+        finally:
+            if turn is not None:
+                await turns.end_on_server(turn)
 
     async def _take_load_turn(self, conn: Connection, source_locale: str, held: bool) -> None:
         """Begins the load's transaction: at the read-committed level, whatever the
@@ -822,10 +903,12 @@ class TranslationMemory(_MatcherMixin):
         batch_size: int,
         max_batch_bytes: int,
         bar: Any,
+        handed: HandedItems | None = None,
     ) -> tuple[int, int]:
         """The rows of a load, in the load's transaction: batches flushed and merged, then the
-        indexes rebuilt (when they were dropped) and the statistics renewed. Returns the
-        counts of rows read and written."""
+        indexes rebuilt (when they were dropped) and the statistics renewed; ``handed``, the
+        items of a streamed document, read by the caller. Returns the counts of rows read and
+        written."""
         units_read = 0
         units_written = 0
         recording = await projection_record.may_record_syntaxes(conn, source_locale)
@@ -841,7 +924,7 @@ class TranslationMemory(_MatcherMixin):
         batches = _walk_batches(
             serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
         )
-        async with BatchesAhead(batches, _prepared_batch) as ahead:
+        async with BatchesAhead(batches, _prepared_batch, handed) as ahead:
             async for read, deduped in ahead:
                 units_read += read
                 bar.update(read)
@@ -897,10 +980,13 @@ class TranslationMemory(_MatcherMixin):
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
             await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
-            for statement in _MERGE_STATEMENTS:
-                await cur.execute(statement)
-            await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
-            row = await cur.fetchone()
+            # The merge's statements wait for no answer of one another: sent together, they
+            # cost one round trip.
+            async with conn.pipeline():
+                for statement in _MERGE_STATEMENTS:
+                    await cur.execute(statement)
+                await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
+                row = await cur.fetchone()
         return copied + (0 if row is None else int(str(row[0])))
 
     async def _create_temp_tables(self, conn: Connection) -> None:
@@ -1250,6 +1336,9 @@ class TranslationMemoryStream:
         await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
 
     async def __anext__(self) -> tuple[str, Data]:
+        # Before anything of the handle is read: its locks may be held by a thread of the
+        # process that made it.
+        owner_process.refuse_if_foreign(self._memory._pools)
         while True:
             if self._closed:
                 raise StopAsyncIteration
@@ -1316,6 +1405,11 @@ class TranslationMemoryStream:
 
     async def aclose(self) -> None:
         if self._closed:
+            return
+        if owner_process.foreign(self._memory._pools):
+            # Its connection is another process's: let go of it untouched.
+            self._closed = True
+            self._cursor = self._connection = None
             return
         # A handle closed since the stream began no longer serves calls: its connection goes
         # back here (to a closed pool, which closes it).

@@ -12,9 +12,17 @@ from __future__ import annotations
 import json
 from typing import Any
 
-__all__ = ["may_record_syntaxes", "record_syntaxes", "recorded_syntaxes"]
+__all__ = [
+    "RECORD_QUERY",
+    "may_record_syntaxes",
+    "record_key",
+    "record_syntaxes",
+    "recorded_in",
+    "recorded_syntaxes",
+]
 
-_FETCH = "SELECT value FROM _pavix_meta WHERE key = %s"
+# The record of a source locale, by its key (``record_key``); its rows read by ``recorded_in``.
+RECORD_QUERY = "SELECT value FROM _pavix_meta WHERE key = %s"
 
 _HAS_UNITS = "SELECT EXISTS (SELECT 1 FROM translation_units WHERE source_locale = %s)"
 
@@ -32,16 +40,20 @@ ON CONFLICT (key) DO UPDATE SET value = (
 """
 
 
-def _key(source_locale: str) -> str:
+def record_key(source_locale: str) -> str:
     return "placeholder_syntaxes:" + source_locale
+
+
+def recorded_in(rows: list[Any]) -> list[str] | None:
+    """The syntaxes of the rows ``RECORD_QUERY`` gave, or None when nothing is recorded."""
+    return None if not rows else [str(syntax) for syntax in json.loads(str(rows[0][0]))]
 
 
 async def recorded_syntaxes(conn: Any, source_locale: str) -> list[str] | None:
     """The syntaxes recorded for the source locale, or None when nothing is recorded."""
     async with conn.cursor() as cur:
-        await cur.execute(_FETCH, (_key(source_locale),))
-        row = await cur.fetchone()
-    return None if row is None else [str(syntax) for syntax in json.loads(str(row[0]))]
+        await cur.execute(RECORD_QUERY, (record_key(source_locale),))
+        return recorded_in(await cur.fetchall())
 
 
 async def may_record_syntaxes(conn: Any, source_locale: str) -> bool:
@@ -58,5 +70,5 @@ async def may_record_syntaxes(conn: Any, source_locale: str) -> bool:
 async def record_syntaxes(conn: Any, source_locale: str, syntaxes: list[str]) -> None:
     async with conn.cursor() as cur:
         await cur.execute(
-            _MERGE, {"key": _key(source_locale), "value": json.dumps(sorted(syntaxes))}
+            _MERGE, {"key": record_key(source_locale), "value": json.dumps(sorted(syntaxes))}
         )

@@ -7,11 +7,13 @@ the server folds into constants. Result columns carry the field names of the rec
 
 __all__ = [
     "COUNT_MAPPED_UNITS_QUERY",
+    "DENSE_FUZZY_MATCH_QUERY",
     "DELETE_DUPLICATE_STAGED_UNITS_QUERY",
     "DELETE_MAPPED_COMMENTS_QUERY",
     "DELETE_MAPPED_PARTS_QUERY",
     "DELETE_MAPPED_TAGS_QUERY",
     "FETCH_COMMENTS_FOR_UNITS_QUERY",
+    "FETCH_FUZZY_ROWS_QUERY",
     "FETCH_PARTS_FOR_UNITS_QUERY",
     "FETCH_TAGS_FOR_UNITS_QUERY",
     "FETCH_TAG_SIGNATURES_QUERY",
@@ -24,9 +26,13 @@ __all__ = [
     "INSERT_COMMENTS_QUERY",
     "INSERT_PARTS_QUERY",
     "INSERT_TAGS_QUERY",
+    "LIST_SCOPE_TRIGRAMS_QUERY",
     "MAP_LOADED_UNITS_QUERY",
     "MATCH_QUERY",
+    "QUERY_TRIGRAMS_QUERY",
+    "SIMILAR_SHARE_QUERY",
     "STAGE_SOURCE_CODE_IDENTITY_QUERY",
+    "TOKEN_FORM_DENSE_FUZZY_MATCH_QUERY",
     "TOKEN_FORM_FUZZY_MATCH_QUERY",
     "TOKEN_FORM_ICE_MATCH_QUERY",
     "TOKEN_FORM_MATCH_QUERY",
@@ -45,7 +51,9 @@ _MATCH_COLUMNS = """
     unit.previous_source,
     unit.next_source,
     unit.source_match_text,
-    unit.placeholder_signature"""
+    unit.placeholder_signature,
+    CASE WHEN unit.extensions ? 'po_msgid' THEN coalesce(unit.extensions ->> 'flags', '') END
+        AS po_flags"""
 
 # The last keys of equal scores, the same in every run (ids are random and come last, for rows
 # that agree in all of these): the unit key, the source, the translation and the neighbouring
@@ -201,6 +209,182 @@ FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS)
 TOKEN_FORM_ICE_MATCH_QUERY = _ice_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
 TOKEN_FORM_MATCH_QUERY = _match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
 TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+
+# ---- dense scopes: queries trigram-similar to most rows of their locale pair ----------------
+#
+# The trigram index serves a query that is similar to few stored rows; for one similar to most of
+# them, the index finds every row and the server computes each similarity twice (the operator's
+# recheck, then the score). There the tier scans its rows and computes each score once, and a
+# batch's queries over one such scope score it here from one listing of its trigrams.
+
+
+def _part_of_rows(column: str, value: str) -> str:
+    """The part of the rows whose ``column`` holds ``value``, from the column's statistics: its
+    frequency among the common values, else all of the rows outside them."""
+    return f"""(SELECT coalesce(
+        (SELECT common.frequency
+         FROM unnest(stats.common_values, stats.common_frequencies) AS common(value, frequency)
+         WHERE common.value = {value}),
+        1 - (SELECT coalesce(sum(frequency), 0) FROM unnest(stats.common_frequencies) AS frequency))
+     FROM columns AS stats WHERE stats.name = '{column}')"""
+
+
+# For each query (a match text, its placeholder signature and its target locale), as the planner
+# reads them from the columns' statistics: the table's rows; the share of them whose match text
+# the trigram index finds for the query's (those holding at least the threshold's part of its
+# trigrams), which the server then rechecks; the share of them the query's text is similar to
+# (at the transaction's threshold); and the part of the rows in the query's scope (its signature
+# and locale pair). The shares come from the match texts' common values by their frequencies
+# and the others by their histogram, the trigrams shared from a value's similarity and the two
+# trigram counts; the scope's part from the frequencies of the signature and of the target
+# locale among the common values (or all of the rows outside them, which is never less). The
+# table is the source locale's partition or, unpartitioned, the unit table: whichever has
+# statistics of its own. No row when neither does.
+SIMILAR_SHARE_QUERY = f"""
+WITH relation AS (
+    SELECT namespace.nspname, relation.relname,
+        greatest(relation.reltuples, 0)::float8 AS stored_rows
+    FROM pg_class AS relation
+    JOIN pg_namespace AS namespace ON namespace.oid = relation.relnamespace
+    WHERE relation.oid IN (to_regclass(%s), to_regclass('translation_units'))
+        AND EXISTS (
+            SELECT FROM pg_stats AS stats
+            WHERE stats.schemaname = namespace.nspname AND stats.tablename = relation.relname
+                AND stats.attname = 'source_match_text' AND NOT stats.inherited
+        )
+    ORDER BY relation.relname = 'translation_units'
+    LIMIT 1
+),
+columns AS (
+    SELECT
+        stats.attname AS name,
+        stats.null_frac::float8 AS null_frac,
+        stats.most_common_vals::text::text[] AS common_values,
+        coalesce(stats.most_common_freqs, '{{}}')::float8[] AS common_frequencies,
+        coalesce(stats.histogram_bounds::text::text[], '{{}}') AS bounds
+    FROM relation
+    JOIN pg_stats AS stats
+        ON stats.schemaname = relation.nspname AND stats.tablename = relation.relname
+    WHERE stats.attname IN ('source_match_text', 'placeholder_signature', 'target_locale')
+        AND NOT stats.inherited
+),
+query AS (
+    SELECT query.*,
+        cardinality(show_trgm(query.text)) AS trigrams,
+        current_setting('pg_trgm.similarity_threshold')::float8 AS threshold
+    FROM unnest(%s::text[], %s::text[], %s::text[])
+        WITH ORDINALITY AS query(text, signature, target_locale, position)
+),
+-- Each value of the statistics as a part of the rows: a common value by its frequency, a value
+-- of the histogram by an equal part of the rest.
+sampled AS (
+    SELECT common.value, common.frequency AS part
+    FROM columns, unnest(columns.common_values, columns.common_frequencies)
+        AS common(value, frequency)
+    WHERE columns.name = 'source_match_text'
+    UNION ALL
+    SELECT bound, (1 - columns.null_frac - (
+        SELECT coalesce(sum(frequency), 0) FROM unnest(columns.common_frequencies) AS frequency
+    )) / cardinality(columns.bounds)
+    FROM columns, unnest(columns.bounds) AS bound
+    WHERE columns.name = 'source_match_text'
+),
+shares AS (
+    SELECT query.position,
+        coalesce(sum(sampled.part) FILTER (WHERE measure.shared >= query.threshold * query.trigrams
+                                          OR measure.score >= query.threshold), 0) AS found,
+        coalesce(sum(sampled.part) FILTER (WHERE measure.score >= query.threshold), 0) AS similar
+    FROM query
+    LEFT JOIN LATERAL (
+        SELECT sampled.part, similarity(sampled.value, query.text)::float8 AS score,
+            cardinality(show_trgm(sampled.value)) AS value_trigrams
+        FROM sampled
+    ) AS sampled ON true
+    LEFT JOIN LATERAL (
+        SELECT sampled.score,
+            round(sampled.score * (query.trigrams + sampled.value_trigrams)
+                / (1 + sampled.score)) AS shared
+    ) AS measure ON true
+    GROUP BY query.position
+)
+SELECT
+    query.position::integer,
+    relation.stored_rows,
+    shares.found::float8,
+    shares.similar::float8,
+    {_part_of_rows("placeholder_signature", "query.signature")}
+    * {_part_of_rows("target_locale", "query.target_locale")}
+FROM relation, query JOIN shares ON shares.position = query.position
+ORDER BY query.position;
+"""
+
+
+def _dense_fuzzy_query(conditions: str) -> str:
+    return f"""
+SELECT page.*
+FROM (
+    SELECT {_MATCH_COLUMNS},
+        similarity(unit.source_match_text, query.match_text)::float8 AS score,
+        'fuzzy'::text AS kind,{_PAGE_COLUMNS}
+    FROM translation_units AS unit, (SELECT
+        %s::text AS match_text,
+        %s::text AS signature,
+        %s::text AS source_locale,
+        %s::text AS target_locale) AS query
+    -- No trigram operator: every row of the scope is scored once, in the select list.
+    WHERE unit.source_match_text <> query.match_text
+        AND {conditions}
+    ORDER BY score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER},
+        unit.id DESC
+    LIMIT %s OFFSET %s
+) AS page, (SELECT %s::float8 AS threshold) AS minimum
+-- As the operator reads a similarity: a real, a row exactly at the threshold passes.
+WHERE page.score::real >= minimum.threshold::real;
+"""
+
+
+# A page of the fuzzy tier over a dense scope (the best rows after the first OFFSET, at most
+# LIMIT of them), in the tier's order; as written and in token form.
+DENSE_FUZZY_MATCH_QUERY = _dense_fuzzy_query(_COMMON_MATCH_CONDITIONS)
+TOKEN_FORM_DENSE_FUZZY_MATCH_QUERY = _dense_fuzzy_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+
+# A dense scope's rows for the batch's own scoring, in one value: each row's id, whether its
+# source is in token form, the position of its match text among the queries' texts (0: none of
+# them) and its trigrams as show_trgm() prints them; rows in the order of equal scores. The
+# separators (U+0001 to U+0003) are in no id, number or printed trigram.
+LIST_SCOPE_TRIGRAMS_QUERY = f"""
+SELECT convert_to(coalesce(string_agg(
+    unit.id::text || chr(2)
+        || (strpos(unit.source_text, '{{PAVIX_P') > 0)::integer::text || chr(2)
+        || coalesce(array_position(query.texts, unit.source_match_text), 0)::text || chr(2)
+        || array_to_string(show_trgm(unit.source_match_text), chr(1)),
+    chr(3)
+    ORDER BY unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER}, unit.id DESC
+), ''), 'UTF8')
+FROM translation_units AS unit, (SELECT
+    %s::text[] AS texts,
+    %s::text AS signature,
+    %s::text AS source_locale,
+    %s::text AS target_locale) AS query
+WHERE {_COMMON_MATCH_CONDITIONS};
+"""
+
+# The trigrams of each query text as show_trgm() prints them, in the order given.
+QUERY_TRIGRAMS_QUERY = """
+SELECT array_to_string(show_trgm(query.text), chr(1))
+FROM unnest(%s::text[]) WITH ORDINALITY AS query(text, position)
+ORDER BY query.position;
+"""
+
+# The rows of a dense scope the batch's scoring chose, by id, as a fuzzy page holds them (the
+# score is the batch's).
+FETCH_FUZZY_ROWS_QUERY = f"""
+SELECT {_MATCH_COLUMNS},
+    0.0::float8 AS score,
+    'fuzzy'::text AS kind,{_PAGE_COLUMNS}
+FROM translation_units AS unit
+WHERE unit.id = ANY(%s::uuid[]) AND unit.source_locale = %s;
+"""
 
 # Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
 # the same identity hashes, which both tables generate alike from the same columns. The staged

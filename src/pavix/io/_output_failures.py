@@ -1,8 +1,9 @@
 """A write that found no room (a full disk or temporary folder, a file-size limit, a quota)
 names the output it was making: the error a writer raises then has the output as its file
 name, and, when one of the output's temporary files failed (it could not grow, no descriptor
-was left for it), says in which temporary folder. So does a unit the writer cannot encode (a
-lone surrogate), which the native writers name."""
+was left for it), says in which temporary folder. So does a unit the writer refuses (a text
+the output cannot encode, a translation whose placeholders cannot be put back, translations
+that leave unsaid which one the output takes), which the native writers name."""
 
 from __future__ import annotations
 
@@ -16,12 +17,19 @@ from typing import Any, NoReturn, TypeVar
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 
-__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming"]
+__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming", "refusal_naming"]
 
 
-class _UnencodableUnit(ValueError):
-    """A unit holding a text the output cannot encode, as a native writer names it; the
-    writer's body raises it again naming its output, so callers never meet this class."""
+class _RefusedUnit(ValueError):
+    """A unit a writer refuses, as the native code names it (a text the output cannot encode,
+    a translation whose tokens cannot be put back); the writer's body raises it again naming
+    its output. Only the export projection called on its own, which has no output, hands it
+    to its caller: a ValueError that names the unit."""
+
+
+class _UnplacedTranslation(_RefusedUnit):
+    """A unit whose translations leave unsaid which one the output takes, as the writers'
+    one rule refuses it; the writer's body raises it again naming its output."""
 
 
 _Body = TypeVar("_Body")
@@ -67,15 +75,27 @@ def raise_naming(error: OSError, path: Any) -> NoReturn:
     raise named from error
 
 
+def refusal_naming(code: Any, output: Any, refusal: ValueError) -> BaseException:
+    """The error of the row ``code`` for ``refusal`` of a run that wrote nothing to ``output``:
+    the output, then the unit's refusal, with the notes it carries (the file the unit was read
+    from)."""
+    named = make_error(code, output, refusal)
+    for note in getattr(refusal, "__notes__", ()):
+        named.add_note(note)
+    return named
+
+
 @contextmanager
 def failures_naming(path: Any) -> Iterator[None]:
-    """Raises the failures of the block that found no room as ``naming_output`` makes them."""
+    """Raises the failures of the block that found no room as ``naming_output`` makes them,
+    and a unit the block refused naming ``path``, where nothing was written."""
     try:
         yield
     except OSError as error:
         raise_naming(error, path)
-    except _UnencodableUnit as error:
-        raise make_error(ErrorCode.nothing_written_unencodable, os.fspath(path), error) from None
+    except _RefusedUnit as error:
+        output = os.fspath(path)
+        raise refusal_naming(ErrorCode.nothing_written_refused_unit, output, error) from None
 
 
 def names_output(parameter: str) -> Callable[[_Body], _Body]:

@@ -177,6 +177,7 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
                     document, None, _numbered(discovering, ids), tuple(document.target_locales)
                 ),
                 cancellation,
+                settle=True,
             )
             raise_if_cancelled(cancellation)
             items = _LazyPavixItems(Path(reopenable_path(spool)), reads, lifetime)
@@ -189,16 +190,25 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
 
 @contextmanager
 def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]:
-    """The document to write when it lists target locales and selects none: its listed
-    locales followed by those only its units carry, these checked by ``check_safe_locales``
-    with ``message`` before anything is written (as the PO writer's split does). A streamed
-    document's units are spooled to find them, and written from the spool."""
+    """The document to write when it selects no target locale: its listed locales followed
+    by those only its units carry, these checked by ``check_safe_locales`` with ``message``
+    before anything is written (as the PO writer's split does). A streamed document's units
+    are spooled to find them, and written from the spool. A document in memory that lists
+    none is written as one listing the locales its units carry when they are several: a
+    writer not told which of them to write does what it does when they are listed."""
     if (
         type(document) not in (BaseStructure, StreamingStructure)
         or document.target_locale is not None
-        or not document.target_locales
     ):
         yield document
+        return
+    if not document.target_locales:
+        found = _unlisted_unit_locales(document)
+        if len(found) < 2:
+            yield document
+            return
+        check_safe_locales(found, message)
+        yield _with_locales(document, document.data.items(), found)
         return
     listed = tuple(document.target_locales)
     if type(document) is StreamingStructure:
@@ -210,6 +220,19 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
     check_safe_locales(extra, message)
     yield _with_locales(document, document.data.items(), listed + extra)
+
+
+def _unlisted_unit_locales(document: Any) -> tuple[str, ...]:
+    """The target locales the units of a document in memory that names none carry (none for
+    a stream, whose units are read once: a unit of one holding several is refused as it is
+    written)."""
+    if (
+        type(document) is not BaseStructure
+        or document.target_locale is not None
+        or document.target_locales
+    ):
+        return ()
+    return _document_target_locales(document)
 
 
 def _with_locales(document: Any, items: Any, locales: tuple[str, ...]) -> Any:

@@ -51,7 +51,7 @@ TEST(Projection, EntryMetaFieldsReplaceAndExtensionsMerge) {
   record.targets[1].meta.created = "c";
   record.targets[1].meta.extensions = {{"b", "3"}};
   record.targets[1].extensions = {{"k", "t"}, {"n", "1"}};
-  EXPECT_TRUE(project_onto_locale(record, {.locale = "de"}));
+  EXPECT_TRUE(project_onto_locale(record, {.locale = "de"}, "u"));
   EXPECT_TRUE(record.targets.empty());
   EXPECT_FALSE(record.target);
   EXPECT_EQ(record.meta.usage_count, 3);

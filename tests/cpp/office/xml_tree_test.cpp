@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "office/drawing_content.hpp"
 #include "office/office_package.hpp"
 #include "office/part_selection.hpp"
+#include "office/word_content.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::office {

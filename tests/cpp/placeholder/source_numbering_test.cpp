@@ -80,6 +80,43 @@ INSTANTIATE_TEST_SUITE_P(
                     // Numbered and keyless in one text: each by what it is.
                     Pairing{"%d and %2$d", "%2$d und %d", "{PAVIX_P2} und {PAVIX_P1}"}));
 
+// Sources of many placeholders: the numbering looks its arguments up in a table past a few,
+// and every one still finds its own, whichever number (past 64) it was given.
+TEST(SourceNumbering, ManyArgumentsEachFindTheirOwn) {
+  for (const int count : {3, 17, 70}) {
+    std::string source;
+    std::string target;
+    std::string expected;
+    for (int i = 0; i < count; ++i) source += "{a" + std::to_string(i) + "} ";
+    for (int i = count - 1; i >= 0; --i) {
+      target += "{a" + std::to_string(i) + "} ";
+      expected += "{PAVIX_P" + std::to_string(i + 1) + "} ";
+    }
+    EXPECT_EQ(target_tokens(source, target), expected) << count;
+  }
+  // A source token given once: the repeated argument takes a number of its own, about the
+  // 64th token as about the first.
+  std::string source;
+  for (int i = 0; i < 70; ++i) source += "{a" + std::to_string(i) + "} ";
+  EXPECT_EQ(target_tokens(source, "{a63} {a63} {a0} {a0}"),
+            "{PAVIX_P64} {PAVIX_P71} {PAVIX_P1} {PAVIX_P72}");
+}
+
+TEST(SourceNumbering, ManyConversionsEachPairAtTheirRank) {
+  // Keyless placeholders of twenty conversions, each twice; the translation swaps the pairs.
+  const std::string conversions = "dioxXucsfeEgGaApn";
+  std::string source;
+  std::string target;
+  std::string expected;
+  for (std::size_t i = 0; i < conversions.size(); ++i) {
+    source += std::string("%") + conversions[i] + " %" + conversions[i] + " ";
+    target += std::string("%") + conversions[conversions.size() - 1 - i] + " ";
+  }
+  for (std::size_t i = 0; i < conversions.size(); ++i)
+    expected += "{PAVIX_P" + std::to_string(2 * (conversions.size() - 1 - i) + 1) + "} ";
+  EXPECT_EQ(target_tokens(source, target), expected);
+}
+
 TEST(SourceNumbering, NamedPlaceholdersPairByName) {
   ProjectionSettings settings;
   settings.options.syntaxes = {PlaceholderSyntax::mustache};

@@ -56,7 +56,7 @@ TEST_F(DocumentWriter, XliffPicksTheNormalisedTargetLocaleOfAUnitAsRead) {
             "original=\"pavix\" datatype=\"plaintext\" source-language=\"en\" "
             "target-language=\"pt-BR\"><header/><body><trans-unit id=\"u1\" "
             "xml:space=\"preserve\"><source>a&lt;b</source>"
-            "<target state=\"needs-review-l10n\">Olá&#13;</target></trans-unit></body></file>"
+            "<target state=\"signed-off\">Olá&#13;</target></trans-unit></body></file>"
             "</xliff>\n");
 }
 

@@ -136,11 +136,18 @@ def test_each_block_numbers_its_codes_afresh():
         assert {c.pair_id for c in data.tags.source_tag_map.values()} == {"pair0"}
 
 
-def test_elements_that_are_not_inline_vanish_and_their_tail_joins():
-    # The div and its text go when it ends; its tail joins the text before it.
+def test_elements_that_are_not_inline_are_codes_where_they_stand():
+    # The div and its text go when it ends; a code stands where it was, so its tail keeps its
+    # side of it.
     _, data = only_unit("<li>Intro <div>Inner</div> after <em>x</em></li>")
     assert data.source == "Intro  after x"
-    assert parts_of(data)[0] == ("text", "Intro  after ")
+    assert parts_of(data)[:3] == [("text", "Intro "), ("code", "t0"), ("text", " after ")]
+    nested = data.tags.source_tag_map["t0"]
+    assert (nested.type.value, nested.original_name, nested.original_text) == (
+        "custom.standalone",
+        "div",
+        "",
+    )
 
 
 @pytest.mark.parametrize(

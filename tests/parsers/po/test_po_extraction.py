@@ -5,6 +5,8 @@ from __future__ import annotations
 import asyncio
 import gettext
 import json
+import os
+import subprocess
 
 import babel
 import polib
@@ -450,6 +452,36 @@ def test_unreadable_plural_forms_fails_only_when_a_plural_entry_needs_it(catalog
         next(items)
     # Without a locale the rule is never needed; the form 1 that nplurals=2 expects is a unit.
     assert len(units(PoExtractor(plural, mode=Mode.SOURCE))) == 3
+
+
+@pytest.mark.parametrize(
+    ("rule", "why"),
+    [
+        ("nplurals=2; plural=n/0;", "Division by zero in plural expression"),
+        ("nplurals=2; plural=n+5;", "Plural expression returned 5, outside 0..1 for n=0"),
+        ("nplurals=2; plural=n +;", "Unexpected end of plural expression"),
+    ],
+)
+def test_an_unusable_rule_is_refused_naming_the_file_the_line_and_the_unit(
+    catalogue, tmp_path, rule, why
+):
+    path = catalogue(
+        f'msgid ""\nmsgstr "Language: fr\\nPlural-Forms: {rule}\\n"\n\n'
+        'msgid "a"\nmsgstr "b"\n\nmsgctxt "menu"\nmsgid "x"\nmsgid_plural "xs"\n'
+        'msgstr[0] "y"\nmsgstr[1] "ys"\n'
+    )
+    # gettext refuses the catalogue too.
+    checked = subprocess.run(["msgfmt", "-c", "-o", os.devnull, path], capture_output=True)
+    assert checked.returncode != 0
+    items = PoExtractor(path).extract(**RAW)
+    assert next(items)[0] == "a"
+    with pytest.raises(GettextPluralError) as refused:
+        next(items)
+    assert isinstance(refused.value, ValueError)
+    assert str(refused.value) == (
+        f"{path}:7: unit 'po-1', a plural message, cannot be given its forms by the header's "
+        f"Plural-Forms: {why}: correct the Plural-Forms, as msgfmt -c would ask"
+    )
 
 
 def test_extraction_failures_name_the_file(catalogue):

@@ -59,6 +59,14 @@ Ref filename_of(const std::string& path) {
   return Ref(PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
 }
 
+// The dotted class ("module.Class") the row of `error` names, or nothing for a builtin one
+// and an error made without a row.
+std::string_view row_family_class(const Error& error) {
+  if (!error.code) return {};
+  const std::string_view raised_as = error_entry(*error.code).raised_as;
+  return raised_as.find('.') == std::string_view::npos ? std::string_view() : raised_as;
+}
+
 bool names_file(const OSError& error) {
   return error.names_file || !error.filename.empty();
 }
@@ -125,6 +133,13 @@ void set_python_error(const Error& error) {
   if (auto* named = dynamic_cast<const NamedError*>(&error)) {
     cls = class_named(named->module, named->name);
     if (!cls) return;  // the import error stands in for the lost one
+  } else if (const std::string_view row_class = row_family_class(error); !row_class.empty()) {
+    // An engine error of a family type (a PlaceholderError is a ValueError) raised by a row
+    // that names a class of the system's own: the row's class is the one raised.
+    const std::size_t dot = row_class.rfind('.');
+    cls =
+        class_named(std::string(row_class.substr(0, dot)), std::string(row_class.substr(dot + 1)));
+    if (!cls) return;
   } else if (dynamic_cast<const ValueError*>(&error)) {
     cls = Ref::borrow(PyExc_ValueError);
   } else if (dynamic_cast<const TypeError*>(&error)) {

@@ -3,6 +3,8 @@
 #include <nanobind/nanobind.h>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "pavix/common/which_translation.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -47,22 +49,36 @@ bool same_locale(PyObject* left, PyObject* right) {
   return a && b && text::same_locale(*a, *b);
 }
 
-// The entry of `targets` whose locale is `locale` spelled another way ("fr_fr" for "fr-FR"),
-// the first such one, or null.
-PyObject* entry_of_locale(PyObject* targets, PyObject* locale) {
-  Py_ssize_t position = 0;
-  PyObject* key = nullptr;
-  PyObject* entry = nullptr;
-  while (PyDict_Next(targets, &position, &key, &entry)) {
-    if (same_locale(key, locale)) return entry;
+// The entries of `targets` in order, for the rule's lookups past the dict's own.
+struct Entries {
+  std::vector<PyObject*> keys;
+  std::vector<PyObject*> values;
+
+  explicit Entries(PyObject* targets) {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(targets, &position, &key, &value)) {
+      keys.push_back(key);
+      values.push_back(value);
+    }
   }
-  return nullptr;
+  // A key that is no str (or holds a lone surrogate) is no locale the rule can name.
+  std::string_view locale(std::size_t i) const {
+    if (!PyUnicode_Check(keys[i])) return {};
+    return utf8_view_unless_surrogates(keys[i]).value_or(std::string_view());
+  }
+};
+
+std::string_view locale_text(PyObject* locale) {
+  if (!locale || !PyUnicode_Check(locale)) return {};
+  return utf8_view_unless_surrogates(locale).value_or(std::string_view());
 }
 
 }  // namespace
 
 SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* document_locale,
-                               std::string_view unit_id) {
+                               std::string_view unit_id, Unsaid unsaid) {
   static const RecordField targets_field("targets", kDataFields, 0, empty_dict());
   static const RecordField target_field("target", kDataFields, 1);
   static const RecordField text_field("text", kTargetFields, 0);
@@ -70,18 +86,40 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
   Ref targets = targets_field.read_keeping_deferred(unit);
   Ref legacy = target_field.read(unit);
   PyObject* entry = nullptr;
-  if (PyDict_Check(targets.get())) {
-    if (by_locale) {
-      entry = PyDict_GetItemWithError(targets.get(), locale);
-      if (!entry && PyErr_Occurred()) throw_pending();
-      if (!entry) entry = entry_of_locale(targets.get(), locale);
-    } else if (PyDict_GET_SIZE(targets.get()) == 1) {
-      Py_ssize_t position = 0;
-      PyDict_Next(targets.get(), &position, nullptr, &entry);
+  PyObject* key = nullptr;
+  if (PyDict_Check(targets.get()) && PyDict_GET_SIZE(targets.get()) > 0) {
+    if (by_locale) entry = PyDict_GetItemWithError(targets.get(), locale);
+    if (entry) {
+      key = locale;
+    } else if (PyErr_Occurred()) {
+      throw_pending();
+    } else if (by_locale || !given(legacy.get())) {
+      const Entries entries(targets.get());
+      const auto locale_at = [&](std::size_t i) { return entries.locale(i); };
+      translation::EntryFound found;
+      if (by_locale) {
+        const bool document_has_locale = document_locale && document_locale != Py_None;
+        found = translation::entry_for_locale(
+            entries.keys.size(), locale_at, locale_text(locale),
+            document_has_locale ? locale_text(document_locale) : std::string_view());
+      } else {
+        found = translation::entry_without_locale(entries.keys.size(), [&](std::size_t i) {
+          return entries.values[i] != Py_None && given(text_field.read(entries.values[i]).get());
+        });
+      }
+      if (found.ambiguous() && unsaid == Unsaid::refused) {
+        const std::string_view written = locale_text(locale);
+        translation::refuse_unplaced(unit_id, by_locale ? &written : nullptr, found, locale_at);
+      }
+      if (found.index != translation::kNoEntry) {
+        entry = entries.values[found.index];
+        key = entries.keys[found.index];
+      }
     }
-    if (entry == Py_None) entry = nullptr;
+    if (entry == Py_None) entry = key = nullptr;
   }
   Ref held_entry = entry ? Ref::borrow(entry) : Ref();
+  Ref held_key = key ? Ref::borrow(key) : Ref();
   Ref entry_text = entry ? text_field.read(entry) : Ref();
   const translation::Candidate own{true, given(legacy.get()), target_field.set_by_caller(unit)};
   // An entry is edited when its text was set, or the targets were replaced or made by a call.
@@ -94,7 +132,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* docum
       own.has_text && chosen_entry.has_text && same_text(legacy.get(), entry_text.get());
   switch (translation::which_translation(by_locale, applies, own, chosen_entry, equal)) {
     case translation::Chosen::kEntry:
-      return {std::move(held_entry), std::move(entry_text)};
+      return {std::move(held_entry), std::move(entry_text), std::move(held_key)};
     case translation::Chosen::kLegacy:
       return {Ref(), std::move(legacy)};
     case translation::Chosen::kNone:

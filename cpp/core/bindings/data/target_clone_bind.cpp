@@ -11,7 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
@@ -413,7 +416,8 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle document
 
 // Whether any unit of `units` (unit id -> unit) holds a per-locale target. A document naming
 // no target locale whose units hold none is written whole: a split by locale would give no
-// document of its own.
+// document of its own. The targets are read where the units keep them: no unit's deferred
+// texts, codes or extensions are made.
 nb::object units_hold_targets(nb::handle units) {
   if (!PyDict_CheckExact(units.ptr())) return nb::borrow(Py_NotImplemented);
   try {
@@ -421,7 +425,9 @@ nb::object units_hold_targets(nb::handle units) {
     PyObject* unit_id = nullptr;
     PyObject* unit = nullptr;
     while (PyDict_Next(units.ptr(), &position, &unit_id, &unit)) {
-      PyObject* targets = places_of(data_fields(), unit)[kTargets];
+      NativeFields::Places places;
+      if (!data_fields().places_keeping_deferred(unit, places)) throw NotNative{};
+      PyObject* targets = places[kTargets];
       if (!targets || targets == Py_None) continue;
       if (!PyDict_CheckExact(targets)) throw NotNative{};
       if (PyDict_GET_SIZE(targets) > 0) return nb::borrow(Py_True);
@@ -432,13 +438,98 @@ nb::object units_hold_targets(nb::handle units) {
   }
 }
 
-// The writers' one rule for one unit: (the chosen TargetData or None, the text or None).
+// The writers' one rule for one unit: (the chosen TargetData or None, the text or None). A
+// unit whose entries leave its translation unsaid is refused when `refuse` (a writer asks),
+// else it has none (a question about the unit).
 nb::tuple selected_translation(nb::handle unit, nb::handle locale, nb::handle document_locale,
-                               nb::handle unit_id) {
+                               nb::handle unit_id, bool refuse) {
   const pavix::py::SelectedTarget chosen = pavix::py::selected_target(
-      unit.ptr(), locale.ptr(), document_locale.ptr(), pavix::py::utf8_view(unit_id));
+      unit.ptr(), locale.ptr(), document_locale.ptr(), pavix::py::utf8_view(unit_id),
+      refuse ? pavix::py::Unsaid::refused : pavix::py::Unsaid::none);
   nb::object entry = chosen.entry ? nb::borrow(chosen.entry.get()) : nb::none();
   return nb::make_tuple(entry, nb::borrow(chosen.text.get()));
+}
+
+// A locale as the comparison reads it; one that is no str, or holds a lone surrogate, is only
+// ever equal to itself.
+std::optional<std::string_view> locale_view(PyObject* locale) {
+  if (!PyUnicode_Check(locale)) return std::nullopt;
+  return pavix::py::utf8_view_unless_surrogates(locale);
+}
+
+// Appends to `locales` (a list of str) each locale of `targets` (a unit's dict) not yet in it,
+// in order, as `same_locale` compares; an empty key is none. A locale that is the document's
+// own (`document_locale`, None: none) at another level of detail ("sl-SI" in a document in
+// "sl") is that locale, unless the unit also holds the document's locale itself.
+void extend_with_unit(PyObject* locales, PyObject* targets,
+                      std::optional<std::string_view> document_locale) {
+  if (!PyDict_Check(targets) || PyDict_GET_SIZE(targets) == 0) return;
+  bool holds_document_locale = false;
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* entry = nullptr;
+  if (document_locale) {
+    while (PyDict_Next(targets, &position, &key, &entry)) {
+      const auto each = locale_view(key);
+      if (each && pavix::text::same_locale(*each, *document_locale)) holds_document_locale = true;
+    }
+    position = 0;
+  }
+  while (PyDict_Next(targets, &position, &key, &entry)) {
+    const auto each = locale_view(key);
+    if (each && each->empty()) continue;
+    if (each && document_locale && !holds_document_locale &&
+        pavix::text::same_language_other_detail(*each, *document_locale))
+      continue;
+    bool known = false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(locales) && !known; ++i) {
+      PyObject* listed = PyList_GET_ITEM(locales, i);
+      const int equal = PyObject_RichCompareBool(listed, key, Py_EQ);
+      if (equal < 0) pavix::py::throw_pending();
+      const auto other = locale_view(listed);
+      known = equal == 1 || (each && other && pavix::text::same_locale(*each, *other));
+    }
+    if (!known && PyList_Append(locales, key) < 0) pavix::py::throw_pending();
+  }
+}
+
+std::optional<std::string_view> optional_locale(nb::handle document_locale) {
+  if (document_locale.is_none()) return std::nullopt;
+  return locale_view(document_locale.ptr());
+}
+
+// extend_with_unit for one unit's `targets`.
+void extend_unit_locales(nb::list locales, nb::handle targets, nb::handle document_locale) {
+  extend_with_unit(locales.ptr(), targets.ptr(), optional_locale(document_locale));
+}
+
+// extend_with_unit for every unit of `units` (unit id -> unit), read where the units keep
+// their targets: no unit's deferred values are made. A unit that is no record of the package's
+// class is read by its attribute; one that has none is left to the writer, which refuses it
+// in its turn.
+void extend_units_locales(nb::list locales, nb::handle units, nb::handle document_locale) {
+  if (!PyDict_Check(units.ptr())) pavix::py::throw_expected("dict", units.ptr());
+  const std::optional<std::string_view> document = optional_locale(document_locale);
+  const Ref held_units = Ref::borrow(units.ptr());
+  Py_ssize_t position = 0;
+  PyObject* unit_id = nullptr;
+  PyObject* unit = nullptr;
+  while (PyDict_Next(units.ptr(), &position, &unit_id, &unit)) {
+    const Ref held_unit = Ref::borrow(unit);
+    NativeFields::Places places;
+    Ref targets;
+    if (data_fields().places_keeping_deferred(unit, places)) {
+      if (!places[kTargets]) continue;
+      targets = Ref::borrow(places[kTargets]);
+    } else {
+      targets = Ref(PyObject_GetAttrString(unit, "targets"));
+      if (!targets) {
+        PyErr_Clear();
+        continue;
+      }
+    }
+    extend_with_unit(locales.ptr(), targets.get(), document);
+  }
 }
 
 // Whether two locales are one, as every writer compares them (pavix/text/same_locale.hpp:
@@ -464,6 +555,10 @@ PAVIX_BINDINGS(target_clone) {
           nb::arg("document_locale").none(), nb::arg("include_missing"));
   sub.def("units_hold_targets", &units_hold_targets, nb::arg("units").none());
   sub.def("selected_translation", &selected_translation, nb::arg("unit"), nb::arg("locale").none(),
-          nb::arg("document_locale").none(), nb::arg("unit_id"));
+          nb::arg("document_locale").none(), nb::arg("unit_id"), nb::arg("refuse"));
+  sub.def("extend_unit_locales", &extend_unit_locales, nb::arg("locales"),
+          nb::arg("targets").none(), nb::arg("document_locale").none());
+  sub.def("extend_units_locales", &extend_units_locales, nb::arg("locales"),
+          nb::arg("units").none(), nb::arg("document_locale").none());
   sub.def("same_locale", &same_locale, nb::arg("left").none(), nb::arg("right").none());
 }

@@ -23,6 +23,7 @@ const RecordTable kMatchCandidate{
                            field("page_usage_count", kInt, defaults_to_integer(0)),
                            field("page_updated_at", kAnything, defaults_to_none()),
                            field("page_case_rank", kInt, defaults_to_integer(0)),
+                           field("po_flags", or_none(kStr), defaults_to_none()),
                        }),
     }};
 

@@ -162,6 +162,9 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
     candidate.source_match_text = text_field(row, "source_match_text");
     candidate.placeholder_signature = text_field(row, "placeholder_signature");
     candidate.score = nb::cast<double>(nb::getattr(row, "score"));
+    // Rows the memory's statements give carry them; a MatchRow made elsewhere has none.
+    nb::object flags = nb::getattr(row, "po_flags", nb::none());
+    if (!flags.is_none()) candidate.flags = py::utf8_view(flags, "po_flags");
     if (!codes.empty()) {
       auto found = codes.find(std::string(text_field(row, "id")));
       if (found != codes.end()) candidate.codes = &found->second;
@@ -202,15 +205,21 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
 }
 
 // The ids of the rows whose source or translation is in token form, each once, in page order;
-// none for a query in token form, which meets the rows as they are stored.
+// for a query in token form, which meets the rows as they are stored, only a catalogue's
+// message whose source is the query.
 nb::list token_form_ids(nb::handle rows, nb::handle written_source) {
   nb::list ids;
-  if (pavix::matching::holds_projected_token(py::utf8_view(written_source, "written_source: str")))
-    return ids;
+  const std::string_view written = py::utf8_view(written_source, "written_source: str");
+  const bool token_query = pavix::matching::holds_projected_token(written);
   nb::set seen;
   for (nb::handle row : py::sequence_snapshot(rows, "rows: Iterable[MatchRow]")) {
     if (!is_instance_of(row, kMatchRow) && !is_instance_of(row, kCandidateRow))
       py::throw_expected("row: MatchRow", row.ptr());
+    // A query in token form meets the units as stored, but a catalogue's message asked with
+    // its own source is judged as msgfmt reads it, its placeholders written out.
+    if (token_query && (text_field(row, "source_text") != written ||
+                        nb::getattr(row, "po_flags", nb::none()).is_none()))
+      continue;
     if (!pavix::matching::holds_projected_token(text_field(row, "source_text")) &&
         !pavix::matching::holds_projected_token(text_field(row, "target_text")))
       continue;

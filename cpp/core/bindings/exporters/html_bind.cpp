@@ -16,6 +16,7 @@
 #include "bindings/io/output_file.hpp"
 #include "bindings/types/content_from_python.hpp"
 #include "exporters/html_export.hpp"
+#include "html/element_units.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -32,12 +33,26 @@ using pavix::exporters::CancellationCheck;
 using pavix::exporters::binding::cancellation_check;
 using pavix::exporters::binding::for_each_unit;
 
+// An element a block's text runs around (a nested block, a list, a division): a standalone
+// code of no code text whose name is no inline tag, as the HTML reader makes it.
+bool is_nested_element(const pavix::types::InlineCode& code) {
+  const auto& payload = code.native.payload;
+  return code.kind == pavix::types::CodeKind::Standalone && payload &&
+         (payload->empty() || *payload == pavix::exporters::kNestedElementMark) &&
+         !pavix::html::is_inline_tag(code.native.name);
+}
+
 // A code that carries stored native text did not come from the HTML reader (its codes are
-// tag names only): that text is shown as text, escaped, never written as markup.
-void payloads_as_text(pavix::types::Segment& segment) {
+// tag names only): that text is shown as text, escaped, never written as markup. An element
+// the block's text runs around is written as `nested_mark` (nothing on a page of its own).
+void payloads_as_text(pavix::types::Segment& segment, std::string_view nested_mark) {
   std::unordered_map<std::string, std::string> payloads;
   std::erase_if(segment.codes, [&](auto& entry) {
     if (!entry.second.native.payload) return false;
+    if (!nested_mark.empty() && is_nested_element(entry.second)) {
+      entry.second.native.payload = std::string(nested_mark);
+      return false;
+    }
     payloads.emplace(entry.first, *entry.second.native.payload);
     return true;
   });
@@ -52,8 +67,10 @@ void payloads_as_text(pavix::types::Segment& segment) {
 
 // The unit's source, or its selected translation, as a segment of inline content: a
 // translation of Data.targets has its codes in its own tags. None when the unit has no tags.
+// The elements its text runs around are written as `nested_mark`.
 std::optional<pavix::types::Segment> inline_segment(nb::handle unit,
-                                                    const py::SelectedTarget* target) {
+                                                    const py::SelectedTarget* target,
+                                                    std::string_view nested_mark = {}) {
   const bool is_target = target && target->text.get() != Py_None;
   nb::object text = is_target ? nb::borrow(target->text.get()) : nb::object(unit.attr("source"));
   nb::object tags;
@@ -76,14 +93,53 @@ std::optional<pavix::types::Segment> inline_segment(nb::handle unit,
   using pavix::types::TagSyntax;
   pavix::types::Segment segment =
       pavix::types::bindings::legacy_segment(text, parts, tag_map, TagSyntax::Html);
-  payloads_as_text(segment);
+  payloads_as_text(segment, nested_mark);
   return segment;
+}
+
+// The ids of the elements a segment's text runs around, in the order its parts place them.
+std::vector<std::string> nested_elements(const pavix::types::Segment& segment) {
+  std::vector<std::string> out;
+  const pavix::types::CodeIndex codes(segment);
+  for (const pavix::types::Part& part : segment.parts) {
+    if (!part.is_code) continue;
+    const pavix::types::InlineCode* code = codes.find(part.value);
+    if (code != nullptr && is_nested_element(*code)) out.push_back(code->id);
+  }
+  return out;
+}
+
+// The names of those elements, for a refusal.
+std::string nested_names(const pavix::types::Segment& segment) {
+  std::string out;
+  const pavix::types::CodeIndex codes(segment);
+  for (const std::string& id : nested_elements(segment)) {
+    if (!out.empty()) out += ", ";
+    for (const auto& [reference, code] : segment.codes)
+      if (code.id == id) out += code.native.name;
+  }
+  return out;
+}
+
+// The translation keeps the source's order of the elements its text runs around: pass 2 writes
+// each where the page has it. A translation that names them by ids of its own (read back from
+// XLIFF or TMX) is taken in its order.
+bool keeps_nested_order(const pavix::types::Segment& source,
+                        const pavix::types::Segment& translation) {
+  const std::vector<std::string> before = nested_elements(source);
+  const std::vector<std::string> after = nested_elements(translation);
+  if (before == after) return true;
+  if (before.size() != after.size()) return false;
+  return std::none_of(after.begin(), after.end(), [&](const std::string& id) {
+    return std::find(before.begin(), before.end(), id) != before.end();
+  });
 }
 
 // The unit's source, or its selected translation, with its inline codes rendered back into
 // HTML elements.
-std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target) {
-  std::optional<pavix::types::Segment> segment = inline_segment(unit, target);
+std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target,
+                           std::string_view nested_mark = {}) {
+  std::optional<pavix::types::Segment> segment = inline_segment(unit, target, nested_mark);
   if (!segment) {
     const bool is_target = target && target->text.get() != Py_None;
     nb::object text = is_target ? nb::borrow(target->text.get()) : nb::object(unit.attr("source"));
@@ -142,6 +198,7 @@ class ExportSpool {
   bool index_source(const std::string& source) {
     const py::BorrowFlag::Exclusive busy(borrow_);
     expect_open();
+    source_ = source;
     return spool_.index_source(source);
   }
 
@@ -159,7 +216,16 @@ class ExportSpool {
       bool keeps_source = text == py::utf8_view(unit.attr("source"));
       std::optional<pavix::exporters::BlockMarkup> rendered;
       if (has_source_parts(unit)) {
-        std::optional<pavix::types::Segment> segment = inline_segment(unit, &target);
+        using pavix::exporters::kNestedElementMark;
+        std::optional<pavix::types::Segment> segment =
+            inline_segment(unit, &target, kNestedElementMark);
+        if (segment) {
+          const std::optional<pavix::types::Segment> source =
+              inline_segment(unit, nullptr, kNestedElementMark);
+          if (source && !keeps_nested_order(*source, *segment))
+            pavix::throw_error(pavix::ErrorCode::html_nested_elements_reordered, unit_id, source_,
+                               nested_names(*source));
+        }
         const std::vector<pavix::html::KeptMarkup> kept = spool_.kept_markup(unit_id);
         // Whether the translation renders as the source does, the block's comments aside.
         std::optional<bool> as_source;
@@ -168,7 +234,7 @@ class ExportSpool {
           if (has_image_code(*segment)) images = spool_.image_codes(unit_id);
           if (keeps_source && !kept.empty()) {
             as_source = pavix::exporters::render_block_markup(*segment, images).markup ==
-                        rebuild_inline(unit, nullptr);
+                        rebuild_inline(unit, nullptr, kNestedElementMark);
           }
           rendered = pavix::exporters::render_block_markup(std::move(*segment), images, kept);
         } else {
@@ -176,8 +242,10 @@ class ExportSpool {
           as_source = rendered->markup == rebuild_inline(unit, nullptr);
           for (const pavix::html::KeptMarkup& markup : kept) rendered->markup += markup.markup;
         }
-        keeps_source = keeps_source &&
-                       (as_source ? *as_source : rendered->markup == rebuild_inline(unit, nullptr));
+        keeps_source =
+            keeps_source &&
+            (as_source ? *as_source
+                       : rendered->markup == rebuild_inline(unit, nullptr, kNestedElementMark));
       }
       spool_.put_replacement(unit_id, text, rendered, keeps_source);
     });
@@ -210,6 +278,7 @@ class ExportSpool {
 
   py::BorrowFlag borrow_;
   bool closed_ = false;
+  std::string source_;  // the page, for messages
   CancellationCheck check_;
   pavix::exporters::HtmlExportSpool spool_;
 };

@@ -44,7 +44,6 @@ namespace {
 
 using pavix::ErrorCode;
 using pavix::throw_error;
-using pavix::exporters::record_target;
 using pavix::exporters::record_text;
 using pavix::py::Ref;
 using Busy = pavix::py::BorrowFlag::Exclusive;
@@ -294,8 +293,7 @@ class UnitReader {
     if (projection_ && read_packed_source(unit, pending)) {
       // its member value in every file is its projected source
     } else if (projection_ && (pending.record = ex::texts_to_project(unit, pending.packed))) {
-      pending.entry_selected = static_cast<bool>(
-          pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
+      pending.entry_selected = static_cast<bool>(default_selection(unit, texts.key).entry);
     } else {
       read_texts(unit, texts);
     }
@@ -329,9 +327,18 @@ class UnitReader {
     return true;
   }
 
+  // The unit's default target: the one a file without a locale takes. Files of the spool's
+  // locales take none of it, so a unit that leaves it unsaid is refused only where it is
+  // written.
+  pavix::py::SelectedTarget default_selection(PyObject* unit, std::string_view key) const {
+    const bool written = locale_ || locales_.empty();
+    return pavix::py::selected_target(
+        unit, locale_object_.get(), locale_object_.get(), key,
+        written ? pavix::py::Unsaid::refused : pavix::py::Unsaid::none);
+  }
+
   void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
-    texts.default_target =
-        held_text(pavix::py::selected_target(unit, locale_object_.get(), texts.key).text);
+    texts.default_target = held_text(default_selection(unit, texts.key).text);
     texts.source = {};
     texts.legacy_target.reset();
     if (read_source_ || !texts.default_target || texts.default_target->empty()) {
@@ -401,8 +408,10 @@ class UnitReader {
     texts.legacy_target = record_text(record.target);
     texts.default_target = texts.legacy_target;
     if (pending.entry_selected) {
+      const std::optional<std::string_view> locale =
+          locale_ ? std::optional<std::string_view>(*locale_) : std::nullopt;
       const pavix::unit::TargetRecord* selected =
-          locale_ ? record_target(record, *locale_) : &record.targets.front();
+          pavix::unit::selected_entry(record, locale, locale, pending.texts.key);
       texts.default_target = selected ? record_text(selected->text) : std::nullopt;
     }
     const std::optional<std::string_view> document =

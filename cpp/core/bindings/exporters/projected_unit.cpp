@@ -8,6 +8,7 @@
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/packed_export.hpp"
 #include "record_binding/unit_conversion.hpp"
@@ -88,10 +89,13 @@ void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const cha
 }
 
 Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
-  std::optional<unit::UnitRecord> record = record_to_project(data);
+  // A text UTF-8 cannot encode (a lone surrogate) is refused by the unit's id.
+  std::optional<unit::UnitRecord> record =
+      pavix::py::naming_unencodable_unit(unit_id, [&] { return record_to_project(data); });
   if (!record) return Ref::borrow(data);
-  const std::string_view id =
-      PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
+  const std::string_view id = pavix::py::naming_unencodable_unit(unit_id, [&] {
+    return PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
+  });
   const nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
   pavix::py::run_released([&] { project_record(*record, resolve, id); });
   Ref result(nativeformat::build_unit(classes, {std::move(*record)}));

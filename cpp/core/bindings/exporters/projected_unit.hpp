@@ -63,14 +63,7 @@ void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& p
 bool project_packed_source(std::string_view source, std::string_view tags, bool resolve,
                            std::string& written);
 
-// The projected record's target entry for `locale`, or null.
-inline const unit::TargetRecord* record_target(const unit::UnitRecord& record,
-                                               std::string_view locale) {
-  for (const unit::TargetRecord& target : record.targets)
-    if (target.locale == locale) return &target;
-  return nullptr;
-}
-
+// A record's optional text as a view.
 inline std::optional<std::string_view> record_text(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return std::string_view(*text);

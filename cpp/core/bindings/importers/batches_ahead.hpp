@@ -73,12 +73,12 @@ void add_batches_ahead(UnitMapBuilder& units, bool ahead, Read&& read, Between&&
   constexpr bool makes_deferred = requires(Batch batch) {
     batch.made;
   };
-  const bool keeps_surrogates = units.classes().keeps_surrogates();
+  const nativeformat::TextDecoding decoding = units.classes().decoding();
   if constexpr (makes_deferred) nativeformat::ready_deferred_bytes();
-  const auto read_projected = [&read, keeps_surrogates](Units spare) {
+  const auto read_projected = [&read, decoding](Units spare) {
     Batch batch = read(std::move(spare), true);
     if constexpr (makes_deferred)
-      nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes, batch.made);
+      nativeformat::make_worker_deferred(decoding, batch.units, &batch.codes, batch.made);
     return batch;
   };
   AheadWorker<Batch, Units, decltype(read_projected)> next(read_projected);
@@ -119,7 +119,7 @@ template <class Batch, class Read>
 void add_batches_pipelined(UnitMapBuilder& units, Read&& read) {
   using Units = decltype(Batch::units);
   nativeformat::RecordProjection& placeholders = units.placeholders();
-  const bool keeps_surrogates = units.classes().keeps_surrogates();
+  const nativeformat::TextDecoding decoding = units.classes().decoding();
   nativeformat::ready_deferred_bytes();
   const auto read_job = [&read](Units spare) { return read(std::move(spare), false); };
   const auto finish_job = [&](Batch batch) {
@@ -128,7 +128,7 @@ void add_batches_pipelined(UnitMapBuilder& units, Read&& read) {
           nativeformat::project_unit_records(placeholders, batch.units, nullptr, &batch.codes);
       if (batch.projection_failure) batch.last = true;
     }
-    nativeformat::make_worker_deferred(keeps_surrogates, batch.units, &batch.codes, batch.made);
+    nativeformat::make_worker_deferred(decoding, batch.units, &batch.codes, batch.made);
     return batch;
   };
   AheadWorker<Batch, Units, decltype(read_job)> reader(read_job);

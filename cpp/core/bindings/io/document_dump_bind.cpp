@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "bindings/exporters/projected_unit.hpp"
 #include "bindings/io/json_values.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -53,21 +54,6 @@ Ref attribute(PyObject* object, const char* name) {
   return value;
 }
 
-// Whether the unit or one of its targets holds inline content, which the export projection
-// resolves or makes literal; a unit without any is written as it is stored.
-bool has_tags(PyObject* unit) {
-  if (attribute(unit, "tags").get() != Py_None) return true;
-  Ref targets = attribute(unit, "targets");
-  if (!PyDict_Check(targets.get())) return false;  // the record check refuses it when written
-  Py_ssize_t pos = 0;
-  PyObject *locale, *target;
-  while (PyDict_Next(targets.get(), &pos, &locale, &target)) {
-    Ref held(Py_NewRef(target));
-    if (attribute(held.get(), "tags").get() != Py_None) return true;
-  }
-  return false;
-}
-
 void write_text(PyObject* write, std::string& text) {
   Ref chunk(pavix::py::new_str_keeping_surrogates(text));
   if (!chunk) fail();
@@ -76,7 +62,7 @@ void write_text(PyObject* write, std::string& text) {
   text.clear();
 }
 
-void write_document_dump(nb::handle document, nb::handle stream, nb::handle project) {
+void write_document_dump(nb::handle document, nb::handle stream, bool resolve) {
   expect_instance(document.ptr(), kBaseStructure, "pavix.data.structure.BaseStructure");
   Ref data_type = kData.get();
   if (!data_type) fail();
@@ -125,15 +111,9 @@ void write_document_dump(nb::handle document, nb::handle stream, nb::handle proj
     text.append("\n    ");
     append_json_text(text, unit_id.get());
     text.append(": ");
-    Ref projected = has_tags(unit.get()) ? Ref(PyObject_CallOneArg(project.ptr(), unit.get()))
-                                         : Ref(Py_NewRef(unit.get()));
-    if (!projected) fail();
-    int projected_is_data = PyObject_IsInstance(projected.get(), data_type.get());
-    if (projected_is_data < 0) fail();
-    if (!projected_is_data) {
-      pavix::py::raise_expected("pavix.data.structure.Data", projected.get());
-      fail();
-    }
+    // Projected as every writer projects a unit: a translation edited since the read is
+    // resolved from its text, and one that cannot be is refused naming the unit.
+    Ref projected = pavix::exporters::projected_unit(unit.get(), resolve, unit_id.get());
     append_json_value(text, projected.get(), JsonStage::record, 2);
     // The stream encodes what it is given: a lone surrogate is met there, named by its unit.
     pavix::py::naming_unencodable_unit(unit_id.get(), [&] { write_text(write.get(), text); });
@@ -147,7 +127,8 @@ void write_document_dump(nb::handle document, nb::handle stream, nb::handle proj
 PAVIX_BINDINGS(io_document_dump) {
   nb::module_ io = pavix::bind::submodule(m, "io", "File I/O foundation");
   io.def("write_document_dump", &write_document_dump, nb::arg("document").none(),
-         nb::arg("stream").none(), nb::arg("project").none(),
-         "Writes the JSON document dump of `document` to the text `stream`; `project` turns "
-         "a unit with inline content into its exported form.");
+         nb::arg("stream").none(), nb::arg("resolve"),
+         "Writes the JSON document dump of `document` to the text `stream`; a unit with "
+         "inline content is written resolved (`resolve`) or literalized, as the writers "
+         "project it.");
 }

@@ -82,9 +82,12 @@ void expect_root(nb::object reader_object) {
   translated([&] { expect_object_root(reader.engine()); }, &reader.source(), &reader.engine());
 }
 
-// Leaves made into records a batch at a time before they are projected and built; the first
-// batch, read and projected before the worker starts, is kept short.
-constexpr std::size_t kBatchUnits = 8192;
+// Leaves made into records a batch at a time before they are projected and built on the
+// next thread: a batch small enough that its records are still in the processor's caches
+// when that thread reads them (larger ones were read back from memory, which cost more than
+// the hand-over of more batches). The first batch, read and projected before the workers
+// start, is kept as short.
+constexpr std::size_t kBatchUnits = 512;
 constexpr std::size_t kFirstBatchUnits = 512;
 
 // A batch of leaf units as a worker made them.
@@ -115,9 +118,14 @@ nb::object materialize_units(nb::object index, nb::object filepath, nb::object r
                     std::move(target_locale));
   if (settle_layout) stream.settle_layout();
   pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  // The reader checks every byte as UTF-8, lone surrogates of escapes kept as three-byte
+  // sequences.
   units.classes().keep_surrogates();
-  // A leaf's unit carries the extensions make_record writes, "input_format" and "json_path".
+  units.classes().trust_checked_utf8();
+  // A leaf's unit carries the extensions make_record writes, "input_format" and "json_path":
+  // no XLIFF identity, no gettext flag line.
   units.without_identities();
+  units.placeholders().without_flag_lines();
   // Without the lock: the next batch into `spare`'s storage, the short first one when `first`.
   auto read_batch = [&](std::vector<LeafUnit> spare, bool first) {
     const std::size_t most = first ? kFirstBatchUnits : kBatchUnits;

@@ -149,6 +149,8 @@ void UnitStream::make_record(LeafUnit& out) {
   append_json_path(record.extensions[1].second);
   // Moved: the leaf's storage comes back with the record's to be read into next time.
   record.source.swap(leaves_->text());
+  record.source_openers = leaves_->text_openers();
+  record.target_openers = {};
 }
 
 void UnitStream::append_json_path(std::string& out) {

@@ -83,8 +83,11 @@ nb::tuple carried_translation(nb::handle unit, nb::handle query, nb::handle synt
   const std::string_view source_text = py::utf8_view(source, "source: str");
   std::optional<std::string_view> target_text;
   if (!target.is_none()) target_text = py::utf8_view(target, "target: str | None");
+  const std::optional<std::string> flags = pavix::matching::binding::unit_entry_flags(unit.ptr());
+  // A catalogue's message asked with its own source is judged with its placeholders written
+  // out, whichever form the query has.
   std::optional<pavix::unit::TagsRecord> codes;
-  if (!matching::holds_projected_token(written)) {
+  if (!matching::holds_projected_token(written) || (flags && source_text == written)) {
     nb::object tags = pavix::matching::binding::unit_tags(unit.ptr());
     if (!tags.is_none()) codes = pavix::nativeformat::extract_tags_object(tags.ptr());
   }
@@ -92,7 +95,8 @@ nb::tuple carried_translation(nb::handle unit, nb::handle query, nb::handle synt
       source_text.size() + (target_text ? target_text->size() : 0) + written.size();
   matching::CarriedTranslation carried = py::run_released_when_long(length, [&] {
     return matching::carried_translation(source_text, target_text, codes ? &*codes : nullptr,
-                                         written, query_syntaxes);
+                                         written, query_syntaxes,
+                                         flags ? matching::EntryFlags(*flags) : std::nullopt);
   });
   nb::object text = carried.text ? nb::object(py::to_str(*carried.text)) : nb::none();
   return nb::make_tuple(text, carried.changed, carried.applicable, carried.own_source);

@@ -6,6 +6,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 namespace py = pavix::py;
@@ -13,7 +14,7 @@ namespace py = pavix::py;
 namespace pavix::matching::binding {
 namespace {
 
-const record::NativeFields kUnitFields{"Data", {"source", "target", "tags"}};
+const record::NativeFields kUnitFields{"Data", {"source", "target", "tags", "extensions"}};
 const py::ModuleAttribute kDataClass{"pavix.data.structure", "Data"};
 constexpr const char* kExpectedUnit = "pavix.data.structure.Data";
 
@@ -29,7 +30,7 @@ nb::object unit_field(PyObject* unit, std::size_t index) {
   if (is_data < 0) pavix::py::throw_pending();
   if (!is_data) py::throw_expected(kExpectedUnit, unit);
   static PyObject* const names[] = {py::interned_name("source"), py::interned_name("target"),
-                                    py::interned_name("tags")};
+                                    py::interned_name("tags"), py::interned_name("extensions")};
   return py::attribute(unit, names[index]);
 }
 
@@ -51,6 +52,16 @@ nb::object unit_target(PyObject* unit) {
 
 nb::object unit_tags(PyObject* unit) {
   return unit_field(unit, 2);
+}
+
+std::optional<std::string> unit_entry_flags(PyObject* unit) {
+  nb::object extensions = unit_field(unit, 3);
+  if (!PyDict_Check(extensions.ptr())) return std::nullopt;
+  PyObject* msgid = PyDict_GetItemString(extensions.ptr(), "po_msgid");
+  if (!msgid) return std::nullopt;
+  PyObject* flags = PyDict_GetItemString(extensions.ptr(), "flags");
+  if (!flags || !PyUnicode_Check(flags)) return std::string();
+  return std::string(py::utf8_view(flags));
 }
 
 }  // namespace pavix::matching::binding

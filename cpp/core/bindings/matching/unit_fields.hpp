@@ -1,9 +1,12 @@
 // The fields of a unit that matching reads from the document: `source` (a str), the legacy
-// single `target` and the unit's `tags`. Units of the package's Data class are read from their
-// storage; any other value is refused with the package's TypeError.
+// single `target`, the unit's `tags` and its `extensions`. Units of the package's Data class are
+// read from their storage; any other value is refused with the package's TypeError.
 #pragma once
 
 #include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string>
 
 namespace pavix::matching::binding {
 
@@ -17,5 +20,9 @@ bool unit_has_target(PyObject* unit);
 // The unit's legacy single `target` and its `tags`, as new references (either may be None).
 nanobind::object unit_target(PyObject* unit);
 nanobind::object unit_tags(PyObject* unit);
+
+// The gettext flags of a unit that is a catalogue's message (its extensions name its msgid):
+// its "flags" extension, empty when it has none; none for a unit of another kind.
+std::optional<std::string> unit_entry_flags(PyObject* unit);
 
 }  // namespace pavix::matching::binding

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bindings/office/office_options_of.hpp"
+#include "bindings/office/translation_codes.hpp"
 #include "office/package_rewrite.hpp"
 #include "office/translation_spool.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -32,44 +33,30 @@ const py::ModuleAttribute kOfficeWarning{"pavix.office.models", "OfficeWarning"}
 const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
 
 // The unit's translation for `locale` (text None when it has none): the writers' one rule,
-// with the part list of the target chosen (None when it has no inline tags).
+// with the part list and tag map of the target chosen (None when it has no inline tags).
 struct ChosenTranslation {
   nb::object text;
   nb::object parts;
+  nb::object tag_map;
 };
 
 ChosenTranslation chosen_translation(nb::handle data, nb::handle locale, std::string_view unit_id) {
   py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr(), unit_id);
-  ChosenTranslation out{nb::steal(selected.text.release()), nb::none()};
+  ChosenTranslation out{nb::steal(selected.text.release()), nb::none(), nb::none()};
   if (out.text.is_none()) return out;
   if (selected.entry) {
     const nb::object tags = nb::handle(selected.entry.get()).attr("tags");
-    if (!tags.is_none()) out.parts = tags.attr("parts");
+    if (!tags.is_none()) {
+      out.parts = tags.attr("parts");
+      out.tag_map = tags.attr("tag_map");
+    }
   } else {
     const nb::object tags = data.attr("tags");
-    if (!tags.is_none()) out.parts = tags.attr("target_parts");
-  }
-  return out;
-}
-
-// Where the translation's inline codes stand: each code part of `parts` at the byte offset
-// of the text parts before it. Parts that do not spell `text` place nothing, like a plain
-// translation; a part holding a lone surrogate spells no text UTF-8 can hold.
-std::vector<CodePlace> code_places(nb::handle parts, std::string_view text) {
-  std::vector<CodePlace> out;
-  if (parts.is_none()) return out;
-  std::string spelled;
-  for (nb::handle part : parts) {
-    if (nb::hasattr(part, "ref")) {
-      out.push_back({spelled.size(), py::utf8_copy(part.attr("ref"))});
-      continue;
+    if (!tags.is_none()) {
+      out.parts = tags.attr("target_parts");
+      out.tag_map = tags.attr("target_tag_map");
     }
-    const nb::object value = part.attr("value");
-    const auto bytes = py::utf8_view_unless_surrogates(value.ptr());
-    if (!bytes) return {};
-    spelled += *bytes;
   }
-  if (spelled != text) out.clear();
   return out;
 }
 
@@ -187,7 +174,9 @@ class Spool {
         pavix::throw_error(pavix::ErrorCode::translation_not_str);
       const std::string_view text =
           py::naming_unencodable_unit(unit_id.ptr(), [&] { return py::utf8_view(chosen.text); });
-      spool_->store(id, text, code_places(chosen.parts, text));
+      const nb::object tags = data.attr("tags");
+      const nb::object source_map = tags.is_none() ? nb::none() : tags.attr("source_tag_map");
+      spool_->store(id, text, code_places(chosen.parts, chosen.tag_map, source_map, text));
     }
     poll();
   }

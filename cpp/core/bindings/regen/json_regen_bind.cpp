@@ -35,6 +35,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "regen/json_regen.hpp"
 #include "regen/limits.hpp"
 
@@ -355,14 +356,22 @@ class JsonRegeneration {
           pavix::throw_error(pavix::ErrorCode::document_item_shape);
         PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
         PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
-        std::vector<std::string> components = unit_components(unit_id, unit);
-        if (rooted_in_ && !inside_locale_member(components)) continue;
-        const std::string path = json::encode_path(components);
-        for (size_t slot = 0; slot < texts.size(); ++slot) {
-          Ref text = pavix::regen::target_text(unit, slots[slot].ptr(), document_locale.get(),
-                                               pavix::py::utf8_view(unit_id));
-          texts[slot] = optional_text(text.get(), "str or None");
-        }
+        std::vector<std::string> components;
+        std::string path;
+        bool inside = true;
+        // A text UTF-8 cannot encode (a lone surrogate) is refused by the unit's id.
+        pavix::py::naming_unencodable_unit(unit_id, [&] {
+          components = unit_components(unit_id, unit);
+          inside = !rooted_in_ || inside_locale_member(components);
+          if (!inside) return;
+          path = json::encode_path(components);
+          for (size_t slot = 0; slot < texts.size(); ++slot) {
+            Ref text = pavix::regen::target_text(unit, slots[slot].ptr(), document_locale.get(),
+                                                 pavix::py::utf8_view(unit_id));
+            texts[slot] = optional_text(text.get(), "str or None");
+          }
+        });
+        if (!inside) continue;
         const std::string id(pavix::py::utf8_view(unit_id));
         pavix::json_i18n::binding::translated([&] { index_->add(path, texts, id); });
       }

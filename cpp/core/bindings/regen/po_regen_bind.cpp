@@ -64,13 +64,14 @@ PAVIX_BINDINGS(regen_po_rewrite) {
             if (PyObject* in_memory = units.in_memory_units()) aliases.emplace(in_memory);
             const pavix::regen::PoBatchTargets targets =
                 [&](const std::vector<pavix::regen::PoUnitLookup>& asked,
-                    std::vector<std::optional<std::string>>& texts) {
+                    std::vector<pavix::regen::PoUnitTranslation>& texts) {
                   nb::gil_scoped_acquire acquired;
                   poll();
                   for (std::size_t at = 0; at < asked.size(); ++at) {
                     const pavix::regen::PoUnitLookup& lookup = asked[at];
                     if (!aliases) {
-                      texts[at] = units.replacement_text(lookup.id, locale.ptr());
+                      texts[at].text =
+                          units.replacement_text(lookup.id, locale.ptr(), &texts[at].unfinished);
                       continue;
                     }
                     nb::str id(lookup.id.data(), lookup.id.size());
@@ -80,8 +81,8 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                       units.count_missed();
                       continue;
                     }
-                    texts[at] =
-                        units.replacement_text(pavix::py::utf8_view(chosen.get()), locale.ptr());
+                    texts[at].text = units.replacement_text(pavix::py::utf8_view(chosen.get()),
+                                                            locale.ptr(), &texts[at].unfinished);
                   }
                 };
             const std::string named = pavix::py::utf8_copy(output_name);

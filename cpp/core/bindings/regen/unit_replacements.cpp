@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "export_unit/unfinished_translation.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -11,7 +12,9 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/same_locale.hpp"
+#include "xliff/unit_parse.hpp"
 
 namespace nb = nanobind;
 
@@ -19,9 +22,11 @@ namespace pavix::regen {
 
 namespace {
 
-// A unit id for a message: the str, or nothing for a key of another type.
+// A unit id for a message: the str, or nothing for a key of another type; an id UTF-8
+// cannot encode refuses its unit.
 std::string_view id_of(PyObject* id) {
-  return PyUnicode_Check(id) ? pavix::py::utf8_view(id) : std::string_view();
+  if (!PyUnicode_Check(id)) return std::string_view();
+  return pavix::py::naming_unencodable_unit(id, [&] { return pavix::py::utf8_view(id); });
 }
 
 using pavix::py::Ref;
@@ -84,6 +89,38 @@ bool same_locale(PyObject* left, PyObject* right) {
   const std::optional<std::string_view> a = pavix::py::utf8_view_unless_surrogates(left);
   const std::optional<std::string_view> b = pavix::py::utf8_view_unless_surrogates(right);
   return a && b && pavix::text::same_locale(*a, *b);
+}
+
+// The word of a status (a TranslationStatus, a str), "unknown" for anything else.
+std::string_view status_word(PyObject* status) {
+  return PyUnicode_Check(status) ? pavix::py::utf8_view(status) : std::string_view("unknown");
+}
+
+// The unfinished state a record's extensions carry, or null.
+std::optional<std::string> carried_state(PyObject* record) {
+  Ref extensions = attribute(record, "extensions");
+  if (!PyDict_Check(extensions.get())) return std::nullopt;
+  PyObject* state = PyDict_GetItemString(extensions.get(), xliff::kUnfinishedStateExtension.data());
+  if (!state || !PyUnicode_Check(state)) return std::nullopt;
+  return std::string(pavix::py::utf8_view(state));
+}
+
+// Whether the translation `entry` (a TargetData, or null for the legacy target) of the
+// projected `unit` is unfinished, by the status the writers give it (the entry's unless
+// unknown, else the unit's) and the state the entry or the unit carries.
+bool unfinished_translation(PyObject* unit, PyObject* entry) {
+  Ref status;
+  if (entry) {
+    status = attribute(entry, "status");
+    if (status_word(status.get()) == "unknown") status = Ref();
+  }
+  if (!status) status = attribute(unit, "status");
+  const std::string_view word = status_word(status.get());
+  if (word == "draft") return true;
+  std::optional<std::string> state;
+  if (entry) state = carried_state(entry);
+  if (!state) state = carried_state(unit);
+  return state && export_unit::unfinished_state_stands(word, &*state);
 }
 
 }  // namespace
@@ -324,17 +361,24 @@ pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject
   if (each_locale_) note_asked(unit_id, found.get(), locale);
   pavix::py::SelectedTarget chosen =
       pavix::py::selected_target(found.get(), locale, document_locale_.get(), id_of(unit_id));
-  if (chosen.text.get() != Py_None) ++applied_;
+  if (chosen.text.get() != Py_None) {
+    // Every rewriter writes the text as UTF-8: one it cannot encode (a lone surrogate) is
+    // refused here by the unit's id, before any rewriter meets it.
+    pavix::py::naming_unencodable_unit(unit_id, [&] { pavix::py::utf8_view(chosen.text.get()); });
+    ++applied_;
+  }
   return chosen;
 }
 
 std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,
-                                                              PyObject* locale) {
+                                                              PyObject* locale, bool* unfinished) {
   Ref id(PyUnicode_FromStringAndSize(unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
   if (!id) pavix::py::throw_pending();
-  Ref text = replacement(id.get(), locale);
-  if (text.get() == Py_None) return std::nullopt;
-  return std::string(pavix::py::utf8_view(text.get()));
+  pavix::py::SelectedTarget chosen = selected(id.get(), locale);
+  if (chosen.text.get() == Py_None) return std::nullopt;
+  // A text is found only in a unit found, which is the one answered last.
+  if (unfinished) *unfinished = unfinished_translation(last_unit_.get(), chosen.entry.get());
+  return std::string(pavix::py::utf8_view(chosen.text.get()));
 }
 
 Ref UnitReplacements::unread_items() {

@@ -33,8 +33,11 @@ class UnitReplacements {
   // target, whose inline parts are those of the unit's tags. A rewriter that writes parts
   // takes them from there, never from the other place, which may hold an older text.
   pavix::py::SelectedTarget selected(PyObject* unit_id, PyObject* locale);
-  // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask.
-  std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale);
+  // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask. With
+  // `unfinished`, also whether that translation is unfinished
+  // (export_unit/unfinished_translation.hpp), as its status and carried state say.
+  std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale,
+                                              bool* unfinished = nullptr);
   // The id of the first unit not yet read that has a text for `locale`, or None: what a
   // rewrite that has nowhere to put translations checks before it reports success. It reads
   // a streaming document to its end; not counted in the tally.

@@ -23,6 +23,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unencodable_unit.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
 #include "regen/xml_xliff_records.hpp"
@@ -165,9 +166,11 @@ xml::XliffLookup xliff_lookup(UnitReplacements& units, XliffIdentityAliases& ali
         Ref unit = units.unit(id.get());
         xml::XliffTranslation translation;
         translation.text = pavix::py::utf8_view(chosen.text.get());
-        translation.parts =
-            target_parts(nb::handle(unit.get()),
-                         chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
+        pavix::py::naming_unencodable_unit(id.get(), [&] {
+          translation.parts =
+              target_parts(nb::handle(unit.get()),
+                           chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
+        });
         return translation;
       };
 }
@@ -182,19 +185,22 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
     if (unit.get() == Py_None) return std::nullopt;
     nb::handle found(unit.get());
     xml::TmxUnit made;
-    // Each locale's text as the writers' one rule picks it: an edit of the legacy target
-    // replaces the entry it differs from.
-    for (nb::handle item : found.attr("targets").attr("items")()) {
-      const pavix::py::SelectedTarget chosen =
-          pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
-      xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
-      if (text.text)
-        text.parts = target_parts(
-            found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
-      made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
-    }
-    made.target.text = optional_text(found.attr("target"));
-    if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None));
+    // A text UTF-8 cannot encode (a lone surrogate) is refused by the unit's id.
+    pavix::py::naming_unencodable_unit(id.ptr(), [&] {
+      // Each locale's text as the writers' one rule picks it: an edit of the legacy target
+      // replaces the entry it differs from.
+      for (nb::handle item : found.attr("targets").attr("items")()) {
+        const pavix::py::SelectedTarget chosen =
+            pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
+        xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
+        if (text.text)
+          text.parts = target_parts(
+              found, chosen.entry ? nb::handle(chosen.entry.get()) : nb::handle(Py_None));
+        made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
+      }
+      made.target.text = optional_text(found.attr("target"));
+      if (made.target.text) made.target.parts = target_parts(found, nb::handle(Py_None));
+    });
     return made;
   };
 }

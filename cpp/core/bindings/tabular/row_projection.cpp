@@ -110,6 +110,7 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets,
       added.part = Part::source;
     } else if (part == "target") {
       added.part = Part::legacy_target;
+      needs_legacy_target_ = true;
     } else if (part == "status") {
       added.part = Part::status;
       needs_targets_ = needs_targets_ || status_from_targets;
@@ -151,9 +152,13 @@ void RowProjection::read_parts(std::string_view unit_id, PyObject* unit, RowPart
   Ref source;
   parts.source = source_field().read_text(unit, source).value_or(std::string_view());
   keep.push_back(std::move(source));
-  // The "target" column has no locale: the writers' rule without one.
-  parts.legacy_target =
-      text_of(pavix::py::selected_target(unit, nullptr, nullptr, unit_id).text, keep);
+  // The "target" column names no locale: the document's target locale, else the writers'
+  // rule without one.
+  if (needs_legacy_target_) {
+    PyObject* locale = document_locale_.get() == Py_None ? nullptr : document_locale_.get();
+    parts.legacy_target =
+        text_of(pavix::py::selected_target(unit, locale, locale, unit_id).text, keep);
+  }
   Ref targets = needs_targets_ ? targets_field().read(unit) : Ref();
   parts.comment.clear();
   if (needs_comment_) join_comments(unit, parts.comment);
@@ -179,7 +184,12 @@ void RowProjection::record_parts(std::string_view unit_id, const unit::UnitRecor
     return text && *text ? std::string_view(**text) : std::string_view();
   };
   parts.source = record.source;
-  parts.legacy_target = view(unit::selected_text(record, std::nullopt, std::nullopt, unit_id));
+  if (needs_legacy_target_) {
+    const std::optional<std::string_view> locale =
+        document_locale_text_ ? std::optional<std::string_view>(*document_locale_text_)
+                              : std::nullopt;
+    parts.legacy_target = view(unit::selected_text(record, locale, locale, unit_id));
+  }
   parts.comment.clear();
   if (needs_comment_) {
     for (const unit::CommentRecord& comment : record.comments) {

@@ -81,6 +81,7 @@ class RowProjection {
   pavix::py::Ref document_locale_;
   std::optional<std::string> document_locale_text_;
   bool needs_targets_ = false;
+  bool needs_legacy_target_ = false;  // a column without a locale holds the translation
   bool needs_comment_ = false;
   std::vector<std::string_view> cells_;
   // What project() reads: the parts of its unit and what they view.

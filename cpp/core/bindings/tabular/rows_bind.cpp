@@ -72,6 +72,10 @@ class RowReader {
 
   // Where the row read last stands in its sheet (RowSource::position).
   std::uint64_t position() const { return position_; }
+  // The opener marks of the cells of the row read last (RowSource::openers), or null.
+  const std::vector<unit::OpenerMark>* openers() const {
+    return source_ ? source_->openers() : nullptr;
+  }
 
   void close() {
     closed_ = true;
@@ -82,6 +86,11 @@ class RowReader {
 
   // The formula cells read as empty, once the sheet has been read and closed.
   const UnreadFormulas& unread_formulas() const { return unread_formulas_; }
+
+  // The worksheet read (empty for a CSV file), once its first row was asked for.
+  std::string sheet_name() const {
+    return source_ ? source_->unread_formulas().sheet : unread_formulas_.sheet;
+  }
 
   // close() called from interpreter code.
   void close_for_owner() {
@@ -128,14 +137,16 @@ class RowBatches {
   static constexpr std::size_t kBatchCells = 1 << 16;
   // A whole-sheet import's batches after its first (which, read before the worker starts,
   // stays a stream's), sized by the bytes of their cells: large enough that handing one to
-  // the worker costs nothing per row, small enough that the rows pending stay few.
-  static constexpr std::size_t kImportBatchBytes = 256 * 1024;
+  // the worker costs nothing per row, small enough that its records are still in the
+  // processor's caches when the next thread projects them.
+  static constexpr std::size_t kImportBatchBytes = 64 * 1024;
 
   RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
     // The reader stands on the first row.
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
       rows.push_back(row_of(first_row));
+      openers.emplace_back();  // read back from interpreter texts: unmarked
       positions_.push_back(first);
       filled = 1;
     } else {
@@ -155,8 +166,13 @@ class RowBatches {
         if (filled == rows.size()) {
           rows.resize(std::min(most_rows_, std::max<std::size_t>(64, 2 * rows.size())));
           positions_.resize(rows.size());
+          openers.resize(rows.size());
         }
         if (reader_.next(rows[filled])) {
+          if (const std::vector<unit::OpenerMark>* marks = reader_.openers())
+            openers[filled].assign(marks->begin(), marks->end());
+          else
+            openers[filled].clear();
           cells += rows[filled].size();
           for (const std::string& cell : rows[filled]) bytes += cell.size();
           positions_[filled++] = reader_.position();
@@ -193,6 +209,8 @@ class RowBatches {
   }
 
   std::vector<Row> rows;
+  // The opener marks of each row's cells, as its source noted them (none: not noted).
+  std::vector<std::vector<unit::OpenerMark>> openers;
   std::size_t filled = 0;
   bool ended = false;
   std::exception_ptr pending;
@@ -310,6 +328,9 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
   const UnitBuilder builder(layout_start[0], layout_start[1], layout_start[2]);
   nb::handle first_row = layout_start[3];
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  // Every cell is UTF-8 checked as it was read (the CSV splitter checks its bytes, a
+  // workbook's texts come whole from the XML reader).
+  units.classes().trust_checked_utf8();
   RowBatches batches(rows, first_row);
   batches.size_later_batches(RowBatches::kImportBatchBytes);
   const SheetColumns& columns = builder.columns();
@@ -323,7 +344,8 @@ nb::object materialize_units(nb::object reader, nb::handle start, nb::handle opt
     if (!std::exchange(given_back, false)) batches.fill();
     batch.units.resize(batches.filled);
     for (std::size_t i = 0; i < batches.filled; ++i) {
-      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i]);
+      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i],
+                 batches.openers[i]);
       batches.release_wide(i);
     }
     batch.read_failure = std::exchange(batches.pending, nullptr);
@@ -376,7 +398,14 @@ PAVIX_BINDINGS(tabular_rows) {
             for (const std::string& cell : unread.cells) cells.append(pavix::py::to_str(cell));
             return nb::make_tuple(pavix::py::to_str(unread.sheet), unread.count, nb::tuple(cells));
           },
-          "The formula cells without a stored value read as empty, once the sheet is read.");
+          "The formula cells without a stored value read as empty, once the sheet is read.")
+      .def_prop_ro(
+          "sheet_name",
+          [](RowReader& self) {
+            const pavix::py::BorrowFlag::Shared busy(self.borrow());
+            return pavix::py::to_str(self.sheet_name());
+          },
+          "The worksheet read (empty for a CSV file), once its first row was asked for.");
   sub.def("csv_rows", [](nb::handle path) {
     std::string file = pavix::py::utf8_copy(path);
     return std::make_unique<RowReader>([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {

@@ -18,15 +18,19 @@
 #include "inline_codes/segment_codes.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
+#include "po/plural_rule.hpp"
 #include "tmx/header.hpp"
 #include "tmx/locale.hpp"
 #include "tmx/properties.hpp"
@@ -98,6 +102,8 @@ struct Classes {
   nb::object tie_type = py::current_value(kTieType);
   nb::object statuses[7];
   nb::object open_type, close_type, standalone_type;
+  // The Plural-Forms the plural forms carry (catalogue_plural_rule), or None.
+  nb::object plural_rule = nb::none();
 
   Classes() {
     static const char* const kNames[7] = {"UNKNOWN", "APPROVED", "REVIEWED", "TRANSLATED",
@@ -278,6 +284,8 @@ nb::object link_plural(const Gettext& gettext, nb::dict extensions, nb::dict roo
   nb::object msgid = py::to_str(gettext.msgid);
   nb::dict plural_extensions;
   plural_extensions["gettext_index"] = index;
+  if (!classes.plural_rule.is_none())
+    plural_extensions[po::kPluralRuleExtension.data()] = classes.plural_rule;
   static const KeywordNames kPluralNames{"variant", "extensions"};
   nb::object plural = checked(py::call_by_keywords(classes.plural.ptr(), kPluralNames,
                                                    {msgid_plural.ptr(), plural_extensions.ptr()}));
@@ -363,6 +371,7 @@ nb::object build_unit_data(UnitValues& unit, const Classes& classes, nb::dict ro
 // One record as read under the lock.
 struct PendingRecord {
   bool complex = false;
+  bool adopts_target = false;  // a complex unit whose only target is its `target` too
   nb::object unit_id;
   nb::object record;          // kept for the simple path
   std::string_view fragment;  // into the bytes of `record`, a tuple, which keeps them alive
@@ -408,6 +417,36 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
       {source.ptr(), target.ptr(), targets.ptr(), status.ptr(), meta.ptr(), ext.ptr()}));
 }
 
+// Takes back the `target` each unit of `units` (unit id -> unit) took from its only target
+// while the file had shown one language beside the source (records.hpp): a document whose
+// file holds several has no legacy target locale, so its units keep their translations in
+// `targets` alone. Units read with a target language asked for never come here.
+void drop_adopted_targets(nb::handle units) {
+  static const pavix::record::NativeFields kFields{"Data", {"target"}};
+  if (!PyDict_Check(units.ptr())) py::throw_expected("dict", units.ptr());
+  Py_ssize_t position = 0;
+  PyObject* unit_id = nullptr;
+  PyObject* unit = nullptr;
+  while (PyDict_Next(units.ptr(), &position, &unit_id, &unit)) {
+    pavix::record::NativeFields::Places places;
+    if (kFields.places_keeping_deferred(unit, places) && (!places[0] || places[0] == Py_None))
+      continue;
+    const py::Ref held = py::Ref::borrow(unit);
+    if (PyObject_SetAttrString(unit, "target", Py_None) < 0) py::throw_pending();
+    const py::Ref tags(PyObject_GetAttrString(unit, "tags"));
+    if (!tags) py::throw_pending();
+    if (tags.get() != Py_None) {
+      const py::Ref map(PyDict_New());
+      const py::Ref parts(PyList_New(0));
+      if (!map || !parts || PyObject_SetAttrString(tags.get(), "target_tag_map", map.get()) < 0 ||
+          PyObject_SetAttrString(tags.get(), "target_parts", parts.get()) < 0)
+        py::throw_pending();
+      pavix::record::count_as_read(tags.get());
+    }
+    pavix::record::count_as_read(unit);
+  }
+}
+
 [[noreturn]] void raise_record_shape() {
   throw_error(ErrorCode::tmx_record_shape);
 }
@@ -418,6 +457,7 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
 nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start, bool strict) {
   ExtractorView view(extractor);
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   std::vector<PendingRecord> pending;
   const std::size_t count = nb::len(records);
@@ -436,6 +476,8 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
     entry.unit_id = record[1];
     entry.record = record;
     if (entry.complex) {
+      // The reader marks a unit whose only target is its `target` too (see records.hpp).
+      entry.adopts_target = !view.settings.requested_target && !record[3].is_none();
       if (record[7].is_none()) {
         if (strict) throw_error(ErrorCode::complex_unit_without_xml, "TMX");
         break;
@@ -468,6 +510,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
       try {
         const xml::FragmentTree tree = xml::FragmentTree::parse(pending[i].fragment);
         pending[i].unit = read_unit(tree, unit_element(tree), view.settings, view.state);
+        if (pending[i].adopts_target) adopt_only_target(*pending[i].unit);
       } catch (...) {
         view.state.generated_id = generated_before;
         view.state.target_locales.resize(locales_before);
@@ -500,6 +543,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
 nb::tuple unit_from_markup(nb::handle extractor, nb::bytes markup) {
   ExtractorView view(extractor);
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   const std::string_view xml(markup.c_str(), markup.size());
   UnitValues unit = py::run_released([&] {
@@ -516,6 +560,7 @@ nb::tuple unit_from_markup(nb::handle extractor, nb::bytes markup) {
 nb::tuple gettext_from_markup(nb::handle extractor, nb::bytes markup, const std::string& unit_id,
                               nb::dict extensions) {
   Classes classes;
+  classes.plural_rule = pavix::xliff::binding::catalogue_plural_rule(extractor);
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
   OrderedTexts texts;
   for (auto [key, value] : extensions) {
@@ -608,6 +653,7 @@ PAVIX_BINDINGS(tmx) {
   using namespace pavix::tmx::binding;
   nb::module_ sub =
       pavix::bind::submodule(m, "tmx", "TMX units, inline codes, properties and headers");
+  sub.def("drop_adopted_targets", &drop_adopted_targets, nb::arg("units"));
   sub.def("convert_records", &convert_records, nb::arg("extractor"), nb::arg("records"),
           nb::arg("start"), nb::arg("strict"));
   sub.def("follow_replaced_roots", &follow_replaced_roots, nb::arg("roots"), nb::arg("raw"),

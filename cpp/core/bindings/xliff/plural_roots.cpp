@@ -3,6 +3,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
+#include "po/plural_rule.hpp"
 
 namespace nb = nanobind;
 
@@ -49,6 +50,15 @@ nb::object fill_keys(nb::dict extensions, nb::handle msgid, nb::handle plural_ms
 }
 
 }  // namespace
+
+nb::object catalogue_plural_rule(nb::handle extractor) {
+  nb::object extensions = extractor.attr("extensions");
+  nb::object metadata = py::dict_lookup(extensions, nb::str("po_metadata_json"));
+  if (!metadata || !PyUnicode_Check(metadata.ptr())) return nb::none();
+  const std::optional<std::string> rule =
+      po::carried_plural_rule_of_metadata(py::utf8_view(metadata));
+  return rule ? nb::object(py::to_str(*rule)) : nb::none();
+}
 
 nb::object markup_plural(nb::dict roots, const PluralForm& form, nb::dict extensions,
                          const UnitRecords& records, nb::object* root_base) {

@@ -30,6 +30,11 @@ nanobind::object record_plural(nanobind::dict roots, std::string_view unit_id,
                                const std::optional<std::string>& group_id,
                                const UnitRecords& records, nanobind::object* root_base = nullptr);
 
+// The Plural-Forms the plural forms of a file carry: that of the catalogue it was made from,
+// whose header `extractor` (an XLIFF or TMX reader) holds as "po_metadata_json" in its
+// extensions. A str, or None for a file that names no catalogue's rule.
+nanobind::object catalogue_plural_rule(nanobind::handle extractor);
+
 // Once a root form's unit has been replaced by `replacement` (a new Data, its placeholders
 // projected) before the consumer saw it: the root entry under `base`, when it is still the
 // one whose Plural is `plural`, now completes the replacement's Plural and extensions.

@@ -78,11 +78,13 @@ nb::list take_unit_notes(nb::dict extensions, const UnitRecords& records) {
 }
 
 RecordMapper::RecordMapper(nb::handle version, nb::handle source_locale, nb::handle target_locale,
-                           nb::handle roots)
+                           nb::handle roots, nb::handle plural_rule)
     : version_(py::utf8_copy(version)),
       source_locale_(nb::borrow(source_locale)),
       target_locale_(nb::borrow(target_locale)),
-      roots_(nb::borrow<nb::dict>(expect(roots, PyDict_Check(roots.ptr()), "dict"))) {}
+      roots_(nb::borrow<nb::dict>(expect(roots, PyDict_Check(roots.ptr()), "dict"))) {
+  records_.carry_rule(plural_rule);
+}
 
 RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
   if (!PyTuple_Check(record.ptr()) || PyTuple_GET_SIZE(record.ptr()) != kRecordFields) {

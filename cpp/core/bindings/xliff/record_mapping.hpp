@@ -23,9 +23,11 @@ inline constexpr const char* kPluralGroupKey = "__pavix_native_xliff_plural_grou
 class RecordMapper {
  public:
   // `version`: the document's XLIFF version; `source_locale`, `target_locale`: the reader's
-  // (str or None); `roots`: the reader's gettext plural-root dict.
+  // (str or None); `roots`: the reader's gettext plural-root dict; `plural_rule`: the rule
+  // its plural forms carry (catalogue_plural_rule).
   RecordMapper(nanobind::handle version, nanobind::handle source_locale,
-               nanobind::handle target_locale, nanobind::handle roots);
+               nanobind::handle target_locale, nanobind::handle roots,
+               nanobind::handle plural_rule);
 
   nanobind::object map_one(nanobind::handle record);
   // Appends the pairs of `records` (a list) to `out` in order; returns the failure that

@@ -7,6 +7,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/text.hpp"
+#include "po/plural_rule.hpp"
 
 namespace nb = nanobind;
 
@@ -99,6 +100,7 @@ nb::object UnitRecords::target_data(nb::handle text, Status status, nb::handle t
 nb::object UnitRecords::plural(nb::handle variant, nb::handle index) const {
   nb::dict extensions;
   extensions["gettext_index"] = index;
+  if (!rule_.is_none()) extensions[po::kPluralRuleExtension.data()] = rule_;
   static const py::KeywordNames kNames{"variant", "extensions"};
   return py::checked(
       py::call_by_keywords(plural_class_.ptr(), kNames, {variant.ptr(), extensions.ptr()}));

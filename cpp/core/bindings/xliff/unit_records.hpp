@@ -28,6 +28,9 @@ class UnitRecords {
   nanobind::object note_comment(const Note& note) const;
   nanobind::object target_data(nanobind::handle text, Status status, nanobind::handle tags) const;
   nanobind::object plural(nanobind::handle variant, nanobind::handle index) const;
+  // Every Plural made from here on carries `rule` (a str: the Plural-Forms of the catalogue
+  // the file was made from) beside its index; None: none.
+  void carry_rule(nanobind::handle rule) { rule_ = nanobind::borrow(rule); }
   nanobind::object meta() const;
   // The unit's Data; `target_locale` None or empty files the target under `target`.
   nanobind::object data(const ParsedUnit& unit, nanobind::handle target_locale,
@@ -40,6 +43,7 @@ class UnitRecords {
   nanobind::object data_class_, target_data_class_, tags_class_, target_tags_class_, comment_class_,
       plural_class_, meta_class_;
   std::shared_ptr<const py::EnumMembers::Snapshot> statuses_;
+  nanobind::object rule_ = nanobind::none();
   mutable inline_codes::binding::SegmentRecords segments_;
 };
 

@@ -1,6 +1,7 @@
 #include "bindings/xliff/unit_stream.hpp"
 
 #include "bindings/parsers/extraction_options.hpp"
+#include "bindings/xliff/plural_roots.hpp"
 #include "pavix/py/exception_note.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
@@ -45,7 +46,8 @@ void UnitStream::start() {
   }
   mapper_ = std::make_unique<RecordMapper>(
       extractor_.attr("version"), extractor_.attr("source_locale"),
-      extractor_.attr("target_locale"), extractor_.attr("_gettext_plural_roots"));
+      extractor_.attr("target_locale"), extractor_.attr("_gettext_plural_roots"),
+      catalogue_plural_rule(extractor_));
 }
 
 void UnitStream::finish() {

@@ -72,6 +72,7 @@ nb::object parse_unit(nb::object extractor, nb::bytes markup, std::vector<std::u
                      : pavix::xliff::parse_v2_segment(tree, element, file, version);
   });
   UnitRecords records;
+  records.carry_rule(pavix::xliff::binding::catalogue_plural_rule(extractor));
   nb::dict extensions = pavix::xliff::binding::extensions_dict(unit.extensions);
   nb::object plural = nb::none();
   if (version_1 && unit.plural) {
@@ -85,7 +86,8 @@ nb::object parse_unit(nb::object extractor, nb::bytes markup, std::vector<std::u
 
 nb::object map_record(nb::object extractor, nb::handle record) {
   RecordMapper mapper(extractor.attr("version"), extractor.attr("source_locale"),
-                      extractor.attr("target_locale"), extractor.attr("_gettext_plural_roots"));
+                      extractor.attr("target_locale"), extractor.attr("_gettext_plural_roots"),
+                      pavix::xliff::binding::catalogue_plural_rule(extractor));
   return mapper.map_one(record);
 }
 

@@ -60,7 +60,7 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
                             match.previous_equal && match.next_equal && match.tags_equal;
     match.kind = in_context ? "ice" : (match.source_equal ? "exact" : "fuzzy");
     matching::CarriedTranslation carried = matching::carried_translation(
-        row.source_text, row.target_text, row.codes, written, query.query_syntaxes);
+        row.source_text, row.target_text, row.codes, written, query.query_syntaxes, row.flags);
     match.translation = std::move(carried.text);
     match.placeholders_reformed = carried.changed;
     match.own_source = carried.own_source;

@@ -31,6 +31,8 @@ struct CandidateRow {
   const TagSignature* tags = nullptr;
   // The candidate's stored codes, which resolve its projected tokens; null when not fetched.
   const unit::TagsRecord* codes = nullptr;
+  // The gettext flags of a catalogue's message ("" for none); none for another unit.
+  std::optional<std::string_view> flags;
 };
 
 struct MatchQuery {

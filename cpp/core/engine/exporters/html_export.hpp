@@ -20,6 +20,11 @@
 namespace pavix::exporters {
 
 inline constexpr std::uint64_t kHtmlExportSpoolBytes = 4294967296ULL;
+// Stands in a block's rendered translation for each element its text runs around (a nested
+// block, a list, a division, html/element_units.hpp), in the page's order: pass 2 writes the
+// stretch after each one when that element has been written. Private-use characters, which the
+// rendering passes through unchanged, around a name no page writes.
+inline constexpr std::string_view kNestedElementMark = "\xEE\x80\x81pavix-nested\xEE\x80\x81";
 inline constexpr std::size_t kHtmlReadChunkBytes = 1048576;
 
 // "&", "<", ">" and '"' replaced by references (attribute values, whole element contents).

@@ -176,6 +176,31 @@ void HtmlPageSerializer::place_translation() {
   frames_.back().waiting.reset();
 }
 
+std::optional<std::size_t> HtmlPageSerializer::due_block() const {
+  std::size_t at = frames_.size();
+  while (at > 0 && frames_[at - 1].hidden) --at;
+  if (at == 0 || !frames_[at - 1].stretch_due) return std::nullopt;
+  return at - 1;
+}
+
+void HtmlPageSerializer::write_due_stretch(std::size_t block) {
+  Frame& frame = frames_[block];
+  frame.stretch_due = false;
+  frame.held_space.clear();
+  if (frame.next_stretch < frame.stretches.size())
+    sink_.write(frame.stretches[frame.next_stretch++]);
+}
+
+std::optional<std::size_t> HtmlPageSerializer::stretch_owner() const {
+  std::size_t at = frames_.size();
+  while (at > 0 && frames_[at - 1].hidden) --at;
+  if (at == 0) return std::nullopt;
+  const Frame& block = frames_[at - 1];
+  if (block.translated_kind < 0 || block.waiting || block.next_stretch == block.stretches.size())
+    return std::nullopt;
+  return at - 1;
+}
+
 const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const std::string& tag) {
   if (!next_mapping_ || ordinal < next_mapping_->ordinal) return nullptr;
   if (next_mapping_->ordinal < ordinal || next_mapping_->tag != tag) {
@@ -194,6 +219,15 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
   if (implied) {
     frames_.push_back({std::move(name), false, -1, true});
     return;
+  }
+  if (const std::optional<std::size_t> due = due_block()) {
+    if (html::is_inline_tag(name)) {
+      write_due_stretch(*due);
+    } else {
+      // The next of a run: the white space between stays between.
+      sink_.write(escape_html_text(frames_[*due].held_space));
+      frames_[*due].held_space.clear();
+    }
   }
   bool hidden = false;
   if (!frames_.empty()) {
@@ -222,6 +256,9 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
     frames_.push_back({std::move(name), true, -1});
     return;
   }
+  // An element the translated block's text runs around: the stretch after it follows its end.
+  const std::optional<std::size_t> owner =
+      html::is_inline_tag(name) ? std::nullopt : stretch_owner();
   if (!doctype_written_) {
     sink_.write("<!DOCTYPE html>");
     doctype_written_ = true;
@@ -256,9 +293,17 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes,
     encoding_declared_ = true;
   }
   Frame frame{std::move(name), false, -1};
+  frame.stretch_owner = owner;
   if (translated && mapping->kind >= kKindBlockText) {
     std::string content = mapping->rendered ? *mapping->rendered : escape_html(*mapping->target);
     frame.translated_kind = mapping->kind;
+    // The stretches between the elements the block's text runs around.
+    for (std::size_t mark = content.rfind(kNestedElementMark); mark != std::string::npos;
+         mark = content.rfind(kNestedElementMark)) {
+      frame.stretches.insert(frame.stretches.begin(),
+                             content.substr(mark + kNestedElementMark.size()));
+      content.resize(mark);
+    }
     if (mapping->kind == kKindBlockText) {
       sink_.write(content);
     } else {
@@ -279,20 +324,38 @@ void HtmlPageSerializer::end(std::string name) {
 }
 
 void HtmlPageSerializer::close_frame() {
+  // An inline element of a translated block ends inside the translation, after the stretch.
+  if (frames_.back().hidden)
+    if (const std::optional<std::size_t> due = due_block()) write_due_stretch(*due);
   // Never dropped: a block whose text the parse did not show again gets it before its end.
-  if (frames_.back().waiting) place_translation();
-  const std::string name = frames_.back().tag;
-  const bool written = !frames_.back().hidden && !frames_.back().implied;
+  Frame& closing = frames_.back();
+  if (closing.waiting) place_translation();
+  for (; closing.next_stretch < closing.stretches.size(); ++closing.next_stretch)
+    sink_.write(closing.stretches[closing.next_stretch]);
+  const std::string name = closing.tag;
+  const bool written = !closing.hidden && !closing.implied;
+  const std::optional<std::size_t> owner = closing.stretch_owner;
   frames_.pop_back();
   if (written && !is_void(name)) {
     sink_.write("</");
     sink_.write(name);
     sink_.write(">");
   }
+  if (owner && *owner < frames_.size()) {
+    Frame& block = frames_[*owner];
+    block.stretch_due = block.next_stretch < block.stretches.size();
+  }
 }
 
 void HtmlPageSerializer::text(std::string_view value) {
   if (value.empty()) return;
+  if (const std::optional<std::size_t> due = due_block()) {
+    if (html::trim(value).empty()) {
+      frames_[*due].held_space += value;
+      return;
+    }
+    write_due_stretch(*due);
+  }
   if (!frames_.empty() && frames_.back().waiting) {
     // White space before the block's text stays; the text itself gives way to the
     // translation, written where it starts.
@@ -325,6 +388,7 @@ bool HtmlPageSerializer::held_by_translation() const {
 }
 
 void HtmlPageSerializer::write_kept(const std::string& markup) {
+  if (const std::optional<std::size_t> due = due_block()) write_due_stretch(*due);
   if (held_by_translation()) return;
   if (!frames_.empty() && frames_.back().translated_kind >= 0) {
     sink_.write(escape_html_text(frames_.back().space_before_kept));

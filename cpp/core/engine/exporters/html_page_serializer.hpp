@@ -64,6 +64,17 @@ class HtmlPageSerializer {
     // In a translated block: the white space its dropped text ended with, which stood before
     // a comment or instruction that comes next.
     std::string space_before_kept;
+    // In a translated block: the stretches of its translation after the elements its text runs
+    // around, each written after the next such element, or run of them with white space only
+    // between (as the reader makes one code of them): due once one has ended, and written when
+    // anything but white space or another such element comes. The white space met meanwhile
+    // waits: it stands between two of the run, or it starts the stretch, which holds it.
+    std::vector<std::string> stretches;
+    std::size_t next_stretch = 0;
+    bool stretch_due = false;
+    std::string held_space;
+    // An element a translated block's text runs around: the index of that block's frame.
+    std::optional<std::size_t> stretch_owner;
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
@@ -82,6 +93,12 @@ class HtmlPageSerializer {
   void text(std::string_view value);
   // Writes the translation waiting in the innermost frame.
   void place_translation();
+  // The frame of the translated block whose text runs around an element starting now, when
+  // that block has a stretch for after it.
+  std::optional<std::size_t> stretch_owner() const;
+  // The translated block whose stretch is due where the next event stands, if any.
+  std::optional<std::size_t> due_block() const;
+  void write_due_stretch(std::size_t block);
   // A comment or instruction of a translated block stays. The translation of a block with
   // inline children holds those after the place it is written at (the reader put them beside
   // its codes); in any other block they are written where they come, after the translation.

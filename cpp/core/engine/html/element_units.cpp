@@ -83,7 +83,7 @@ struct Walk {
                                      trim(content.parts[0].value).empty());
   }
 
-  void text(std::string_view run) {
+  void append_text(std::string_view run) {
     if (run.empty()) return;
     auto& parts = content.parts;
     if (!parts.empty() && !parts.back().is_code) {
@@ -93,9 +93,62 @@ struct Walk {
     }
   }
 
+  // What stands after the block's content so far, waiting to be told whether more content
+  // comes: a gap (a released element that is not inline), white space, a comment. A gap before
+  // the first content or after the last stays where it is, outside the translation; one
+  // between is a code of the block, so that the text on each side of it keeps its side.
+  struct Waiting {
+    enum Kind { gap, text, other } kind;
+    std::string_view value;
+  };
+  std::vector<Waiting> waiting;
+  bool content_met = false;  // a text that is not white space, or an inline code
+
+  void gap(std::string_view name) {
+    if (content_met) waiting.push_back({Waiting::gap, name});
+  }
+
+  void text(std::string_view run) {
+    if (!waiting.empty()) {
+      if (trim(run).empty()) {
+        waiting.push_back({Waiting::text, run});
+        return;
+      }
+      take_waiting(true);
+    }
+    if (!trim(run).empty()) content_met = true;
+    append_text(run);
+  }
+
+  void other(std::string_view markup) {
+    if (waiting.empty()) {
+      place_other(markup);
+    } else {
+      waiting.push_back({Waiting::other, markup});
+    }
+  }
+
+  // Takes what waits, in order: with more content after it, its gaps as codes; at the
+  // block's end, without them.
+  void take_waiting(bool more_content) {
+    std::vector<Waiting> taken = std::move(waiting);
+    waiting.clear();
+    for (const Waiting& each : taken) {
+      if (each.kind == Waiting::text) {
+        append_text(each.value);
+      } else if (each.kind == Waiting::other) {
+        place_other(each.value);
+      } else if (more_content) {
+        inline_codes::InlineCode& code = new_code(inline_codes::kCustomStandalone, each.value);
+        // Written as nothing where markup is made: the element stays in the page.
+        code.original_text = std::string();
+      }
+    }
+  }
+
   // A comment or instruction: beside the code right before it when only white space stands
   // between, else beside the next code.
-  void other(std::string_view markup) {
+  void place_other(std::string_view markup) {
     if (at_block_start()) return;
     const auto& parts = content.parts;
     const std::size_t count = parts.size();
@@ -134,7 +187,14 @@ struct Walk {
     }
   }
 
+  // An inline element's code: content, after what waits.
   inline_codes::InlineCode& add_code(std::string_view type, std::string_view name) {
+    take_waiting(true);
+    content_met = true;
+    return new_code(type, name);
+  }
+
+  inline_codes::InlineCode& new_code(std::string_view type, std::string_view name) {
     inline_codes::InlineCode code_record;
     code_record.id = "t" + std::to_string(code);
     code_record.type = std::string(type);
@@ -165,6 +225,11 @@ struct Walk {
         continue;
       }
       skipping_tail = false;
+      if (child->is_gap()) {
+        gap(child->name);
+        if (!child->text.empty()) text(child->text);  // white space after it, then nothing
+        continue;
+      }
       if (!child->is_element()) {  // comments, instructions: text goes on
         other(child->text);
         continue;
@@ -261,6 +326,19 @@ std::string_view lowered_tag_name(std::string_view name, PageArena& arena) {
   return lower_ascii ? name : arena.copy(text::lower_text(name));
 }
 
+bool has_gap_between_text(const PageNode* element) {
+  bool text_before = false, gap_after_text = false;
+  for (const PageNode* child = element->first; child; child = child->next) {
+    if (child->is_gap()) {
+      gap_after_text = gap_after_text || text_before;
+    } else if (child->is_text() && !trim(child->text).empty()) {
+      if (gap_after_text) return true;
+      text_before = true;
+    }
+  }
+  return false;
+}
+
 bool has_inline_children(const PageNode* element) {
   for (const PageNode* child = element->first; child; child = child->next) {
     if (child->is_element() && is_inline_tag(child->name)) return true;
@@ -292,6 +370,7 @@ std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_v
   unit.content.structured = true;
   Walk walk{unit.content, unit.image_codes, unit.kept_markup};
   walk.children(element);
+  walk.take_waiting(false);
   walk.finish();
   trim_parts(unit.content);
   for (const auto& part : unit.content.parts) {
@@ -304,6 +383,11 @@ std::optional<PageUnit> extract_with_tags(const PageNode* element, std::string_v
 
 std::optional<PageUnit> extract_block(const PageNode* element, std::string_view tag) {
   if (has_inline_children(element)) return extract_with_tags(element, tag);
+  // A block whose text runs around a nested element has that element as a code.
+  if (has_gap_between_text(element)) {
+    std::optional<PageUnit> unit = extract_with_tags(element, tag);
+    if (unit && !unit->content.codes.empty()) return unit;
+  }
   std::string text = direct_text(element);
   if (text.empty()) return std::nullopt;
   PageUnit unit;

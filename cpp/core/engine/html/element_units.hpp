@@ -83,6 +83,8 @@ std::string_view lowered_tag_name(std::string_view name, PageArena& arena);
 
 // At least one direct child element is an inline tag.
 bool has_inline_children(const PageNode* element);
+// A gap (page_tree.hpp) stands between two direct texts that are not white space.
+bool has_gap_between_text(const PageNode* element);
 // The element's text and the tails of its direct children, joined and trimmed.
 std::string direct_text(const PageNode* element);
 // The attribute's value, or none when absent.

@@ -4,7 +4,9 @@
 #include <libxml/SAX2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "html/kept_markup.hpp"
 #include "html/limits.hpp"
@@ -199,6 +201,24 @@ void PagePass::add_text(std::string_view text) {
   if (open_.empty() || !open_.back().node) return;
   PageNode* parent = open_.back().node;
   PageNode* last = parent->last;
+  if (last && last->is_gap()) {
+    // White space after a gap waits in it: a gap after it makes one gap with it.
+    if (trim(text).empty()) {
+      if (!arena_.extend(last->text, text))
+        last->text = joined(last->text, text);
+      else
+        last->text = std::string_view(last->text.data(), last->text.size() + text.size());
+      return;
+    }
+    if (!last->text.empty()) {
+      const std::string_view space = std::exchange(last->text, std::string_view());
+      PageNode* node = arena_.make<PageNode>();
+      node->kind = PageNode::Kind::text;
+      node->text = joined(space, text);
+      parent->append(node);
+      return;
+    }
+  }
   if (last && last->is_text() && arena_.extend(last->text, text)) {
     last->text = std::string_view(last->text.data(), last->text.size() + text.size());
     return;
@@ -209,7 +229,26 @@ void PagePass::add_text(std::string_view text) {
   parent->append(node);
 }
 
+std::string_view PagePass::joined(std::string_view first, std::string_view second) {
+  char* to = static_cast<char*>(arena_.allocate(first.size() + second.size()));
+  // A gap's empty text may hold no pointer at all, which memcpy must not be given: the
+  // views' own copy takes an empty view as it is.
+  first.copy(to, first.size());
+  second.copy(to + first.size(), second.size());
+  return {to, first.size() + second.size()};
+}
+
+void PagePass::settle_gap_space(PageNode* parent) {
+  PageNode* gap = parent->last;
+  if (!gap || !gap->is_gap() || gap->text.empty()) return;
+  PageNode* node = arena_.make<PageNode>();
+  node->kind = PageNode::Kind::text;
+  node->text = std::exchange(gap->text, std::string_view());
+  parent->append(node);
+}
+
 void PagePass::add_other(std::string_view markup) {
+  settle_gap_space(open_.back().node);
   PageNode* node = arena_.make<PageNode>();
   node->kind = PageNode::Kind::other;
   node->text = arena_.copy(markup);
@@ -238,6 +277,11 @@ PageNode* PagePass::make_element(std::string_view tag, const xmlChar** attribute
 }
 
 void PagePass::started(std::string_view name, const xmlChar** attributes, bool implied) {
+  // An inline element after a gap ends the white space waiting in it (before the mark: what
+  // the element's end rewinds must not hold the parent's text); an element that is not inline
+  // leaves it waiting, to make one gap with it.
+  if (!open_.empty() && open_.back().node && is_inline_tag(name))
+    settle_gap_space(open_.back().node);
   OpenElement open;
   open.mark = arena_.mark();
   open.implied = implied;
@@ -276,6 +320,10 @@ void PagePass::locate(std::int64_t element_ordinal, ContentKind kind,
                       std::optional<PageUnit>& unit) {
   if (!unit) return;
   unit->element_ordinal = element_ordinal;
+  // A block whose codes are only the nested elements its text runs around is written as one
+  // with inline children: its translation holds the codes, and the comments beside them.
+  if (kind == ContentKind::block_direct && unit->content.structured)
+    kind = ContentKind::block_inline;
   unit->content_kind = kind;
 }
 
@@ -352,10 +400,23 @@ void PagePass::ended(const OpenElement& open) {
 
 void PagePass::release(const OpenElement& open, const PageNode* block_ancestor) {
   if (block_ancestor && is_inline_tag(open.tag)) return;  // its block reads it later
-  // Gone with everything inside it (inside a block, the text that follows joins the text
-  // before it), and so is everything allocated for it and below it.
+  // Gone with everything inside it, and so is everything allocated for it and below it.
+  // Inside a block a gap stands in its place: the text on each side of it keeps its side.
+  PageNode* parent = open.node ? open.node->parent : nullptr;
+  // The tag may lie in what is rewound.
+  const std::string tag = block_ancestor && parent ? std::string(open.tag) : std::string();
   if (open.node) open.node->detach();
   arena_.rewind(open.mark);
+  if (!block_ancestor || !parent || open.implied) return;
+  // One after another with white space between: one gap, the white space outside the text.
+  if (parent->last && parent->last->is_gap()) {
+    parent->last->text = {};
+    return;
+  }
+  PageNode* gap = arena_.make<PageNode>();
+  gap->kind = PageNode::Kind::gap;
+  gap->name = arena_.copy(tag);
+  parent->append(gap);
 }
 
 void PagePass::initialize_languages(const xmlChar** attributes) {

@@ -94,6 +94,11 @@ class PagePass {
   void ended(const OpenElement& open);
   void add_text(std::string_view text);
   void add_other(std::string_view markup);
+  // The white space waiting in a gap that ends `parent`'s children, made a text of its own
+  // before something else joins them.
+  void settle_gap_space(PageNode* parent);
+  // `first` and `second` in one new arena text.
+  std::string_view joined(std::string_view first, std::string_view second);
   PageNode* make_element(std::string_view tag, const xmlChar** attributes);
   void release(const OpenElement& open, const PageNode* block_ancestor);
   void initialize_languages(const xmlChar** attributes);

@@ -58,12 +58,16 @@ struct PageAttribute {
 };
 
 struct PageNode {
-  enum class Kind : std::uint8_t { element, text, other };  // other: comments, instructions
+  // other: comments, instructions; gap: where an element that is not inline stood inside a
+  // block (a nested block, a list, a division), released with its text.
+  enum class Kind : std::uint8_t { element, text, other, gap };
   Kind kind = Kind::element;
   // A finished child that is not inline was taken out of this element (its text with it).
   bool lost_children = false;
-  std::string_view name;  // elements: the tag name, lower-cased
-  std::string_view text;  // text nodes; for the others, their markup as written back
+  std::string_view name;  // elements and gaps: the tag name, lower-cased
+  // Text nodes; comments and instructions: their markup as written back; gaps: the white
+  // space after them, while nothing else has come.
+  std::string_view text;
   const PageAttribute* attributes = nullptr;
   std::size_t attribute_count = 0;
   // Images: the count of element starts up to and including this one.
@@ -76,6 +80,7 @@ struct PageNode {
 
   bool is_element() const { return kind == Kind::element; }
   bool is_text() const { return kind == Kind::text; }
+  bool is_gap() const { return kind == Kind::gap; }
   void append(PageNode* child);
   // Takes this node (and all below it) out of its parent.
   void detach();

@@ -61,6 +61,8 @@ std::string serialize_unit(const PageUnit& unit) {
     put_size(out, code.pair_id ? 1 : 0);
     put_text(out, code.pair_id.value_or(""));
     put_text(out, code.original_name);
+    put_size(out, code.original_text ? 1 : 0);
+    put_text(out, code.original_text.value_or(""));
     put_size(out, code.attributes.size());
     for (const auto& [name, value] : code.attributes) {
       put_text(out, name);
@@ -108,6 +110,9 @@ PageUnit deserialize_unit(std::string_view payload) {
     std::string pair = in.text();
     if (has_pair) code.pair_id = std::move(pair);
     code.original_name = in.text();
+    const bool has_text = in.size() != 0;
+    std::string original_text = in.text();
+    if (has_text) code.original_text = std::move(original_text);
     for (std::uint64_t a = in.size(); a > 0; --a) {
       std::string name = in.text();
       code.attributes.emplace_back(std::move(name), in.text());
@@ -138,7 +143,8 @@ std::size_t held_bytes(const PageUnit& unit) {
                       unit.meta_name.capacity() + unit.content.text.capacity();
   for (const auto& code : unit.content.codes) {
     bytes += sizeof(code) + code.id.capacity() + code.type.capacity() +
-             code.original_name.capacity() + (code.pair_id ? code.pair_id->capacity() : 0);
+             code.original_name.capacity() + (code.pair_id ? code.pair_id->capacity() : 0) +
+             (code.original_text ? code.original_text->capacity() : 0);
     for (const auto& [name, value] : code.attributes) {
       bytes += sizeof(name) * 2 + name.capacity() + value.capacity();
     }

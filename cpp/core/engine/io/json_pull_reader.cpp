@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pavix/common/error_table.hpp"
 #include "pavix/text/json_escape.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -135,6 +139,45 @@ size_t JsonPullReader::find(Predicate predicate) const {
   }
 }
 
+size_t JsonPullReader::find_string_stop(bool openers) const {
+  const auto stops = [openers](char32_t ch) {
+    return ch == '"' || ch == '\\' || ch < 0x20 ||
+           (openers && (ch == '{' || ch == '$' || ch == '%' || ch == '~'));
+  };
+#if defined(__SSE2__)
+  // Narrow chunks, most of a file, are looked through sixteen characters at a time.
+  if (chunk_.width == 1) {
+    const auto* units = static_cast<const uint8_t*>(chunk_.data);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i last_control = _mm_set1_epi8(0x1F);
+    const __m128i brace = _mm_set1_epi8('{');
+    const __m128i dollar = _mm_set1_epi8('$');
+    const __m128i percent = _mm_set1_epi8('%');
+    const __m128i tilde = _mm_set1_epi8('~');
+    size_t i = position_;
+    for (; i + 16 <= chunk_.length; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                       _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk));
+      if (openers) {
+        hits = _mm_or_si128(
+            hits, _mm_or_si128(
+                      _mm_or_si128(_mm_cmpeq_epi8(chunk, brace), _mm_cmpeq_epi8(chunk, dollar)),
+                      _mm_or_si128(_mm_cmpeq_epi8(chunk, percent), _mm_cmpeq_epi8(chunk, tilde))));
+      }
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    for (; i < chunk_.length; ++i)
+      if (stops(units[i])) return i;
+    return chunk_.length;
+  }
+#endif
+  return find(stops);
+}
+
 bool JsonPullReader::refill() {
   if (at_eof_) return false;
   buffer_start_ += chunk_.length;
@@ -189,7 +232,7 @@ void JsonPullReader::skip_string() {
   if (take() != '"') fail("Expected a JSON string");
   for (;;) {
     if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
-    size_t hit = find([](char32_t c) { return c == '"' || c == '\\' || c < 0x20; });
+    const size_t hit = find_string_stop(false);
     if (hit == chunk_.length) {
       position_ = hit;
       continue;
@@ -387,20 +430,37 @@ std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
   return parts;
 }
 
-bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes) {
+bool JsonPullReader::read_plain_string_into(std::string& out, uint64_t max_bytes,
+                                            std::optional<size_t>* first_opener) {
   skip_whitespace();
   if (take() != '"') fail("Expected a JSON string");
   out.clear();
-  const bool plain = capture_string_rest(out, max_bytes);
+  std::optional<size_t> opener;
+  const bool plain = capture_string_rest(out, max_bytes, first_opener ? &opener : nullptr);
   out.pop_back();  // the closing quote
+  if (plain && first_opener) *first_opener = opener.value_or(out.size());
   return plain;
 }
 
-bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
+namespace {
+
+// The bytes that can begin a placeholder, bar the backslash, which a JSON string only holds
+// escaped (the string is then decoded apart).
+bool is_opener(char32_t ch) {
+  return ch == '{' || ch == '$' || ch == '%' || ch == '~';
+}
+
+}  // namespace
+
+bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes,
+                                         std::optional<size_t>* first_opener) {
   // The opening quote, already taken, counts toward the limit.
   uint64_t captured = 1;
   bool plain = true;
   bool escape_pending = false;
+  const size_t base = out.size();
+  // Until the first opener is seen, the scan stops at openers too.
+  bool looking = first_opener != nullptr;
   for (;;) {
     if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
     size_t start = position_;
@@ -409,13 +469,23 @@ bool JsonPullReader::capture_string_rest(std::string& out, uint64_t max_bytes) {
       escape_pending = false;
     }
     for (;;) {
-      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
+      const size_t hit = find_string_stop(looking);
       if (hit == chunk_.length) {
         position_ = hit;
         break;
       }
-      position_ = hit + 1;
       const char32_t c = at(hit);
+      if (looking && is_opener(c)) {
+        // What comes before it is captured now, so that its offset is a byte offset.
+        position_ = hit;
+        capture(out, start, captured, max_bytes);
+        *first_opener = out.size() - base;
+        looking = false;
+        start = hit;
+        position_ = hit + 1;
+        continue;
+      }
+      position_ = hit + 1;
       if (c == '"') {
         capture(out, start, captured, max_bytes);
         return plain;

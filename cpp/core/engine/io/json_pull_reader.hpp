@@ -69,8 +69,12 @@ class JsonPullReader {
   // The same for a value that is a string (the next character is its quote), into `out`
   // (its content replaced, its storage kept) without the quotes: true when that is the
   // string's text (it holds no escape and no control character), false when the content must
-  // still be decoded (decode_json_string, quotes around it).
-  bool read_plain_string_into(std::string& out, uint64_t max_capture_bytes);
+  // still be decoded (decode_json_string, quotes around it). With `first_opener`, a plain
+  // string's scan also stops at the bytes that can begin a placeholder ("{", "$", "%", "~";
+  // a backslash makes the string not plain) and gives where the first lies in `out`, or
+  // out.size() when none does; it is left as it was for a string that is not plain.
+  bool read_plain_string_into(std::string& out, uint64_t max_capture_bytes,
+                              std::optional<size_t>* first_opener = nullptr);
   // Skips whitespace and fails unless the input has ended.
   void ensure_finished();
   // Throws JsonReadError with `message` and the current offset.
@@ -87,6 +91,9 @@ class JsonPullReader {
   char32_t at(size_t index) const;
   template <class Predicate>
   size_t find(Predicate predicate) const;
+  // find() for what ends a run of a string's plain text: a quote, a backslash, a control
+  // character, and with `openers` a byte that can begin a placeholder too.
+  size_t find_string_stop(bool openers) const;
 
   void skip_string();
   void skip_escape();
@@ -97,8 +104,11 @@ class JsonPullReader {
 
   std::string read_raw_string(uint64_t max_bytes);
   // Appends the rest of a string whose opening quote was taken, through its closing quote,
-  // to `out`: true when no escape or control character came in it.
-  bool capture_string_rest(std::string& out, uint64_t max_bytes);
+  // to `out`: true when no escape or control character came in it. With `first_opener`, where
+  // the first byte that can begin a placeholder lies in the string, as the offset from where
+  // it started in `out` (none when it holds none).
+  bool capture_string_rest(std::string& out, uint64_t max_bytes,
+                           std::optional<size_t>* first_opener = nullptr);
   std::string read_raw_composite(size_t max_depth, uint64_t max_bytes);
   std::string read_raw_primitive(uint64_t max_bytes);
   void capture(std::string& parts, size_t start, uint64_t& captured, uint64_t max_bytes);

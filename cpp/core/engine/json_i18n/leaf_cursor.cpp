@@ -96,6 +96,10 @@ std::string& LeafCursor::text() {
   return file_leaves_ ? file_leaves_->text() : root_leaves_->text();
 }
 
+unit::OpenerMark LeafCursor::text_openers() const {
+  return file_leaves_ ? file_leaves_->text_openers() : root_leaves_->text_openers();
+}
+
 const std::string& LeafCursor::selection() const {
   return root_leaves_->selection();
 }

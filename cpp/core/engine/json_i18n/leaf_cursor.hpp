@@ -60,6 +60,8 @@ class LeafCursor {
   bool advance();
   const std::vector<std::string>& path() const;
   std::string& text();
+  // Where the reader saw the text's first placeholder opener (see unit::OpenerMark).
+  unit::OpenerMark text_openers() const;
   const std::string& selection() const;  // selected roots only
   const std::string& key() const { return key_; }
   // Non-string leaves skipped so far (ObjectWalk::skipped), kept once closed.

@@ -11,9 +11,18 @@
 namespace pavix::json_i18n {
 namespace {
 
-// The string that comes next, decoded into `out` (its storage kept from string to string).
-void read_string_into(io::JsonPullReader& reader, const ReaderLimits& limits, std::string& out) {
-  if (reader.read_plain_string_into(out, limits.max_capture_bytes)) return;
+// The string that comes next, decoded into `out` (its storage kept from string to string);
+// with `openers`, where the reader saw its first placeholder opener (unmarked when the string
+// had to be decoded).
+void read_string_into(io::JsonPullReader& reader, const ReaderLimits& limits, std::string& out,
+                      unit::OpenerMark* openers = nullptr) {
+  std::optional<size_t> first_opener;
+  if (reader.read_plain_string_into(out, limits.max_capture_bytes,
+                                    openers ? &first_opener : nullptr)) {
+    if (openers) *openers = unit::OpenerMark::at(*first_opener, out.size());
+    return;
+  }
+  if (openers) *openers = {};
   std::string raw;
   raw.reserve(out.size() + 2);
   raw.push_back('"');
@@ -82,7 +91,7 @@ bool ObjectWalk::next() {
           if (watch_ && open_ == 1) watch_(path_.back());
           step_ = Step::open;
         } else if (c == U'"') {
-          read_string_into(reader_, limits_, text_);
+          read_string_into(reader_, limits_, text_, &text_openers_);
           step_ = Step::leaf_done;
           return true;
         } else {

@@ -21,6 +21,7 @@
 
 #include "io/json_pull_reader.hpp"
 #include "io/limits.hpp"
+#include "unit/unit_record.hpp"
 
 namespace pavix::json_i18n {
 
@@ -68,6 +69,8 @@ class ObjectWalk {
     watch_ = std::move(watch);
   }
   std::string& text() { return text_; }
+  // Where the reader saw the leaf text's first placeholder opener (see unit::OpenerMark).
+  unit::OpenerMark text_openers() const { return text_openers_; }
   // Member values skipped so far that are no string and no object: arrays (whole), numbers
   // and literals, which hold no leaf.
   std::uint64_t skipped() const { return skipped_; }
@@ -82,6 +85,7 @@ class ObjectWalk {
   Step step_ = Step::open;
   std::vector<std::string> path_;
   std::string text_;
+  unit::OpenerMark text_openers_;
   std::uint64_t skipped_ = 0;
   std::function<void(const std::string&)> watch_;
 };
@@ -97,6 +101,7 @@ class FileLeaves {
   }
   const std::vector<std::string>& path() const { return walk_->path(); }
   std::string& text() { return walk_->text(); }
+  unit::OpenerMark text_openers() const { return walk_->text_openers(); }
   std::uint64_t skipped() const { return walk_ ? walk_->skipped() : 0; }
 
  private:
@@ -123,6 +128,7 @@ class SelectedRootLeaves {
   const std::string& selection() const { return *selection_; }
   const std::vector<std::string>& path() const { return walk_->path(); }
   std::string& text() { return walk_->text(); }
+  unit::OpenerMark text_openers() const { return walk_->text_openers(); }
   // What the walks of the selected roots skipped (ObjectWalk::skipped).
   std::uint64_t skipped() const { return skipped_ + (walk_ ? walk_->skipped() : 0); }
 

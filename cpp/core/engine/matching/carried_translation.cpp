@@ -7,9 +7,12 @@
 #include "matching/query_fit.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/error.hpp"
+#include "placeholder/gettext_format.hpp"
 #include "placeholder/projection_format.hpp"
 #include "placeholder/reform.hpp"
 #include "placeholder/unit_operations.hpp"
+#include "po_output/entry_format_check.hpp"
+#include "po_output/po_text.hpp"
 
 namespace pavix::matching {
 namespace {
@@ -94,6 +97,68 @@ CarriedTranslation translation_as_stored(std::string_view source, std::string_vi
   return carried;
 }
 
+// Whether `translation` of the catalogue message `msgid` carrying `flags` is what msgfmt -c
+// compiles for it: the checks of the formats we read as msgfmt does (po_output), and for each
+// other format its flags name, the arguments its syntax reads.
+bool msgfmt_takes_own(std::string_view msgid, std::string_view translation,
+                      std::string_view flags) {
+  if (translation.empty() && !msgid.empty()) return false;
+  po_output::PoEntry entry;
+  entry.msgid = std::string(msgid);
+  entry.msgstr = std::string(translation);
+  // Judged as the translation it would be once compiled.
+  entry.flags = po_output::split_po_flags(flags, po_output::FuzzyFlag::dropped);
+  if (!po_output::msgfmt_takes(entry)) return false;
+  for (std::string_view flag : entry.flags) {
+    if (flag.starts_with("possible-")) flag.remove_prefix(9);
+    if (!flag.ends_with("-format") || flag.starts_with("no-")) continue;
+    const std::optional<placeholder::PlaceholderSyntax> syntax =
+        placeholder::gettext_flag_syntax(flag);
+    if (!syntax || placeholder::gettext_reads(*syntax)) continue;
+    placeholder::PlaceholderOptions read;
+    read.auto_detect = false;
+    read.syntaxes = {*syntax};
+    if (!fits_query(translation, msgid, read)) return false;
+  }
+  return true;
+}
+
+// A catalogue's message asked with its own source: `handed` is its translation as the query's
+// form has it, `msgid` and `translation` its texts with placeholders written out. One msgfmt
+// -c refuses is left as the reform made it.
+void hand_own_translation(CarriedTranslation& carried, std::string handed, std::string_view msgid,
+                          std::string_view translation, std::string_view flags) {
+  if (!msgfmt_takes_own(msgid, translation, flags)) {
+    carried.applicable = false;
+    return;
+  }
+  carried.text = std::move(handed);
+  carried.changed = false;
+  carried.applicable = true;
+}
+
+// A catalogue's message asked with its own source as stored (a query in token form, or a
+// message whose codes project nothing): its translation as stored, judged with its
+// placeholders written out where its codes resolve them. Codes that do not resolve leave it
+// as the reform made it.
+void own_translation(CarriedTranslation& carried, std::string_view source, std::string_view target,
+                     const unit::TagsRecord* codes, std::string_view flags) {
+  if (!codes || !holds_projection(*codes)) {
+    hand_own_translation(carried, std::string(target), source, target, flags);
+    return;
+  }
+  unit::UnitRecord written;
+  written.source = std::string(source);
+  written.target = std::string(target);
+  written.tags = *codes;
+  try {
+    written = placeholder::resolve_data_record(std::move(written));
+  } catch (const placeholder::PlaceholderError&) {
+    return;
+  }
+  hand_own_translation(carried, std::string(target), written.source, *written.target, flags);
+}
+
 }  // namespace
 
 CarriedTranslation reformed_translation(std::string_view source, std::string_view target,
@@ -102,11 +167,12 @@ CarriedTranslation reformed_translation(std::string_view source, std::string_vie
                                         QuerySyntaxes query_syntaxes) {
   CarriedTranslation carried;
   try {
-    placeholder::ReformedText reformed =
-        placeholder::reform_candidate_target(source, target, query, options);
-    carried.applicable = fits_every_reading(reformed.text, query, options, query_syntaxes);
-    carried.text = std::move(reformed.text);
-    carried.changed = reformed.changed;
+    std::optional<placeholder::ReformedText> reformed =
+        placeholder::try_reform_candidate_target(source, target, query, options);
+    if (!reformed) return carried;
+    carried.applicable = fits_every_reading(reformed->text, query, options, query_syntaxes);
+    carried.text = std::move(reformed->text);
+    carried.changed = reformed->changed;
   } catch (const placeholder::PlaceholderError&) {
     carried = {};
   }
@@ -116,13 +182,15 @@ CarriedTranslation reformed_translation(std::string_view source, std::string_vie
 CarriedTranslation carried_translation(std::string_view source,
                                        std::optional<std::string_view> target,
                                        const unit::TagsRecord* codes, std::string_view query,
-                                       QuerySyntaxes query_syntaxes) {
+                                       QuerySyntaxes query_syntaxes, EntryFlags flags) {
   static const placeholder::PlaceholderOptions defaults{};
   if (holds_projected_token(query)) query_syntaxes = {};
   if (!codes || holds_projected_token(query) || !holds_projection(*codes)) {
     CarriedTranslation carried;
     if (target) carried = translation_as_stored(source, *target, query, defaults, query_syntaxes);
     carried.own_source = source == query;
+    if (carried.own_source && target && flags)
+      own_translation(carried, source, *target, codes, *flags);
     return carried;
   }
   unit::UnitRecord candidate;
@@ -144,6 +212,8 @@ CarriedTranslation carried_translation(std::string_view source,
         reformed_translation(candidate.source, *candidate.target, query, options, query_syntaxes);
   }
   carried.own_source = candidate.source == query;
+  if (carried.own_source && candidate.target && flags)
+    hand_own_translation(carried, *candidate.target, candidate.source, *candidate.target, *flags);
   return carried;
 }
 

@@ -47,6 +47,10 @@ struct CarriedTranslation {
 // reading: one that drops "%(name)s" does not apply, whatever the candidate's own syntaxes.
 using QuerySyntaxes = std::span<const placeholder::PlaceholderSyntax>;
 
+// The gettext flags of a candidate that is a catalogue's message (its "flags" extension, empty
+// for none); none for a unit of another kind.
+using EntryFlags = std::optional<std::string_view>;
+
 // Reform of `target` (written for `source`) for `query`, read with `options`. Other errors of
 // the engine than a refused reform propagate.
 CarriedTranslation reformed_translation(std::string_view source, std::string_view target,
@@ -58,9 +62,18 @@ CarriedTranslation reformed_translation(std::string_view source, std::string_vie
 // codes as stored beside its texts (null: none); `target` none for a candidate without one.
 // Codes that do not resolve the candidate's tokens are a refusal: the translation cannot be
 // carried over. `query_syntaxes` are not read for a query in token form.
+//
+// A catalogue's message (`flags` given) asked with its own source (own_source) hands out its
+// translation as it stands (as stored for a query in token form, its placeholders resolved for
+// one written with them): the query is its text, so nothing is reformed. It is applicable
+// exactly where msgfmt -c takes that translation for its msgid under its own flags, as its
+// catalogue is compiled: a format it does not name is no format of it, whatever the syntaxes
+// the query would otherwise be read with ("%-e" of a message without c-format, "%1" of a
+// qt-format message beside C ones). Any other candidate is reformed as for any query.
 CarriedTranslation carried_translation(std::string_view source,
                                        std::optional<std::string_view> target,
                                        const unit::TagsRecord* codes, std::string_view query,
-                                       QuerySyntaxes query_syntaxes = {});
+                                       QuerySyntaxes query_syntaxes = {},
+                                       EntryFlags flags = std::nullopt);
 
 }  // namespace pavix::matching

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "office/drawing_content.hpp"
 #include "office/paragraph_content.hpp"
+#include "office/paragraph_rewrite.hpp"
 #include "office/part_selection.hpp"
 #include "office/unit_walks.hpp"
 #include "office/xml_output.hpp"
@@ -47,32 +49,53 @@ std::string unit_place(const PartRewrite& rewrite) {
   return rewrite.options.source_name + ", " + rewrite.part;
 }
 
-// Refuses a translation whose codes do not place each of the unit's `fields` (their code
-// texts, in order) exactly once; a unit without fields takes no code.
-void check_field_codes(const Translation& translation, const std::vector<std::string>& fields,
-                       const std::string& unit_id, const PartRewrite& rewrite) {
-  std::vector<bool> placed(fields.size(), false);
-  for (const CodePlace& code : translation.codes) {
-    std::size_t index = 0;
-    while (index < fields.size() && field_code_id(index) != code.ref) ++index;
-    if (index == fields.size() || code.offset > translation.text.size())
-      throw_error(ErrorCode::office_code_unknown, unit_id, unit_place(rewrite), code.ref);
-    if (placed[index])
-      throw_error(ErrorCode::office_field_placed_twice, unit_id, unit_place(rewrite), code.ref,
-                  fields[index]);
-    placed[index] = true;
+// What a refusal shows of the code at `index`: its code text, or for a link's closing code the
+// text of its opening code.
+std::string code_text(const std::vector<inline_codes::InlineCode>& codes, std::size_t index) {
+  const inline_codes::InlineCode& code = codes[index];
+  if (closes_link(code)) {
+    for (const inline_codes::InlineCode& other : codes)
+      if (opens_link(other) && other.pair_id == code.pair_id)
+        return other.original_text.value_or("");
   }
-  for (std::size_t index = 0; index < fields.size(); ++index)
-    if (!placed[index])
-      throw_error(ErrorCode::office_field_not_placed, unit_id, unit_place(rewrite),
-                  field_code_id(index), fields[index]);
+  return code.original_text.value_or("");
 }
 
-std::vector<std::string> field_texts(const inline_codes::SegmentContent& content) {
-  std::vector<std::string> out;
-  for (const inline_codes::InlineCode& code : content.codes)
-    out.push_back(code.original_text.value_or(""));
-  return out;
+// Refuses a translation whose codes do not place each of the unit's `codes` (its source's, in
+// order) exactly once, or place a link's closing code before its opening code or a link
+// inside another; a unit without codes takes none.
+void check_codes(const Translation& translation, const std::vector<inline_codes::InlineCode>& codes,
+                 const std::string& unit_id, const PartRewrite& rewrite) {
+  std::vector<bool> placed(codes.size(), false);
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t open_link = kNone;  // the opening code of the link the translation is in
+  for (const CodePlace& code : translation.codes) {
+    std::size_t index = 0;
+    while (index < codes.size() && paragraph_code_id(index) != code.ref) ++index;
+    if (index == codes.size() || code.offset > translation.text.size())
+      throw_error(ErrorCode::office_code_unknown, unit_id, unit_place(rewrite), code.ref);
+    const inline_codes::InlineCode& source = codes[index];
+    const bool link = opens_link(source) || closes_link(source);
+    if (placed[index])
+      throw_error(link ? ErrorCode::office_link_placed_twice : ErrorCode::office_field_placed_twice,
+                  unit_id, unit_place(rewrite), code.ref, code_text(codes, index));
+    placed[index] = true;
+    const bool misplaced =
+        opens_link(source) ? open_link != kNone
+                           : closes_link(source) &&
+                                 (open_link == kNone || codes[open_link].pair_id != source.pair_id);
+    if (misplaced)
+      throw_error(ErrorCode::office_link_misplaced, unit_id, unit_place(rewrite), code.ref,
+                  code_text(codes, index));
+    if (opens_link(source)) open_link = index;
+    if (closes_link(source)) open_link = kNone;
+  }
+  for (std::size_t index = 0; index < codes.size(); ++index) {
+    if (placed[index]) continue;
+    const bool link = opens_link(codes[index]) || closes_link(codes[index]);
+    throw_error(link ? ErrorCode::office_link_not_placed : ErrorCode::office_field_not_placed,
+                unit_id, unit_place(rewrite), paragraph_code_id(index), code_text(codes, index));
+  }
 }
 
 // The translation of `unit_id`, taken from the spool and checked for characters XML cannot
@@ -91,38 +114,8 @@ std::optional<Translation> take(PartRewrite& rewrite, const std::string& unit_id
 std::optional<std::string> take_text(PartRewrite& rewrite, const std::string& unit_id) {
   std::optional<Translation> translation = take(rewrite, unit_id);
   if (!translation) return std::nullopt;
-  check_field_codes(*translation, {}, unit_id, rewrite);
+  check_codes(*translation, {}, unit_id, rewrite);
   return std::move(translation->text);
-}
-
-xmlNode* new_element(xmlNode* parent_like, const char* name) {
-  xmlNode* element = xmlNewDocNode(parent_like->doc, parent_like->ns, xml_chars(name), nullptr);
-  if (element == nullptr) throw std::bad_alloc();
-  return element;
-}
-
-xmlNode* new_text(xmlDoc* document, const std::string& text) {
-  xmlNode* node = xmlNewDocTextLen(document, reinterpret_cast<const xmlChar*>(text.data()),
-                                   static_cast<int>(text.size()));
-  if (node == nullptr) throw std::bad_alloc();
-  return node;
-}
-
-void set_preserve(xmlNode* element) {
-  xmlNs* xml = xmlSearchNs(element->doc, element, xml_chars("xml"));
-  xmlSetNsProp(element, xml, xml_chars("space"), xml_chars("preserve"));
-}
-
-// Replaces every child of a text element by one text node.
-void set_text(xmlNode* element, const std::string& text) {
-  xmlNode* child = element->children;
-  while (child != nullptr) {
-    xmlNode* next = child->next;
-    xmlUnlinkNode(child);
-    xmlFreeNode(child);
-    child = next;
-  }
-  if (!text.empty()) xmlAddChild(element, new_text(element->doc, text));
 }
 
 // Replaces the text before the element's first other child.
@@ -155,61 +148,6 @@ std::vector<xmlNode*> descendants(xmlNode* root, Predicate&& keep) {
     if (position > 0 && keep(node)) out.push_back(node);
   });
   return out;
-}
-
-// The elements the reader took the paragraph's text from, and only those: text of a nested
-// paragraph (a text box) or of foreign markup belongs to another unit or none.
-struct WordRuns {
-  std::vector<xmlNode*> texts;
-  std::vector<xmlNode*> tabs;
-  std::vector<xmlNode*> breaks;
-  std::vector<WordField> fields;
-};
-
-WordRuns word_runs(xmlNode* paragraph) {
-  WordRuns out;
-  walk_docx_paragraph_content(paragraph, [&](xmlNode* element, WordContent kind, xmlNode* last) {
-    switch (kind) {
-      case WordContent::kText:
-        out.texts.push_back(element);
-        break;
-      case WordContent::kTab:
-        out.tabs.push_back(element);
-        break;
-      case WordContent::kBreak:
-        out.breaks.push_back(element);
-        break;
-      case WordContent::kField:
-        out.fields.push_back({element, last});
-        break;
-    }
-  });
-  return out;
-}
-
-// The index of the field a placed code names (the codes are checked already).
-std::size_t field_index(const CodePlace& code) {
-  return static_cast<std::size_t>(std::stoul(code.ref.substr(1)));
-}
-
-bool is_drawing_content(const xmlNode* node) {
-  return is_named(node, kDrawingNs, "r") || is_named(node, kDrawingNs, "br") ||
-         is_named(node, kDrawingNs, "fld");
-}
-
-// The runs, breaks and fields of a DrawingML paragraph: the children a translation replaces.
-std::vector<xmlNode*> drawing_content(xmlNode* paragraph) {
-  std::vector<xmlNode*> out;
-  for (xmlNode* child = paragraph->children; child != nullptr; child = child->next)
-    if (is_drawing_content(child)) out.push_back(child);
-  return out;
-}
-
-xmlNode* first_child_named(xmlNode* parent, std::string_view name,
-                           std::string_view uri = kDrawingNs) {
-  for (xmlNode* child = parent->children; child != nullptr; child = child->next)
-    if (is_named(child, uri, name)) return child;
-  return nullptr;
 }
 
 // One alternative-text attribute found on the tree as read.
@@ -311,164 +249,6 @@ bool skipped_hidden_slide(xmlNode* root, const PartRewrite& rewrite) {
 
 }  // namespace
 
-void replace_docx_paragraph(xmlNode* paragraph, const Translation& translation) {
-  const std::string& text = translation.text;
-  WordRuns runs = word_runs(paragraph);
-  xmlNode* first = nullptr;
-  if (runs.texts.empty()) {
-    xmlNode* run = xmlAddChild(paragraph, new_element(paragraph, "r"));
-    first = xmlAddChild(run, new_element(paragraph, "t"));
-  } else {
-    first = runs.texts.front();
-  }
-  // Text after a field goes into a new run after it, formatted as the first text's run.
-  xmlNode* first_run = first->parent;
-  xmlNode* properties = first_child_named(first_run, "rPr", kWordNs);
-  // The tabs and breaks the reader read are characters of the source text, so the
-  // translation's tab and line-feed characters take their places in order (a page break keeps
-  // its type); characters beyond them stay characters of the text, and elements the
-  // translation has no character for go.
-  std::size_t next_tab = 0;
-  std::size_t next_break = 0;
-  xmlNode* current = first;  // the text element written into; none right after a field
-  xmlNode* last = first;     // the element a placed tab or break follows
-  xmlNode* after = nullptr;  // without a current text element: the field's last node
-  std::string pending;
-  auto open_run = [&] {
-    if (current != nullptr) return;
-    xmlNode* run = new_element(first_run, "r");
-    if (properties != nullptr) xmlAddChild(run, xmlDocCopyNode(properties, paragraph->doc, 1));
-    current = xmlAddChild(run, new_element(first, "t"));
-    xmlAddNextSibling(after, run);
-    last = current;
-  };
-  auto close_text = [&] {
-    if (current == nullptr && pending.empty()) return;
-    open_run();
-    set_text(current, pending);
-    set_preserve(current);
-    pending.clear();
-  };
-  auto place = [&](xmlNode* element) {
-    close_text();
-    open_run();
-    xmlUnlinkNode(element);
-    xmlAddNextSibling(last, element);
-    current = new_element(first, "t");
-    xmlAddNextSibling(element, current);
-    last = current;
-  };
-  // A field goes whole (instruction and shown result) after the run written so far.
-  auto place_field = [&](const WordField& field) {
-    close_text();
-    xmlNode* anchor = current != nullptr ? current->parent : after;
-    std::vector<xmlNode*> nodes;
-    for (xmlNode* node = field.first;; node = node->next) {
-      nodes.push_back(node);
-      if (node == field.last) break;
-    }
-    for (xmlNode* node : nodes) {
-      xmlUnlinkNode(node);
-      xmlAddNextSibling(anchor, node);
-      anchor = node;
-    }
-    after = anchor;
-    current = nullptr;
-    last = nullptr;
-  };
-  std::size_t next_code = 0;
-  for (std::size_t at = 0;; ++at) {
-    while (next_code < translation.codes.size() && translation.codes[next_code].offset == at)
-      place_field(runs.fields[field_index(translation.codes[next_code++])]);
-    if (at == text.size()) break;
-    const char c = text[at];
-    if (c == '\t' && next_tab < runs.tabs.size()) {
-      place(runs.tabs[next_tab++]);
-    } else if (c == '\n' && next_break < runs.breaks.size()) {
-      place(runs.breaks[next_break++]);
-    } else {
-      pending += c;
-    }
-  }
-  close_text();
-  for (std::size_t i = 1; i < runs.texts.size(); ++i) set_text(runs.texts[i], "");
-  for (std::vector<xmlNode*>* unused : {&runs.tabs, &runs.breaks}) {
-    const std::size_t used = unused == &runs.tabs ? next_tab : next_break;
-    for (std::size_t i = used; i < unused->size(); ++i) {
-      xmlUnlinkNode((*unused)[i]);
-      xmlFreeNode((*unused)[i]);
-    }
-  }
-}
-
-void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation) {
-  const std::string& text = translation.text;
-  const std::vector<xmlNode*> content = drawing_content(paragraph);
-  xmlNode* template_run = nullptr;
-  std::vector<xmlNode*> fields;
-  for (xmlNode* node : content) {
-    if (template_run == nullptr && is_named(node, kDrawingNs, "r")) template_run = node;
-    if (is_named(node, kDrawingNs, "fld")) fields.push_back(node);
-  }
-  // New runs go where the first run, break or field was; without any, before the
-  // end-of-paragraph properties, or at the end.
-  xmlNode* anchor = nullptr;  // insert before this child; null appends
-  if (!content.empty()) {
-    for (xmlNode* after = content.front()->next; after != nullptr; after = after->next)
-      if (!is_drawing_content(after)) {
-        anchor = after;
-        break;
-      }
-  } else {
-    anchor = first_child_named(paragraph, "endParaRPr");
-  }
-  xmlNode* properties = template_run ? first_child_named(template_run, "rPr") : nullptr;
-  xmlNode* kept_properties = properties ? xmlDocCopyNode(properties, paragraph->doc, 1) : nullptr;
-  // Fields are moved, runs and breaks made anew.
-  for (xmlNode* node : content) {
-    xmlUnlinkNode(node);
-    if (!is_named(node, kDrawingNs, "fld")) xmlFreeNode(node);
-  }
-  auto insert = [&](xmlNode* node) {
-    if (anchor != nullptr) {
-      xmlAddPrevSibling(anchor, node);
-    } else {
-      xmlAddChild(paragraph, node);
-    }
-  };
-  auto insert_run = [&](std::string_view line) {
-    xmlNode* run = new_element(paragraph, "r");
-    if (kept_properties != nullptr)
-      xmlAddChild(run, xmlDocCopyNode(kept_properties, paragraph->doc, 1));
-    xmlNode* element = xmlAddChild(run, new_element(paragraph, "t"));
-    set_text(element, std::string(line));
-    set_preserve(element);
-    insert(run);
-  };
-  // Lines of `piece` as runs between breaks; beside a field an empty line makes no run.
-  auto insert_lines = [&](std::string_view piece, bool beside_field) {
-    std::size_t start = 0;
-    for (bool first = true;; first = false) {
-      const std::size_t end = piece.find('\n', start);
-      if (!first) insert(new_element(paragraph, "br"));
-      const std::string_view line =
-          piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-      if (!line.empty() || !beside_field) insert_run(line);
-      if (end == std::string_view::npos) break;
-      start = end + 1;
-    }
-  };
-  const bool with_fields = !translation.codes.empty();
-  std::size_t start = 0;
-  for (const CodePlace& code : translation.codes) {
-    insert_lines(std::string_view(text).substr(start, code.offset - start), true);
-    insert(fields[field_index(code)]);
-    start = code.offset;
-  }
-  insert_lines(std::string_view(text).substr(start), with_fields);
-  if (kept_properties != nullptr) xmlFreeNode(kept_properties);
-}
-
 void preflight_docx_rewrite(xmlNode* root, PartRewrite& rewrite) {
   const std::string container = docx_container(rewrite.part);
   Projection projection(root, rewrite);
@@ -479,14 +259,21 @@ void preflight_docx_rewrite(xmlNode* root, PartRewrite& rewrite) {
     if (!translation) return;
     const WordRuns runs = word_runs(paragraph);
     // Every tab or break the translation takes over opens one more text element after it,
-    // and every field one more run with the first run's properties.
-    std::int64_t run_bytes = kWordNewRunStructure;
-    if (!runs.texts.empty())
-      if (xmlNode* properties = first_child_named(runs.texts.front()->parent, "rPr", kWordNs))
-        run_bytes += serialized_element_size(properties, rewrite.options.limits.max_unit_bytes,
-                                             rewrite.part);
+    // and every code one more run, with the properties of the text outside the links or of a
+    // link's words, whichever are larger.
+    std::vector<xmlNode*> properties;
+    if (runs.top_text != nullptr)
+      properties.push_back(first_child_named(runs.top_text->parent, "rPr", kWordNs));
+    for (const WordLink& link : runs.links) properties.push_back(link.properties);
+    std::int64_t properties_bytes = 0;
+    for (xmlNode* each : properties)
+      if (each != nullptr)
+        properties_bytes = std::max(
+            properties_bytes,
+            serialized_element_size(each, rewrite.options.limits.max_unit_bytes, rewrite.part));
+    const std::int64_t run_bytes = kWordNewRunStructure + properties_bytes;
     const std::int64_t structure =
-        (runs.texts.empty() ? kWordNewRunStructure : kWordKeptStructure) +
+        (runs.top_text == nullptr ? run_bytes : kWordKeptStructure) +
         static_cast<std::int64_t>(runs.tabs.size() + runs.breaks.size()) * kWordTextStructure +
         static_cast<std::int64_t>(translation->codes.size()) * run_bytes;
     projection.add(xml_escaped_upper_bytes(translation->text, false) + structure -
@@ -531,21 +318,20 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite) {
         if (!translation) return;
         const std::string& text = translation->text;
         const std::vector<xmlNode*> content = drawing_content(paragraph);
+        // A new run copies the properties of a run of the paragraph: at most the largest.
         std::int64_t properties_bytes = 0;
         std::int64_t removed = 0;
-        bool have_template = false;
         for (xmlNode* node : content) {
-          if (!have_template && is_named(node, kDrawingNs, "r")) {
-            have_template = true;
+          if (is_named(node, kDrawingNs, "r"))
             if (xmlNode* properties = first_child_named(node, "rPr"))
-              properties_bytes = serialized_element_size(properties, limit, part);
-          }
+              properties_bytes =
+                  std::max(properties_bytes, serialized_element_size(properties, limit, part));
           // Fields are moved whole; runs and breaks are replaced.
           if (!is_named(node, kDrawingNs, "fld"))
             removed += texts_bytes(descendants(
                 node, [](xmlNode* element) { return is_named(element, kDrawingNs, "t"); }));
         }
-        // Every line is a run, and every field may split one in two.
+        // Every line is a run, and every code may split one in two.
         const std::int64_t lines = std::count(text.begin(), text.end(), '\n') + 1;
         const std::int64_t runs = lines + static_cast<std::int64_t>(translation->codes.size());
         const std::int64_t structure = runs * (kDrawingLineStructure + properties_bytes) +
@@ -567,8 +353,7 @@ void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite) {
     rewrite.poll();
     const std::string unit_id = "docx:" + container + ":p/" + std::to_string(index);
     if (auto translation = take(rewrite, unit_id)) {
-      check_field_codes(*translation, field_texts(docx_paragraph_content(paragraph)), unit_id,
-                        rewrite);
+      check_codes(*translation, docx_paragraph_content(paragraph).codes, unit_id, rewrite);
       replace_docx_paragraph(paragraph, *translation);
     } else {
       report_missing(rewrite, unit_id, docx_paragraph_text(paragraph), false);
@@ -616,8 +401,7 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
         rewrite.poll();
         const std::string unit_id = "pptx:" + container + ":p/" + std::to_string(index);
         if (auto translation = take(rewrite, unit_id)) {
-          check_field_codes(*translation, field_texts(pptx_paragraph_content(paragraph)), unit_id,
-                            rewrite);
+          check_codes(*translation, pptx_paragraph_content(paragraph).codes, unit_id, rewrite);
           replace_pptx_paragraph(paragraph, *translation);
         } else {
           report_missing(rewrite, unit_id, pptx_paragraph_text(paragraph), diagram);

@@ -53,9 +53,4 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite);
 void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite);
 void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite);
 
-// Puts a translation into one paragraph (see the definitions for what survives of its runs);
-// its codes place every field of the paragraph once (checked by the part rewriters).
-void replace_docx_paragraph(xmlNode* paragraph, const Translation& translation);
-void replace_pptx_paragraph(xmlNode* paragraph, const Translation& translation);
-
 }  // namespace pavix::office

@@ -1,10 +1,13 @@
 #include "office/xml_tree.hpp"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
-#include <algorithm>
 #include <climits>
+#include <memory>
+#include <new>
 
+#include "office/limits.hpp"
 #include "office/office_errors.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/text/xml_attribute_count.hpp"
@@ -30,18 +33,60 @@ void append_own_text(const xmlNode* node, std::string& out) {
   }
 }
 
+namespace {
+
+// The parser's own start of an element, called only while the element stands within
+// kMaxXmlDepth; past it the parse stops and is marked too deep. The parser calls it with the
+// element's ancestors open (`nameNr` of them).
+struct DepthWatch {
+  startElementNsSAX2Func start = nullptr;
+  bool too_deep = false;
+};
+
+void start_within_depth(void* context, const xmlChar* name, const xmlChar* prefix,
+                        const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
+                        int attribute_count, int defaulted_count, const xmlChar** attributes) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  auto* watch = static_cast<DepthWatch*>(parser->_private);
+  if (static_cast<std::size_t>(parser->nameNr) >= kMaxXmlDepth) {
+    watch->too_deep = true;
+    xmlStopParser(parser);
+    return;
+  }
+  watch->start(context, name, prefix, uri, namespace_count, namespaces, attribute_count,
+               defaulted_count, attributes);
+}
+
+struct FreeParser {
+  void operator()(xmlParserCtxt* parser) const {
+    if (parser->myDoc != nullptr) xmlFreeDoc(parser->myDoc);
+    xmlFreeParserCtxt(parser);
+  }
+};
+
+}  // namespace
+
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
     throw_error(ErrorCode::office_xml_malformed, part);
   if (!text::xml_attributes_within(bytes, text::kMaxXmlAttributesPerElement))
     throw_error(ErrorCode::office_xml_too_many_attributes, text::kMaxXmlAttributesPerElement, part);
   const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* document =
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);
-  if (document == nullptr || xmlDocGetRootElement(document) == nullptr) {
-    if (document != nullptr) xmlFreeDoc(document);
+  std::unique_ptr<xmlParserCtxt, FreeParser> parser(
+      xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+  if (!parser) throw std::bad_alloc();
+  xmlCtxtUseOptions(parser.get(), flags);
+  DepthWatch watch{parser->sax->startElementNs};
+  parser->sax->startElementNs = start_within_depth;
+  parser->_private = &watch;
+  xmlParseDocument(parser.get());
+  if (watch.too_deep) throw_error(ErrorCode::office_xml_too_deep, part, kMaxXmlDepth);
+  if (!parser->wellFormed || parser->myDoc == nullptr ||
+      xmlDocGetRootElement(parser->myDoc) == nullptr)
     throw_error(ErrorCode::office_xml_malformed, part);
-  }
+  // The document holds its own reference to the parser's dictionary.
+  xmlDoc* document = parser->myDoc;
+  parser->myDoc = nullptr;
   return XmlTree(document);
 }
 
@@ -63,106 +108,6 @@ std::optional<std::string> attribute_ns(const xmlNode* node, const char* name,
 std::string own_text(const xmlNode* node) {
   std::string out;
   append_own_text(node, out);
-  return out;
-}
-
-namespace {
-
-// A field mark met by the field walk: a simple field, or a complex field's begin or end mark.
-struct FieldMark {
-  enum Kind { kSimple, kBegin, kEnd } kind;
-  xmlNode* node;
-};
-
-// The field marks of a paragraph in document order, over the elements its text is read from.
-void collect_field_marks(xmlNode* node, std::vector<FieldMark>& out) {
-  for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (!is_element(child) || !in_namespace(child, kWordNs)) continue;
-    const std::string_view name = local_name(child);
-    if (name == "p" || name == "pPr") continue;
-    if (name == "fldSimple") {
-      out.push_back({FieldMark::kSimple, child});
-    } else if (name == "fldChar") {
-      const std::string type = attribute_ns(child, "fldCharType", kWordNs).value_or("");
-      if (type == "begin") out.push_back({FieldMark::kBegin, child});
-      if (type == "end") out.push_back({FieldMark::kEnd, child});
-    } else {
-      collect_field_marks(child, out);
-    }
-  }
-}
-
-// The child of `ancestor` that holds `node` (or is it).
-xmlNode* child_holding(xmlNode* ancestor, xmlNode* node) {
-  while (node->parent != ancestor) node = node->parent;
-  return node;
-}
-
-bool holds(const xmlNode* ancestor, const xmlNode* node) {
-  for (; node != nullptr; node = node->parent)
-    if (node == ancestor) return true;
-  return false;
-}
-
-}  // namespace
-
-std::vector<WordField> docx_paragraph_fields(xmlNode* paragraph) {
-  std::vector<FieldMark> marks;
-  collect_field_marks(paragraph, marks);
-  // Marks pair up like brackets; a field stands for itself only when no complete field holds
-  // it. An end mark without its begin, or a begin without its end, belongs to a field that
-  // crosses the paragraph's edge and makes none.
-  std::vector<std::size_t> open;
-  std::vector<std::pair<std::size_t, std::size_t>> complete;  // mark indices, in end order
-  for (std::size_t index = 0; index < marks.size(); ++index) {
-    switch (marks[index].kind) {
-      case FieldMark::kSimple:
-        complete.emplace_back(index, index);
-        break;
-      case FieldMark::kBegin:
-        open.push_back(index);
-        break;
-      case FieldMark::kEnd:
-        if (!open.empty()) {
-          complete.emplace_back(open.back(), index);
-          open.pop_back();
-        }
-        break;
-    }
-  }
-  std::sort(complete.begin(), complete.end());
-  std::vector<WordField> out;
-  bool any = false;
-  std::size_t covered_to = 0;
-  for (const auto& [begin, end] : complete) {
-    if (any && begin <= covered_to) continue;
-    any = true;
-    covered_to = end;
-    xmlNode* first = marks[begin].node;
-    xmlNode* last = marks[end].node;
-    if (first != last) {
-      // Lift both marks to the children of the nearest element that holds the two.
-      xmlNode* common = first->parent;
-      while (!holds(common, last)) common = common->parent;
-      first = child_holding(common, first);
-      last = child_holding(common, last);
-    }
-    out.push_back({first, last});
-  }
-  return out;
-}
-
-std::string pptx_paragraph_text(xmlNode* paragraph) {
-  std::string out;
-  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
-    if (local_name(up) == "fld") return out;
-  walk_pptx_paragraph_content(paragraph, [&](const xmlNode* element, DrawingContent kind) {
-    if (kind == DrawingContent::kBreak) {
-      out += '\n';
-    } else if (kind == DrawingContent::kText) {
-      append_own_text(element, out);
-    }
-  });
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 #include "po/header.hpp"
@@ -127,6 +128,19 @@ std::vector<std::pair<std::string, std::string>> CatalogueUnits::extensions(
   return map;
 }
 
+std::optional<messages::Category> CatalogueUnits::category_of(const PoEntry& entry,
+                                                              const std::string& unit_id,
+                                                              const std::string& index) {
+  try {
+    return categories_->category(index);
+  } catch (const Error& unusable) {
+    // The rule's own failure names neither the catalogue nor the message that needed it.
+    throw_error(ErrorCode::po_plural_unit_rule_unusable,
+                tokenizer_.path() + ":" + std::to_string(entry.first_line) + ": ", unit_id,
+                std::string(unusable.what()));
+  }
+}
+
 void CatalogueUnits::add_units(PoEntry&& entry, std::vector<PoUnit>& out) {
   const bool plural = !entry.msgid_plural.empty();
   const std::string* form_zero = nullptr;
@@ -162,7 +176,7 @@ void CatalogueUnits::add_units(PoEntry&& entry, std::vector<PoUnit>& out) {
 
   std::vector<PoUnit> units;  // handed out only when every form has its id
   base.extensions.emplace_back("gettext_index", "0");
-  base.plural = UnitPlural{entry.msgid_plural, categories_->category("0"), "0"};
+  base.plural = UnitPlural{entry.msgid_plural, category_of(entry, base.id, "0"), "0"};
   // A form gettext expects that the entry does not write reads as an empty one.
   if (nplurals_ && *nplurals_ <= po::kMaxExpectedPluralForms) {
     for (std::uint32_t index = 1; index < *nplurals_; ++index) {
@@ -185,7 +199,8 @@ void CatalogueUnits::add_units(PoEntry&& entry, std::vector<PoUnit>& out) {
     unit.source = mode_ == ReadingMode::target_as_source && !form->text.empty()
                       ? form->text
                       : entry.msgid_plural;
-    unit.plural = UnitPlural{entry.msgid_plural, categories_->category(form->index), form->index};
+    unit.plural =
+        UnitPlural{entry.msgid_plural, category_of(entry, base.id, form->index), form->index};
     unit.status = fuzzy         ? UnitStatus::draft
                   : unit.target ? UnitStatus::translated
                                 : UnitStatus::new_unit;

@@ -15,7 +15,8 @@
 //
 // Failures: those of the tokenizer, the id index and the plural rule (GettextPluralError for
 // an unreadable Plural-Forms header or a rule index out of range, when the first plural entry
-// needs its categories). An entry gives all its units or none.
+// needs its categories, naming the file, the entry's line and its unit). An entry gives all its
+// units or none.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,10 @@ class CatalogueUnits {
   void read_header(const PoEntry* entry, HeaderFields fields);
   bool read_later_header();
   void add_units(PoEntry&& entry, std::vector<PoUnit>& out);
+  // The category of form `index` of the plural message `entry` (unit `unit_id`); a rule that
+  // cannot be used is refused naming the file, the entry's line and the unit.
+  std::optional<messages::Category> category_of(const PoEntry& entry, const std::string& unit_id,
+                                                const std::string& index);
   std::vector<std::pair<std::string, std::string>> extensions(const PoEntry& entry) const;
 
   PoEntryTokenizer tokenizer_;

@@ -208,6 +208,19 @@ std::string PoRegeneration::edited_lines(const Edit& edit, std::string_view firs
   return po_directive_lines(edit.directive, edit.text, wrapped, end);
 }
 
+std::string PoRegeneration::marked_fuzzy(std::string_view raw_line) {
+  const std::string_view line = po::trim_start(raw_line);
+  if (line.starts_with("#,")) {
+    marking_ = false;
+    return "#, fuzzy," + std::string(line.substr(2));
+  }
+  if (line.starts_with("#|") || line.starts_with("msgctxt") || line.starts_with("msgid")) {
+    marking_ = false;
+    return "#, fuzzy" + line_end_ + std::string(raw_line);
+  }
+  return std::string(raw_line);
+}
+
 std::string PoRegeneration::added_header_field(const po::PoHeaderEntryData& header,
                                                std::string_view field) const {
   // A string line of its own after the header's last, its line feed first where the last
@@ -245,7 +258,15 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
     } else {
       if (number == 1) begins_with_byte_order_mark_ = lines_.raw_line().starts_with("\xEF\xBB\xBF");
       observe_copied(lines_.raw_line());
-      put(lines_.raw_line());
+      if (next_mark_ < fuzzy_marks_.size() && fuzzy_marks_[next_mark_] == number) {
+        marking_ = true;
+        ++next_mark_;
+      }
+      if (marking_) {
+        put(marked_fuzzy(lines_.raw_line()));
+      } else {
+        put(lines_.raw_line());
+      }
       if (number == entries_.header().msgstr_lines.last)
         header_end_ = {written_, output_ends_line_};
     }
@@ -288,7 +309,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   std::vector<PoReaderEntry> batch;
   std::vector<Lookup> lookups;
   std::vector<PoUnitLookup> asked;
-  std::vector<std::optional<std::string>> texts;
+  std::vector<PoUnitTranslation> texts;
   std::vector<Edit> edits;
   po_output::MsgfmtRefusals refusals;
   bool ended = false;
@@ -320,7 +341,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       asked[at].msgctxt = &batch[lookups[at].entry].msgctxt;
       asked[at].msgid = &batch[lookups[at].entry].msgid;
     }
-    texts.assign(asked.size(), std::nullopt);
+    texts.assign(asked.size(), PoUnitTranslation{});
     // Asked also for an empty batch: the run's last chance to stop before the commit.
     targets(asked, texts);
     edits.clear();
@@ -358,28 +379,42 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       po_output::check_po_entry_formats(*edited, often, unit_of_form, refusals);
       plural_forms_written = plural_forms_written || header_wants_plural_forms;
     };
+    // The entries that take an unfinished translation and are not fuzzy yet: they become so.
+    std::vector<std::size_t> made_fuzzy;
+    fuzzy_marks_.clear();
+    next_mark_ = 0;
     for (std::size_t at = 0; at < lookups.size(); ++at) {
-      if (!texts[at]) continue;
+      if (!texts[at].text) continue;
+      std::string& text = *texts[at].text;
       const PoReaderEntry& entry = batch[lookups[at].entry];
       const std::uint32_t index = lookups[at].index;
+      if (texts[at].unfinished && !text.empty() && !entry.fuzzy &&
+          (made_fuzzy.empty() || made_fuzzy.back() != lookups[at].entry)) {
+        made_fuzzy.push_back(lookups[at].entry);
+        fuzzy_marks_.push_back(entry.start_line);
+        if (edited && edited_entry == lookups[at].entry) edited->flags.emplace_back("fuzzy");
+      }
       // The same translation changes nothing: the lines stay as they are.
       const std::string* now = entry.field_text(index);
-      if (now != nullptr && *now == *texts[at]) continue;
+      if (now != nullptr && *now == text) continue;
       if (edited_entry != lookups[at].entry) {
         finish_edited();
         edited = as_msgfmt_reads(entry);
         edited_entry = lookups[at].entry;
+        // msgfmt neither compiles nor checks the entry once it is fuzzy.
+        if (!made_fuzzy.empty() && made_fuzzy.back() == edited_entry)
+          edited->flags.emplace_back("fuzzy");
       }
-      (entry.plural ? edited->plural_forms[index] : edited->msgstr) = *texts[at];
+      (entry.plural ? edited->plural_forms[index] : edited->msgstr) = text;
       if (!entry.plural) refusals.check(*edited, asked[at].id);
       std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
       if (const auto span = entry.field_lines(index)) {
         edits.push_back(
-            {span->first, span->last, false, std::move(directive), std::move(*texts[at]), index});
+            {span->first, span->last, false, std::move(directive), std::move(text), index});
       } else {
         const std::uint64_t after = entry.plural ? entry.insertion_line(index) : entry.end_line;
-        edits.push_back({after, after, true, std::move(directive), std::move(*texts[at]), index});
+        edits.push_back({after, after, true, std::move(directive), std::move(text), index});
       }
     }
     finish_edited();
@@ -423,7 +458,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";
   // The copy is most of a large catalogue's write-out: the run may stop between its chunks.
   std::vector<PoUnitLookup> none_asked;
-  std::vector<std::optional<std::string>> no_texts;
+  std::vector<PoUnitTranslation> no_texts;
   copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field,
                       [&] { targets(none_asked, no_texts); });
 }

@@ -30,11 +30,17 @@ struct PoUnitLookup {
   std::uint32_t form = 0;
 };
 
-// The translations of one batch: one text per unit asked for, in the order given, empty on
-// entry; an entry left empty leaves its line as it was. Also the place to stop the run (by
-// throwing).
+// What the document gives one unit asked for: its text (none leaves the line as it was) and
+// whether that translation is unfinished (export_unit/unfinished_translation.hpp).
+struct PoUnitTranslation {
+  std::optional<std::string> text;
+  bool unfinished = false;
+};
+
+// The translations of one batch: one per unit asked for, in the order given, empty on entry.
+// Also the place to stop the run (by throwing).
 using PoBatchTargets = std::function<void(const std::vector<PoUnitLookup>& units,
-                                          std::vector<std::optional<std::string>>& texts)>;
+                                          std::vector<PoUnitTranslation>& found)>;
 
 inline constexpr std::size_t kPoBatchEntries = 256;
 
@@ -55,6 +61,9 @@ class PoRegeneration {
   PoRegeneration(const std::string& original, std::size_t max_entry_characters);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
+  // An entry that is not fuzzy and takes an unfinished translation becomes fuzzy, also where
+  // the text stands as it was (msgfmt compiles none): "fuzzy" goes first on its "#," line, or
+  // on a line of its own before its "#|", msgctxt or msgid line.
   // A plural message whose translations change and that msgfmt then compiles gets a line for
   // each form below the header's nplurals it lacks (empty when the document has no text for
   // it); a header without Plural-Forms gets `plural_forms` (the target locale's value) as a
@@ -87,9 +96,12 @@ class PoRegeneration {
   std::string added_header_field(const po::PoHeaderEntryData& header, std::string_view field) const;
 
   // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
-  // (sorted by line) from `next_edit` on.
+  // (sorted by line) from `next_edit` on and marking fuzzy the entries of `fuzzy_marks_`.
   void copy_lines(std::optional<std::uint64_t> last_line, const std::vector<Edit>& edits,
                   std::size_t& next_edit, class DescriptorOutput& out);
+  // The copy of `raw_line`, a line of an entry being marked fuzzy, with the mark where it
+  // goes; the marking ends there.
+  std::string marked_fuzzy(std::string_view raw_line);
   // Reads the next line of the original, counting it into its entry's size.
   bool next_line();
 
@@ -107,6 +119,11 @@ class PoRegeneration {
   // stands there.
   std::optional<std::pair<std::uint64_t, bool>> header_end_;
   bool begins_with_byte_order_mark_ = false;
+  // The first lines of the batch's entries to mark fuzzy, ascending; the next one; whether
+  // the entry being copied waits for its mark.
+  std::vector<std::uint64_t> fuzzy_marks_;
+  std::size_t next_mark_ = 0;
+  bool marking_ = false;
 };
 
 }  // namespace pavix::regen

@@ -86,6 +86,7 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       }
     }
     if (!text->text.has_value()) continue;
+    check_translation_characters("TMX", key, *text->text, text->parts);
     if (Node* segment = variant.find_child("seg")) {
       NamespaceScope inner = scope;
       inner.push(unit.namespaces);

@@ -8,6 +8,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "regen/xml_xliff_segments.hpp"
+#include "xml_output/xml_text.hpp"
 
 namespace pavix::regen::xml {
 
@@ -145,6 +146,17 @@ void fill_payload(Node& element, const std::string& text, const std::vector<Inli
 }
 
 }  // namespace
+
+void check_translation_characters(std::string_view format, std::string_view key,
+                                  const std::string& text, const std::vector<InlinePart>& parts) {
+  const auto check = [&](std::string_view written) {
+    if (xml_output::is_xml10_text(written)) return;
+    xml_output::check_xml10_chars(written, std::string(format) + " unit " + text::quoted_form(key));
+  };
+  if (parts.empty()) check(text);
+  for (const InlinePart& part : parts)
+    if (!part.is_code) check(part.text);
+}
 
 bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
                      const NamespaceScope& scope, const std::function<void(Node&)>& finish) {
@@ -293,6 +305,7 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   // A new text that names none of the target's segments (the seg-source's, when the target
   // has none) keeps its one segment, or is refused when it has several.
   const TargetSegments segments = segments_of(*target, unit.find_child("seg-source"));
+  check_translation_characters("XLIFF", key, translation->text, translation->parts);
   return replace_payload(*target, translation->text, translation->parts, inner, [&](Node& content) {
     if (segments.count == 0 || segment_count(content) > 0) return;
     if (segments.count > 1)

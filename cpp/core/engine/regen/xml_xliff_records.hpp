@@ -102,6 +102,12 @@ class XliffRecords final : public RecordHandler {
   bool root_seen_ = false;
 };
 
+// Refuses a translation of the `format` ("TMX", "XLIFF") unit `key` whose text (or a text part)
+// holds a character XML 1.0 cannot carry, naming the unit as the writers do; a translation
+// as the original holds it passes, since the original could not carry one either.
+void check_translation_characters(std::string_view format, std::string_view key,
+                                  const std::string& text, const std::vector<InlinePart>& parts);
+
 // Replaces the whole content of `element` by `text`, or by `parts` when there are any;
 // `finish`, when given, may then change the new content. Returns whether the content now
 // differs from what it was (as written): the same translation leaves the element, and so its

@@ -1,17 +1,30 @@
 #include "tabular/csv_splitter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8_validation.hpp"
+#include "placeholder/start_bytes.hpp"
 #include "tabular/limits.hpp"
 
 namespace pavix::tabular {
 namespace {
 
 constexpr std::size_t kReadBytes = 1 << 20;
+
+// What ends a run of unquoted text (a comma, a line end), and what else stops it while a cell's
+// first placeholder opener is still looked for: the bytes that can begin one.
+enum ByteClass : unsigned char { kText = 0, kEnd = 1, kOpener = 2 };
+constexpr std::array<unsigned char, 256> kUnquotedClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned char c : {',', '\r', '\n'}) classes[c] = kEnd;
+  for (std::size_t c = 0; c < classes.size(); ++c)
+    if (placeholder::kStartBytes[c]) classes[c] = kOpener;
+  return classes;
+}();
 
 // Characters in UTF-8 bytes: bytes that do not continue a sequence.
 std::size_t characters(const char* begin, const char* end) {
@@ -93,6 +106,7 @@ bool CsvSplitter::next(Row& row) {
   std::size_t cells = 0;
   const auto take_cell = [&]() -> std::string& {
     if (cells == row.size()) row.emplace_back();
+    if (cells == openers_.size()) openers_.emplace_back();
     std::string& cell = row[cells++];
     cell.clear();
     return cell;
@@ -105,6 +119,12 @@ bool CsvSplitter::next(Row& row) {
     cell_chars += characters(begin, end);
     if (cell_chars > kMaxCsvCellChars) cell_too_long();
   };
+  // Where the cell being read holds its first placeholder opener, once one is seen: the cell
+  // is stored as its bytes stand, so an offset in what is read is one in the cell.
+  std::optional<std::size_t> first_opener;
+  const auto note_opener = [&](const std::string& cell, std::size_t at) {
+    if (!first_opener) first_opener = cell.size() + at;
+  };
   int c = peek();
   if (c == '\r' || c == '\n') {
     // A line holding nothing: a record without cells.
@@ -112,12 +132,14 @@ bool CsvSplitter::next(Row& row) {
     if (c == '\r' && peek() == '\n') ++cursor_;
     ++line_;
     row.clear();
+    openers_.clear();
     return true;
   }
   for (;;) {
     std::string& cell = take_cell();
     cell_line_ = line_;
     cell_chars = 0;
+    first_opener.reset();
     if (peek() == '"') {
       ++cursor_;
       for (;;) {
@@ -127,6 +149,11 @@ bool CsvSplitter::next(Row& row) {
         const void* quote = std::memchr(begin, '"', available);
         const std::size_t run =
             quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - begin) : available;
+        if (!first_opener) {
+          const std::string_view piece(begin, run);
+          if (const std::size_t at = placeholder::next_start_byte(piece, 0); at < run)
+            note_opener(cell, at);
+        }
         append(cell, begin, begin + run);
         line_ += static_cast<std::uint64_t>(std::count(begin, begin + run, '\n'));
         cursor_ += run;
@@ -146,16 +173,23 @@ bool CsvSplitter::next(Row& row) {
       const char* begin = buffer_.data() + cursor_;
       const char* end = buffer_.data() + validated_;
       const char* stop = begin;
-      while (stop != end && *stop != ',' && *stop != '\r' && *stop != '\n') ++stop;
+      for (;;) {
+        while (stop != end && kUnquotedClasses[static_cast<unsigned char>(*stop)] == kText) ++stop;
+        if (stop == end || kUnquotedClasses[static_cast<unsigned char>(*stop)] == kEnd) break;
+        note_opener(cell, static_cast<std::size_t>(stop - begin));
+        ++stop;
+      }
       append(cell, begin, stop);
       cursor_ += static_cast<std::size_t>(stop - begin);
       if (stop != end) break;
     }
+    openers_[cells - 1] = unit::OpenerMark::at(first_opener.value_or(cell.size()), cell.size());
     c = peek();
     if (c == ',') {
       ++cursor_;
       if (peek() < 0) {
         take_cell();  // "a," at the very end: one empty cell more
+        openers_[cells - 1] = unit::OpenerMark::at(0, 0);
         break;
       }
       continue;
@@ -168,6 +202,7 @@ bool CsvSplitter::next(Row& row) {
     break;
   }
   row.resize(cells);
+  openers_.resize(cells);
   return true;
 }
 

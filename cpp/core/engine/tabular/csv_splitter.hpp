@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pavix/io/byte_source.hpp"
 #include "tabular/row_source.hpp"
@@ -29,6 +30,7 @@ class CsvSplitter final : public RowSource {
   // latter only once the records before those bytes have been returned.
   bool next(Row& row) override;
   std::uint64_t position() const override { return records_ - 1; }
+  const std::vector<unit::OpenerMark>* openers() const override { return &openers_; }
 
  private:
   int peek();  // next byte, or -1 at the end; not consumed
@@ -44,10 +46,11 @@ class CsvSplitter final : public RowSource {
   // The first bytes that are not UTF-8, found ahead of the cursor and reported when the
   // cursor reaches them (validated_ stops there): their input position and description.
   std::optional<std::pair<std::uint64_t, std::string>> fault_;
-  std::uint64_t buffer_base_ = 0;  // byte position of buffer_[0] in the input
-  std::uint64_t line_ = 1;         // line of the next byte, counted from 1
-  std::uint64_t cell_line_ = 1;    // line on which the cell being read began
-  std::uint64_t records_ = 0;      // records returned
+  std::uint64_t buffer_base_ = 0;          // byte position of buffer_[0] in the input
+  std::uint64_t line_ = 1;                 // line of the next byte, counted from 1
+  std::uint64_t cell_line_ = 1;            // line on which the cell being read began
+  std::uint64_t records_ = 0;              // records returned
+  std::vector<unit::OpenerMark> openers_;  // of the cells of the record returned last
   bool done_ = false;
   bool started_ = false;
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/unit_record.hpp"
+
 namespace pavix::tabular {
 
 using Row = std::vector<std::string>;
@@ -30,6 +32,10 @@ class RowSource {
   virtual std::uint64_t position() const = 0;
   // The formula cells read as empty so far.
   virtual UnreadFormulas unread_formulas() const { return {}; }
+  // Where each cell of the row `next` returned last holds its first placeholder opener, as
+  // the splitting saw it (unit::OpenerMark), one per cell; null for a source that does not
+  // note them.
+  virtual const std::vector<unit::OpenerMark>* openers() const { return nullptr; }
 };
 
 }  // namespace pavix::tabular

@@ -31,10 +31,17 @@ std::optional<std::string> text_or_none(const std::string& value) {
   return value;
 }
 
+unit::OpenerMark mark_of(std::span<const unit::OpenerMark> openers, long long index) {
+  return index >= 0 && static_cast<std::size_t>(index) < openers.size()
+             ? openers[static_cast<std::size_t>(index)]
+             : unit::OpenerMark{};
+}
+
 }  // namespace
 
 void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index,
-                std::optional<long long> single_column, SheetUnit& out) {
+                std::optional<long long> single_column, SheetUnit& out,
+                std::span<const unit::OpenerMark> openers) {
   const std::string& id_cell = cell(row, columns.id);
   out.id = id_cell.empty() ? columns.format_label + ":" + std::to_string(index) : id_cell;
   unit::UnitRecord& record = out.record;
@@ -42,18 +49,23 @@ void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index
   record.status = status_of(cell(row, columns.status));
   if (single_column) {
     record.target = text_or_none(cell(row, *single_column));
+    record.target_openers = mark_of(openers, *single_column);
   } else {
     for (const auto& [locale, column] : columns.targets) {
       const std::string& value = cell(row, column);
       if (locale.empty()) {
         // A target column whose locale nobody named ("target" without a target locale) is
         // the unit's single target, not dropped.
-        if (!value.empty()) record.target = value;
+        if (!value.empty()) {
+          record.target = value;
+          record.target_openers = mark_of(openers, column);
+        }
         continue;
       }
       unit::TargetRecord& target = record.targets.emplace_back();
       target.locale = locale;
       target.text = text_or_none(value);
+      target.text_openers = mark_of(openers, column);
       target.status = record.status;
     }
   }
@@ -64,6 +76,7 @@ void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index
     if (!value.empty()) record.extensions.emplace_back(key, value);
   }
   record.source = cell(row, columns.source);
+  record.source_openers = mark_of(openers, columns.source);
 }
 
 }  // namespace pavix::tabular

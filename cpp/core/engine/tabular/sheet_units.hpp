@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,10 @@ struct SheetUnit {
   std::string id;
   unit::UnitRecord record;
 };
+// `openers` are the marks its source noted for the row's cells (unit::OpenerMark; fewer than
+// the cells, or none, leave the texts unmarked).
 void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index,
-                std::optional<long long> single_column, SheetUnit& out);
+                std::optional<long long> single_column, SheetUnit& out,
+                std::span<const unit::OpenerMark> openers = {});
 
 }  // namespace pavix::tabular

@@ -1,6 +1,7 @@
 #include "conversion/entry_assembly.hpp"
 
 #include "conversion/po_target_text.hpp"
+#include "export_unit/unfinished_translation.hpp"
 #include "po/header.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_building.hpp"
@@ -11,6 +12,7 @@
 #include "po_output/po_text.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
+#include "xliff/unit_parse.hpp"
 
 namespace pavix::conversion {
 namespace {
@@ -43,6 +45,13 @@ EntryPlace place_of(const tmx_xliff::NativeXmlRecord& record, const UnitPoProper
   return {record.unit_id, std::nullopt};
 }
 
+// A translator left the unit's translation unfinished (xliff/unit_parse.hpp).
+bool carries_unfinished_state(const tmx_xliff::NativeXmlRecord& record) {
+  const auto state = record.extensions.find(std::string(xliff::kUnfinishedStateExtension));
+  return state != record.extensions.end() &&
+         export_unit::unfinished_state_stands(record.status, &state->second);
+}
+
 void push_all_unique(std::vector<std::string>& list, const std::vector<std::string>& items) {
   for (const std::string& item : items) po_output::push_unique_string(list, item);
 }
@@ -73,12 +82,14 @@ void merge(PoEntry& entry, const tmx_xliff::NativeXmlRecord& record,
     entry.msgid_plural = properties.msgid_plural.value_or(record.source);
   }
   if (place.form && *place.form == 0) entry.msgid = properties.msgid.value_or(record.source);
+  const bool translated = !target.empty();
   if (place.form) {
     entry.plural_forms.insert_or_assign(*place.form, std::move(target));
   } else {
     entry.msgstr = std::move(target);
   }
-  if (record.status == "draft" || record.status == "rejected") {
+  if (record.status == "draft" || record.status == "rejected" ||
+      (translated && carries_unfinished_state(record))) {
     po_output::push_unique_string(entry.flags, "fuzzy");
   }
   push_all_unique(entry.flags, properties.flags);

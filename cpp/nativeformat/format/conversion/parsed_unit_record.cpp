@@ -270,6 +270,7 @@ std::optional<ComplexUnit> ComplexUnitReader::read(tmx_xliff::NativeXmlRecord&& 
 std::optional<ComplexUnit> ComplexUnitReader::read_tmx(tmx_xliff::NativeXmlRecord&& record) {
   const xml::FragmentTree tree = xml::FragmentTree::parse(record.fragment.value_or(""));
   tmx::UnitValues values = tmx::read_unit(tree, tmx::unit_element(tree), settings_, state_);
+  if (!settings_.requested_target && record.target) tmx::adopt_only_target(values);
   ComplexUnit complex;
   if (values.gettext.plural) {
     complex.plural.kind = PluralLink::Kind::kPoEntry;

@@ -85,7 +85,9 @@ xml_output::XmlUnit unit_of(tmx_xliff::NativeXmlRecord&& record) {
   unit.source = std::move(record.source);
   unit.targets = std::move(record.targets);
   unit.status = std::move(record.status);
-  unit.target = std::move(record.target);
+  // A TMX unit's only target repeated as its `target` (records.hpp) is written once, as the
+  // variant of its locale.
+  if (unit.targets.empty()) unit.target = std::move(record.target);
   unit.properties = std::move(record.extensions);
   return unit;
 }

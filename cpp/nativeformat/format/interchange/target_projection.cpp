@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "pavix/common/which_translation.hpp"
+#include "unit/settled_translations.hpp"
+
 namespace pavix::interchange {
 namespace {
 
@@ -33,12 +36,15 @@ void merge_string_pairs(StringPairs& into, StringPairs from) {
   }
 }
 
-bool project_onto_locale(UnitRecord& unit, const ProjectionOptions& options) {
-  auto entry = std::find_if(unit.targets.begin(), unit.targets.end(),
-                            [&](const TargetRecord& t) { return t.locale == options.locale; });
-  if (entry == unit.targets.end()) {
+bool project_onto_locale(UnitRecord& unit, const ProjectionOptions& options,
+                         std::string_view unit_id) {
+  const TargetRecord* chosen =
+      selected_entry(unit, options.locale, options.document_locale, unit_id);
+  auto entry = unit.targets.begin() + (chosen ? chosen - unit.targets.data() : 0);
+  if (!chosen) {
     unit.targets.clear();
-    if (unit.target && (!options.document_locale || *options.document_locale == options.locale)) {
+    if (unit.target && (!options.document_locale ||
+                        translation::legacy_applies(*options.document_locale, options.locale))) {
       return true;
     }
     // A copy left with no target is new: the unit's status described the target it lost.

@@ -26,7 +26,10 @@ struct ProjectionOptions {
 // without). Without one: a unit with a target is kept as it is when the document's target
 // locale is the locale or it has none; otherwise its target goes, the target half of its tags is
 // emptied, and it is kept only with `include_missing`. `targets` is empty afterwards in every case.
-bool project_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options);
+// The entry is found by the writers' one rule (unit/settled_translations.hpp), which refuses a
+// unit named `unit_id` whose entries leave its translation unsaid.
+bool project_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options,
+                         std::string_view unit_id);
 
 // The merge rule of the projection.
 void merge_string_pairs(unit::StringPairs& into, unit::StringPairs from);

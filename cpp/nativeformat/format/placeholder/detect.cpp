@@ -37,7 +37,8 @@ class Scanner {
     occurrences_.reserve(4);
   }
 
-  void run(std::size_t first_start) {
+  // With `token_like`, whether the text holds kTokenOpening is noted there too.
+  void run(std::size_t first_start, bool* token_like = nullptr) {
     const std::size_t n = text_.size();
     for (std::size_t p = first_start; p < n;) {
       // Every other byte, continuation bytes included, just moves the scan on.
@@ -45,12 +46,14 @@ class Scanner {
       if (p >= n) break;
       std::size_t skip = 1;
       const std::optional<Match> match = examine(p, skip);
+      std::size_t next = p + (match ? 1 : skip);
       if (match && match->recognition.end > p && match->recognition.end <= n) {
         record(p, *match);
-        p = match->recognition.end;
-        continue;
+        next = match->recognition.end;
       }
-      p += match ? 1 : skip;
+      // The scan stops at every "{" but those it moves over.
+      if (token_like && !*token_like) *token_like = opens_token_within(p, next);
+      p = next;
     }
   }
 
@@ -118,6 +121,13 @@ class Scanner {
   }
 
   bool next_is(std::size_t p, char c) const { return p + 1 < text_.size() && text_[p + 1] == c; }
+
+  // Whether kTokenOpening begins at a byte of [from, to).
+  bool opens_token_within(std::size_t from, std::size_t to) const {
+    if (to == from + 1) return text_.compare(from, kTokenOpening.size(), kTokenOpening) == 0;
+    const std::size_t found = text_.find(kTokenOpening, from);
+    return found != std::string_view::npos && found < to;
+  }
 
   void record(std::size_t p, const Match& match) {
     const Recognition& found = match.recognition;
@@ -199,6 +209,18 @@ void detect_placeholders_into(std::string_view text, const PlaceholderOptions& o
   const std::size_t first_start = next_start_byte(text, 0);
   if (first_start == text.size()) return;
   Scanner(text, options, dates, found).run(first_start);
+}
+
+void scan_placeholders_from(std::string_view text, std::size_t first_start,
+                            const PlaceholderOptions& options, ScannedText& out,
+                            DateDirectives dates) {
+  out.found.clear();
+  out.token_like = false;
+  if (text.size() > options.max_input_bytes) {
+    throw input_too_large(text.size(), options.max_input_bytes);
+  }
+  if (first_start >= text.size()) return;
+  Scanner(text, options, dates, out.found).run(first_start, &out.token_like);
 }
 
 }  // namespace pavix::placeholder

@@ -2,6 +2,7 @@
 // call from many threads at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,21 @@ std::vector<PlaceholderOccurrence> detect_placeholders_in_text(
 void detect_placeholders_into(std::string_view text, const PlaceholderOptions& options,
                               std::vector<PlaceholderOccurrence>& found,
                               DateDirectives dates = DateDirectives::as_printf);
+
+// What the text's reader opening a projection token would look like: a text holding it needs
+// tokens of another prefix (projection_format.hpp, choose_token_prefix).
+inline constexpr std::string_view kTokenOpening = "{PAVIX_P";
+
+// A scan that starts where the text's reader saw its first byte that can begin a placeholder
+// (`first_start`, the text's size when it saw none, see unit::OpenerMark) instead of looking
+// for it, and tells as well whether the text holds kTokenOpening, found from the scan's own
+// stops: every "{" is one.
+struct ScannedText {
+  std::vector<PlaceholderOccurrence> found;
+  bool token_like = false;
+};
+void scan_placeholders_from(std::string_view text, std::size_t first_start,
+                            const PlaceholderOptions& options, ScannedText& out,
+                            DateDirectives dates = DateDirectives::as_printf);
 
 }  // namespace pavix::placeholder

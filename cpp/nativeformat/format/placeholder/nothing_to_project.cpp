@@ -1,5 +1,6 @@
 #include "placeholder/nothing_to_project.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace {
 
 using unit::SegmentParts;
 using unit::TagMap;
+
+std::atomic<std::uint64_t> answered_by_marks{0};
 
 // Answers, per start byte, whether the enabled syntaxes try anything there. The trial plans
 // are worked out only once a text holds a start byte at all.
@@ -51,8 +54,8 @@ class LeadBytes {
   std::optional<TrialPlans> own_;
 };
 
-bool holds_lead_byte(std::string_view text, LeadBytes& lead) {
-  for (std::size_t p = next_start_byte(text, 0); p < text.size();
+bool holds_lead_byte(std::string_view text, std::size_t from, LeadBytes& lead) {
+  for (std::size_t p = next_start_byte(text, from); p < text.size();
        p = next_start_byte(text, p + 1)) {
     if (lead.begins_placeholder(text[p])) return true;
   }
@@ -70,8 +73,11 @@ bool parts_as_written(const SegmentParts& parts) {
   return true;
 }
 
+// `first_opener`: where the text's reader saw its first start byte (its size for none), or
+// none when the text must be looked through from its start.
 bool text_is_quiet(std::string_view text, const SegmentParts& parts, const TagMap& tag_map,
-                   const ProjectionSettings& settings, LeadBytes& lead) {
+                   const ProjectionSettings& settings, LeadBytes& lead,
+                   std::optional<std::size_t> first_opener) {
   if (text.size() > settings.options.max_input_bytes) return false;
   if (has_placeholder_metadata(tag_map)) return false;
   if (!parts_as_written(parts)) return false;
@@ -79,22 +85,31 @@ bool text_is_quiet(std::string_view text, const SegmentParts& parts, const TagMa
     for (const auto& part : parts)
       if (part.code) return false;
   }
-  return !settings.runtime_placeholders || !holds_lead_byte(text, lead);
+  return !settings.runtime_placeholders || !holds_lead_byte(text, first_opener.value_or(0), lead);
 }
 
 }  // namespace
 
-bool has_nothing_to_project(const unit::UnitRecord& unit, const ProjectionSettings& settings) {
+bool has_nothing_to_project(const unit::UnitRecord& unit, const ProjectionSettings& settings,
+                            Marks marks) {
   static const SegmentParts kNoParts;
   static const TagMap kNoTags;
   LeadBytes lead(settings.options);
+  const auto first = [&](std::string_view text, const unit::OpenerMark& mark) {
+    if (marks != Marks::trusted) return std::optional<std::size_t>();
+    const std::optional<std::size_t> at = mark.first_in(text);
+    if (at) answered_by_marks.fetch_add(1, std::memory_order_relaxed);
+    return at;
+  };
   const auto* tags = unit.tags ? &*unit.tags : nullptr;
   if (!text_is_quiet(unit.source, tags ? tags->source_parts : kNoParts,
-                     tags ? tags->source_tag_map : kNoTags, settings, lead))
+                     tags ? tags->source_tag_map : kNoTags, settings, lead,
+                     first(unit.source, unit.source_openers)))
     return false;
   if (!settings.project_targets) return true;
   if (unit.target && !text_is_quiet(*unit.target, tags ? tags->target_parts : kNoParts,
-                                    tags ? tags->target_tag_map : kNoTags, settings, lead))
+                                    tags ? tags->target_tag_map : kNoTags, settings, lead,
+                                    first(*unit.target, unit.target_openers)))
     return false;
   for (const auto& target : unit.targets) {
     const auto* target_tags = target.tags ? &*target.tags : nullptr;
@@ -104,10 +119,15 @@ bool has_nothing_to_project(const unit::UnitRecord& unit, const ProjectionSettin
       continue;
     }
     if (!text_is_quiet(*target.text, target_tags ? target_tags->parts : kNoParts,
-                       target_tags ? target_tags->tag_map : kNoTags, settings, lead))
+                       target_tags ? target_tags->tag_map : kNoTags, settings, lead,
+                       first(*target.text, target.text_openers)))
       return false;
   }
   return true;
+}
+
+std::uint64_t texts_answered_by_marks() {
+  return answered_by_marks.load();
 }
 
 }  // namespace pavix::placeholder

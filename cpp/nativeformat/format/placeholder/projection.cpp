@@ -148,9 +148,14 @@ class Projector {
   // codes, which the caller no longer needs.
   Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
             std::span<const std::string_view> unprojected_texts, const SourceNumbering* numbering)
-      : settings_(settings),
-        prefix_(numbering ? numbering->prefix() : choose_token_prefix(text, unprojected_texts)),
-        resolved_text_(text) {
+      : Projector(settings, text, std::move(tag_map),
+                  numbering ? numbering->prefix() : choose_token_prefix(text, unprojected_texts),
+                  numbering) {}
+
+  // The same with its token prefix chosen already (a target's is its source's).
+  Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
+            std::string prefix, const SourceNumbering* numbering)
+      : settings_(settings), prefix_(std::move(prefix)), resolved_text_(text) {
     if (numbering) numbering_.emplace(*numbering);
     out_.token_prefix = prefix_;
     out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
@@ -176,7 +181,10 @@ class Projector {
     std::ranges::sort(viewed_keys_);
   }
 
-  void project_segment(std::string_view segment) {
+  // With `found`, the segment's placeholders are those (as detection gives them with
+  // DateDirectives::each_a_placeholder), taken over instead of looked for again.
+  void project_segment(std::string_view segment,
+                       std::vector<PlaceholderOccurrence>* found = nullptr) {
     if (!settings_.runtime_placeholders) {
       out_.text += segment;
       if (packed_) {
@@ -189,9 +197,11 @@ class Projector {
     }
     // A date format is protected whole, each directive a placeholder of its own. The list
     // keeps its storage from text to text on this thread.
-    thread_local std::vector<PlaceholderOccurrence> occurrences;
-    detect_placeholders_into(segment, settings_.options, occurrences,
-                             DateDirectives::each_a_placeholder);
+    thread_local std::vector<PlaceholderOccurrence> detected;
+    if (!found)
+      detect_placeholders_into(segment, settings_.options, detected,
+                               DateDirectives::each_a_placeholder);
+    std::vector<PlaceholderOccurrence>& occurrences = found ? *found : detected;
     out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
@@ -417,26 +427,38 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
   return projector.finish();
 }
 
-bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               unit::PackedTextCodes& packed,
-                               std::span<const std::string_view> unprojected_texts,
-                               const SourceNumbering* numbering,
-                               std::optional<SourceNumbering>* numbering_made) {
-  if (text.size() > settings.options.max_input_bytes) {
-    throw input_too_large(text.size(), settings.options.max_input_bytes);
-  }
-  packed.clear();
+namespace {
+
+// Writes the projection of a plain text into `packed` through `projector`, its placeholders
+// `found`; see project_scanned_text_packed.
+bool write_plain_text_packed(Projector& projector, std::string& text, unit::PackedTextCodes& packed,
+                             SourceNumbering* numbering_made,
+                             std::vector<PlaceholderOccurrence>* found) {
   PackedWriter codes(packed);
-  Projector projector(settings, text, {}, unprojected_texts, numbering);
   projector.write_packed(codes);
-  if (numbering_made) projector.number_into(numbering_made->emplace(projector.prefix()));
-  projector.project_segment(text);
+  if (numbering_made) {
+    numbering_made->reset(projector.prefix());
+    projector.number_into(*numbering_made);
+  }
+  projector.project_segment(text, found);
   if (packed.codes == 0) {
     packed.clear();  // only text parts were written: a text without codes keeps no parts
     return false;
   }
   text = std::move(projector.finish().text);
   return true;
+}
+
+}  // namespace
+
+bool project_scanned_text_packed(std::string& text, ScannedText& scanned,
+                                 const ProjectionSettings& settings, std::string_view prefix,
+                                 unit::PackedTextCodes& packed, const SourceNumbering* numbering,
+                                 SourceNumbering* numbering_made) {
+  packed.clear();
+  if (scanned.found.empty() && !numbering_made) return false;
+  Projector projector(settings, text, {}, std::string(prefix), numbering);
+  return write_plain_text_packed(projector, text, packed, numbering_made, &scanned.found);
 }
 
 namespace {

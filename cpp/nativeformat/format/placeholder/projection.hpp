@@ -43,16 +43,19 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
                               std::span<const std::string_view> unprojected_texts = {},
                               const SourceNumbering* numbering = nullptr);
 
-// project_plain_text with the text's codes and parts written into `packed` (emptied first)
-// one by one, as packing the projection's map and parts writes them (unit/packed_tags.hpp),
-// and `text` replaced by the projected text; false, with the text as it was and `packed`
-// empty, when nothing was projected. With `numbering_made`, the numbering the targets of this text
-// (a source) take is made there, whatever was projected.
-bool project_plain_text_packed(std::string& text, const ProjectionSettings& settings,
-                               unit::PackedTextCodes& packed,
-                               std::span<const std::string_view> unprojected_texts = {},
-                               const SourceNumbering* numbering = nullptr,
-                               std::optional<SourceNumbering>* numbering_made = nullptr);
+// project_plain_text for a text scanned already (scan_placeholders_from with
+// DateDirectives::each_a_placeholder: its placeholders are taken from `scanned`, which is left
+// unspecified), its tokens made with `prefix`, its codes and parts written into `packed`
+// (emptied first) one by one, as packing the projection's map and parts writes them
+// (unit/packed_tags.hpp), and `text` replaced by the projected text; false, with the text as
+// it was and `packed` empty, when nothing was projected. A target is numbered by its source's
+// `numbering`; with `numbering_made`, the numbering the targets of this text (a source) take
+// is made there (reset first), whatever was projected. Nothing throws that the scan did not.
+bool project_scanned_text_packed(std::string& text, ScannedText& scanned,
+                                 const ProjectionSettings& settings, std::string_view prefix,
+                                 unit::PackedTextCodes& packed,
+                                 const SourceNumbering* numbering = nullptr,
+                                 SourceNumbering* numbering_made = nullptr);
 
 // A text's code as its reader gave it, viewed where it lies (a tag map's entry, or a reader's
 // own record of the code); its key is what code parts name.

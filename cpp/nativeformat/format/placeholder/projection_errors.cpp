@@ -85,8 +85,12 @@ void fail_repeated_projected_token(std::string_view token) {
   fail(Kind::repeated_projected_token, ErrorCode::projected_token_repeated, quote_display(token));
 }
 
-void fail_missing_projected_token(std::string_view token) {
-  fail(Kind::missing_projected_token, ErrorCode::projected_token_missing, quote_display(token));
+void fail_missing_projected_token(std::string_view token,
+                                  std::optional<std::string_view> stands_for) {
+  if (!stands_for)
+    fail(Kind::missing_projected_token, ErrorCode::projected_token_missing, quote_display(token));
+  fail(Kind::missing_projected_token, ErrorCode::projected_token_missing_standing_for,
+       quote_display(token), quote_display(*stands_for));
 }
 
 void fail_unnumbered_argument_moved(std::string_view token) {

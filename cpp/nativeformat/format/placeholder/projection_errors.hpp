@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "placeholder/catalogue.hpp"
@@ -29,7 +30,9 @@ namespace pavix::placeholder {
 
 [[noreturn]] void fail_unknown_projected_token(std::string_view token);
 [[noreturn]] void fail_repeated_projected_token(std::string_view token);
-[[noreturn]] void fail_missing_projected_token(std::string_view token);
+// A token the translation left out, with the text it stands for where its code has one.
+[[noreturn]] void fail_missing_projected_token(std::string_view token,
+                                               std::optional<std::string_view> stands_for);
 // A keyless placeholder moved out of its argument's place, in a syntax that cannot number it.
 [[noreturn]] void fail_unnumbered_argument_moved(std::string_view token);
 [[noreturn]] void fail_inline_token_order(std::string_view token);

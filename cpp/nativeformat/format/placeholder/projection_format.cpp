@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "placeholder/detect.hpp"
 #include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
 
@@ -136,7 +137,7 @@ std::string choose_token_prefix(std::string_view text,
     }
     return true;
   };
-  if (free("{PAVIX_P")) return "PAVIX";
+  if (free(std::string(kTokenOpening))) return std::string(kPlainTokenPrefix);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(fnv1a64(text)));
   std::string hashed = std::string("PAVIX_") + hex;

@@ -64,6 +64,9 @@ ProjectedToken parse_projected_token(std::string_view token);
 // 64-bit FNV-1a of the bytes.
 std::uint64_t fnv1a64(std::string_view bytes);
 
+// The prefix of the tokens of a text that holds no kTokenOpening (detect.hpp).
+inline constexpr std::string_view kPlainTokenPrefix = "PAVIX";
+
 // "PAVIX", or a hashed (and if needed numbered) prefix that no token text in `text` can use.
 // `also_avoid` lists texts that stay unprojected beside `text` (targets of the same unit): a
 // token-like text in them must not be taken for one of this projection's tokens either.

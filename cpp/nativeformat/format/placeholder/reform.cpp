@@ -177,12 +177,18 @@ std::optional<Rewrite> rewrite_for(Taking written, Taking mapped, Taking replace
   return Rewrite{Rewrite::Kind::number, {}, wanted};
 }
 
-}  // namespace
+// A refusal: raised as its error, or, for a caller that only asks whether the target can be
+// carried over (a matcher refused most of its candidates), none, which skips building the
+// message and unwinding the stack.
+template <class Fail>
+std::optional<ReformedText> refused(bool quiet, Fail&& fail) {
+  if (!quiet) fail();
+  return std::nullopt;
+}
 
-ReformedText reform_candidate_target(std::string_view candidate_source,
-                                     std::string_view candidate_target,
-                                     std::string_view query_source,
-                                     const PlaceholderOptions& options) {
+std::optional<ReformedText> reform(std::string_view candidate_source,
+                                   std::string_view candidate_target, std::string_view query_source,
+                                   const PlaceholderOptions& options, bool quiet) {
   Occurrences source = detect_placeholders_in_text(candidate_source, options);
   Occurrences query = detect_placeholders_in_text(query_source, options);
   Occurrences target = detect_placeholders_in_text(candidate_target, options);
@@ -190,7 +196,7 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
   std::string source_signature = build_canonical_text(candidate_source, source).signature;
   std::string query_signature = build_canonical_text(query_source, query).signature;
   if (source_signature != query_signature) {
-    fail_incompatible_signature(source_signature, query_signature);
+    return refused(quiet, [&] { fail_incompatible_signature(source_signature, query_signature); });
   }
 
   auto source_slots = number_placeholder_slots(source);
@@ -221,24 +227,28 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
   for (std::size_t i = 0; i < target.size(); ++i) {
     const PlaceholderOccurrence& occurrence = target[i];
     const auto family = syntax_family(occurrence.syntax);
-    if (family == PlaceholderFamily::printf && !printf_fits) {
+    const auto incompatible = [&] {
       fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
-    }
+    };
+    if (family == PlaceholderFamily::printf && !printf_fits) return refused(quiet, incompatible);
     if (date_format && family == PlaceholderFamily::printf) {
       rewrites.emplace_back();
       continue;
     }
     auto paired = pairing.source_of(occurrence, target_taken[i]);
-    if (!paired) fail_unmapped_target_placeholder(occurrence.key, occurrence.syntax);
+    if (!paired) {
+      return refused(quiet,
+                     [&] { fail_unmapped_target_placeholder(occurrence.key, occurrence.syntax); });
+    }
     const PlaceholderOccurrence& mapped = source[*paired];
     if (occurrence.role != mapped.role || !compatible(occurrence.value_type, mapped.value_type)) {
-      fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
+      return refused(quiet, incompatible);
     }
     // Equal signatures give the query an occurrence in every slot of the candidate source.
     const std::size_t replacement = query_by_slot[source_slots[*paired]];
     auto rewrite = rewrite_for({occurrence, target_taken[i]}, {mapped, source_taken[*paired]},
                                {query[replacement], query_taken[replacement]}, query_source);
-    if (!rewrite) fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
+    if (!rewrite) return refused(quiet, incompatible);
     if (rewrite->kind == Rewrite::Kind::number && rewrite->position != *target_taken[i].value) {
       numbered_families[static_cast<std::size_t>(family)] = true;
     }
@@ -283,7 +293,11 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
       auto number = base ? argument_number(occurrence.syntax, occurrence.original_text,
                                            rewrite.position - *base)
                          : std::nullopt;
-      if (!number) fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
+      if (!number) {
+        return refused(quiet, [&] {
+          fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
+        });
+      }
       output.add(written.substr(0, 1));
       output.add_owned(std::move(*number));
       output.add(written.substr(1));
@@ -296,6 +310,22 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
   }
   output.add(candidate_target.substr(previous_end));
   return ReformedText{output.join(), changed, std::move(query_signature)};
+}
+
+}  // namespace
+
+ReformedText reform_candidate_target(std::string_view candidate_source,
+                                     std::string_view candidate_target,
+                                     std::string_view query_source,
+                                     const PlaceholderOptions& options) {
+  return *reform(candidate_source, candidate_target, query_source, options, false);
+}
+
+std::optional<ReformedText> try_reform_candidate_target(std::string_view candidate_source,
+                                                        std::string_view candidate_target,
+                                                        std::string_view query_source,
+                                                        const PlaceholderOptions& options) {
+  return reform(candidate_source, candidate_target, query_source, options, true);
 }
 
 }  // namespace pavix::placeholder

@@ -2,6 +2,7 @@
 // the arguments of a new query source, or refuses when the placeholder structures differ.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,12 @@ ReformedText reform_candidate_target(std::string_view candidate_source,
                                      std::string_view candidate_target,
                                      std::string_view query_source,
                                      const PlaceholderOptions& options);
+
+// The same reform, none where reform_candidate_target raises that the placeholders do not
+// correspond; other errors of the engine (an output past its size bound) still raise.
+std::optional<ReformedText> try_reform_candidate_target(std::string_view candidate_source,
+                                                        std::string_view candidate_target,
+                                                        std::string_view query_source,
+                                                        const PlaceholderOptions& options);
 
 }  // namespace pavix::placeholder

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <type_traits>
 
 #include "placeholder/error.hpp"
 #include "placeholder/projection_format.hpp"
@@ -48,6 +49,45 @@ std::string taken_argument(PlaceholderSyntax syntax, std::string_view key,
 
 }  // namespace
 
+template <class Value>
+Value& TextLists<Value>::at(std::string_view text) {
+  if (Value* found = const_cast<Value*>(find(text))) return *found;
+  if (used_ == entries_.size()) entries_.emplace_back();
+  auto& [key, value] = entries_[used_++];
+  key.assign(text);
+  if constexpr (std::is_integral_v<Value>) {
+    value = 0;
+  } else {
+    value.clear();  // keeps its storage
+  }
+  if (used_ == kFlatTexts + 1) {
+    for (std::size_t i = 0; i < used_; ++i) index_.emplace(entries_[i].first, i);
+  } else if (used_ > kFlatTexts + 1) {
+    index_.emplace(key, used_ - 1);
+  }
+  return value;
+}
+
+template <class Value>
+const Value* TextLists<Value>::find(std::string_view text) const {
+  if (used_ <= kFlatTexts) {
+    for (std::size_t i = 0; i < used_; ++i)
+      if (entries_[i].first == text) return &entries_[i].second;
+    return nullptr;
+  }
+  const auto found = index_.find(std::string(text));
+  return found == index_.end() ? nullptr : &entries_[found->second].second;
+}
+
+template <class Value>
+void TextLists<Value>::clear() {
+  used_ = 0;
+  index_.clear();
+}
+
+template class TextLists<std::size_t>;
+template class TextLists<std::vector<std::uint64_t>>;
+
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
   std::string argument(1, family_letter(syntax));
   if (auto base = first_argument(syntax_family(syntax))) {
@@ -92,7 +132,7 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
   for (const auto& [number, entry] : entries) {
     count_ = std::max(count_, number);
     if (entry_attribute(*entry, kAttrKind) == "inline") {
-      by_code_[code_identity(*entry)].push_back(number);
+      by_code_.at(code_identity(*entry)).push_back(number);
       continue;
     }
     try {
@@ -106,28 +146,47 @@ SourceNumbering::SourceNumbering(const unit::TagMap& source_tag_map, std::string
   }
 }
 
+void SourceNumbering::reset(std::string_view prefix) {
+  by_argument_.clear();
+  by_numbered_argument_.clear();
+  by_conversion_.clear();
+  by_code_.clear();
+  count_ = 0;
+  stars_ = 0;
+  prefix_.assign(prefix);
+}
+
 void SourceNumbering::add_runtime(std::uint64_t number, PlaceholderSyntax syntax,
                                   std::string_view key, std::optional<std::string_view> original) {
   count_ = std::max(count_, number);
   std::string argument = taken_argument(syntax, key, original, stars_);
   if (!keyless_index(key)) {
-    by_numbered_argument_[argument].push_back(number);
+    by_numbered_argument_.at(argument).push_back(number);
   } else if (original) {
-    by_conversion_[keyless_conversion(syntax, *original)].push_back(number);
+    by_conversion_.at(keyless_conversion(syntax, *original)).push_back(number);
   }
-  by_argument_[std::move(argument)].push_back(number);
+  by_argument_.at(argument).push_back(number);
 }
 
 const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,
-                                                        const std::string& what) {
-  auto found = tokens.find(what);
-  return found == tokens.end() ? nullptr : &found->second;
+                                                        std::string_view what) {
+  return tokens.find(what);
+}
+
+bool SourceNumbering::Target::use(std::uint64_t number) {
+  if (number >= 1 && number <= 64) {
+    const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+    if (used_first_ & bit) return false;
+    used_first_ |= bit;
+    return true;
+  }
+  return used_.insert(number).second;
 }
 
 std::uint64_t SourceNumbering::Target::first_free(const std::vector<std::uint64_t>* candidates) {
   if (candidates != nullptr) {
     for (std::uint64_t number : *candidates) {
-      if (used_.insert(number).second) return number;
+      if (use(number)) return number;
     }
   }
   // Numbers after the source's are never a source token: no check against used_ needed.
@@ -136,8 +195,7 @@ std::uint64_t SourceNumbering::Target::first_free(const std::vector<std::uint64_
 
 std::optional<std::uint64_t> SourceNumbering::Target::at_rank(
     const std::vector<std::uint64_t>* candidates, std::size_t rank) {
-  if (candidates != nullptr && rank < candidates->size() &&
-      used_.insert((*candidates)[rank]).second) {
+  if (candidates != nullptr && rank < candidates->size() && use((*candidates)[rank])) {
     return (*candidates)[rank];
   }
   return std::nullopt;
@@ -148,7 +206,7 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
   if (keyless_index(key)) {
     const std::string argument = taken_argument(syntax, key, original, stars_);
     std::string conversion = keyless_conversion(syntax, original);
-    const std::size_t rank = ranks_[conversion]++;
+    const std::size_t rank = ranks_.at(conversion)++;
     if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
     // A source that numbers its arguments: the keyless placeholder takes the one its place
     // gives it.
@@ -159,7 +217,7 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
 
 std::uint64_t SourceNumbering::Target::inline_code(const unit::TagMapEntry& entry) {
   std::string identity = code_identity(entry);
-  const std::size_t rank = ranks_["\x1f" + identity]++;
+  const std::size_t rank = ranks_.at("\x1f" + identity)++;
   if (auto number = at_rank(find(source_.by_code_, identity), rank)) return *number;
   return ++next_;
 }

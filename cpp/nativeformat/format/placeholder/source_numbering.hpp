@@ -26,6 +26,23 @@
 
 namespace pavix::placeholder {
 
+// Lists of values under short texts, in the order they were added: a text has a few
+// placeholders, so the texts are compared one by one, and looked up in a hash table only once
+// there are more of them than kFlatTexts. Cleared, it keeps its storage for the next text.
+template <class Value>
+class TextLists {
+ public:
+  Value& at(std::string_view text);  // added, empty, when missing
+  const Value* find(std::string_view text) const;
+  void clear();
+
+ private:
+  static constexpr std::size_t kFlatTexts = 16;
+  std::vector<std::pair<std::string, Value>> entries_;  // [0, used_) in use, the rest spare
+  std::size_t used_ = 0;
+  std::unordered_map<std::string, std::size_t> index_;  // past kFlatTexts: entries_ by text
+};
+
 class SourceNumbering {
  public:
   // `source_tag_map` is the source's projected map, `prefix` its token prefix. Entries whose
@@ -34,6 +51,8 @@ class SourceNumbering {
   // A numbering filled as the source is projected, its runtime placeholders given by
   // add_runtime in text order: what the constructor above reads from the source's map.
   explicit SourceNumbering(std::string prefix) : prefix_(std::move(prefix)) {}
+  // Empties it for the next source of `prefix`, its storage kept.
+  void reset(std::string_view prefix);
   // The source's runtime placeholder with token `number`, `key` as projection writes it.
   void add_runtime(std::uint64_t number, PlaceholderSyntax syntax, std::string_view key,
                    std::optional<std::string_view> original);
@@ -58,17 +77,21 @@ class SourceNumbering {
     // The `rank`-th of `candidates` when there is one and it is unused.
     std::optional<std::uint64_t> at_rank(const std::vector<std::uint64_t>* candidates,
                                          std::size_t rank);
+    // Marks a source token used; false when it was already.
+    bool use(std::uint64_t number);
 
     const SourceNumbering& source_;
+    // Source tokens given so far: numbers 1 to 64 as bits, the rest in the set.
+    std::uint64_t used_first_ = 0;
     std::unordered_set<std::uint64_t> used_;
-    std::unordered_map<std::string, std::size_t> ranks_;  // per keyless conversion or code
+    TextLists<std::size_t> ranks_;  // per keyless conversion or code
     std::uint64_t next_;
     std::uint64_t stars_ = 0;  // bare "*" arguments of the keyless placeholders given so far
   };
 
  private:
-  using Tokens = std::unordered_map<std::string, std::vector<std::uint64_t>>;
-  static const std::vector<std::uint64_t>* find(const Tokens& tokens, const std::string& what);
+  using Tokens = TextLists<std::vector<std::uint64_t>>;
+  static const std::vector<std::uint64_t>* find(const Tokens& tokens, std::string_view what);
 
   // Source tokens in text order: by argument (every runtime placeholder; those that number or
   // name it alone), by keyless conversion (keyless ones), by code (inline codes).

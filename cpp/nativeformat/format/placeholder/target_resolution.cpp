@@ -250,8 +250,14 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   const bool has_own =
       std::ranges::any_of(index_, [](const IndexEntry& each) { return each.own.entry; });
   if (const IndexEntry* missing = first_unseen(seen, has_own)) {
-    if (!has_own || first_unseen(seen, false) != nullptr)
-      fail_missing_projected_token(missing->token);
+    if (!has_own || first_unseen(seen, false) != nullptr) {
+      // Named with what it stands for (the placeholder, or the field's instruction), which
+      // tells the translator what the token was.
+      const std::optional<std::string>& original = missing->meaning().entry->original_text;
+      std::optional<std::string_view> stands_for;
+      if (original) stands_for = leading_characters(*original, kMaxQuotedTokenCharacters);
+      fail_missing_projected_token(missing->token, stands_for);
+    }
   }
   check_code_order(codes);
   number_arguments(out, argument_numbers(placed, out.text, keyless_arguments_,

@@ -10,6 +10,7 @@
 #include "placeholder/nothing_to_project.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
+#include "placeholder/start_bytes.hpp"
 #include "placeholder/tagged_text.hpp"
 #include "placeholder/target_resolution.hpp"
 
@@ -221,35 +222,90 @@ std::atomic<std::uint64_t> straight_units{0};
 thread_local unit::PackedTextCodes source_codes;
 thread_local unit::PackedTextCodes target_codes;
 
+// The scans of the texts of the unit being projected straight, kept by the thread from unit
+// to unit: the source's, the legacy target's, then each target's.
+thread_local std::vector<ScannedText> scans;
+
+// Scans `text` from where its reader saw its first placeholder opener (`mark`), or from where
+// a look for one finds it.
+void scan_text(std::string_view text, const unit::OpenerMark& mark,
+               const ProjectionSettings& settings, ScannedText& out) {
+  const std::optional<std::size_t> first = mark.first_in(text);
+  scan_placeholders_from(text, first ? *first : next_start_byte(text, 0), settings.options, out,
+                         DateDirectives::each_a_placeholder);
+}
+
+// Whether `text`, which stays as it is beside the projected ones, holds kTokenOpening.
+bool holds_token_opening(std::string_view text, const unit::OpenerMark& mark) {
+  const std::optional<std::size_t> first = mark.first_in(text);
+  if (first && *first == text.size()) return false;
+  return text.find(kTokenOpening, first.value_or(0)) != std::string_view::npos;
+}
+
 // project_unit for a unit that carries no codes (neither its texts nor its targets), its
-// texts projected straight into packed form: the source first, its prefix clear of every
-// target's text, then each target numbered by the source's tokens. The unit's codes and
-// each target's go into the unit `codes` has open, as take() packs the record road's.
+// texts projected straight into packed form. Every text is scanned once, first (from where its
+// reader saw its first opener, when it did): the source's token prefix must be clear of every
+// text of the unit, which the scans tell. Then the source is projected, and each target
+// numbered by the source's tokens. The unit's codes and each target's go into the unit `codes`
+// has open, as take() packs the record road's.
 bool project_plain_unit_packed(UnitRecord& unit, const ProjectionSettings& settings,
                                unit::PackedBatchCodes& codes) {
-  std::vector<std::string_view> avoid;
-  if (unit.target || !unit.targets.empty()) {
+  const bool numbered = settings.project_targets && (unit.target || !unit.targets.empty());
+  if (scans.size() < unit.targets.size() + 2) scans.resize(unit.targets.size() + 2);
+  ScannedText& source = scans[0];
+  scan_text(unit.source, unit.source_openers, settings, source);
+  bool token_like = source.token_like;
+  // The targets, when projected, are scanned in the same order as they are projected after.
+  if (unit.target) {
+    if (numbered) {
+      scan_text(*unit.target, unit.target_openers, settings, scans[1]);
+      token_like |= scans[1].token_like;
+    } else {
+      token_like |= holds_token_opening(*unit.target, unit.target_openers);
+    }
+  }
+  for (std::size_t i = 0; i < unit.targets.size(); ++i) {
+    const TargetRecord& target = unit.targets[i];
+    if (!target.text) continue;
+    if (numbered) {
+      scan_text(*target.text, target.text_openers, settings, scans[i + 2]);
+      token_like |= scans[i + 2].token_like;
+    } else {
+      token_like |= holds_token_opening(*target.text, target.text_openers);
+    }
+  }
+  // Only a text that holds a token's opening makes the prefix anything but the plain one.
+  std::string prefix;
+  if (token_like) {
+    std::vector<std::string_view> avoid;
     avoid.reserve(unit.targets.size() + 1);
     if (unit.target) avoid.emplace_back(*unit.target);
     for (const TargetRecord& target : unit.targets)
       if (target.text) avoid.emplace_back(*target.text);
+    prefix = choose_token_prefix(unit.source, avoid);
+  } else {
+    prefix = kPlainTokenPrefix;
   }
-  const bool numbered = settings.project_targets && (unit.target || !unit.targets.empty());
-  std::optional<SourceNumbering> numbering;
-  bool changed = project_plain_text_packed(unit.source, settings, source_codes, avoid, nullptr,
-                                           numbered ? &numbering : nullptr);
+  // Kept by the thread from unit to unit, with its storage.
+  thread_local SourceNumbering numbering{std::string()};
+  bool changed = project_scanned_text_packed(unit.source, source, settings, prefix, source_codes,
+                                             nullptr, numbered ? &numbering : nullptr);
   target_codes.clear();
   if (numbered && unit.target) {
-    changed |= project_plain_text_packed(*unit.target, settings, target_codes, {}, &*numbering);
+    changed |= project_scanned_text_packed(*unit.target, scans[1], settings, prefix, target_codes,
+                                           &numbering);
   }
   codes.write_tags([&](std::string& packed) {
     if (!source_codes.empty() || !target_codes.empty())
       unit::append_packed_unit_codes(source_codes, target_codes, packed);
   });
-  for (TargetRecord& target : unit.targets) {
+  for (std::size_t i = 0; i < unit.targets.size(); ++i) {
+    TargetRecord& target = unit.targets[i];
     codes.write_target_tags([&](std::string& packed) {
       if (!numbered || !target.text) return;
-      if (!project_plain_text_packed(*target.text, settings, target_codes, {}, &*numbering)) return;
+      if (!project_scanned_text_packed(*target.text, scans[i + 2], settings, prefix, target_codes,
+                                       &numbering))
+        return;
       changed = true;
       unit::append_packed_target_codes(target_codes, packed);
     });
@@ -328,7 +384,7 @@ bool project_data_record_packed(UnitRecord& unit, const ProjectionSettings& sett
     return changed;
   }
   // Looked at once: project_unit would look at the unit again only to leave it as it is.
-  if (has_nothing_to_project(unit, settings)) {
+  if (has_nothing_to_project(unit, settings, Marks::trusted)) {
     codes.take(unit);
     return false;
   }
@@ -376,6 +432,10 @@ PackedRoad packed_road_taken() {
 
 std::uint64_t units_projected_straight() {
   return straight_units.load();
+}
+
+std::uint64_t texts_looked_through_from_marks() {
+  return texts_answered_by_marks();
 }
 
 UnitRecord resolve_data_record(UnitRecord unit) {

@@ -50,6 +50,9 @@ enum class PackedRoad { straight, records };
 PackedRoad take_packed_road(PackedRoad road);
 PackedRoad packed_road_taken();
 std::uint64_t units_projected_straight();
+// The texts of those units whose look for placeholders started where their reader's mark
+// said (unit::OpenerMark) instead of at their first byte.
+std::uint64_t texts_looked_through_from_marks();
 
 // Whether the source or any target carries inline codes: only such a unit has anything to
 // resolve or literalise.

@@ -334,6 +334,15 @@ bool plural_forms_refused(std::string_view plural_forms) {
   return false;
 }
 
+std::optional<std::string> carried_plural_rule_of_metadata(std::string_view metadata_json) {
+  try {
+    return carried_plural_rule(decode_po_metadata_json(metadata_json), "");
+  } catch (const Error&) {
+    // Fields nobody can read give no rule; the header's own readers say what is wrong.
+    return std::nullopt;
+  }
+}
+
 std::optional<std::vector<std::optional<std::uint32_t>>> plural_form_mapping(
     const PluralMeaning& from, const PluralMeaning& to) {
   std::vector<std::optional<std::uint32_t>> source_of(to.nplurals);

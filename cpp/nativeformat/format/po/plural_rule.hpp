@@ -88,6 +88,11 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
 // translated plural message (the writers' check of each entry).
 bool plural_forms_refused(std::string_view plural_forms);
 
+// The same for a catalogue's header kept as its metadata JSON (the "po_metadata_json" of its
+// XLIFF and TMX forms); none where that is no JSON object of fields, or its rule nests too
+// deeply to read.
+std::optional<std::string> carried_plural_rule_of_metadata(std::string_view metadata_json);
+
 // The form of `from` that each form of `to` takes its text from: for form j of `to`, the one
 // form `from` gives every count `to` sends to j (none for a form no count reaches). None when
 // `to` sends to one form counts `from` tells apart: a catalogue of rule `to` cannot say what

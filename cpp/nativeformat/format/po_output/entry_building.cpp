@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "export_unit/unfinished_translation.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/same_locale.hpp"
@@ -225,8 +226,10 @@ std::string po_entry_index_key(const std::string& entry_index, const unit::UnitR
 void CarriedPluralRules::note(const unit::UnitRecord& record) {
   if (!record.plural) return;
   const std::string* rule = first_pair(record.plural->extensions, po::kPluralRuleExtension);
-  if (rule && std::find(rules_.begin(), rules_.end(), *rule) == rules_.end())
-    rules_.push_back(*rule);
+  if (!rule) return;
+  std::vector<std::string>& rules =
+      record.target && !record.target->empty() ? translated_ : untranslated_;
+  if (std::find(rules.begin(), rules.end(), *rule) == rules.end()) rules.push_back(*rule);
 }
 
 namespace {
@@ -239,8 +242,9 @@ void take_plural_rule(PoEntry& entry, const unit::UnitRecord& record) {
 }
 
 // What a unit adds to its entry besides its translation: comments the entry does not hold
-// yet (a unit that made the entry gave its own already) and its draft status as "fuzzy".
-void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh) {
+// yet (a unit that made the entry gave its own already) and an unfinished translation (a
+// draft, a translator's unfinished XLIFF state) as "fuzzy".
+void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh, bool translated) {
   if (!fresh) {
     for (const unit::CommentRecord& comment : record.comments) {
       push_unique_string(
@@ -248,7 +252,7 @@ void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh) 
           comment.context);
     }
   }
-  if (record.status == unit::NativeStatus::Draft &&
+  if (export_unit::is_unfinished(record, translated) &&
       std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
     entry.flags.insert(entry.flags.begin(), "fuzzy");
   }
@@ -260,6 +264,7 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
                           std::uint32_t plural_index, std::string_view unit_id) {
   const bool plural_unit = static_cast<bool>(record.plural);
   std::string text = take_target_text(record);
+  const bool translated = !text.empty();
   const bool singular = !plural_unit && entry.msgid_plural.empty();
   if (singular) {
     entry.msgstr = std::move(text);
@@ -269,7 +274,7 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
     take_plural_rule(entry, record);
   }
   keep_po_unit_id(entry, singular ? 0 : plural_index, unit_id);
-  add_unit_notes(entry, record, fresh);
+  add_unit_notes(entry, record, fresh, translated);
 }
 
 void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
@@ -290,8 +295,9 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
   row.unit_id = unit_id;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
   take_plural_rule(entry, record);
+  const bool translated = !row.target.empty();
   entry.form_rows.push_back(std::move(row));
-  add_unit_notes(entry, record, fresh);
+  add_unit_notes(entry, record, fresh, translated);
 }
 
 void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,

@@ -59,15 +59,21 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       RepeatedMessages repeated = RepeatedMessages::kept);
 
 // The distinct Plural-Forms the plural units of a catalogue carry (po/plural_rule.hpp), in the
-// order first met.
+// order first met: those of the forms that hold a translation, else (a catalogue whose plural
+// forms hold none) those of the others. A form without a translation says nothing of the
+// catalogue's counts: a document holding several languages' units, written one catalogue per
+// locale, has forms of another language's messages without a translation for this one.
 class CarriedPluralRules {
  public:
-  // Notes the rule `record` carries, if any.
+  // Notes the rule `record` (its target the translation written) carries, if any.
   void note(const unit::UnitRecord& record);
-  const std::vector<std::string>& rules() const { return rules_; }
+  const std::vector<std::string>& rules() const {
+    return translated_.empty() ? untranslated_ : translated_;
+  }
 
  private:
-  std::vector<std::string> rules_;
+  std::vector<std::string> translated_;
+  std::vector<std::string> untranslated_;
 };
 
 class UniqueMessages;

@@ -40,6 +40,14 @@ bool is_translated(const PoEntry& entry) {
 
 }  // namespace
 
+bool msgfmt_takes(const PoEntry& entry) {
+  if (!msgfmt_refusals(entry).empty()) return false;
+  MsgfmtRefusals refusals;
+  check_po_entry_formats(
+      entry, {}, [](std::uint32_t) { return std::string(); }, refusals);
+  return refusals.empty();
+}
+
 void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often,
                             const PoFormUnitId& unit_of_form, MsgfmtRefusals& refusals) {
   if (!is_translated(entry)) return;

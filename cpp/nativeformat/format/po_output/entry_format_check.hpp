@@ -24,4 +24,9 @@ namespace pavix::po_output {
 void check_po_entry_formats(const PoEntry& entry, const std::vector<bool>& often,
                             const PoFormUnitId& unit_of_form, MsgfmtRefusals& refusals);
 
+// Whether msgfmt -c takes the singular `entry`: nothing msgfmt_refusals finds, and its
+// translation fits each format its flags name that placeholder/gettext_format.hpp reads
+// (formats it does not read are not judged here).
+bool msgfmt_takes(const PoEntry& entry);
+
 }  // namespace pavix::po_output

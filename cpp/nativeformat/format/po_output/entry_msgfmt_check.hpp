@@ -72,6 +72,8 @@ class MsgfmtRefusals {
   // Throws pavix::ValueError naming `file`, each unit refused (in the order they came) and
   // what to do; returns when none was refused.
   void throw_if_any(std::string_view file) const;
+  // Whether no unit was refused.
+  bool empty() const { return count_ == 0; }
 
  private:
   void keep(std::string identity, std::string named, const MsgfmtRefusal& refusal);

@@ -157,6 +157,14 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
     held_back_.reset();
   }
   if (!failed_) tokenizer_->shrink_buffer();
+  // A batch that showed the file's second language beside the source hands out no unit whose
+  // `target` repeats its only target: a stream's document names its locales by the first
+  // batch it reads, and one of several locales has no units of its own with a `target`.
+  if (options_.format == Format::kTmx && !options_.target_language &&
+      header_.target_locales.size() > 1) {
+    for (NativeXmlRecord& record : records)
+      if (!record.targets.empty()) record.target.reset();
+  }
   batch.end_of_input = end_of_input_ && !held_back_;
   return batch;
 }
@@ -313,7 +321,8 @@ void XmlRecordReader::on_text(const xml::Event& event) {
   // Indentation between the elements of a unit or of the document: nothing takes it and white
   // space holds nothing to check.
   if (event.white_space && inside_root_ && !root_closed_ && !xliff2_note_ && !header_property_ &&
-      (!unit_ || (unit_->capture == Capture::kNone && !unit_->capturing_status_property))) {
+      (!unit_ || (unit_->capture == Capture::kNone &&
+                  unit_->capturing_property == PendingUnit::Property::kNone))) {
     return;
   }
   const bool in_open_root = inside_root_ && !root_closed_;
@@ -385,7 +394,7 @@ std::string* XmlRecordReader::character_sink() {
       case Capture::kTarget:
         return &unit_->target;
       case Capture::kNone:
-        if (unit_->capturing_status_property) return &unit_->status_property_text;
+        if (unit_->capturing_property != PendingUnit::Property::kNone) return &unit_->property_text;
         return nullptr;
     }
   }
@@ -448,6 +457,13 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   } else if (options_.target_language) {
     if (unit.has_target) record.target = std::move(unit.target);
   } else {
+    // While the file has shown one language beside the source, that language is the
+    // document's target locale, and a unit's translation in it its `target` too (the full
+    // unit parser reads it from the markup of a complex unit, which this marks).
+    if (header_.target_locales.size() == 1 && unit.target_pairs.size() == 1 &&
+        unit.target_pairs.front().first == header_.target_locales.front() &&
+        (complex || !unit.target_pairs.front().second.empty()))
+      record.target = unit.target_pairs.front().second;
     record.targets = std::move(unit.target_pairs);
   }
   record.fragment = std::move(fragment);

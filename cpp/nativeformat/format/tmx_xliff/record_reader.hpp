@@ -91,13 +91,14 @@ class XmlRecordReader {
     std::string target;
     StringPairs target_pairs;
     std::string status = "unknown";
-    std::string status_property_text;
+    std::string property_text;
     std::optional<std::string> tuv_language;
     StringMap extensions;
     bool complex = false;
     // XLIFF 1.x in full mode: the unit's restype, which only the full unit parser reads.
     std::optional<std::string> restype;
-    bool capturing_status_property = false;
+    // A TMX property whose text the record takes: the status, or an unfinished XLIFF state.
+    enum class Property { kNone, kStatus, kUnfinishedState } capturing_property = Property::kNone;
     bool has_source = false;
     bool has_target = false;
     bool in_plural_group = false;

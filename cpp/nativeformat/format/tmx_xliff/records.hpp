@@ -17,12 +17,15 @@ using StringPairs = std::vector<std::pair<std::string, std::string>>;
 
 // One translation unit as read.
 struct NativeXmlRecord {
-  std::string unit_id;                  // unique within the file
-  std::string source;                   // character data of the source; empty when there is none
-  StringPairs targets;                  // (locale, text) in document order
-  std::string status;                   // "new", "draft", "translated", "reviewed", "approved",
-                                        // "rejected" or "unknown"
-  std::optional<std::string> target;    // a target not placed in `targets`
+  std::string unit_id;  // unique within the file
+  std::string source;   // character data of the source; empty when there is none
+  StringPairs targets;  // (locale, text) in document order
+  std::string status;   // "new", "draft", "translated", "reviewed", "approved",
+                        // "rejected" or "unknown"
+  // A target not placed in `targets`; for a TMX unit read with no target language asked
+  // for, its only target while the file has shown one language beside the source (of a
+  // complex unit, a mark that it is so).
+  std::optional<std::string> target;
   std::optional<std::string> fragment;  // the wrapped XML (UTF-8) of a complex unit
   StringMap extensions;
   bool is_complex = false;  // exactly then `fragment` is present

@@ -355,8 +355,11 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       unit.has_target = true;
       unit.capture = Capture::kTarget;
       if (!xliff2_ && options_.mode != Mode::kText) {
-        unit.status = std::string(xliff12_state_status(
-            decode_attribute(attributes, "state").value_or(""), unit.approved));
+        const std::optional<std::string> state = decode_attribute(attributes, "state");
+        unit.status = std::string(xliff12_state_status(state.value_or(""), unit.approved));
+        if (auto unfinished = xliff::xliff12_unfinished_state(state, unit.approved)) {
+          unit.extensions[std::string(xliff::kUnfinishedStateExtension)] = std::move(*unfinished);
+        }
       }
       return;
     }
@@ -374,8 +377,14 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       // The gettext fields of a unit made from a PO catalogue are read in every mode, and
       // only the full unit parser reads them.
       if (full() || type.starts_with("x-po-")) unit.complex = true;
-      unit.capturing_status_property = is_status_property_type(type);
-      unit.status_property_text.clear();
+      using Property = PendingUnit::Property;
+      unit.capturing_property = Property::kNone;
+      if (is_status_property_type(type)) {
+        unit.capturing_property = Property::kStatus;
+      } else if (type == xliff::kUnfinishedStateProperty) {
+        unit.capturing_property = Property::kUnfinishedState;
+      }
+      unit.property_text.clear();
       return;
     }
     if (local == "tuv") {
@@ -465,12 +474,16 @@ void XmlRecordReader::end_element(std::string_view local) {
     }
     unit.tuv_language.reset();
   } else if (local == "prop") {
-    if (options_.mode != Mode::kText && unit.capturing_status_property) {
-      unit.status = std::string(
-          property_status_value(text::trim_unicode_white_space(unit.status_property_text)));
+    using Property = PendingUnit::Property;
+    const std::string_view text = text::trim_unicode_white_space(unit.property_text);
+    if (options_.mode != Mode::kText && unit.capturing_property == Property::kStatus) {
+      unit.status = std::string(property_status_value(text));
+    } else if (options_.mode != Mode::kText &&
+               unit.capturing_property == Property::kUnfinishedState) {
+      unit.extensions[std::string(xliff::kUnfinishedStateExtension)] = ascii_lower(text);
     }
-    unit.capturing_status_property = false;
-    unit.status_property_text.clear();
+    unit.capturing_property = Property::kNone;
+    unit.property_text.clear();
   }
 }
 

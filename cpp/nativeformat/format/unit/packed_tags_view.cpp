@@ -30,7 +30,10 @@ std::uint8_t PackedCursor::byte() {
 }
 
 std::string_view PackedCursor::text() {
-  const std::uint64_t size = number();
+  return bytes(number());
+}
+
+std::string_view PackedCursor::bytes(std::uint64_t size) {
   if (size > in_.size() - at_) fail();
   const std::string_view value = in_.substr(at_, size);
   at_ += size;

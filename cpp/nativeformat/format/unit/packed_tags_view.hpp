@@ -33,6 +33,8 @@ class PackedCursor {
   std::int64_t signed_number();
   std::uint8_t byte();
   std::string_view text();
+  // The next `size` bytes as they are.
+  std::string_view bytes(std::uint64_t size);
   // A count of items that each take at least one byte.
   std::size_t count();
   bool at_end() const { return at_ == in_.size(); }

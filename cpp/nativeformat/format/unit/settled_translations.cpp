@@ -20,6 +20,8 @@ void settle_translations(UnitRecord& unit, std::optional<std::string_view> docum
                          std::string_view unit_id) {
   if (!unit.target) return;
   const translation::Candidate legacy{true, true, unit.target_edited.set};
+  // The entry that is the edit of the one locale the legacy target belongs to.
+  const TargetRecord* edited = nullptr;
   for (TargetRecord& entry : unit.targets) {
     const bool applies = translation::legacy_applies(document_locale.value_or(""), entry.locale);
     const translation::Candidate own{true, entry.text.has_value(), entry.text_edited.set};
@@ -30,31 +32,48 @@ void settle_translations(UnitRecord& unit, std::optional<std::string_view> docum
         entry.text_edited.set = true;
         entry.tags = legacy_codes(unit);
         break;
+      case translation::Chosen::kEntry:
+        if (document_locale && applies && entry.text && !same) edited = &entry;
+        break;
       case translation::Chosen::kConflict:
         translation::refuse_two_translations(unit_id, entry.locale);
       default:
         break;
     }
   }
+  // The legacy target follows it, so that no copy keeps two translations of that locale.
+  if (edited) {
+    unit.target = edited->text;
+    if (edited->tags && !unit.tags) unit.tags.emplace();
+    if (unit.tags) {
+      unit.tags->target_tag_map = edited->tags ? edited->tags->tag_map : TagMap{};
+      unit.tags->target_parts = edited->tags ? edited->tags->parts : SegmentParts{};
+    }
+  }
+}
+
+const TargetRecord* selected_entry(const UnitRecord& unit, std::optional<std::string_view> locale,
+                                   std::optional<std::string_view> document_locale,
+                                   std::string_view unit_id) {
+  const auto locale_at = [&](std::size_t i) -> std::string_view { return unit.targets[i].locale; };
+  translation::EntryFound found;
+  if (locale) {
+    found = translation::entry_for_locale(unit.targets.size(), locale_at, *locale,
+                                          document_locale.value_or(""));
+  } else if (!unit.target) {
+    found = translation::entry_without_locale(
+        unit.targets.size(), [&](std::size_t i) { return unit.targets[i].text.has_value(); });
+  }
+  if (found.ambiguous())
+    translation::refuse_unplaced(unit_id, locale ? &*locale : nullptr, found, locale_at);
+  return found.index == translation::kNoEntry ? nullptr : &unit.targets[found.index];
 }
 
 const std::optional<std::string>* selected_text(const UnitRecord& unit,
                                                 std::optional<std::string_view> locale,
                                                 std::optional<std::string_view> document_locale,
                                                 std::string_view unit_id) {
-  const TargetRecord* entry = nullptr;
-  if (locale) {
-    // The entry spelled as asked, else the first of that locale spelled another way.
-    for (const TargetRecord& each : unit.targets) {
-      if (each.locale == *locale) {
-        entry = &each;
-        break;
-      }
-      if (!entry && text::same_locale(each.locale, *locale)) entry = &each;
-    }
-  } else if (unit.targets.size() == 1) {
-    entry = &unit.targets.front();
-  }
+  const TargetRecord* entry = selected_entry(unit, locale, document_locale, unit_id);
   const translation::Candidate legacy{true, unit.target.has_value(), unit.target_edited.set};
   const translation::Candidate own{entry != nullptr, entry && entry->text.has_value(),
                                    entry && entry->text_edited.set};

@@ -12,11 +12,18 @@ namespace pavix::unit {
 
 // Where the legacy target is the edit of a locale's translation, it becomes that locale's
 // entry text with the legacy target's codes (the entry's codes, which spelled the old text,
-// go). `document_locale` is the
+// go); where the entry of the document's target locale is the edit, the legacy target takes
+// its text and codes. `document_locale` is the
 // document's target locale (none: it has none). Two different translations that nothing
 // tells apart raise ValueError naming `unit_id`.
 void settle_translations(UnitRecord& unit, std::optional<std::string_view> document_locale,
                          std::string_view unit_id);
+
+// The entry of `unit` that speaks for `locale` (none: no locale) by the one rule, or null; a
+// unit whose entries leave it unsaid is refused.
+const TargetRecord* selected_entry(const UnitRecord& unit, std::optional<std::string_view> locale,
+                                   std::optional<std::string_view> document_locale,
+                                   std::string_view unit_id);
 
 // The text the one rule picks of `unit` for `locale` (none: no locale) in a document whose
 // target locale is `document_locale`: a pointer into `unit`, or null for no translation.

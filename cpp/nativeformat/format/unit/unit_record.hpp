@@ -12,9 +12,11 @@
 // interpreter dicts let the last value win at the first position, writers refuse repeats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -150,9 +152,33 @@ struct EditMark {
   bool operator==(const EditMark&) const { return true; }
 };
 
+// Where the reader that decoded a text saw its first byte that can begin a placeholder ("{",
+// "$", "%", "\\", "~"), or that it holds none: projection then starts there, or leaves the
+// text alone, without looking through it again. A mark is trusted only while the text keeps
+// the size it had when marked, so a text changed afterwards is looked through as any other;
+// a reader sets it last, on the text it hands over. Like EditMark, no part of the unit's value.
+struct OpenerMark {
+  static constexpr std::uint32_t kUnmarked = UINT32_MAX;
+  std::uint32_t first = kUnmarked;  // the first opener's byte offset; the size when none
+  std::uint32_t size = 0;
+
+  // The mark of a text of `size` bytes whose first opener lies at `first` (`size` for none).
+  static OpenerMark at(std::size_t first, std::size_t size) {
+    if (size >= kUnmarked) return {};
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(size)};
+  }
+  // The first opener of `text` (its size when it holds none), when the mark is `text`'s.
+  std::optional<std::size_t> first_in(std::string_view text) const {
+    if (first == kUnmarked || size != text.size()) return std::nullopt;
+    return first;
+  }
+  bool operator==(const OpenerMark&) const { return true; }
+};
+
 struct TargetRecord {
   std::string locale;
   std::optional<std::string> text;
+  OpenerMark text_openers;
   EditMark text_edited;
   std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
   OptionalBox<TargetTagsRecord> tags;
@@ -168,6 +194,8 @@ struct TargetRecord {
 struct UnitRecord {
   std::string source;
   std::optional<std::string> target;
+  OpenerMark source_openers;
+  OpenerMark target_openers;
   EditMark target_edited;
   std::vector<TargetRecord> targets;
   OptionalBox<PluralRecord> plural;

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "export_unit/unfinished_translation.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "xliff/unit_parse.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::xml_output {
@@ -29,7 +31,7 @@ std::optional<std::string_view> xliff_state(std::string_view status) {
   if (status == "new") return "new";
   if (status == "draft" || status == "rejected") return "needs-translation";
   if (status == "translated") return "translated";
-  if (status == "reviewed") return "needs-review-l10n";
+  if (status == "reviewed") return "signed-off";  // reviewed and approved
   if (status == "approved") return "final";
   return std::nullopt;
 }
@@ -44,6 +46,7 @@ std::string tmx_variant_opening(std::string_view locale) {
 
 const std::string kUnitIdKey = "unit_id";
 const std::string kSpaceKey = "space";
+const std::string kUnfinishedStateKey(xliff::kUnfinishedStateExtension);
 
 std::optional<std::string_view> as_view(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -127,7 +130,10 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
   const std::string_view xliff_id = id && !id->empty() ? std::string_view(*id) : unit.unit_id;
   markup_.start("trans-unit", {{"id", xliff_id}, {"xml:space", space_value}});
   markup_.element("source", unit.source);
-  if (target) markup_.element("target", *target, {{"state", xliff_state(unit.status)}});
+  std::optional<std::string_view> state = xliff_state(unit.status);
+  const std::string* unfinished = find(unit.properties, kUnfinishedStateKey);
+  if (export_unit::unfinished_state_stands(unit.status, unfinished)) state = *unfinished;
+  if (target) markup_.element("target", *target, {{"state", state}});
   markup_.end("trans-unit");
 }
 
@@ -137,6 +143,10 @@ void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) 
   if (id && !id->empty()) tuid = *id;
   markup_.start("tu", {{"tuid", tuid}});
   if (unit.status != "unknown") markup_.element("prop", unit.status, {{"type", "x-status"}});
+  const std::string* unfinished = find(unit.properties, kUnfinishedStateKey);
+  if (export_unit::unfinished_state_stands(unit.status, unfinished)) {
+    markup_.element("prop", *unfinished, {{"type", xliff::kUnfinishedStateProperty}});
+  }
   if (!header_.source_locale) throw_error(ErrorCode::tmx_export_without_source_locale);
   write_tmx_variant(source_variant_, unit.source);
   if (unit.target) {

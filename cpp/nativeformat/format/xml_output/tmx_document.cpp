@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "export_unit/unfinished_translation.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "xliff/unit_parse.hpp"
 #include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -409,6 +411,10 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
     append_checked_attribute(out, "usagecount", std::to_string(*meta.usage_count), label);
   out.push_back('>');
   if (unit.status) prop(out, 3, "x-status", unit::status_name(*unit.status), label);
+  if (const std::string* unfinished =
+          export_unit::standing_unfinished_state(unit.status, unit.extensions)) {
+    prop(out, 3, xliff::kUnfinishedStateProperty, *unfinished, label);
+  }
   context_props(out, unit.previous_context, "previous", label);
   context_props(out, unit.next_context, "next", label);
   prop_if_present(out, "x-project", summary.project, label);

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "export_unit/unfinished_translation.hpp"
 #include "inline_codes/code_elements.hpp"
-#include "pavix/text/same_locale.hpp"
+#include "unit/settled_translations.hpp"
 #include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -22,7 +23,9 @@ std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>
     case unit::NativeStatus::Approved:
       return "final";
     case unit::NativeStatus::Reviewed:
-      return "needs-review-l10n";
+      // XLIFF 1.2's state of a translation reviewed and approved; the needs-review states
+      // say a review is still to come.
+      return "signed-off";
     case unit::NativeStatus::Translated:
       return "translated";
     case unit::NativeStatus::New:
@@ -150,21 +153,13 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   std::optional<unit::NativeStatus> status = unit.status;
   const SegmentParts* parts = tagged ? &unit.tags->target_parts : &kNoParts;
   const TagMap* tag_map = tagged ? &unit.tags->target_tag_map : &kNoCodes;
-  const unit::TargetRecord* chosen = nullptr;
-  if (target_locale) {
-    // The entry spelled as the file's locale, else the first of it spelled another way.
-    for (const auto& target : unit.targets) {
-      if (target.locale == *target_locale) {
-        chosen = &target;
-        break;
-      }
-      if (!chosen && text::same_locale(target.locale, *target_locale)) chosen = &target;
-    }
-  } else if (!unit.target && unit.targets.size() == 1) {
-    // Only without a target locale: a lone entry of another locale must not be written
-    // under the document's target language.
-    chosen = &unit.targets.front();
-  }
+  // The entry of the file's locale by the writers' one rule; without a locale, only a unit with
+  // no target of its own takes its one entry: a lone entry of another locale must not be
+  // written under the document's target language.
+  const std::optional<std::string_view> locale =
+      target_locale ? std::optional<std::string_view>(*target_locale) : std::nullopt;
+  const unit::TargetRecord* chosen =
+      target_locale || !unit.target ? unit::selected_entry(unit, locale, locale, unit_id) : nullptr;
   if (chosen) {
     text = &chosen->text;
     if (chosen->status) status = chosen->status;
@@ -182,7 +177,13 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   out.push_back('>');
   segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
           tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
-  if (*text) segment(out, "target", **text, *parts, *tag_map, state_of(status), label);
+  // A translator's unfinished state stays the target's while its status is the one it was
+  // read as.
+  std::optional<std::string_view> state = state_of(status);
+  if (const std::string* unfinished =
+          export_unit::standing_unfinished_state(status, unit.extensions))
+    state = *unfinished;
+  if (*text) segment(out, "target", **text, *parts, *tag_map, state, label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;
     append_indent(out, 4);

@@ -14,7 +14,8 @@ from typing import Any, Protocol
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import target_text
+from pavix.data.targets import _written_text
+from pavix.io._output_failures import _RefusedUnit, refusal_naming
 from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_original
 from pavix.io.source_fingerprint import source_fingerprint
@@ -132,8 +133,9 @@ class _Regeneration(_SourceWatch):
     ``writer_target()``. Leaving it after a clean run refuses a translation the original had
     no place for (``units.watch_placement`` was called before the walk) and an original saved
     meanwhile, logs the tally and publishes the output; leaving it on a failure discards the
-    output (a write that found no room names it) and reports a failure that a change of the
-    original caused as that change. Either way the units are closed."""
+    output (a write that found no room names it, and so does a unit the rewrite refused) and
+    reports a failure that a change of the original caused as that change. Either way the
+    units are closed."""
 
     def __init__(
         self,
@@ -195,6 +197,10 @@ class _Regeneration(_SourceWatch):
             raise
         if error is not None:
             super().__exit__(kind, error, trace)
+        if isinstance(error, _RefusedUnit):
+            # A unit the rewrite refused, named with the output nothing was written to.
+            output = os.fspath(self.output_path)
+            raise refusal_naming(ErrorCode.nothing_written_refused_unit, output, error) from None
         return False
 
 
@@ -226,7 +232,7 @@ def _unplaced_refusal(label: str, original: Any) -> Callable[[str], BaseExceptio
 def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     if unit is None:
         return None
-    return target_text(unit, locale)
+    return _written_text(unit, locale)
 
 
 def _body_arguments(arguments: dict[str, Any]) -> dict[str, Any]:

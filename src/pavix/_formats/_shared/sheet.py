@@ -9,13 +9,15 @@ between the formats.
 
 from __future__ import annotations
 
-from collections.abc import Iterator
+from collections.abc import Callable, Iterator
 
 from pavix._formats._shared.tabular import (
+    _TARGET_PREFIX,
     ResolvedTabularLayout,
     TabularImportOptions,
     ensure_single_target,
     inferred_locales,
+    normalize_language_header,
     parse_base_lang,
     resolved_layout,
 )
@@ -46,6 +48,32 @@ def _report_unread_formulas(reader: Any) -> None:
         from pavix._reporting.logger import logger
 
         logger.warning(error_text(ErrorCode.xlsx_formula_cells_unread, sheet, count, listed))
+
+
+def _locale_of_header(header: str) -> str:
+    """The locale a header names as a language tag, or as the review layout's "target_" and a
+    locale; empty for any other header."""
+    tag = normalize_language_header(header)
+    if not tag and header[: len(_TARGET_PREFIX)].lower() == _TARGET_PREFIX:
+        tag = normalize_language_header(header[len(_TARGET_PREFIX) :])
+    return tag
+
+
+def _report_locale_extensions(kept: list[tuple[str, str]], named: Callable[[], str]) -> None:
+    """A column named by a locale that the layout keeps as an extension, not as that locale's
+    translations, is said at WARNING: a reviewer's column is not taken for applied. The sheet
+    is named (``named()``) only then: the reader is asked nothing more on a sheet without
+    such a column."""
+    if not kept:
+        return
+    where = named()
+    # The package logger (and the logging module) load with the first warning.
+    from pavix._reporting.logger import logger
+
+    for header, locale in kept:
+        logger.warning(
+            error_text(ErrorCode.sheet_locale_column_kept, where, header, locale, header)
+        )
 
 
 class SheetExtractor(ProjectingExtractor):
@@ -106,6 +134,8 @@ class SheetExtractor(ProjectingExtractor):
         self.export_timestamp = ""
         self.extensions = {"input_format": self.format_label}
         self.layout: ResolvedTabularLayout | None = None
+        # The extensions of the sheet's columns named by a locale: (header, locale).
+        self._locale_extensions: list[tuple[str, str]] = []
 
     def _row_reader(self):
         raise NotImplementedError
@@ -138,6 +168,7 @@ class SheetExtractor(ProjectingExtractor):
             start = self._start(reader.next_row(), per_locale=per_locale)
             if start is None:
                 return
+            _report_locale_extensions(self._locale_extensions, lambda: self._sheet_named(reader))
             units = _rows.UnitStream(reader, *start, per_locale)
             try:
                 yield from units
@@ -161,8 +192,13 @@ class SheetExtractor(ProjectingExtractor):
             self.native_syntax,
             bar,
         )
+        _report_locale_extensions(self._locale_extensions, lambda: self._sheet_named(reader))
         _report_unread_formulas(reader)
         return data
+
+    def _sheet_named(self, reader: Any) -> str:
+        """The sheet read, as a warning names it."""
+        return repr(self.filepath)
 
     def _start(self, first: list[str] | None, *, per_locale: bool):
         """Settles the layout by the sheet's first row: (layout, format label, target
@@ -178,6 +214,11 @@ class SheetExtractor(ProjectingExtractor):
             self.target_locale,
             self.format_label,
         )
+        self._locale_extensions = [
+            (header, locale)
+            for header in layout.extra_columns
+            if (locale := _locale_of_header(header))
+        ]
         if per_locale:
             target = layout.target_locale
         else:

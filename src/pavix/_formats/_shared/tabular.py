@@ -381,16 +381,18 @@ _TARGET_PREFIX = "target_"
 
 def _language_columns(
     header_cells: Sequence[str], metadata_columns: Mapping[str, int], options
-) -> tuple[dict[str, int], dict[str, int], set[int]]:
+) -> tuple[dict[str, int], dict[str, int], set[int], dict[str, int]]:
     """The language columns of a header row, by their canonical tags: those a header names
     by a language the table knows, or by "target_" and any locale (the review layout's, never
     the source); then those whose header only has the form of a locale (an unknown or
-    three-letter code, ``cak``), which the locale layout alone reads; and the "target_"
-    columns' indexes."""
+    three-letter code, ``cak``), which the locale layout alone reads; the "target_" columns'
+    indexes; and the columns a "target_" column of their locale stands beside (the source
+    column of a sheet translating a language into itself), which may be the source alone."""
     taken = set(metadata_columns.values())
     columns: dict[str, int] = {}
     loose: dict[str, int] = {}
     prefixed: set[int] = set()
+    beside_prefixed: dict[str, int] = {}
     for index, cell in enumerate(header_cells):
         if index in taken:
             continue
@@ -405,10 +407,22 @@ def _language_columns(
             found = loose
         if not tag:
             continue
-        if (tag in columns or tag in loose) and options.strict_language_headers:
+        known = columns.get(tag, loose.get(tag))
+        if (
+            found is columns
+            and tag in columns
+            and (known in prefixed) != (index in prefixed)
+            and tag not in beside_prefixed
+        ):
+            # A locale's plain column and its "target_" column: the plain one may be the
+            # source, the other is its translation.
+            beside_prefixed[tag] = index if known in prefixed else known
+            columns[tag] = known if known in prefixed else index
+            continue
+        if known is not None and options.strict_language_headers:
             raise make_error(ErrorCode.duplicate_language_header_ambiguous, _quoted(tag))
         found[tag] = index
-    return columns, loose, prefixed
+    return columns, loose, prefixed, beside_prefixed
 
 
 def _has_header(header_mode, metadata_columns, language_columns) -> bool:
@@ -603,7 +617,7 @@ def resolved_layout(
         _records.expect(cell, str, "str")
     header_cells = _normalize_header_cells(raw_header_cells)
     metadata = _metadata_columns(header_cells)
-    languages, loose, prefixed = _language_columns(header_cells, metadata, options)
+    languages, loose, prefixed, beside_prefixed = _language_columns(header_cells, metadata, options)
     has_header = _has_header(options.header_mode, metadata, languages)
     if options.header_mode is HeaderMode.PRESENT and not raw_header_cells:
         raise make_error(ErrorCode.header_row_required_but_file_empty, format_label.upper())
@@ -616,7 +630,15 @@ def resolved_layout(
         has_header,
         header_cells,
         metadata,
-        {tag: column for tag, column in languages.items() if column not in prefixed},
+        dict(
+            sorted(
+                [
+                    *((tag, column) for tag, column in languages.items() if column not in prefixed),
+                    *beside_prefixed.items(),
+                ],
+                key=lambda pair: pair[1],
+            )
+        ),
         source,
         width,
         format_label,
@@ -639,7 +661,9 @@ def resolved_layout(
         if loose_targets:
             targets = loose_targets
             languages = {**languages, **loose}
-    resolved_source = _resolve_source_locale(source[1], source_column, languages)
+    resolved_source = _resolve_source_locale(
+        source[1], source_column, {**languages, **beside_prefixed}
+    )
     resolved_target = _resolve_target_locale(target_tag, targets)
     resolved_targets = _resolve_target_locales(target_tag, targets)
     optional = {
@@ -751,9 +775,10 @@ def export_options(
     column_order: Iterable[str],
 ) -> TabularExportOptions:
     """The export options record of keywords a caller checked already (an unknown header
-    style is still refused here: it is a value, not a type)."""
+    style is still refused here, by the record, which lists the styles: it is a value, not a
+    type)."""
     return TabularExportOptions(
-        header_style=ExportHeaderStyle(str(header_style)),
+        header_style=str(header_style),
         write_header=write_header,
         source_column_name=source_column_name,
         target_column_name=target_column_name,
@@ -785,7 +810,7 @@ def _target_export_name(document, options) -> str:
     if options.target_column_name:
         return options.target_column_name
     if options.header_style is ExportHeaderStyle.LOCALE and document.target_locale:
-        return document.target_locale
+        return _locale_column_name(document, options, document.target_locale)
     return "target"
 
 
@@ -793,8 +818,18 @@ def _target_export_name_for_locale(document, options, locale: str) -> str:
     if len(_document_target_locales(document)) == 1:
         return _target_export_name(document, options)
     if options.header_style is ExportHeaderStyle.LOCALE:
-        return locale
+        return _locale_column_name(document, options, locale)
     return f"target_{locale}"
+
+
+def _locale_column_name(document, options, locale: str) -> str:
+    """The locale layout's name of a translation column: the locale, unless the source
+    column has that name (a language translated into itself), when it is "target_" and the
+    locale, so that the sheet reads back."""
+    source = _source_export_name(document, options)
+    if _canonical_locale(locale).lower() == _canonical_locale(source).lower():
+        return f"{_TARGET_PREFIX}{locale}"
+    return locale
 
 
 def _default_columns(

@@ -1,7 +1,8 @@
 """The HTML exporter: a minimal page built from the units, or a copy of a source page in
 which every element the HTML reader turned into a unit carries its translation and
 everything else stays as it was. A document without a selected target locale that lists
-target locales is written as one page per locale, "index.<locale>.html", into a directory.
+target locales, or whose units carry several, is written as one page per locale,
+"index.<locale>.html", into a directory.
 
 The source page is read twice, bound by element ordinals: pass 1 indexes the translatable
 elements with the reader's own page pass, the units' translations are loaded into a private
@@ -28,7 +29,11 @@ from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+from pavix.io.locale_outputs import (
+    _unlisted_unit_locales,
+    single_path_refusal,
+    staged_locale_outputs,
+)
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import exporters_html as _native
 
@@ -157,19 +162,22 @@ def _export(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    prepared = prepare_document_checked_by_caller(document, resolve_placeholders)
+    # A translation that cannot place a token of the page names the page beside its unit.
+    page = None if source_html is None else os.fsdecode(source_html)
+    # A document naming no locale whose units carry several is written as one listing them.
+    unlisted = _unlisted_unit_locales(document)
+    prepared = prepare_document_checked_by_caller(document, resolve_placeholders, page)
     path = Path(filepath)
-    if prepared.target_locale is not None or not prepared.target_locales:
+    locales = prepared.target_locales or unlisted
+    per_locale = bool(prepared.target_locales) or len(locales) > 1
+    if prepared.target_locale is not None or not per_locale:
         _export_html_single(prepared, path, source_html, cancellation)
         return
     if path.suffix:
         _close_iterator(prepared.items)
-        raise single_path_refusal(
-            error_text(ErrorCode.single_path_needs_locale, "HTML"),
-            prepared.target_locales,
-        )
+        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "HTML"), locales)
     try:
-        _locale_output_names(prepared.target_locales)
+        _locale_output_names(locales)
     except BaseException:
         _close_iterator(prepared.items)
         raise

@@ -53,8 +53,9 @@ def _iter_items(document: Structure) -> Any:
 
 
 def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None:
-    """Writes the document's units unchanged; a cancelled run ends without an error and with
-    nothing written (callers report the cancellation through the shared helper)."""
+    """Writes the document's units as the writers' rule reads them; a cancelled run ends
+    without an error and with nothing written (callers report the cancellation through the
+    shared helper)."""
     path = Path(filepath)
     try:
         _make_parent_directory(path.parent)
@@ -78,7 +79,9 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
                 _records.expect(unit_id, str, "str")
                 _records.expect(unit, Data, "pavix.data.structure.Data")
                 _raise_if_cancelled(cancellation)
-                writer.write(unit_id, unit)
+                # The file keeps no trace of which translation a caller edited: a unit's two
+                # translations of a locale are settled by the writers' rule first.
+                writer._write_settled(unit_id, unit, document.target_locale)
             _raise_if_cancelled(cancellation)
             writer._finish()  # written and synced, not yet on the target
             _raise_if_cancelled(cancellation)

@@ -32,7 +32,11 @@ from pavix.io.filenames import (
     LocaleFilenameError,
     locale_output_names,
 )
-from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+from pavix.io.locale_outputs import (
+    _unlisted_unit_locales,
+    single_path_refusal,
+    staged_locale_outputs,
+)
 
 # Through the package, which imports its submodules at its top (see pavix._importing).
 from pavix.messages import plural_rules as _plural_rules
@@ -118,15 +122,15 @@ def _export_po_impl(
     """``projection`` true or false resolves or literalises the units' placeholders on the
     way, as the export projection does; none takes them as they are."""
     raise_if_cancelled(cancellation)
-    if document.target_locale is not None or not document.target_locales:
+    # A document naming no locale whose units carry several is written as one listing them.
+    locales = document.target_locales or _unlisted_unit_locales(document)
+    per_locale = bool(document.target_locales) or len(locales) > 1
+    if document.target_locale is not None or not per_locale:
         _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
-        raise single_path_refusal(
-            error_text(ErrorCode.po_single_path_needs_locale),
-            document.target_locales,
-        )
-    _target_output_names(document.target_locales)
+        raise single_path_refusal(error_text(ErrorCode.po_single_path_needs_locale), locales)
+    _target_output_names(locales)
     streamed = (
         prepare_document_checked_by_caller(document, projection is not False)
         if type(document) is BaseStructure or projection is not None

@@ -34,6 +34,8 @@ from pavix._reading.projection import (
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
+from pavix.pavixcore import target_clone as _target_clone
+from pavix.pavixcore import tmx as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -88,6 +90,14 @@ def _resolved_target_locale(
     return native_target or None
 
 
+def _settle_adopted_targets(units: dict[str, Data], target_locales: Any) -> None:
+    """A file read with no target language asked for gives each unit its only target as
+    ``target`` while it has shown one language beside the source; once the whole file shows
+    several, the document has no target locale, and the units keep theirs in ``targets``."""
+    if len(target_locales) > 1:
+        _engine.drop_adopted_targets(units)
+
+
 def _stream_metadata(extractor: Any) -> dict[str, Any]:
     return {
         "source_locale": extractor.source_locale or extractor.native_source,
@@ -123,11 +133,25 @@ def _read_ahead_locales(extractor: Any, projection: ProjectionOptions) -> None:
 
 def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
     """The eager document: the reader's metadata as read after the file, the units given."""
+    # A reader that read ahead only, beside a pool that read the units, learns their locales
+    # from them.
+    metadata = _stream_metadata(extractor)
+    if not extractor._requested_target_language:
+        locales = list(metadata["target_locales"])
+        _target_clone.extend_units_locales(locales, parsed_data, None)
+        if len(locales) > len(metadata["target_locales"]):
+            metadata.update(
+                target_locale=None,
+                target_language=None,
+                target_locales=tuple(locales),
+                target_languages=tuple(extractor._base_lang(locale) for locale in locales),
+            )
+        _settle_adopted_targets(parsed_data, metadata["target_locales"])
     return BaseStructure(
         data=parsed_data,
         export_origin=extractor.export_origin,
         export_timestamp=extractor.export_timestamp,
-        **_stream_metadata(extractor),
+        **metadata,
     )
 
 
@@ -157,6 +181,8 @@ def _import_tmx_with(
         )
         if document is not None:
             _native.render_units(document.data, projection, TagSyntax.TMX_14, filepath)
+            if target_language is None:
+                _settle_adopted_targets(document.data, document.target_locales)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped

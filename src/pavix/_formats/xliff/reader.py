@@ -142,9 +142,13 @@ class XliffExtractor(ProjectingExtractor):
     ) -> Iterator[ExtractItem]:
         reader = self._ensure_native_reader()
         roots = self._gettext_plural_roots
+        # The header of the catalogue the file was made from: its plural forms carry its rule.
+        metadata = self.extensions.get("po_metadata_json")
         try:
             while True:
-                finished, batch = reader._read_units(_NATIVE_BATCH_SIZE, options, None, roots)
+                finished, batch = reader._read_units(
+                    _NATIVE_BATCH_SIZE, options, None, roots, metadata
+                )
                 if not batch:
                     break
                 if finished:

@@ -43,6 +43,9 @@ class XlsxExtractor(SheetExtractor):
     def _row_reader(self):
         return _rows.xlsx_rows(self.filepath, self.options.sheet_name, self.options.sheet_index)
 
+    def _sheet_named(self, reader) -> str:
+        return f"{self.filepath!r}, sheet {reader.sheet_name!r}"
+
     def _rows(self):
         """The worksheet's rows as lists of cell texts, read lazily."""
         reader = self._row_reader()

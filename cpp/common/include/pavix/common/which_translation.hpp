@@ -4,10 +4,16 @@
 //
 // For a locale L being written: the unit's `targets[L]`, else its legacy `target` when the
 // document's target locale is L or the document has none (locales compared as
-// pavix/text/same_locale.hpp compares them: "fr_fr" is "fr-FR"). With no locale to write: the
-// legacy `target` when set, else the only `targets` entry. When both places hold different
-// texts for L, the one a caller set since the read wins; when nothing tells which (both or
-// neither were set), the unit is refused rather than one of them dropped in silence.
+// pavix/text/same_locale.hpp compares them: "fr_fr" is "fr-FR"). When L is the document's own
+// target locale and the unit has neither, the one entry of L's language at another level of
+// detail ("sl-SI" in a document in "sl") is that translation; a unit holding several such
+// entries is refused by writers, since nothing says which one is L's. With no locale to
+// write: the legacy `target` when set, else the only `targets` entry, or the only one holding
+// a text; a writer refuses a unit holding texts for several locales, since nothing says which
+// one to write (a writer that can write one output per locale finds the units' locales
+// first). When both places hold different texts for L, the one a caller set since the read
+// wins; when nothing tells which (both or neither were set), the unit is refused rather than
+// one of them dropped in silence.
 //
 // Writers reach the rule through pavix/py/selected_target.hpp (from interpreter records) or
 // unit/settled_translations.hpp (from a UnitRecord, whose EditMarks carry what the records
@@ -18,8 +24,10 @@
 // source) settles each unit's two translations before writing it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
@@ -44,7 +52,7 @@ enum class Chosen {
 
 // `locale_written`: a locale is written (else the no-locale rule). `legacy_applies`: the
 // document's target locale is that locale, or it has none. `entry`: `targets[locale]`, or
-// with no locale the unit's only entry (absent when it has none or several). `same_text`:
+// with no locale the one entry_without_locale finds (absent when none). `same_text`:
 // both places hold the same text.
 constexpr Chosen which_translation(bool locale_written, bool legacy_applies, Candidate legacy,
                                    Candidate entry, bool same_text) {
@@ -65,6 +73,83 @@ constexpr Chosen which_translation(bool locale_written, bool legacy_applies, Can
 // `document_locale` (empty: none).
 inline bool legacy_applies(std::string_view document_locale, std::string_view locale) {
   return document_locale.empty() || text::same_locale(document_locale, locale);
+}
+
+// No entry of a unit speaks for the locale.
+inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+// The entry of a unit that speaks for a locale, and the entries that might (kept only when
+// there are several, which the writers refuse).
+struct EntryFound {
+  std::size_t index = kNoEntry;
+  std::vector<std::size_t> candidates;
+  bool ambiguous() const { return candidates.size() > 1; }
+};
+
+// The entry of a unit's `count` entries (entry i is of locale `locale_at(i)`, which holds
+// text when `has_text(i)`) that speaks for `locale`, in a document whose target locale is
+// `document_locale` (empty: none): the entry spelled as asked, else the first of that locale
+// spelled another way, else, for the document's own locale only, the one entry of its
+// language at another level of detail. Several of those: no index, and their indexes in
+// `candidates`.
+template <class LocaleAt>
+EntryFound entry_for_locale(std::size_t count, LocaleAt locale_at, std::string_view locale,
+                            std::string_view document_locale) {
+  EntryFound found;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view each = locale_at(i);
+    if (each == locale) {
+      found.index = i;
+      return found;
+    }
+    if (found.index == kNoEntry && text::same_locale(each, locale)) found.index = i;
+  }
+  if (found.index != kNoEntry || !text::same_locale(document_locale, locale)) return found;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text::same_language_other_detail(locale_at(i), locale)) found.candidates.push_back(i);
+  }
+  if (found.candidates.size() == 1) found.index = found.candidates.front();
+  return found;
+}
+
+// With no locale written: the only entry, else the only one holding a text. Several holding
+// a text: no index, and their indexes in `candidates`.
+template <class HasText>
+EntryFound entry_without_locale(std::size_t count, HasText has_text) {
+  EntryFound found;
+  if (count == 1) {
+    found.index = 0;
+    return found;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (has_text(i)) found.candidates.push_back(i);
+  }
+  if (found.candidates.size() == 1) found.index = found.candidates.front();
+  return found;
+}
+
+// The locales of `candidates`, quoted and joined for a message.
+template <class LocaleAt>
+std::string listed_locales(const std::vector<std::size_t>& candidates, LocaleAt locale_at) {
+  std::string listed;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0) listed += i + 1 == candidates.size() ? " and " : ", ";
+    listed += text::display_quoted(locale_at(candidates[i]));
+  }
+  return listed;
+}
+
+// A writer's refusal of a unit whose entries leave unsaid which one is the translation of
+// `locale` (none: no locale was given).
+template <class LocaleAt>
+[[noreturn]] void refuse_unplaced(std::string_view unit_id, const std::string_view* locale,
+                                  const EntryFound& found, LocaleAt locale_at) {
+  const std::string listed = listed_locales(found.candidates, locale_at);
+  if (locale) {
+    throw_error(ErrorCode::translation_detail_ambiguous, text::display_quoted(unit_id),
+                text::display_quoted(*locale), listed);
+  }
+  throw_error(ErrorCode::translation_locale_unsaid, text::display_quoted(unit_id), listed);
 }
 
 // The refusal of a unit whose two translations for `locale` differ.

@@ -238,23 +238,36 @@ PyObject** record_slots(PyObject* record);
 // A deferred text (a `str` field's value kept as UTF-8) also has `utf8`, which views the text
 // where it lies (true, `out` set) so that native readers need not make it; false when the text
 // must be made to be read (it may hold lone surrogates). Null for any other value.
-struct DeferredValue {
-  PyObject_HEAD PyObject* (*make)(PyObject* self);
+//
+// The two are the value's kind, one static table per kind, so that a value costs one pointer
+// for them: a document holds such a value for nearly every unit.
+struct DeferredKind {
+  PyObject* (*make)(PyObject* self);
   bool (*utf8)(PyObject* self, std::string_view* out);
 };
+struct DeferredValue {
+  PyObject_HEAD const DeferredKind* kind;
+
+  PyObject* make() { return kind->make(reinterpret_cast<PyObject*>(this)); }
+};
+
+// The value `value` (a DeferredValue) makes: a new reference, or null with an exception set.
+inline PyObject* make_deferred_value(PyObject* value) {
+  return reinterpret_cast<DeferredValue*>(value)->make();
+}
 
 // For a reader that met `value` in a field marked deferred (Places::deferred): its text as
 // UTF-8, viewed in it (valid while it lives); none when it is no deferred text or must be made.
 inline std::optional<std::string_view> deferred_utf8(PyObject* value) {
-  auto* deferred = reinterpret_cast<DeferredValue*>(value);
+  const DeferredKind* kind = reinterpret_cast<DeferredValue*>(value)->kind;
   std::string_view out;
-  if (deferred->utf8 && deferred->utf8(value, &out)) return out;
+  if (kind->utf8 && kind->utf8(value, &out)) return out;
   return std::nullopt;
 }
 
 // Whether `value`, met in a field marked deferred, is a deferred text.
 inline bool is_deferred_text(PyObject* value) {
-  return reinterpret_cast<DeferredValue*>(value)->utf8 != nullptr;
+  return reinterpret_cast<DeferredValue*>(value)->kind->utf8 != nullptr;
 }
 
 // ---- native access: binding code building and reading records without the class call ----

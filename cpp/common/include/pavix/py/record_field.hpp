@@ -75,7 +75,7 @@ class RecordField {
   Ref made(PyObject* object, PyObject* deferred) const {
     if (!record::is_deferred_text(deferred)) return attribute(object);
     Ref held = Ref::borrow(deferred);  // held while `make` runs
-    Ref text(reinterpret_cast<record::DeferredValue*>(deferred)->make(deferred));
+    Ref text(record::make_deferred_value(deferred));
     if (!text) throw_pending();
     return text;
   }

@@ -21,4 +21,15 @@ constexpr bool same_locale(std::string_view left, std::string_view right) {
                     [](char a, char b) { return locale_folded(a) == locale_folded(b); });
 }
 
+// Whether two locales are one language spelt at different levels of detail: one is the other
+// with subtags left off ("sl" and "sl-SI", "zh-Hant" and "zh-Hant-TW"), compared as
+// same_locale compares. Siblings ("pt-BR", "pt-PT") and one locale spelt twice are not.
+constexpr bool same_language_other_detail(std::string_view left, std::string_view right) {
+  if (left.size() == right.size()) return false;
+  const std::string_view shorter = left.size() < right.size() ? left : right;
+  const std::string_view longer = left.size() < right.size() ? right : left;
+  return !shorter.empty() && locale_folded(longer[shorter.size()]) == '-' &&
+         same_locale(shorter, longer.substr(0, shorter.size()));
+}
+
 }  // namespace pavix::text

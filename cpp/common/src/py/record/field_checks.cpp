@@ -134,7 +134,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
 // What `deferred` makes for `field`, checked as a call checks it (a new reference), or null
 // with an exception set.
 PyObject* made_value(const Field& field, PyObject* deferred) {
-  Ref made(reinterpret_cast<DeferredValue*>(deferred)->make(deferred));
+  Ref made(make_deferred_value(deferred));
   return made ? checked_value(field, made.get()) : nullptr;
 }
 

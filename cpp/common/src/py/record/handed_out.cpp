@@ -55,7 +55,8 @@ class Closure {
   // can take part in a cycle.
   bool field_value_out_of_reach(PyObject* value, size_t depth) {
     if (!within_bounds(depth) || Py_REFCNT(value) != 1) return false;
-    if (is_record_type(Py_TYPE(value))) return fields_out_of_reach(value, depth);
+    if (is_record_type(Py_TYPE(value)))
+      return left_out_whole(value) || fields_out_of_reach(value, depth);
     if (PyList_CheckExact(value)) {
       for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i)
         if (!item_out_of_reach(PyList_GET_ITEM(value, i), depth)) return false;
@@ -80,8 +81,15 @@ class Closure {
     if (PyTuple_CheckExact(item) && !PyObject_GC_IsTracked(item)) return true;
     if (is_sealed_untracked(item)) return true;
     return is_record_type(Py_TYPE(item)) && Py_REFCNT(item) == 1 &&
-           fields_out_of_reach(item, depth + 1);
+           (left_out_whole(item) || fields_out_of_reach(item, depth + 1));
   }
+
+  // A record of the package out of the collector, held by its holder alone, was left out
+  // with what it holds (built so, or let out by a look), and nothing of it has reached a
+  // caller since: every road to what it holds would have put it back first. It is out of
+  // reach without a look through it (a walk's tag records, each read once, are never looked
+  // through again).
+  static bool left_out_whole(PyObject* record) { return !PyObject_GC_IsTracked(record); }
 
   // Every value and item looked at counts, plain ones too: a look never goes through a
   // whole large container.

@@ -50,7 +50,7 @@ from pavix.data.structure import (
 )
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import _UnencodableUnit
+from pavix.io._output_failures import _RefusedUnit, refusal_naming
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
@@ -535,10 +535,12 @@ class OfficeBackend:
                     allow_worker_reinsertion,
                     _refuse_unplaced,
                 )
-        except _UnencodableUnit as error:
-            # Refused while the translations were read, before any package was written.
+        except _RefusedUnit as error:
+            # Refused while the translations were read or put in, before the output was made.
             named = os.fspath(output) if isinstance(output, (str, os.PathLike)) else output
-            raise make_error(ErrorCode.office_nothing_written_unencodable, named, error) from None
+            raise refusal_naming(
+                ErrorCode.office_nothing_written_refused_unit, named, error
+            ) from None
 
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # [

@@ -63,6 +63,12 @@ class OfficeReinsertionError(OfficeError):
     """An export that is refused or fails."""
 
 
+class _RefusedOfficeUnit(OfficeReinsertionError, ValueError):
+    """A unit an export refuses (a text no package can hold, a translation that leaves out or
+    repeats a field): an office failure, and the ValueError every other writer raises for a
+    unit it refuses, so a caller of either catches it."""
+
+
 # Named, printed and pickled under the public path they have always had.
 public_home(
     "pavix.office.errors",

@@ -714,9 +714,9 @@ def reinsert_with_worker(
 
 
 def _places_codes(data: Data, target_locale: str | None) -> bool:
-    """Whether the unit holds inline codes (a paragraph's fields, read by the built-in reader)
-    in its source or its translation: the worker's payload carries text alone, so the worker
-    could only drop them."""
+    """Whether the unit holds inline codes (a paragraph's fields and links, read by the built-in
+    reader) in its source or its translation: the worker's payload carries text alone, so the
+    worker could only drop them."""
     target = target_tags_from_data(data, target_locale)
     parts = [] if data.tags is None else list(data.tags.source_parts)
     parts += [] if target is None else list(target.parts)

@@ -25,7 +25,7 @@ from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit, target_text
+from pavix.data.targets import StreamingTargetSplit, _written_text
 from pavix.io import filenames
 from pavix.io.atomic import (
     AsyncExportCancelled,
@@ -51,7 +51,7 @@ _TranslationSpool = _engine.TranslationSpool
 
 def _translation_text(data: Data, target_locale: str | None) -> str | None:
     """The unit's translation, by the rule every writer follows."""
-    return target_text(data, target_locale)
+    return _written_text(data, target_locale)
 
 
 def _translation_items_for(
