@@ -126,7 +126,8 @@ def test_detection_failures_reach_the_caller_unchanged(detection, operations, en
 @pytest.mark.parametrize(
     "entry", [importers.import_file, importers.stream_file, importers.import_file_async]
 )
-@pytest.mark.parametrize(("path", "tail"), [(b"doc", {}), ("doc", dict(tag_syntax="html"))])
+# An enumeration's value is taken as its member, so a wrong kind of syntax is a number.
+@pytest.mark.parametrize(("path", "tail"), [(b"doc", {}), ("doc", dict(tag_syntax=3))])
 def test_arguments_of_the_wrong_kind_are_refused_before_detection(
     detection, operations, entry, path, tail
 ):

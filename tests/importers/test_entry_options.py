@@ -182,14 +182,10 @@ def test_a_bad_option_is_refused_with_one_message_before_anything_is_read(
 
 
 @pytest.mark.parametrize("entry", ENTRIES)
-def test_the_facade_alone_takes_the_enumerations_values(corpus, bars, entry):
+def test_every_entry_takes_the_enumerations_values(corpus, bars, entry):
+    # One checker serves every reading entry: an enumeration's value reads as its member.
     path = corpus / CATALOGUE
     texts = dict(include_tags=True, tag_syntax="xliff-1.2", unsupported_tags="drop")
-    if entry in FACADE:
-        members = {**texts, "tag_syntax": TagSyntax.XLIFF_12}
-        members["unsupported_tags"] = UnsupportedTagPolicy.DROP
-        assert ENTRIES[entry](path, **texts) == ENTRIES[entry](path, **members)
-    else:
-        message = f"^{entry}\\(\\): argument 'tag_syntax': pavix.types.content.TagSyntax object"
-        with pytest.raises(TypeError, match=message):
-            ENTRIES[entry](path, **texts)
+    members = {**texts, "tag_syntax": TagSyntax.XLIFF_12}
+    members["unsupported_tags"] = UnsupportedTagPolicy.DROP
+    assert ENTRIES[entry](path, **texts) == ENTRIES[entry](path, **members)

@@ -193,7 +193,10 @@ def test_a_mode_that_names_nothing_fails_at_the_call(bridge, function, tmp_path)
     ("arguments", "message"),
     [
         # In the order of the parameters: the path, the progress switch, the projection.
-        ({"filepath": 5, "progress": 1, "include_tags": "no"}, "'filepath': str object .* int"),
+        (
+            {"filepath": 5, "progress": 1, "include_tags": "no"},
+            "'filepath': str or os\\.PathLike object .* int",
+        ),
         ({"filepath": "a.po", "progress": 1, "include_tags": "no"}, "'progress': bool .* int"),
         ({"filepath": "a.po", "include_tags": "no"}, "'include_tags': bool object .* str"),
     ],

@@ -81,8 +81,9 @@ def test_json_i18n_eager_import_shows_its_bar_and_the_stream_none(json_files, ba
     assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing JSON", 3, True)]
 
 
+# An enumeration's value is taken as its member: the wrong kind for those is a number.
 @pytest.mark.parametrize(
-    "bad", [dict(tag_syntax="html"), dict(unsupported_tags="error"), dict(include_tags=1)]
+    "bad", [dict(tag_syntax=3), dict(unsupported_tags=1), dict(include_tags=1)]
 )
 @pytest.mark.parametrize(
     "function",
@@ -96,10 +97,13 @@ def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(functi
 @pytest.mark.parametrize(
     ("arguments", "expected"),
     [
-        ((5,), "str object expected; got int"),
+        ((5,), "str or os.PathLike object expected; got int"),
         (("en.json", None), "str object expected; got None"),
         (("en.json", "en", 3), "str or None object expected; got int"),
-        (("en.json", "en", None, b"de.json"), "str or None object expected; got bytes"),
+        (
+            ("en.json", "en", None, b"de.json"),
+            "str, os.PathLike or None object expected; got bytes",
+        ),
     ],
 )
 @pytest.mark.parametrize(
@@ -251,7 +255,7 @@ SHEET_ENTRY_POINTS = [
 @pytest.mark.parametrize(
     ("keywords", "error", "message"),
     [
-        ({"filepath": b"sheet.csv"}, TypeError, "str object expected; got bytes"),
+        ({"filepath": b"sheet.csv"}, TypeError, "{path} object expected; got bytes"),
         ({"source_locale": None}, TypeError, "str object expected; got None"),
         ({"header_mode": 1}, TypeError, "str object expected; got int"),
         ({"comment_column": None}, TypeError, "str object expected; got None"),
@@ -271,6 +275,9 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     if error is TypeError:  # a type refused names the call and the argument
         [named] = keywords
         message = f"{function.__name__}(): argument '{named}': {message}"
+    # The reading forms take a path object; the targets imports take the path's text alone.
+    path = "str" if function.__name__.endswith("_targets") else "str or os.PathLike"
+    message = message.replace("{path}", path)
     with pytest.raises(error, match=f"^{re.escape(message)}$"):
         function(**arguments)
 
@@ -477,6 +484,9 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
     "function", [importers.import_idml, importers.stream_idml, importers.import_idml_async]
 )
 def test_every_idml_entry_point_checks_its_path(function):
-    message = rf"^{function.__name__}\(\): argument 'filepath': str object expected; got bytes$"
+    message = (
+        rf"^{function.__name__}\(\): argument 'filepath': str or os\.PathLike object expected;"
+        " got bytes$"
+    )
     with pytest.raises(TypeError, match=message):
         function(b"book.idml", "en")
