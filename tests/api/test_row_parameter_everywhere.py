@@ -72,21 +72,16 @@ _CASES = [
             ("pavix.importers.import_po", "import_po"),
             ("pavix.importers.stream_po", "stream_po"),
             ("pavix.importers.import_po_async", "import_po_async"),
-            ("pavix.parse.po", "po"),
-            ("pavix.parse.async_.po", "po"),
-            ("pavix.stream.po", "po"),
-            ("pavix.stream.async_.po", "po"),
+            ("pavix.parse.po", "parse.po"),
+            ("pavix.parse.async_.po", "parse.async_.po"),
+            ("pavix.stream.po", "stream.po"),
+            ("pavix.stream.async_.po", "stream.async_.po"),
         ],
-        [
-            ("src/pavix/_formats/po/importing.pyi", ("import_po", "stream_po", "import_po_async")),
-            ("src/pavix/parse/__init__.pyi", ("po",)),
-            ("src/pavix/parse/async_.pyi", ("po",)),
-            ("src/pavix/stream/__init__.pyi", ("po",)),
-            ("src/pavix/stream/async_.pyi", ("po",)),
-        ],
-        # The read of a detected file, and the PO catalogues joined by target locale, take the
-        # defaults of the row from the table written from it.
-        ("pavix._formats.po.importing", "pavix.importers._dispatch", "pavix.parse"),
+        # Declared where the forms are defined; the stubs of parse and stream import them.
+        [("src/pavix/_formats/po/importing.pyi", ("import_po", "stream_po", "import_po_async"))],
+        # The read of a detected file takes the defaults of the row from the table written
+        # from it; parse and stream only name the forms, so no edit of a row reaches them.
+        ("pavix._formats.po.importing", "pavix.importers._dispatch"),
     ),
     (
         "docx",
@@ -101,13 +96,12 @@ _CASES = [
             ("pavix.office.import_docx", "import_docx"),
             ("pavix.office.stream_docx", "stream_docx"),
             ("pavix.office.import_docx_async", "import_docx_async"),
-            ("pavix.parse.docx", "docx"),
-            ("pavix.stream.docx", "docx"),
+            ("pavix.parse.docx", "parse.docx"),
+            ("pavix.stream.docx", "stream.docx"),
         ],
         [
             ("src/pavix/_formats/docx/importing.pyi", ("import_docx", "stream_docx")),
             ("src/pavix/_formats/_shared/office/backend.pyi", ("import_docx",)),
-            ("src/pavix/parse/__init__.pyi", ("docx",)),
         ],
         (
             "pavix._formats.docx.importing",
@@ -149,11 +143,12 @@ _CASES = [
 
 
 # The public names of one writer row's functions, and the name a refusal gives each: the
-# exporter's own, whichever name the caller reached it by.
+# public path the caller used; the exporter's own where it was reached through exporters or
+# a document's method.
 _PO_WRITERS = [
-    ("pavix.parse.write.po", "exporters.export_po"),
-    ("pavix.write.po", "exporters.export_po"),
-    ("pavix.parse.write.async_.po", "exporters.export_po_async"),
+    ("pavix.parse.write.po", "parse.write.po"),
+    ("pavix.write.po", "write.po"),
+    ("pavix.parse.write.async_.po", "parse.write.async_.po"),
     ("pavix.exporters.po.export_po", "exporters.export_po"),
     ("pavix.exporters.po.export_po_async", "exporters.export_po_async"),
     ("pavix.exporters.write:po", "exporters.export_po"),
@@ -258,7 +253,7 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
         assert default == "False", dotted
         if ":" in dotted and "." not in named:  # the memory names the argument alone
             assert message == f"{named}: bool object expected; got int", dotted
-        elif "." in named:  # a write function is named by its dotted path
+        elif dotted in dict(_PO_WRITERS):  # a write function is named by its dotted path
             expected = f"{named}: argument '{parameter}': bool object expected; got int"
             assert message == expected, dotted
         else:
