@@ -135,8 +135,13 @@ PACKAGE_OUTPUT = (
     "str, os.PathLike or writable binary stream",
     ((str, os.PathLike), "write"),
 )
-# A page read from a path; the import pipeline takes a readable binary stream as well.
-PAGE_SOURCE = PATH
+# A page read from a path, a path object or a readable binary stream; the import pipeline
+# takes a path only as its text.
+PAGE_SOURCE = (
+    "instance_or_attribute",
+    "str, os.PathLike or readable binary stream",
+    ((str, os.PathLike), "read"),
+)
 TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str, "read"))
 # A path object passed on as it is given.
 PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))

@@ -30,7 +30,7 @@ PACKAGE_SOURCE_OR_NONE: tuple[str | tuple, ...]
 
 PACKAGE_OUTPUT: tuple[str | tuple, ...]
 
-PAGE_SOURCE: tuple[None | str, ...]
+PAGE_SOURCE: tuple[str | tuple, ...]
 
 TEXT_OR_STREAM: tuple[str | tuple, ...]
 

@@ -247,7 +247,7 @@ _TMX = (
 )
 _PACKAGE = param("filepath", "OfficeSource", REQUIRED, "PACKAGE_SOURCE")
 # An HTML page: the import pipeline reads a binary stream as well.
-_PAGE = param("filepath", "str", REQUIRED, "PAGE_SOURCE")
+_PAGE = param("filepath", "str | os.PathLike[str]", REQUIRED, "PAGE_SOURCE")
 _TARGET_FILES = (
     param("target_filepath", "str | None", None, "PATH_OR_NONE"),
     param("target_filepaths", "Mapping[str, str] | None", None, "PATH_MAPPING_OR_NONE"),

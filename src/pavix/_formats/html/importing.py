@@ -3,6 +3,7 @@ read through the format's reader (``pavix._formats.html.reader.HtmlExtractor``).
 
 from __future__ import annotations
 
+import os
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix import _api
@@ -42,6 +43,11 @@ READER = reading.Reader(
 )
 
 
+def _page(source: Any) -> Any:
+    """A page's path object as its text; a path's text or a stream as it is."""
+    return os.fspath(source) if isinstance(source, os.PathLike) else source
+
+
 @names_input("filepath")
 def _import_html_with(
     filepath: str,
@@ -51,7 +57,7 @@ def _import_html_with(
     projection: ProjectionOptions,
 ) -> BaseStructure:
     """``import_html`` with its arguments checked, the projection options as one record."""
-    arguments = (filepath, source_locale, target_locale)
+    arguments = (_page(filepath), source_locale, target_locale)
     return reading.read_checked_by_caller(READER, "import", arguments, progress, projection)
 
 
@@ -60,7 +66,7 @@ def _stream_html_with(
     filepath: str, source_locale: str, target_locale: str | None, projection: ProjectionOptions
 ) -> StreamingStructure:
     """``stream_html`` with its arguments checked, the projection options as one record."""
-    arguments = (filepath, source_locale, target_locale)
+    arguments = (_page(filepath), source_locale, target_locale)
     return reading.read_checked_by_caller(READER, "stream", arguments, False, projection)
 
 
@@ -70,7 +76,7 @@ def _import_html_async_with(
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_html_async`` with its arguments checked, the projection options as one
     record."""
-    arguments = (filepath, source_locale, target_locale)
+    arguments = (_page(filepath), source_locale, target_locale)
     return reading.read_checked_by_caller(READER, "async", arguments, False, projection)
 
 
