@@ -236,8 +236,9 @@ def test_malformed_file_raises_value_error(tmp_path):
 @pytest.mark.parametrize(
     ("languages", "source", "target", "targets"),
     [
-        ({}, "Hi", None, {"de": "Hallo"}),
-        ({"source_language": "de"}, "Hallo", None, {"en": "Hi"}),
+        # The one language beside the source is the target as well as an entry of its own.
+        ({}, "Hi", "Hallo", {"de": "Hallo"}),
+        ({"source_language": "de"}, "Hallo", "Hi", {"en": "Hi"}),
         ({"source_language": "de", "target_language": "en"}, "Hallo", "Hi", {}),
     ],
 )

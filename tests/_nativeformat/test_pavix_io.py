@@ -183,14 +183,8 @@ PROJECTIONS = [
         id="legacy-dropped-but-kept-as-new",
     ),
     pytest.param(unit("legacy"), "de", "fr", False, None, id="legacy-dropped-and-skipped"),
-    pytest.param(
-        unit("legacy"),
-        "de",
-        "DE",
-        True,
-        unit(status=TranslationStatus.NEW),
-        id="locales-compare-exactly",
-    ),
+    # A locale is one key however spelt: "DE" names the locale asked for.
+    pytest.param(unit("legacy"), "de", "DE", True, unit("legacy"), id="locale-spelt-otherwise"),
     pytest.param(
         unit(
             meta=Meta(usage_count=3, extensions={"a": "1", "b": "2"}),

@@ -258,8 +258,9 @@ def test_moved_placeholders_are_written_as_msgfmt_takes_them_or_refused(road, se
             break
         except ValueError as error:
             # msgfmt's refusals all at once, or a placeholder that cannot name its argument
-            # where it moved, one unit at a time.
-            named = refused_units(error) or re.findall(r'^unit "(po-\d+)"', str(error))
+            # where it moved, one unit at a time, each refusal naming the output first.
+            one_unit = re.escape(f"nothing was written to {str(output)!r}: ") + r'unit "(po-\d+)"'
+            named = refused_units(error) or re.findall(one_unit, str(error))
             assert named, error
             for number in map(_entry_number, named):
                 refused.add(number)
