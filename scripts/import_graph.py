@@ -119,6 +119,18 @@ class _Visitor(ast.NodeVisitor):
     def _looked_up(self, argument: ast.expr, node: ast.expr, top_down: bool = False) -> None:
         if isinstance(argument, ast.Constant) and isinstance(argument.value, str):
             self._add(self._known(argument.value), node, "" if top_down else argument.value)
+        elif isinstance(argument, ast.JoinedStr):
+            # A name filled in from a pattern (f"pavix._formats.{package}.writer"): every module
+            # the pattern can name, each filled part one name of the dotted path.
+            pattern = re.compile(
+                "".join(
+                    re.escape(part.value) if isinstance(part, ast.Constant) else r"[^.]+"
+                    for part in argument.values
+                )
+            )
+            for module in sorted(self.modules):
+                if pattern.fullmatch(module):
+                    self._add(module, node, "" if top_down else module)
         else:
             self.computed_lookup = True
 

@@ -6,8 +6,7 @@ its awaitable twin in the format's ``writer`` module (``writer_faces``), ``regen
 its twin in its ``regen`` module (``regeneration_faces``). Every other public name of the
 operation (``pavix.parse.write``, its ``async_`` and ``regen``, ``pavix.exporters`` and its
 namespaces, a document's ``export`` and ``regen``) binds those functions, found by name through
-``pavix._formats._shared.outputs`` (``output_lookups``), which also holds the bodies
-``Pavix.output`` writes with by file suffix (``output_bodies``). A function checks every
+``pavix._formats._shared.outputs`` (``output_lookups``). A function checks every
 argument once, through the native checker its module makes from the rows' check column
 (``pavix._formats._shared.writing_checks``), then calls the body of its format by name, every
 argument by name: what a row declares beyond that (an options record made of the arguments, an
@@ -19,7 +18,6 @@ import made_functions
 from pavix import _operations
 
 __all__ = [
-    "output_bodies",
     "output_lookups",
     "regeneration_body",
     "regeneration_faces",
@@ -197,43 +195,38 @@ def _native_first(row):
     ]
 
 
-def _office_writer_body(row, *, awaitable, given=None):
+def _office_writer_body(row, *, awaitable):
     names = _names(row)
     file_format = row["name"]
     source = "source_" + file_format
-    given = given or {}
     rest = _by_name([name for name in names if name not in ("document", "filepath", source)])
-    for name, value in given.items():
-        rest = rest.replace(f"{name}={name}", f"{name}={value}")
-    document, output = given.get("document", "document"), given.get("filepath", "filepath")
-    source_value = given.get(source, source)
     backend = "pavix._formats._shared.office.backend"
-    leading = f'document={document}, output={output}, file_format="{file_format}"'
+    leading = f'document=document, output=filepath, file_format="{file_format}"'
     if awaitable:
         return [
             f"from {backend} import _reinsert_unchecked_async",
-            f"return _reinsert_unchecked_async({leading}, source={source_value}, {rest})",
+            f"return _reinsert_unchecked_async({leading}, source={source}, {rest})",
         ]
     return [
         f"from {backend} import _BACKEND",
-        f"return _BACKEND.reinsert_unchecked({leading}, source_document={source_value}, {rest})",
+        f"return _BACKEND.reinsert_unchecked({leading}, source_document={source}, {rest})",
     ]
 
 
-def writer_body(row, *, awaitable, given=None):
+def writer_body(row, *, awaitable):
     """What a write function of ``row`` does once it has checked its arguments: the body of
     its format (``pavix._formats.<format>.writer``, the Office facade for DOCX and PPTX)
-    called by name, every argument by name (the texts of ``given`` in place of the names it
-    maps), on a cancellable worker for ``awaitable`` (whose run the function returns); the
-    sheet layout options made into their record, and what the row's ``refuse`` refuses at the
-    call refused first. The imports, inside the function, come first."""
+    called by name, every argument by name, on a cancellable worker for ``awaitable`` (whose
+    run the function returns); the sheet layout options made into their record, and what the
+    row's ``refuse`` refuses at the call refused first. The imports, inside the function, come
+    first."""
     if row["office"]:
-        return _office_writer_body(row, awaitable=awaitable, given=given)
+        return _office_writer_body(row, awaitable=awaitable)
     names = _names(row)
     exports = _exporting_row(row["exporter"])["exports"]
     writer = writer_module(row)
     body = exports["body"]
-    replaced = dict(given or {})
+    replaced = {}
     lines = [f"from {writer} import {body}"]
     if exports["refuse"]:
         refuse, refused = exports["refuse"]
@@ -404,53 +397,6 @@ def output_lookups():
             "None.",
             "body": regenerations,
         },
-    ]
-
-
-def output_bodies():
-    """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each suffix of a
-    row of ``pavix._operations.WRITERS``, that row's body called by name with the document,
-    the path and ``resolve_placeholders``, its source document (a row's parameter
-    ``source_<format>``) as ``source_of`` gives it (``source_of(name, required)``) and every
-    other argument at the row's default; the arguments are checked by the caller."""
-    given = {
-        "document": "document",
-        "filepath": "path",
-        "resolve_placeholders": "resolve_placeholders",
-    }
-    statements = ["match suffix:"]
-    for row in _operations.WRITERS:
-        if not row["suffixes"]:
-            continue
-        arguments = dict(given)
-        for parameter_name, _annotation, default, _check in (*row["parameters"], *row["options"]):
-            if parameter_name in given:
-                continue
-            if parameter_name == "source_" + row["name"]:
-                required = default is _operations.REQUIRED
-                arguments[parameter_name] = f"source_of({parameter_name!r}, {required})"
-            else:
-                arguments[parameter_name] = repr(default)
-        lines = _statements(writer_body(row, awaitable=False, given=arguments))
-        lines = [line.removeprefix("return ") for line in lines]
-        statements.append(_case(_patterns(row["suffixes"]), lines))
-    suffix = _operations.param("suffix", "str")
-    return [
-        {
-            "name": "write_by_suffix",
-            "parameters": (
-                _operations.param("document", "Any"),
-                _operations.param("path", "Path"),
-                suffix,
-                _operations.param("resolve_placeholders", "bool"),
-                _operations.param("source_of", "Callable[[str, bool], Any]"),
-            ),
-            "keywords": (),
-            "returns": "None",
-            "doc": "Writes ``document`` to ``path`` with the body of the writer of ``suffix``, "
-            "its\n    other arguments at their defaults.",
-            "body": statements,
-        }
     ]
 
 

@@ -200,11 +200,14 @@ def _reading(
     progress=True,
     forms=FORMS,
     records=None,
+    package=None,
 ):
     """A reading row; ``records`` (as a regeneration row's) maps a keyword of the unchecked
-    functions to the options they take as one record instead."""
+    functions to the options they take as one record instead; ``package`` is the format
+    package whose ``importing`` module holds its forms when the row's name does not say it."""
     return {
         "name": name,
+        "package": package or name,
         "parameters": parameters,
         "options": options,
         "office": office,
@@ -285,6 +288,7 @@ READERS = (
             "The JSON document dump as a stream: metadata read now, units as iterated.",
             "The dump's units for an event loop; parsed on the bridge's worker when iterated.",
         ),
+        package="pavix",
     ),
     _reading(
         "xliff",

@@ -267,6 +267,16 @@ def _write_package(root: Path, modules: dict[str, str]) -> Path:
             "import sys\ndef f():\n    return sys.modules['pkg.b']\n", True, id="sys-modules"
         ),
         pytest.param("def f():\n    return __import__('pkg.b')\n", True, id="dunder-import"),
+        pytest.param(
+            "import importlib\ndef f(name):\n    importlib.import_module(f'pkg.{name}')\n",
+            True,
+            id="import-module-by-a-pattern",
+        ),
+        pytest.param(
+            "import importlib\ndef f(name):\n    importlib.import_module(f'pkg{name}b')\n",
+            False,
+            id="a-filled-part-is-one-name-of-the-path",
+        ),
         pytest.param("_NAMES = ['pkg.b']\n", False, id="a-table-nothing-looks-up"),
         pytest.param(
             "import importlib\nhome('pkg.b')\ndef f(name):\n    importlib.import_module(name)\n",

@@ -79,9 +79,8 @@ _CASES = [
         ],
         # Declared where the forms are defined; the stubs of parse and stream import them.
         [("src/pavix/_formats/po/importing.pyi", ("import_po", "stream_po", "import_po_async"))],
-        # The read of a detected file takes the defaults of the row from the table written
-        # from it; parse and stream only name the forms, so no edit of a row reaches them.
-        ("pavix._formats.po.importing", "pavix.importers._dispatch"),
+        # Parse and stream only name the forms, so no edit of a row reaches them.
+        ("pavix._formats.po.importing",),
     ),
     (
         "docx",
@@ -103,11 +102,7 @@ _CASES = [
             ("src/pavix/_formats/docx/importing.pyi", ("import_docx", "stream_docx")),
             ("src/pavix/_formats/_shared/office/backend.pyi", ("import_docx",)),
         ],
-        (
-            "pavix._formats.docx.importing",
-            "pavix.importers._dispatch",
-            "pavix._formats._shared.office.backend",
-        ),
+        ("pavix._formats.docx.importing", "pavix._formats._shared.office.backend"),
     ),
     (
         "memory",
@@ -166,11 +161,13 @@ _CASES.append(
         # Declared where the functions are named, printed and pickled; the stubs of the
         # other public paths import them from there.
         [("src/pavix/_formats/po/writer.pyi", ("export_po", "export_po_async"))],
-        # The functions are written once, in the format's writer module; the bodies the
-        # facade's output runs by suffix hand the parameter its default.
-        ("pavix._formats.po.writer", "pavix._formats._shared.outputs"),
+        # The functions are written once, in the format's writer module.
+        ("pavix._formats.po.writer",),
     )
 )
+# Modules that take a row's defaults from the rows at the call (a read of a detected file,
+# the facade's output by suffix): no edit of a row's parameters puts them out of step.
+_READ_AT_THE_CALL = {"pavix.importers._dispatch", "pavix._formats._shared.outputs"}
 # A document a write function is handed, made in the probe.
 _DOCUMENT = "__import__('pavix.data.structure').data.structure.BaseStructure('en', 'de', {})"
 
@@ -225,6 +222,7 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
         line.split()[3] for line in stale.stdout.splitlines() if line.startswith("out of date")
     }
     assert set(stale_modules) <= named, stale.stdout[-3000:]
+    assert not named & _READ_AT_THE_CALL, stale.stdout[-3000:]
     done = _generate(tree)
     assert done.returncode == 0, done.stdout[-3000:] + done.stderr[-3000:]
     again = subprocess.run(

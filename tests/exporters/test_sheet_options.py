@@ -3,6 +3,7 @@ record at the call; the record is what reaches the writer body."""
 
 import asyncio
 import csv
+import inspect
 
 import openpyxl
 import pytest
@@ -45,6 +46,17 @@ KEYWORDS = [({}, {})] + [
 ]
 
 
+def _other_keywords(exporter):
+    """The keywords of the exporter's public signature that are neither a sheet option nor
+    ``resolve_placeholders``, at their defaults: the body takes each of them by name."""
+    return {
+        name: parameter.default
+        for name, parameter in inspect.signature(exporter).parameters.items()
+        if parameter.kind is parameter.KEYWORD_ONLY
+        and name not in (*_operations.SHEET_EXPORT_FIELDS, "resolve_placeholders")
+    }
+
+
 @pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
 @pytest.mark.parametrize(("keywords", "fields"), KEYWORDS)
 def test_the_body_receives_the_options_record(
@@ -58,9 +70,14 @@ def test_the_body_receives_the_options_record(
     expected = TabularExportOptions(**fields)
     assert [arguments.pop("options") for arguments in received] == [expected, expected]
     assert [arguments.pop("resolve_placeholders") for arguments in received] == [False, True]
+    # Besides the record, the body takes the document, the path, the cancellation and every
+    # other keyword of the exporter at its default.
+    others = _other_keywords(blocking)
+    assert _other_keywords(awaitable) == others
     assert [sorted(arguments) for arguments in received] == [
-        ["cancellation", "document", "filepath"]
+        sorted(["cancellation", "document", "filepath", *others])
     ] * 2
+    assert [{name: arguments[name] for name in others} for arguments in received] == [others] * 2
 
 
 @pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)

@@ -11,8 +11,10 @@ only then: loading this module, or a public path, loads no writer. Written from 
 from __future__ import annotations
 
 import functools
+import importlib
 from types import MethodType
 
+from pavix import _operations
 from pavix._reporting.table import missing_attribute
 
 TYPE_CHECKING = False
@@ -56,7 +58,7 @@ def _native_first(function: Callable) -> Callable:
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made_writers.output_lookups() + made_writers.output_bodies()
+# made_writers.output_lookups()
 def export_function(name: str, awaitable: bool = False) -> Any:
     """The write function ``name`` (its awaitable twin with ``awaitable``), or None."""
     match name:
@@ -193,6 +195,9 @@ def regen_function(name: str) -> Any:
     return None
 
 
+# End of the functions made from the rows.
+
+
 def write_by_suffix(
     document: Any,
     path: Path,
@@ -200,142 +205,37 @@ def write_by_suffix(
     resolve_placeholders: bool,
     source_of: Callable[[str, bool], Any],
 ) -> None:
-    """Writes ``document`` to ``path`` with the body of the writer of ``suffix``, its
-    other arguments at their defaults."""
-    match suffix:
-        case ".csv":
-            from pavix._formats._shared.tabular import export_options
-            from pavix._formats.csv.writer import _export
+    """Writes ``document`` to ``path`` with the body of the writer row of ``suffix`` (a row of
+    ``pavix._operations.WRITERS``), the arguments checked by the caller: its source document
+    (the row's parameter ``source_<format>``) as ``source_of(name, required)`` gives it and
+    every other argument at the row's default."""
+    row = next(row for row in _operations.WRITERS if suffix in row["suffixes"])
+    arguments = {name: default for name, _, default, _ in (*row["parameters"], *row["options"])}
+    arguments.update(document=document, filepath=path, resolve_placeholders=resolve_placeholders)
+    source = "source_" + row["name"]
+    if source in arguments:
+        arguments[source] = source_of(source, arguments[source] is _operations.REQUIRED)
+    if row["office"]:
+        # The office facade is heavy: loaded by the first DOCX or PPTX operation.
+        from pavix._formats._shared.office.backend import _BACKEND
 
-            _export(
-                document=document,
-                filepath=path,
-                options=export_options(
-                    header_style="generic",
-                    write_header=True,
-                    source_column_name="",
-                    target_column_name="",
-                    include_id=True,
-                    include_status=True,
-                    include_comment=True,
-                    include_target=True,
-                    column_order=(),
-                ),
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".xlsx":
-            from pavix._formats._shared.tabular import export_options
-            from pavix._formats.xlsx.writer import _export
+        _BACKEND.reinsert_unchecked(
+            document=arguments.pop("document"),
+            output=arguments.pop("filepath"),
+            file_format=row["name"],
+            source_document=arguments.pop(source),
+            **arguments,
+        )
+        return
+    if set(_operations.SHEET_EXPORT_FIELDS) <= set(arguments):
+        # The sheet options record's module, loaded by the first sheet written.
+        from pavix._formats._shared.tabular import export_options
 
-            _export(
-                document=document,
-                filepath=path,
-                options=export_options(
-                    header_style="generic",
-                    write_header=True,
-                    source_column_name="",
-                    target_column_name="",
-                    include_id=True,
-                    include_status=True,
-                    include_comment=True,
-                    include_target=True,
-                    column_order=(),
-                ),
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".tmx":
-            from pavix._formats.tmx.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".xlf" | ".xliff":
-            from pavix._formats.xliff.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                group_by_resource=False,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".html" | ".htm":
-            from pavix._formats.html.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                source_html=source_of("source_html", False),
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".po" | ".pot":
-            from pavix._formats.po.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".json":
-            from pavix._formats.json_i18n.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                nested=True,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".pavix":
-            from pavix._formats.pavix.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".idml":
-            from pavix._formats.idml.writer import _export
-
-            _export(
-                document=document,
-                filepath=path,
-                source_idml=source_of("source_idml", True),
-                resolve_placeholders=resolve_placeholders,
-                cancellation=None,
-            )
-        case ".docx":
-            from pavix._formats._shared.office.backend import _BACKEND
-
-            _BACKEND.reinsert_unchecked(
-                document=document,
-                output=path,
-                file_format="docx",
-                source_document=source_of("source_docx", False),
-                target_locale=None,
-                options=None,
-                resolve_placeholders=resolve_placeholders,
-            )
-        case ".pptx":
-            from pavix._formats._shared.office.backend import _BACKEND
-
-            _BACKEND.reinsert_unchecked(
-                document=document,
-                output=path,
-                file_format="pptx",
-                source_document=source_of("source_pptx", False),
-                target_locale=None,
-                options=None,
-                resolve_placeholders=resolve_placeholders,
-            )
-
-
-# End of the functions made from the rows.
+        fields = {field: arguments.pop(field) for field in _operations.SHEET_EXPORT_FIELDS}
+        arguments["options"] = export_options(**fields)
+    # The format's writer module, named by the exporter, loaded by its first write. The name is
+    # joined, not a pattern: the import graph takes an f-string for every module it can name
+    # (the JSONL writer too), while ``export_function`` above imports these modules by name.
+    package = row["exporter"].removeprefix("export_")
+    writer = importlib.import_module("pavix._formats." + package + ".writer")
+    getattr(writer, row["exports"]["body"])(**arguments, cancellation=None)
