@@ -8,11 +8,13 @@ A module marks where its functions go with a comment block: its first line is MA
 lines after it (each "# " and a line of Python) one expression that gives the functions'
 entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
 "returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
-name or a tuple of names), "annotations" and "asynchronous"), and the line END closes the
-functions. The expression is parsed, never run as code: it may name the builders beside this
-script (``made``, ``made_writers``), ``_operations`` and the module's
-own names, call them, and combine their results with literals, operators, conditions and
-comprehensions (scripts/expression_reader.py). A parameter's annotation text of None (its
+name or a tuple of names), "annotations" and "asynchronous"; or "name" and "binds", a public
+path and the "module:name" of its function, written as a function importing it at the first
+call and a ``PublicFunction`` assignment), and the line END closes the functions. The
+expression is parsed, never run as code: it may name the builders beside this script
+(``made``, ``made_writers``), ``_operations`` and the module's own names, call them, and
+combine their results with literals, operators, conditions and comprehensions
+(scripts/expression_reader.py). A parameter's annotation text of None (its
 row's or the entry's replacement) writes none; a default named by ``Named`` is written as
 that name, any other by its ``repr``. A docstring that must stay one line as the function
 holds it may be longer than a line (pyproject.toml lets the modules of such functions have
@@ -89,15 +91,30 @@ def _doc_text(doc, indent):
     return '"""' + doc + '"""' if plain else repr(doc)
 
 
+def _binding_lines(function, indent):
+    """A public path of a function defined elsewhere ("module:name"): named by assignment
+    beside the function that imports it at the first call, so reading the module (or walking
+    its imports) shows where the call goes, and importing the module loads nothing more."""
+    path, home = function["binds"]
+    module, _, name = home.partition(":")
+    load = f"_load_{function['name']}"
+    return [
+        f"{indent}def {load}():",
+        f"{indent}    from {module} import {name}",
+        "",
+        f"{indent}    return {name}",
+        "",
+        f"{indent}{function['name']} = PublicFunction({path!r}, {load})",
+        "",
+    ]
+
+
 def function_text(functions, indent, table):
     """The source of ``functions`` at ``indent``."""
     lines = []
     for function in functions:
         if "binds" in function:
-            # A public path of a function defined elsewhere: named by assignment, so reading
-            # the module shows where the call goes.
-            path, home = function["binds"]
-            lines += [f"{indent}{function['name']} = PublicFunction({path!r}, {home!r})", ""]
+            lines += _binding_lines(function, indent)
             continue
         annotations = function.get("annotations") or {}
         texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]

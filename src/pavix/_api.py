@@ -365,13 +365,15 @@ def reading_form(function):
     )
 
 
-def pipeline_checkers(*functions, first=None, path_objects=False):
+def pipeline_checkers(*functions, first=None, path_objects=False, prefix="importers."):
     """The native checkers of the import pipeline's ``functions`` (``import_po``,
     ``stream_po``, ``import_tmx_batches_async``, ...), as attributes named after them, each
     checking by its row as the pipeline takes its arguments (with ``path_objects`` a path
     object as well, handed on as its text, as the conversions take it; a form of a reading row
     always, as ``reading_form`` says); ``first`` (a parameter of ``pavix._operations``) stands
-    for the first parameter, as in the Office facade's forms."""
+    for the first parameter, as in the Office facade's forms. A refusal names the function by
+    its public path, ``prefix`` and its name ("importers.import_po(): argument 'x': ..."),
+    unless the call names the path it was made by (``pavix.pavixcore.api.call_as``)."""
     from pavix._operations import param
 
     made = {}
@@ -384,7 +386,7 @@ def pipeline_checkers(*functions, first=None, path_objects=False):
         signature = _forwarded_signature(
             parameters, keywords, _reading_names(), pipeline=not public
         )
-        made.update(vars(checkers([(function, "", "", signature)])))
+        made.update(vars(checkers([(function, "", "", signature)], prefix)))
     from types import SimpleNamespace
 
     return SimpleNamespace(**made)

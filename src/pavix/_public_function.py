@@ -1,9 +1,20 @@
 """The public names of a function that lives in another module of the package.
 
-A public path names its function by assignment, ``po = PublicFunction("pavix.parse.po",
-"pavix._formats.po.importing:import_po")``, so reading the module shows where each call goes.
-The function is looked up by its module's name at the first call: importing a public
-module loads no reader, writer or extension. A call goes through
+A public path names its function by assignment, next to the function that imports it::
+
+    def _load_po():
+        from pavix._formats.po.importing import import_po
+
+        return import_po
+
+
+    po = PublicFunction("pavix.parse.po", _load_po)
+
+so reading the module (and any tool that follows imports) shows where each call goes. The
+import runs at the first call: importing a public module loads no reader, writer or extension.
+(The modules imported so are those of the format packages and of ``pavix.importers``, whose
+packages import none of their submodules at their top, so a first call on two threads at once
+cannot hold the lock of a module whose package the other is loading.) A call goes through
 ``pavix.pavixcore.api.call_as`` with the path ("parse.po"), which the function's checker names
 a refused argument by: each of the names one function has says which one the caller used.
 Everything else a caller or a tool asks of the name (its signature, documentation, the marks
@@ -15,18 +26,20 @@ from pavix import _importing
 __all__ = ["PublicFunction"]
 
 # What the name keeps of its own; any other attribute is the function's.
-_OWN = frozenset({"_called_as", "_home", "_function", "_call_as"})
+_OWN = frozenset({"_called_as", "_load", "_function", "_call_as"})
 
 
 class PublicFunction:
-    """The function at ``home`` ("module:name") under the public path ``path``."""
+    """The function ``load()`` returns, under the public path ``path``. The name is an
+    attribute of its module, or of a class in it where ``qualname`` ("write.po") says so."""
 
-    def __init__(self, path: str, home: str) -> None:
-        module, _, name = path.rpartition(".")
-        self.__module__ = module
-        self.__name__ = self.__qualname__ = name
+    def __init__(self, path: str, load, qualname: str | None = None) -> None:
+        qualname = qualname or path.rpartition(".")[2]
+        self.__module__ = path.removesuffix("." + qualname)
+        self.__qualname__ = qualname
+        self.__name__ = qualname.rpartition(".")[2]
         self._called_as = path.removeprefix("pavix.")
-        self._home = home
+        self._load = load
         self._function = None
         self._call_as = None
 
@@ -38,9 +51,7 @@ class PublicFunction:
         return call_as(self._called_as, function, *args, **kwargs)
 
     def _found(self):
-        module, _, name = self._home.partition(":")
-        # By name, where no import cycle can take the lock another thread's import holds.
-        self._function = getattr(_importing.import_module(module), name)
+        self._function = self._load()
         return self._function
 
     @property

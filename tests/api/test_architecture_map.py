@@ -210,13 +210,26 @@ def _defining_statements(path: Path) -> list[str]:
             isinstance(node, ast.Assign)
             and [getattr(target, "id", None) for target in node.targets] == ["__all__"]
         )
-        # A public name of a function defined elsewhere, by assignment.
+        # A public name of a function defined elsewhere, by assignment, and the function that
+        # imports it at the first call.
         and not (
             isinstance(node, ast.Assign)
             and isinstance(node.value, ast.Call)
             and getattr(node.value.func, "id", None) == "PublicFunction"
         )
+        and not _imports_at_first_call(node)
     ]
+
+
+def _imports_at_first_call(node: ast.stmt) -> bool:
+    """A ``_load_<name>`` function whose body imports one name and returns it."""
+    return (
+        isinstance(node, ast.FunctionDef)
+        and node.name.startswith("_load_")
+        and [type(statement) for statement in node.body] == [ast.ImportFrom, ast.Return]
+        and [alias.asname or alias.name for alias in node.body[0].names]
+        == [getattr(node.body[1].value, "id", None)]
+    )
 
 
 @pytest.mark.parametrize("room", _ONLY_REEXPORTING)

@@ -1,7 +1,7 @@
 """A refused argument of a write or regeneration function is named with the public path the
-caller called it by (``parse.write.po``, ``export.po``), or by the name ``pavix.exporters``
-binds the function under where the call reached it by that name: swapped document and path are
-the usual cause."""
+caller called it by (``parse.write.po()``, ``export.po()``, ``exporters.write.tmx()``,
+``document.regen.po()``), as every refusal names its call: swapped document and path are the
+usual cause."""
 
 import asyncio
 from pathlib import Path
@@ -32,10 +32,10 @@ DOCUMENT = "argument 'document' must be a BaseStructure or StreamingStructure; g
             lambda path, document: write.regen.json_async(path, document, path),
             "parse.write.regen.json_async",
         ),
-        (lambda path, document: exporters.write.tmx(path, document), "exporters.export_tmx"),
+        (lambda path, document: exporters.write.tmx(path, document), "exporters.write.tmx"),
         (
             lambda path, document: exporters.async_.pptx(path, document),
-            "exporters.export_pptx_async",
+            "exporters.async_.pptx",
         ),
         (lambda path, document: exporters.export_tmx(path, document), "exporters.export_tmx"),
         (
@@ -73,7 +73,7 @@ def test_a_path_in_place_of_the_document_names_the_call_and_the_argument(tmp_pat
     with pytest.raises(TypeError) as raised:
         awaitable = call(tmp_path / "out.po", document)
         asyncio.run(awaitable)  # never reached: the call itself checks
-    assert str(raised.value) == f"{name}: {DOCUMENT} pathlib.PosixPath"
+    assert str(raised.value) == f"{name}(): {DOCUMENT} pathlib.PosixPath"
     assert not list(tmp_path.iterdir())
 
 
@@ -82,9 +82,9 @@ def test_another_argument_is_named_with_its_call(tmp_path):
     with pytest.raises(TypeError) as raised:
         write.xliff(document, tmp_path / "out.xlf", resolve_placeholders="no")
     assert str(raised.value) == (
-        "parse.write.xliff: argument 'resolve_placeholders': bool object expected; got str"
+        "parse.write.xliff(): argument 'resolve_placeholders': bool object expected; got str"
     )
-    with pytest.raises(TypeError, match=r"^exporters\.regen_po: argument 'target_locale'"):
+    with pytest.raises(TypeError, match=r"^document\.regen\.po\(\): argument 'target_locale'"):
         document.regen.po(Path("in.po"), tmp_path / "out.po", target_locale=1)
 
 
@@ -95,105 +95,107 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             write.regen.xlsx,
             ("DOC", b"in.xlsx", "out.xlsx"),
             {},
-            "parse.write.regen.xlsx: argument 'original_filepath': str or os.PathLike object"
+            "parse.write.regen.xlsx(): argument 'original_filepath': str or os.PathLike object"
             " expected; got bytes",
         ),
         (
             write.html,
             ("DOC", 5),
             {},
-            "parse.write.html: argument 'filepath': union[str, os.PathLike] object expected;"
+            "parse.write.html(): argument 'filepath': union[str, os.PathLike] object expected;"
             " got int",
         ),
         (
             write.html,
             ("DOC", "out.html", 3),
             {},
-            "parse.write.html: argument 'source_html': union[str, os.PathLike, None] object"
+            "parse.write.html(): argument 'source_html': union[str, os.PathLike, None] object"
             " expected; got int",
         ),
         (
             write.regen.idml,
             ("DOC", "in.idml", None),
             {},
-            "parse.write.regen.idml: argument 'output_path': union[str, os.PathLike] object"
+            "parse.write.regen.idml(): argument 'output_path': union[str, os.PathLike] object"
             " expected; got None",
         ),
         (
             write.async_.docx,
             ("DOC", "out.docx"),
             {"options": 1},
-            "parse.write.async_.docx: argument 'options': pavix.office.options."
+            "parse.write.async_.docx(): argument 'options': pavix.office.options."
             "OfficeExportOptions or None object expected; got int",
         ),
         (
             write.regen.json,
             ("DOC", "in.json", "out.json"),
             {"indent": "2"},
-            "parse.write.regen.json: argument 'indent': int object expected; got str",
+            "parse.write.regen.json(): argument 'indent': int object expected; got str",
         ),
         (
             write.regen.xlsx_async,
             ("DOC", "in.xlsx", "out.xlsx"),
             {"sheet_index": True},
-            "parse.write.regen.xlsx_async: argument 'sheet_index': int object expected; got bool",
+            "parse.write.regen.xlsx_async(): argument 'sheet_index': int object expected; got bool",
         ),
         (
             exporters.write.csv,
             ("DOC", "out.csv"),
             {"column_order": ["id"]},
-            "exporters.export_csv: argument 'column_order': tuple object expected; got list",
+            "exporters.write.csv(): argument 'column_order': tuple object expected; got list",
         ),
         (
             exporters.export_xlsx_async,
             ("DOC", "out.xlsx"),
             {"column_order": ["id"]},
-            "exporters.export_xlsx_async: argument 'column_order': tuple object expected; got list",
+            "exporters.export_xlsx_async(): argument 'column_order': tuple object expected;"
+            " got list",
         ),
         (
             exporters.async_.json_i18n,
             ("DOC", "out.json", 1),
             {},
-            "exporters.export_json_i18n_async: argument 'nested': bool object expected; got int",
+            "exporters.async_.json_i18n(): argument 'nested': bool object expected; got int",
         ),
         (
             exporters.export_xliff_targets,
             ([("de", "DOC")], "out.xlf"),
             {},
-            "exporters.export_xliff_targets: argument 'documents': dict object expected; got list",
+            "exporters.export_xliff_targets(): argument 'documents': dict object expected;"
+            " got list",
         ),
         (
             exporters.export_xliff_targets_async,
             ({}, "out.xlf"),
             {"group_by_resource": 1},
-            "exporters.export_xliff_targets_async: argument 'group_by_resource': bool object"
+            "exporters.export_xliff_targets_async(): argument 'group_by_resource': bool object"
             " expected; got int",
         ),
         (
             exporters.export_xliff_from_json,
             (5, "out.xlf"),
             {},
-            "exporters.export_xliff_from_json: argument 'source_json': union[str, os.PathLike]"
+            "exporters.export_xliff_from_json(): argument 'source_json': union[str, os.PathLike]"
             " object expected; got int",
         ),
         (
             exporters.regen_po,
             ("DOC", "in.po", "out.po"),
             {"target_locale": 3},
-            "exporters.regen_po: argument 'target_locale': str or None object expected; got int",
+            "exporters.regen_po(): argument 'target_locale': str or None object expected; got int",
         ),
         (
             exporters.regen_docx_async,
             ("DOC", "in.docx", "out.docx"),
             {"target_locale": 3},
-            "exporters.regen_docx_async: argument 'target_locale': str or None object expected;"
+            "exporters.regen_docx_async(): argument 'target_locale': str or None object expected;"
             " got int",
         ),
         (
             exporters.export_tmx_from_json,
             ("in.json", "out.tmx"),
             {"resolve_placeholders": 1},
-            "exporters.export_tmx_from_json: argument 'resolve_placeholders': bool object"
+            "exporters.export_tmx_from_json(): argument 'resolve_placeholders': bool object"
             " expected; got int",
         ),
     ],

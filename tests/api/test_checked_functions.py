@@ -15,12 +15,15 @@ import typing
 
 import pytest
 
+import pavix.importers
+import pavix.office
 import pavix.parse
 import pavix.parse.async_
 import pavix.quick_parse
 import pavix.quick_parse.async_
 import pavix.stream
 import pavix.stream.async_
+import pavix.tabular
 from pavix._operations import PROJECTION_FIELDS, ROW_OPTION_FIELDS, TABULAR_IMPORT
 from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import RowOptions
@@ -56,6 +59,8 @@ PIPELINE_MODULES = tuple(
         "pavix._formats._shared.tabular",
     )
 )
+# The public modules that export the functions of the pipeline modules.
+PUBLIC_HOMES = (pavix.importers, pavix.office, pavix.tabular)
 # The checker's checks, by their names (``pavix.pavixcore.api.CHECKS``): any value, an
 # instance, an instance or None, an int, anything but a text, a path, a member of an
 # enumeration, a document, a path or None, a mapping of paths, such a mapping or None, an
@@ -85,8 +90,14 @@ def _checked_here(module, name):
 
 
 def _called_as(module, name):
-    """The name a refusal of ``module``'s function ``name`` gives when called by that name."""
-    return name
+    """The name a refusal of ``module``'s function ``name`` gives when called by that name: its
+    public path, in a public module the module's, else that of the public module exporting the
+    function itself."""
+    if module in MODULES:
+        return f"{module.__name__.removeprefix('pavix.')}.{name}"
+    function = getattr(module, name)
+    [home] = [home for home in PUBLIC_HOMES if getattr(home, name, None) is function]
+    return f"{home.__name__.removeprefix('pavix.')}.{name}"
 
 
 def _functions(modules=MODULES):

@@ -46,8 +46,8 @@ def _check_copy(tree):
         # A public name bound by hand to another function.
         (
             "src/pavix/parse/__init__.py",
-            '"pavix._formats.po.importing:import_po"',
-            '"pavix._formats.po.importing:stream_po"',
+            "    from pavix._formats.po.importing import import_po\n",
+            "    from pavix._formats.po.importing import stream_po as import_po\n",
             "pavix.parse",
         ),
         # A row edited: the modules made from it are stale before any install.

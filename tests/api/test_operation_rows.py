@@ -8,6 +8,7 @@ import importlib
 import importlib.util
 import inspect
 import pickle
+import re
 import zipfile
 from pathlib import Path
 
@@ -398,7 +399,7 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
     name = f"regen_{fmt}" + ("_async" if awaitable else "")
     entry = getattr(regen, name)
     refusal = "argument 'document' must be a BaseStructure or StreamingStructure; got dict"
-    with pytest.raises(TypeError, match=f"^exporters.{name}: {refusal}$"):
+    with pytest.raises(TypeError, match=rf"^exporters\.{name}\(\): {refusal}$"):
         result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
         if awaitable:
             asyncio.run(result)
@@ -558,7 +559,7 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
     assert backend.DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
     # An argument that is not what its row takes is refused, naming it, before anything is
     # read: the source and the options too, which the facade used to take as they came.
-    call = name.format(fmt)
+    call = "office." + name.format(fmt)
     for wrong, message in (
         ({"include_tags": "yes"}, f"{call}(): argument 'include_tags': bool object expected"),
         ({"tag_syntax": "html"}, f"{call}(): argument 'tag_syntax': pavix.types.content.TagSyntax"),
@@ -572,7 +573,9 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
         with pytest.raises(TypeError) as caught:
             function("in", **wrong)
         assert (str(caught.value).startswith(message), readings) == (True, [])
-    with pytest.raises(TypeError, match=f"^{call}\\(\\): argument 'source': str, os.PathLike"):
+    with pytest.raises(
+        TypeError, match=rf"^{re.escape(call)}\(\): argument 'source': str, os.PathLike"
+    ):
         function(5)
 
 

@@ -163,17 +163,17 @@ def test_po_targets_take_any_path_in_their_mapping(as_path, catalogues):
     [
         (
             lambda source, german: pavix.parse.po_targets(source, german),
-            "po_targets(): argument 'target_filepaths': collections.abc.Mapping object "
+            "parse.po_targets(): argument 'target_filepaths': collections.abc.Mapping object "
             "expected; got pathlib.PosixPath",
         ),
         (
             lambda source, german: pavix.parse.po_targets(source, {"de": 3}),
-            "po_targets(): argument 'target_filepaths': value of 'de': str or os.PathLike "
+            "parse.po_targets(): argument 'target_filepaths': value of 'de': str or os.PathLike "
             "object expected; got int",
         ),
         (
             lambda source, german: pavix.parse.po_targets(source, {"de": german, 3: german}),
-            "po_targets(): argument 'target_filepaths': key 3: str object expected; got int",
+            "parse.po_targets(): argument 'target_filepaths': key 3: str object expected; got int",
         ),
         (
             lambda source, german: pavix.parse.json_i18n(source, target_filepaths={"de": b"x"}),
@@ -182,7 +182,8 @@ def test_po_targets_take_any_path_in_their_mapping(as_path, catalogues):
         ),
         (
             lambda source, german: pavix.parse.files([source, german, None]),
-            "files(): argument 'filepaths': item 2: str or os.PathLike object expected; got None",
+            "parse.files(): argument 'filepaths': item 2: str or os.PathLike object expected;"
+            " got None",
         ),
     ],
 )

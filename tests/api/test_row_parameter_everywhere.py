@@ -69,9 +69,9 @@ _CASES = [
         "skip_obsolete",
         "po",
         [
-            ("pavix.importers.import_po", "import_po"),
-            ("pavix.importers.stream_po", "stream_po"),
-            ("pavix.importers.import_po_async", "import_po_async"),
+            ("pavix.importers.import_po", "importers.import_po"),
+            ("pavix.importers.stream_po", "importers.stream_po"),
+            ("pavix.importers.import_po_async", "importers.import_po_async"),
             ("pavix.parse.po", "parse.po"),
             ("pavix.parse.async_.po", "parse.async_.po"),
             ("pavix.stream.po", "stream.po"),
@@ -90,11 +90,11 @@ _CASES = [
         "keep_fields",
         "docx",
         [
-            ("pavix.importers.import_docx", "import_docx"),
-            ("pavix.importers.stream_docx", "stream_docx"),
-            ("pavix.office.import_docx", "import_docx"),
-            ("pavix.office.stream_docx", "stream_docx"),
-            ("pavix.office.import_docx_async", "import_docx_async"),
+            ("pavix.importers.import_docx", "importers.import_docx"),
+            ("pavix.importers.stream_docx", "importers.stream_docx"),
+            ("pavix.office.import_docx", "office.import_docx"),
+            ("pavix.office.stream_docx", "office.stream_docx"),
+            ("pavix.office.import_docx_async", "office.import_docx_async"),
             ("pavix.parse.docx", "parse.docx"),
             ("pavix.stream.docx", "stream.docx"),
         ],
@@ -146,9 +146,9 @@ _PO_WRITERS = [
     ("pavix.parse.write.async_.po", "parse.write.async_.po"),
     ("pavix.exporters.po.export_po", "exporters.export_po"),
     ("pavix.exporters.po.export_po_async", "exporters.export_po_async"),
-    ("pavix.exporters.write:po", "exporters.export_po"),
-    ("pavix.exporters.async_:po", "exporters.export_po_async"),
-    ("pavix.data._dispatchers.ExportProxy:po", "exporters.export_po"),
+    ("pavix.exporters.write:po", "exporters.write.po"),
+    ("pavix.exporters.async_:po", "exporters.async_.po"),
+    ("pavix.data._dispatchers.ExportProxy:po", "document.export.po"),
 ]
 _CASES.append(
     (
@@ -251,10 +251,7 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
         assert default == "False", dotted
         if ":" in dotted and "." not in named:  # the memory names the argument alone
             assert message == f"{named}: bool object expected; got int", dotted
-        elif dotted in dict(_PO_WRITERS):  # a write function is named by its dotted path
-            expected = f"{named}: argument '{parameter}': bool object expected; got int"
-            assert message == expected, dotted
-        else:
+        else:  # every other refusal names the call the caller made
             expected = f"{named}(): argument '{parameter}': bool object expected; got int"
             assert message == expected, dotted
     if detected:

@@ -86,5 +86,7 @@ def test_a_refused_argument_is_named_with_the_call_it_was_given_to(tmp_path, fun
         if inspect.isawaitable(result):
             asyncio.run(result)
     separator = " " if argument == "document" else ":"
-    assert str(raised.value).startswith(f"{_call_name(function)}: argument '{argument}'{separator}")
+    assert str(raised.value).startswith(
+        f"{_call_name(function)}(): argument '{argument}'{separator}"
+    )
     assert list(tmp_path.iterdir()) == []

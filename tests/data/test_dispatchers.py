@@ -426,9 +426,9 @@ def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, m
     names = list(inspect.signature(function).parameters)
     _, _, args, _, _, _ = next(row for row in FORWARDING if row[:2] == (proxy, method))
     paths = [arg for name, arg in zip(names, args, strict=False) if name in PATHS]
-    # The refusal names the function the method is and the argument before the check's own
-    # message.
-    named = re.escape(f"exporters.{inspect.unwrap(function).__name__}: argument '{parameter}': ")
+    # The refusal names the method as the caller reaches it and the argument before the
+    # check's own message.
+    named = re.escape(f"document.{proxy}.{method}(): argument '{parameter}': ")
     with pytest.raises(TypeError, match=f"^{named}{message}$"):
         function(*paths, **{parameter: value})
     assert [writers[0].calls, writers[1].calls] == [[], []]

@@ -177,7 +177,7 @@ def test_a_bad_option_is_refused_with_one_message_before_anything_is_read(
             ENTRIES[entry](missing, **options)
     if entry not in FACADE:  # the pipeline's checker names the call and the argument
         [option] = options
-        message = f"{entry}(): argument '{option}': {message}"
+        message = f"importers.{entry}(): argument '{option}': {message}"
     assert str(refused.value) == message
 
 

@@ -202,7 +202,7 @@ def test_a_mode_that_names_nothing_fails_at_the_call(bridge, function, tmp_path)
     ],
 )
 def test_the_eager_import_refuses_a_bad_argument_before_reading(bridge, arguments, message):
-    with pytest.raises(TypeError, match=rf"^import_po\(\): argument {message}$"):
+    with pytest.raises(TypeError, match=rf"^importers\.import_po\(\): argument {message}$"):
         importers.import_po(**arguments)
 
 

@@ -113,7 +113,7 @@ def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(functi
 def test_every_entry_point_checks_the_path_locales_and_target_file(function, arguments, expected):
     named = ("filepath", "source_locale", "target_locale", "target_filepath")[len(arguments) - 1]
     with pytest.raises(
-        TypeError, match=rf"^{function.__name__}\(\): argument '{named}': {expected}$"
+        TypeError, match=rf"^importers\.{function.__name__}\(\): argument '{named}': {expected}$"
     ):
         function(*arguments)
 
@@ -274,7 +274,7 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     arguments = {"filepath": str(tmp_path / "never-read.csv"), **keywords}
     if error is TypeError:  # a type refused names the call and the argument
         [named] = keywords
-        message = f"{function.__name__}(): argument '{named}': {message}"
+        message = f"importers.{function.__name__}(): argument '{named}': {message}"
     # The reading forms take a path object; the targets imports take the path's text alone.
     path = "str" if function.__name__.endswith("_targets") else "str or os.PathLike"
     message = message.replace("{path}", path)
@@ -303,7 +303,7 @@ def test_every_worksheet_entry_point_refuses_a_sheet_choice_of_the_wrong_type(
     function, keywords, message, tmp_path
 ):
     [named] = keywords
-    message = f"{function.__name__}(): argument '{named}': {message}"
+    message = f"importers.{function.__name__}(): argument '{named}': {message}"
     with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
         function(str(tmp_path / "never-read.xlsx"), **keywords)
 
@@ -320,7 +320,10 @@ def test_the_sheet_importers_open_a_reader_that_checks_nothing_again(sheet, func
     [entry for entry in SHEET_ENTRY_POINTS if "target_locale" in entry.__code__.co_varnames],
 )
 def test_a_sheet_entry_point_refuses_a_target_locale_that_is_no_text(function, tmp_path):
-    message = rf"^{function.__name__}\(\): argument 'target_locale': str or None object expected"
+    message = (
+        rf"^importers\.{function.__name__}\(\): argument 'target_locale':"
+        " str or None object expected"
+    )
     with pytest.raises(TypeError, match=message):
         function(str(tmp_path / "never-read.csv"), "en", 1)
 
@@ -416,9 +419,13 @@ def test_office_operations_hand_everything_to_the_facade(office, fmt, kind, form
     assert office == [(fmt, form, source, "en", "de", options, progress, projection)]
     # What the facade used to take as it came is refused at the call, naming the argument.
     for wrong, named in (({"options": "opts"}, "options"), ({"source_locale": 1}, "source_locale")):
-        with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): argument '{named}'"):
+        with pytest.raises(
+            TypeError, match=rf"^importers\.{function.__name__}\(\): argument '{named}'"
+        ):
             function(source, **wrong)
-    with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): argument 'filepath'"):
+    with pytest.raises(
+        TypeError, match=rf"^importers\.{function.__name__}\(\): argument 'filepath'"
+    ):
         function(5)
     assert len(office) == 1
 
@@ -476,7 +483,7 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
     # a direct call of an importer is checked the same.
     page = tmp_path / "page.html"
     page.write_text("<p>Open</p>", encoding="utf-8")
-    with pytest.raises(TypeError, match=rf"^{function.__name__}\(\): {message}"):
+    with pytest.raises(TypeError, match=rf"^importers\.{function.__name__}\(\): {message}"):
         function(str(page), *locales)
 
 
@@ -485,8 +492,8 @@ def test_every_page_entry_point_checks_its_locales(tmp_path, function, locales, 
 )
 def test_every_idml_entry_point_checks_its_path(function):
     message = (
-        rf"^{function.__name__}\(\): argument 'filepath': str or os\.PathLike object expected;"
-        " got bytes$"
+        rf"^importers\.{function.__name__}\(\): argument 'filepath':"
+        r" str or os\.PathLike object expected; got bytes$"
     )
     with pytest.raises(TypeError, match=message):
         function(b"book.idml", "en")

@@ -326,6 +326,8 @@ def test_resolved_target_locale(requested, locales, native, resolved):
 )
 @pytest.mark.parametrize("argument", ["source_language", "target_language", "domain"])
 def test_every_entry_point_checks_the_languages_and_domain(corpus_tmx, function, argument):
-    message = rf"^{function.__name__}\(\): argument '{argument}': str or None object expected"
+    message = (
+        rf"^importers\.{function.__name__}\(\): argument '{argument}': str or None object expected"
+    )
     with pytest.raises(TypeError, match=message):
         function(corpus_tmx, **{argument: 5})

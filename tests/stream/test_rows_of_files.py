@@ -195,8 +195,9 @@ def test_the_rows_of_a_file_pass_one_checker(tmp_path, name, text):
     # The file is opened below the check by its format's reader, which checks nothing again.
     path = tmp_path / name
     path.write_text(text, encoding="utf-8")
+    # Each read by its name and the checker naming its call.
     reads = {
-        "to_dict": lambda: list(stream.to_dict(path, "en", "de", "", fields=FIELDS)),
+        "stream.to_dict": lambda: list(stream.to_dict(path, "en", "de", "", fields=FIELDS)),
         "iter_file_rows": lambda: list(iter_file_rows(path, "en", "de", "", FIELDS, "raw")),
     }
     expected = {read: read_rows() for read, read_rows in reads.items()}

@@ -62,7 +62,10 @@ class _Method:
         if proxy is None:
             return self
         return _outputs().bound_to(
-            self.__wrapped__, proxy._document, native_first=self._native_first
+            self.__wrapped__,
+            proxy._document,
+            native_first=self._native_first,
+            called_as=f"document.{self._lookup.removesuffix('_function')}.{self._name}",
         )
 
     def __call__(self, proxy, /, *arguments, **named):

@@ -8,6 +8,7 @@ import makes the import of the package fail.
 from pavix._formats._shared.office.models import DocumentSource as DocumentSource
 from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions
+from pavix._public_function import PublicFunction
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv, export_csv_async
 from pavix.exporters.docx import export_docx, export_docx_async
@@ -110,46 +111,53 @@ __all__ = [
 Structure = BaseStructure | StreamingStructure
 
 
-# The namespaces by format name: each member is the exporter of its format itself.
+def _called_as(qualname: str, exporter):
+    # The exporter of a namespace's member, called as the member's path ("exporters.write.po"),
+    # which a refusal names; read from the class as a static function.
+    return staticmethod(PublicFunction(f"pavix.exporters.{qualname}", lambda: exporter, qualname))
+
+
+# The namespaces by format name: each member is the exporter of its format, under the
+# member's own path.
 class write:
     """The blocking exporters by format name."""
 
-    csv = staticmethod(export_csv)
-    html = staticmethod(export_html)
-    idml = staticmethod(export_idml)
-    docx = staticmethod(export_docx)
-    json = staticmethod(export_json_i18n)
-    json_i18n = staticmethod(export_json_i18n)
-    pavix = staticmethod(export_pavix)
-    po = staticmethod(export_po)
-    pptx = staticmethod(export_pptx)
-    tmx = staticmethod(export_tmx)
-    xliff = staticmethod(export_xliff)
-    xliff_targets = staticmethod(export_xliff_targets)
-    xlsx = staticmethod(export_xlsx)
+    csv = _called_as("write.csv", export_csv)
+    html = _called_as("write.html", export_html)
+    idml = _called_as("write.idml", export_idml)
+    docx = _called_as("write.docx", export_docx)
+    json = _called_as("write.json", export_json_i18n)
+    json_i18n = _called_as("write.json_i18n", export_json_i18n)
+    pavix = _called_as("write.pavix", export_pavix)
+    po = _called_as("write.po", export_po)
+    pptx = _called_as("write.pptx", export_pptx)
+    tmx = _called_as("write.tmx", export_tmx)
+    xliff = _called_as("write.xliff", export_xliff)
+    xliff_targets = _called_as("write.xliff_targets", export_xliff_targets)
+    xlsx = _called_as("write.xlsx", export_xlsx)
 
 
 class async_:
     """The awaitable exporters by format name; arguments are checked at the call."""
 
-    csv = staticmethod(export_csv_async)
-    html = staticmethod(export_html_async)
-    idml = staticmethod(export_idml_async)
-    docx = staticmethod(export_docx_async)
-    json = staticmethod(export_json_i18n_async)
-    json_i18n = staticmethod(export_json_i18n_async)
-    pavix = staticmethod(export_pavix_async)
-    po = staticmethod(export_po_async)
-    pptx = staticmethod(export_pptx_async)
-    tmx = staticmethod(export_tmx_async)
-    xliff = staticmethod(export_xliff_async)
-    xliff_targets = staticmethod(export_xliff_targets_async)
-    xlsx = staticmethod(export_xlsx_async)
+    csv = _called_as("async_.csv", export_csv_async)
+    html = _called_as("async_.html", export_html_async)
+    idml = _called_as("async_.idml", export_idml_async)
+    docx = _called_as("async_.docx", export_docx_async)
+    json = _called_as("async_.json", export_json_i18n_async)
+    json_i18n = _called_as("async_.json_i18n", export_json_i18n_async)
+    pavix = _called_as("async_.pavix", export_pavix_async)
+    po = _called_as("async_.po", export_po_async)
+    pptx = _called_as("async_.pptx", export_pptx_async)
+    tmx = _called_as("async_.tmx", export_tmx_async)
+    xliff = _called_as("async_.xliff", export_xliff_async)
+    xliff_targets = _called_as("async_.xliff_targets", export_xliff_targets_async)
+    xlsx = _called_as("async_.xlsx", export_xlsx_async)
 
 
 class from_json:
     """Exports that read a JSON document dump instead of taking a document."""
 
-    tmx = staticmethod(export_tmx_from_json)
-    xliff = staticmethod(export_xliff_from_json)
-    xliff_async = staticmethod(export_xliff_from_json_async)
+    tmx = _called_as("from_json.tmx", export_tmx_from_json)
+    xliff = _called_as("from_json.xliff", export_xliff_from_json)
+    xliff_async = _called_as("from_json.xliff_async", export_xliff_from_json_async)

@@ -138,7 +138,7 @@ _ROWS = [
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS)
+_checks = _api.checkers(_ROWS, "parse.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -489,38 +489,129 @@ def to_dict(
 # made.public_bindings(
 #     __name__, [row["name"] for row in _operations.READERS if "import" in row["forms"]], "import"
 # )
-file = PublicFunction("pavix.parse.file", "pavix.importers._dispatch:import_file")
+def _load_file():
+    from pavix.importers._dispatch import import_file
 
-pavix = PublicFunction("pavix.parse.pavix", "pavix._formats.pavix.importing:import_pavix")
+    return import_file
 
-pavix_json = PublicFunction(
-    "pavix.parse.pavix_json", "pavix._formats.pavix.importing:import_pavix_json"
-)
 
-xliff = PublicFunction("pavix.parse.xliff", "pavix._formats.xliff.importing:import_xliff")
+file = PublicFunction("pavix.parse.file", _load_file)
 
-tmx = PublicFunction("pavix.parse.tmx", "pavix._formats.tmx.importing:import_tmx")
 
-tmx_parallel = PublicFunction(
-    "pavix.parse.tmx_parallel", "pavix._formats.tmx.importing:import_tmx_parallel"
-)
+def _load_pavix():
+    from pavix._formats.pavix.importing import import_pavix
 
-po = PublicFunction("pavix.parse.po", "pavix._formats.po.importing:import_po")
+    return import_pavix
 
-csv = PublicFunction("pavix.parse.csv", "pavix._formats.csv.importing:import_csv")
 
-xlsx = PublicFunction("pavix.parse.xlsx", "pavix._formats.xlsx.importing:import_xlsx")
+pavix = PublicFunction("pavix.parse.pavix", _load_pavix)
 
-html = PublicFunction("pavix.parse.html", "pavix._formats.html.importing:import_html")
 
-idml = PublicFunction("pavix.parse.idml", "pavix._formats.idml.importing:import_idml")
+def _load_pavix_json():
+    from pavix._formats.pavix.importing import import_pavix_json
 
-json_i18n = PublicFunction(
-    "pavix.parse.json_i18n", "pavix._formats.json_i18n.importing:import_json_i18n"
-)
+    return import_pavix_json
 
-docx = PublicFunction("pavix.parse.docx", "pavix._formats.docx.importing:import_docx")
 
-pptx = PublicFunction("pavix.parse.pptx", "pavix._formats.pptx.importing:import_pptx")
+pavix_json = PublicFunction("pavix.parse.pavix_json", _load_pavix_json)
+
+
+def _load_xliff():
+    from pavix._formats.xliff.importing import import_xliff
+
+    return import_xliff
+
+
+xliff = PublicFunction("pavix.parse.xliff", _load_xliff)
+
+
+def _load_tmx():
+    from pavix._formats.tmx.importing import import_tmx
+
+    return import_tmx
+
+
+tmx = PublicFunction("pavix.parse.tmx", _load_tmx)
+
+
+def _load_tmx_parallel():
+    from pavix._formats.tmx.importing import import_tmx_parallel
+
+    return import_tmx_parallel
+
+
+tmx_parallel = PublicFunction("pavix.parse.tmx_parallel", _load_tmx_parallel)
+
+
+def _load_po():
+    from pavix._formats.po.importing import import_po
+
+    return import_po
+
+
+po = PublicFunction("pavix.parse.po", _load_po)
+
+
+def _load_csv():
+    from pavix._formats.csv.importing import import_csv
+
+    return import_csv
+
+
+csv = PublicFunction("pavix.parse.csv", _load_csv)
+
+
+def _load_xlsx():
+    from pavix._formats.xlsx.importing import import_xlsx
+
+    return import_xlsx
+
+
+xlsx = PublicFunction("pavix.parse.xlsx", _load_xlsx)
+
+
+def _load_html():
+    from pavix._formats.html.importing import import_html
+
+    return import_html
+
+
+html = PublicFunction("pavix.parse.html", _load_html)
+
+
+def _load_idml():
+    from pavix._formats.idml.importing import import_idml
+
+    return import_idml
+
+
+idml = PublicFunction("pavix.parse.idml", _load_idml)
+
+
+def _load_json_i18n():
+    from pavix._formats.json_i18n.importing import import_json_i18n
+
+    return import_json_i18n
+
+
+json_i18n = PublicFunction("pavix.parse.json_i18n", _load_json_i18n)
+
+
+def _load_docx():
+    from pavix._formats.docx.importing import import_docx
+
+    return import_docx
+
+
+docx = PublicFunction("pavix.parse.docx", _load_docx)
+
+
+def _load_pptx():
+    from pavix._formats.pptx.importing import import_pptx
+
+    return import_pptx
+
+
+pptx = PublicFunction("pavix.parse.pptx", _load_pptx)
 
 # End of the functions made from the rows.

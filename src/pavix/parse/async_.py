@@ -62,7 +62,7 @@ _ROWS = [
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS)
+_checks = _api.checkers(_ROWS, "parse.async_.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -128,38 +128,120 @@ def to_dict(
 # made.public_bindings(
 #     __name__, [row["name"] for row in _operations.READERS if "async" in row["forms"]], "async"
 # )
-file = PublicFunction("pavix.parse.async_.file", "pavix.importers._dispatch:import_file_async")
+def _load_file():
+    from pavix.importers._dispatch import import_file_async
 
-pavix = PublicFunction(
-    "pavix.parse.async_.pavix", "pavix._formats.pavix.importing:import_pavix_async"
-)
+    return import_file_async
 
-pavix_json = PublicFunction(
-    "pavix.parse.async_.pavix_json", "pavix._formats.pavix.importing:import_pavix_json_async"
-)
 
-xliff = PublicFunction(
-    "pavix.parse.async_.xliff", "pavix._formats.xliff.importing:import_xliff_async"
-)
+file = PublicFunction("pavix.parse.async_.file", _load_file)
 
-tmx = PublicFunction("pavix.parse.async_.tmx", "pavix._formats.tmx.importing:import_tmx_async")
 
-po = PublicFunction("pavix.parse.async_.po", "pavix._formats.po.importing:import_po_async")
+def _load_pavix():
+    from pavix._formats.pavix.importing import import_pavix_async
 
-csv = PublicFunction("pavix.parse.async_.csv", "pavix._formats.csv.importing:import_csv_async")
+    return import_pavix_async
 
-xlsx = PublicFunction("pavix.parse.async_.xlsx", "pavix._formats.xlsx.importing:import_xlsx_async")
 
-html = PublicFunction("pavix.parse.async_.html", "pavix._formats.html.importing:import_html_async")
+pavix = PublicFunction("pavix.parse.async_.pavix", _load_pavix)
 
-idml = PublicFunction("pavix.parse.async_.idml", "pavix._formats.idml.importing:import_idml_async")
 
-json_i18n = PublicFunction(
-    "pavix.parse.async_.json_i18n", "pavix._formats.json_i18n.importing:import_json_i18n_async"
-)
+def _load_pavix_json():
+    from pavix._formats.pavix.importing import import_pavix_json_async
 
-docx = PublicFunction("pavix.parse.async_.docx", "pavix._formats.docx.importing:import_docx_async")
+    return import_pavix_json_async
 
-pptx = PublicFunction("pavix.parse.async_.pptx", "pavix._formats.pptx.importing:import_pptx_async")
+
+pavix_json = PublicFunction("pavix.parse.async_.pavix_json", _load_pavix_json)
+
+
+def _load_xliff():
+    from pavix._formats.xliff.importing import import_xliff_async
+
+    return import_xliff_async
+
+
+xliff = PublicFunction("pavix.parse.async_.xliff", _load_xliff)
+
+
+def _load_tmx():
+    from pavix._formats.tmx.importing import import_tmx_async
+
+    return import_tmx_async
+
+
+tmx = PublicFunction("pavix.parse.async_.tmx", _load_tmx)
+
+
+def _load_po():
+    from pavix._formats.po.importing import import_po_async
+
+    return import_po_async
+
+
+po = PublicFunction("pavix.parse.async_.po", _load_po)
+
+
+def _load_csv():
+    from pavix._formats.csv.importing import import_csv_async
+
+    return import_csv_async
+
+
+csv = PublicFunction("pavix.parse.async_.csv", _load_csv)
+
+
+def _load_xlsx():
+    from pavix._formats.xlsx.importing import import_xlsx_async
+
+    return import_xlsx_async
+
+
+xlsx = PublicFunction("pavix.parse.async_.xlsx", _load_xlsx)
+
+
+def _load_html():
+    from pavix._formats.html.importing import import_html_async
+
+    return import_html_async
+
+
+html = PublicFunction("pavix.parse.async_.html", _load_html)
+
+
+def _load_idml():
+    from pavix._formats.idml.importing import import_idml_async
+
+    return import_idml_async
+
+
+idml = PublicFunction("pavix.parse.async_.idml", _load_idml)
+
+
+def _load_json_i18n():
+    from pavix._formats.json_i18n.importing import import_json_i18n_async
+
+    return import_json_i18n_async
+
+
+json_i18n = PublicFunction("pavix.parse.async_.json_i18n", _load_json_i18n)
+
+
+def _load_docx():
+    from pavix._formats.docx.importing import import_docx_async
+
+    return import_docx_async
+
+
+docx = PublicFunction("pavix.parse.async_.docx", _load_docx)
+
+
+def _load_pptx():
+    from pavix._formats.pptx.importing import import_pptx_async
+
+    return import_pptx_async
+
+
+pptx = PublicFunction("pavix.parse.async_.pptx", _load_pptx)
 
 # End of the functions made from the rows.

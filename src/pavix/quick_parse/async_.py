@@ -94,7 +94,7 @@ _INNER = {
     "tmx_from_json": "_tmx_from_json",
     "xliff_from_json": "_xliff_from_json",
 }
-_checks = _api.checkers(_ROWS)
+_checks = _api.checkers(_ROWS, "quick_parse.async_.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -123,7 +123,7 @@ _ROWS = [
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS)
+_checks = _api.checkers(_ROWS, "stream.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -235,38 +235,129 @@ def to_dict(
 # made.public_bindings(
 #     __name__, [row["name"] for row in _operations.READERS if "stream" in row["forms"]], "stream"
 # )
-file = PublicFunction("pavix.stream.file", "pavix.importers._dispatch:stream_file")
+def _load_file():
+    from pavix.importers._dispatch import stream_file
 
-pavix = PublicFunction("pavix.stream.pavix", "pavix._formats.pavix.importing:stream_pavix")
+    return stream_file
 
-pavix_json = PublicFunction(
-    "pavix.stream.pavix_json", "pavix._formats.pavix.importing:stream_pavix_json"
-)
 
-xliff = PublicFunction("pavix.stream.xliff", "pavix._formats.xliff.importing:stream_xliff")
+file = PublicFunction("pavix.stream.file", _load_file)
 
-tmx = PublicFunction("pavix.stream.tmx", "pavix._formats.tmx.importing:stream_tmx")
 
-tmx_parallel = PublicFunction(
-    "pavix.stream.tmx_parallel", "pavix._formats.tmx.importing:stream_tmx_parallel"
-)
+def _load_pavix():
+    from pavix._formats.pavix.importing import stream_pavix
 
-po = PublicFunction("pavix.stream.po", "pavix._formats.po.importing:stream_po")
+    return stream_pavix
 
-csv = PublicFunction("pavix.stream.csv", "pavix._formats.csv.importing:stream_csv")
 
-xlsx = PublicFunction("pavix.stream.xlsx", "pavix._formats.xlsx.importing:stream_xlsx")
+pavix = PublicFunction("pavix.stream.pavix", _load_pavix)
 
-html = PublicFunction("pavix.stream.html", "pavix._formats.html.importing:stream_html")
 
-idml = PublicFunction("pavix.stream.idml", "pavix._formats.idml.importing:stream_idml")
+def _load_pavix_json():
+    from pavix._formats.pavix.importing import stream_pavix_json
 
-json_i18n = PublicFunction(
-    "pavix.stream.json_i18n", "pavix._formats.json_i18n.importing:stream_json_i18n"
-)
+    return stream_pavix_json
 
-docx = PublicFunction("pavix.stream.docx", "pavix._formats.docx.importing:stream_docx")
 
-pptx = PublicFunction("pavix.stream.pptx", "pavix._formats.pptx.importing:stream_pptx")
+pavix_json = PublicFunction("pavix.stream.pavix_json", _load_pavix_json)
+
+
+def _load_xliff():
+    from pavix._formats.xliff.importing import stream_xliff
+
+    return stream_xliff
+
+
+xliff = PublicFunction("pavix.stream.xliff", _load_xliff)
+
+
+def _load_tmx():
+    from pavix._formats.tmx.importing import stream_tmx
+
+    return stream_tmx
+
+
+tmx = PublicFunction("pavix.stream.tmx", _load_tmx)
+
+
+def _load_tmx_parallel():
+    from pavix._formats.tmx.importing import stream_tmx_parallel
+
+    return stream_tmx_parallel
+
+
+tmx_parallel = PublicFunction("pavix.stream.tmx_parallel", _load_tmx_parallel)
+
+
+def _load_po():
+    from pavix._formats.po.importing import stream_po
+
+    return stream_po
+
+
+po = PublicFunction("pavix.stream.po", _load_po)
+
+
+def _load_csv():
+    from pavix._formats.csv.importing import stream_csv
+
+    return stream_csv
+
+
+csv = PublicFunction("pavix.stream.csv", _load_csv)
+
+
+def _load_xlsx():
+    from pavix._formats.xlsx.importing import stream_xlsx
+
+    return stream_xlsx
+
+
+xlsx = PublicFunction("pavix.stream.xlsx", _load_xlsx)
+
+
+def _load_html():
+    from pavix._formats.html.importing import stream_html
+
+    return stream_html
+
+
+html = PublicFunction("pavix.stream.html", _load_html)
+
+
+def _load_idml():
+    from pavix._formats.idml.importing import stream_idml
+
+    return stream_idml
+
+
+idml = PublicFunction("pavix.stream.idml", _load_idml)
+
+
+def _load_json_i18n():
+    from pavix._formats.json_i18n.importing import stream_json_i18n
+
+    return stream_json_i18n
+
+
+json_i18n = PublicFunction("pavix.stream.json_i18n", _load_json_i18n)
+
+
+def _load_docx():
+    from pavix._formats.docx.importing import stream_docx
+
+    return stream_docx
+
+
+docx = PublicFunction("pavix.stream.docx", _load_docx)
+
+
+def _load_pptx():
+    from pavix._formats.pptx.importing import stream_pptx
+
+    return stream_pptx
+
+
+pptx = PublicFunction("pavix.stream.pptx", _load_pptx)
 
 # End of the functions made from the rows.

@@ -24,30 +24,111 @@ __all__ = [
 # as this path.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_writers.public_writers(__name__)
-csv = PublicFunction("pavix.write.csv", "pavix._formats.csv.writer:export_csv")
+def _load_csv():
+    from pavix._formats.csv.writer import export_csv
 
-xlsx = PublicFunction("pavix.write.xlsx", "pavix._formats.xlsx.writer:export_xlsx")
+    return export_csv
 
-tmx = PublicFunction("pavix.write.tmx", "pavix._formats.tmx.writer:export_tmx")
 
-xliff = PublicFunction("pavix.write.xliff", "pavix._formats.xliff.writer:export_xliff")
+csv = PublicFunction("pavix.write.csv", _load_csv)
 
-html = PublicFunction("pavix.write.html", "pavix._formats.html.writer:export_html")
 
-po = PublicFunction("pavix.write.po", "pavix._formats.po.writer:export_po")
+def _load_xlsx():
+    from pavix._formats.xlsx.writer import export_xlsx
 
-json = PublicFunction("pavix.write.json", "pavix._formats.json_i18n.writer:export_json_i18n")
+    return export_xlsx
 
-json_i18n = PublicFunction(
-    "pavix.write.json_i18n", "pavix._formats.json_i18n.writer:export_json_i18n"
-)
 
-pavix = PublicFunction("pavix.write.pavix", "pavix._formats.pavix.writer:export_pavix")
+xlsx = PublicFunction("pavix.write.xlsx", _load_xlsx)
 
-idml = PublicFunction("pavix.write.idml", "pavix._formats.idml.writer:export_idml")
 
-docx = PublicFunction("pavix.write.docx", "pavix._formats.docx.writer:export_docx")
+def _load_tmx():
+    from pavix._formats.tmx.writer import export_tmx
 
-pptx = PublicFunction("pavix.write.pptx", "pavix._formats.pptx.writer:export_pptx")
+    return export_tmx
+
+
+tmx = PublicFunction("pavix.write.tmx", _load_tmx)
+
+
+def _load_xliff():
+    from pavix._formats.xliff.writer import export_xliff
+
+    return export_xliff
+
+
+xliff = PublicFunction("pavix.write.xliff", _load_xliff)
+
+
+def _load_html():
+    from pavix._formats.html.writer import export_html
+
+    return export_html
+
+
+html = PublicFunction("pavix.write.html", _load_html)
+
+
+def _load_po():
+    from pavix._formats.po.writer import export_po
+
+    return export_po
+
+
+po = PublicFunction("pavix.write.po", _load_po)
+
+
+def _load_json():
+    from pavix._formats.json_i18n.writer import export_json_i18n
+
+    return export_json_i18n
+
+
+json = PublicFunction("pavix.write.json", _load_json)
+
+
+def _load_json_i18n():
+    from pavix._formats.json_i18n.writer import export_json_i18n
+
+    return export_json_i18n
+
+
+json_i18n = PublicFunction("pavix.write.json_i18n", _load_json_i18n)
+
+
+def _load_pavix():
+    from pavix._formats.pavix.writer import export_pavix
+
+    return export_pavix
+
+
+pavix = PublicFunction("pavix.write.pavix", _load_pavix)
+
+
+def _load_idml():
+    from pavix._formats.idml.writer import export_idml
+
+    return export_idml
+
+
+idml = PublicFunction("pavix.write.idml", _load_idml)
+
+
+def _load_docx():
+    from pavix._formats.docx.writer import export_docx
+
+    return export_docx
+
+
+docx = PublicFunction("pavix.write.docx", _load_docx)
+
+
+def _load_pptx():
+    from pavix._formats.pptx.writer import export_pptx
+
+    return export_pptx
+
+
+pptx = PublicFunction("pavix.write.pptx", _load_pptx)
 
 # End of the functions made from the rows.

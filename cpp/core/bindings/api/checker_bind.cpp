@@ -4,10 +4,10 @@
 // facade and the translation memory. The function passes every argument in the order of its
 // parameters, by position or (the memory's and the facade's) by name; the checker checks each one
 // against the parameter's declared type (a refused value is named in the error as "f(): argument
-// 'x': ...", for the writing functions "write.po: argument 'x': ...", the name being the call's
-// dotted public path, and for the memory "x: ...") and returns them, each as it is passed on (a
-// path-like becomes its text and an enumeration's value its member), as a tuple; the written
-// function then calls the function doing the work by name.
+// 'x': ...", f being the public path the caller used, "parse.po" or "write.po", and for the
+// memory "x: ...") and returns them, each as it is passed on (a path-like becomes its text and an
+// enumeration's value its member), as a tuple; the written function then calls the function
+// doing the work by name.
 #include <nanobind/nanobind.h>
 #include <structmember.h>
 
@@ -117,10 +117,10 @@ constexpr bool checks_in_order() {
 }
 static_assert(checks_in_order(), "kChecks lists the checks in their order");
 
-// How a refused argument is named: "f(): argument 'x': ..." (a function), "write.po: argument
-// 'x': ..." (a dotted public path) or "x: ..." (the argument alone, as the memory's messages
-// name it).
-enum class Naming { call, dotted, argument };
+// How a refused argument is named: "f(): argument 'x': ..." (the call, by the public path the
+// caller used: every reader, writer and facade) or "x: ..." (the argument alone, as the memory's
+// messages name it).
+enum class Naming { call, argument };
 
 // The public path of the call `call_as` is making on this thread, until the first checker the
 // called function runs takes it.
@@ -180,15 +180,15 @@ void name_the_argument(const Checker* self, PyObject* call, const Parameter& par
   }
   Ref message(self->naming == Naming::argument
                   ? PyUnicode_FromFormat("%U: %U", parameter.name.get(), text.get())
-                  : PyUnicode_FromFormat(self->naming == Naming::call ? "%U(): argument '%U': %U"
-                                                                      : "%U: argument '%U': %U",
-                                         call, parameter.name.get(), text.get()));
+                  : PyUnicode_FromFormat("%U(): argument '%U': %U", call, parameter.name.get(),
+                                         text.get()));
   if (!message) return;
   pavix::py::raise_object(error.type, message.get());
 }
 
 // A swapped document and path is the usual cause of a refused document, so its message names
-// the call and the class it got (qualified unless it is a builtin).
+// the call ("write.po()", as every refusal names it) and the class it got (qualified unless it
+// is a builtin).
 void refuse_document(PyObject* function, PyObject* value) {
   PyTypeObject* cls = Py_TYPE(value);
   Ref qualname(PyObject_GetAttrString(reinterpret_cast<PyObject*>(cls), "__qualname__"));
@@ -201,7 +201,8 @@ void refuse_document(PyObject* function, PyObject* value) {
                     : PyUnicode_FromFormat("%S.%S", module.get(), qualname.get()));
   if (!shown) return;
   pavix::py::set_error(pavix::ErrorCode::document_argument_refused,
-                       pavix::py::message_text(function), pavix::py::message_text(shown.get()));
+                       pavix::py::message_text(function) + "()",
+                       pavix::py::message_text(shown.get()));
 }
 
 bool is_one_of(PyObject* classes, PyObject* value) {
@@ -602,7 +603,6 @@ Check check_named(PyObject* name) {
 
 Naming naming_named(const std::string& name) {
   if (name == "call") return Naming::call;
-  if (name == "dotted") return Naming::dotted;
   if (name == "argument") return Naming::argument;
   pavix::throw_error(pavix::ErrorCode::unknown_argument_naming, name);
 }
@@ -699,9 +699,9 @@ PAVIX_BINDINGS(api_checker) {
       },
       nb::arg("name"), nb::arg("parameters"), nb::arg("naming") = "call",
       "The checks of one row of a public module's table: returns the checked values as a tuple.\n"
-      "A refused argument is named as \"name(): argument 'x': ...\" (naming \"call\"),\n"
-      "\"name: argument 'x': ...\" (\"dotted\") or \"x: ...\" (\"argument\"); a call made\n"
-      "through call_as is named by its public path in place of the name.");
+      "A refused argument is named as \"name(): argument 'x': ...\" (naming \"call\") or\n"
+      "\"x: ...\" (\"argument\"); a call made through call_as is named by its public path in\n"
+      "place of the name.");
   api.def("call_as", &call_as,
           "function(*args, **kwargs), called as the public path `called_as` (\"parse.po\"): the\n"
           "first checker the function runs names a refused argument by that path.");

@@ -36,10 +36,25 @@ def bound_name(
     return value
 
 
-def bound_to(function: Callable, document: Any, *, native_first: bool = False) -> Any:
+def bound_to(
+    function: Callable, document: Any, *, native_first: bool = False, called_as: str = ""
+) -> Any:
     """``function`` bound to ``document`` as a document's ``export`` and ``regen`` methods
-    are: with ``native_first``, run with the native writer offered the document first."""
-    return MethodType(_native_first(function) if native_first else function, document)
+    are: with ``native_first``, run with the native writer offered the document first; with
+    ``called_as`` ("document.export.po"), called as that public path, which a refusal names."""
+    if native_first:
+        function = _native_first(function)
+    if called_as:
+        function = _called_as(called_as, function)
+    return MethodType(function, document)
+
+
+@functools.cache
+def _called_as(path: str, function: Callable) -> Callable:
+    from pavix._public_function import PublicFunction
+
+    # "document" stands where a module would: the method is read from the caller's document.
+    return PublicFunction(path, lambda: function, path.partition(".")[2])
 
 
 @functools.cache

@@ -199,7 +199,7 @@ def _target_selectors_from_user(
 
 
 # The checks of the caller's keywords, by their row.
-_checks = _api.pipeline_checkers("build_import_options")
+_checks = _api.pipeline_checkers("build_import_options", prefix="tabular.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -47,7 +47,8 @@ def checkers(prefix, rows, *, named=None):
     """The native checkers of writing ``rows`` (rows of ``pavix._operations``), as attributes
     named after the rows (``named`` maps another name to the row it checks): each checks the
     arguments by the check column of the row's parameters and returns them in order; a refused
-    one is named with ``prefix`` and the name ("exporters.export_po: argument 'x': ...")."""
+    one is named with ``prefix`` and the name ("exporters.export_po(): argument 'x': ...")
+    unless the call names the path it was made by (``pavix.pavixcore.api.call_as``)."""
     from pavix.pavixcore import api as _native
 
     by_name = {row["name"]: row for row in rows}
@@ -60,7 +61,6 @@ def checkers(prefix, rows, *, named=None):
                     *(_native_check(p[0], False, p[3]) for p in row["parameters"]),
                     *(_native_check(p[0], True, p[3]) for p in row["options"]),
                 ),
-                naming="dotted",
             )
             for name, row in by_name.items()
         }
@@ -71,7 +71,7 @@ def exporter_checkers(*formats):
     """The checkers of the exporters ``export_<format>`` of ``formats`` and of their
     asynchronous twins where they have one (attributes ``<format>`` and ``<format>_async``),
     each made from the writer row its exporter forms come from; a refusal is named with the
-    exporter ("exporters.export_tmx: argument 'x': ...")."""
+    exporter ("exporters.export_tmx(): argument 'x': ...")."""
     writers = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
     rows = [
         {**row, "name": fmt}
@@ -86,6 +86,6 @@ def exporter_checkers(*formats):
 def regeneration_checkers(name):
     """The checkers of ``regen_<name>`` and its awaitable twin (attributes ``<name>`` and
     ``<name>_async``), made from the regeneration row ``name``; a refusal is named with the
-    function ("exporters.regen_po: argument 'x': ...")."""
+    function ("exporters.regen_po(): argument 'x': ...")."""
     [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
     return checkers("exporters.regen_", [row], named={name + "_async": name})

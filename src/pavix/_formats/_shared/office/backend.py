@@ -751,6 +751,7 @@ _checks = _api.pipeline_checkers(
         for form in row["forms"]
     ),
     first=_operations.OFFICE_FACADE_SOURCE,
+    prefix="office.",
 )
 
 
