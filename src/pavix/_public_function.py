@@ -26,7 +26,7 @@ from pavix import _importing
 __all__ = ["PublicFunction"]
 
 # What the name keeps of its own; any other attribute is the function's.
-_OWN = frozenset({"_called_as", "_load", "_function", "_call_as"})
+_OWN = frozenset({"_called_as", "_load", "_call_as"})
 
 
 class PublicFunction:
@@ -40,23 +40,20 @@ class PublicFunction:
         self.__name__ = qualname.rpartition(".")[2]
         self._called_as = path.removeprefix("pavix.")
         self._load = load
-        self._function = None
         self._call_as = None
 
     def __call__(self, /, *args, **kwargs):
-        function = self._function or self._found()
+        # Found again at every call, not kept: the name goes where its module's attribute
+        # goes now, so a stand-in put there for a while is not kept once it is taken away.
+        function = self._load()
         call_as = self._call_as
         if call_as is None:
             call_as = self._call_as = _importing.import_module("pavix.pavixcore.api").call_as
         return call_as(self._called_as, function, *args, **kwargs)
 
-    def _found(self):
-        self._function = self._load()
-        return self._function
-
     @property
     def __wrapped__(self):
-        return self._function or self._found()
+        return self._load()
 
     @property
     def __doc__(self):
