@@ -3,11 +3,11 @@ read through the office facade, as its functions of the same names (``pavix.offi
 
 from __future__ import annotations
 
+import functools
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix import _api
 from pavix._formats._shared import reading
-from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -26,54 +26,15 @@ if TYPE_CHECKING:
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
 
 
-@names_input("filepath")
-def _import_docx_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    progress: bool,
-    projection: ProjectionOptions,
-) -> BaseStructure:
-    """``import_docx`` with its arguments checked, the projection options as one record."""
-    return reading.read_office(
-        "docx", "import", filepath, source_locale, target_locale, options, progress, projection
-    )
+# The unchecked reading of each form, as a detected DOCX file is read
+# (``pavix.importers._dispatch``): the one office reading body, bound to this format.
+_import_docx_with = functools.partial(reading.read_office, "docx", "import")
+_stream_docx_with = functools.partial(reading.read_office, "docx", "stream")
+_import_docx_async_with = functools.partial(reading.read_office, "docx", "async")
 
-
-@names_input("filepath")
-def _stream_docx_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    progress: bool,
-    projection: ProjectionOptions,
-) -> StreamingStructure:
-    """``stream_docx`` with its arguments checked, the projection options as one record."""
-    return reading.read_office(
-        "docx", "stream", filepath, source_locale, target_locale, options, progress, projection
-    )
-
-
-@names_input("filepath")
-def _import_docx_async_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    projection: ProjectionOptions,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """``import_docx_async`` with its arguments checked, the projection options as one
-    record."""
-    return reading.read_office(
-        "docx", "async", filepath, source_locale, target_locale, options, False, projection
-    )
-
-
-# Each function checks its arguments once, by its row, and calls the function of its form by
-# name with the projection options made into one record; the office facade checks none of
-# them again.
+# Each function checks its arguments once, by its row, and hands them by name to the one
+# office reading body (DOCX and PPTX alike) with the projection options made into one record;
+# the office facade checks none of them again.
 _checks = _api.pipeline_checkers("import_docx", "stream_docx", "import_docx_async")
 
 
@@ -81,6 +42,8 @@ _checks = _api.pipeline_checkers("import_docx", "stream_docx", "import_docx_asyn
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "docx"],
 #     _operations.FORM_RETURNS,
+#     inner="reading.read_office",
+#     leading=("{name}", "{form}"),
 # )
 def import_docx(
     filepath: OfficeSource,
@@ -122,7 +85,9 @@ def import_docx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _import_docx_with(
+    return reading.read_office(
+        "docx",
+        "import",
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
@@ -179,7 +144,9 @@ def stream_docx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _stream_docx_with(
+    return reading.read_office(
+        "docx",
+        "stream",
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
@@ -233,7 +200,9 @@ def import_docx_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _import_docx_async_with(
+    return reading.read_office(
+        "docx",
+        "async",
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
