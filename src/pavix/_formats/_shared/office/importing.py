@@ -182,31 +182,16 @@ class OfficeReading:
         """The ``form`` of reading ``file_format`` (DOCX or PPTX) for a function that has
         checked its arguments, the projection options made into one record; an asynchronous
         import takes no progress switch."""
+        arguments = {
+            "source": source,
+            "file_format": file_format,
+            "source_locale": source_locale,
+            "target_locale": target_locale,
+            "options": options,
+        }
+        # By name, in the order of the methods' parameters.
         if form == "async":
-            return self.extract_async(
-                source=source,
-                file_format=file_format,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                options=options,
-                projection=projection,
-            )
+            return self.extract_async(**arguments, projection=projection)
         if form == "import":
-            return self.import_document(
-                source=source,
-                file_format=file_format,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                options=options,
-                progress=progress,
-                projection=projection,
-            )
-        return self.stream(
-            source=source,
-            file_format=file_format,
-            source_locale=source_locale,
-            target_locale=target_locale,
-            options=options,
-            progress=progress,
-            projection=projection,
-        )
+            return self.import_document(**arguments, progress=progress, projection=projection)
+        return self.stream(**arguments, progress=progress, projection=projection)
