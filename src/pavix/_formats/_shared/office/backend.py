@@ -180,19 +180,6 @@ _checks = _api.pipeline_checkers(
 )
 
 
-# import_docx, stream_docx, import_docx_async and the same of PPTX: each checks its arguments
-# once, by its row, and reads with the projection options made into one record.
-_checks = _api.pipeline_checkers(
-    *(
-        _operations.form_name(row["name"], form)
-        for row in _operations.READERS
-        if row["office"]
-        for form in row["forms"]
-    ),
-    first=_operations.OFFICE_FACADE_SOURCE,
-)
-
-
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["office"]],
