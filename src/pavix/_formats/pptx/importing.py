@@ -26,15 +26,16 @@ if TYPE_CHECKING:
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
 
 
-# The unchecked reading of each form, as a detected PPTX file is read
-# (``pavix.importers._dispatch``): the one office reading body, bound to this format.
+# The unchecked reading of each form, which the function of that form below calls by name
+# and a detected PPTX file is read with (``pavix.importers._dispatch``): the one office
+# reading body, bound to this format and form.
 _import_pptx_with = functools.partial(reading.read_office, "pptx", "import")
 _stream_pptx_with = functools.partial(reading.read_office, "pptx", "stream")
 _import_pptx_async_with = functools.partial(reading.read_office, "pptx", "async")
 
-# Each function checks its arguments once, by its row, and hands them by name to the one
-# office reading body (DOCX and PPTX alike) with the projection options made into one record;
-# the office facade checks none of them again.
+# Each function checks its arguments once, by its row, and hands them by name to its form's
+# reading with the projection options made into one record; the office facade checks none of
+# them again.
 _checks = _api.pipeline_checkers("import_pptx", "stream_pptx", "import_pptx_async")
 
 
@@ -42,8 +43,6 @@ _checks = _api.pipeline_checkers("import_pptx", "stream_pptx", "import_pptx_asyn
 # made.checked_reader_functions(
 #     [row for row in _operations.READERS if row["name"] == "pptx"],
 #     _operations.FORM_RETURNS,
-#     inner="reading.read_office",
-#     leading=("{name}", "{form}"),
 # )
 def import_pptx(
     filepath: OfficeSource,
@@ -85,9 +84,7 @@ def import_pptx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return reading.read_office(
-        "pptx",
-        "import",
+    return _import_pptx_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
@@ -144,9 +141,7 @@ def stream_pptx(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return reading.read_office(
-        "pptx",
-        "stream",
+    return _stream_pptx_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
@@ -200,9 +195,7 @@ def import_pptx_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return reading.read_office(
-        "pptx",
-        "async",
+    return _import_pptx_async_with(
         filepath=filepath,
         source_locale=source_locale,
         target_locale=target_locale,
