@@ -36,6 +36,9 @@ from pavix._reading.projection import (
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
+# The names imported "as" themselves are the helpers this module's public path
+# (``pavix.office.backend``) has always offered beside the faces.
+
 __all__ = [
     "export_docx",
     "export_docx_async",
