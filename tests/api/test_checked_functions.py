@@ -119,7 +119,11 @@ def _called_by_name(function):
     [definition] = ast.parse(inspect.getsource(function)).body
     returned = definition.body[-1]
     assert isinstance(returned, ast.Return) and isinstance(returned.value, ast.Call)
-    name = returned.value.func.id
+    called = returned.value.func
+    if isinstance(called, ast.Attribute):
+        # A call through what the module holds (a module, the office facade's instance).
+        return inspect.unwrap(function).__globals__[called.value.id], called.attr
+    name = called.id
     for statement in definition.body:
         if isinstance(statement, ast.ImportFrom) and name in [a.name for a in statement.names]:
             return importlib.import_module(statement.module), name

@@ -42,11 +42,17 @@ _RECORDED_CIRCLES = [
             "pavix._api",
             "pavix._formats._shared.json_dump",
             "pavix._formats._shared.office.backend",
+            "pavix._formats._shared.office.documents",
+            "pavix._formats._shared.office.exporting",
+            "pavix._formats._shared.office.importing",
             "pavix._formats._shared.office.native",
+            "pavix._formats._shared.office.payloads",
             "pavix._formats._shared.office.process",
             "pavix._formats._shared.office.protocol",
             "pavix._formats._shared.office.rewrite",
+            "pavix._formats._shared.office.session",
             "pavix._formats._shared.office.signature_types",
+            "pavix._formats._shared.office.units",
             "pavix._formats._shared.outputs",
             "pavix._formats._shared.reading",
             "pavix._formats._shared.regeneration",
@@ -187,8 +193,10 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 # (73 while a document's methods reached the writing bodies through a module of functions of
 # their own; binding the writing functions themselves reaches the Office writers and the
 # regenerations of HTML, IDML, DOCX and PPTX as well; 76 once a file's rows reach their reader
-# without the public importers and the JSON dump's readers left the package of I/O.)
-_LARGEST_CIRCLE = 76
+# without the public importers and the JSON dump's readers left the package of I/O; 82 once the
+# office facade and its worker client became modules of one purpose, six more of which the
+# doors tie in: without the doors none of them is in a circle.)
+_LARGEST_CIRCLE = 82
 
 
 def test_the_largest_circle_does_not_grow(edges):

@@ -12,6 +12,7 @@ import pytest
 from office_worker_standin import standin_session
 
 from pavix._formats._shared.office import process as worker
+from pavix._formats._shared.office import session
 from pavix.data.structure import Data, TargetData
 from pavix.office import (
     ExtraTranslationPolicy,
@@ -56,13 +57,13 @@ def encoded(monkeypatch):
     """The types of the frames the client encodes, in order: counted as they are encoded, since
     a worker discarded at a failure may not have read the last ones yet."""
     types = []
-    real_encode = worker.encode_frame
+    real_encode = session.encode_frame
 
     def encode(frame, limit):
         types.append(frame.frame_type)
         return real_encode(frame, limit)
 
-    monkeypatch.setattr(worker, "encode_frame", encode)
+    monkeypatch.setattr(session, "encode_frame", encode)
     return types
 
 

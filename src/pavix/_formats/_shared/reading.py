@@ -14,6 +14,7 @@ from pavix import _api, _operations
 from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
+from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ProjectionOptions
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -132,19 +133,22 @@ def run(
     return eager(opened, reader.desc, progress, reader.build, projection)
 
 
+@names_input("filepath")
 def read_office(
     name: str,
     form: str,
+    /,
+    *,
     filepath: Any,
     source_locale: str,
     target_locale: str | None,
     options: Any,
-    progress: bool,
+    progress: bool = False,
     projection: ProjectionOptions,
 ) -> Any:
-    """The ``form`` of reading the Office format ``name`` for a function that has checked
-    its arguments: the office facade's reading of that form, which checks none of them
-    again."""
+    """The ``form`` of reading the Office format ``name`` (DOCX, PPTX) for a function that has
+    checked its arguments: the office facade's reading of that form, which checks none of them
+    again; a failure names the file. An asynchronous import takes no progress switch."""
     # The office facade is heavy; it is loaded by the first DOCX or PPTX operation.
     from pavix._formats._shared.office import backend
 

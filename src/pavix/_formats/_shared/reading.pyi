@@ -33,10 +33,12 @@ def run(
 def read_office(
     name: str,
     form: str,
+    /,
+    *,
     filepath: Any,
     source_locale: str,
     target_locale: str | None,
     options: Any,
-    progress: bool,
+    progress: bool = False,
     projection: ProjectionOptions,
 ) -> Any: ...

@@ -3,11 +3,11 @@ read through the office facade, as its functions of the same names (``pavix.offi
 
 from __future__ import annotations
 
+import functools
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix import _api
 from pavix._formats._shared import reading
-from pavix._reading.input_failures import names_input
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -26,53 +26,15 @@ if TYPE_CHECKING:
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
 
 
-@names_input("filepath")
-def _import_pptx_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    progress: bool,
-    projection: ProjectionOptions,
-) -> BaseStructure:
-    """``import_pptx`` with its arguments checked, the projection options as one record."""
-    return reading.read_office(
-        "pptx", "import", filepath, source_locale, target_locale, options, progress, projection
-    )
+# The unchecked reading of each form, which the function of that form below calls by name
+# and a detected PPTX file is read with (``pavix.importers._dispatch``): the one office
+# reading body, bound to this format and form.
+_import_pptx_with = functools.partial(reading.read_office, "pptx", "import")
+_stream_pptx_with = functools.partial(reading.read_office, "pptx", "stream")
+_import_pptx_async_with = functools.partial(reading.read_office, "pptx", "async")
 
-
-@names_input("filepath")
-def _stream_pptx_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    progress: bool,
-    projection: ProjectionOptions,
-) -> StreamingStructure:
-    """``stream_pptx`` with its arguments checked, the projection options as one record."""
-    return reading.read_office(
-        "pptx", "stream", filepath, source_locale, target_locale, options, progress, projection
-    )
-
-
-@names_input("filepath")
-def _import_pptx_async_with(
-    filepath: OfficeSource,
-    source_locale: str,
-    target_locale: str | None,
-    options: Any,
-    projection: ProjectionOptions,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """``import_pptx_async`` with its arguments checked, the projection options as one
-    record."""
-    return reading.read_office(
-        "pptx", "async", filepath, source_locale, target_locale, options, False, projection
-    )
-
-
-# Each function checks its arguments once, by its row, and calls the function of its form by
-# name with the projection options made into one record; the office facade checks none of
+# Each function checks its arguments once, by its row, and hands them by name to its form's
+# reading with the projection options made into one record; the office facade checks none of
 # them again.
 _checks = _api.pipeline_checkers("import_pptx", "stream_pptx", "import_pptx_async")
 

@@ -2,14 +2,14 @@
 # Do not edit.
 
 from os import PathLike
-from typing import TypeAlias
 
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix._formats._shared.office.signature_types import OfficeSource
+from pavix._formats._shared.office.units import ExtractItem
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import PlaceholderSyntaxes
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -24,8 +24,6 @@ __all__ = [
     "stream_docx",
     "stream_pptx",
 ]
-
-ExtractItem: TypeAlias = tuple[str, Data]
 
 def export_docx(
     document: BaseStructure | StreamingStructure,

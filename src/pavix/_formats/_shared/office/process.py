@@ -6,11 +6,12 @@ digest) and its liveness hold, and discarded after any failed request. Every exc
 the process-wide worker lock from start to end. The child, its pipes and its two threads are
 native; a caller waits for each frame with the interpreter lock released, in slices of
 ``_CANCELLATION_POLL_SECONDS``, testing its cancellation event and deadlines between them.
+One child's session is in ``session``, the frames' payloads in ``payloads``, a single run of
+the executable in ``commands``.
 """
 
 from __future__ import annotations
 
-import asyncio
 import atexit
 import contextlib
 import dataclasses
@@ -20,32 +21,58 @@ import time
 import uuid
 from collections.abc import Iterable, Iterator, Mapping
 from pathlib import Path
-from typing import Any, Protocol
+from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.office.errors import (
-    OfficeWorkerError,
+from pavix._formats._shared.office.commands import (
+    _DIAGNOSTIC_TAIL_BYTES,
+    WorkerDiagnostics,
+    run_worker_command,
 )
+from pavix._formats._shared.office.commands import _BoundedByteTail as _BoundedByteTail
+from pavix._formats._shared.office.commands import (
+    _drain_async_stream as _drain_async_stream,
+)
+from pavix._formats._shared.office.errors import OfficeWorkerError
 from pavix._formats._shared.office.models import OfficeExportResult, OfficeWarning
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
+from pavix._formats._shared.office.payloads import (
+    _error_message,
+    _extract_request,
+    _int_value,
+    _options_payload,
+    _places_codes,
+    _required,
+    _text_form,
+    _translation_size,
+    _translation_text,
+    _validate_translation_limits,
+    _warning_from_payload,
+)
 from pavix._formats._shared.office.protocol import (
     FrameType,
     ProtocolFrame,
     data_to_unit_payload,
-    decode_frame,
-    encode_frame,
-    target_tags_from_data,
     unit_payload_to_data,
 )
 from pavix._formats._shared.office.runtime import (
-    PROTOCOL_MAJOR,
-    PROTOCOL_MINOR,
     executable_path,
     load_runtime_info,
     validate_executable_digest,
 )
+from pavix._formats._shared.office.session import (
+    _expect_frame,
+    _hello_frame,
+    _terminate_worker,
+    _validate_request,
+    _WorkerSession,
+)
+from pavix._formats._shared.office.session import (
+    # Raised by the native runner, which names it by this module's public path.
+    _TimedOperationExpired as _TimedOperationExpired,
+)
 from pavix._formats._shared.public_home import public_home
-from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data
 from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import office_worker as _native
@@ -59,196 +86,11 @@ __all__ = [
     "worker_available",
 ]
 
-_DIAGNOSTIC_TAIL_BYTES = 65536
-_DIAGNOSTIC_READ_BYTES = 8192
 _CANCELLATION_POLL_SECONDS = 0.05
-_CLIENT_NAME = "pavix-python"
-_CLIENT_VERSION = "0.5.3"
-_TERMINATION_GRACE_SECONDS = 2.0
-_CLOSE_WAIT_SECONDS = 1.0
 _EXIT_LOCK_WAIT_SECONDS = 1.0
 
-# ---- error-stream capture ----------------------------------------------------------------
-
-
-class _BoundedByteTail:
-    """The last bytes of a byte stream, at most ``max_bytes`` of them."""
-
-    def __init__(self, max_bytes: int = _DIAGNOSTIC_TAIL_BYTES) -> None:
-        self._tail = _native.ByteTail(max_bytes)
-
-    def append(self, data: bytes) -> None:
-        self._tail.append(data)
-
-    def text(self) -> str:
-        """The kept bytes as UTF-8 text, invalid sequences replaced."""
-        return self._tail.text()
-
-
 _StderrDrainer = _native.StderrDrainer
-
-
-@dataclasses.dataclass(frozen=True)
-class WorkerDiagnostics:
-    """What a finished worker command left behind."""
-
-    stderr: str = ""
-    returncode: int | None = None
-
-
-async def _drain_async_stream(stream: Any, tail: _BoundedByteTail) -> None:
-    """Reads an asynchronous byte stream to its end into ``tail``."""
-    if stream is None:
-        return
-    try:
-        while chunk := await stream.read(_DIAGNOSTIC_READ_BYTES):
-            tail.append(chunk)
-    except (ConnectionError, OSError, ValueError):
-        return
-
-
-# ---- the session -------------------------------------------------------------------------
-
-
-class _TimedOperationExpired(Exception):
-    """An operation outlasted its window (turned into OfficeTimeoutError by the session)."""
-
-
 _OperationRunner = _native.OperationRunner
-
-
-class _ClosableIterator(Protocol):
-    def __iter__(self) -> Iterator[Any]: ...
-    def __next__(self) -> Any: ...
-    def close(self) -> None: ...
-
-
-@dataclasses.dataclass
-class _WorkerSession:
-    """One running worker: its child, input/output runner, error-stream reader and limits."""
-
-    process: Any
-    runner: Any
-    stderr_drainer: Any
-    identity: tuple[Path, str]
-    owner_pid: int
-    total_deadline: float
-    startup_deadline: float
-    idle_timeout_seconds: float
-
-    def configure_request(self, options: OfficeImportOptions, started: float) -> None:
-        self.total_deadline = started + options.timeout_seconds
-        self.idle_timeout_seconds = options.idle_timeout_seconds
-
-    def write_frame(
-        self,
-        frame: ProtocolFrame,
-        max_frame_bytes: int,
-        *,
-        startup: bool = False,
-        cancellation: Any = None,
-    ) -> None:
-        self._execute(
-            lambda seconds: self.runner.write(
-                encode_frame(frame, max_frame_bytes), seconds, cancellation
-            ),
-            startup=startup,
-        )
-
-    def read_frame(
-        self, max_frame_bytes: int, *, startup: bool = False, cancellation: Any = None
-    ) -> ProtocolFrame:
-        data = self._execute(
-            lambda seconds: self.runner.read(max_frame_bytes, seconds, cancellation),
-            startup=startup,
-        )
-        return decode_frame(data, max_frame_bytes)
-
-    def close(self) -> None:
-        """The graceful end: the worker sees its input end and gets a second to exit."""
-        try:
-            try:
-                self.process.close_stdin()
-                exited = self.process.wait(_CLOSE_WAIT_SECONDS)
-            except OSError:
-                exited = None
-            if exited is None:
-                _terminate_worker(self.process)
-        finally:
-            self.stderr_drainer.finish()
-            self.runner.close()
-
-    def terminate(self) -> None:
-        """The forced end; harmless on a session that has ended already."""
-        try:
-            _terminate_worker(self.process)
-        finally:
-            self.stderr_drainer.finish()
-            self.runner.close()
-
-    def detach_after_fork(self) -> None:
-        with contextlib.suppress(OSError):
-            self.process.detach_after_fork()
-
-    def _execute(self, operation: Any, *, startup: bool) -> Any:
-        label, seconds = self._timeout_window(startup=startup)
-        try:
-            return operation(seconds)
-        except _TimedOperationExpired:
-            self.terminate()
-            raise make_error(ErrorCode.office_worker_timeout, label) from None
-
-    def _timeout_window(self, *, startup: bool) -> tuple[str, float]:
-        now = time.monotonic()
-        total_left = self.total_deadline - now
-        if startup:
-            label, seconds = "startup", self.startup_deadline - now
-        else:
-            label, seconds = "idle", self.idle_timeout_seconds
-        if seconds >= total_left:
-            label, seconds = "total", total_left
-        if seconds <= 0:
-            self.terminate()
-            raise make_error(ErrorCode.office_worker_timeout, label)
-        return label, seconds
-
-
-def _hello_frame(request_id: uuid.UUID) -> ProtocolFrame:
-    return ProtocolFrame(
-        FrameType.HELLO,
-        request_id,
-        {
-            "required": {
-                "client": _CLIENT_NAME,
-                "client_version": _CLIENT_VERSION,
-                "protocol_major": PROTOCOL_MAJOR,
-                "protocol_minor": PROTOCOL_MINOR,
-            },
-            "optional": {"debug": False},
-        },
-    )
-
-
-def _validate_request(frame: ProtocolFrame, request_id: uuid.UUID) -> None:
-    if frame.request_id != request_id:
-        raise make_error(ErrorCode.office_worker_request_id_mismatch)
-
-
-def _expect_frame(
-    session: _WorkerSession,
-    frame_type: int,
-    request_id: uuid.UUID,
-    max_frame_bytes: int,
-    *,
-    startup: bool = False,
-    cancellation: Any = None,
-) -> ProtocolFrame:
-    frame = session.read_frame(max_frame_bytes, startup=startup, cancellation=cancellation)
-    _validate_request(frame, request_id)
-    if frame.frame_type != frame_type:
-        raise make_error(ErrorCode.expected_office_worker_frame_got, frame_type, frame.frame_type)
-    return frame
-
 
 # ---- lifecycle ---------------------------------------------------------------------------
 
@@ -278,17 +120,6 @@ def _use_worker() -> bool:
 def _worker_identity() -> tuple[Path, str]:
     info = load_runtime_info()
     return executable_path().resolve(), info.sha256
-
-
-def _terminate_worker(process: Any) -> None:
-    """Ends a child, politely first."""
-    if process.poll() is not None:
-        return
-    process.terminate()
-    if process.wait(_TERMINATION_GRACE_SECONDS) is None:
-        process.kill()
-        if process.wait(_TERMINATION_GRACE_SECONDS) is None:
-            raise make_error(ErrorCode.office_worker_did_not_exit_after, process.pid)
 
 
 def _start_worker(
@@ -440,67 +271,7 @@ atexit.register(_shutdown_worker)
 if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_reset_worker_after_fork)
 
-
-# ---- payload readers ---------------------------------------------------------------------
-
-
-def _required(payload: dict) -> dict:
-    required = payload.get("required")
-    if not isinstance(required, dict):
-        raise make_error(ErrorCode.office_worker_frame_missing_required_object)
-    return required
-
-
-def _error_message(payload: dict) -> str:
-    required = payload.get("required")
-    if isinstance(required, dict) and isinstance(required.get("message"), str):
-        return required["message"]
-    return error_text(ErrorCode.office_worker_failed)
-
-
-def _optional_string(values: Mapping[str, Any], key: str) -> str | None:
-    value = values.get(key)
-    if value is None or isinstance(value, str):
-        return value
-    raise make_error(ErrorCode.office_worker_optional_field_not_string, key)
-
-
-def _int_value(value: Any) -> int:
-    if isinstance(value, int):
-        return int(value)
-    if isinstance(value, str):
-        return int(value, 10)
-    return 0
-
-
-def _text_form(value: Any) -> str:
-    return value if isinstance(value, str) else str(value)
-
-
 # ---- extraction --------------------------------------------------------------------------
-
-
-def _extract_request(
-    request_id: uuid.UUID,
-    source_path: Any,
-    file_format: str,
-    source_locale: str,
-    target_locale: str | None,
-    options: OfficeImportOptions,
-) -> ProtocolFrame:
-    return ProtocolFrame(
-        FrameType.EXTRACT_REQUEST,
-        request_id,
-        {
-            "required": {
-                "format": file_format,
-                "source_path": os.fspath(source_path),
-                "source_locale": source_locale,
-                "target_locale": target_locale,
-                "options": _options_payload(options),
-            }
-        },
-    )
 
 
 def _extraction_frames(
@@ -612,87 +383,6 @@ def extract_with_worker_iter(
 # ---- reinsertion -------------------------------------------------------------------------
 
 
-def _options_payload(options: OfficeImportOptions) -> dict[str, Any]:
-    payload: dict[str, Any] = {
-        "max_frame_bytes": options.max_frame_bytes,
-        "max_unit_bytes": options.max_unit_bytes,
-        "max_zip_entries": options.max_zip_entries,
-        "max_compressed_bytes": options.max_compressed_bytes,
-        "max_uncompressed_bytes": options.max_uncompressed_bytes,
-        "max_compression_ratio": float(options.max_compression_ratio),
-        "max_text_unit_chars": options.max_text_unit_chars,
-    }
-    for flag in _INCLUDE_FLAGS:
-        payload[flag] = bool(getattr(options, flag))
-    if isinstance(options, OfficeExportOptions):
-        payload["max_translation_units"] = options.max_translation_units
-        payload["max_translation_bytes"] = options.max_translation_bytes
-        payload["missing_translation_policy"] = str(options.missing_translation_policy.value)
-        payload["extra_translation_policy"] = str(options.extra_translation_policy.value)
-    return payload
-
-
-_INCLUDE_FLAGS = (
-    "include_headers_footers",
-    "include_comments",
-    "include_slides",
-    "include_speaker_notes",
-    "include_notes",
-    "include_slide_masters",
-    "include_slide_layouts",
-    "include_notes_masters",
-    "include_handout_masters",
-    "include_master_layout_content",
-    "include_alt_text",
-    "include_charts",
-    "include_diagrams",
-    "include_document_metadata",
-    "include_hidden_slides",
-)
-
-
-def _warning_from_payload(payload: dict) -> OfficeWarning:
-    required = _required(payload)
-    code, message = required.get("code"), required.get("message")
-    if not isinstance(code, str) or not isinstance(message, str):
-        raise make_error(ErrorCode.office_worker_warning_missing_code_message)
-    optional = payload.get("optional")
-    if optional is None:
-        optional = {}
-    elif not isinstance(optional, dict):
-        raise make_error(ErrorCode.office_worker_warning_optional_value_not)
-    members = optional.get("extensions")
-    extensions: dict[str, str] = {}
-    if isinstance(members, dict):
-        for key, value in members.items():
-            if not isinstance(value, str):
-                raise make_error(ErrorCode.office_worker_warning_extension_not_string)
-            extensions[key] = value
-    elif members is not None:
-        raise make_error(ErrorCode.office_worker_warning_extensions_value_not)
-    unit_id = _optional_string(optional, "unit_id")
-    part = _optional_string(optional, "part")
-    return OfficeWarning(code, message, unit_id, part, extensions)
-
-
-def _validate_translation_limits(options: OfficeExportOptions) -> None:
-    for name in ("max_text_unit_chars", "max_translation_units", "max_translation_bytes"):
-        if getattr(options, name) < 1:
-            raise make_error(ErrorCode.office_limit_below_one, name)
-
-
-def _translation_text(data: Data, target_locale: str | None) -> str:
-    if target_locale and target_locale in data.targets:
-        text = data.targets[target_locale].text
-    else:
-        text = data.target
-    return text if text is not None else ""
-
-
-def _translation_size(unit_id: str, source: str, target: str) -> int:
-    return len(unit_id.encode()) + len(source.encode()) + len(target.encode())
-
-
 def reinsert_with_worker(
     source_path: os.PathLike | str,
     output_path: os.PathLike | str,
@@ -711,16 +401,6 @@ def reinsert_with_worker(
         )
     finally:
         _close_iterator(items)
-
-
-def _places_codes(data: Data, target_locale: str | None) -> bool:
-    """Whether the unit holds inline codes (a paragraph's fields and links, read by the built-in
-    reader) in its source or its translation: the worker's payload carries text alone, so the
-    worker could only drop them."""
-    target = target_tags_from_data(data, target_locale)
-    parts = [] if data.tags is None else list(data.tags.source_parts)
-    parts += [] if target is None else list(target.parts)
-    return any(hasattr(part, "ref") for part in parts)
 
 
 def _reinsert_with_worker_items(
@@ -812,85 +492,6 @@ def _reinsert_with_worker_items(
     return dataclasses.replace(result, warnings=tuple(warnings))
 
 
-# ---- commands ----------------------------------------------------------------------------
-
-
-async def _end_child(process: Any) -> None:
-    """Terminates the child, kills it after the grace period, and reaps it."""
-    if process.returncode is None:
-        with contextlib.suppress(ProcessLookupError):
-            process.terminate()
-        try:
-            await asyncio.wait_for(process.wait(), _TERMINATION_GRACE_SECONDS)
-        except TimeoutError:
-            with contextlib.suppress(ProcessLookupError):
-                process.kill()
-    await process.wait()
-
-
-async def _finish_despite_cancellation(awaitable: Any) -> None:
-    """Awaits `awaitable` to its end; a cancellation meanwhile waits for it and is raised
-    afterwards, rather than leaving the work half-done."""
-    task = asyncio.ensure_future(awaitable)
-    cancelled = False
-    while True:
-        try:
-            await asyncio.shield(task)
-            break
-        except asyncio.CancelledError:
-            if task.done():
-                raise
-            cancelled = True
-    if cancelled:
-        raise asyncio.CancelledError
-
-
-async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> WorkerDiagnostics:
-    """Runs the worker executable once with ``args``; its error output and exit status."""
-    info = load_runtime_info()
-    executable = executable_path()
-    validate_executable_digest(executable, info.sha256)
-    process = await asyncio.create_subprocess_exec(
-        os.fspath(executable),
-        *args,
-        stdin=asyncio.subprocess.PIPE,
-        stdout=asyncio.subprocess.PIPE,
-        stderr=asyncio.subprocess.PIPE,
-        limit=_DIAGNOSTIC_READ_BYTES,
-    )
-    stdout_tail = _BoundedByteTail(1)
-    stderr_tail = _BoundedByteTail()
-    readers = [
-        asyncio.ensure_future(_drain_async_stream(process.stdout, stdout_tail)),
-        asyncio.ensure_future(_drain_async_stream(process.stderr, stderr_tail)),
-    ]
-    timed_out = False
-    try:
-        if process.stdin is not None:
-            process.stdin.close()
-        try:
-            await asyncio.wait_for(process.wait(), timeout_seconds)
-        except TimeoutError:
-            timed_out = True
-            await _end_child(process)
-    except BaseException:
-        # Cancelled (or failed) while the child runs: it is ended and reaped before the
-        # cancellation goes on, whatever further cancellations arrive meanwhile.
-        await _finish_despite_cancellation(_end_child(process))
-        raise
-    finally:
-        await _finish_despite_cancellation(asyncio.gather(*readers, return_exceptions=True))
-    if timed_out:
-        raise make_error(ErrorCode.office_worker_timed_out)
-    result = WorkerDiagnostics(stderr=stderr_tail.text(), returncode=process.returncode)
-    if result.returncode != 0:
-        raise make_error(
-            ErrorCode.office_worker_exited_with_status, result.returncode, result.stderr
-        )
-    return result
-
-
-# Named, printed and pickled under the public path they have always had.
 public_home(
     "pavix.office.process",
     WorkerDiagnostics,

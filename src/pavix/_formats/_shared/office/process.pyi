@@ -2,10 +2,11 @@
 # Do not edit.
 
 from collections.abc import Iterable, Iterator, Mapping
-from dataclasses import dataclass
 from os import PathLike
 from typing import Any
 
+from pavix._formats._shared.office.commands import WorkerDiagnostics as WorkerDiagnostics
+from pavix._formats._shared.office.commands import run_worker_command as run_worker_command
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix.data.structure import Data
@@ -18,11 +19,6 @@ __all__ = [
     "run_worker_command",
     "worker_available",
 ]
-
-@dataclass(frozen=True)
-class WorkerDiagnostics:
-    stderr: str = ...
-    returncode: int | None = ...
 
 def extract_with_worker(
     source_path: PathLike | str,
@@ -49,5 +45,4 @@ def reinsert_with_worker(
     options: OfficeExportOptions,
     cancellation: Any = None,
 ) -> OfficeExportResult: ...
-async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> WorkerDiagnostics: ...
 def worker_available() -> bool: ...
