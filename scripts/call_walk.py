@@ -168,6 +168,12 @@ def _recorder(checker, checked):
     return record
 
 
+def _is_loader(room: str, code) -> bool:
+    """A public module's ``_load_<name>``: the import that finds a public name's function."""
+    public = not any(part.startswith("_") for part in room.split(".")[1:])
+    return public and code.co_qualname.startswith("_load_")
+
+
 def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]:
     """The module of each stay of the call ``name``, every call entered (module, file name,
     function) and each row checker's call (checker, arguments by position, by name)."""
@@ -187,9 +193,9 @@ def walk(name: str) -> tuple[list[str], list[tuple[str, str, str]], list[tuple]]
             return
         code = frame.f_code
         room = by_file.get(str(Path(code.co_filename).resolve()))
-        # A public path's name (``pavix._public_function``) only hands the call to its
-        # function, as a module binding it by name did: no room of the walk.
-        if room is not None and room != "pavix._public_function":
+        # A public path's name (``pavix._public_function``) and the loader beside it only hand
+        # the call to its function, as a module binding it by name did: no room of the walk.
+        if room is not None and room != "pavix._public_function" and not _is_loader(room, code):
             calls.append((room, Path(code.co_filename).name, code.co_qualname))
 
     threading.setprofile(profile)
