@@ -4,7 +4,9 @@ Public names are resolved on first access (``pavix._api``), so importing the pac
 no extension and no reader.
 """
 
-from pavix import _api
+# _model_doors fills the document model's doors to the readers and writers before any module
+# of the model can load (each lookup imports its module at its first call).
+from pavix import _api, _model_doors  # noqa: F401
 
 
 def __getattr__(name):
