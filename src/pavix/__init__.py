@@ -11,6 +11,7 @@ from pavix import _api, _model_doors  # noqa: F401
 
 def __getattr__(name):
     # The facade class is the package's own name; the lookup of the rest is the table's.
+    # Lazy: importing the package loads neither.
     if name == "Pavix":
         from pavix.logic import Pavix
 

@@ -7,6 +7,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 _SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "house_counts.py"
 
 _API = """
@@ -58,3 +60,62 @@ def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
         "hand-written check calls: refuse*": "1",
     }
     assert {name: counts[name] for name in expected} == expected
+
+
+_COUNT = "function-level imports without a reason"
+
+
+@pytest.mark.parametrize(
+    ("module", "unexplained"),
+    [
+        pytest.param("def f():\n    import json\n", 1, id="no-reason"),
+        pytest.param("def f():\n    import json  # lazy: only f needs it\n", 0, id="on-its-line"),
+        pytest.param("def f():\n    # Lazy: only f needs it.\n    import json\n", 0, id="above"),
+        pytest.param(
+            "def f():\n    # Lazy: only f needs them.\n    import json\n    import csv\n",
+            0,
+            id="above-its-run",
+        ),
+        pytest.param(
+            "def f():\n    import json\n    x = 1\n    # Lazy.\n    import csv\n",
+            1,
+            id="one-of-two",
+        ),
+        pytest.param(
+            "def f(n):\n    # Lazy: each branch loads its own module.\n    if n:\n"
+            "        import json\n    elif n is None:\n        import csv\n",
+            0,
+            id="above-the-lookup",
+        ),
+        pytest.param(
+            "def f():\n    # Counts the rows.\n    x = 1\n    import json\n", 1, id="above-another"
+        ),
+        pytest.param("# Reached when called.\ndef f():\n    import json\n", 0, id="above-the-def"),
+        pytest.param("def f():\n    # Lazy.\n\n    import json\n", 1, id="a-blank-line-between"),
+        pytest.param("class C:\n    def m(self):\n        import json\n", 1, id="in-a-method"),
+        pytest.param("import json\n", 0, id="module-level"),
+        pytest.param(
+            "TYPE_CHECKING = False\ndef f():\n    if TYPE_CHECKING:\n        import json\n",
+            0,
+            id="never-run",
+        ),
+        pytest.param(
+            "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:\n"
+            "def f():\n    import json\n# End of the functions made from the rows.\n",
+            0,
+            id="made-by-the-generator",
+        ),
+    ],
+)
+def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, unexplained):
+    package = tmp_path / "src" / "pavix"
+    package.mkdir(parents=True)
+    (package / "__init__.py").write_text("")
+    (package / "_operations.py").write_text("")
+    (package / "_api.py").write_text("")
+    (package / "memory.py").write_text(module)
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    assert counts[_COUNT] == str(unexplained)

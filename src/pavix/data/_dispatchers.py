@@ -19,6 +19,7 @@ _DOCUMENT_TYPES = (
 
 
 def _document_classes():
+    # Breaks a circle: structure imports this module.
     from pavix.data.structure import BaseStructure, StreamingStructure
 
     return BaseStructure, StreamingStructure

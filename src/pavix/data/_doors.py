@@ -9,28 +9,27 @@ can find them empty, and no import leads from the model back to the readers and 
 that build its documents. Each filled lookup imports its module at its first call.
 """
 
-from __future__ import annotations
-
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Callable
     from types import ModuleType
 
-_writing: Callable[[], ModuleType]
-_file_rows: Callable[[], ModuleType]
+# Annotations in quotes: the package loads this module, and no typing with it.
+_writing: "Callable[[], ModuleType]"
+_file_rows: "Callable[[], ModuleType]"
 
 
-def fill(*, writing: Callable[[], ModuleType], file_rows: Callable[[], ModuleType]) -> None:
+def fill(*, writing: "Callable[[], ModuleType]", file_rows: "Callable[[], ModuleType]") -> None:
     """Sets the lookups of the writing functions' module and of the file rows' module."""
     global _writing, _file_rows
     _writing, _file_rows = writing, file_rows
 
 
-def writing() -> ModuleType:
+def writing() -> "ModuleType":
     """The module of every format's writing and regeneration functions by public name."""
     return _writing()
 
 
-def file_rows() -> ModuleType:
+def file_rows() -> "ModuleType":
     """The module of a file's flat rows and of their checker."""
     return _file_rows()
