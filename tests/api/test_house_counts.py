@@ -65,48 +65,33 @@ def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
 _COUNT = "function-level imports without a reason"
 
 
-@pytest.mark.parametrize(
-    ("module", "unexplained"),
-    [
-        pytest.param("def f():\n    import json\n", 1, id="no-reason"),
-        pytest.param("def f():\n    import json  # lazy: only f needs it\n", 0, id="on-its-line"),
-        pytest.param("def f():\n    # Lazy: only f needs it.\n    import json\n", 0, id="above"),
-        pytest.param(
-            "def f():\n    # Lazy: only f needs them.\n    import json\n    import csv\n",
-            0,
-            id="above-its-run",
-        ),
-        pytest.param(
-            "def f():\n    import json\n    x = 1\n    # Lazy.\n    import csv\n",
-            1,
-            id="one-of-two",
-        ),
-        pytest.param(
-            "def f(n):\n    # Lazy: each branch loads its own module.\n    if n:\n"
-            "        import json\n    elif n is None:\n        import csv\n",
-            0,
-            id="above-the-lookup",
-        ),
-        pytest.param(
-            "def f():\n    # Counts the rows.\n    x = 1\n    import json\n", 1, id="above-another"
-        ),
-        pytest.param("# Reached when called.\ndef f():\n    import json\n", 0, id="above-the-def"),
-        pytest.param("def f():\n    # Lazy.\n\n    import json\n", 1, id="a-blank-line-between"),
-        pytest.param("class C:\n    def m(self):\n        import json\n", 1, id="in-a-method"),
-        pytest.param("import json\n", 0, id="module-level"),
-        pytest.param(
-            "TYPE_CHECKING = False\ndef f():\n    if TYPE_CHECKING:\n        import json\n",
-            0,
-            id="never-run",
-        ),
-        pytest.param(
-            "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:\n"
-            "def f():\n    import json\n# End of the functions made from the rows.\n",
-            0,
-            id="made-by-the-generator",
-        ),
-    ],
-)
+# A module of the tree, and how many of its imports give no reason, by the case's name.
+_IMPORTS = {
+    "no-reason": ("def f():\n    import json\n", 1),
+    "on-its-line": ("def f():\n    import json  # lazy: only f needs it\n", 0),
+    "above": ("def f():\n    # Lazy: only f needs it.\n    import json\n", 0),
+    "above-its-run": ("def f():\n    # Lazy: f alone.\n    import json\n    import csv\n", 0),
+    "one-of-two": ("def f():\n    import json\n    x = 1\n    # Lazy.\n    import csv\n", 1),
+    "above-the-lookup": (
+        "def f(n):\n    # Lazy: each branch loads its own module.\n    if n:\n"
+        "        import json\n    elif n is None:\n        import csv\n",
+        0,
+    ),
+    "above-another": ("def f():\n    # Counts the rows.\n    x = 1\n    import json\n", 1),
+    "above-the-def": ("# Reached when called.\ndef f():\n    import json\n", 0),
+    "a-blank-line-between": ("def f():\n    # Lazy.\n\n    import json\n", 1),
+    "in-a-method": ("class C:\n    def m(self):\n        import json\n", 1),
+    "module-level": ("import json\n", 0),
+    "never-run": ("TYPE_CHECKING = 0\ndef f():\n    if TYPE_CHECKING:\n        import json\n", 0),
+    "made-by-the-generator": (
+        "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:\n"
+        "def f():\n    import json\n# End of the functions made from the rows.\n",
+        0,
+    ),
+}
+
+
+@pytest.mark.parametrize(("module", "unexplained"), _IMPORTS.values(), ids=_IMPORTS.keys())
 def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, unexplained):
     package = tmp_path / "src" / "pavix"
     package.mkdir(parents=True)

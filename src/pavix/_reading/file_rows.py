@@ -84,7 +84,7 @@ def rows(
     """A lazy iterator of the flat rows of the file's units: the fields and the string mode
     are made members now (a wrong one fails at the call), the file is opened at the first
     row."""
-    # Lazy: the readers' rows load with the first call.
+    # Lazy: the public paths import this module; the model loads with the first call.
     from pavix._reading.projection import ProjectionOptions
     from pavix.data.dict_projection import normalize_fields, normalize_string_mode
 
@@ -147,7 +147,7 @@ def _checked_file_rows(
     strings: StringMode,
     projection: Any,
 ) -> Iterator[TranslationRow]:
-    # Lazy: the model loads with the first row.
+    # Lazy: the public paths import this module; the model loads with the first row.
     from pavix.data.dict_projection import _structure_rows
 
     document = _open_checked_stream(filepath, source_language, domain, projection)

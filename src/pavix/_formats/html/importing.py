@@ -29,7 +29,7 @@ __all__ = ["import_html", "import_html_async", "stream_html"]
 
 
 def _reader_class() -> Any:
-    # Lazy: the reader loads its native engine at the first read.
+    # Lazy: the reader and its native rows load with the first file read.
     from pavix._formats.html.reader import HtmlExtractor
 
     return HtmlExtractor

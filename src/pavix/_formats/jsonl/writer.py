@@ -106,7 +106,7 @@ def _write_checked_by_caller(filepath, output, context, projection):
 
 
 async def _write(filepath, output, context, source_language, target_language, projection):
-    # Lazy: the stream's readers load with its first call.
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix.format_detection import detect_format
 
     input_path = Path(filepath)
@@ -165,7 +165,7 @@ def _normalize_context_item(item):
 
 
 def _tmx_mode(selected):
-    # Lazy: the stream's readers load with its first call.
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix._formats.tmx.models import TmxParseMode
 
     if any(context in _FULL_TMX_CONTEXTS for context in selected):
@@ -178,7 +178,7 @@ def _tmx_mode(selected):
 def _stream_units(input_path, input_format, selected, source_language, target_language, projection):
     """The units of the file for its writer, every argument checked by the caller: read by
     the unchecked reading of its format."""
-    # Lazy: the stream's readers load with its first call.
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix.format_detection import PavixInputFormat
 
     if input_format == PavixInputFormat.TMX:
