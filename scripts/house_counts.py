@@ -198,7 +198,9 @@ def _runs_of_imports(tree: ast.Module) -> list[tuple[list[ast.stmt], list[ast.st
 
 def _commented_above(lines: list[str], node: ast.AST) -> bool:
     """Whether the line above ``node`` (above its decorators) is a comment."""
-    first = min([node.lineno, *(d.lineno for d in getattr(node, "decorator_list", []))])
+    # A ``case`` of a ``match`` starts at its pattern.
+    start = node.pattern.lineno if isinstance(node, ast.match_case) else node.lineno
+    first = min([start, *(d.lineno for d in getattr(node, "decorator_list", []))])
     return first > 1 and lines[first - 2].strip().startswith("#")
 
 

@@ -77,6 +77,11 @@ _IMPORTS = {
         "        import json\n    elif n is None:\n        import csv\n",
         0,
     ),
+    "above-a-case": (
+        "def f(n):\n    match n:\n        # Lazy: the first case alone.\n        case 1:\n"
+        "            import json\n        case _:\n            import csv\n",
+        1,
+    ),
     "above-another": ("def f():\n    # Counts the rows.\n    x = 1\n    import json\n", 1),
     "above-the-def": ("# Reached when called.\ndef f():\n    import json\n", 0),
     "a-blank-line-between": ("def f():\n    # Lazy.\n\n    import json\n", 1),
