@@ -4,8 +4,8 @@ Each method is the write or regeneration function of its name itself (the one
 ``pavix._formats._shared.outputs`` finds, reached through the model's writing door
 ``pavix.data._doors``), bound to the dispatcher's document: it checks the method's arguments
 and writes, and its module is imported by the first method asked for, so loading the model
-loads no writer. The methods are those of the rows of ``pavix._operations``;
-TMX and XLIFF offer the document to the native writer first.
+loads no writer. The methods are those of the rows of ``pavix._operations``; TMX and XLIFF
+offer the document to the native writer first.
 """
 
 from pavix import _operations
