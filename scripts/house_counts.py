@@ -127,6 +127,7 @@ def python_counts() -> dict[str, object]:
     counts["blocking/async twin pairs"] = pairs
     counts["parameters re-listed by twins"] = relisted
 
+    counts["function-level imports without a reason"] = len(unexplained_imports(PACKAGE))
     edges = import_graph.imports(PACKAGE)
     in_function = [edge for edge in edges if edge.in_function]
     counts["function-level imports"] = len(in_function)
@@ -147,6 +148,85 @@ CHECK_CALLS = {
 }
 MADE_START = "# Made from the rows by scripts/generate_operations.py"
 MADE_END = "# End of the functions made from the rows."
+
+
+def _made_lines(lines: list[str]) -> set[int]:
+    """The numbers (from 1) of the lines inside blocks of made functions."""
+    made, inside = set(), False
+    for number, line in enumerate(lines, 1):
+        stripped = line.strip()
+        if stripped.startswith(MADE_START) or stripped == MADE_END:
+            inside = stripped != MADE_END
+        elif inside:
+            made.add(number)
+    return made
+
+
+def _runs_of_imports(tree: ast.Module) -> list[tuple[list[ast.stmt], list[ast.stmt]]]:
+    """The runs of consecutive import statements inside functions, each with the statements
+    holding it, the innermost first, up to its function (a ``TYPE_CHECKING`` block never runs
+    and is left out)."""
+    found: list[tuple[list[ast.stmt], list[ast.stmt]]] = []
+
+    def walk(node: ast.AST, holders: list[ast.stmt], in_function: bool) -> None:
+        if isinstance(node, ast.If) and getattr(node.test, "id", None) == "TYPE_CHECKING":
+            fields: tuple[str, ...] = ("orelse",)
+        else:
+            fields = ("body", "orelse", "finalbody", "handlers", "cases")
+        if isinstance(node, ast.FunctionDef | ast.AsyncFunctionDef):
+            holders, in_function = [node], True
+        elif isinstance(node, ast.stmt | ast.excepthandler | ast.match_case) and in_function:
+            holders = [node, *holders]
+        elif isinstance(node, ast.ClassDef):
+            holders, in_function = [], False
+        for field in fields:
+            children = getattr(node, field, None) or []
+            run: list[ast.stmt] = []
+            for child in [*children, None]:
+                if isinstance(child, ast.Import | ast.ImportFrom):
+                    run.append(child)
+                    continue
+                if run and in_function:
+                    found.append((run, holders))
+                run = []
+                if child is not None:
+                    walk(child, holders, in_function)
+
+    walk(tree, [], False)
+    return found
+
+
+def _commented_above(lines: list[str], node: ast.AST) -> bool:
+    """Whether the line above ``node`` (above its decorators) is a comment."""
+    # A ``case`` of a ``match`` starts at its pattern.
+    start = node.pattern.lineno if isinstance(node, ast.match_case) else node.lineno
+    first = min([start, *(d.lineno for d in getattr(node, "decorator_list", []))])
+    return first > 1 and lines[first - 2].strip().startswith("#")
+
+
+def unexplained_imports(package: Path) -> list[tuple[Path, int]]:
+    """The function-level imports of the hand-written code (outside the blocks of made
+    functions) that give no reason: no comment on the statement's lines, nor on the line
+    above its run of imports or above a statement holding it, up to its function (a comment
+    above a lookup's ``if`` or opening the function speaks for its branches). A reason says
+    why the import waits for the call (a module only a call may load, a circle it breaks, an
+    optional dependency)."""
+    found = []
+    for path in sorted(package.rglob("*.py")):
+        text = path.read_text(encoding="utf-8")
+        lines = text.splitlines()
+        made = _made_lines(lines)
+        for run, holders in _runs_of_imports(ast.parse(text)):
+            if run[0].lineno in made:
+                continue
+            on_its_lines = any(
+                "#" in lines[number - 1]
+                for item in run
+                for number in range(item.lineno, item.end_lineno + 1)
+            )
+            if not on_its_lines and not any(_commented_above(lines, n) for n in [run[0], *holders]):
+                found += [(path, item.lineno) for item in run]
+    return found
 
 
 def _hand_written_lines(text: str) -> list[str]:

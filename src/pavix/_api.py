@@ -70,11 +70,11 @@ def get_attribute(name):
         raise AttributeError(name)
     module_path, attribute = entry
     if module_path == _TAG_TYPES:
-        from pavix.data import tag_types as module
+        from pavix.data import tag_types as module  # lazy: loaded when the name is first asked for
     elif module_path == _MATCH:
-        from pavix.types import match as module
+        from pavix.types import match as module  # lazy: loaded when the name is first asked for
     else:
-        from pavix.data import structure as module
+        from pavix.data import structure as module  # lazy: loaded when the name is first asked for
     return getattr(module, attribute)  # the table's name, of the module its entry names
 
 
@@ -218,6 +218,7 @@ def bounded(kind, lowest, highest, above, beyond):
     """The native checker's (check, expected, accepted) of ``pavix._operations.bounded``: the
     refusal of a value out of bounds is made now, by the row ``beyond``, for the checker to
     raise as it is."""
+    # Lazy: `import pavix` loads this module alone.
     from pavix._reporting.table import ErrorCode, make_error
 
     classes, expected = _NUMBERS[kind]
@@ -228,7 +229,7 @@ def bounded(kind, lowest, highest, above, beyond):
 def refused_as(check, row, name):
     """``check`` (the native checker's triple) refusing a value of another type by the Python
     message row ``row``, as the argument ``name``'s own message."""
-    from pavix._reporting.table import ErrorCode
+    from pavix._reporting.table import ErrorCode  # lazy: `import pavix` loads this module alone
 
     text = getattr(ErrorCode, row).value[1]
     template = text.replace("{}", name, 1) if text.count("{}") == 2 else text
@@ -248,7 +249,7 @@ def _check_of(check, names, pipeline, name):
     if isinstance(check, tuple) and check[0] == "stored_text":
         return (*STORED_TEXT[:2], check[1])
     if isinstance(check, tuple) and check[0] == "texts_or_none":
-        from pavix._reporting.table import ErrorCode
+        from pavix._reporting.table import ErrorCode  # lazy: `import pavix` loads this module alone
 
         return ("texts_or_none", "str", getattr(ErrorCode, check[1]).value[1])
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
@@ -263,7 +264,7 @@ def _check_of(check, names, pipeline, name):
 
 def default_of(default, names):
     """A row's default as a value: ``Named`` ones read in ``names``."""
-    from pavix import _operations
+    from pavix import _operations  # lazy: `import pavix` loads this module alone
 
     if default is _operations.REQUIRED:
         return REQUIRED
@@ -293,6 +294,7 @@ def _forwarded_signature(parameters, keywords, names, *, pipeline=False):
 
 
 def _projection_names():
+    # Lazy: `import pavix` loads this module alone.
     from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
     return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
@@ -300,6 +302,7 @@ def _projection_names():
 
 def _reading_names():
     """The enumerations the reading rows name."""
+    # Lazy: `import pavix` loads this module alone.
     from pavix._formats.tmx.modes import TmxParseMode
     from pavix._reading.modes import PoImportMode
 
@@ -309,7 +312,7 @@ def _reading_names():
 def projection_tail():
     """The six keyword-only projection options that end every parse, stream and conversion
     function."""
-    from pavix._operations import PROJECTION
+    from pavix._operations import PROJECTION  # lazy: `import pavix` loads this module alone
 
     return forwarded(PROJECTION, _projection_names())
 
@@ -320,7 +323,7 @@ def reading_row(form, name):
     The row names no module for that function: only the generator looks the function up (in
     ``pavix.importers``), and a module named here would tie the pipeline, and every reader
     under it, to the checks that the readers themselves take from this module."""
-    from pavix import _operations
+    from pavix import _operations  # lazy: `import pavix` loads this module alone
 
     row = next(row for row in _operations.READERS if row["name"] == name)
     parameters = _forwarded_signature(
@@ -332,7 +335,7 @@ def reading_row(form, name):
 def operation_row(public_name, name):
     """The row ``public_name`` of the operation ``name`` of the import pipeline (a row of
     ``pavix._operations.OPERATIONS``), its module unnamed as in ``reading_row``."""
-    from pavix import _operations
+    from pavix import _operations  # lazy: `import pavix` loads this module alone
 
     row = _operations.OPERATIONS[name]
     parameters = _forwarded_signature(row["parameters"], row["keywords"], _reading_names())
@@ -342,7 +345,7 @@ def operation_row(public_name, name):
 def _pipeline_parameters(function):
     """The positional and keyword-only parameters of ``function`` of the import pipeline: a form
     of a reading row, or an operation of one form."""
-    from pavix import _operations
+    from pavix import _operations  # lazy: `import pavix` loads this module alone
 
     for row in _operations.READERS:
         for form in row["forms"]:
@@ -356,7 +359,7 @@ def reading_form(function):
     """Whether ``function`` of the import pipeline is a form of a reading row (``import_po``):
     every public path of that form is a name of it, so it checks its arguments as a public
     function does (a path object, an enumeration's value)."""
-    from pavix import _operations
+    from pavix import _operations  # lazy: `import pavix` loads this module alone
 
     return any(
         _operations.form_name(row["name"], form) == function
@@ -374,7 +377,7 @@ def pipeline_checkers(*functions, first=None, path_objects=False, prefix="import
     for the first parameter, as in the Office facade's forms. A refusal names the function by
     its public path, ``prefix`` and its name ("importers.import_po(): argument 'x': ..."),
     unless the call names the path it was made by (``pavix.pavixcore.api.call_as``)."""
-    from pavix._operations import param
+    from pavix._operations import param  # lazy: `import pavix` loads this module alone
 
     made = {}
     for function in functions:
@@ -387,13 +390,14 @@ def pipeline_checkers(*functions, first=None, path_objects=False, prefix="import
             parameters, keywords, _reading_names(), pipeline=not public
         )
         made.update(vars(checkers([(function, "", "", signature)], prefix)))
-    from types import SimpleNamespace
+    from types import SimpleNamespace  # lazy: `import pavix` loads this module alone
 
     return SimpleNamespace(**made)
 
 
 def row_keywords():
     """The parameters of the four ``to_dict`` functions."""
+    # Lazy: `import pavix` loads this module alone.
     from pavix._operations import ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS
     from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 
@@ -403,7 +407,7 @@ def row_keywords():
 
 def file_row_parameters():
     """The parameters of ``pavix.data.dict_projection.iter_file_rows``."""
-    from pavix._operations import FILE_ROWS
+    from pavix._operations import FILE_ROWS  # lazy: `import pavix` loads this module alone
     from pavix.data.interchange_types import StringMode
 
     return _forwarded_signature(
@@ -423,9 +427,9 @@ def checkers(rows, prefix="", naming="call"):
     them (as they are passed on) in order, for the function to call the one doing the work.
     A refused argument is named with ``prefix`` and the row's name ("Pavix.parse()"), or, with
     ``naming`` "argument", by its own name alone ("limit: ...")."""
-    from types import SimpleNamespace
+    from types import SimpleNamespace  # lazy: `import pavix` loads this module alone
 
-    from pavix.pavixcore import api as _native
+    from pavix.pavixcore import api as _native  # lazy: `import pavix` loads this module alone
 
     return SimpleNamespace(
         **{row[0]: _native.checker(prefix + row[0], _native_checks(row[3]), naming) for row in rows}
@@ -437,7 +441,7 @@ def conversion_rows(module_name, *, awaitable=False):
     rows forward to the conversions themselves (``tmx_to_json`` to ``module_name``'s own
     runner); ``awaitable`` rows forward to ``module_name``'s coroutine function of each
     conversion (its name with a leading underscore)."""
-    from pavix._operations import CONVERSIONS
+    from pavix._operations import CONVERSIONS  # lazy: `import pavix` loads this module alone
 
     names = _projection_names()
     rows = []

@@ -64,6 +64,7 @@ def _facade(result):
 def _run_jsonl(filepath, output, context, options):
     """``Pavix.to_json`` and ``to_jsonl`` once their rows have checked the paths: the stream
     written on an event loop of its own, by the stream writer, which checks the options."""
+    # Lazy: the facade loads the event loop runner at its first use.
     from pavix._coroutines.own_loop import run_on_own_loop
 
     return run_on_own_loop(_jsonl_of_options(filepath, output, context, options))
@@ -81,6 +82,7 @@ def _jsonl_of_options(filepath, output, context, options):
 def _jsonl_stream(filepath, output, context, **projection):
     """``Pavix.to_jsonl_async`` once its row has checked every argument: the awaitable of the
     stream writer, handed the projection options as their record."""
+    # Lazy: the stream writer loads with its first use.
     from pavix._formats.jsonl import writer as jsonl_writer
 
     options = ProjectionOptions(**projection)
@@ -133,6 +135,7 @@ _checks = _api.checkers(
 def _read_path(cls, *, filepath, **projection):
     """``Pavix.parse`` once its row has checked every argument: the file is read as
     ``pavix.parse.file`` reads it, by the function below it, which checks nothing again."""
+    # Lazy: the import pipeline loads with the first read.
     from pavix.importers._dispatch import _import_file_with
 
     document = _import_file_with(filepath=filepath, projection=ProjectionOptions(**projection))
@@ -142,6 +145,7 @@ def _read_path(cls, *, filepath, **projection):
 def _read_bytes(cls, *, data, **projection):
     """``Pavix.parse_bytes`` once its row has checked every argument: the buffer is read by
     the unchecked import of its detected format, with the defaults of that format's row."""
+    # Lazy: the import pipeline loads with the first read.
     from pavix.format_detection import detect_format_from_bytes
     from pavix.importers._dispatch import _format_reading
 
@@ -151,9 +155,9 @@ def _read_bytes(cls, *, data, **projection):
         raise make_error(ErrorCode.unsupported_input_format, detected)
     reading = _format_reading(detected.name)
     read, defaults = reading.functions["import"], reading.defaults["import"]
-    import tempfile
+    import tempfile  # lazy: only a read of bytes needs a scratch file
 
-    from pavix.io.atomic import reopenable_path
+    from pavix.io.atomic import reopenable_path  # lazy: only a read of bytes needs a scratch file
 
     with tempfile.TemporaryFile() as payload:
         payload.write(data)
@@ -205,6 +209,7 @@ class Pavix(_MatchingMixin):
                 str(path),
                 ", ".join(sorted(_operations.OUTPUT_SUFFIXES)),
             )
+        # Lazy: the atomic output loads with the first write.
         from pavix.io.atomic import _make_parent_directory
 
         _make_parent_directory(path.parent)
@@ -239,6 +244,7 @@ class Pavix(_MatchingMixin):
     def _write_document_json(self, path, *, resolve_placeholders):
         """Writes the JSON document dump of the document to ``path`` through the atomic
         output, one unit at a time."""
+        # Lazy: the atomic output loads with the first write.
         from pavix.io._output_failures import failures_naming
         from pavix.io.atomic import atomic_output_path
 

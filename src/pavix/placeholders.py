@@ -154,6 +154,7 @@ _FUNCTIONS = frozenset(
 def __getattr__(name):
     if name not in _FUNCTIONS:
         raise missing_attribute(__name__, name)
+    # Lazy: the native extension loads with the first call.
     from pavix._nativeformat import placeholder_functions
 
     function = getattr(placeholder_functions, name)

@@ -7,6 +7,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 _SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "house_counts.py"
 
 _API = """
@@ -58,3 +60,52 @@ def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
         "hand-written check calls: refuse*": "1",
     }
     assert {name: counts[name] for name in expected} == expected
+
+
+_COUNT = "function-level imports without a reason"
+
+
+# A module of the tree, and how many of its imports give no reason, by the case's name.
+_IMPORTS = {
+    "no-reason": ("def f():\n    import json\n", 1),
+    "on-its-line": ("def f():\n    import json  # lazy: only f needs it\n", 0),
+    "above": ("def f():\n    # Lazy: only f needs it.\n    import json\n", 0),
+    "above-its-run": ("def f():\n    # Lazy: f alone.\n    import json\n    import csv\n", 0),
+    "one-of-two": ("def f():\n    import json\n    x = 1\n    # Lazy.\n    import csv\n", 1),
+    "above-the-lookup": (
+        "def f(n):\n    # Lazy: each branch loads its own module.\n    if n:\n"
+        "        import json\n    elif n is None:\n        import csv\n",
+        0,
+    ),
+    "above-a-case": (
+        "def f(n):\n    match n:\n        # Lazy: the first case alone.\n        case 1:\n"
+        "            import json\n        case _:\n            import csv\n",
+        1,
+    ),
+    "above-another": ("def f():\n    # Counts the rows.\n    x = 1\n    import json\n", 1),
+    "above-the-def": ("# Reached when called.\ndef f():\n    import json\n", 0),
+    "a-blank-line-between": ("def f():\n    # Lazy.\n\n    import json\n", 1),
+    "in-a-method": ("class C:\n    def m(self):\n        import json\n", 1),
+    "module-level": ("import json\n", 0),
+    "never-run": ("TYPE_CHECKING = 0\ndef f():\n    if TYPE_CHECKING:\n        import json\n", 0),
+    "made-by-the-generator": (
+        "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:\n"
+        "def f():\n    import json\n# End of the functions made from the rows.\n",
+        0,
+    ),
+}
+
+
+@pytest.mark.parametrize(("module", "unexplained"), _IMPORTS.values(), ids=_IMPORTS.keys())
+def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, unexplained):
+    package = tmp_path / "src" / "pavix"
+    package.mkdir(parents=True)
+    (package / "__init__.py").write_text("")
+    (package / "_operations.py").write_text("")
+    (package / "_api.py").write_text("")
+    (package / "memory.py").write_text(module)
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    assert counts[_COUNT] == str(unexplained)

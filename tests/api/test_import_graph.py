@@ -31,96 +31,17 @@ def _load_import_graph():
 import_graph = _load_import_graph()
 
 _RECORDED_CIRCLES = [
-    # The document model's two doors (a document's export and regen dispatchers, and the
-    # rows of a file) reach the writers and the import pipeline, which build documents of the
-    # model: every format's writing and regeneration functions are in it, as the dispatchers
-    # bind each by name, and so are the readers and import glue of the formats the rows of a
-    # file stream by name. Without the doors, what remains of it is the circle below
-    # (_WITHOUT_THE_DOORS).
+    # The document model's own: its structures and documents, the split of targets, the dict
+    # projection and the export and regen dispatchers. It reaches the writers and the rows of
+    # a file through doors the reading and writing side fills (pavix.data._doors), so no
+    # import leads from it back to the formats that build its documents.
     frozenset(
         {
-            "pavix._api",
-            "pavix._formats._shared.json_dump",
-            "pavix._formats._shared.office.backend",
-            "pavix._formats._shared.office.documents",
-            "pavix._formats._shared.office.exporting",
-            "pavix._formats._shared.office.importing",
-            "pavix._formats._shared.office.native",
-            "pavix._formats._shared.office.payloads",
-            "pavix._formats._shared.office.process",
-            "pavix._formats._shared.office.protocol",
-            "pavix._formats._shared.office.rewrite",
-            "pavix._formats._shared.office.session",
-            "pavix._formats._shared.office.signature_types",
-            "pavix._formats._shared.office.units",
-            "pavix._formats._shared.outputs",
-            "pavix._formats._shared.reading",
-            "pavix._formats._shared.regeneration",
-            "pavix._formats._shared.sheet",
-            "pavix._formats._shared.sheet_export",
-            "pavix._formats._shared.sheet_regen",
-            "pavix._formats._shared.tabular",
-            "pavix._formats._shared.writing_checks",
-            "pavix._formats.csv.importing",
-            "pavix._formats.csv.reader",
-            "pavix._formats.csv.regen",
-            "pavix._formats.csv.writer",
-            "pavix._formats.docx.importing",
-            "pavix._formats.docx.regen",
-            "pavix._formats.docx.writer",
-            "pavix._formats.html.importing",
-            "pavix._formats.html.reader",
-            "pavix._formats.html.regen",
-            "pavix._formats.html.writer",
-            "pavix._formats.idml.importing",
-            "pavix._formats.idml.reader",
-            "pavix._formats.idml.regen",
-            "pavix._formats.idml.writer",
-            "pavix._formats.json_i18n.importing",
-            "pavix._formats.json_i18n.reader",
-            "pavix._formats.json_i18n.regen",
-            "pavix._formats.json_i18n.writer",
-            "pavix._formats.pavix.dump_stream",
-            "pavix._formats.pavix.importing",
-            "pavix._formats.pavix.reader",
-            "pavix._formats.pavix.writer",
-            "pavix._formats.po.catalogue",
-            "pavix._formats.po.importing",
-            "pavix._formats.po.regen",
-            "pavix._formats.po.writer",
-            "pavix._formats.pptx.importing",
-            "pavix._formats.pptx.regen",
-            "pavix._formats.pptx.writer",
-            "pavix._formats.tmx.importing",
-            "pavix._formats.tmx.parallel",
-            "pavix._formats.tmx.props",
-            "pavix._formats.tmx.reader",
-            "pavix._formats.tmx.regen",
-            "pavix._formats.tmx.tags",
-            "pavix._formats.tmx.writer",
-            "pavix._formats.xliff.importing",
-            "pavix._formats.xliff.reader",
-            "pavix._formats.xliff.regen",
-            "pavix._formats.xliff.writer",
-            "pavix._formats.xlsx.importing",
-            "pavix._formats.xlsx.reader",
-            "pavix._formats.xlsx.regen",
-            "pavix._formats.xlsx.writer",
-            "pavix._reading.assembly",
-            "pavix._reading.extractor",
-            "pavix._reading.file_rows",
-            "pavix._reading.native_gateway",
-            "pavix._reading.options",
-            "pavix._reading.projection",
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",
             "pavix.data.structure",
             "pavix.data.targets",
-            "pavix.export_projection",
-            "pavix.importers._dispatch",
-            "pavix.io.locale_outputs",
-            "pavix.messages.plural_rules",
         }
     ),
     frozenset(
@@ -190,13 +111,9 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 
 # The most modules one circle may hold: the recorded big one, measured as scripts/import_graph.py
 # finds it. A change that ties one more module in fails here, whatever the recorded list says.
-# (73 while a document's methods reached the writing bodies through a module of functions of
-# their own; binding the writing functions themselves reaches the Office writers and the
-# regenerations of HTML, IDML, DOCX and PPTX as well; 76 once a file's rows reach their reader
-# without the public importers and the JSON dump's readers left the package of I/O; 82 once the
-# office facade and its worker client became modules of one purpose, six more of which the
-# doors tie in: without the doors none of them is in a circle.)
-_LARGEST_CIRCLE = 82
+# (76 while the model's export, regen and file rows imported the writers and the reading
+# side inside functions; 5, the model's own, once they reach them through filled doors.)
+_LARGEST_CIRCLE = 5
 
 
 def test_the_largest_circle_does_not_grow(edges):
@@ -204,30 +121,30 @@ def test_the_largest_circle_does_not_grow(edges):
     assert max(len(circle) for circle in _RECORDED_CIRCLES) <= _LARGEST_CIRCLE
 
 
-# The only two ways from the model to the reading and writing side, each imported by the
-# first call that needs it: a document's export and regen methods, and the rows of a file.
-_MODEL_DOORS = {
-    ("pavix.data._dispatchers", "pavix._formats._shared.outputs"),
-    ("pavix.data.dict_projection", "pavix._reading.file_rows"),
+# The lookups that fill the model's two doors: a document's export and regen methods find the
+# writing functions, and iter_file_rows the rows of a file, through them. Each imports its
+# module inside a function, so importing the package (which fills the doors) loads no reader
+# or writer.
+_DOORS_FILLER = "pavix._model_doors"
+_DOOR_LOOKUPS = {
+    (_DOORS_FILLER, "pavix._formats._shared.outputs"),
+    (_DOORS_FILLER, "pavix._reading.file_rows"),
 }
 
-# The most modules one circle may hold once the model's two doors are set aside: the model's
-# own five (its structures, documents, targets, dict projection and dispatchers). The readers'
-# and writers' checks come from pavix._api, whose reading rows leave the import pipeline
-# unnamed, so that no arrow leads from the checks back to the formats.
-_LARGEST_CIRCLE_WITHOUT_THE_DOORS = 5
+
+def test_the_doors_filler_is_in_no_circle(edges):
+    # Read as if its lookups ran at its import: it still closes no circle, because nothing
+    # of the model (nor anything else) imports it; the package does.
+    assert {(e.source, e.target) for e in edges if e.source == _DOORS_FILLER} >= _DOOR_LOOKUPS
+    eager = [import_graph.Import(e.source, e.target, e.line, False) for e in edges]
+    assert not any(_DOORS_FILLER in circle for circle in import_graph.circles(eager))
+    assert {e.source for e in edges if e.target == _DOORS_FILLER} == {"pavix"}
 
 
-def test_the_largest_circle_without_the_model_doors_does_not_grow(edges):
-    kept = [edge for edge in edges if (edge.source, edge.target) not in _MODEL_DOORS]
-    largest = max(len(circle) for circle in import_graph.circles(kept))
-    assert largest <= _LARGEST_CIRCLE_WITHOUT_THE_DOORS
-
-
-def test_the_document_model_reaches_readers_and_writers_only_through_its_doors(edges):
-    assert set(_model_imports(edges)) == _MODEL_DOORS
-    # Each door is opened inside a function, so loading the model loads no reader or writer.
-    assert all(edge.in_function for edge in edges if (edge.source, edge.target) in _MODEL_DOORS)
+def test_the_document_model_imports_no_reader_and_no_writer(edges):
+    assert _model_imports(edges) == {}
+    # The lookups behind the doors import inside a function: the package loads none of them.
+    assert all(edge.in_function for edge in edges if (edge.source, edge.target) in _DOOR_LOOKUPS)
 
 
 def _write_package(root: Path, modules: dict[str, str]) -> Path:

@@ -33,7 +33,15 @@ def test_importing_the_package_loads_no_extension_and_no_reader():
         "import json, sys, pavix; print(json.dumps(sorted(m for m in sys.modules "
         "if m.startswith('pavix'))))"
     )
-    assert loaded == ["pavix", "pavix._api"]
+    # Besides the table of public names, only the document model's doors and their filler,
+    # whose lookups import the writers and the reading side at their first call.
+    assert loaded == [
+        "pavix",
+        "pavix._api",
+        "pavix._model_doors",
+        "pavix.data",
+        "pavix.data._doors",
+    ]
 
 
 def test_the_package_lists_its_public_names_only():

@@ -156,16 +156,10 @@ thread_local KeepingSurrogates* t_keeping = nullptr;
 std::string text_of(PyObject* value) {
   if (t_keeping == nullptr) return std::string(py::utf8_view(value));
   if (!PyUnicode_Check(value)) return std::string(py::utf8_view(value));  // the TypeError
-  Py_ssize_t size = 0;
-  if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
-    return std::string(data, static_cast<std::size_t>(size));
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) py::throw_pending();
-  PyErr_Clear();
-  const Ref bytes(PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass"));
-  if (!bytes) py::throw_pending();
-  t_keeping->met = true;
-  return std::string(PyBytes_AS_STRING(bytes.get()),
-                     static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+  nanobind::object encoded;
+  const std::string_view utf8 = py::utf8_keeping_surrogates(value, encoded);
+  if (encoded) t_keeping->met = true;
+  return std::string(utf8);
 }
 
 std::optional<std::string> optional_text_of(PyObject* value) {

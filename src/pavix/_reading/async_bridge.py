@@ -106,7 +106,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     def __init__(
         self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4, batch_size: int = 128
     ) -> None:
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         # The batch in hand, the index of its next item and the closing flag live in the
         # native base: `__anext__` hands out the items of a batch without running Python code.
@@ -159,7 +159,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         return _engine.next_item(self)
 
     async def _next_awaitable(self) -> T:
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         if self._closed:
             error, self._undelivered_error = self._undelivered_error, None
@@ -244,7 +244,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     async def _await_run(self, run: asyncio.Task) -> None:
         # Shielded: cancelling the consumer never cancels the run.
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         await asyncio.shield(run)
         if self._producer is run:
@@ -270,7 +270,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         self._start(self._window_batches)
 
     def _start(self, max_batches: int) -> None:
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         loop = asyncio.get_running_loop()
 
@@ -337,7 +337,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     def _put(self, loop: asyncio.AbstractEventLoop, result: AsyncExtractionBatch) -> bool:
         """Hands one batch to the loop's queue; False when the hand-over was given up."""
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
         import concurrent.futures
 
         if self._stop.is_set():
@@ -371,7 +371,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     def _accept(self, result: AsyncExtractionBatch) -> None:
         # Runs on the loop. The queue has room by construction; should it ever be full, the
         # batch waits for room rather than being lost.
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         try:
             self._queue.put_nowait(result)
@@ -380,7 +380,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     async def aclose(self) -> None:
         """Stops the producer, closes the source iterators and empties the bridge."""
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         if self._close_task is None:
             self._closed = True
@@ -389,7 +389,7 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         await asyncio.shield(self._close_task)
 
     async def _close(self) -> None:
-        import asyncio
+        import asyncio  # lazy: a blocking read loads no event loop
 
         failure = None
         run = self._producer

@@ -84,6 +84,7 @@ def rows(
     """A lazy iterator of the flat rows of the file's units: the fields and the string mode
     are made members now (a wrong one fails at the call), the file is opened at the first
     row."""
+    # Lazy: the public paths import this module; the model loads with the first call.
     from pavix._reading.projection import ProjectionOptions
     from pavix.data.dict_projection import normalize_fields, normalize_string_mode
 
@@ -111,7 +112,7 @@ def row_bridge(
 ) -> AsyncExtractionBridge[TranslationRow]:
     """The rows of ``rows`` for an event loop, produced on a worker thread: ``fields`` is
     copied now, the fields and the string mode are made members at the first row."""
-    from pavix._reading import async_bridge
+    from pavix._reading import async_bridge  # lazy: only an awaitable read needs the bridge
 
     copied = options.with_fields(tuple(options.fields))
 
@@ -130,6 +131,7 @@ def _open_checked_stream(
     """The stream of the file for a caller that has checked every argument: the unchecked
     stream function of its detected format, by name with the defaults of the format's row (a
     memory's source language and domain those of the rows)."""
+    # Lazy: the import pipeline loads at the first row.
     from pavix.importers._dispatch import read_detected
 
     memory = {"source_language": source_language or None, "domain": domain or None}
@@ -145,6 +147,7 @@ def _checked_file_rows(
     strings: StringMode,
     projection: Any,
 ) -> Iterator[TranslationRow]:
+    # Lazy: the public paths import this module; the model loads with the first row.
     from pavix.data.dict_projection import _structure_rows
 
     document = _open_checked_stream(filepath, source_language, domain, projection)

@@ -98,6 +98,7 @@ _SNAPSHOT = "pavix.parsers.interchange.NativeDocumentSnapshot"
 def _native() -> ModuleType:
     """The native module, imported anew by every call that needs it (see above): a missing
     one is the caller's ImportError, and what a call takes of it is read at that call."""
+    # Anew at each call: a missing extension is the caller's ImportError.
     import pavix._nativeformat as native
 
     return native

@@ -46,6 +46,7 @@ class ErrorTable:
     def __getattr__(self, name: str) -> ErrorRow:
         row = self._read.get(name)
         if row is None:
+            # Breaks a circle: the rows import this module; read at first use.
             from pavix._reporting.rows import Rows
 
             value = vars(Rows).get(name)
@@ -56,6 +57,7 @@ class ErrorTable:
 
     @property
     def __members__(self) -> dict[str, ErrorRow]:
+        # Breaks a circle: the rows import this module; read at first use.
         from pavix._reporting.rows import Rows
 
         names = [name for name, value in vars(Rows).items() if isinstance(value, tuple)]
@@ -84,6 +86,7 @@ ARGUMENT_MARK = "_pavix_refuses_argument"
 def make_error(code: ErrorRow, *arguments: object) -> BaseException:
     """The exception ``code`` raises, its text filled with ``arguments`` (for ``raise``); one
     that refuses an argument is marked so."""
+    # Breaks a circle: the rows import this module; read at first use.
     from pavix._reporting.rows import ARGUMENT_REFUSALS
 
     error = exception_class(code)(error_text(code, *arguments))

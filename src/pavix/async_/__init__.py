@@ -12,14 +12,19 @@ __all__ = ["convert", "database", "export", "parse", "stream", "write"]
 
 def __getattr__(name):
     if name == "export":
+        # Lazy: bound at first access, so the memory alone loads no reader.
         from pavix.export import async_ as module
     elif name == "parse":
+        # Lazy: bound at first access, so the memory alone loads no reader.
         from pavix.parse import async_ as module
     elif name == "write":
+        # Lazy: bound at first access, so the memory alone loads no reader.
         from pavix.parse.write import async_ as module
     elif name == "convert":
+        # Lazy: bound at first access, so the memory alone loads no reader.
         from pavix.quick_parse import async_ as module
     elif name == "stream":
+        # Lazy: bound at first access, so the memory alone loads no reader.
         from pavix.stream import async_ as module
     else:
         raise missing_attribute(__name__, name)

@@ -1,14 +1,16 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
 Each method is the write or regeneration function of its name itself (the one
-``pavix._formats._shared.outputs`` finds), bound to the dispatcher's document: it checks the
-method's arguments and writes, and its module is imported by the first method asked for, so
-loading the model loads no writer. The methods are those of the rows of ``pavix._operations``;
-TMX and XLIFF offer the document to the native writer first.
+``pavix._formats._shared.outputs`` finds, reached through the model's writing door
+``pavix.data._doors``), bound to the dispatcher's document: it checks the method's arguments
+and writes, and its module is imported by the first method asked for, so loading the model
+loads no writer. The methods are those of the rows of ``pavix._operations``; TMX and XLIFF
+offer the document to the native writer first.
 """
 
 from pavix import _operations
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.data import _doors
 from pavix.pavixcore import records as _records
 
 _DOCUMENT_TYPES = (
@@ -16,13 +18,8 @@ _DOCUMENT_TYPES = (
 )
 
 
-def _outputs():
-    from pavix._formats._shared import outputs
-
-    return outputs
-
-
 def _document_classes():
+    # Breaks a circle: structure imports this module.
     from pavix.data.structure import BaseStructure, StreamingStructure
 
     return BaseStructure, StreamingStructure
@@ -44,7 +41,7 @@ def _bind(proxy_cls, obj, document):
 
 
 class _Method:
-    """A dispatcher's method ``name``: the function ``pavix._formats._shared.outputs`` finds by
+    """A dispatcher's method ``name``: the function the writing door's module finds by
     ``lookup`` ("export_function" or "regen_function"), bound to the dispatcher's document
     when read from one. Read from the class, it is called with the dispatcher first and shows
     the function's signature and documentation as a method's."""
@@ -56,12 +53,12 @@ class _Method:
 
     @property
     def __wrapped__(self):
-        return getattr(_outputs(), self._lookup)(self._name)
+        return getattr(_doors.writing(), self._lookup)(self._name)
 
     def __get__(self, proxy, owner=None):
         if proxy is None:
             return self
-        return _outputs().bound_to(
+        return _doors.writing().bound_to(
             self.__wrapped__,
             proxy._document,
             native_first=self._native_first,

@@ -12,6 +12,7 @@ _STRING_MODE = "union[pavix.data.interchange_types.StringMode, str]"
 
 
 def _streaming_view(document, items):
+    # Breaks a circle: structure imports this module.
     from pavix.data.structure import StreamingStructure
 
     return StreamingStructure(
@@ -34,6 +35,7 @@ def _rows(document, source_language, target_language, domain, fields, strings):
     for value in (source_language, target_language, domain):
         _records.expect(value, str, "str")
     _records.expect(strings, (StringMode, str), _STRING_MODE)
+    # Breaks a circle: the projection imports structure, which imports this.
     from pavix.data.dict_projection import (
         iter_structure_rows,
         normalize_fields,
@@ -81,6 +83,7 @@ def streaming_to_dict(
 
 def base_split_targets(self, target_locales=(), *, include_missing=True):
     """One single-target document per locale."""
+    # Breaks a circle: targets imports structure, which imports this.
     from pavix.data.targets import split_targets
 
     return split_targets(self, target_locales, include_missing=include_missing)
@@ -88,6 +91,7 @@ def base_split_targets(self, target_locales=(), *, include_missing=True):
 
 def streaming_split_targets(self, target_locales=(), *, include_missing=True):
     """A scoped split that spools the units when entered."""
+    # Breaks a circle: targets imports structure, which imports this.
     from pavix.data.targets import StreamingTargetSplit
 
     return StreamingTargetSplit(self, target_locales, include_missing=include_missing)

@@ -10,6 +10,7 @@ from collections.abc import Collection, Iterator, Sequence
 from typing import Any
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.data import _doors
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows
@@ -224,10 +225,9 @@ def _file_rows_of(
     **placeholders: Any,
 ) -> Iterator[TranslationRow]:
     """``iter_file_rows``: the rows of ``pavix.stream.to_dict``, whose road it takes with the
-    switches as one record. Opening the file is the reading side's work: its module loads the
-    import pipeline, so it is imported by the first call."""
-    from pavix._reading import file_rows
-
+    switches as one record. Opening the file is the reading side's work, reached through the
+    model's rows door."""
+    file_rows = _doors.file_rows()
     options = file_rows.RowOptions(fields=fields, strings=strings, **placeholders)
     return file_rows.rows(filepath, source_language, target_language, domain, options)
 
@@ -373,9 +373,7 @@ class _RowsDoorChecks:
     call: the model imports no checks, whose rows lead back to the readers."""
 
     def __getattr__(self, name: str) -> Any:
-        from pavix._reading import file_rows
-
-        return getattr(file_rows.checks, name)
+        return getattr(_doors.file_rows().checks, name)
 
 
 # iter_file_rows, checked once by its row.

@@ -126,7 +126,8 @@ _SERVED = (
 
 
 def __getattr__(name):
-    # Each branch imports the one module that defines the names it lists.
+    # Lazy: each branch imports the one module that defines the names it lists, at the first
+    # access, so importing this package loads no reader.
     if name in _OPTIONS:
         from pavix._reading import options as home
     elif name in _ASSEMBLY:

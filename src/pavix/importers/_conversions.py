@@ -14,7 +14,7 @@ from collections.abc import Callable, Mapping
 
 from pavix import _api, _operations
 from pavix._formats._shared.reading import reading_defaults
-from pavix._formats._shared.tabular import TabularImportOptions, import_options
+from pavix._formats._shared.tabular import TabularImportOptions, export_options, import_options
 from pavix._formats.csv.importing import _import_csv_with
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
@@ -45,24 +45,28 @@ __all__ = [
 # The public exporters a conversion of unchecked arguments writes with, loaded when one is
 # called: a conversion that the native converter completes loads none.
 def _export_tmx(document: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.tmx.writer import export_tmx
 
     export_tmx(document, target_path)
 
 
 def _export_xliff(document: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.xliff.writer import export_xliff
 
     export_xliff(document, target_path)
 
 
 def _export_xliff_targets(documents: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.xliff.writer import export_xliff_targets
 
     export_xliff_targets(documents, target_path)
 
 
 def _export_csv(document: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.csv.writer import export_csv
 
     export_csv(document, target_path)
@@ -164,12 +168,14 @@ def _converted_tmx(
 # The other road's writers of a conversion whose arguments are checked: each format's body,
 # with each public writer's defaults.
 def _write_tmx(document: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.tmx.writer import _export
 
     _export(document=document, filepath=target_path, resolve_placeholders=True, cancellation=None)
 
 
 def _write_xliff_document(document: Any, target_path: str) -> None:
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.xliff.writer import _export
 
     _export(
@@ -182,7 +188,7 @@ def _write_xliff_document(document: Any, target_path: str) -> None:
 
 
 def _write_csv(document: Any, target_path: str) -> None:
-    from pavix._formats._shared.tabular import export_options
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.csv.writer import _export
 
     _export(
@@ -315,6 +321,7 @@ def _write_sheet_xliff(document: Any, target_path: str) -> None:
     if documents is None:
         _write_xliff_document(document, target_path)
         return
+    # Lazy: a conversion the native converter completes loads no writer.
     from pavix._formats.xliff.writer import _export_targets
 
     _export_targets(

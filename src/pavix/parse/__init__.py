@@ -101,6 +101,7 @@ def _read_files(
     order, and returns the list of documents."""
     if not filepaths:
         return []  # nothing to read: the import pipeline stays unloaded
+    # Lazy: the import pipeline loads with the first read.
     from pavix.importers._dispatch import _import_file_with
 
     # The options are checked by the caller: each file is read without checking them again.

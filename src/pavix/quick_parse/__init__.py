@@ -26,7 +26,7 @@ def __getattr__(name):
     # ``from pavix.quick_parse import async_`` would ask this function again).
     if name != "async_":
         raise missing_attribute(__name__, name)
-    import pavix.quick_parse.async_ as value
+    import pavix.quick_parse.async_ as value  # lazy: the event loop loads with the twins
 
     return value
 
@@ -70,6 +70,7 @@ def _tmx_from_json(source_json, target_tmx):
 def _xliff_from_json(source_json, target_xliff):
     """Writes a JSON document dump as XLIFF 1.2, placeholders resolved as the exporter's
     default."""
+    # Lazy: the XLIFF writer loads with the first conversion.
     from pavix._formats.xliff.writer import _export_from_json, _refuse_output_over_source
 
     _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)

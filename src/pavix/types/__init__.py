@@ -67,7 +67,8 @@ __all__ = sorted(
 
 
 def __getattr__(name):
-    # Each branch imports the one module that defines the names it lists.
+    # Lazy: each branch imports the one module that defines the names it lists, at the first
+    # access, so importing this package loads only the modules asked for.
     if name in _STRUCTURE:
         from pavix.data import structure as home
     elif name in _CONTENT:

@@ -160,14 +160,8 @@ void set_python_error(const Error& error) {
 std::string repr_text(PyObject* value) {
   Ref shown(PyObject_Repr(value));
   if (!shown) throw_pending();
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(shown.get(), &size);
-  if (data) return std::string(data, static_cast<std::size_t>(size));
-  PyErr_Clear();  // lone surrogates: kept as their three-byte forms
-  Ref bytes(PyUnicode_AsEncodedString(shown.get(), "utf-8", "surrogatepass"));
-  if (!bytes) throw_pending();
-  return std::string(PyBytes_AS_STRING(bytes.get()),
-                     static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+  nanobind::object encoded;  // lone surrogates: kept as their three-byte forms
+  return std::string(utf8_keeping_surrogates(shown.get(), encoded));
 }
 
 void throw_object(nanobind::handle error) {
@@ -186,14 +180,9 @@ void set_error_with(ErrorCode code, std::initializer_list<ErrorArgument> argumen
 std::string message_text(PyObject* text) noexcept {
   try {
     if (!text || !PyUnicode_Check(text)) return std::string();
-    Ref bytes(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
-    if (!bytes) {
-      PyErr_Clear();
-      return std::string();
-    }
-    return std::string(PyBytes_AS_STRING(bytes.get()),
-                       static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
-  } catch (...) {
+    nanobind::object encoded;
+    return std::string(utf8_keeping_surrogates(text, encoded));
+  } catch (...) {  // the interpreter's error, taken by the exception thrown
     return std::string();
   }
 }

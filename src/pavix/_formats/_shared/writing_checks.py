@@ -6,6 +6,7 @@ from types import SimpleNamespace
 
 from pavix import _api, _operations
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.pavixcore import api as _native
 
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
@@ -49,7 +50,6 @@ def checkers(prefix, rows, *, named=None):
     arguments by the check column of the row's parameters and returns them in order; a refused
     one is named with ``prefix`` and the name ("exporters.export_po(): argument 'x': ...")
     unless the call names the path it was made by (``pavix.pavixcore.api.call_as``)."""
-    from pavix.pavixcore import api as _native
 
     by_name = {row["name"]: row for row in rows}
     by_name.update({name: by_name[row] for name, row in (named or {}).items()})

@@ -28,6 +28,7 @@ __all__ = ["import_csv", "import_csv_async", "stream_csv"]
 
 
 def _reader_class() -> Any:
+    # Lazy: the reader and its native rows load with the first file read.
     from pavix._formats.csv.reader import CsvExtractor
 
     return CsvExtractor

@@ -29,6 +29,7 @@ __all__ = ["import_html", "import_html_async", "stream_html"]
 
 
 def _reader_class() -> Any:
+    # Lazy: the reader and its native rows load with the first file read.
     from pavix._formats.html.reader import HtmlExtractor
 
     return HtmlExtractor

@@ -28,6 +28,7 @@ __all__ = ["import_idml", "import_idml_async", "stream_idml"]
 
 
 def _reader_class() -> Any:
+    # Lazy: the reader and its native rows load with the first file read.
     from pavix._formats.idml.reader import IdmlExtractor
 
     return IdmlExtractor

@@ -106,6 +106,7 @@ def _write_checked_by_caller(filepath, output, context, projection):
 
 
 async def _write(filepath, output, context, source_language, target_language, projection):
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix.format_detection import detect_format
 
     input_path = Path(filepath)
@@ -164,6 +165,7 @@ def _normalize_context_item(item):
 
 
 def _tmx_mode(selected):
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix._formats.tmx.models import TmxParseMode
 
     if any(context in _FULL_TMX_CONTEXTS for context in selected):
@@ -176,15 +178,17 @@ def _tmx_mode(selected):
 def _stream_units(input_path, input_format, selected, source_language, target_language, projection):
     """The units of the file for its writer, every argument checked by the caller: read by
     the unchecked reading of its format."""
+    # Lazy: what reads the input loads with the stream's first call.
     from pavix.format_detection import PavixInputFormat
 
     if input_format == PavixInputFormat.TMX:
-        from pavix._formats.tmx.reader import TmxExtractor
+        from pavix._formats.tmx.reader import TmxExtractor  # lazy: a TMX input alone needs it
 
         extractor = TmxExtractor._checked_by_caller(
             str(input_path), source_language, target_language, None, True, _tmx_mode(selected)
         )
         return extractor._extract_async_with(projection)
+    # Lazy: the import pipeline, for the other formats only.
     from pavix.importers._dispatch import _import_file_async_with
 
     return _import_file_async_with(filepath=str(input_path), projection=projection)

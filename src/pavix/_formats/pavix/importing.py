@@ -95,6 +95,7 @@ def _import_pavix_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_async`` with the projection options as one record."""
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
@@ -139,6 +140,7 @@ def _import_pavix_json_async_with(
     filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """``import_pavix_json_async`` with the projection options as one record."""
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))

@@ -120,11 +120,13 @@ class PavixExtractor:
 
     def extract_async(self) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge over ``extract_batches`` run on worker threads; reads nothing itself."""
+        # Lazy: only an awaitable read needs the bridge.
         from pavix._reading.async_bridge import AsyncExtractionBridge
 
         return AsyncExtractionBridge.from_batches(self.extract_batches)
 
     def _open_reader(self) -> NativePavixReader:
+        # Lazy: the native extension loads at the first read.
         from pavix._nativeformat import PavixReader
 
         return PavixReader(self.filepath)

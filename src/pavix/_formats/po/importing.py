@@ -167,6 +167,7 @@ def _import_po_async_with(
             open_reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, True, False
         )
 
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge.from_batches(batches)

@@ -261,6 +261,7 @@ def _import_tmx_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
@@ -282,6 +283,7 @@ def _import_tmx_batches_async_with(
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
 
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(batches, batch_size=1)

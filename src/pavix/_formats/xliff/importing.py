@@ -160,6 +160,7 @@ def _import_xliff_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
+    # Lazy: only an awaitable read needs the bridge.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)

@@ -28,6 +28,7 @@ __all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]
 
 
 def _reader_class() -> Any:
+    # Lazy: the reader and its native rows load with the first file read.
     from pavix._formats.xlsx.reader import XlsxExtractor
 
     return XlsxExtractor

@@ -9,7 +9,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
 
 namespace pavix::py {
 
@@ -19,10 +19,8 @@ namespace pavix::py {
                                                  Py_ssize_t position) {
   std::string text;
   if (PyUnicode_Check(document)) {
-    Ref bytes(PyUnicode_AsEncodedString(document, "utf-8", "surrogatepass"));
-    if (!bytes) throw_pending();
-    text.assign(PyBytes_AS_STRING(bytes.get()),
-                static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+    nanobind::object encoded;
+    text.assign(utf8_keeping_surrogates(document, encoded));
   }
   throw JsonDecodeError(message, std::move(text), static_cast<std::uint64_t>(position));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pavix/py/error_translation.hpp"
@@ -60,6 +61,23 @@ inline nanobind::str to_str(std::string_view text) {
   return nanobind::str(text.data(), text.size());
 }
 
+// The UTF-8 form of the str `value` with each lone surrogate kept as its three-byte form, as
+// the "surrogatepass" encoder writes it: the one encode of such texts, whose decode is
+// new_str_keeping_surrogates below. A text without one is the interpreter's cached UTF-8,
+// borrowed from `value`; a text with one is encoded into `kept`, which then owns the bytes
+// (and tells the caller that the text held a surrogate). The view stays valid while both
+// live. Raises the interpreter's error for anything else (a `value` that is no str).
+inline std::string_view utf8_keeping_surrogates(PyObject* value, nanobind::object& kept) {
+  Py_ssize_t size = 0;
+  if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
+    return {data, static_cast<size_t>(size)};
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw_pending();
+  PyErr_Clear();
+  kept = nanobind::steal(PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass"));
+  if (!kept) throw_pending();
+  return {PyBytes_AS_STRING(kept.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(kept.ptr()))};
+}
+
 // A new `str` from UTF-8 that may hold encoded surrogates (texts read by a TextReader and
 // passed through an engine), so a lone surrogate a caller wrote comes back unchanged; null
 // with the interpreter's error set for bytes that are not such UTF-8. The one decode of
@@ -85,23 +103,18 @@ inline nanobind::str to_str_replacing(std::string_view bytes) {
 }
 
 // Reads many texts for one engine call. Texts with lone surrogates are encoded with them
-// (surrogatepass), so nothing is lost. The reader holds a strong reference to every text it
-// reads, so each view stays valid for the reader's life even when interpreter code run
-// meanwhile (a __hash__, an __eq__) drops the caller's last reference to the text.
+// (utf8_keeping_surrogates), so nothing is lost. The reader holds a strong reference to every text
+// it reads, so each view stays valid for the reader's life even when interpreter code run meanwhile
+// (a __hash__, an __eq__) drops the caller's last reference to the text.
 class TextReader {
  public:
   // `value` must be a str (not checked).
   std::string_view view(PyObject* value) {
     kept_.push_back(nanobind::borrow(value));
-    Py_ssize_t size = 0;
-    if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
-      return {data, static_cast<size_t>(size)};
-    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw_pending();
-    PyErr_Clear();
-    PyObject* bytes = PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass");
-    if (!bytes) throw_pending();
-    kept_.push_back(nanobind::steal(bytes));
-    return {PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes))};
+    nanobind::object encoded;
+    const std::string_view utf8 = utf8_keeping_surrogates(value, encoded);
+    if (encoded) kept_.push_back(std::move(encoded));
+    return utf8;
   }
 
   // As view(), raising the package's TypeError for a non-str.

@@ -102,7 +102,7 @@ class NativeOfficeItems:
 def _export_native_office_stream(document: Any, target_path: Any) -> int | None:
     # The native writer stages its output beside the target and moves it into place only
     # once it has written every unit; a decline leaves the target as it was.
-    from pavix._nativeformat import export_stream_interchange
+    from pavix._nativeformat import export_stream_interchange  # lazy: loaded by the first write
 
     return _write_natively(
         target_path, lambda target: export_stream_interchange(document, target, "xliff")
