@@ -69,7 +69,7 @@ def read_detected(
     the caller: the format's unchecked function of that form, called by name with the
     defaults of the format's row (an import with its bar), but for what ``given`` holds for
     the format (by its row's name)."""
-    from pavix.format_detection import detect_format
+    from pavix.format_detection import detect_format  # lazy: loads the native detector
 
     detected = detect_format(filepath)
     reading = _format_reading(getattr(detected, "name", ""))

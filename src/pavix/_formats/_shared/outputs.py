@@ -51,7 +51,7 @@ def bound_to(
 
 @functools.cache
 def _called_as(path: str, function: Callable) -> Callable:
-    from pavix._public_function import PublicFunction
+    from pavix._public_function import PublicFunction  # lazy: only a document's methods need it
 
     # "document" stands where a module would: the method is read from the caller's document.
     return PublicFunction(path, lambda: function, path.partition(".")[2])
@@ -59,7 +59,7 @@ def _called_as(path: str, function: Callable) -> Callable:
 
 @functools.cache
 def _native_first(function: Callable) -> Callable:
-    from pavix._reading.native_gateway import NATIVE_FIRST
+    from pavix._reading.native_gateway import NATIVE_FIRST  # lazy: it loads the native reader
 
     @functools.wraps(function)
     def offering_native_first(*arguments: Any, **named: Any) -> Any:
