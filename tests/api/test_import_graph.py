@@ -117,13 +117,6 @@ _RECORDED_CIRCLES = [
             "pavix.messages.plural_rules",
         }
     ),
-    frozenset(
-        {
-            "pavix.db.connection",
-            "pavix.db.matching_search",
-            "pavix.db.operations",
-        }
-    ),
 ]
 
 # The document model: the records of pavix.data and what they do on their own.
