@@ -19,8 +19,9 @@ from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.driver_records import driver_records_kept_in
 from pavix.db.handle_calls import HOME_LOOPS, SYNC_LOOPS
 from pavix.db.loop_thread import LoopThread
-from pavix.db.memory_pool import MemoryPool, WriterReaderPool
+from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import TranslationMemory
+from pavix.db.pool_pair import WriterReaderPool
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]

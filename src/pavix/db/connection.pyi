@@ -6,8 +6,8 @@ from typing import Any, TypeAlias
 
 from psycopg import AsyncConnection
 
-from pavix.db.memory_pool import WriterReaderPool as WriterReaderPool
 from pavix.db.operations import TranslationMemory
+from pavix.db.pool_pair import WriterReaderPool as WriterReaderPool
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
 

@@ -21,19 +21,17 @@ gives the connection back), so the package asks for such a pool.
 from __future__ import annotations
 
 import asyncio
-from dataclasses import dataclass
 from typing import Any, cast
 
 from psycopg.pq import TransactionStatus
 from psycopg_pool import AsyncConnectionPool
 from psycopg_pool.pool_async import AddConnection
 
-from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db import stored_version
 from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
 
-__all__ = ["MemoryPool", "WriterReaderPool"]
+__all__ = ["MemoryPool"]
 
 
 def _retrieved(probing: asyncio.Future[None]) -> None:
@@ -131,18 +129,3 @@ class MemoryPool(AsyncConnectionPool):
             except Exception as reason:
                 raise ServerGone(_unreachable(self.name, reason)) from None
             raise StaleConnection() from None
-
-
-@dataclass(slots=True, weakref_slot=True, eq=False)
-class WriterReaderPool:
-    """The writer pool and the reader pool; the reader is the writer when no reader server
-    was named."""
-
-    writer: AsyncConnectionPool
-    reader: AsyncConnectionPool
-
-    async def close(self) -> None:
-        logger.debug("Closing database connection pools")
-        await self.writer.close()
-        if self.reader is not self.writer:
-            await self.reader.close()

@@ -1,19 +1,12 @@
 # Written from pavix/db/memory_pool.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from dataclasses import dataclass
 from typing import Any
 
 from psycopg_pool.pool_async import AsyncConnectionPool
 
-__all__ = ["MemoryPool", "WriterReaderPool"]
+__all__ = ["MemoryPool"]
 
 class MemoryPool(AsyncConnectionPool):
     def __init__(self, conninfo: str, **settings: Any) -> None: ...
     async def probe(self) -> None: ...
-
-@dataclass
-class WriterReaderPool:
-    writer: AsyncConnectionPool
-    reader: AsyncConnectionPool
-    async def close(self) -> None: ...

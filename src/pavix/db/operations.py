@@ -65,7 +65,7 @@ from pavix.pavixcore import db as _db
 from pavix.types.match import MatchResult
 
 if TYPE_CHECKING:
-    from pavix.db.memory_pool import WriterReaderPool
+    from pavix.db.pool_pair import WriterReaderPool
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
