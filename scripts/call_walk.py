@@ -4,6 +4,7 @@
     python scripts/call_walk.py regen.xlsx --calls
     python scripts/call_walk.py Pavix.output     # the facade's output to ".xlsx"
     PAVIX_DSN=... python scripts/call_walk.py memory.match   # the memory's calls need a server
+    PAVIX_DSN=... python scripts/call_walk.py memory.load    # the second load of one catalogue
 
 Every Python function of the package the call enters is placed in its module, the walk's
 room: on the calling thread (``sys.setprofile``) and on every thread started while the call is
@@ -14,7 +15,8 @@ once untraced first, so the walk is the call's own and not the first load of its
 Every row checker's call is printed with the arguments it was handed, and ``--calls`` prints
 every call with its module. The script writes its inputs in a scratch folder and removes it;
 it needs the built package (``bash scripts/bootstrap.sh``), and for the memory's calls a
-server at ``PAVIX_DSN``, into whose memory ``memory.match`` loads one catalogue.
+server at ``PAVIX_DSN``, into whose memory ``memory.match`` loads one catalogue (the walk of
+``memory.load`` is that catalogue's load into a memory that holds it already).
 """
 
 from __future__ import annotations
@@ -119,6 +121,16 @@ def _memory_match(folder: Path):
     return run, memory.close_sync
 
 
+def _memory_load(folder: Path):
+    import pavix.database
+    import pavix.parse
+
+    memory = pavix.database.connect_sync(os.environ["PAVIX_DSN"])
+    memory.setup_sync()
+    document = pavix.parse.po(_catalogue(folder), "en", "de")
+    return lambda: memory.load_sync(document, progress=False), memory.close_sync
+
+
 CALLS = {
     "parse.po": _parse_po,
     "write.po": _write_po,
@@ -127,6 +139,7 @@ CALLS = {
     "regen.xlsx": _regen_xlsx,
     "Pavix.parse": _facade_parse,
     "memory.connect_sync": _connect_sync,
+    "memory.load": _memory_load,
     "memory.match": _memory_match,
 }
 

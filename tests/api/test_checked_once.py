@@ -533,7 +533,7 @@ def _reached(*arguments, **named):
 # call would reach the server.
 MEMORY_CALLS = {
     "match": (
-        pavix.db.matching_search,
+        pavix.db.operations,
         lambda memory: memory.match_sync(
             source=_fresh("Open %s"),
             source_locale=_fresh("en"),
@@ -550,7 +550,7 @@ MEMORY_CALLS = {
         ("pavix.db.matching_search.reading", _server),
     ),
     "match_batch": (
-        pavix.db.matching_search,
+        pavix.db.operations,
         lambda memory: memory.match_batch_sync(
             [{"source": "Open", "source_locale": "en", "target_locale": "de"}],
             limit=7,
@@ -576,7 +576,7 @@ MEMORY_CALLS = {
             domain=_fresh("shop"),
             progress=False,
         ),
-        ("pavix.db.operations.borrowed", _reached),
+        ("pavix.db.loading.borrowed", _reached),
     ),
     "connect": (
         pavix.db.connection,

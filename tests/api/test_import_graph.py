@@ -44,13 +44,6 @@ _RECORDED_CIRCLES = [
             "pavix.data.targets",
         }
     ),
-    frozenset(
-        {
-            "pavix.db.connection",
-            "pavix.db.matching_search",
-            "pavix.db.operations",
-        }
-    ),
 ]
 
 # The document model: the records of pavix.data and what they do on their own.

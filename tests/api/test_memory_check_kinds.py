@@ -9,6 +9,7 @@ import pytest
 
 from pavix.data.structure import BaseStructure
 from pavix.db.connection import connect_sync
+from pavix.db.matching_search import MatchSearch
 from pavix.db.operations import TranslationMemory
 
 NUL = "holds U+0000; PostgreSQL cannot store it"
@@ -27,12 +28,14 @@ def _document():
 
 def _recorded(monkeypatch, entry):
     """The arguments the operation's entry ``entry`` is handed, by its parameters' names."""
-    real = inspect.signature(getattr(TranslationMemory, entry))
+    # A match's search is the one the handle holds.
+    owner = MatchSearch if entry == "_match" else TranslationMemory
+    real = inspect.signature(getattr(owner, entry))
 
     async def recorded(self, *arguments, **named):
         return dict(list(real.bind(self, *arguments, **named).arguments.items())[1:])
 
-    monkeypatch.setattr(TranslationMemory, entry, recorded)
+    monkeypatch.setattr(owner, entry, recorded)
 
 
 ACCEPTED = [

@@ -920,17 +920,17 @@ MATCH_PARAMETERS = (
     ],
 )
 def test_the_match_searches_keep_their_signatures_and_documentation(name, parameters, returns, doc):
-    from pavix.db.matching_search import _MatcherMixin
+    from pavix.db.operations import TranslationMemory
 
-    awaitable = getattr(_MatcherMixin, name)
-    blocking = getattr(_MatcherMixin, name + "_sync")
+    awaitable = getattr(TranslationMemory, name)
+    blocking = getattr(TranslationMemory, name + "_sync")
     assert str(inspect.signature(awaitable)) == (
         f"(self, {parameters}) -> 'Coroutine[Any, Any, {returns}]'"
     )
     assert str(inspect.signature(blocking)) == f"(self, {parameters}) -> '{returns}'"
     assert (awaitable.__doc__, blocking.__doc__) == (doc, f"Blocking twin of `{name}`.")
-    assert blocking.__qualname__ == f"_MatcherMixin.{name}_sync"
-    assert blocking.__module__ == "pavix.db.matching_search"
+    assert blocking.__qualname__ == f"TranslationMemory.{name}_sync"
+    assert blocking.__module__ == "pavix.db.operations"
 
 
 def test_the_memory_stream_keeps_its_signature():
@@ -1023,15 +1023,18 @@ def test_the_memory_stream_keeps_its_signature():
     ],
 )
 def test_a_memory_operation_hands_every_argument_to_its_entry(monkeypatch, call, entry, expected):
+    from pavix.db.matching_search import MatchSearch
     from pavix.db.operations import TranslationMemory
 
-    real = inspect.signature(getattr(TranslationMemory, entry))
+    # A match's search is the one the handle holds.
+    owner = MatchSearch if entry == "_match" else TranslationMemory
+    real = inspect.signature(getattr(owner, entry))
 
     async def recorded(self, *arguments, **named):
         # Each argument under the name of the entry's own parameter.
         return tuple(real.bind(self, *arguments, **named).arguments.values())[1:]
 
-    monkeypatch.setattr(TranslationMemory, entry, recorded)
+    monkeypatch.setattr(owner, entry, recorded)
     assert call(_memory()) == expected
 
 

@@ -131,8 +131,8 @@ _CASES = [
             ("pavix.db.operations.TranslationMemory:match", "strict"),
             ("pavix.db.operations.TranslationMemory:match_sync", "strict"),
         ],
-        [("src/pavix/db/matching_search.pyi", ("match", "match_sync"))],
-        ("pavix.db.matching_search",),
+        [("src/pavix/db/operations.pyi", ("match", "match_sync"))],
+        ("pavix.db.operations",),
     ),
 ]
 

@@ -8,7 +8,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from tm_documents import document
 
-from pavix.db import operations
+from pavix.db import loading
 from pavix.db.models import (
     CommentInsertRow,
     PartInsertRow,
@@ -111,7 +111,7 @@ def serialized_units(draw):
 @settings(max_examples=300, deadline=None)
 @given(serialized_units())
 def test_measure_equals_the_bytes_of_each_value(item):
-    assert operations._serialized_unit_bytes(item) == oracle_bytes(item)
+    assert loading._serialized_unit_bytes(item) == oracle_bytes(item)
 
 
 def empty_row(record):
@@ -130,24 +130,24 @@ def test_child_rows_count_their_columns(record, size):
     lists[
         {PartInsertRow: "parts", TagInsertRow: "tags", CommentInsertRow: "comments"}[type(row)]
     ] = [row]
-    assert operations._serialized_unit_bytes(SerializedUnit(unit=unit, **lists)) == 25 + size
+    assert loading._serialized_unit_bytes(SerializedUnit(unit=unit, **lists)) == 25 + size
     unit.target_text = None
     unit.plural_count = None
-    assert operations._serialized_unit_bytes(SerializedUnit(unit=unit, **lists)) == 28 + size
+    assert loading._serialized_unit_bytes(SerializedUnit(unit=unit, **lists)) == 28 + size
 
 
 def sized(size, key="k"):
     """A row set whose measure is exactly `size` bytes."""
     (item,) = iter_serialized_units(document([(key, "", "t")]))
-    item.unit.source_text = "x" * (size - operations._serialized_unit_bytes(item))
-    assert operations._serialized_unit_bytes(item) == size
+    item.unit.source_text = "x" * (size - loading._serialized_unit_bytes(item))
+    assert loading._serialized_unit_bytes(item) == size
     return item
 
 
 def batches(sizes, batch_size=100, budget=10**9):
     units = [sized(size, f"k{i}") for i, size in enumerate(sizes)]
-    found = operations._iter_load_batches(units, batch_size=batch_size, max_batch_bytes=budget)
-    return [[operations._serialized_unit_bytes(item) for item in batch] for batch in found]
+    found = loading._iter_load_batches(units, batch_size=batch_size, max_batch_bytes=budget)
+    return [[loading._serialized_unit_bytes(item) for item in batch] for batch in found]
 
 
 @pytest.mark.parametrize(
@@ -167,7 +167,7 @@ def test_batches_respect_both_bounds(sizes, batch_size, budget, expected):
 @pytest.mark.parametrize(("key", "shown"), [("k1", "'k1'"), ("it's", '"it\'s"')])
 def test_oversized_row_fails_before_its_batch_is_handed_out(key, shown):
     units = iter([sized(300), sized(1001, key)])
-    found = operations._iter_load_batches(units, batch_size=100, max_batch_bytes=1000)
+    found = loading._iter_load_batches(units, batch_size=100, max_batch_bytes=1000)
     with pytest.raises(ValueError) as caught:
         next(found)
     assert str(caught.value) == (
@@ -177,7 +177,7 @@ def test_oversized_row_fails_before_its_batch_is_handed_out(key, shown):
 
 def test_batcher_refuses_other_items():
     with pytest.raises(TypeError):
-        list(operations._iter_load_batches([object()], batch_size=1, max_batch_bytes=1))
+        list(loading._iter_load_batches([object()], batch_size=1, max_batch_bytes=1))
 
 
 def rows_of(*units, **unit_fields):
@@ -201,22 +201,22 @@ def rows_of(*units, **unit_fields):
     ],
 )
 def test_deduplication_keeps_the_first_row_of_each_identity(rows, kept):
-    assert operations._deduplicate_batch(rows) == [rows[i] for i in kept]
+    assert loading._deduplicate_batch(rows) == [rows[i] for i in kept]
 
 
 def test_deduplication_keys_contexts_without_ambiguity():
     first, second = rows_of(("a", "x", "y"), ("b", "x", "y"))
     first.unit.previous_source, first.unit.next_source = "a|b", "c"
     second.unit.previous_source, second.unit.next_source = "a", "b|c"
-    assert operations._deduplicate_batch([first, second]) == [first, second]
+    assert loading._deduplicate_batch([first, second]) == [first, second]
     untranslated = rows_of(("a", "x", None), ("b", "x", None))
     untranslated[1].unit.unit_key = "a"
-    assert operations._deduplicate_batch(untranslated) == untranslated[:1]
+    assert loading._deduplicate_batch(untranslated) == untranslated[:1]
 
 
 def test_deduplication_sees_locales_and_keeps_the_batch():
     first, second = rows_of(("a", "x", "y"), ("b", "x", "y"))
     second.unit.target_locale = "fr"
     batch = [first, second]
-    assert operations._deduplicate_batch(batch) == batch and batch == [first, second]
-    assert not math.isnan(operations._serialized_unit_bytes(first))
+    assert loading._deduplicate_batch(batch) == batch and batch == [first, second]
+    assert not math.isnan(loading._serialized_unit_bytes(first))

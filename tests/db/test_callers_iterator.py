@@ -15,7 +15,7 @@ import pytest
 from tm_documents import unit
 
 from pavix.data.structure import StreamingStructure
-from pavix.db import operations
+from pavix.db import loading
 from pavix.db.connection import connect, connect_sync
 
 UNITS = 3000
@@ -135,13 +135,13 @@ def reads_at_each_flush(monkeypatch):
     """The units the caller's iterator had handed out as each batch was written: set
     ``reads_at_each_flush.items`` to the CursorItems being loaded."""
     flushes = []
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
 
     async def noted(self, conn, batch, fresh=None):
         flushes.append(sum(event[0] == "read" for event in list(noted.items.events)))
         return await original(self, conn, batch, fresh)
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", noted)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", noted)
     noted.flushes = flushes
     return noted
 

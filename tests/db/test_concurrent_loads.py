@@ -14,7 +14,7 @@ from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
-from pavix.db import fresh_rows, operations
+from pavix.db import fresh_rows, loading
 from pavix.db.connection import connect_sync
 
 UNITS = 5000
@@ -212,10 +212,10 @@ def each_load_holds_its_first_batch(monkeypatch):
     """Makes each of two loads flush its first batch and then wait for the other's, once: their
     next batches need the rows the other holds, from both ends, a deadlock every time. The
     loads do not take their turns, as a writer that is no load does not."""
-    monkeypatch.setattr(operations, "_LOAD_LOCK", "SELECT %s::text")
+    monkeypatch.setattr(loading, "_LOAD_LOCK", "SELECT %s::text")
     barrier = threading.Barrier(2, timeout=HANG_DETECTOR)
     waited = set()
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
 
     async def flush_then_meet(self, conn, batch, fresh=None):
         written = await original(self, conn, batch, fresh)
@@ -225,7 +225,7 @@ def each_load_holds_its_first_batch(monkeypatch):
             await asyncio.to_thread(barrier.wait)
         return written
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_then_meet)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", flush_then_meet)
 
 
 def test_a_load_rolled_back_in_a_deadlock_runs_again(
@@ -253,7 +253,7 @@ def first_load_waits_for_a_queued_one(fresh_dsn, monkeypatch):
     """Makes the first load to take its turn go on only once another load waits for it, so
     the second's transaction begins before the first commits."""
     entered = []
-    original = operations.TranslationMemory._load_rows
+    original = loading.MemoryLoad.rows
 
     async def wait_then_load(self, conn, *arguments):
         if not entered:
@@ -261,7 +261,7 @@ def first_load_waits_for_a_queued_one(fresh_dsn, monkeypatch):
             await asyncio.to_thread(wait_for_a_queued_load, fresh_dsn)
         return await original(self, conn, *arguments)
 
-    monkeypatch.setattr(operations.TranslationMemory, "_load_rows", wait_then_load)
+    monkeypatch.setattr(loading.MemoryLoad, "rows", wait_then_load)
 
 
 def wait_for_a_queued_load(dsn):
@@ -282,7 +282,7 @@ def turn_asked_behind_a_gate(monkeypatch):
     own transaction: the load that comes second is held inside that statement, its snapshot
     taken, until the first commits, and then finds the turn free, as a load that asks just as
     the one before commits does."""
-    original = operations._load_lock
+    original = loading._load_lock
 
     def gated(function):
         statement = original(function)
@@ -292,7 +292,7 @@ def turn_asked_behind_a_gate(monkeypatch):
             " FROM (SELECT pg_advisory_xact_lock(hashtextextended('pavix test gate', 0))) AS gate"
         )
 
-    monkeypatch.setattr(operations, "_load_lock", gated)
+    monkeypatch.setattr(loading, "_load_lock", gated)
 
 
 def test_serializable_loads_of_the_same_units_both_succeed_in_their_turns(
@@ -327,7 +327,7 @@ def test_a_load_that_cannot_run_again_raises_the_conflict_and_stores_nothing(
 ):
     memory.setup_sync()
     if kind == "no attempts left":
-        monkeypatch.setattr(operations, "_LOAD_CONFLICT_RETRIES", 0)
+        monkeypatch.setattr(loading, "_LOAD_CONFLICT_RETRIES", 0)
         docs = [overlapping(reverse=False), overlapping(reverse=True)]
     else:
         docs = [streamed(overlapping(reverse=False)), streamed(overlapping(reverse=True))]

@@ -9,7 +9,7 @@ import pytest
 from tm_documents import commented, document, stored_at, stored_memory, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, StreamingStructure
-from pavix.db import fresh_rows, operations
+from pavix.db import fresh_rows, loading
 from pavix.importers import import_tmx, import_xliff
 
 
@@ -237,7 +237,7 @@ def test_a_unit_another_load_stores_meanwhile_is_merged_into_its_row(
         return await noted(conn, batch)
 
     monkeypatch.setattr(fresh_rows, "copy_fresh_batch", other_load_stores_meanwhile)
-    monkeypatch.setattr(operations, "_LOAD_LOCK", "SELECT %s::text")
+    monkeypatch.setattr(loading, "_LOAD_LOCK", "SELECT %s::text")
     copies.clear()
     try:
         stats = memory.load_sync(mine, progress=False, batch_size=1)

@@ -11,7 +11,7 @@ from tm_documents import commented, document, meta, unit
 from translate.storage import tmx as toolkit_tmx
 
 from pavix.data.structure import StreamingStructure
-from pavix.db import operations
+from pavix.db import loading, operations
 from pavix.db.schema import partition_name_for_locale
 from pavix.importers import import_po, import_tmx, import_xliff
 
@@ -216,11 +216,11 @@ def test_text_the_server_cannot_store_is_refused_naming_the_unit(memory, sql, da
 
 @pytest.mark.parametrize("number", [float("nan"), float("inf"), -float("inf")])
 def test_numbers_json_cannot_hold_are_refused_naming_the_unit(number):
-    (row,) = operations.iter_serialized_units(document([("k'1", "a", "b")]))
+    (row,) = loading.iter_serialized_units(document([("k'1", "a", "b")]))
     row.unit.extensions = {"score": [1, {"x": number}]}
-    assert operations._serialized_unit_bytes(row) > 0  # measuring alone does not judge
+    assert loading._serialized_unit_bytes(row) > 0  # measuring alone does not judge
     with pytest.raises(ValueError, match='unit "k\'1" holds a number that is not finite'):
-        list(operations._iter_load_batches([row], batch_size=10, max_batch_bytes=10**6))
+        list(loading._iter_load_batches([row], batch_size=10, max_batch_bytes=10**6))
 
 
 def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, monkeypatch):
@@ -228,7 +228,7 @@ def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, mon
     memory.load_sync(document(FIRST), progress=False)
     before, meta_before = checksum(sql), set(sql(META))
     flushes = []
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
 
     async def failing_third(self, conn, batch, *road):
         flushes.append(len(batch))
@@ -236,7 +236,7 @@ def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, mon
             raise RuntimeError("injected")
         return await original(self, conn, batch, *road)
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", failing_third)
     doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)], "fr", "de")
     with pytest.raises(RuntimeError, match="injected"):
         memory.load_sync(doc, progress=False, batch_size=10)
@@ -260,10 +260,10 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
             f"""
             import sys
             from pavix.data.structure import BaseStructure, Data
-            from pavix.db import operations
+            from pavix.db import loading
             from pavix.db.connection import connect_sync
 
-            original = operations.TranslationMemory._flush_batch
+            original = loading.MemoryLoad.flush_batch
             count = 0
 
             async def announcing(self, conn, batch, *road):
@@ -275,7 +275,7 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
                     sys.stdin.readline()  # wait here to be killed
                 return written
 
-            operations.TranslationMemory._flush_batch = announcing
+            loading.MemoryLoad.flush_batch = announcing
             data = {{f"k{{i}}": Data(source=f"s{{i}}", target="t") for i in range(1000)}}
             doc = BaseStructure(source_locale="kill-test", target_locale="de", data=data)
             connect_sync({fresh_dsn!r}).load_sync(doc, batch_size=100, progress=False)
@@ -313,10 +313,10 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
             # A suite started from a background job hands its children SIGINT ignored.
             signal.signal(signal.SIGINT, signal.default_int_handler)
             from pavix.data.structure import BaseStructure, Data
-            from pavix.db import operations
+            from pavix.db import loading
             from pavix.db.connection import connect_sync
 
-            original = operations.TranslationMemory._flush_batch
+            original = loading.MemoryLoad.flush_batch
             count = 0
 
             async def slow(self, conn, batch, *road):
@@ -328,7 +328,7 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
                 await asyncio.sleep(0.2)  # the rest of the load takes about two seconds
                 return written
 
-            operations.TranslationMemory._flush_batch = slow
+            loading.MemoryLoad.flush_batch = slow
             data = {{f"k{{i}}": Data(source=f"s{{i}}", target="t") for i in range(1000)}}
             doc = BaseStructure(source_locale="en", target_locale="de", data=data)
             memory = connect_sync({fresh_dsn!r}, min_size=1)
@@ -480,14 +480,14 @@ def test_a_unit_whose_targets_grow_during_the_load_fails_it_and_stores_nothing(
     memory.load_sync(document(FIRST), progress=False)
     before = checksum(sql)
     grown = unit("Hello", targets={"de": target("Hallo"), "fr": target("Bonjour")})
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
 
     async def growing_after_the_first_flush(self, conn, batch, *road):
         written = await original(self, conn, batch, *road)
         grown.targets["pl"] = target("Cześć")  # another task of the loop, while the load waits
         return written
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", growing_after_the_first_flush)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", growing_after_the_first_flush)
     doc = document([("before", "a", "b"), ("grown", grown), ("after", "c", "d")], "en", None)
     with pytest.raises(RuntimeError, match="translation-memory unit 'grown' changed"):
         memory.load_sync(doc, progress=False, batch_size=1)
@@ -620,7 +620,7 @@ def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_w
     table = partition_name_for_locale("en") if partitioned else "translation_units"
     counts = dict(sql(ANALYSED, (table,)))
     units = [(f"k{i}", f"loaded sentence number {i}", f"Satz {i}") for i in range(loaded)]
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
     lock_timeouts = set()
 
     async def flush_noting_the_lock_timeout(self, conn, batch, *road):
@@ -629,7 +629,7 @@ def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_w
             lock_timeouts.add((await cur.fetchone())[0])
         return await original(self, conn, batch, *road)
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_noting_the_lock_timeout)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", flush_noting_the_lock_timeout)
     log_lines.clear()
     memory.load_sync(document(units), progress=False, batch_size=7)
     assert (BULK_LINE in log_lines) == rebuilt
@@ -656,7 +656,7 @@ def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
     memory.setup_sync()
     memory.load_sync(document(FIRST), progress=False)
     before, indexes = checksum(sql), sql(INDEXES)
-    original = operations.TranslationMemory._flush_batch
+    original = loading.MemoryLoad.flush_batch
     flushes = []
 
     async def failing_third(self, conn, batch, *road):
@@ -665,7 +665,7 @@ def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
             raise RuntimeError("injected")
         return await original(self, conn, batch, *road)
 
-    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
+    monkeypatch.setattr(loading.MemoryLoad, "flush_batch", failing_third)
     doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)])
     with pytest.raises(RuntimeError, match="injected"):
         memory.load_sync(doc, progress=False, batch_size=10)

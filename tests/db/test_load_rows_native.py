@@ -9,7 +9,7 @@ import pytest
 from tm_documents import commented, document, meta, stored_at, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, Comment, Origin, TargetData
-from pavix.db import operations
+from pavix.db import loading
 from pavix.db.connection import connect_sync
 from pavix.db.serialization import iter_serialized_units
 from pavix.importers import import_po, import_tmx, import_xliff
@@ -18,9 +18,9 @@ from pavix.importers import import_po, import_tmx, import_xliff
 def row_record_road(monkeypatch):
     """Makes loads take their batches as lists of the walk's row records."""
     monkeypatch.setattr(
-        operations,
+        loading,
         "_walk_batches",
-        lambda walk, **limits: operations._iter_load_batches(walk, **limits),
+        lambda walk, **limits: loading._iter_load_batches(walk, **limits),
     )
 
 
@@ -115,7 +115,7 @@ def sized_document(corpus):
 
 
 def record_batch_lengths(doc, batch_size, budget):
-    found = operations._iter_load_batches(
+    found = loading._iter_load_batches(
         iter_serialized_units(doc), batch_size=batch_size, max_batch_bytes=budget
     )
     return [len(batch) for batch in found]
@@ -123,7 +123,7 @@ def record_batch_lengths(doc, batch_size, budget):
 
 def native_batch_lengths(doc, batch_size, budget):
     walk = iter_serialized_units(doc)
-    found = operations._walk_batches(walk, batch_size=batch_size, max_batch_bytes=budget)
+    found = loading._walk_batches(walk, batch_size=batch_size, max_batch_bytes=budget)
     return [len(batch) for batch in found]
 
 

@@ -19,7 +19,7 @@ from test_concurrent_loads import HANG_DETECTOR, ROWS_PER_IDENTITY
 from tm_documents import document
 
 from pavix._reporting.logger import logger
-from pavix.db import load_turn, operations
+from pavix.db import load_turn, loading
 from pavix.db.connection import connect_sync
 
 POOL = 4
@@ -125,7 +125,7 @@ def waiting_on_the_server(observer, role):
 
 
 def hold_turn(holder, locale):
-    holder.execute(operations._LOAD_LOCK, (locale,))
+    holder.execute(loading._LOAD_LOCK, (locale,))
 
 
 def test_many_loads_of_one_locale_queue_within_the_handles_connections(limited, waits):

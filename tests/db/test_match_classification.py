@@ -314,7 +314,7 @@ def test_a_full_page_without_its_timestamp_fails(statement, context, message, mo
     memory = TranslationMemory(None, False)
     with pytest.raises(RuntimeError) as raised:
         asyncio.run(
-            memory._match_results_on_connection(
+            memory._search._match_results_on_connection(
                 None,
                 "Hello world",
                 "en",

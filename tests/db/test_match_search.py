@@ -462,22 +462,22 @@ def test_candidate_tag_signatures(loaded, sql):
         )
 
     rows = [row(ids["bare"]), row(ids["bold"]), row(ids["bare"])]
-    signatures = memory_call(memory, memory._candidate_tag_signatures(rows, "en"))
+    signatures = memory_call(memory, memory._search._candidate_tag_signatures(rows, "en"))
     assert list(signatures.items()) == [
         (ids["bare"], ()),
         (ids["bold"], (("b.open", "1"), ("b.close", "1"), ("br.standalone", None))),
     ]
-    assert memory_call(memory, memory._candidate_tag_signatures(rows, "fr")) == {
+    assert memory_call(memory, memory._search._candidate_tag_signatures(rows, "fr")) == {
         ids["bare"]: (),
         ids["bold"]: (),
     }
-    assert memory_call(memory, memory._candidate_tag_signatures([], "en")) == {}
+    assert memory_call(memory, memory._search._candidate_tag_signatures([], "en")) == {}
 
 
 def memory_call(memory, awaitable):
-    from pavix.db.operations import _run_blocking
+    from pavix.db.handle_calls import run_blocking
 
-    return _run_blocking(memory, lambda: awaitable)
+    return run_blocking(memory, lambda: awaitable)
 
 
 # ---- arguments, batches, logging ------------------------------------------------------------
@@ -666,7 +666,7 @@ def test_page_statements_are_prepared_once_per_connection(loaded):
     async def two_searches():
         async with memory._pools.reader.connection() as conn:
             for _ in range(2):
-                await memory._match_results_on_connection(
+                await memory._search._match_results_on_connection(
                     conn, "Save file", "en", "de", "x", "", 5, 0.5, True, False, ()
                 )
             cursor = await conn.execute("SELECT statement FROM pg_prepared_statements")
@@ -739,7 +739,7 @@ def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(ser
             with psycopg.connect(dsn) as conn:
                 (unit_id,) = conn.execute("SELECT id::text FROM translation_units").fetchone()
             row = MatchRow(unit_id, "k", "Save", "Sichern", "", "", "", 1.0, "exact")
-            signatures = memory_call(memory, memory._candidate_tag_signatures([row], "en"))
+            signatures = memory_call(memory, memory._search._candidate_tag_signatures([row], "en"))
         finally:
             memory.close_sync()
     finally:

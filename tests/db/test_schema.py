@@ -10,7 +10,7 @@ import pytest
 from tm_documents import document
 
 from pavix.database import schema as provisioning
-from pavix.db import schema
+from pavix.db import loading, schema
 from pavix.db.connection import connect
 from pavix.db.operations import TranslationMemory
 
@@ -324,7 +324,7 @@ async def _ensure(dsn, locale, *, hold=None, partitioned=True):
     memory._partitioned = partitioned
     try:
         async with memory._pools.writer.connection() as conn:
-            await memory._ensure_partition(conn, locale)
+            await loading.ensure_partition(conn, locale, memory._partitioned)
             if hold is not None:
                 await hold.wait()
     finally:
@@ -378,9 +378,7 @@ def test_flat_memory_ensures_no_partition(log_lines):
         def cursor(self):
             raise AssertionError("no statement may reach the server")
 
-    memory = TranslationMemory(None, True)
-    memory._partitioned = False
-    asyncio.run(memory._ensure_partition(Untouchable(), "en"))
+    asyncio.run(loading.ensure_partition(Untouchable(), "en", False))
     assert log_lines == []
 
 

@@ -19,7 +19,7 @@ import pytest
 from psycopg_pool import pool_async
 from test_shared_memory import proxy  # noqa: F401 (a fixture)
 
-from pavix.db import memory_pool, operations, stored_version
+from pavix.db import handle_calls, memory_pool, stored_version
 from pavix.db.connection import connect, connect_sync
 
 PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
@@ -247,7 +247,7 @@ def test_a_borrow_meets_its_dead_connections_without_pausing(
         writer = memory._pools.writer
         # The pool has made its three connections (it says so as it fills, on its own loop),
         # and they all sit idle: the borrow below meets each of them dead.
-        filled = operations._sync_loop(memory._pools).loop
+        filled = handle_calls.sync_loop(memory._pools).loop
         asyncio.run_coroutine_threadsafe(writer.wait(HANG_DETECTOR), filled).result()
         idle = writer.get_stats()["pool_available"]
         assert idle == 3, f"the pool holds {idle} idle connections, not its 3"

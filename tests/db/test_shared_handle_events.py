@@ -25,7 +25,8 @@ from test_server_gone import PG_BIN, as_owner
 from tm_documents import document
 
 from pavix._reporting.logger import logger
-from pavix.db import load_turn, operations
+from pavix.db import load_turn
+from pavix.db import loading as load_room
 from pavix.db.connection import connect, connect_sync
 
 CHILD = Path(__file__).with_name("shared_handle_child.py")
@@ -285,7 +286,7 @@ def begun_while_a_call_waits_blocking(dsn, load_waits, begun):
     memory = connect_sync(dsn, min_size=1)
     memory.setup_sync()
     with psycopg.connect(dsn) as holder:
-        holder.execute(operations._LOAD_LOCK, ("en",))
+        holder.execute(load_room._LOAD_LOCK, ("en",))
         loader = threading.Thread(
             target=lambda: events.append(
                 ("load ended", memory.load_sync(LOADED, progress=False).units_written)
@@ -317,7 +318,7 @@ def begun_while_a_call_waits_awaited(dsn, load_waits, begun):
         memory = await connect(dsn, min_size=1)
         await memory.setup()
         with psycopg.connect(dsn) as holder:
-            holder.execute(operations._LOAD_LOCK, ("en",))
+            holder.execute(load_room._LOAD_LOCK, ("en",))
             loading = asyncio.create_task(memory.load(LOADED, progress=False))
             assert await asyncio.to_thread(load_waits.wait, HANG_DETECTOR)
             events.append("load waits for its turn")

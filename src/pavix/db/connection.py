@@ -5,7 +5,6 @@ import difflib
 import re
 import weakref
 from collections.abc import Awaitable, Callable
-from dataclasses import dataclass
 from typing import Any, TypeAlias
 
 import psycopg
@@ -18,9 +17,11 @@ from pavix._reporting.table import ErrorCode, make_error
 from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.driver_records import driver_records_kept_in
+from pavix.db.handle_calls import HOME_LOOPS, SYNC_LOOPS
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
-from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory
+from pavix.db.operations import TranslationMemory
+from pavix.db.pool_pair import WriterReaderPool
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
@@ -35,21 +36,6 @@ _UNKNOWN_KEYWORD = re.compile(
 )
 # How alike a keyword must be to one libpq knows to count as its typo ("sslmod", "passwrd").
 _TYPO_SIMILARITY = 0.8
-
-
-@dataclass(slots=True, weakref_slot=True, eq=False)
-class WriterReaderPool:
-    """The writer pool and the reader pool; the reader is the writer when no reader server
-    was named."""
-
-    writer: AsyncConnectionPool
-    reader: AsyncConnectionPool
-
-    async def close(self) -> None:
-        logger.debug("Closing database connection pools")
-        await self.writer.close()
-        if self.reader is not self.writer:
-            await self.reader.close()
 
 
 def _sanitize_uri(uri: str) -> str:
@@ -233,7 +219,7 @@ async def _connect(
             logger.info("Database pipeline mode disabled.")
         logger.info("Database connection established successfully.")
         pools = WriterReaderPool(writer=writer, reader=reader)
-        _HOME_LOOPS[pools] = weakref.ref(asyncio.get_running_loop())
+        HOME_LOOPS[pools] = weakref.ref(asyncio.get_running_loop())
         return TranslationMemory(pools, pipeline)
     except BaseException:
         logger.exception("Database connection failed for %s", _sanitize_uri(uri))
@@ -251,7 +237,7 @@ def _connect_blocking(awaitable):
     except BaseException:
         loop_thread.stop()
         raise
-    _SYNC_LOOPS[memory._pools] = loop_thread
+    SYNC_LOOPS[memory._pools] = loop_thread
     return memory
 
 

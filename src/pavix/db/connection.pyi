@@ -2,24 +2,17 @@
 # Do not edit.
 
 from collections.abc import Awaitable, Callable
-from dataclasses import dataclass
 from typing import Any, TypeAlias
 
 from psycopg import AsyncConnection
-from psycopg_pool.pool_async import AsyncConnectionPool
 
 from pavix.db.operations import TranslationMemory
+from pavix.db.pool_pair import WriterReaderPool as WriterReaderPool
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
 
 PasswordFactory: TypeAlias = Callable[[], str]
 Connection: TypeAlias = AsyncConnection[tuple[Any, ...]]
-
-@dataclass
-class WriterReaderPool:
-    writer: AsyncConnectionPool
-    reader: AsyncConnectionPool
-    async def close(self) -> None: ...
 
 def connect(
     uri: str,

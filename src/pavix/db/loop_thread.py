@@ -114,7 +114,9 @@ class LoopThread:
                 dispose(awaitable)
                 done(None)
                 return
-            task = self._loop.create_task(_awaited(awaitable))
+            # A coroutine is the task's own: no frame of ours between the loop and the call.
+            coroutine = awaitable if inspect.iscoroutine(awaitable) else _awaited(awaitable)
+            task = self._loop.create_task(coroutine)
             created.append(task)
             if call:
                 self._calls.add(task)

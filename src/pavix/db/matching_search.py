@@ -9,8 +9,8 @@ in step on one connection, so that each stage of every input costs one round tri
 fuzzy tiers of inputs over one dense scope are scored from one listing of it
 (``pavix.db.fuzzy_reads``). An input's results are those it gets matched alone.
 
-`_MatcherMixin` gives `TranslationMemory` its match methods; the class it is mixed into
-provides `_pools` (the reader pool is used) and `_pipeline`.
+`MatchSearch` is the search a `TranslationMemory` holds; the handle's `match` and
+`match_batch` check their arguments and hand them to it.
 """
 
 from __future__ import annotations
@@ -20,13 +20,11 @@ import itertools
 import operator
 import struct
 from collections.abc import (
-    Coroutine,
     Iterable,
     Iterator,
 )
 from typing import TYPE_CHECKING, Any
 
-from pavix import _operations
 from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     Ranked,
@@ -39,7 +37,7 @@ from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries, search_stages
-from pavix.db._arguments import memory_checkers, warn_without_source_locale
+from pavix.db._arguments import warn_without_source_locale
 from pavix.db.borrowing import reading
 from pavix.db.fuzzy_reads import FuzzyReads, keyset_tail
 from pavix.db.matching import (
@@ -57,8 +55,7 @@ from pavix.types.match import MatchResult
 if TYPE_CHECKING:
     from psycopg import AsyncConnection
 
-# The mixin is the handle's match interface; its stub carries the signatures.
-__all__ = ["_MatcherMixin"]
+__all__ = ["MatchSearch"]
 
 
 _TIERS = (queries.ICE_MATCH_QUERY, queries.MATCH_QUERY)
@@ -452,10 +449,15 @@ def _resumed(search: Search, answers: list[Any]) -> Search:
         answers = yield requests
 
 
-class _MatcherMixin:
-    __slots__ = ()
-    _pools: Any
-    _pipeline: bool
+class MatchSearch:
+    """The handle's match search: reads through the handle's reader pool, its statements sent
+    together when ``pipeline``."""
+
+    __slots__ = ("_pools", "_pipeline")
+
+    def __init__(self, pools: Any, pipeline: bool) -> None:
+        self._pools = pools
+        self._pipeline = pipeline
 
     async def _run(
         self, conn: AsyncConnection[Any], searches: list[Search], threshold: float
@@ -515,14 +517,14 @@ class _MatcherMixin:
         logger.debug("Match returned %d results", len(results))
         return results
 
-    def _match_query(self, *, source_locale: str, **arguments: Any) -> Any:
+    def query(self, *, source_locale: str, **arguments: Any) -> Any:
         """The search of ``match`` once its arguments are checked; a query without a source
         locale warns at the call (a batch warns once, of its first such input)."""
         if not source_locale:
             warn_without_source_locale("match")
         return self._match(source_locale=source_locale, **arguments)
 
-    async def _match_batch(
+    async def batch(
         self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
     ) -> list[list[MatchResult]]:
         iterator = iter(inputs)
@@ -598,142 +600,6 @@ class _MatcherMixin:
             fetched = await cursor.fetchall()
         return _db.group_tag_signatures(id_list, fetched)
 
-    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-    # made.memory_methods(
-    #     _operations.MEMORY_MATCHES,
-    #     [
-    #         "({checked},) = _checks.{name}({named})",
-    #         "return _served(self, self.{entry}({named}))",
-    #     ],
-    #     blocking_twins=True,
-    # )
-    def match(
-        self,
-        *,
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str = "",
-        next_source: str = "",
-        limit: int = 5,
-        threshold: float = 0.5,
-        source_tags: Tags | None = None,
-        tag_signature: TagSignature | None = None,
-        require_tags: bool = False,
-        placeholder_syntaxes: Iterable[str] | None = None,
-    ) -> Coroutine[Any, Any, list[MatchResult]]:
-        """The best stored matches of one source text, applicable ones first."""
-        (
-            source,
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-            limit,
-            threshold,
-            source_tags,
-            tag_signature,
-            require_tags,
-            placeholder_syntaxes,
-        ) = _checks.match(
-            source=source,
-            source_locale=source_locale,
-            target_locale=target_locale,
-            previous_source=previous_source,
-            next_source=next_source,
-            limit=limit,
-            threshold=threshold,
-            source_tags=source_tags,
-            tag_signature=tag_signature,
-            require_tags=require_tags,
-            placeholder_syntaxes=placeholder_syntaxes,
-        )
-        return _served(
-            self,
-            self._match_query(
-                source=source,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                previous_source=previous_source,
-                next_source=next_source,
-                limit=limit,
-                threshold=threshold,
-                source_tags=source_tags,
-                tag_signature=tag_signature,
-                require_tags=require_tags,
-                placeholder_syntaxes=placeholder_syntaxes,
-            ),
-        )
-
-    def match_sync(
-        self,
-        *,
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str = "",
-        next_source: str = "",
-        limit: int = 5,
-        threshold: float = 0.5,
-        source_tags: Tags | None = None,
-        tag_signature: TagSignature | None = None,
-        require_tags: bool = False,
-        placeholder_syntaxes: Iterable[str] | None = None,
-    ) -> list[MatchResult]:
-        """Blocking twin of `match`."""
-        return _run_blocking(
-            self,
-            lambda: self.match(
-                source=source,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                previous_source=previous_source,
-                next_source=next_source,
-                limit=limit,
-                threshold=threshold,
-                source_tags=source_tags,
-                tag_signature=tag_signature,
-                require_tags=require_tags,
-                placeholder_syntaxes=placeholder_syntaxes,
-            ),
-        )
-
-    def match_batch(
-        self,
-        inputs: Iterable[MatchInput],
-        *,
-        limit: int = 5,
-        threshold: float = 0.5,
-        progress: bool = True,
-    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
-        """The results of every input, in input order; in pipeline mode on one connection."""
-        (
-            inputs,
-            limit,
-            threshold,
-            progress,
-        ) = _checks.match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress)
-        return _served(
-            self,
-            self._match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress),
-        )
-
-    def match_batch_sync(
-        self,
-        inputs: Iterable[MatchInput],
-        *,
-        limit: int = 5,
-        threshold: float = 0.5,
-        progress: bool = True,
-    ) -> list[list[MatchResult]]:
-        """Blocking twin of `match_batch`."""
-        return _run_blocking(
-            self,
-            lambda: self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress),
-        )
-
-    # End of the functions made from the rows.
-
 
 def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     """The iterator behind a console progress bar, or the iterator itself when none is shown."""
@@ -742,24 +608,6 @@ def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     from tqdm import tqdm  # type: ignore[import-untyped]
 
     return tqdm(iterator, total=total, desc="Matching", unit="queries")
-
-
-# The checkers of the match searches, each an awaitable form and its blocking twin made from
-# one row.
-_checks = memory_checkers(_operations.MEMORY_MATCHES)
-
-
-# The handle's runners live with it, in a module that imports this one: reached when called.
-def _served(memory: Any, awaitable: Any) -> Any:
-    from pavix.db import operations
-
-    return operations._served(memory, awaitable)
-
-
-def _run_blocking(memory: Any, operation: Any) -> Any:
-    from pavix.db import operations
-
-    return operations._run_blocking(memory, operation)
 
 
 def _input_search(values: tuple[str, str, str, str, str], limit: int, threshold: float) -> Search:

@@ -1,45 +1,17 @@
-"""The translation memory handle and its operations: setup, placeholder reindex, load.
-
-Each unit is stored once, whatever clients do at once: the unique constraint
-``uq_translation_units_dedup`` covers every row (an untranslated one through its unit key's
-hash, the generated ``target_key_hash``), and every staged unit is merged by the one upsert on
-it. Loads of one source locale take their turns: each load's transaction first takes the
-locale's advisory lock (``_LOAD_LOCK``), which readers never take, so a load may wait for
-another but never deadlocks with it; it waits on a connection of its own, never on one of the
-pool (``pavix.db.load_turn``). Each batch is sorted by stored identity before it is
-written (``in_identity_order``) and the merge writes in copy order, so a load and another
-writer lock rows alike; a load the server rolls back in a deadlock or serialization failure
-runs again, up to ``_LOAD_CONFLICT_RETRIES`` times, when its document can be read again. Rows
-that can meet no stored row skip the merge (``pavix.db.fresh_rows``).
-
-A load takes its batches from the document's walk (``RowSetWalk.take_batch``) as native row
-sets (``RowSetBatch``): each unit is read into its records and made into row sets in C++,
-judged and measured against the byte budget there, and the de-duplication, the identity
-order, the splits and the COPY text (``cpp/core/engine/db/row_set_copy.*``) work on them
-without an interpreter object per unit, row or child row. The same calls still take lists of
-the walk's ``SerializedUnit`` records, which ``iter_serialized_units`` hands out one by one."""
+"""The translation memory handle and its operations: setup, placeholder reindex, reads and the
+faces of the load (``pavix.db.loading``) and the match search (``pavix.db.matching_search``).
+The handle's calls run through ``pavix.db.handle_calls``."""
 
 from __future__ import annotations
 
 import asyncio
-import atexit
 import collections
-import itertools
-import json
-import time
-import weakref
-from collections.abc import (
-    Awaitable,
-    Callable,
-    Coroutine,
-    Iterator,
-)
+from collections.abc import Coroutine, Iterable
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
 from psycopg.types.string import TextLoader
 from psycopg_pool import AsyncConnectionPool
-from tqdm import tqdm
 
 from pavix import _operations
 from pavix._reporting.logger import logger
@@ -48,55 +20,52 @@ from pavix.data.structure import (
     BaseStructure,
     Data,
     StreamingStructure,
+    Tags,
 )
 from pavix.db import (
-    bulk_indexes,
-    caller_desk,
-    fresh_rows,
-    load_turn,
+    loading,
     owner_process,
-    partitions,
-    projection_record,
     queries,
     schema,
 )
 from pavix.db._arguments import (
-    MAX_LOCALE_BYTES,
     memory_checkers,
     warn_without_source_locale,
 )
-from pavix.db._batches_ahead import BatchesAhead
 from pavix.db.borrowing import (
-    CONFLICTS,
     borrowed,
     give_back,
     lend,
     reading,
     server_fault,
-    server_words,
 )
 from pavix.db.call_gate import gate_of
 from pavix.db.driver_records import driver_records_kept
-from pavix.db.handed_items import HandedItems
-from pavix.db.loop_thread import LoopThread, dispose
-from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
-
-# The match search's names belong to this module's interface as well.
-from pavix.db.matching_search import (  # noqa: F401
-    _BoundedMatchResults,
-    _candidate_match_limit,
-    _match_page_size,
-    _MatcherMixin,
-    _required_match_value,
+from pavix.db.handle_calls import (
+    CLOSINGS,
+    HOME_LOOPS,
+    awaited,
+    close_ended,
+    close_once_calls_end,
+    close_pools_of_a_closed_loop,
+    home_loop,
+    pools_bound_to_another_loop,
+    quietly,
+    refuse_inside_a_running_loop,
+    sync_loop,
 )
-from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.handle_calls import run_blocking as _run_blocking
+from pavix.db.handle_calls import served as _served
+from pavix.db.matching import PLACEHOLDER_INDEX_VERSION, TagSignature
+from pavix.db.matching_search import MatchSearch
+from pavix.db.models import LoadStats, MatchInput, UnitWithChildren
 from pavix.db.search_stages import _MatchCandidateRow  # noqa: F401 - its records' home
-from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
+from pavix.db.serialization import _deserialize_units, deserialize_unit
 from pavix.pavixcore import db as _db
-from pavix.pavixcore import records as _records
+from pavix.types.match import MatchResult
 
 if TYPE_CHECKING:
-    from pavix.db.connection import WriterReaderPool
+    from pavix.db.pool_pair import WriterReaderPool
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
@@ -104,15 +73,6 @@ Structure: TypeAlias = BaseStructure | StreamingStructure
 Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _T = TypeVar("_T")
-
-_COPY_UNITS = """
-COPY tmp_pavix_units (
-    load_id, id, unit_key, source_text, source_match_text, placeholder_signature,
-    placeholder_index_version, target_text, source_locale, target_locale, status,
-    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions
-) FROM STDIN
-"""
 
 _FETCH_PLACEHOLDER_REINDEX_BATCH = """
 SELECT id::text, source_locale, octet_length(source_text)
@@ -147,193 +107,10 @@ _SCHEMA_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
 )
 
-# Taken by a load's transaction before it reads or writes a row, held until it ends: loads of
-# one source locale take their turns, each seeing what the one before stored, so loads of the
-# same units in any order, of any number of batches, never wait for each other in a circle.
-# Only loads take it: readers never wait for it. A handle's loads of one locale queue among
-# themselves first; the one that finds it taken by another client's load waits for it on the
-# handle's connection for such waits (pavix.db.load_turn), which holds it until the load has
-# committed. The locale is the key, not the locale pair: a document's target locales are known
-# only as its units are read.
-_LOAD_LOCK = (
-    "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory load ' || %s, 0))"
-)
-
-
-def _load_lock(function: str) -> str:
-    """``_LOAD_LOCK`` with the same lock asked for by another of the server's functions: without
-    waiting (``pg_try_advisory_xact_lock``, true when taken), or for the session
-    (``pg_advisory_lock``, held until the session ends)."""
-    return _LOAD_LOCK.replace("pg_advisory_xact_lock(", function + "(", 1)
-
-
-# How often a load that the server rolled back in a conflict with another client's transaction
-# (a deadlock, a serialization failure) runs again before it gives up. Loads of one locale take
-# their turns under _LOAD_LOCK; what remains is a conflict with a writer that is no load (a
-# client writing the tables directly, a reindex).
-_LOAD_CONFLICT_RETRIES = 4
-
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
 # The placeholder engine's own default input limit: a longer source has no match key.
 _MAX_REINDEX_SOURCE_BYTES = 64 * 1024 * 1024
-_DEFAULT_LOAD_BATCH_BYTES = 16 * 1024 * 1024
-
-_COMPACT_JSON_ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
-
-_COPY_TAGS = fresh_rows.child_copy("tmp_pavix_tags", "load_id", fresh_rows.TAG_COLUMNS)
-_COPY_PARTS = fresh_rows.child_copy("tmp_pavix_parts", "load_id", fresh_rows.PART_COLUMNS)
-_COPY_COMMENTS = fresh_rows.child_copy("tmp_pavix_comments", "load_id", fresh_rows.COMMENT_COLUMNS)
-
-
-# The loop of each handle made by connect_sync, keyed by the handle's pool pair.
-_SYNC_LOOPS: weakref.WeakKeyDictionary[Any, LoopThread] = weakref.WeakKeyDictionary()
-# The event loop on which connect opened a handle's pools, keyed by the pool pair: the loop
-# close_sync must close them on (a pool's tasks belong to the loop that opened it).
-_HOME_LOOPS: weakref.WeakKeyDictionary[Any, weakref.ref[asyncio.AbstractEventLoop]] = (
-    weakref.WeakKeyDictionary()
-)
-
-
-@atexit.register
-def _close_unclosed_sync_handles() -> None:
-    """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
-    would otherwise be destroyed with their loop."""
-    for pools, loop_thread in list(_SYNC_LOOPS.items()):
-        if owner_process.foreign(pools):
-            # A forked child's copy: its loop thread is the parent's, and runs nothing here.
-            loop_thread.abandon()
-            continue
-        if loop_thread.stopped:  # closed by close_sync
-            continue
-        try:
-            loop_thread.run(_quietly(pools.close()))
-            loop_thread.stop()
-        except Exception:
-            pass
-
-
-async def _awaited(awaitable: Awaitable[_T]) -> _T:
-    return await awaitable
-
-
-async def _quietly(awaitable: Awaitable[_T]) -> _T:
-    """Awaits a step of the handle's own (a close, a stream's end) as part of a memory call:
-    the driver's records of it stay inside pavix."""
-    with driver_records_kept():
-        return await awaitable
-
-
-def _sync_loop(pools: Any) -> LoopThread | None:
-    try:
-        return _SYNC_LOOPS.get(pools)
-    except TypeError:  # pools the caller made itself, which connect_sync never registers
-        return None
-
-
-def _pools_bound_to_another_loop(pools: Any) -> bool:
-    """Whether a pool pair was opened on an event loop (the pools of connect are; a pool pair
-    made by the caller may be anything)."""
-    for pool in (getattr(pools, "writer", None), getattr(pools, "reader", None)):
-        if isinstance(pool, AsyncConnectionPool) and not pool.closed:
-            return True
-    return False
-
-
-def _home_loop(pools: Any) -> asyncio.AbstractEventLoop | None:
-    try:
-        home = _HOME_LOOPS.get(pools)
-    except TypeError:  # pools the caller made itself
-        return None
-    return None if home is None else home()
-
-
-async def _close_pools_of_a_closed_loop(pools: Any) -> None:
-    """Closes pools whose loop has been closed (asyncio.run of connect has returned). Their
-    scheduler and worker tasks were cancelled with that loop and can no longer be awaited;
-    the pools forget them, and close their connections on the running loop instead."""
-    gate = gate_of(pools)
-    if gate is not None:
-        await gate.close()
-    for pool in {id(pools.writer): pools.writer, id(pools.reader): pools.reader}.values():
-        if isinstance(pool, AsyncConnectionPool):
-            pool._workers = []
-            pool._sched_runner = None
-    await pools.close()
-
-
-# The closes of handles of connect under way, each kept until it ends: its caller may have
-# stopped waiting for it (cancelled), and a task no one holds may be collected unfinished.
-_CLOSINGS: set[asyncio.Future[None]] = set()
-
-
-async def _close_once_calls_end(gate: Any, pools: Any) -> None:
-    """Shuts the handle's door, waits for its calls in flight, then closes its pools; the
-    pools close also when the wait is cancelled (the caller's loop ending)."""
-    try:
-        await gate.close()
-    finally:
-        await pools.close()
-
-
-def _close_ended(closing: asyncio.Future[None]) -> None:
-    _CLOSINGS.discard(closing)
-    if not closing.cancelled():
-        closing.exception()  # retrieved: the caller that stopped waiting sees nothing of it
-
-
-def _refuse_inside_a_running_loop() -> None:
-    """A blocking call made on a thread whose event loop is running would stall that loop."""
-    try:
-        asyncio.get_running_loop()
-    except RuntimeError:
-        return
-    raise make_error(ErrorCode.blocking_translation_memory_call_cannot_run)
-
-
-async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
-    """Runs an operation of the handle as one of its calls: refused at once once the handle
-    is closing, else counted until it ends, so that the close waits for it. A handle made by
-    connect_sync runs it on its own loop, where its pools live, when it is awaited on another
-    event loop (its pools cannot serve that loop); that loop keeps the count. A handle used in
-    a process that did not make it refuses the call before it touches anything."""
-    if owner_process.foreign(memory._pools):
-        dispose(awaitable)
-        owner_process.refuse_if_foreign(memory._pools)
-    with driver_records_kept():
-        loop_thread = _sync_loop(memory._pools)
-        if loop_thread is not None:
-            if asyncio.get_running_loop() is loop_thread.loop:
-                return await awaitable
-            # The caller awaits here, running what the call hands back to it.
-            with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
-                return await loop_thread.serve(awaitable, desk)
-        gate = gate_of(memory._pools)
-        if gate is None:
-            return await awaitable
-        try:
-            gate.enter()
-        except BaseException:
-            dispose(awaitable)
-            raise
-        try:
-            return await awaitable
-        finally:
-            gate.leave()
-
-
-def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
-    """Runs the awaitable ``operation`` makes to its end. Inside a running loop the call is
-    refused before the awaitable exists, so no coroutine is left behind unawaited; so is a
-    call in a process that did not make the handle."""
-    owner_process.refuse_if_foreign(memory._pools)
-    _refuse_inside_a_running_loop()
-    # The caller blocks here, running what the call hands back to it.
-    with caller_desk.used_by(caller_desk.CallerDesk()) as desk:
-        awaitable = operation()
-        loop_thread = _sync_loop(memory._pools)
-        if loop_thread is not None:
-            return loop_thread.run(awaitable, desk)
-        return asyncio.run(_awaited(awaitable))
+_DEFAULT_LOAD_BATCH_BYTES = loading.DEFAULT_LOAD_BATCH_BYTES
 
 
 def _bounded_reindex_keys(
@@ -368,65 +145,6 @@ def _canonicalize_reindex_batch(
     return _db.canonicalize_reindex_batch(rows)
 
 
-def _serialized_unit_bytes(item: SerializedUnit) -> int:
-    """The bytes the unit's rows take in the bulk copy: per row its column count plus each
-    value's UTF-8 length (integers by their decimal text, flags 1, absent values 2, JSON by
-    its compact text)."""
-    return _db.serialized_unit_bytes(item)
-
-
-def _iter_load_batches(
-    units: Any, *, batch_size: int, max_batch_bytes: int
-) -> Iterator[list[SerializedUnit]]:
-    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes, each taken
-    from the row sets and measured in one native call."""
-    iterator = iter(units)
-    carried = None
-    while True:
-        batch, carried = _db.take_load_batch(iterator, carried, batch_size, max_batch_bytes)
-        if batch:
-            yield batch
-        if carried is None:
-            return
-
-
-def _walk_batches(walk: Any, *, batch_size: int, max_batch_bytes: int) -> Iterator[Any]:
-    """The batches of a load taken from the document's row walk, each held natively (no
-    interpreter object per unit or row) and judged before it is handed out."""
-    while (batch := walk.take_batch(batch_size, max_batch_bytes)) is not None:
-        yield batch
-
-
-def _rebuilds_indexes(rows: int, memory_is_empty: bool) -> bool:
-    """Whether a load of this many rows drops the indexes its merge never reads and builds
-    them after its rows: only into an empty memory, whose readers can miss nothing."""
-    return memory_is_empty and rows >= bulk_indexes.BULK_LOAD_ROWS
-
-
-def _analyses(rows: int, stored_rows: float) -> bool:
-    """Whether a load of this many rows ends by analysing what it wrote: a bulk load, or one
-    that brings more rows than the memory held (its statistics would mislead the planner)."""
-    return rows >= bulk_indexes.BULK_LOAD_ROWS or rows > stored_rows
-
-
-def _deduplicate_batch(batch: Any) -> Any:
-    """The first row of each stored identity in the batch, in batch order (one native call;
-    a list of row records gives a list, a batch the walk took a batch of the same kind)."""
-    return _db.deduplicate_batch(batch)
-
-
-def _prepared_batch(batch: Any) -> tuple[int, Any]:
-    """The count of a batch's rows and the batch made ready to write: the first row of each
-    identity, in identity order. Runs on the load's worker while the batch before is written."""
-    return len(batch), _in_identity_order(_deduplicate_batch(batch))
-
-
-def _in_identity_order(batch: Any) -> Any:
-    """The rows of a batch in the one order every load writes them in, by stored identity (one
-    native call): two loads of the same units lock them alike and never wait in a circle."""
-    return _db.in_identity_order(batch)
-
-
 def _raw_json_cursor(connection: Any) -> Any:
     """A cursor whose JSON columns come as their text: the reader's native call decodes them
     with the rest of each row."""
@@ -439,31 +157,17 @@ def _target_language(locale: str) -> str:
     return locale.replace("_", "-").split("-", 1)[0].lower()
 
 
-# Merge statements of a flush, in order: the staged identities completed from the staged tags,
-# the server's own de-duplication, then the merge (every unit, translated or not, through the
-# one upsert on the stored identity).
-_MERGE_STATEMENTS = (
-    queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
-    queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
-    queries.UPSERT_AND_MAP_UNITS_QUERY,
-    queries.DELETE_MAPPED_TAGS_QUERY,
-    queries.DELETE_MAPPED_PARTS_QUERY,
-    queries.DELETE_MAPPED_COMMENTS_QUERY,
-    queries.INSERT_TAGS_QUERY,
-    queries.INSERT_PARTS_QUERY,
-    queries.INSERT_COMMENTS_QUERY,
-)
+class TranslationMemory:
+    """A connected translation memory: owns its pools from connect until close, and holds its
+    match search."""
 
-
-class TranslationMemory(_MatcherMixin):
-    """A connected translation memory: owns its pools from connect until close."""
-
-    __slots__ = ("_pools", "_pipeline", "_partitioned")
+    __slots__ = ("_pools", "_pipeline", "_partitioned", "_search")
 
     def __init__(self, pools: WriterReaderPool, pipeline: bool) -> None:
         self._pools = pools
         self._pipeline = pipeline
         self._partitioned = True
+        self._search = MatchSearch(pools, pipeline)
         owner_process.note_maker(pools)
 
     async def __aenter__(self) -> TranslationMemory:
@@ -475,7 +179,7 @@ class TranslationMemory(_MatcherMixin):
     async def close(self) -> None:
         if owner_process.foreign(self._pools):
             return  # the connections are another process's: nothing here is this one's to close
-        loop_thread = _sync_loop(self._pools)
+        loop_thread = sync_loop(self._pools)
         if loop_thread is not None and asyncio.get_running_loop() is not loop_thread.loop:
             # A handle of connect_sync awaited on another loop closes where its pools live.
             await asyncio.to_thread(self.close_sync)
@@ -489,16 +193,16 @@ class TranslationMemory(_MatcherMixin):
                 await self._pools.close()
                 return
             # A close cancelled while it waits still closes the pools once the calls end.
-            closing = asyncio.ensure_future(_close_once_calls_end(gate, self._pools))
-            _CLOSINGS.add(closing)
-            closing.add_done_callback(_close_ended)
+            closing = asyncio.ensure_future(close_once_calls_end(gate, self._pools))
+            CLOSINGS.add(closing)
+            closing.add_done_callback(close_ended)
             await asyncio.shield(closing)
 
     def close_sync(self) -> None:
-        _refuse_inside_a_running_loop()
+        refuse_inside_a_running_loop()
         if owner_process.foreign(self._pools):
             return  # as close: the connections and the loop thread are another process's
-        loop_thread = _sync_loop(self._pools)
+        loop_thread = sync_loop(self._pools)
         if loop_thread is None:
             self._close_on_home_loop()
             return
@@ -512,19 +216,19 @@ class TranslationMemory(_MatcherMixin):
     def _close_on_home_loop(self) -> None:
         """Closes pools opened by connect on the loop they belong to: that loop while it is
         open (running on another thread, or idle), a private one once it has been closed."""
-        home = _home_loop(self._pools)
+        home = home_loop(self._pools)
         if home is None:
-            if _pools_bound_to_another_loop(self._pools):
+            if pools_bound_to_another_loop(self._pools):
                 raise make_error(ErrorCode.close_sync_cannot_close_pools_opened)
             asyncio.run(self.close())
         elif home.is_closed():
             logger.info("Closing database connection pools")
-            asyncio.run(_close_pools_of_a_closed_loop(self._pools))
+            asyncio.run(close_pools_of_a_closed_loop(self._pools))
         elif home.is_running():
-            asyncio.run_coroutine_threadsafe(_awaited(self.close()), home).result()
+            asyncio.run_coroutine_threadsafe(awaited(self.close()), home).result()
         else:
             home.run_until_complete(self.close())
-        _HOME_LOOPS.pop(self._pools, None)
+        HOME_LOOPS.pop(self._pools, None)
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
@@ -607,13 +311,6 @@ class TranslationMemory(_MatcherMixin):
         if updated > 0:
             logger.info("Reindexed %d translation-memory placeholder sources", updated)
         return updated
-
-    async def _ensure_partition(self, conn: Connection, source_locale: str) -> None:
-        if not self._partitioned:
-            return
-        name = schema.partition_name_for_locale(source_locale)
-        logger.debug("Ensuring partition %s for source_locale=%s", name, source_locale)
-        await partitions.ensure_partition(conn, name, source_locale)
 
     async def _children_for_units(
         self, units: list[Any], include_tags: bool, connection: Connection | None = None
@@ -718,7 +415,7 @@ class TranslationMemory(_MatcherMixin):
             target_languages=tuple(_target_language(locale) for locale in locales),
         )
 
-    async def _load(
+    def _load(
         self,
         document: Structure,
         batch_size: int,
@@ -726,276 +423,18 @@ class TranslationMemory(_MatcherMixin):
         project: str,
         domain: str,
         progress: bool,
-    ) -> LoadStats:
-        # What the load stores of the document's own data, checked before anything is sent
-        # (the project and domain are the row's): its locales, and an in-memory document's
-        # targets keys. The units' own texts, and a stream's keys, are checked as each unit
-        # is encoded, before any of it is sent.
-        _records.expect_stored_text(
-            document.source_locale, "document source_locale", MAX_LOCALE_BYTES
-        )
-        if document.target_locale is not None:
-            _records.expect_stored_text(
-                document.target_locale, "document target_locale", MAX_LOCALE_BYTES, "str | None"
-            )
-        for locale in document.target_locales or ():
-            _records.expect_stored_text(
-                locale, "document target_locales", MAX_LOCALE_BYTES, "tuple of str"
-            )
-        if type(document) is BaseStructure:
-            _db.refuse_unstorable_target_keys(document.data)
-        if not document.source_locale:
-            warn_without_source_locale("load")
-        start = time.perf_counter()
-        source_locale = document.source_locale
-        units_read = 0
-        units_written = 0
-        total = len(document.data) if isinstance(document, BaseStructure) else None
-        target_locale = document.target_locale
-        if not (isinstance(target_locale, str) and target_locale):
-            target_locale = ",".join(document.target_locales)
-        logger.info(
-            "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
-        )
-        # A streamed document's items are the caller's, read by the caller and handed over.
-        handed = None
-        if isinstance(document, StreamingStructure):
-            handed = HandedItems(document, caller_desk.current())
-        walked = document if handed is None else handed.walked_document(document)
-        # The walk of the document's rows; a load run again walks the document anew.
-        walks = [iter_serialized_units(walked, project=project, domain=domain)]
-        try:
-            # The bar counts rows and advances once per batch.
-            bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
-            try:
-                # The handle's loads of one locale take their turns here first, holding no
-                # connection while they wait.
-                async with load_turn.turns_of(self._pools).of_locale(source_locale):
-                    units_read, units_written = await self._load_in_its_turn(
-                        document, walks, batch_size, max_batch_bytes, bar, handed, project, domain
-                    )
-            finally:
-                bar.close()
-        finally:
-            try:
-                walks[-1].close()
-            finally:
-                if handed is not None:
-                    await handed.settle()
-        stats = LoadStats(
-            units_read=units_read,
-            units_written=units_written,
-            seconds=time.perf_counter() - start,
-        )
-        logger.info(
-            "Loaded %d units (%d written) in %.2fs",
-            stats.units_read,
-            stats.units_written,
-            stats.seconds,
-        )
-        return stats
-
-    async def _load_in_its_turn(
-        self,
-        document: Structure,
-        walks: list[Any],
-        batch_size: int,
-        max_batch_bytes: int,
-        bar: Any,
-        handed: HandedItems | None,
-        project: str,
-        domain: str,
-    ) -> tuple[int, int]:
-        """The load's transaction, in the locale's turn on the server: the counts of rows read
-        and written. A load run again walks the document anew (the last of ``walks``)."""
-        source_locale = document.source_locale
-        total = len(document.data) if isinstance(document, BaseStructure) else None
-        turns = load_turn.turns_of(self._pools)
-        # The connection of the handle's own that holds the turn, once the load waited for it.
-        turn = None
-        try:
-            while True:
-                try:
-                    async with borrowed(self._pools.writer) as conn:
-                        # A new partition is made in a short transaction of its own, committed
-                        # before the rows go in.
-                        if turn is None:
-                            async with conn.transaction():
-                                await self._ensure_partition(conn, source_locale)
-                        for attempt in itertools.count(1):
-                            try:
-                                async with conn.transaction():
-                                    await self._take_load_turn(
-                                        conn, source_locale, held=turn is not None
-                                    )
-                                    units_read, units_written = await self._load_rows(
-                                        conn,
-                                        walks[-1],
-                                        source_locale,
-                                        total,
-                                        batch_size,
-                                        max_batch_bytes,
-                                        bar,
-                                        handed,
-                                    )
-                                break
-                            except CONFLICTS as error:
-                                self._refuse_another_attempt(document, attempt, error)
-                            # Rolled back whole: the document is read again from its first unit.
-                            walks[-1].close()
-                            walks.append(
-                                iter_serialized_units(document, project=project, domain=domain)
-                            )
-                            bar.reset(total=total)
-                    return units_read, units_written
-                except load_turn.TurnTaken:
-                    # Another client's load has the turn: this one waits outside the pool.
-                    turn = await turns.wait_on_server(
-                        self._pools.writer, _load_lock("pg_advisory_lock"), source_locale
-                    )
-        finally:
-            if turn is not None:
-                await turns.end_on_server(turn)
-
-    async def _take_load_turn(self, conn: Connection, source_locale: str, held: bool) -> None:
-        """Begins the load's transaction: at the read-committed level, whatever the
-        connection's default, so that a load that waited for another sees what it stored, then
-        in the locale's turn (``_LOAD_LOCK``), unless the load ``held`` it already on a
-        connection of its own. Raises ``load_turn.TurnTaken`` when another load has it."""
-        async with conn.cursor() as cur:
-            await cur.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")
-            if held:
-                return
-            await cur.execute(_load_lock("pg_try_advisory_xact_lock"), (source_locale,))
-            taken = await cur.fetchone()
-        if taken is not None and taken[0] is False:
-            raise load_turn.TurnTaken()
-
-    def _refuse_another_attempt(
-        self, document: Structure, attempt: int, error: BaseException
-    ) -> None:
-        """Raises the pavix error of a load the server rolled back in a conflict with another
-        client's transaction, unless the load may run again: its document can be read again
-        (a streamed one is read once) and it has run fewer than 1 + _LOAD_CONFLICT_RETRIES
-        times. Logs the attempt that follows."""
-        words = server_words(error)
-        pool = self._pools.writer.name
-        if not isinstance(document, BaseStructure):
-            raise make_error(ErrorCode.memory_load_conflict_streamed, pool, words) from error
-        if attempt > _LOAD_CONFLICT_RETRIES:
-            raise make_error(
-                ErrorCode.memory_load_conflict_retried, _LOAD_CONFLICT_RETRIES, pool, words
-            ) from error
-        logger.info(
-            "The load met a conflict with another client's transaction (%s); it runs again"
-            " (%d of %d)",
-            words,
-            attempt,
-            _LOAD_CONFLICT_RETRIES,
-        )
-
-    async def _load_rows(
-        self,
-        conn: Connection,
-        serialized_units: Any,
-        source_locale: str,
-        total: int | None,
-        batch_size: int,
-        max_batch_bytes: int,
-        bar: Any,
-        handed: HandedItems | None = None,
-    ) -> tuple[int, int]:
-        """The rows of a load, in the load's transaction: batches flushed and merged, then the
-        indexes rebuilt (when they were dropped) and the statistics renewed; ``handed``, the
-        items of a streamed document, read by the caller. Returns the counts of rows read and
-        written."""
-        units_read = 0
-        units_written = 0
-        recording = await projection_record.may_record_syntaxes(conn, source_locale)
-        await self._create_temp_tables(conn)
-        stored = await bulk_indexes.stored_rows(conn)
-        empty = await bulk_indexes.memory_is_empty(conn)
-        rebuilding = False
-        bulk_possible = True
-        # Rows of a locale the memory holds nothing of meet only the load's own rows; in a
-        # memory in use, the load asks which sources are stored (fresh_rows).
-        in_use = not await fresh_rows.holds_no_rows(conn, source_locale)
-        fresh = fresh_rows.FreshRows(source_locale, in_use, stored, total)
-        batches = _walk_batches(
-            serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
-        )
-        async with BatchesAhead(batches, _prepared_batch, handed) as ahead:
-            async for read, deduped in ahead:
-                units_read += read
-                bar.update(read)
-                if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
-                    bulk_possible = False
-                    rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
-                    if rebuilding:
-                        logger.debug("Bulk load: the indexes it does not read are built after it")
-                logger.debug("Flushing batch of %d units", len(deduped))
-                units_written += await self._flush_batch(conn, deduped, fresh)
-        if rebuilding:
-            await bulk_indexes.rebuild_merge_unused_indexes(conn)
-        if recording:
-            await projection_record.record_syntaxes(
-                conn,
-                source_locale,
-                serialized_units.projected_syntaxes(),
-            )
-        if units_written and _analyses(units_read, stored):
-            table = (
-                schema.partition_name_for_locale(source_locale)
-                if self._partitioned
-                else "translation_units"
-            )
-            logger.debug("Analysing %s and its child tables after the load", table)
-            await bulk_indexes.analyse_loaded_tables(conn, table)
-        return units_read, units_written
-
-    async def _flush_batch(self, conn: Connection, batch: Any, fresh: Any = None) -> int:
-        """Writes a de-duplicated batch and returns the number of its units: the rows that
-        ``fresh`` (the load's ``fresh_rows.FreshRows``, or None) finds can meet no stored row
-        copied straight into the stored tables, the others staged and merged."""
-        copied = 0
-        if fresh is not None:
-            batch, copied = await fresh.copy_new_rows(conn, batch)
-            if not batch:
-                return copied
-        # The whole batch becomes COPY text in one native pass before anything is sent.
-        units, tags, parts, comments = _db.encode_copy_batch(batch)
-        async with conn.cursor() as cur:
-            await cur.execute(
-                "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts,"
-                " tmp_pavix_comments, tmp_pavix_unit_map"
-            )
-            async with cur.copy(_COPY_UNITS) as copy:
-                await copy.write(units)
-            for rows, statement in (
-                (tags, _COPY_TAGS),
-                (parts, _COPY_PARTS),
-                (comments, _COPY_COMMENTS),
-            ):
-                if rows:
-                    async with cur.copy(statement) as copy:
-                        await copy.write(rows)
-            await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
-            # The merge's statements wait for no answer of one another: sent together, they
-            # cost one round trip.
-            async with conn.pipeline():
-                for statement in _MERGE_STATEMENTS:
-                    await cur.execute(statement)
-                await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
-                row = await cur.fetchone()
-        return copied + (0 if row is None else int(str(row[0])))
-
-    async def _create_temp_tables(self, conn: Connection) -> None:
-        async with conn.cursor() as cur:
-            await cur.execute(schema.CREATE_TEMP_UNITS)
-            await cur.execute(schema.CREATE_TEMP_TAGS)
-            await cur.execute(schema.CREATE_TEMP_PARTS)
-            await cur.execute(schema.CREATE_TEMP_COMMENTS)
-            await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
+    ) -> Coroutine[Any, Any, LoadStats]:
+        # The load's own room does the work; no frame of the handle's stays in its way.
+        return loading.MemoryLoad(
+            self._pools,
+            self._partitioned,
+            document,
+            batch_size=batch_size,
+            max_batch_bytes=max_batch_bytes,
+            project=project,
+            domain=domain,
+            progress=progress,
+        ).run()
 
     # Each operation checks its arguments once, by its row, and starts its entry with them by
     # name.
@@ -1202,6 +641,151 @@ class TranslationMemory(_MatcherMixin):
 
     # End of the functions made from the rows.
 
+    def _match_query(self, **arguments: Any) -> Coroutine[Any, Any, list[MatchResult]]:
+        return self._search.query(**arguments)
+
+    def _match_batch(
+        self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
+    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
+        return self._search.batch(inputs, limit, threshold, progress)
+
+    # The match searches hand their checked arguments to the handle's search.
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # made.memory_methods(
+    #     _operations.MEMORY_MATCHES,
+    #     [
+    #         "({checked},) = _checks.{name}({named})",
+    #         "return _served(self, self.{entry}({named}))",
+    #     ],
+    #     blocking_twins=True,
+    # )
+    def match(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> Coroutine[Any, Any, list[MatchResult]]:
+        """The best stored matches of one source text, applicable ones first."""
+        (
+            source,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            source_tags,
+            tag_signature,
+            require_tags,
+            placeholder_syntaxes,
+        ) = _checks.match(
+            source=source,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            previous_source=previous_source,
+            next_source=next_source,
+            limit=limit,
+            threshold=threshold,
+            source_tags=source_tags,
+            tag_signature=tag_signature,
+            require_tags=require_tags,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
+        return _served(
+            self,
+            self._match_query(
+                source=source,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                previous_source=previous_source,
+                next_source=next_source,
+                limit=limit,
+                threshold=threshold,
+                source_tags=source_tags,
+                tag_signature=tag_signature,
+                require_tags=require_tags,
+                placeholder_syntaxes=placeholder_syntaxes,
+            ),
+        )
+
+    def match_sync(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> list[MatchResult]:
+        """Blocking twin of `match`."""
+        return _run_blocking(
+            self,
+            lambda: self.match(
+                source=source,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                previous_source=previous_source,
+                next_source=next_source,
+                limit=limit,
+                threshold=threshold,
+                source_tags=source_tags,
+                tag_signature=tag_signature,
+                require_tags=require_tags,
+                placeholder_syntaxes=placeholder_syntaxes,
+            ),
+        )
+
+    def match_batch(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
+        """The results of every input, in input order; in pipeline mode on one connection."""
+        (
+            inputs,
+            limit,
+            threshold,
+            progress,
+        ) = _checks.match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress)
+        return _served(
+            self,
+            self._match_batch(inputs=inputs, limit=limit, threshold=threshold, progress=progress),
+        )
+
+    def match_batch_sync(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> list[list[MatchResult]]:
+        """Blocking twin of `match_batch`."""
+        return _run_blocking(
+            self,
+            lambda: self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress),
+        )
+
+    # End of the functions made from the rows.
+
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     # made.memory_methods(
     #     (_operations.MEMORY_STREAM,),
@@ -1244,7 +828,12 @@ class TranslationMemory(_MatcherMixin):
 # The checkers of the handle's operations, each an awaitable form and its blocking twin made
 # from one row.
 _checks = memory_checkers(
-    (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS, _operations.MEMORY_STREAM)
+    (
+        *_operations.MEMORY_WRITES,
+        *_operations.MEMORY_READS,
+        *_operations.MEMORY_MATCHES,
+        _operations.MEMORY_STREAM,
+    )
 )
 
 
@@ -1314,7 +903,7 @@ class TranslationMemoryStream:
         self._cursor: Any = None
         self._pending: collections.deque[Any] = collections.deque()
         self._closed = False
-        self._home = _sync_loop(memory._pools)
+        self._home = sync_loop(memory._pools)
 
     def __aiter__(self) -> TranslationMemoryStream:
         return self
@@ -1345,7 +934,7 @@ class TranslationMemoryStream:
             if self._connection is not None and self._handle_closed():
                 # The units already read are not handed out: a loop that went on would take
                 # the handle's close for the end of the memory.
-                await _quietly(self._close())
+                await quietly(self._close())
                 raise make_error(ErrorCode.memory_handle_closed)
             if self._pending:
                 item = self._pending.popleft()
@@ -1421,7 +1010,7 @@ class TranslationMemoryStream:
                 # Refused (the close began meanwhile) unless the stream's own end raised.
                 if self._closed or not self._handle_closed():
                     raise
-        await _quietly(self._close())
+        await quietly(self._close())
 
     async def _close(self, failed: bool = False) -> None:
         """Ends the stream: its cursor closed (unless a failure took it with the transaction),

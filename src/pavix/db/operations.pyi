@@ -1,20 +1,21 @@
 # Written from pavix/db/operations.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Coroutine
+from collections.abc import Coroutine, Iterable
 from typing import Any, TypeAlias, TypeVar
 
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, Tags
 from pavix.db.connection import Connection as Connection
-from pavix.db.matching_search import _MatcherMixin
-from pavix.db.models import LoadStats
+from pavix.db.matching import TagSignature
+from pavix.db.models import LoadStats, MatchInput
+from pavix.types.match import MatchResult
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 _T = TypeVar("_T")
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
-class TranslationMemory(_MatcherMixin):
+class TranslationMemory:
     def __init__(self, pools: Any, pipeline: bool) -> None: ...
     async def __aenter__(self) -> TranslationMemory: ...
     async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None: ...
@@ -76,6 +77,52 @@ class TranslationMemory(_MatcherMixin):
     def to_multilingual_document_sync(
         self, *, source_locale: str, target_locales: Any = ..., include_tags: bool = True
     ) -> BaseStructure: ...
+    def match(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> Coroutine[Any, Any, list[MatchResult]]: ...
+    def match_sync(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> list[MatchResult]: ...
+    def match_batch(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, list[list[MatchResult]]]: ...
+    def match_batch_sync(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> list[list[MatchResult]]: ...
     def stream(
         self,
         *,

@@ -1,0 +1,14 @@
+# Written from pavix/db/pool_pair.py by scripts/generate_stubs.py.
+# Do not edit.
+
+from dataclasses import dataclass
+
+from psycopg_pool.pool_async import AsyncConnectionPool
+
+__all__ = ["WriterReaderPool"]
+
+@dataclass
+class WriterReaderPool:
+    writer: AsyncConnectionPool
+    reader: AsyncConnectionPool
+    async def close(self) -> None: ...
