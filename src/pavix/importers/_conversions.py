@@ -370,12 +370,17 @@ def _sheet_conversion(
     name, source, target, source_locale, target_locale, options, progress, write
 ) -> None:
     refuse_output_over_source(name, target, "target_path", source, "source_path")
+    # Every reading keyword the conversion does not take is read at its row's default.
+    sheet = name.removeprefix("convert_").removesuffix("_to_xliff")
     document = _SHEET_IMPORTS[name](
         filepath=source,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        progress=progress,
-        options=options,
+        **{
+            **reading_defaults(sheet, "import"),
+            "source_locale": source_locale,
+            "target_locale": target_locale,
+            "progress": progress,
+            "options": options,
+        },
         projection=DEFAULT_PROJECTION,
     )
     write(document, target)
