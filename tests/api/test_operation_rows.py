@@ -297,7 +297,8 @@ def test_an_exporter_takes_its_rows_parameters_and_says_what_its_row_says(row):
 
 
 def _exporter(name):
-    return getattr(exporters, name)
+    # The package's name of an exporter is bound to the function of its home module.
+    return getattr(exporters, name).__wrapped__
 
 
 def _bindings():
@@ -376,7 +377,7 @@ def test_a_regeneration_takes_its_rows_parameters(row):
         assert _shape(entry) == _row_shape(row), name
         assert (entry.__module__, entry.__qualname__, entry.__doc__) == (regen.__name__, name, None)
         assert inspect.iscoroutinefunction(entry) is awaitable
-        assert getattr(exporters, name) is entry
+        assert getattr(exporters, name).__wrapped__ is entry
 
 
 def test_the_json_i18n_rewrite_takes_its_rows_parameters():
@@ -399,7 +400,7 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
     name = f"regen_{fmt}" + ("_async" if awaitable else "")
     entry = getattr(regen, name)
     refusal = "argument 'document' must be a BaseStructure or StreamingStructure; got dict"
-    with pytest.raises(TypeError, match=rf"^exporters\.{name}\(\): {refusal}$"):
+    with pytest.raises(TypeError, match=rf"^exporters\.regen\.{name}\(\): {refusal}$"):
         result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
         if awaitable:
             asyncio.run(result)

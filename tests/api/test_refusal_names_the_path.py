@@ -64,11 +64,6 @@ def _operation(value):
 
 
 _CASES = sorted(_public_paths(), key=lambda case: case[0])
-# The module of the format in pavix.exporters binds the very function pavix.exporters does, so
-# its refusal names that path.
-_NAMED_AS_THE_PACKAGE = pytest.mark.xfail(
-    strict=True, raises=AssertionError, reason="named by its path in pavix.exporters"
-)
 
 
 def test_the_table_holds_every_road_a_user_takes():
@@ -113,14 +108,7 @@ def _refusal(value, operation, path):
 
 @pytest.mark.parametrize(
     ("path", "value", "operation"),
-    [
-        pytest.param(
-            *case,
-            id=case[0],
-            marks=[_NAMED_AS_THE_PACKAGE] if case[0].startswith("exporters.po.") else [],
-        )
-        for case in _CASES
-    ],
+    [pytest.param(*case, id=case[0]) for case in _CASES],
 )
 def test_a_wrong_type_is_refused_naming_the_path_called(path, value, operation):
     message = _refusal(value, operation, path)

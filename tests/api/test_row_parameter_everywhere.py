@@ -138,14 +138,15 @@ _CASES = [
 
 
 # The public names of one writer row's functions, and the name a refusal gives each: the
-# public path the caller used; the exporter's own where it was reached through exporters or
-# a document's method.
+# public path the caller used.
 _PO_WRITERS = [
     ("pavix.parse.write.po", "parse.write.po"),
     ("pavix.write.po", "write.po"),
     ("pavix.parse.write.async_.po", "parse.write.async_.po"),
-    ("pavix.exporters.po.export_po", "exporters.export_po"),
-    ("pavix.exporters.po.export_po_async", "exporters.export_po_async"),
+    ("pavix.exporters.po.export_po", "exporters.po.export_po"),
+    ("pavix.exporters.po.export_po_async", "exporters.po.export_po_async"),
+    ("pavix.exporters.export_po", "exporters.export_po"),
+    ("pavix.exporters.export_po_async", "exporters.export_po_async"),
     ("pavix.exporters.write:po", "exporters.write.po"),
     ("pavix.exporters.async_:po", "exporters.async_.po"),
     ("pavix.data._dispatchers.ExportProxy:po", "document.export.po"),

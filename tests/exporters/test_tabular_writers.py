@@ -539,8 +539,9 @@ def test_unknown_header_style_creates_no_file(tmp_path, fmt):
 def test_exporters_are_bound_in_the_package():
     import pavix.exporters
 
-    assert pavix.exporters.export_csv is csv_exporter.export_csv
-    assert pavix.exporters.export_xlsx.__module__ == "pavix.exporters.xlsx"
+    # The package's name is bound to the exporter of the format's module, under its own path.
+    assert pavix.exporters.export_csv.__wrapped__ is csv_exporter.export_csv
+    assert pavix.exporters.export_xlsx.__wrapped__.__module__ == "pavix.exporters.xlsx"
 
 
 @pytest.mark.slow

@@ -71,7 +71,8 @@ def exporter_checkers(*formats):
     """The checkers of the exporters ``export_<format>`` of ``formats`` and of their
     asynchronous twins where they have one (attributes ``<format>`` and ``<format>_async``),
     each made from the writer row its exporter forms come from; a refusal is named with the
-    exporter ("exporters.export_tmx(): argument 'x': ...")."""
+    exporter's own path, in the module of the first format ("exporters.tmx.export_tmx():
+    argument 'x': ..."), where a call not made through another public path comes from."""
     writers = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
     rows = [
         {**row, "name": fmt}
@@ -80,12 +81,12 @@ def exporter_checkers(*formats):
         if row["exporter"] == "export_" + fmt and row["exports"]
     ]
     twins = {row["name"] + "_async": row["name"] for row in rows if row["exports"]["async_doc"]}
-    return checkers("exporters.export_", rows, named=twins)
+    return checkers(f"exporters.{formats[0]}.export_", rows, named=twins)
 
 
 def regeneration_checkers(name):
     """The checkers of ``regen_<name>`` and its awaitable twin (attributes ``<name>`` and
     ``<name>_async``), made from the regeneration row ``name``; a refusal is named with the
-    function ("exporters.regen_po(): argument 'x': ...")."""
+    function's own path ("exporters.regen.regen_po(): argument 'x': ...")."""
     [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
-    return checkers("exporters.regen_", [row], named={name + "_async": name})
+    return checkers("exporters.regen.regen_", [row], named={name + "_async": name})
