@@ -758,3 +758,39 @@ def memory_methods(rows, body, *, blocking_twins):
             }
         )
     return functions
+
+
+# The lines of a case of a written ``match`` in a module-level function: the case is one
+# statement of the function's body, its later lines indented as they stand in the file.
+_BRANCH = " " * 12
+
+
+def match_case(names, lines):
+    """The case of a written ``match`` taking any of ``names`` and running ``lines``."""
+    pattern = " | ".join(repr(name) for name in names)
+    return "\n".join([f"    case {pattern}:", *(_BRANCH + line for line in lines)])
+
+
+def reading_modules():
+    """The entry of ``_reading_module`` of ``pavix.importers._dispatch``: the ``importing``
+    module of the format package of each reading row read in every form (by the row's name),
+    imported when it is asked for; None for another name."""
+    by_package = {}
+    for row in _operations.READERS:
+        if row["name"] != "file" and row["forms"] == _operations.FORMS:
+            by_package.setdefault(row["package"], []).append(row["name"])
+    body = ["match name:"]
+    for package, names in by_package.items():
+        lines = [f"from pavix._formats.{package} import importing", "return importing"]
+        body.append(match_case(names, lines))
+    body.append("return None")
+    return [
+        {
+            "name": "_reading_module",
+            "parameters": (_operations.param("name", "str"),),
+            "keywords": (),
+            "returns": "Any",
+            "doc": "The module of the reading forms of the format ``name``, or None.",
+            "body": body,
+        }
+    ]

@@ -324,22 +324,11 @@ def regeneration_body(row, *, awaitable):
 
 REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
-# The lines of a case of a written ``match`` in a module-level function: the case is one
-# statement of the function's body, its later lines indented as they stand in the file.
-_BRANCH = " " * 12
-
-
-def _case(pattern, lines):
-    return "\n".join([f"    case {pattern}:", *(_BRANCH + line for line in lines)])
-
-
-def _patterns(names):
-    return " | ".join(repr(name) for name in names)
-
 
 def output_lookups():
-    """The entries of ``export_function`` and ``regen_function`` of
-    ``pavix._formats._shared.outputs``: the write function of each row of
+    """The entries of ``writing_body``, ``export_function`` and ``regen_function`` of
+    ``pavix._formats._shared.outputs``: the body of each writer row that the office facade
+    does not write, the write function of each row of
     ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
     regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
     name with "_async"), each imported from the module that defines it when it is asked for;
@@ -351,8 +340,8 @@ def output_lookups():
     for exporter, names in by_exporter.items():
         module = writer_module(_exporting_row(exporter))
         writers.append(
-            _case(
-                _patterns(names),
+            made_functions.match_case(
+                names,
                 [
                     f"from {module} import {exporter}, {exporter}_async",
                     f"return {exporter}_async if awaitable else {exporter}",
@@ -369,8 +358,8 @@ def output_lookups():
         names = [row["name"], *aliases.get(row["name"], ())]
         for suffix in ("", "_async"):
             regenerations.append(
-                _case(
-                    _patterns(name + suffix for name in names),
+                made_functions.match_case(
+                    [name + suffix for name in names],
                     [
                         f"from {regeneration_module(row)} import {function}{suffix}",
                         f"return {function}{suffix}",
@@ -378,8 +367,28 @@ def output_lookups():
                 )
             )
     regenerations.append("return None")
+    bodies = ["match name:"]
+    for exporter, names in by_exporter.items():
+        row = _exporting_row(exporter)
+        if row["office"]:
+            continue  # the office facade writes those
+        body = row["exports"]["body"]
+        bodies.append(
+            made_functions.match_case(
+                names, [f"from {writer_module(row)} import {body}", f"return {body}"]
+            )
+        )
+    bodies.append("return None")
     name = _operations.param("name", "str")
     return [
+        {
+            "name": "writing_body",
+            "parameters": (name,),
+            "keywords": (),
+            "returns": "Any",
+            "doc": "The body of the write function ``name`` (arguments checked), or None.",
+            "body": bodies,
+        },
         {
             "name": "export_function",
             "parameters": (name, _operations.param("awaitable", "bool", False)),

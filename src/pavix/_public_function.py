@@ -21,8 +21,6 @@ Everything else a caller or a tool asks of the name (its signature, documentatio
 of a coroutine function) is the function's own.
 """
 
-from pavix import _importing
-
 __all__ = ["PublicFunction"]
 
 # What the name keeps of its own; any other attribute is the function's.
@@ -42,14 +40,24 @@ class PublicFunction:
         self._load = load
         self._call_as = None
 
+    @classmethod
+    def of(cls, path: str, function, qualname: str | None = None) -> "PublicFunction":
+        """The name ``path`` of a function already at hand (one the caller's module imported)."""
+        return cls(path, lambda: function, qualname)
+
     def __call__(self, /, *args, **kwargs):
         # Found again at every call, not kept: the name goes where its module's attribute
         # goes now, so a stand-in put there for a while is not kept once it is taken away.
-        function = self._load()
-        call_as = self._call_as
-        if call_as is None:
-            call_as = self._call_as = _importing.import_module("pavix.pavixcore.api").call_as
-        return call_as(self._called_as, function, *args, **kwargs)
+        return (self._call_as or self._native_call_as())(
+            self._called_as, self._load(), *args, **kwargs
+        )
+
+    def _native_call_as(self):
+        # Lazy: importing a public module loads no extension; the first call does.
+        from pavix.pavixcore.api import call_as
+
+        self._call_as = call_as
+        return call_as
 
     @property
     def __wrapped__(self):

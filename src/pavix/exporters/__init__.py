@@ -114,7 +114,7 @@ Structure = BaseStructure | StreamingStructure
 def _called_as(qualname: str, exporter):
     # The exporter of a namespace's member, called as the member's path ("exporters.write.po"),
     # which a refusal names; read from the class as a static function.
-    return staticmethod(PublicFunction(f"pavix.exporters.{qualname}", lambda: exporter, qualname))
+    return staticmethod(PublicFunction.of(f"pavix.exporters.{qualname}", exporter, qualname))
 
 
 # The namespaces by format name: each member is the exporter of its format, under the
@@ -166,7 +166,7 @@ class from_json:
 def _named_here(name: str, function):
     # The package's own path of a function whose home is one of its modules: a call made by it
     # is refused naming "exporters.export_po()", one made by the home "exporters.po.export_po()".
-    return PublicFunction(f"pavix.exporters.{name}", lambda: function)
+    return PublicFunction.of(f"pavix.exporters.{name}", function)
 
 
 export_csv = _named_here("export_csv", export_csv)

@@ -3,7 +3,6 @@ then the import, stream or asynchronous import of that format is called."""
 
 from __future__ import annotations
 
-import importlib
 from dataclasses import dataclass
 
 from pavix import _api, _operations
@@ -45,18 +44,73 @@ def _format_reading(format_name: str) -> FormatReading | None:
     from pavix._formats._shared.reading import reading_defaults
 
     name = format_name.lower()
-    row = next((row for row in _operations.READERS if row["name"] == name), None)
-    # The file row is this module's own; a row of fewer forms is read by its format alone.
-    if row is None or name == "file" or row["forms"] != _operations.FORMS:
+    # The lookup holds the formats read in every form: the file row is this module's own, and
+    # a row of fewer forms is read by its format alone.
+    home = _reading_module(name)
+    if home is None:
         return None
-    home = importlib.import_module(f"pavix._formats.{row['package']}.importing")
     return FormatReading(
         functions={
             form: getattr(home, f"_{_operations.form_name(name, form)}_with")
-            for form in row["forms"]
+            for form in _operations.FORMS
         },
-        defaults={form: reading_defaults(name, form) for form in row["forms"]},
+        defaults={form: reading_defaults(name, form) for form in _operations.FORMS},
     )
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made.reading_modules()
+def _reading_module(name: str) -> Any:
+    """The module of the reading forms of the format ``name``, or None."""
+    match name:
+        case "pavix" | "pavix_json":
+            from pavix._formats.pavix import importing
+
+            return importing
+        case "xliff":
+            from pavix._formats.xliff import importing
+
+            return importing
+        case "tmx":
+            from pavix._formats.tmx import importing
+
+            return importing
+        case "po":
+            from pavix._formats.po import importing
+
+            return importing
+        case "csv":
+            from pavix._formats.csv import importing
+
+            return importing
+        case "xlsx":
+            from pavix._formats.xlsx import importing
+
+            return importing
+        case "html":
+            from pavix._formats.html import importing
+
+            return importing
+        case "idml":
+            from pavix._formats.idml import importing
+
+            return importing
+        case "json_i18n":
+            from pavix._formats.json_i18n import importing
+
+            return importing
+        case "docx":
+            from pavix._formats.docx import importing
+
+            return importing
+        case "pptx":
+            from pavix._formats.pptx import importing
+
+            return importing
+    return None
+
+
+# End of the functions made from the rows.
 
 
 def read_detected(

@@ -11,7 +11,6 @@ only then: loading this module, or a public path, loads no writer. Written from 
 from __future__ import annotations
 
 import functools
-import importlib
 from types import MethodType
 
 from pavix import _operations
@@ -54,7 +53,7 @@ def _called_as(path: str, function: Callable) -> Callable:
     from pavix._public_function import PublicFunction  # lazy: only a document's methods need it
 
     # "document" stands where a module would: the method is read from the caller's document.
-    return PublicFunction(path, lambda: function, path.partition(".")[2])
+    return PublicFunction.of(path, function, path.partition(".")[2])
 
 
 @functools.cache
@@ -74,6 +73,48 @@ def _native_first(function: Callable) -> Callable:
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_writers.output_lookups()
+def writing_body(name: str) -> Any:
+    """The body of the write function ``name`` (arguments checked), or None."""
+    match name:
+        case "csv":
+            from pavix._formats.csv.writer import _export
+
+            return _export
+        case "xlsx":
+            from pavix._formats.xlsx.writer import _export
+
+            return _export
+        case "tmx":
+            from pavix._formats.tmx.writer import _export
+
+            return _export
+        case "xliff":
+            from pavix._formats.xliff.writer import _export
+
+            return _export
+        case "html":
+            from pavix._formats.html.writer import _export
+
+            return _export
+        case "po":
+            from pavix._formats.po.writer import _export
+
+            return _export
+        case "json" | "json_i18n":
+            from pavix._formats.json_i18n.writer import _export
+
+            return _export
+        case "pavix":
+            from pavix._formats.pavix.writer import _export
+
+            return _export
+        case "idml":
+            from pavix._formats.idml.writer import _export
+
+            return _export
+    return None
+
+
 def export_function(name: str, awaitable: bool = False) -> Any:
     """The write function ``name`` (its awaitable twin with ``awaitable``), or None."""
     match name:
@@ -248,9 +289,4 @@ def write_by_suffix(
 
         fields = {field: arguments.pop(field) for field in _operations.SHEET_EXPORT_FIELDS}
         arguments["options"] = export_options(**fields)
-    # The format's writer module, named by the exporter, loaded by its first write. The name is
-    # joined, not a pattern: the import graph takes an f-string for every module it can name
-    # (the JSONL writer too), while ``export_function`` above imports these modules by name.
-    package = row["exporter"].removeprefix("export_")
-    writer = importlib.import_module("pavix._formats." + package + ".writer")
-    getattr(writer, row["exports"]["body"])(**arguments, cancellation=None)
+    writing_body(row["name"])(**arguments, cancellation=None)
