@@ -89,6 +89,9 @@ MENDED = [
     # Character references: legacy names without ";", numbers read as windows-1252.
     b"<p>&copy 2024 &nbsp;x&nbspy &AMP; &COPY &#150; &#x97; &#65x; &#0; &#; &# x</p>",
     b"<p>&amp;amp; a&b AT&T &lt;tag&gt; &notin; &hellip; x&amp</p><p>y&",
+    # Void elements libxml2's table predates, with and without "/", and "</br>".
+    b"<p>a<wbr>b</p><p>c<embed src=x>d</p><p>e<source src=y>f<track>g<keygen>h</p>"
+    b"<ul><li>i<bgsound>j</li><li>k<wbr/>l</br>m</li></ul><p>n<col>o</p>",
     # Attributes of every quoting, with ">" and "<" inside values.
     b'<p title=\'a>b\' data-x="<p>" c=d e>text</p><img alt="Logo >" src=x>',
 ]

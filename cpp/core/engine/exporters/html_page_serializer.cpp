@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kKindMeta = 0, kKindImage = 1, kKindBlockText = 2, kKindBlockInline = 4;
 
-bool is_void(std::string_view tag) {
-  static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
-                                               "hr",    "img",    "input", "link", "meta",
-                                               "param", "source", "track", "wbr"};
-  return std::find(std::begin(kVoid), std::end(kVoid), tag) != std::end(kVoid);
-}
-
 bool is_raw_text(std::string_view tag) {
   return tag == "script" || tag == "style";
 }
@@ -336,7 +329,7 @@ void HtmlPageSerializer::close_frame() {
   const bool written = !closing.hidden && !closing.implied;
   const std::optional<std::size_t> owner = closing.stretch_owner;
   frames_.pop_back();
-  if (written && !is_void(name)) {
+  if (written && !html::is_void_tag(name)) {
     sink_.write("</");
     sink_.write(name);
     sink_.write(">");

@@ -26,6 +26,12 @@ constexpr std::array<std::string_view, 17> kOtherPhrasingTags = {
     "acronym", "bdi", "bdo", "big", "data", "del",    "font", "ins", "nobr",
     "rb",      "rp",  "rt",  "rtc", "ruby", "strike", "time", "tt"};
 
+// The void elements of HTML5, and the obsolete ones browsers read so (keygen, param,
+// basefont, bgsound, frame).
+constexpr std::array<std::string_view, 18> kVoidTags = {
+    "area", "base",   "br",    "col", "embed",  "hr",    "img",      "input",   "link",
+    "meta", "source", "track", "wbr", "keygen", "param", "basefont", "bgsound", "frame"};
+
 struct TagKinds {
   std::string_view tag, open, close;
 };
@@ -306,6 +312,10 @@ bool is_inline_tag(std::string_view tag) {
 
 bool is_standalone_tag(std::string_view tag) {
   return tag == "br" || tag == "img" || tag == "wbr";
+}
+
+bool is_void_tag(std::string_view tag) {
+  return contains(kVoidTags, tag);
 }
 
 std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {

@@ -73,6 +73,9 @@ struct PageUnit {
 bool is_block_tag(std::string_view tag);
 bool is_inline_tag(std::string_view tag);
 bool is_standalone_tag(std::string_view tag);
+// The void elements of HTML5 and the obsolete ones browsers read so: never any content, with
+// or without "/>", and no end tag written.
+bool is_void_tag(std::string_view tag);
 // The TieType values of an inline tag: (opening kind, closing kind); the custom kinds for a
 // tag without its own row.
 std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag);

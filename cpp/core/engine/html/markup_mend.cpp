@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/element_units.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/limits.hpp"
@@ -234,6 +235,29 @@ void MarkupMend::end_reference(bool closed) {
 void MarkupMend::end_tag() {
   if (state_ == State::self_closing && !end_tag_ && ignores_self_closing(name_)) {
     held_.erase(held_.size() - 2, 1);
+  }
+  // libxml2's element table predates HTML5: it reads "<wbr>", "<embed>" or "<source>" as an
+  // element that holds what follows. Written "<wbr />", each ends where it starts (the space
+  // keeps an unquoted value's last character its own).
+  if (state_ != State::self_closing && !end_tag_ && is_void_tag(name_)) {
+    held_.insert(held_.size() - 1, " /");
+  }
+  // "</br>" is a line break to browsers; libxml2 would drop it.
+  if (end_tag_ && name_ == "br") {
+    release("<br />", State::data);
+    return;
+  }
+  if (name_ == "table") {
+    if (!end_tag_) {
+      ++open_tables_;
+    } else if (open_tables_ > 0) {
+      --open_tables_;
+    }
+  }
+  // Browsers drop a column outside any table; libxml2 would end the paragraph it stands in.
+  if (!end_tag_ && name_ == "col" && open_tables_ == 0) {
+    release("", State::data);
+    return;
   }
   const bool raw = !end_tag_ && (name_ == "script" || name_ == "style");
   release_as_is(raw ? State::raw_text : State::data);

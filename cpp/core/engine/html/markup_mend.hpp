@@ -10,6 +10,9 @@
 // - a character reference in text is read as browsers read it: the legacy names that need
 //   no ";" ("&copy 2024", "&nbsp"), and numbers 128 to 159 as windows-1252 ("&#150;" is a
 //   dash);
+// - a void element of HTML5 ("<wbr>", "<embed>", "<source>", ...) ends where it starts, as
+//   "<wbr/>" does, "</br>" is a line break, and a "<col>" outside any table is dropped
+//   (libxml2 would end the paragraph around it);
 // - a start tag with more attributes than a page needs is refused before libxml2 compares
 //   each of them with every earlier one.
 // A tag is held back until its ">" comes, so the parser never sees a chunk end inside one.
@@ -76,6 +79,7 @@ class MarkupMend {
   std::size_t dashes_ = 0;  // "-" just seen in a comment
   std::string raw_name_;    // the element whose text is raw
   std::size_t raw_match_ = 0;
+  std::size_t open_tables_ = 0;  // "<table>" less "</table>" so far
 };
 
 }  // namespace pavix::html

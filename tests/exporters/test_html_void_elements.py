@@ -1,0 +1,167 @@
+"""A void element of HTML5 (and each obsolete one browsers read so) is empty wherever it stands,
+written with or without "/": the text after it stays in its block, is offered with it, and
+the translated page shows all of it. Judged by html5lib: the visible text of the original is
+the translated page's once the translation's mark is taken out, the page's elements and
+attributes are the original's, and the words offered are those html5lib's blocks hold; on
+each void element inside text, inside a link and inside a list item, through the export and
+the regeneration, and on the real pages of the corpus and of the system's documentation."""
+
+from __future__ import annotations
+
+import re
+from pathlib import Path
+
+import pytest
+from html_visible_text import html5lib_tree, visible_runs
+from peer_files import peer_files
+
+import pavix
+
+MARK = "[fr] "
+TOKEN = re.compile(r"\{PAVIX_P\d+\}")
+
+VOID = ["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source"]
+VOID += ["track", "wbr", "keygen", "param", "basefont", "bgsound", "frame"]
+
+# Each spelling browsers read as one empty element: "/" or not, attributes quoted or not (an
+# unquoted value keeps its last character), an end tag they drop, the tag in capitals.
+SPELLINGS = [
+    "<{0}>",
+    "<{0}/>",
+    "<{0} />",
+    '<{0} title="Mark">',
+    "<{0} data-v=on>",
+    "<{0}></{0}>",
+    "<{1}>",
+]
+
+CONTEXTS = {
+    "text": "<p>Hello {} world and more.</p><p>Next.</p>",
+    "link": '<p>See <a href="/x">Hello {} world</a> and more.</p><p>Next.</p>',
+    "list item": "<ul><li>Hello {} world and more.</li><li>Next.</li></ul>",
+}
+
+
+def _page(context: str, element: str, spelling: str) -> str:
+    block = CONTEXTS[context].format(spelling.format(element, element.upper()))
+    return f"<!DOCTYPE html><html><body>{block}</body></html>"
+
+
+def _translate(tmp_path: Path, page: Path, road: str) -> pavix.parse.BaseStructure:
+    output = tmp_path / "page.fr.html"
+    document = pavix.parse.html(page, "en", "fr", progress=False)
+    for unit in document.data.values():
+        unit.target = MARK + unit.source
+    if road == "export":
+        pavix.parse.write.html(document, output, page)
+    else:
+        pavix.parse.write.regen.html(document, page, output)
+    return document
+
+
+def _elements(root) -> list[tuple]:
+    """The body's elements in document order, with their attributes. An empty paragraph is
+    left out: html5lib makes one of the "</p>" after a rule that ended the paragraph, libxml2
+    none, and neither shows anything."""
+    body = root.find("body")
+    return [
+        (element.tag, sorted(element.attrib.items()))
+        for element in body.iter()
+        if element.tag != "p" or element.text or len(element)
+    ]
+
+
+def _words(texts) -> list[str]:
+    return sorted(" ".join(TOKEN.sub(" ", text) for text in texts).split())
+
+
+@pytest.mark.parametrize("road", ["export", "regeneration"])
+@pytest.mark.parametrize("context", CONTEXTS)
+@pytest.mark.parametrize("element", VOID)
+def test_void_element_keeps_the_rest_of_its_block(tmp_path, element, context, road):
+    page = tmp_path / "page.html"
+    for spelling in SPELLINGS:
+        page.write_text(_page(context, element, spelling), encoding="utf-8")
+        document = _translate(tmp_path, page, road)
+        original = html5lib_tree(page.read_bytes(), "utf-8")
+        written = html5lib_tree((tmp_path / "page.fr.html").read_bytes())
+        case = (spelling, page.read_text())
+        assert visible_runs(written, mark=MARK) == visible_runs(original), case
+        assert _elements(written) == _elements(original), case
+        if (element, context) != ("hr", "link"):
+            # A rule ends the paragraph even inside a link, where browsers put the link's
+            # last words and the rest after it; the reader keeps it a token of its block:
+            # every word is offered and shown, in the paragraph's order.
+            sources = [unit.source for unit in document.data.values()]
+            assert _words(sources) == _words(visible_runs(original, offered=True)), case
+
+
+def test_columns_stay_in_their_table_and_a_stray_one_leaves_its_paragraph_whole(tmp_path):
+    page = tmp_path / "page.html"
+    page.write_text(
+        "<!DOCTYPE html><html><body><table><colgroup><col span=2><col></colgroup>"
+        "<tr><td>Name</td><td>Value</td><td>Note</td></tr></table>"
+        "<p>After <col> the table.</p></body></html>",
+        encoding="utf-8",
+    )
+    document = _translate(tmp_path, page, "export")
+    original = html5lib_tree(page.read_bytes(), "utf-8")
+    written = html5lib_tree((tmp_path / "page.fr.html").read_bytes())
+    assert [element[0] for element in _elements(original)].count("col") == 2
+    assert _elements(written) == _elements(original)
+    assert visible_runs(written, mark=MARK) == visible_runs(original)
+    assert [unit.source for unit in document.data.values()][-1] == "After  the table."
+
+
+def _system_pages() -> list[Path]:
+    """Debian's HTML documentation on this machine: libxml2-doc and gettext-doc at least."""
+    return sorted(path for path in Path("/usr/share/doc").rglob("*.html") if path.is_file())
+
+
+def _squeezed(runs: list[str]) -> str:
+    return "".join("".join(runs).split())
+
+
+def test_the_system_documentation_is_there():
+    names = {str(path) for path in _system_pages()}
+    assert "/usr/share/doc/gettext/FAQ.html" in names
+    assert sum(name.startswith("/usr/share/doc/libxml2-doc/") for name in names) > 20
+
+
+# One paragraph of valgrind's release notes holds more inline codes (a line break a line) than
+# a unit may: the page is refused, naming the unit.
+OVER_THE_CODE_BOUND = {Path("/usr/share/doc/valgrind/html/dist.news.html")}
+
+
+@pytest.mark.parametrize("page", _system_pages(), ids=str)
+def test_system_documentation_shows_all_its_text_translated(tmp_path, page):
+    if page in OVER_THE_CODE_BOUND:
+        with pytest.raises(ValueError, match="placeholder occurrence limit") as refused:
+            _assert_whole_text(tmp_path, page)
+        told = " ".join([str(refused.value), *getattr(refused.value, "__notes__", [])])
+        assert str(page) in told and '"html:p:' in told
+        return
+    _assert_whole_text(tmp_path, page)
+
+
+def test_corpus_pages_show_all_their_text_translated(tmp_path, corpus):
+    pages = [path for path in peer_files(corpus, "html") if path.suffix == ".html"]
+    assert len(pages) > 40
+    for page in pages:
+        _assert_whole_text(tmp_path, page)
+
+
+def _assert_whole_text(tmp_path: Path, page: Path) -> None:
+    document = pavix.parse.html(page, "en", "fr", progress=False)
+    for unit in document.data.values():
+        unit.target = MARK + unit.source
+    output = tmp_path / "page.fr.html"
+    pavix.parse.write.html(document, output, page)
+    written = _squeezed(visible_runs(html5lib_tree(output.read_bytes()), mark=MARK))
+    # A page that declares no encoding is read as html5lib reads it, or as UTF-8 where its
+    # start is UTF-8: the text is the same in the one the reader took.
+    data = page.read_bytes()
+    originals = {
+        _squeezed(visible_runs(html5lib_tree(data, encoding))) for encoding in (None, "utf-8")
+    }
+    assert written in originals, page
