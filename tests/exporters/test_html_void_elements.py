@@ -4,7 +4,7 @@ the translated page shows all of it. Judged by html5lib: the visible text of the
 the translated page's once the translation's mark is taken out, the page's elements and
 attributes are the original's, and the words offered are those html5lib's blocks hold; on
 each void element inside text, inside a link and inside a list item, through the export and
-the regeneration, and on the real pages of the corpus and of the system's documentation."""
+the regeneration (the real pages are test_html_real_pages_text.py's)."""
 
 from __future__ import annotations
 
@@ -13,7 +13,6 @@ from pathlib import Path
 
 import pytest
 from html_visible_text import html5lib_tree, visible_runs
-from peer_files import peer_files
 
 import pavix
 
@@ -111,57 +110,3 @@ def test_columns_stay_in_their_table_and_a_stray_one_leaves_its_paragraph_whole(
     assert _elements(written) == _elements(original)
     assert visible_runs(written, mark=MARK) == visible_runs(original)
     assert [unit.source for unit in document.data.values()][-1] == "After  the table."
-
-
-def _system_pages() -> list[Path]:
-    """Debian's HTML documentation on this machine: libxml2-doc and gettext-doc at least."""
-    return sorted(path for path in Path("/usr/share/doc").rglob("*.html") if path.is_file())
-
-
-def _squeezed(runs: list[str]) -> str:
-    return "".join("".join(runs).split())
-
-
-def test_the_system_documentation_is_there():
-    names = {str(path) for path in _system_pages()}
-    assert "/usr/share/doc/gettext/FAQ.html" in names
-    assert sum(name.startswith("/usr/share/doc/libxml2-doc/") for name in names) > 20
-
-
-# One paragraph of valgrind's release notes holds more inline codes (a line break a line) than
-# a unit may: the page is refused, naming the unit.
-OVER_THE_CODE_BOUND = {Path("/usr/share/doc/valgrind/html/dist.news.html")}
-
-
-@pytest.mark.parametrize("page", _system_pages(), ids=str)
-def test_system_documentation_shows_all_its_text_translated(tmp_path, page):
-    if page in OVER_THE_CODE_BOUND:
-        with pytest.raises(ValueError, match="placeholder occurrence limit") as refused:
-            _assert_whole_text(tmp_path, page)
-        told = " ".join([str(refused.value), *getattr(refused.value, "__notes__", [])])
-        assert str(page) in told and '"html:p:' in told
-        return
-    _assert_whole_text(tmp_path, page)
-
-
-def test_corpus_pages_show_all_their_text_translated(tmp_path, corpus):
-    pages = [path for path in peer_files(corpus, "html") if path.suffix == ".html"]
-    assert len(pages) > 40
-    for page in pages:
-        _assert_whole_text(tmp_path, page)
-
-
-def _assert_whole_text(tmp_path: Path, page: Path) -> None:
-    document = pavix.parse.html(page, "en", "fr", progress=False)
-    for unit in document.data.values():
-        unit.target = MARK + unit.source
-    output = tmp_path / "page.fr.html"
-    pavix.parse.write.html(document, output, page)
-    written = _squeezed(visible_runs(html5lib_tree(output.read_bytes()), mark=MARK))
-    # A page that declares no encoding is read as html5lib reads it, or as UTF-8 where its
-    # start is UTF-8: the text is the same in the one the reader took.
-    data = page.read_bytes()
-    originals = {
-        _squeezed(visible_runs(html5lib_tree(data, encoding))) for encoding in (None, "utf-8")
-    }
-    assert written in originals, page

@@ -340,6 +340,13 @@ class Rows:
         "ValueError",
         "Target locales produce colliding HTML filenames",
     )
+    html_text_unoffered = (
+        "UserWarning",
+        "HTML page {!r}: {} characters of visible text in {} runs are not offered for "
+        "translation; only the text of paragraphs, headings, list items, table cells and the "
+        "other blocks the README lists is read (text directly in the body or a division, in a "
+        "preformatted block, or after a block that closed its paragraph is not)",
+    )
     # pavix/_formats/idml
     idml_package_too_large = ("ValueError", "IDML package exceeds its compressed size limit")
     idml_export_supports_at_most_target = (

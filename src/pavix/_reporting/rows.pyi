@@ -93,6 +93,7 @@ class Rows:
     html_source_changed: tuple[str, ...]
     html_export_supports_at_most_target: tuple[str, ...]
     target_locales_produce_colliding_html_filenames: tuple[str, ...]
+    html_text_unoffered: tuple[str, ...]
     idml_package_too_large: tuple[str, ...]
     idml_export_supports_at_most_target: tuple[str, ...]
     unsafe_idml_target_locale_filename: tuple[str, ...]

@@ -160,6 +160,7 @@ nb::object materialize_page(nb::object extractor, nb::handle options, nb::handle
     throw;
   }
   stop();
+  page.report_unoffered();
   return units.map();
 }
 

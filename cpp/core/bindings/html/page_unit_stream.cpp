@@ -90,6 +90,7 @@ void PageUnitStream::feed_chunk() {
     if (size == 0) {
       ended_ = true;
       pass_->finish();
+      unoffered_ = pass_->unoffered();
     } else {
       pass_->feed(bytes, size);
     }
@@ -172,12 +173,19 @@ void PageUnitStream::publish_languages(const std::optional<PageLanguages>& langu
   extractor_.attr("target_language") = optional_str(languages->target_language);
 }
 
+void PageUnitStream::report_unoffered() {
+  if (unoffered_reported_ || !ended_ || unoffered_.runs == 0) return;
+  unoffered_reported_ = true;
+  extractor_.attr("_report_unoffered")(unoffered_.characters, unoffered_.runs);
+}
+
 nb::object PageUnitStream::next() {
   if (closed_) return nb::object();
   try {
     if (!opened_) open();
     while (next_index_ == finished_.size()) {
       if (!pull()) {
+        report_unoffered();
         close();
         return nb::object();
       }

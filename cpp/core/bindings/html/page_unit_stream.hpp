@@ -52,6 +52,9 @@ class PageUnitStream {
   // thread that fills; published later, with the lock, by publish_languages().
   std::optional<PageLanguages> languages_seen() const;
   void publish_languages(const std::optional<PageLanguages>& languages);
+  // Once the page has ended: the visible text no unit offers, said by the extractor's
+  // _report_unoffered(characters, runs), with the lock, when there is any.
+  void report_unoffered();
 
   // Taken by the bound next() and close(): they read without the interpreter lock, so a
   // call from another thread meanwhile is refused ("Already borrowed").
@@ -77,7 +80,9 @@ class PageUnitStream {
   // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
   std::optional<nativeformat::DataModelClasses> classes_;
   std::size_t next_index_ = 0;
+  UnofferedCount unoffered_;  // taken from the pass when the page ends
   bool opened_ = false, ended_ = false, closed_ = false, languages_published_ = false;
+  bool unoffered_reported_ = false;
 };
 
 }  // namespace pavix::html::binding

@@ -74,6 +74,7 @@ void PagePass::restart() {
   languages_ = PageLanguages{};
   languages_.source_locale = given_source_locale_;
   languages_known_ = false;
+  unoffered_ = UnofferedText();
 }
 
 NumberedUnit PagePass::hand_out(PageUnit unit) {
@@ -96,6 +97,7 @@ void PagePass::finish() {
   if (finished_) return;
   finished_ = true;
   feed_.finish();
+  unoffered_.end_run();
   if (!head_emitted_) {
     head_emitted_ = true;
     ready_.push_back(RangePop{true, 0, 0});
@@ -143,6 +145,7 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
   }
   const bool implied = implied_paragraph(parser, name, attributes);
   ++self->element_count_;
+  self->unoffered_.end_run();
   try {
     self->started(view(name), attributes, implied);
   } catch (...) {
@@ -154,6 +157,7 @@ void PagePass::on_end(void* context, const xmlChar*) {
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
   auto* self = static_cast<PagePass*>(parser->_private);
   if (self->feed_.failed() || self->open_.empty()) return;
+  self->unoffered_.end_run();
   const OpenElement open = self->open_.back();
   self->open_.pop_back();
   try {
@@ -180,6 +184,7 @@ void PagePass::keep_other(void* context, Markup markup) {
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
   auto* self = static_cast<PagePass*>(parser->_private);
   if (self->feed_.failed()) return;
+  self->unoffered_.end_run();
   try {
     // Only a block's own are kept: outside the blocks nothing is.
     if (!self->open_.empty() && self->open_.back().node) self->add_other(markup());
@@ -197,6 +202,7 @@ void PagePass::on_instruction(void* context, const xmlChar* target, const xmlCha
 }
 
 void PagePass::add_text(std::string_view text) {
+  if (open_.empty() || (!open_.back().hidden && !open_.back().offered)) unoffered_.add(text);
   // Text outside the blocks never becomes a unit: it is not kept.
   if (open_.empty() || !open_.back().node) return;
   PageNode* parent = open_.back().node;
@@ -296,6 +302,9 @@ void PagePass::started(std::string_view name, const xmlChar** attributes, bool i
     head_emitted_ = true;
     ready_.push_back(RangePop{true, 0, 0});
   }
+  const OpenElement* parent = open_.empty() ? nullptr : &open_.back();
+  open.hidden = (parent && parent->hidden) || hides_text(tag);
+  open.offered = !open.hidden && (block || (parent && parent->offered && is_inline_tag(tag)));
   const bool numbered = block || (!implied && (tag == "img" || (tag == "meta" && in_head_)));
   // Inside a block every element is kept; outside, only what gives a unit of its own.
   if (!open_blocks_.empty() || numbered) open.node = make_element(tag, attributes);

@@ -22,6 +22,7 @@
 #include "html/page_tree.hpp"
 #include "html/pending_spool.hpp"
 #include "html/push_feed.hpp"
+#include "html/unoffered_text.hpp"
 
 namespace pavix::html {
 
@@ -60,6 +61,8 @@ class PagePass {
   const PageLanguages& languages() const { return languages_; }
   // The encoding the page was read in.
   const std::string& encoding() const { return feed_.encoding(); }
+  // The visible text no unit offers, whole once the input has ended.
+  const UnofferedCount& unoffered() const { return unoffered_.count(); }
   // Closes the spool.
   void close();
 
@@ -79,6 +82,9 @@ class PagePass {
     ArenaMark mark;
     bool implied = false;  // a paragraph libxml2 implied for text outside any element: no block
     bool numbered = false;
+    // Its text is not shown (a script, the head); its text is a unit's (a block, or an inline
+    // element all the way up to one).
+    bool hidden = false, offered = false;
     std::int64_t event_ordinal = 0, element_ordinal = 0;
   };
 
@@ -128,6 +134,7 @@ class PagePass {
   std::int64_t element_count_ = 0;
   std::deque<Ready> ready_;
   std::optional<PendingSpool::Pop> active_pop_;
+  UnofferedText unoffered_;
 };
 
 }  // namespace pavix::html

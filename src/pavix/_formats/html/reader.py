@@ -18,6 +18,7 @@ from pavix._reading.projection import (
     ProjectionOptions,
     _rendering_only,
 )
+from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import Data
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import parsers as _engine
@@ -77,6 +78,15 @@ class HtmlExtractor(ProjectingExtractor):
 
     def _raw_items(self) -> Iterator[ExtractItem]:
         return self._extract()
+
+    def _report_unoffered(self, characters: int, runs: int) -> None:
+        """Called by the native read once the page has ended with visible text no unit offers:
+        a page is not read as if it were whole without a word."""
+        # The package logger (and the logging module) load with the first warning.
+        from pavix._reporting.logger import logger
+
+        name = self.filepath if isinstance(self.filepath, str) else "<stream>"
+        logger.warning(error_text(ErrorCode.html_text_unoffered, name, characters, runs))
 
     def _extract(self) -> Iterator[RawExtractItem]:
         """The raw pairs, before projection; nothing is read before the first request."""
