@@ -1,8 +1,8 @@
 """Links of Word and PowerPoint paragraphs (a w:hyperlink element, a HYPERLINK field, simple or
-complex, and DrawingML runs a click follows) are paired inline codes of their unit: the
-translator sees the link's words between two tokens, and the written document holds the link,
-its relationship and target unchanged, around the translated words, wherever the translation
-puts them. Judged on the written parts by lxml (relationships read from the package) and on
+complex, the field inside the element, and DrawingML runs a click follows) are paired inline
+codes of their unit: the translator sees the link's words between two tokens, and the written
+document holds the link, its relationship and target unchanged, around the translated words,
+wherever the translation puts them. Judged on the written parts by lxml (relationships read from the package) and on
 the PDF LibreOffice renders (its link annotations, their text and address, and pdftotext's
 words under each); a translation that drops, repeats or swaps a link's tokens is refused,
 naming the file and the unit, on the built-in road and on the worker's."""
@@ -82,6 +82,19 @@ WORD = [
         "{PAVIX_P1}Introduction\t{PAVIX_P2}{PAVIX_P3}",
         "{PAVIX_P1}Einleitung\t{PAVIX_P2}{PAVIX_P3}",
         "[Einleitung\t{PAGEREF _Toc1 \\h}](#_Toc1)",
+    ),
+    # A Word hyperlink around a HYPERLINK field, complex or simple: both stay around the words.
+    (
+        ["Open ", ("element-complex", "manual", "the manual"), " now."],
+        "Open {PAVIX_P1}the manual{PAVIX_P2} now.",
+        "Öffnen Sie jetzt das {PAVIX_P1}Handbuch{PAVIX_P2}.",
+        "Öffnen Sie jetzt das [[Handbuch](manual-field)](manual).",
+    ),
+    (
+        ["Call ", ("element-simple", "line", ["the service", " line"]), " today."],
+        "Call {PAVIX_P1}the service line{PAVIX_P2} today.",
+        "Rufen Sie heute {PAVIX_P1}die Hotline{PAVIX_P2} an.",
+        "Rufen Sie heute [[die Hotline](line-field)](line) an.",
     ),
     (
         [
@@ -185,29 +198,34 @@ def _word_link(paragraph, kind: str, address: str, words="") -> None:
         return
     words = [words] if isinstance(words, str) else words
     url = SITE + address
-    if kind == "element":
+    holder = paragraph._p
+    if kind.startswith("element"):
         link = OxmlElement("w:hyperlink")
         relationship = paragraph.part.relate_to(url, RELATIONSHIP_TYPE.HYPERLINK, is_external=True)
         link.set(qn("r:id"), relationship)
-        for text in words:
-            link.append(_styled_run(text))
         paragraph._p.append(link)
-    elif kind == "simple":
+        if kind == "element":
+            for text in words:
+                link.append(_styled_run(text))
+            return
+        # A hyperlink field inside the element, leading to an address of its own.
+        holder, kind, url = link, kind.removeprefix("element-"), url + "-field"
+    if kind == "simple":
         field = OxmlElement("w:fldSimple")
         field.set(qn("w:instr"), f' HYPERLINK "{url}" ')
         for text in words:
             field.append(_styled_run(text))
-        paragraph._p.append(field)
+        holder.append(field)
     else:
         for run in (
             _mark_run("begin"),
             _mark_run("", f' HYPERLINK "{url}" '),
             _mark_run("separate"),
         ):
-            paragraph._p.append(run)
+            holder.append(run)
         for text in words:
-            paragraph._p.append(_styled_run(text))
-        paragraph._p.append(_mark_run("end"))
+            holder.append(_styled_run(text))
+        holder.append(_mark_run("end"))
 
 
 def _word_document(path) -> None:
@@ -452,7 +470,9 @@ def _pdf_links(pdf) -> list[tuple[str, str]]:
 
 
 def _expected_links(marked: list[str]) -> list[tuple[str, str]]:
-    """The links of marked paragraphs as a PDF holds them: one annotation per line."""
+    """The links of marked paragraphs as a PDF holds them: one annotation per line; words in a
+    Word hyperlink and a hyperlink field inside it lead where the hyperlink leads."""
+    marked = [re.sub(r"\[\[([^\]]*)\]\([^)]*\)\]", r"[\1]", text) for text in marked]
     return [
         (line, address)
         for text in marked
@@ -473,6 +493,8 @@ def test_rendered_links_lead_from_the_translated_words(tmp_path, suffix):
     rendered = _pdf_links(render_pdf(tmp_path, output, "de"))
     assert sorted(rendered) == sorted(_expected_links(marked))
     assert ("Jahresbericht", "report") in rendered and ("erster", "first") in rendered
+    if suffix == "docx":
+        assert ("Handbuch", "manual") in rendered and ("die Hotline", "line") in rendered
 
 
 # ---- real packages of a peer's test suite -----------------------------------------------------

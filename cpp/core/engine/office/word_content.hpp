@@ -74,13 +74,16 @@ void walk_word_range(xmlNode* from, xmlNode* stop, const std::vector<WordField>&
                                     [&](const WordField& each) { return each.first == child; });
     if (field != fields.end()) {
       const WordRange words = link_field_words(*field);
-      const std::vector<WordField> inner = field->link_words && !in_link
-                                               ? docx_fields(words.from, words.stop)
-                                               : std::vector<WordField>();
-      if (field->link_words && !in_link && word_range_has_content(words.from, words.stop, inner)) {
-        walk_word_link(child, field->link_words, words, inner, field->last, visit);
-      } else {
+      const std::vector<WordField> inner =
+          field->link_words ? docx_fields(words.from, words.stop) : std::vector<WordField>();
+      if (!field->link_words || !word_range_has_content(words.from, words.stop, inner)) {
         visit(child, WordContent::kField, field->last);
+      } else if (in_link) {
+        // A hyperlink field inside a link (a Word hyperlink around a HYPERLINK field): its
+        // words are the link's, its marks and instruction stay around them.
+        walk_word_range(words.from, words.stop, inner, true, visit);
+      } else {
+        walk_word_link(child, field->link_words, words, inner, field->last, visit);
       }
       child = field->last;
       continue;
@@ -111,7 +114,8 @@ void walk_word_range(xmlNode* from, xmlNode* stop, const std::vector<WordField>&
 // an opening visit, its words' content, and a closing visit. A link is a w:hyperlink element
 // (opened and closed at the element itself) or a hyperlink field (opened from its first node
 // to the one holding its separate mark or, for a simple field, at its element; closed at its
-// last node), and only one whose words hold some content. The walk keeps to
+// last node), and only one whose words hold some content; a hyperlink field inside a link
+// is read as the words it shows, its marks staying inside the link. The walk keeps to
 // WordprocessingML elements and does not enter a nested paragraph, the paragraph properties
 // (tab-stop definitions) or a field, so a text box, an alternate-content block or an equation
 // that comes before the paragraph's own runs is not part of its text.
