@@ -12,16 +12,11 @@ import re
 from collections import Counter
 
 import lxml.html
+from html_visible_text import BLOCKS, PHRASING
 from lxml import etree
 
 from pavix.parsers.html import HtmlExtractor
 
-BLOCKS = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th", "dt", "dd", "caption"}
-BLOCKS |= {"figcaption", "blockquote", "label", "option", "title"}
-PHRASING = {"b", "i", "em", "strong", "a", "span", "u", "s", "small", "mark", "code", "sub"}
-PHRASING |= {"sup", "abbr", "q", "cite", "dfn", "kbd", "samp", "var", "br", "img", "wbr"}
-PHRASING |= {"acronym", "bdi", "bdo", "big", "data", "del", "font", "ins", "nobr", "rb", "rp"}
-PHRASING |= {"rt", "rtc", "ruby", "strike", "time", "tt"}
 RAW = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
