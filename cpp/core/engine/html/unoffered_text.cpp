@@ -19,7 +19,12 @@ bool continues_character(char byte) {
 
 void UnofferedText::add(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    if (const std::size_t space = text::interpreter_space_length_at(text, at)) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // ASCII white space: tab to carriage return, the four separators, the space.
+    const std::size_t space =
+        byte < 0x80 ? ((byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x20))
+                    : text::interpreter_space_length_at(text, at);
+    if (space != 0) {
       space_ = characters_ > 0;
       at += space;
       continue;
