@@ -2,10 +2,11 @@
 complex, the field inside the element, and DrawingML runs a click follows) are paired inline
 codes of their unit: the translator sees the link's words between two tokens, and the written
 document holds the link, its relationship and target unchanged, around the translated words,
-wherever the translation puts them. Judged on the written parts by lxml (relationships read from the package) and on
-the PDF LibreOffice renders (its link annotations, their text and address, and pdftotext's
-words under each); a translation that drops, repeats or swaps a link's tokens is refused,
-naming the file and the unit, on the built-in road and on the worker's."""
+wherever the translation puts them. Judged on the written parts by lxml (relationships read
+from the package) and on the PDF LibreOffice renders (its link annotations, their text and
+address, and pdftotext's words under each); a translation that drops, repeats or swaps a
+link's tokens is refused, naming the file and the unit, on the built-in road and on the
+worker's."""
 
 from __future__ import annotations
 
