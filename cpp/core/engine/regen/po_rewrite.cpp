@@ -290,6 +290,10 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   std::vector<po::TextPair> header_fields = header.fields;
   if (header_wants_plural_forms) header_fields.emplace_back("Plural-Forms", *plural_forms);
   const std::optional<std::uint32_t> nplurals = po::parse_plural_forms_header(header_fields);
+  // The translated plural messages left as they are whose forms do not count the header's own
+  // nplurals: msgfmt refuses the catalogue for them once anything of it is written anew.
+  const std::optional<std::uint32_t> own_nplurals = po::parse_plural_forms_header(header.fields);
+  std::vector<std::pair<po_output::PoEntry, PoReaderEntry>> miscounted;
   const std::vector<bool> often = po_output::often_plural_forms(header_fields);
   bool plural_forms_written = false;
   std::string first_edited;  // the unit of the first entry whose translations change
@@ -347,6 +351,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     edits.clear();
     std::optional<po_output::PoEntry> edited;  // the entry with its translations so far
     std::size_t edited_entry = batch.size();
+    std::vector<bool> was_edited(batch.size(), false);
     // A changed plural message msgfmt compiles: every form below the count written (the ones
     // the entry lacks empty), none past it.
     const auto finish_edited = [&] {
@@ -401,6 +406,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
         finish_edited();
         edited = as_msgfmt_reads(entry);
         edited_entry = lookups[at].entry;
+        was_edited[edited_entry] = true;
         // msgfmt neither compiles nor checks the entry once it is fuzzy.
         if (!made_fuzzy.empty() && made_fuzzy.back() == edited_entry)
           edited->flags.emplace_back("fuzzy");
@@ -418,6 +424,14 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       }
     }
     finish_edited();
+    for (std::size_t at = 0; at < batch.size(); ++at) {
+      if (was_edited[at] || !batch[at].plural || !own_nplurals) continue;
+      po_output::PoEntry kept = as_msgfmt_reads(batch[at]);
+      if (!po_output::is_translated_plural_entry(kept)) continue;
+      const bool counted = kept.plural_forms.size() == *own_nplurals &&
+                           kept.plural_forms.rbegin()->first + 1 == *own_nplurals;
+      if (!counted) miscounted.emplace_back(std::move(kept), batch[at]);
+    }
     for (const PoReaderEntry& entry : batch) {
       if (!entry.repeated) continue;
       po_output::PoEntry identity;
@@ -448,8 +462,14 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
   // Nor one with an obsolete entry holding U+0004, which the copy keeps as it stands.
   if (!first_edited.empty()) po_output::refuse_obsolete_entries(refused_obsolete_, refusals);
-  // Nor one whose Plural-Forms gettext cannot use.
-  if (!first_edited.empty()) po_output::refuse_unusable_plural_forms(header_fields, output_name);
+  // Nor one whose Plural-Forms gettext cannot use, or whose kept plural messages miscount it.
+  if (!first_edited.empty()) {
+    po_output::refuse_unusable_plural_forms(header_fields, output_name);
+    for (const auto& [kept, read] : miscounted) {
+      refusals.check_plural_count(
+          kept, own_nplurals, [&read](std::uint32_t index) { return read.unit_id(index); });
+    }
+  }
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
   refusals.throw_if_any(output_name);
   out.flush();

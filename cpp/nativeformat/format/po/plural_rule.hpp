@@ -75,7 +75,8 @@ std::span<const std::uint64_t> plural_rule_counts();
 std::optional<PluralMeaning> plural_meaning(std::string_view plural_forms);
 
 // The Plural-Forms value a catalogue's plural forms carry (kPluralRuleExtension): the header's,
-// when it is a rule gettext can use (plural_meaning); none otherwise. A header whose
+// whether gettext can use it or not, when it states its count of forms in digits or msgfmt
+// refuses it whatever its messages (plural_forms_refused); none otherwise. A header whose
 // expression nests deeper than kMaxPluralExpressionDepth is refused (pavix::ValueError naming
 // `file`, the catalogue read).
 std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields,
