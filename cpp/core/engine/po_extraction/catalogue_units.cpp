@@ -47,6 +47,10 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
   header.target_locale = target_locale_;
   std::optional<std::string> plural_forms;
   if (const std::string* value = po::plural_forms_field(fields)) plural_forms = *value;
+  // A template's placeholder rule ("nplurals=INTEGER") counts no forms and says nothing of its
+  // msgids: their forms take the locale's categories.
+  if (plural_forms && mode_ != ReadingMode::gettext && !po::parse_plural_forms_header(fields))
+    plural_forms.reset();
   if (entry) {
     header.from_entry = true;
     header.translator_comments = entry->tcomment_lines;
