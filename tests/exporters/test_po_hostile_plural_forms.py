@@ -170,6 +170,33 @@ def test_a_hostile_header_is_refused_naming_the_file_on_every_road(tmp_path, nam
         named = hostile if road == "regen" and name in DEEP else tmp_path / output
         assert str(named) in message, (road, message)
         assert not (tmp_path / output).exists(), road
+        if name in DEEP:
+            # pavix's own bound, which msgfmt does not share, is what the refusal says.
+            assert "nests more than 256 levels deep" in message, (road, message)
+            assert "msgfmt -c would refuse" not in message, (road, message)
+
+
+@pytest.mark.parametrize("name", [*UNUSABLE, "nplurals=1000000000"])
+def test_a_regeneration_changing_a_singular_message_refuses_an_unusable_header(tmp_path, name):
+    # The plural message is left as it stands; msgfmt -c still refuses the catalogue written.
+    path = tmp_path / "unusable.po"
+    path.write_text(
+        CATALOGUE.format(HEADERS[name]).replace(
+            'msgstr[0] ""\nmsgstr[1] ""', 'msgstr[0] "Datei"\nmsgstr[1] "Dateien"'
+        ),
+        encoding="utf-8",
+    )
+    assert not msgfmt_accepts(path)
+    document = pavix.parse.po(str(path), progress=False)
+    document.data["Open"].target = "Offen"
+    output = tmp_path / "regen.out.po"
+    with pytest.raises(ValueError) as raised:
+        pavix.parse.write.regen.po(document, str(path), str(output))
+    assert str(output) in str(raised.value)
+    assert not output.exists()
+    # Changing nothing gives the catalogue back as it stands.
+    pavix.parse.write.regen.po(pavix.parse.po(str(path)), str(path), str(output))
+    assert output.read_bytes() == path.read_bytes()
 
 
 @pytest.mark.parametrize("name", [*UNUSABLE, "nplurals=1000000000"])

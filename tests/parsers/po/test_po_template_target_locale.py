@@ -36,7 +36,12 @@ msgstr[0] ""
 msgstr[1] ""
 """
 PLACEHOLDER_RULE = '"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n"\n'
-GERMAN = {"Open": "Öffnen", "Close": "Schließen", "One file": "Eine Datei", "%d files": "%d Dateien"}
+GERMAN = {
+    "Open": "Öffnen",
+    "Close": "Schließen",
+    "One file": "Eine Datei",
+    "%d files": "%d Dateien",
+}
 
 
 def read_whole(path, *locales):
@@ -147,12 +152,12 @@ def test_a_translated_template_is_written_under_its_locales_rule(template, tmp_p
     assert answers_as_german(output, tmp_path)
 
 
-def test_a_template_without_plural_forms_is_regenerated_under_its_locales_rule(
-    template, tmp_path
-):
+def test_a_template_without_plural_forms_is_regenerated_under_its_locales_rule(template, tmp_path):
     path = template(plural_forms="")
     stream = pavix.stream.po(str(path), "en", "de")
-    document = StreamingStructure(stream.source_locale, stream.target_locale, translate(stream.items))
+    document = StreamingStructure(
+        stream.source_locale, stream.target_locale, translate(stream.items)
+    )
     output = tmp_path / "messages.de.po"
     pavix.parse.write.regen.po(document, str(path), str(output))
     assert answers_as_german(output, tmp_path)
