@@ -466,8 +466,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   if (!first_edited.empty()) {
     po_output::refuse_unusable_plural_forms(header_fields, output_name);
     for (const auto& [kept, read] : miscounted) {
-      refusals.check_plural_count(
-          kept, own_nplurals, [&read](std::uint32_t index) { return read.unit_id(index); });
+      refusals.check_plural_count(kept, own_nplurals,
+                                  [&read](std::uint32_t index) { return read.unit_id(index); });
     }
   }
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
