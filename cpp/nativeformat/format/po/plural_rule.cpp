@@ -305,6 +305,11 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
   return std::nullopt;
 }
 
+bool is_placeholder_plural_forms(std::string_view plural_forms) {
+  return !parse_plural_forms_header({{"Plural-Forms", std::string(plural_forms)}}) &&
+         !plural_forms_refused(plural_forms);
+}
+
 bool plural_forms_refused(std::string_view plural_forms) {
   // gettext reads nplurals from its own setting and the expression from "plural=": a value
   // that lacks either is refused only by a translated plural message, which needs both. A

@@ -89,6 +89,11 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
 // translated plural message (the writers' check of each entry).
 bool plural_forms_refused(std::string_view plural_forms);
 
+// Whether `plural_forms` is a template's placeholder ("nplurals=INTEGER; plural=EXPRESSION;",
+// or any value stating no count of forms in digits that msgfmt does not refuse outright): the
+// rule a translator fills in, which a catalogue written for a language takes from its locale.
+bool is_placeholder_plural_forms(std::string_view plural_forms);
+
 // The same for a catalogue's header kept as its metadata JSON (the "po_metadata_json" of its
 // XLIFF and TMX forms); none where that is no JSON object of fields, or its rule nests too
 // deeply to read.
