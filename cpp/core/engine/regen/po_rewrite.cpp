@@ -168,15 +168,19 @@ std::string po_directive_lines(std::string_view directive, std::string_view text
   return lines;
 }
 
-PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters)
+PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters,
+                               std::optional<PoTargetLocale> target)
     : path_(original),
       max_entry_characters_(max_entry_characters),
+      target_(std::move(target)),
       // The readers let through every line and entry the count of characters accepts.
       lines_(io::open_file_source(original), original,
              kMaxUtf8CharacterBytes * max_entry_characters),
       entries_(original,
                po::PoReadLimits{.line_content = kMaxUtf8CharacterBytes * max_entry_characters,
-                                .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters}) {
+                                .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters},
+               target_ ? std::optional<std::string>(target_->locale) : std::nullopt,
+               target_ ? std::optional<std::string>(target_->plural_forms) : std::nullopt) {
   // The copied obsolete entries msgfmt refuses, kept for the refusal of an edited catalogue.
   entries_.observe_obsolete_entries([this](const po::NativePoEntry& read) {
     po_output::PoEntry entry = po_output::obsolete_po_entry(read);
@@ -277,7 +281,7 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
     const std::uint64_t number = lines_.line_number();
     if (next_edit < edits.size() && !edits[next_edit].insert && edits[next_edit].first == number) {
       const Edit& edit = edits[next_edit++];
-      put(edited_lines(edit, lines_.raw_line()));
+      if (!edit.remove) put(edited_lines(edit, lines_.raw_line()));
       while (lines_.line_number() < edit.last) {
         if (!next_line())
           throw_error(ErrorCode::po_file_ended_early, lines_.location(lines_.line_number()));
@@ -310,9 +314,9 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
 }
 
 void PoRegeneration::write(int output, const PoBatchTargets& targets,
-                           const std::optional<PoTargetLocale>& target,
                            std::string_view output_name) {
   const po::PoHeaderEntryData& header = entries_.header();
+  const std::optional<PoTargetLocale>& target = target_;
   // A template's header is the target locale's catalogue's to be: its placeholders take the
   // locale's values once a translation changes (the translations are judged under them).
   if (target && header.msgstr_lines.first != 0)
@@ -414,6 +418,18 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
           const std::uint64_t after = entry.insertion_line(index);
           edits.push_back(
               {after, after, true, "msgstr[" + std::to_string(index) + "]", std::string(), index});
+        }
+      }
+      // A template's empty forms past its language's are none of the language's (the reader
+      // gives them no unit): their lines go, as msgfmt counts them.
+      if (entries_.template_forms() && nplurals) {
+        for (const auto& [index, span] : entry.plural_form_lines) {
+          const auto form = edited->plural_forms.find(index);
+          if (index < *nplurals || !entry.unit_id(index).empty() ||
+              form == edited->plural_forms.end() || !form->second.empty())
+            continue;
+          edited->plural_forms.erase(form);
+          edits.push_back({span.first, span.last, false, {}, {}, index, true});
         }
       }
       // Each form is judged once the entry's forms are in place, the empty ones too.

@@ -62,17 +62,21 @@ class PoRegeneration {
   // Opens the original twice: for its lines and through the PO reader for its entries.
   // `max_entry_characters`: the most characters of one entry, line ends included
   // (kMaxPoBlockCharacters).
-  PoRegeneration(const std::string& original, std::size_t max_entry_characters);
+  // `target`: the locale the catalogue is written for and its gettext Plural-Forms, if any: a
+  // template's header takes them (po_template_header.hpp), and its plural messages have the
+  // locale's forms (PoReaderIds), so an entry's empty lines past them go once it is changed.
+  PoRegeneration(const std::string& original, std::size_t max_entry_characters,
+                 std::optional<PoTargetLocale> target = std::nullopt);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
   // An entry that is not fuzzy and takes an unfinished translation becomes fuzzy, also where
   // the text stands as it was (msgfmt compiles none): "fuzzy" goes first on its "#," line, or
   // on a line of its own before its "#|", msgctxt or msgid line.
-  // A template's header (po_template_header.hpp) takes the `target` locale's Language, plural
+  // A template's header (po_template_header.hpp) takes the target locale's Language, plural
   // rule and charset in place of its placeholders once a translation changes.
   // A plural message whose translations change and that msgfmt then compiles gets a line for
   // each form below the header's nplurals it lacks (empty when the document has no text for
-  // it); a header without Plural-Forms gets the `target` locale's as a field of its own once
+  // it); a header without Plural-Forms gets the target locale's as a field of its own once
   // such a message is written, which is known only then: the catalogue is written into a
   // scratch file first and copied with the field put in. Throws
   // pavix::ValueError naming `output_name` and every unit, as the PO writer does, when a
@@ -81,8 +85,7 @@ class PoRegeneration {
   // included, once the whole catalogue has been judged; once any translation changes, also for
   // what msgfmt refuses of the catalogue as a whole (a byte-order mark, no header, an obsolete
   // entry holding U+0004, named by its msgid as the writers name it).
-  void write(int output, const PoBatchTargets& targets, const std::optional<PoTargetLocale>& target,
-             std::string_view output_name);
+  void write(int output, const PoBatchTargets& targets, std::string_view output_name);
 
  private:
   struct Edit {
@@ -92,6 +95,7 @@ class PoRegeneration {
     std::string directive;
     std::string text;
     std::uint32_t form = 0;  // of a plural form's line: inserted after one line, they go in order
+    bool remove = false;     // the lines replaced by nothing
   };
   // The lines of `edit`, laid out as the lines it replaces (and the catalogue's) are.
   std::string edited_lines(const Edit& edit, std::string_view first_raw_line) const;
@@ -119,6 +123,7 @@ class PoRegeneration {
 
   std::string path_;
   std::size_t max_entry_characters_;
+  std::optional<PoTargetLocale> target_;
   po::PoLineReader lines_;
   PoReaderIds entries_;
   std::vector<po_output::PoEntry> refused_obsolete_;  // see the constructor

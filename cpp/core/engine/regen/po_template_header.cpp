@@ -25,7 +25,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // Where xgettext's "charset=CHARSET" stands in a Content-Type value, as gettext reads the
-// charset (up to white space or the value's end; Python's reader also stops at nothing else).
+// charset: up to white space, a ";" or the value's end.
 std::optional<std::size_t> charset_placeholder_at(std::string_view value) {
   for (std::size_t at = value.find(kCharsetPlaceholder); at != std::string_view::npos;
        at = value.find(kCharsetPlaceholder, at + 1)) {
