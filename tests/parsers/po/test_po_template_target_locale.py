@@ -10,6 +10,8 @@ import subprocess
 
 import polib
 import pytest
+from cldr_whole_number_forms import COUNTS, FORMS
+from gettext_judge import compiled
 from lxml import etree
 
 import pavix
@@ -178,3 +180,41 @@ def test_the_xliff_and_tmx_of_a_template_name_the_locale_given(template, tmp_pat
     xml_lang = "{http://www.w3.org/XML/1998/namespace}lang"
     languages = {tuv.get(xml_lang) for tuv in etree.parse(str(tmx)).iter("{*}tuv", "tuv")}
     assert languages == {"en", "de"}
+
+
+@pytest.mark.parametrize("locale", FORMS)
+@pytest.mark.parametrize("read", READERS.values(), ids=READERS.keys())
+def test_a_templates_plural_message_has_the_forms_of_its_locale(template, tmp_path, read, locale):
+    # Whatever forms the template writes (two, or a placeholder rule), the language's are
+    # offered: as many, of its categories, in its order, as msginit lays them out.
+    categories, form_of = FORMS[locale]
+    for plural_forms in (PLACEHOLDER_RULE, ""):
+        document = read(template(plural_forms), "en", locale)
+        items = (
+            document.items if isinstance(document, StreamingStructure) else document.data.items()
+        )
+        units = dict(items)
+        forms = [
+            (
+                unit.plural.extensions["gettext_index"],
+                unit.plural.category.value,
+                unit.source == "One file",  # else the plural msgid, projected
+            )
+            for unit in units.values()
+            if unit.plural is not None
+        ]
+        assert forms == [
+            (str(index), category, index == 0) for index, category in enumerate(categories)
+        ], plural_forms
+
+    # Written, gettext answers every count with the text of the form the language's rule gives.
+    for unit in units.values():
+        unit.target = f"form {unit.plural.extensions['gettext_index']}" if unit.plural else "x"
+    output = tmp_path / f"messages.{locale}.po"
+    pavix.parse.write.po(
+        BaseStructure("en", locale, units, extensions=document.extensions), str(output)
+    )
+    translations = compiled(output, tmp_path / "judged.mo")
+    assert not isinstance(translations, str), translations
+    for n in COUNTS:
+        assert translations.ngettext("One file", "%d files", n) == f"form {form_of(n)}", n
