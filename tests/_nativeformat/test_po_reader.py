@@ -74,12 +74,13 @@ def test_batches_hold_pairs_of_unit_id_and_data(write):
         ("a.po", "auto", (None, None), ("Open", "Öffnen"), ("", "de", None, "de")),
         ("a.po", "gettext", ("en_US", "fr"), ("Open", "Öffnen"), ("en_US", "fr", "en", "fr")),
         ("a.po", "msgid_as_source", (None, None), ("Open", "Öffnen"), ("", "de", None, "de")),
-        # Templates: msgid only, no target locale whatever the caller gives.
-        ("a.POT", "auto", (None, "fr"), ("Open", None), ("", None, None, None)),
-        ("a.po", "source", ("en", "fr"), ("Open", None), ("en", None, "en", None)),
+        # Templates: msgid only; the target locale is the caller's, never Language.
+        ("a.POT", "auto", (None, "fr"), ("Open", None), ("", "fr", None, "fr")),
+        ("a.POT", "auto", (None, None), ("Open", None), ("", None, None, None)),
+        ("a.po", "source", ("en", "fr"), ("Open", None), ("en", "fr", "en", "fr")),
         # The translation becomes the source; Language names the source locale.
         ("a.po", "target_as_source", (None, None), ("Öffnen", None), ("de", None, "de", None)),
-        ("a.po", "msgid_as_id", (None, "fr"), ("Öffnen", None), ("de", None, "de", None)),
+        ("a.po", "msgid_as_id", (None, "fr"), ("Öffnen", None), ("de", "fr", "de", "fr")),
     ],
 )
 def test_modes_choose_texts_and_locales(write, name, mode, locales, expected, attributes):
@@ -293,7 +294,7 @@ def test_utf8_faults_are_found_where_the_decoder_finds_them(write, filler):
         for offset in range(40):
             prefix = (filler * offset)[:offset] if len(filler) == 1 else filler * (offset // 2)
             for line in (b'msgid "' + prefix + sample + b'"', b'msgid "' + prefix + sample):
-                path = write(b'msgstr ""\n\n' + line + b'\nmsgstr ""\n')
+                path = write(b'msgid ""\nmsgstr ""\n\n' + line + b'\nmsgstr ""\n')
                 verdict = utf8_verdict(line)
                 if not verdict:
                     if line.endswith(b'"'):
@@ -302,4 +303,4 @@ def test_utf8_faults_are_found_where_the_decoder_finds_them(write, filler):
                     continue
                 with pytest.raises(ValueError) as caught:
                     PoReader(path).read_batch(5)
-                assert str(caught.value) == f"{path}:3: PO input is not valid UTF-8: {verdict}"
+                assert str(caught.value) == f"{path}:4: PO input is not valid UTF-8: {verdict}"

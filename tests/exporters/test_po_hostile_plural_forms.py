@@ -15,6 +15,7 @@ import pytest
 from gettext_judge import msgfmt_accepts
 
 import pavix
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 # Nested past the readers' bound before anything else stops them: refused as they are read.
 DEEP = {
@@ -169,20 +170,76 @@ def test_a_hostile_header_is_refused_naming_the_file_on_every_road(tmp_path, nam
         named = hostile if road == "regen" and name in DEEP else tmp_path / output
         assert str(named) in message, (road, message)
         assert not (tmp_path / output).exists(), road
+        if name in DEEP:
+            # pavix's own bound, which msgfmt does not share, is what the refusal says.
+            assert "nests more than 256 levels deep" in message, (road, message)
+            assert "msgfmt -c would refuse" not in message, (road, message)
 
 
-def test_the_readers_carry_no_unusable_rule(tmp_path):
-    # The headers gettext cannot use but which nest nothing are read; no unit carries them.
-    for name in UNUSABLE:
-        path = tmp_path / "unusable.po"
-        path.write_text(CATALOGUE.format(HEADERS[name]), encoding="utf-8")
-        document = pavix.parse.po(str(path), progress=False)
-        carried = {
-            unit.plural.extensions.get("gettext_plural_forms")
-            for unit in document.data.values()
-            if unit.plural is not None
-        }
-        assert carried == {None}, name
+@pytest.mark.parametrize("name", [*UNUSABLE, "nplurals=1000000000"])
+def test_a_regeneration_changing_a_singular_message_refuses_an_unusable_header(tmp_path, name):
+    # The plural message is left as it stands; msgfmt -c still refuses the catalogue written.
+    path = tmp_path / "unusable.po"
+    path.write_text(
+        CATALOGUE.format(HEADERS[name]).replace(
+            'msgstr[0] ""\nmsgstr[1] ""', 'msgstr[0] "Datei"\nmsgstr[1] "Dateien"'
+        ),
+        encoding="utf-8",
+    )
+    assert not msgfmt_accepts(path)
+    document = pavix.parse.po(str(path), progress=False)
+    document.data["Open"].target = "Offen"
+    output = tmp_path / "regen.out.po"
+    with pytest.raises(ValueError) as raised:
+        pavix.parse.write.regen.po(document, str(path), str(output))
+    assert str(output) in str(raised.value)
+    assert not output.exists()
+    # Changing nothing gives the catalogue back as it stands.
+    pavix.parse.write.regen.po(pavix.parse.po(str(path)), str(path), str(output))
+    assert output.read_bytes() == path.read_bytes()
+
+
+@pytest.mark.parametrize("name", [*UNUSABLE, "nplurals=1000000000"])
+def test_units_carry_an_unusable_rule_and_every_writer_refuses_them(tmp_path, name):
+    # Headers gettext cannot use but which nest nothing are read, and their forms carry them
+    # as the file said: a document of one's own, or a stream's units in a stream of one's
+    # own, is refused as the parsed catalogue is, naming the file.
+    assert not _polib_verdict(tmp_path, HEADERS[name])
+    path = tmp_path / "unusable.po"
+    path.write_text(CATALOGUE.format(HEADERS[name]), encoding="utf-8")
+    document = pavix.parse.po(str(path), progress=False)
+    carried = {
+        unit.plural.extensions.get("gettext_plural_forms")
+        for unit in document.data.values()
+        if unit.plural is not None
+    }
+    assert carried == {HEADERS[name]}, name
+
+    def translated(items):
+        for unit_id, unit in items:
+            unit.target = "Dateien" if unit.plural is not None else "Offen"
+            yield unit_id, unit
+
+    documents = {
+        "parsed": lambda: _translated_parsed(path),
+        "own": lambda: BaseStructure("en", "de", dict(translated(document.data.items()))),
+        "stream": lambda: StreamingStructure(
+            "en", "de", translated(pavix.stream.po(str(path)).items)
+        ),
+    }
+    for road, made in documents.items():
+        output = tmp_path / f"{road}.out.po"
+        with pytest.raises(ValueError) as raised:
+            pavix.parse.write.po(made(), str(output))
+        assert str(output) in str(raised.value), (road, str(raised.value))
+        assert not output.exists(), road
+
+
+def _translated_parsed(path):
+    document = pavix.parse.po(str(path), progress=False)
+    for unit in document.data.values():
+        unit.target = "Dateien" if unit.plural is not None else "Offen"
+    return document
 
 
 def _nested(kind, depth):

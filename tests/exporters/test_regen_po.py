@@ -429,7 +429,6 @@ READER_SHAPES = {
     "two msgid lines, the last counts": 'msgid "x"\nmsgid "a"\nmsgstr ""\n',
     "two literals on the msgid line": 'msgid "a" " b"\nmsgstr ""\n',
     "quotes inside the literal": 'msgid "Say "hi" now"\nmsgstr ""\n',
-    "two msgstr lines, the last counts": 'msgid "a"\nmsgstr "old"\nmsgstr ""\n"more"\n',
     "entries without a blank line between": 'msgid "a"\nmsgstr ""\nmsgid "b"\n',
     "plural without msgstr[0]": ('msgid "f"\nmsgid_plural "fs"\nmsgstr[1] ""\n'),
     "non-first empty msgid": 'msgctxt "c"\nmsgid ""\nmsgstr ""\n',

@@ -71,15 +71,19 @@ auto released(Call&& call) {
 
 // With `projection` (a ProjectionOptions), the placeholders of every unit are projected before
 // its Data is built; `bar` (None or an object with update(n)) is advanced by each batch built.
+// `plural_forms`: the target locale's gettext Plural-Forms, which a template's plural messages
+// take (po/source.hpp).
 nb::object materialize_po(nb::str path, nb::object source_locale, nb::object target_locale,
-                          nb::str mode, nb::handle projection, nb::handle bar) {
+                          nb::str mode, nb::handle projection, nb::handle bar,
+                          nb::object plural_forms) {
   nf::RecordProjection placeholders(projection);
   const std::string file = pavix::py::utf8_copy(path);
   const auto source = optional_text(source_locale);
   const auto target = optional_text(target_locale);
+  const auto rule = optional_text(plural_forms);
   const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
   std::unique_ptr<pavix::po::PoSource> catalogue =
-      released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
+      released([&] { return pavix::po::open_po_source(file, source, target, parsed, {}, rule); });
   Ref data(pavix::py::new_unit_map());
   if (!data) pavix::py::throw_pending();
   pavix::po::PoUnitMapper mapper(*catalogue);
@@ -139,14 +143,17 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
 PAVIX_BINDINGS(po_materialize) {
   m.def(
       "materialize_po",
-      [](nb::str path, nb::object source_locale, nb::object target_locale, nb::str mode) {
-        return materialize_po(path, source_locale, target_locale, mode, nb::none(), nb::none());
+      [](nb::str path, nb::object source_locale, nb::object target_locale, nb::str mode,
+         nb::object plural_forms) {
+        return materialize_po(path, source_locale, target_locale, mode, nb::none(), nb::none(),
+                              plural_forms);
       },
       nb::arg("path"), nb::arg("source_locale") = nb::none(), nb::arg("target_locale") = nb::none(),
-      nb::arg("mode") = "auto");
+      nb::arg("mode") = "auto", nb::arg("plural_forms") = nb::none());
   // The same with the placeholders of each unit projected as a ProjectionOptions asks, and a
   // progress bar advanced by each batch.
   m.def("_materialize_po_projected", &materialize_po, nb::arg("path"),
         nb::arg("source_locale").none(), nb::arg("target_locale").none(), nb::arg("mode"),
-        nb::arg("projection").none(), nb::arg("bar").none() = nb::none());
+        nb::arg("projection").none(), nb::arg("bar").none() = nb::none(),
+        nb::arg("plural_forms").none() = nb::none());
 }

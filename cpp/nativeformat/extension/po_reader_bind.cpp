@@ -59,14 +59,17 @@ struct OpenCatalogue {
 
 class PoReader {
  public:
+  // `plural_forms`: the target locale's gettext Plural-Forms, which a template's plural
+  // messages take (po/source.hpp).
   PoReader(const std::string& path, std::optional<std::string> source_locale,
-           std::optional<std::string> target_locale, const std::string& mode_text) {
+           std::optional<std::string> target_locale, const std::string& mode_text,
+           std::optional<std::string> plural_forms) {
     const PoMode mode = pavix::po::parse_po_mode(mode_text);
     std::exception_ptr failure;
     pavix::py::run_released([&] {
       try {
         open_ = std::make_unique<OpenCatalogue>(
-            pavix::po::open_po_source(path, source_locale, target_locale, mode));
+            pavix::po::open_po_source(path, source_locale, target_locale, mode, {}, plural_forms));
       } catch (...) {
         failure = std::current_exception();
       }
@@ -189,9 +192,10 @@ PAVIX_BINDINGS(po_reader) {
   auto cls =
       nb::class_<PoReader>(m, "PoReader")
           .def(nb::init<const std::string&, std::optional<std::string>, std::optional<std::string>,
-                        const std::string&>(),
+                        const std::string&, std::optional<std::string>>(),
                nb::arg("path"), nb::arg("source_locale") = nb::none(),
-               nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
+               nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto",
+               nb::arg("plural_forms") = nb::none())
           .def(
               "read_batch",
               [](PoReader& reader, nb::handle batch_size) {

@@ -150,10 +150,15 @@ def open_native_po_reader(
 
 
 def po_reader_checked_by_caller(
-    path: str, source_locale: str | None, target_locale: str | None, mode: str
+    path: str,
+    source_locale: str | None,
+    target_locale: str | None,
+    mode: str,
+    plural_forms: str | None = None,
 ) -> NativePoReader:
-    """``open_native_po_reader`` for a read whose public function has checked its arguments."""
-    return _native().PoReader(path, source_locale, target_locale, mode)
+    """``open_native_po_reader`` for a read whose public function has checked its arguments;
+    ``plural_forms``, the target locale's, gives a template's plural messages its forms."""
+    return _native().PoReader(path, source_locale, target_locale, mode, plural_forms)
 
 
 def iter_native_records(

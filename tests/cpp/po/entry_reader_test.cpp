@@ -51,13 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"msgid_before_msgstr_replaces",
                  "msgid \"a\"\nmsgid \"c\"\nmsgstr \"d\"\n",
                  {"id=c str=d @1/2"}},
-        ReadCase{"msgstr_repeated_replaces",
-                 "msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n",
-                 {"id=a str=c @1/1"}},
         ReadCase{"comments_before_blank_dropped",
                  "# lost\n#, fuzzy\n\nmsgid \"a\"\nmsgstr \"\"\n",
                  {"id=a @4/4"}},
-        ReadCase{"block_without_msgid_dropped", "msgstr \"x\"\n\nmsgid \"a\"\n", {"id=a @3/3"}},
         ReadCase{"obsolete", "#~ msgid \"a\"\n#~ msgstr \"b\"\n", {"id=a str=b obsolete @1/1"}},
         ReadCase{"obsolete_previous",
                  "#~| msgid \"p\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n",
@@ -88,9 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[2] \"z\"\n\"z2\"\n"
                  "msgstr[4294967295]\t\"m\"\n",
                  {"id=a plural=as [0]=x [2]=zz2 [4294967295]=m @1/1"}},
-        ReadCase{"plural_form_repeated_replaces",
-                 "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"x\"\nmsgstr[1] \"y\"\n",
-                 {"id=a plural=as [1]=y @1/1"}},
         ReadCase{
             "indented_continuation_with_trailing_space", "msgid \"\"\n   \"a\"  \n", {"id=a @1/1"}},
         ReadCase{"empty_msgctxt", "msgctxt \"\"\nmsgid \"a\"\n", {"ctxt= id=a @1/2"}},
@@ -203,15 +196,31 @@ TEST(EntryReadingLimits, EntryRawInputAtAndPastTheLimit) {
 
 TEST(EntryReadingLimits, DistinctPluralFormsAtAndPastTheLimit) {
   auto entry_with_forms = [](std::size_t forms) {
-    std::string text = "msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[7] \"again\"\n";
+    std::string text = "msgid \"a\"\nmsgid_plural \"b\"\n";
     for (std::size_t i = 0; i < forms; ++i) text += "msgstr[" + std::to_string(i) + "] \"\"\n";
-    return text;
+    return text + "\"again\"\n";
   };
   const auto entries = read_all(entry_with_forms(kMaxPluralForms));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].plural_forms.size(), kMaxPluralForms);
   EXPECT_EQ(read_error(entry_with_forms(kMaxPluralForms + 1)),
-            "t.po:1028: PO entry starting on line 1 has more than 1024 plural forms");
+            "t.po:1027: PO entry starting on line 1 has more than 1024 plural forms");
+}
+
+TEST(EntryReadingTranslations, ASecondOneOrOneWithoutMsgidIsRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n",
+       "t.po:3: a second msgstr in the entry starting on line 1"},
+      {"msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"x\"\nmsgstr[1] \"y\"\n",
+       "t.po:4: a second msgstr[1] in the entry starting on line 1"},
+      {"msgid \"a\"\nmsgstr[0] \"x\"\nmsgstr \"y\"\n",
+       "t.po:3: a second msgstr in the entry starting on line 1"},
+      {"msgstr \"x\"\n\nmsgid \"a\"\n", "t.po:1: msgstr stands in an entry without msgid"},
+      {"msgid \"a\"\nmsgstr \"\"\n\n# c\nmsgstr[0] \"x\"\n",
+       "t.po:5: msgstr[0] stands in an entry without msgid"},
+  };
+  for (const auto& [text, message] : cases)
+    EXPECT_EQ(read_error(text).substr(0, std::string_view(message).size()), message) << text;
 }
 
 TEST(EntryReadingEnd, StaysAtTheEnd) {

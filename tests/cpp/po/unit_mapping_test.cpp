@@ -187,11 +187,12 @@ TEST(PluralUnits, CategoriesFromTheLanguageTable) {
                        kTwoForms,
                    PoMode::gettext, "FR", std::nullopt, "nplurals=2; plural=(n > 1)"),
       (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated -"}));
-  // nplurals=0 counts as unknown, so the table decides.
+  // nplurals=0 counts as unknown, so the table decides; the forms carry the rule as written,
+  // so a writer refuses it as msgfmt refuses the catalogue.
   EXPECT_EQ(
       plural_units(
           std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=0;\\n\"\n\n") + kTwoForms,
-          PoMode::gettext, "fr"),
+          PoMode::gettext, "fr", std::nullopt, "nplurals=0;"),
       (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated many"}));
   // Other modes take the source locale's language.
   EXPECT_EQ(plural_units(kTwoForms, PoMode::source, "de", "ru"),

@@ -1,6 +1,8 @@
 """Every PO reader hands each plural form of a catalogue read for its translations the
 catalogue's Plural-Forms, which says what the form's index means: the header's rule as polib
-reads it, none where the texts are no translations or the rule is one gettext cannot use. The
+reads it, none where the texts are no translations or the rule states no count of forms (a
+template's). A rule gettext cannot use is carried all the same, so the PO writer refuses those
+forms in a document of one's own, naming the file, as msgfmt -c refuses the catalogue. The
 forms of each reader, in a document of one's own, answer ngettext as the catalogue does
 (msgfmt -c and Python's gettext judge)."""
 
@@ -8,7 +10,7 @@ from __future__ import annotations
 
 import polib
 import pytest
-from gettext_judge import compiled, differing, plural_messages
+from gettext_judge import compiled, differing, msgfmt_accepts, plural_messages
 
 import pavix
 from pavix.data.structure import BaseStructure
@@ -34,11 +36,11 @@ CATALOGUE = (
     'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[1] ""\n'
 )
 UNUSABLE_RULES = {
-    "a template's": "nplurals=INTEGER; plural=EXPRESSION;",
     "a form past the count": "nplurals=2; plural=n;",
     "dividing by zero": "nplurals=2; plural=n / (n - n);",
     "more forms than gettext counts": "nplurals=33; plural=n % 33;",
 }
+TEMPLATE_RULE = "nplurals=INTEGER; plural=EXPRESSION;"
 
 
 def glib_catalogues(corpus):
@@ -66,9 +68,36 @@ def test_every_form_carries_its_catalogues_rule(corpus, read):
 
 @pytest.mark.parametrize("rule", UNUSABLE_RULES.values(), ids=UNUSABLE_RULES.keys())
 @pytest.mark.parametrize("read", READERS.values(), ids=READERS.keys())
-def test_a_rule_gettext_cannot_use_is_carried_by_no_form(tmp_path, read, rule):
+def test_a_rule_gettext_cannot_use_is_carried_as_the_file_said(tmp_path, read, rule):
     path = tmp_path / "catalogue.po"
     path.write_text(CATALOGUE.format(rule), encoding="utf-8")
+    assert carried_rules(read, path, "gettext") == {rule}
+    # Translated in a document of one's own, the forms are written under their catalogue's
+    # rule, or refused naming the file where msgfmt -c refuses that catalogue translated.
+    judged = polib.pofile(CATALOGUE.format(rule))
+    # Every form the header counts, the untranslated ones empty.
+    count = int(rule.split(";")[0].split("=")[1])
+    judged[0].msgstr_plural = {i: ("Datei", "Dateien")[i] if i < 2 else "" for i in range(count)}
+    judged.save(str(tmp_path / "judged.po"))
+    units = dict(read(path, "gettext"))
+    for unit in units.values():
+        unit.target = "Dateien"
+    output = tmp_path / "own.po"
+    if msgfmt_accepts(tmp_path / "judged.po"):
+        pavix.parse.write.po(BaseStructure("en", "de", units), str(output))
+        assert msgfmt_accepts(output)
+        assert polib.pofile(str(output)).metadata["Plural-Forms"] == rule
+        return
+    with pytest.raises(ValueError) as raised:
+        pavix.parse.write.po(BaseStructure("en", "de", units), str(output))
+    assert str(output) in str(raised.value)
+    assert not output.exists()
+
+
+@pytest.mark.parametrize("read", READERS.values(), ids=READERS.keys())
+def test_a_template_rule_is_carried_by_no_form(tmp_path, read):
+    path = tmp_path / "catalogue.po"
+    path.write_text(CATALOGUE.format(TEMPLATE_RULE), encoding="utf-8")
     assert carried_rules(read, path, "gettext") == {None}
     # The same catalogue with a rule gettext uses.
     path.write_text(CATALOGUE.format("nplurals=2; plural=n != 1;"), encoding="utf-8")

@@ -27,14 +27,13 @@ RECORD_CASES = {
         {"msgid": "one two", "msgstr": "xy"},
     ),
     "empty context is not none": ('msgctxt ""\nmsgid "a"\nmsgstr ""\n', {"msgctxt": ""}),
-    "context without msgid": ('msgctxt "c"\nmsgstr "s"\n', {"msgctxt": "c", "msgid": ""}),
     "second msgid replaces": (
         'msgid "a"\nmsgid "b"\n"c"\nmsgstr ""\n',
         {"msgid": "bc"},
     ),
     "plural keys in first-seen order": (
-        'msgid "a"\nmsgid_plural "as"\nmsgstr[1] "y"\nmsgstr[0] "x"\nmsgstr[1] "z"\n"!"\n',
-        {"msgid_plural": "as", "msgstr_plural": {1: "z!", 0: "x"}},
+        'msgid "a"\nmsgid_plural "as"\nmsgstr[1] "y"\nmsgstr[0] "x"\n"!"\n',
+        {"msgid_plural": "as", "msgstr_plural": {1: "y", 0: "x!"}},
     ),
     "plural index of any script, leading zeros and 32 bits": (
         'msgid "a"\nmsgstr[\u0663] "x"\nmsgstr[0004294967295] "y"\n',
@@ -110,7 +109,14 @@ ENTRY_SPLIT_CASES = {
         'msgid "a"\nmsgstr ""\n \t\r\n# t\nmsgid "b"\nmsgstr ""\n',
         [("a", []), ("b", ["t"])],
     ),
-    "no split without a blank line": ('msgid "a"\nmsgstr ""\nmsgid "b"\nmsgstr ""\n', [("b", [])]),
+    "a msgid after a translation starts the next": (
+        'msgid "a"\nmsgstr ""\nmsgid "b"\nmsgstr ""\n',
+        [("a", []), ("b", [])],
+    ),
+    "a comment after a translation starts the next": (
+        'msgid "a"\nmsgstr ""\n# note\nmsgctxt "c"\nmsgid "b"\nmsgstr ""\n',
+        [("a", []), ("b", ["note"])],
+    ),
 }
 
 
@@ -295,7 +301,7 @@ def test_repeated_field_limits_at_and_past(catalogue, name):
 
 def test_plural_form_limit_at_and_past(catalogue):
     forms = "".join(f'msgstr[{n}] "f"\n' for n in range(1024))
-    entry = only(catalogue('msgid "a"\nmsgid_plural "b"\n' + forms + 'msgstr[5] "again"\n'))
+    entry = only(catalogue('msgid "a"\nmsgid_plural "b"\n' + forms + '"again"\n'))
     assert len(entry.msgstr_plural) == 1024
     past = catalogue('msgid "a"\n' + forms + 'msgstr[1024] "f"\n')
     with pytest.raises(ValueError) as raised:

@@ -40,11 +40,21 @@ PAVIX_BINDINGS(regen_po_rewrite) {
   nb::class_<PoRegeneration>(sub, "PoRegeneration")
       .def(
           "__init__",
-          [](PoRegeneration* self, nb::handle original, std::size_t max_entry_characters) {
+          [](PoRegeneration* self, nb::handle original, std::size_t max_entry_characters,
+             nb::handle locale) {
             const std::string path = pavix::py::utf8_copy(original);
-            pavix::py::run_released([&] { new (self) PoRegeneration(path, max_entry_characters); });
+            // The locale the catalogue is written for and its Plural-Forms: a template takes
+            // them.
+            std::optional<pavix::regen::PoTargetLocale> target;
+            if (PyUnicode_Check(locale.ptr()) && PyUnicode_GetLength(locale.ptr()) > 0) {
+              const std::string_view text = pavix::py::utf8_view(locale);
+              target = pavix::regen::PoTargetLocale{std::string(text),
+                                                    pavix::messages::gettext_plural_forms(text)};
+            }
+            pavix::py::run_released(
+                [&] { new (self) PoRegeneration(path, max_entry_characters, std::move(target)); });
           },
-          nb::arg("original"), nb::arg("max_entry_characters"))
+          nb::arg("original"), nb::arg("max_entry_characters"), nb::arg("locale").none())
       .def(
           "write_units",
           [](PoRegeneration& self, nb::handle output, pavix::regen::UnitReplacements& units,
@@ -56,10 +66,6 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             // In an in-memory document the unit is chosen by the entry's PO identity too (a
             // catalogue back from XLIFF or TMX has the converter's ids).
-            // The locale's Plural-Forms, for a header that has none.
-            std::optional<std::string> plural_forms;
-            if (PyUnicode_Check(locale.ptr()) && PyUnicode_GetLength(locale.ptr()) > 0)
-              plural_forms = pavix::messages::gettext_plural_forms(pavix::py::utf8_view(locale));
             std::optional<pavix::regen::PoIdentityAliases> aliases;
             if (PyObject* in_memory = units.in_memory_units()) aliases.emplace(in_memory);
             const pavix::regen::PoBatchTargets targets =
@@ -86,8 +92,7 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                   }
                 };
             const std::string named = pavix::py::utf8_copy(output_name);
-            pavix::py::run_released(
-                [&] { self.write(into.descriptor(), targets, plural_forms, named); });
+            pavix::py::run_released([&] { self.write(into.descriptor(), targets, named); });
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
           nb::arg("cancellation").none(), nb::arg("output_name"),

@@ -6,6 +6,7 @@
 #include "pavix/common/errors.hpp"
 
 #include "po/header.hpp"
+#include "po/plural_rule.hpp"
 #include "po_extraction/interpreter_text.hpp"
 #include "po_extraction/limits.hpp"
 
@@ -47,6 +48,20 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
   header.target_locale = target_locale_;
   std::optional<std::string> plural_forms;
   if (const std::string* value = po::plural_forms_field(fields)) plural_forms = *value;
+  // A template read for a target locale (its header gives no rule: the placeholder, or none
+  // in a template) has the locale's forms.
+  const bool template_rule =
+      plural_forms ? po::is_placeholder_plural_forms(*plural_forms) : mode_ == ReadingMode::source;
+  template_forms_ = template_rule && mode_ != ReadingMode::target_as_source && target_locale_ &&
+                    !target_locale_->empty();
+  if (template_forms_) {
+    plural_forms = messages::gettext_plural_forms(*target_locale_);
+  } else if (plural_forms && mode_ != ReadingMode::gettext &&
+             !po::parse_plural_forms_header(fields)) {
+    // A template's placeholder rule ("nplurals=INTEGER") counts no forms and says nothing of
+    // its msgids.
+    plural_forms.reset();
+  }
   if (entry) {
     header.from_entry = true;
     header.translator_comments = entry->tcomment_lines;
@@ -54,10 +69,12 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
     header.flags = entry->flags;
     header.previous = entry->previous;
   }
-  nplurals_ = po::parse_plural_forms_header(fields);
+  nplurals_ = template_forms_ ? po::parse_plural_forms_header({{"Plural-Forms", *plural_forms}})
+                              : po::parse_plural_forms_header(fields);
   header.fields = std::move(fields);
-  const std::string& locale =
-      mode_ == ReadingMode::gettext ? target_locale_.value_or(std::string()) : source_locale_;
+  const std::string& locale = mode_ == ReadingMode::gettext || template_forms_
+                                  ? target_locale_.value_or(std::string())
+                                  : source_locale_;
   categories_.emplace(std::move(plural_forms), locale);
   header_ = std::move(header);
 }
@@ -187,8 +204,13 @@ void CatalogueUnits::add_units(PoEntry&& entry, std::vector<PoUnit>& out) {
     }
   }
   std::vector<const PluralTranslation*> forms;
-  for (const auto& form : entry.msgstr_plural)
+  for (const auto& form : entry.msgstr_plural) {
+    // An empty form a template writes past its language's forms is no form of the language.
+    if (template_forms_ && form.text.empty() && nplurals_ &&
+        !index_less(form.index, std::to_string(*nplurals_)))
+      continue;
     if (form.index != "0") forms.push_back(&form);
+  }
   std::sort(forms.begin(), forms.end(),
             [](auto* a, auto* b) { return index_less(a->index, b->index); });
   for (const PluralTranslation* form : forms) {

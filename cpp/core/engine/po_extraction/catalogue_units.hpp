@@ -115,6 +115,9 @@ class CatalogueUnits {
   // The header's nplurals, read as the native PO reader reads it: the forms each plural
   // entry gives units for (collect_plural_indexes there).
   std::optional<std::uint32_t> nplurals_;
+  // A template read for a target locale: its plural messages have the locale's forms, as the
+  // native reader gives them (po/source.hpp).
+  bool template_forms_ = false;
   std::uint64_t entry_index_ = 0;
   bool exhausted_ = false;
 };

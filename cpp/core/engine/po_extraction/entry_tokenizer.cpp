@@ -48,6 +48,9 @@ std::optional<PoEntry> PoEntryTokenizer::read_entry() {
     field_ = Field::none;
     plural_index_.clear();
     has_fields_ = false;
+    has_msgid_ = false;
+    msgstr_seen_ = false;
+    translated_ = false;
     entry_bytes_ = 0;
     entry_lines_ = 0;
     return done;
@@ -58,15 +61,39 @@ std::optional<PoEntry> PoEntryTokenizer::read_entry() {
       if (auto done = finish_entry()) return done;
       continue;
     }
-    if (entry_lines_ == 0) entry_.first_line = lines_.number();
-    entry_bytes_ += lines_.raw_bytes();
-    ++entry_lines_;
-    if (entry_bytes_ > limits_.entry_bytes) exceeded(limits_.entry_bytes, "byte raw-input");
-    if (entry_lines_ > limits_.entry_lines) exceeded(limits_.entry_lines, "line");
-    apply_line(line);
+    if (translated_ && starts_next_entry(line)) {
+      // A message needs no blank line before the next: msgfmt reads on, and so does this.
+      std::optional<PoEntry> done = finish_entry();
+      take_line(line);
+      return done;
+    }
+    take_line(line);
   }
   finished_ = true;
   return finish_entry();
+}
+
+bool PoEntryTokenizer::starts_next_entry(std::string_view line) {
+  // As the native reader judges it: a comment, msgctxt or msgid after a translation, an
+  // obsolete line by what follows its "#~".
+  bool obsolete = false;
+  while (line.starts_with("#~")) {
+    obsolete = true;
+    line.remove_prefix(2);
+    if (line.starts_with("|")) return true;
+    line = strip_start(line);
+  }
+  if (line.empty()) return !obsolete;
+  return line.starts_with("#") || line.starts_with("msgctxt ") || line.starts_with("msgid ");
+}
+
+void PoEntryTokenizer::take_line(std::string_view line) {
+  if (entry_lines_ == 0) entry_.first_line = lines_.number();
+  entry_bytes_ += lines_.raw_bytes();
+  ++entry_lines_;
+  if (entry_bytes_ > limits_.entry_bytes) exceeded(limits_.entry_bytes, "byte raw-input");
+  if (entry_lines_ > limits_.entry_lines) exceeded(limits_.entry_lines, "line");
+  apply_line(line);
 }
 
 void PoEntryTokenizer::apply_line(std::string_view line) {
@@ -113,8 +140,16 @@ bool PoEntryTokenizer::apply_keyword(std::string_view line) {
     return true;
   }
   if (keyword("msgid_plural ", Field::msgid_plural, entry_.msgid_plural)) return true;
-  if (keyword("msgid ", Field::msgid, entry_.msgid)) return true;
-  if (keyword("msgstr ", Field::msgstr, entry_.msgstr)) return true;
+  if (keyword("msgid ", Field::msgid, entry_.msgid)) {
+    has_msgid_ = true;
+    return true;
+  }
+  if (line.starts_with("msgstr ")) {
+    check_translation("msgstr", translated_);
+    keyword("msgstr ", Field::msgstr, entry_.msgstr);
+    msgstr_seen_ = translated_ = true;
+    return true;
+  }
   constexpr std::string_view kPlural = "msgstr[";
   if (!line.starts_with(kPlural)) return false;
   // "msgstr[" digits "]" white space, then the literal.
@@ -126,12 +161,29 @@ bool PoEntryTokenizer::apply_keyword(std::string_view line) {
   if (!po::parse_unsigned32(digits->value)) return false;
   rest.remove_prefix(digits->length + 1);
   if (space_length_at(rest, 0) == 0) return false;
+  const auto& forms = entry_.msgstr_plural;
+  const bool held = msgstr_seen_ || std::any_of(forms.begin(), forms.end(), [&](const auto& form) {
+                      return form.index == digits->value;
+                    });
+  check_translation("msgstr[" + digits->value + "]", held);
+  translated_ = true;
   std::string text;
   decode_into(text, strip(rest));
   plural_slot(digits->value) = std::move(text);
   plural_index_ = digits->value;
   field_ = Field::msgstr_plural;
   return true;
+}
+
+void PoEntryTokenizer::check_translation(std::string_view keyword, bool repeated) const {
+  // A second translation would replace the first unseen, and one before any msgid belongs to
+  // no message: msgfmt refuses both, as the native reader does.
+  if (!has_msgid_)
+    throw_error(ErrorCode::po_translation_without_msgid, location(), std::string(keyword));
+  if (repeated) {
+    throw_error(ErrorCode::po_translation_repeated, location(), std::string(keyword),
+                entry_.first_line);
+  }
 }
 
 std::string& PoEntryTokenizer::plural_slot(const std::string& index) {

@@ -1,6 +1,8 @@
 // Turns the lines of a PO or POT file into entries, one at a time. An entry ends at a blank
-// (empty or all white space) line or at the end of the input; one that never saw a keyword
-// line is dropped with its comments. Keywords must start the line and be followed by one
+// (empty or all white space) line, at the end of the input, or where a comment, msgctxt or
+// msgid follows its translation; one that never saw a keyword line is dropped with its
+// comments. An entry holds one translation, after its msgid: a second one, or one without a
+// msgid, is refused. Keywords must start the line and be followed by one
 // space ("msgstr[n]" by any white space); a keyword line starts its field afresh, a line
 // starting with a double quote continues the last keyword's field. A line starting with "#~"
 // marks the entry obsolete and is read again without that prefix ("#~|" is a previous value).
@@ -47,6 +49,13 @@ class PoEntryTokenizer {
   enum class Field : std::uint8_t { none, msgctxt, msgid, msgid_plural, msgstr, msgstr_plural };
 
   std::optional<PoEntry> read_entry();
+  // Whether the non-blank `line`, after a translation, starts the next entry.
+  static bool starts_next_entry(std::string_view line);
+  // Counts `line` into the entry (its limits) and applies it.
+  void take_line(std::string_view line);
+  // Refuses the translation line `keyword` (msgstr or msgstr[n]) when the entry has no msgid
+  // yet or holds a translation it would replace (`repeated`).
+  void check_translation(std::string_view keyword, bool repeated) const;
   void apply_line(std::string_view line);
   bool apply_keyword(std::string_view line);
   void append_continuation(std::string_view line);
@@ -69,6 +78,9 @@ class PoEntryTokenizer {
   Field field_ = Field::none;
   std::string plural_index_;
   bool has_fields_ = false;
+  bool has_msgid_ = false;    // a msgid line came
+  bool msgstr_seen_ = false;  // a msgstr line came
+  bool translated_ = false;   // a msgstr or msgstr[n] line came
   std::uint64_t entry_bytes_ = 0;
   std::uint64_t entry_lines_ = 0;
 };

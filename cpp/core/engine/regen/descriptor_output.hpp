@@ -37,10 +37,12 @@ class DescriptorOutput {
   std::string buffer_;
 };
 
-// Copies the file at `path` into `descriptor`, `insertion` put in at byte `at` (after the
-// last byte when the file is shorter), calling `between_chunks` before each chunk so that a
-// long copy can be stopped. Throws pavix::OSError.
-void copy_file_inserting(const std::string& path, int descriptor, std::uint64_t at,
-                         std::string_view insertion, const std::function<void()>& between_chunks);
+// Copies the file at `path` into `descriptor`, its `replaced` bytes from byte `at` on left out
+// and `insertion` put in their place (after the last byte when the file is shorter), calling
+// `between_chunks` before each chunk so that a long copy can be stopped. Throws
+// pavix::OSError.
+void copy_file_replacing(const std::string& path, int descriptor, std::uint64_t at,
+                         std::uint64_t replaced, std::string_view insertion,
+                         const std::function<void()>& between_chunks);
 
 }  // namespace pavix::regen

@@ -66,9 +66,11 @@ std::string PoReaderEntry::unit_id(std::uint32_t index) const {
   return {};
 }
 
-PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits)
-    : source_(
-          po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect, limits)),
+PoReaderIds::PoReaderIds(const std::string& path, const po::PoReadLimits& limits,
+                         const std::optional<std::string>& target_locale,
+                         const std::optional<std::string>& target_plural_forms)
+    : source_(po::open_po_source(path, std::nullopt, target_locale, po::PoMode::auto_detect, limits,
+                                 target_plural_forms)),
       mapper_(std::make_unique<po::PoUnitMapper>(*source_)) {
   mapper_->observe_entries([this](std::uint64_t, const po::NativePoEntry& entry) {
     PoReaderEntry& seen = observed_.emplace_back();

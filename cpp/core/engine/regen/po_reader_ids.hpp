@@ -56,25 +56,28 @@ struct PoReaderEntry {
 
 class PoReaderIds {
  public:
-  // Opens `path` as the PO reader does with no locales and the mode taken from its name.
-  // Throws as the reader's opening.
+  // Opens `path` as the PO reader does with no source locale, the mode taken from its name
+  // and `target_locale` with its gettext `target_plural_forms` (a template read for a locale
+  // has the locale's forms, po/source.hpp). Throws as the reader's opening.
   // `limits`: the reader's, with the sizes of a line and of an entry the regeneration
   // bounds in its own terms (characters) as it copies the file.
-  PoReaderIds(const std::string& path, const po::PoReadLimits& limits);
+  PoReaderIds(const std::string& path, const po::PoReadLimits& limits,
+              const std::optional<std::string>& target_locale = std::nullopt,
+              const std::optional<std::string>& target_plural_forms = std::nullopt);
 
   // The next entry that becomes units, or none at the end. Throws the reader's errors
   // ("<path>:<line>: ...") where the reader meets them.
   std::optional<PoReaderEntry> next();
 
-  // The catalogue's header entry (its fields and where its msgstr stands) and the nplurals of
-  // its Plural-Forms.
   // Shows `observer` each obsolete entry met from here on, as next() reads past it.
   void observe_obsolete_entries(po::PoUnitMapper::ObsoleteObserver observer) {
     mapper_->observe_obsolete_entries(std::move(observer));
   }
 
+  // The catalogue's header entry (its fields and where its msgstr stands).
   const po::PoHeaderEntryData& header() const { return source_->header; }
-  std::optional<std::uint32_t> nplurals() const { return source_->nplurals; }
+  // Whether the plural messages have the target locale's forms rather than the lines written.
+  bool template_forms() const { return source_->template_forms; }
 
  private:
   po::PoUnit* next_unit();

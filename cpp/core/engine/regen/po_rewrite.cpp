@@ -18,6 +18,7 @@
 #include "po_output/unique_messages.hpp"
 #include "regen/descriptor_output.hpp"
 #include "regen/limits.hpp"
+#include "regen/po_template_header.hpp"
 
 namespace pavix::regen {
 
@@ -124,6 +125,12 @@ po_output::PoEntry as_msgfmt_reads(const PoReaderEntry& read) {
 
 }  // namespace
 
+std::string po_quoted(std::string_view text) {
+  std::string quoted;
+  append_po_quoted(quoted, text);
+  return quoted;
+}
+
 std::string po_directive_line(std::string_view directive, std::string_view text) {
   std::string line(directive);
   line += ' ';
@@ -161,15 +168,19 @@ std::string po_directive_lines(std::string_view directive, std::string_view text
   return lines;
 }
 
-PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters)
+PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters,
+                               std::optional<PoTargetLocale> target)
     : path_(original),
       max_entry_characters_(max_entry_characters),
+      target_(std::move(target)),
       // The readers let through every line and entry the count of characters accepts.
       lines_(io::open_file_source(original), original,
              kMaxUtf8CharacterBytes * max_entry_characters),
       entries_(original,
                po::PoReadLimits{.line_content = kMaxUtf8CharacterBytes * max_entry_characters,
-                                .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters}) {
+                                .entry_raw_input = kMaxUtf8CharacterBytes * max_entry_characters},
+               target_ ? std::optional<std::string>(target_->locale) : std::nullopt,
+               target_ ? std::optional<std::string>(target_->plural_forms) : std::nullopt) {
   // The copied obsolete entries msgfmt refuses, kept for the refusal of an edited catalogue.
   entries_.observe_obsolete_entries([this](const po::NativePoEntry& read) {
     po_output::PoEntry entry = po_output::obsolete_po_entry(read);
@@ -221,15 +232,35 @@ std::string PoRegeneration::marked_fuzzy(std::string_view raw_line) {
   return std::string(raw_line);
 }
 
-std::string PoRegeneration::added_header_field(const po::PoHeaderEntryData& header,
-                                               std::string_view field) const {
+std::string PoRegeneration::added_header_field(std::string_view field, bool text_ends_line,
+                                               bool after_line_end) const {
   // A string line of its own after the header's last, its line feed first where the last
   // field has none.
-  const bool field_ended = header.msgstr_ends_line || header.msgstr_empty;
   std::string line;
-  append_po_quoted(line, (field_ended ? "" : "\n") + std::string(field) + "\n");
-  const bool after_line_end = !header_end_ || header_end_->second;
+  append_po_quoted(line, (text_ends_line ? "" : "\n") + std::string(field) + "\n");
   return (after_line_end ? "" : line_end_) + line + line_end_;
+}
+
+std::string PoRegeneration::header_written(const std::string* plural_forms) const {
+  const po::PoHeaderEntryData& header = entries_.header();
+  bool text_ends_line = header.msgstr_ends_line || header.msgstr_empty;
+  const bool after_line_end = !header_end_ || header_end_->second;
+  std::string lines;
+  if (template_fill_) {
+    lines =
+        filled_header_lines(header_raw_lines_, *template_fill_, path_, header.msgstr_lines.first);
+    if (template_fill_->language_added) {
+      lines += added_header_field("Language: " + template_fill_->language, text_ends_line,
+                                  after_line_end);
+      text_ends_line = true;
+    }
+  }
+  if (plural_forms) {
+    lines +=
+        added_header_field("Plural-Forms: " + *plural_forms, text_ends_line,
+                           after_line_end || (template_fill_ && template_fill_->language_added));
+  }
+  return lines;
 }
 
 void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
@@ -250,7 +281,7 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
     const std::uint64_t number = lines_.line_number();
     if (next_edit < edits.size() && !edits[next_edit].insert && edits[next_edit].first == number) {
       const Edit& edit = edits[next_edit++];
-      put(edited_lines(edit, lines_.raw_line()));
+      if (!edit.remove) put(edited_lines(edit, lines_.raw_line()));
       while (lines_.line_number() < edit.last) {
         if (!next_line())
           throw_error(ErrorCode::po_file_ended_early, lines_.location(lines_.line_number()));
@@ -262,13 +293,17 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
         marking_ = true;
         ++next_mark_;
       }
+      const po::PoLineSpan& header_lines = entries_.header().msgstr_lines;
+      if (number == header_lines.first) header_start_ = written_;
+      // A template's header is filled once the catalogue is known to change.
+      if (template_fill_ && number >= header_lines.first && number <= header_lines.last)
+        header_raw_lines_.emplace_back(lines_.raw_line());
       if (marking_) {
         put(marked_fuzzy(lines_.raw_line()));
       } else {
         put(lines_.raw_line());
       }
-      if (number == entries_.header().msgstr_lines.last)
-        header_end_ = {written_, output_ends_line_};
+      if (number == header_lines.last) header_end_ = {written_, output_ends_line_};
     }
     while (next_edit < edits.size() && edits[next_edit].insert &&
            edits[next_edit].first == lines_.line_number()) {
@@ -279,17 +314,27 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
 }
 
 void PoRegeneration::write(int output, const PoBatchTargets& targets,
-                           const std::optional<std::string>& plural_forms,
                            std::string_view output_name) {
-  // A header without Plural-Forms, which a translated plural message needs, takes the target
-  // locale's; whether one is written is known only after the header, so the catalogue goes
-  // into a scratch file first.
   const po::PoHeaderEntryData& header = entries_.header();
+  const std::optional<PoTargetLocale>& target = target_;
+  // A template's header is the target locale's catalogue's to be: its placeholders take the
+  // locale's values once a translation changes (the translations are judged under them).
+  if (target && header.msgstr_lines.first != 0)
+    template_fill_ = template_fill(header.fields, *target);
+  const std::vector<po::TextPair> written_fields =
+      template_fill_ ? filled_fields(header.fields, *template_fill_) : header.fields;
+  // A header without Plural-Forms, which a translated plural message needs, takes the target
+  // locale's. Whether the header changes is known only after it, so the catalogue goes into a
+  // scratch file first.
   const bool header_wants_plural_forms =
-      plural_forms && header.msgstr_lines.first != 0 && !po::plural_forms_field(header.fields);
-  std::vector<po::TextPair> header_fields = header.fields;
-  if (header_wants_plural_forms) header_fields.emplace_back("Plural-Forms", *plural_forms);
+      target && header.msgstr_lines.first != 0 && !po::plural_forms_field(written_fields);
+  std::vector<po::TextPair> header_fields = written_fields;
+  if (header_wants_plural_forms) header_fields.emplace_back("Plural-Forms", target->plural_forms);
   const std::optional<std::uint32_t> nplurals = po::parse_plural_forms_header(header_fields);
+  // The translated plural messages left as they are whose forms do not count the header's own
+  // nplurals: msgfmt refuses the catalogue for them once anything of it is written anew.
+  const std::optional<std::uint32_t> own_nplurals = po::parse_plural_forms_header(written_fields);
+  std::vector<std::pair<po_output::PoEntry, PoReaderEntry>> miscounted;
   const std::vector<bool> often = po_output::often_plural_forms(header_fields);
   bool plural_forms_written = false;
   std::string first_edited;  // the unit of the first entry whose translations change
@@ -299,7 +344,8 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   po_output::UniqueMessages edited_messages;
   std::optional<io::ScratchFile> scratch;
   const std::string scratch_folder = io::temporary_directory();
-  if (header_wants_plural_forms) io::writing_in_folder(scratch_folder, [&] { scratch.emplace(); });
+  if (header_wants_plural_forms || template_fill_)
+    io::writing_in_folder(scratch_folder, [&] { scratch.emplace(); });
   DescriptorOutput out =
       scratch ? DescriptorOutput(scratch->descriptor(), scratch_folder) : DescriptorOutput(output);
   struct Lookup {
@@ -347,6 +393,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
     edits.clear();
     std::optional<po_output::PoEntry> edited;  // the entry with its translations so far
     std::size_t edited_entry = batch.size();
+    std::vector<bool> was_edited(batch.size(), false);
     // A changed plural message msgfmt compiles: every form below the count written (the ones
     // the entry lacks empty), none past it.
     const auto finish_edited = [&] {
@@ -371,6 +418,18 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
           const std::uint64_t after = entry.insertion_line(index);
           edits.push_back(
               {after, after, true, "msgstr[" + std::to_string(index) + "]", std::string(), index});
+        }
+      }
+      // A template's empty forms past its language's are none of the language's (the reader
+      // gives them no unit): their lines go, as msgfmt counts them.
+      if (entries_.template_forms() && nplurals) {
+        for (const auto& [index, span] : entry.plural_form_lines) {
+          const auto form = edited->plural_forms.find(index);
+          if (index < *nplurals || !entry.unit_id(index).empty() ||
+              form == edited->plural_forms.end() || !form->second.empty())
+            continue;
+          edited->plural_forms.erase(form);
+          edits.push_back({span.first, span.last, false, {}, {}, index, true});
         }
       }
       // Each form is judged once the entry's forms are in place, the empty ones too.
@@ -401,6 +460,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
         finish_edited();
         edited = as_msgfmt_reads(entry);
         edited_entry = lookups[at].entry;
+        was_edited[edited_entry] = true;
         // msgfmt neither compiles nor checks the entry once it is fuzzy.
         if (!made_fuzzy.empty() && made_fuzzy.back() == edited_entry)
           edited->flags.emplace_back("fuzzy");
@@ -418,6 +478,14 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       }
     }
     finish_edited();
+    for (std::size_t at = 0; at < batch.size(); ++at) {
+      if (was_edited[at] || !batch[at].plural || !own_nplurals) continue;
+      po_output::PoEntry kept = as_msgfmt_reads(batch[at]);
+      if (!po_output::is_translated_plural_entry(kept)) continue;
+      const bool counted = kept.plural_forms.size() == *own_nplurals &&
+                           kept.plural_forms.rbegin()->first + 1 == *own_nplurals;
+      if (!counted) miscounted.emplace_back(std::move(kept), batch[at]);
+    }
     for (const PoReaderEntry& entry : batch) {
       if (!entry.repeated) continue;
       po_output::PoEntry identity;
@@ -442,24 +510,36 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
   copy_lines(std::nullopt, {}, none, out);
   // msgfmt compiles no catalogue without a header entry, nor one whose header is empty, which
   // the field written may mend, nor one that begins with a byte-order mark.
-  if (!first_edited.empty() && header.msgstr_empty && !plural_forms_written)
+  const bool field_added =
+      plural_forms_written || (template_fill_ && template_fill_->language_added);
+  if (!first_edited.empty() && header.msgstr_empty && !field_added)
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_no_header);
   if (!first_edited.empty() && begins_with_byte_order_mark_)
     refusals.refuse_catalogue(first_edited, ErrorCode::po_msgfmt_byte_order_mark);
   // Nor one with an obsolete entry holding U+0004, which the copy keeps as it stands.
   if (!first_edited.empty()) po_output::refuse_obsolete_entries(refused_obsolete_, refusals);
-  // Nor one whose Plural-Forms gettext cannot use.
-  if (!first_edited.empty()) po_output::refuse_unusable_plural_forms(header_fields, output_name);
+  // Nor one whose Plural-Forms gettext cannot use, or whose kept plural messages miscount it.
+  if (!first_edited.empty()) {
+    po_output::refuse_unusable_plural_forms(header_fields, output_name);
+    for (const auto& [kept, read] : miscounted) {
+      refusals.check_plural_count(kept, own_nplurals,
+                                  [&read](std::uint32_t index) { return read.unit_id(index); });
+    }
+  }
   // Every translation has been judged now: the output is given up if msgfmt would refuse any.
   refusals.throw_if_any(output_name);
   out.flush();
   if (!scratch) return;
-  const std::string field =
-      plural_forms_written ? added_header_field(header, "Plural-Forms: " + *plural_forms) : "";
+  // An unchanged catalogue keeps its header as it was.
+  if (first_edited.empty()) template_fill_.reset();
+  const std::string header_lines =
+      header_written(plural_forms_written ? &target->plural_forms : nullptr);
+  const std::uint64_t header_end = header_end_ ? header_end_->first : 0;
+  const std::uint64_t at = template_fill_ ? header_start_ : header_end;
   // The copy is most of a large catalogue's write-out: the run may stop between its chunks.
   std::vector<PoUnitLookup> none_asked;
   std::vector<PoUnitTranslation> no_texts;
-  copy_file_inserting(scratch->path(), output, header_end_ ? header_end_->first : 0, field,
+  copy_file_replacing(scratch->path(), output, at, header_end - at, header_lines,
                       [&] { targets(none_asked, no_texts); });
 }
 

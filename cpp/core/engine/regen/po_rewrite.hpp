@@ -19,6 +19,7 @@
 #include "po/line_reader.hpp"
 #include "po_output/entry.hpp"
 #include "regen/po_reader_ids.hpp"
+#include "regen/po_template_header.hpp"
 
 namespace pavix::regen {
 
@@ -44,6 +45,9 @@ using PoBatchTargets = std::function<void(const std::vector<PoUnitLookup>& units
 
 inline constexpr std::size_t kPoBatchEntries = 256;
 
+// `text` between double quotes, escaped as a translation line writes it.
+std::string po_quoted(std::string_view text);
+
 // "<directive> <text as a JSON string>\n": the line that carries a translation.
 std::string po_directive_line(std::string_view directive, std::string_view text);
 
@@ -58,25 +62,30 @@ class PoRegeneration {
   // Opens the original twice: for its lines and through the PO reader for its entries.
   // `max_entry_characters`: the most characters of one entry, line ends included
   // (kMaxPoBlockCharacters).
-  PoRegeneration(const std::string& original, std::size_t max_entry_characters);
+  // `target`: the locale the catalogue is written for and its gettext Plural-Forms, if any: a
+  // template's header takes them (po_template_header.hpp), and its plural messages have the
+  // locale's forms (PoReaderIds), so an entry's empty lines past them go once it is changed.
+  PoRegeneration(const std::string& original, std::size_t max_entry_characters,
+                 std::optional<PoTargetLocale> target = std::nullopt);
 
   // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
   // An entry that is not fuzzy and takes an unfinished translation becomes fuzzy, also where
   // the text stands as it was (msgfmt compiles none): "fuzzy" goes first on its "#," line, or
   // on a line of its own before its "#|", msgctxt or msgid line.
+  // A template's header (po_template_header.hpp) takes the target locale's Language, plural
+  // rule and charset in place of its placeholders once a translation changes.
   // A plural message whose translations change and that msgfmt then compiles gets a line for
   // each form below the header's nplurals it lacks (empty when the document has no text for
-  // it); a header without Plural-Forms gets `plural_forms` (the target locale's value) as a
-  // field of its own once such a message is written, which is known only then: the catalogue
-  // is written into a scratch file first and copied with the field put in. Throws
+  // it); a header without Plural-Forms gets the target locale's as a field of its own once
+  // such a message is written, which is known only then: the catalogue is written into a
+  // scratch file first and copied with the field put in. Throws
   // pavix::ValueError naming `output_name` and every unit, as the PO writer does, when a
   // translation would make an entry msgfmt -c refuses (MsgfmtRefusals, entry_format_check.hpp),
   // a plural form past nplurals and a translated plural message under a header that gives none
   // included, once the whole catalogue has been judged; once any translation changes, also for
   // what msgfmt refuses of the catalogue as a whole (a byte-order mark, no header, an obsolete
   // entry holding U+0004, named by its msgid as the writers name it).
-  void write(int output, const PoBatchTargets& targets,
-             const std::optional<std::string>& plural_forms, std::string_view output_name);
+  void write(int output, const PoBatchTargets& targets, std::string_view output_name);
 
  private:
   struct Edit {
@@ -86,14 +95,21 @@ class PoRegeneration {
     std::string directive;
     std::string text;
     std::uint32_t form = 0;  // of a plural form's line: inserted after one line, they go in order
+    bool remove = false;     // the lines replaced by nothing
   };
   // The lines of `edit`, laid out as the lines it replaces (and the catalogue's) are.
   std::string edited_lines(const Edit& edit, std::string_view first_raw_line) const;
   // Follows the layout and line ends of the lines copied.
   void observe_copied(std::string_view raw_line);
   // The line that adds "Name: value" `field` to the header's msgstr, after the header is
-  // copied, as the catalogue ends its lines.
-  std::string added_header_field(const po::PoHeaderEntryData& header, std::string_view field) const;
+  // copied (`text_ends_line`: the header's text ends in a line feed; `after_line_end`: a line
+  // end stands before it), as the catalogue ends its lines.
+  std::string added_header_field(std::string_view field, bool text_ends_line,
+                                 bool after_line_end) const;
+  // What the output holds in place of the header's msgstr lines copied, when its template is
+  // filled, or after them: the filled lines, then the fields added (`plural_forms`, where
+  // given).
+  std::string header_written(const std::string* plural_forms) const;
 
   // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
   // (sorted by line) from `next_edit` on and marking fuzzy the entries of `fuzzy_marks_`.
@@ -107,6 +123,7 @@ class PoRegeneration {
 
   std::string path_;
   std::size_t max_entry_characters_;
+  std::optional<PoTargetLocale> target_;
   po::PoLineReader lines_;
   PoReaderIds entries_;
   std::vector<po_output::PoEntry> refused_obsolete_;  // see the constructor
@@ -118,6 +135,10 @@ class PoRegeneration {
   // Where the header's msgstr ends in the output once it is copied, and whether a line end
   // stands there.
   std::optional<std::pair<std::uint64_t, bool>> header_end_;
+  std::uint64_t header_start_ = 0;  // where the header's msgstr begins in the output
+  // What a template's header takes for the target locale, and its msgstr lines as copied.
+  std::optional<PoTemplateFill> template_fill_;
+  std::vector<std::string> header_raw_lines_;
   bool begins_with_byte_order_mark_ = false;
   // The first lines of the batch's entries to mark fuzzy, ascending; the next one; whether
   // the entry being copied waits for its mark.

@@ -215,6 +215,20 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
   }
 }
 
+void PoEntryReader::check_translation(const NativePoEntry& e, std::string_view keyword,
+                                      bool translated, std::uint64_t line_number) const {
+  // A second translation would replace the first unseen, and one before any msgid belongs to
+  // no message: msgfmt refuses both, so the reader does rather than lose the text.
+  if (!e.has_msgid()) {
+    throw_error(ErrorCode::po_translation_without_msgid, lines_.location(line_number),
+                std::string(keyword));
+  }
+  if (translated) {
+    throw_error(ErrorCode::po_translation_repeated, lines_.location(line_number),
+                std::string(keyword), e.start_line);
+  }
+}
+
 bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint64_t line_number) {
   NativePoEntry& e = g.entry;
   if (auto literal = strip_po_keyword(line, "msgctxt")) {
@@ -235,6 +249,8 @@ bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint
   } else if (auto form = match_plural_form(line)) {
     auto [index, text] = *form;
     auto slot = e.plural_forms.find(index);
+    check_translation(e, "msgstr[" + std::to_string(index) + "]",
+                      slot != e.plural_forms.end() || e.msgstr_lines.first != 0, line_number);
     if (slot == e.plural_forms.end()) {
       if (e.plural_forms.size() >= limits_.plural_forms) {
         throw_error(ErrorCode::po_entry_too_many_plural_forms, lines_.location(line_number),
@@ -249,6 +265,8 @@ bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint
     g.plural_index = index;
     g.msgstr_complete = e.has_msgid();
   } else if (auto literal = strip_po_keyword(line, "msgstr")) {
+    check_translation(e, "msgstr", e.msgstr_lines.first != 0 || !e.plural_forms.empty(),
+                      line_number);
     e.msgstr.clear();
     decode_into(e.msgstr, *literal, line_number);
     e.msgstr_lines = {line_number, line_number};

@@ -63,6 +63,10 @@ class PoEntryReader {
   void count_line(Gathering& g, std::uint64_t line_number, std::uint64_t raw_bytes);
   void apply_line(Gathering& g, std::string_view line, std::uint64_t line_number);
   bool apply_keyword(Gathering& g, std::string_view line, std::uint64_t line_number);
+  // Refuses the translation line `keyword` (msgstr or msgstr[n]) of `e` when the entry has no
+  // msgid yet, or already holds a translation it would replace (`translated`).
+  void check_translation(const NativePoEntry& e, std::string_view keyword, bool translated,
+                         std::uint64_t line_number) const;
   void decode_into(std::string& out, std::string_view literal, std::uint64_t line_number);
   // Appends to one of the entry's lists; `name` names the list in the limit's message.
   template <class List, class Item>

@@ -300,9 +300,11 @@ PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMod
       break;
     case PoMode::source:
       source = source_locale.value_or("");
+      target = target_locale;
       break;
     case PoMode::target_as_source:
       source = source_locale ? *source_locale : language.value_or("");
+      target = target_locale;
       break;
   }
   document.source_locale = source;

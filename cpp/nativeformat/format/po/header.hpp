@@ -71,9 +71,10 @@ struct PoHeaderEntryData {
 PoHeaderEntryData take_po_header_entry(NativePoEntry&& header);
 
 // The document header for a resolved `mode` (not auto) and the caller's locales: locales
-// and languages by mode, "Language" and "X-Generator" from the fields, and the extensions
-// "input_format", "po_import_mode", "po_metadata_json" (when there are fields) and the four
-// "po_header_*" lists joined with line feeds (when not empty).
+// and languages by mode (a target locale the caller gives is kept in every mode: a template
+// read for a language is that language's catalogue to be), "Language" and "X-Generator" from the
+// fields, and the extensions "input_format", "po_import_mode", "po_metadata_json" (when there are
+// fields) and the four "po_header_*" lists joined with line feeds (when not empty).
 PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMode mode,
                                           const std::optional<std::string>& source_locale,
                                           const std::optional<std::string>& target_locale);

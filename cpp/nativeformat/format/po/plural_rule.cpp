@@ -296,8 +296,18 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
   if (reading == PluralExpression::Reading::too_deep)
     throw_error(ErrorCode::po_plural_expression_too_deep, std::string(file),
                 kMaxPluralExpressionDepth);
-  if (!plural_meaning(*value)) return std::nullopt;
-  return *value;
+  // A rule gettext cannot use is carried all the same, so that a writer given the forms
+  // without their catalogue refuses them as it refuses the catalogue. Only a value that
+  // states no count of forms in digits (a template's "nplurals=INTEGER") says nothing.
+  if (plural_meaning(*value) || plural_forms_refused(*value) ||
+      parse_plural_forms_header(header_fields))
+    return *value;
+  return std::nullopt;
+}
+
+bool is_placeholder_plural_forms(std::string_view plural_forms) {
+  return !parse_plural_forms_header({{"Plural-Forms", std::string(plural_forms)}}) &&
+         !plural_forms_refused(plural_forms);
 }
 
 bool plural_forms_refused(std::string_view plural_forms) {

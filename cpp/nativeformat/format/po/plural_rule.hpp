@@ -75,7 +75,8 @@ std::span<const std::uint64_t> plural_rule_counts();
 std::optional<PluralMeaning> plural_meaning(std::string_view plural_forms);
 
 // The Plural-Forms value a catalogue's plural forms carry (kPluralRuleExtension): the header's,
-// when it is a rule gettext can use (plural_meaning); none otherwise. A header whose
+// whether gettext can use it or not, when it states its count of forms in digits or msgfmt
+// refuses it whatever its messages (plural_forms_refused); none otherwise. A header whose
 // expression nests deeper than kMaxPluralExpressionDepth is refused (pavix::ValueError naming
 // `file`, the catalogue read).
 std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& header_fields,
@@ -87,6 +88,11 @@ std::optional<std::string> carried_plural_rule(const std::vector<TextPair>& head
 // value past nplurals). A value lacking nplurals or the expression is refused only by a
 // translated plural message (the writers' check of each entry).
 bool plural_forms_refused(std::string_view plural_forms);
+
+// Whether `plural_forms` is a template's placeholder ("nplurals=INTEGER; plural=EXPRESSION;",
+// or any value stating no count of forms in digits that msgfmt does not refuse outright): the
+// rule a translator fills in, which a catalogue written for a language takes from its locale.
+bool is_placeholder_plural_forms(std::string_view plural_forms);
 
 // The same for a catalogue's header kept as its metadata JSON (the "po_metadata_json" of its
 // XLIFF and TMX forms); none where that is no JSON object of fields, or its rule nests too

@@ -31,10 +31,19 @@ std::optional<std::pair<std::uint64_t, NativePoEntry>> later_header(const OpenBy
   return std::nullopt;
 }
 
+// Whether the plural messages of a catalogue with `header` read in `mode` take the target
+// locale's forms: a template's header gives no rule (its placeholder, or none in a template).
+bool takes_target_forms(const PoHeaderEntryData& header, PoMode mode) {
+  if (mode == PoMode::target_as_source) return false;
+  const std::string* rule = plural_forms_field(header.fields);
+  return rule ? is_placeholder_plural_forms(*rule) : mode == PoMode::source;
+}
+
 std::unique_ptr<PoSource> open_over(const OpenBytes& open, const std::string& path,
                                     const std::optional<std::string>& source_locale,
                                     const std::optional<std::string>& target_locale, PoMode mode,
-                                    PoReadLimits limits) {
+                                    PoReadLimits limits,
+                                    const std::optional<std::string>& target_plural_forms) {
   auto source = std::make_unique<PoSource>(open(), path, limits);
   source->mode = resolve_po_mode(mode, path);
   if (auto first = source->reader.read_po_line()) {
@@ -52,6 +61,12 @@ std::unique_ptr<PoSource> open_over(const OpenBytes& open, const std::string& pa
   source->nplurals = parse_plural_forms_header(source->header.fields);
   if (source->mode == PoMode::gettext)
     source->plural_rule = carried_plural_rule(source->header.fields, path);
+  if (target_locale && !target_locale->empty() && target_plural_forms &&
+      takes_target_forms(source->header, source->mode)) {
+    source->template_forms = true;
+    source->nplurals = parse_plural_forms_header({{"Plural-Forms", *target_plural_forms}});
+    source->plural_rule = *target_plural_forms;
+  }
   source->document =
       build_po_document_header(source->header, source->mode, source_locale, target_locale);
   return source;
@@ -76,17 +91,19 @@ std::optional<NativePoEntry> PoSource::next_entry() {
 std::unique_ptr<PoSource> open_po_source(const std::string& path,
                                          const std::optional<std::string>& source_locale,
                                          const std::optional<std::string>& target_locale,
-                                         PoMode mode, PoReadLimits limits) {
+                                         PoMode mode, PoReadLimits limits,
+                                         const std::optional<std::string>& target_plural_forms) {
   return open_over([&path] { return std::make_unique<FileByteSource>(path); }, path, source_locale,
-                   target_locale, mode, limits);
+                   target_locale, mode, limits, target_plural_forms);
 }
 
-std::unique_ptr<PoSource> open_po_source_bytes(std::string_view bytes, const std::string& path,
-                                               const std::optional<std::string>& source_locale,
-                                               const std::optional<std::string>& target_locale,
-                                               PoMode mode, PoReadLimits limits) {
+std::unique_ptr<PoSource> open_po_source_bytes(
+    std::string_view bytes, const std::string& path,
+    const std::optional<std::string>& source_locale,
+    const std::optional<std::string>& target_locale, PoMode mode, PoReadLimits limits,
+    const std::optional<std::string>& target_plural_forms) {
   return open_over([bytes] { return std::make_unique<MemoryByteSource>(bytes); }, path,
-                   source_locale, target_locale, mode, limits);
+                   source_locale, target_locale, mode, limits, target_plural_forms);
 }
 
 }  // namespace pavix::po

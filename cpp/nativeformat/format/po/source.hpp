@@ -25,6 +25,10 @@ struct PoSource {
   // The Plural-Forms the plural forms of a catalogue read for its translations carry
   // (po/plural_rule.hpp); none in the other modes, whose texts are no translations.
   std::optional<std::string> plural_rule;
+  // A template read for a target locale is that locale's catalogue to be: its plural messages
+  // have the locale's forms (nplurals and plural_rule are the locale's Plural-Forms, the
+  // categories the locale's), not the lines the template happens to write.
+  bool template_forms = false;
   std::optional<NativePoEntry> pending;         // the first entry, when it was not the header
   std::optional<std::uint64_t> header_ordinal;  // place of a header after other entries
   std::uint64_t entries_read = 0;               // entries the reader has given so far
@@ -48,15 +52,19 @@ struct PoSource {
 // Throws pavix::OSError ("<description> (os error N)", with the path as its filename when
 // the file cannot be opened) when the file cannot be opened or read, and the reader's
 // pavix::ValueError when the first entry is malformed. A mode text is parsed first.
-std::unique_ptr<PoSource> open_po_source(const std::string& path,
-                                         const std::optional<std::string>& source_locale,
-                                         const std::optional<std::string>& target_locale,
-                                         PoMode mode, PoReadLimits limits = {});
+// `target_plural_forms`: the target locale's gettext Plural-Forms (CLDR's rule), which a
+// template's plural messages take (template_forms) when its header gives no rule of its own:
+// the placeholder, or none at all in a template read as one (PoMode::source).
+std::unique_ptr<PoSource> open_po_source(
+    const std::string& path, const std::optional<std::string>& source_locale,
+    const std::optional<std::string>& target_locale, PoMode mode, PoReadLimits limits = {},
+    const std::optional<std::string>& target_plural_forms = std::nullopt);
 
 // The same over bytes in memory (tests); `path` only names the catalogue.
-std::unique_ptr<PoSource> open_po_source_bytes(std::string_view bytes, const std::string& path,
-                                               const std::optional<std::string>& source_locale,
-                                               const std::optional<std::string>& target_locale,
-                                               PoMode mode, PoReadLimits limits = {});
+std::unique_ptr<PoSource> open_po_source_bytes(
+    std::string_view bytes, const std::string& path,
+    const std::optional<std::string>& source_locale,
+    const std::optional<std::string>& target_locale, PoMode mode, PoReadLimits limits = {},
+    const std::optional<std::string>& target_plural_forms = std::nullopt);
 
 }  // namespace pavix::po

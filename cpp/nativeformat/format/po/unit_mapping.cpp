@@ -83,14 +83,15 @@ std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string 
 }
 
 std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry,
-                                                  std::optional<std::uint32_t> nplurals) {
+                                                  std::optional<std::uint32_t> nplurals,
+                                                  bool template_forms) {
   std::vector<std::uint32_t> indexes{0};
   if (entry.msgid_plural.empty()) return indexes;
   const std::uint32_t expected = nplurals && *nplurals <= kMaxExpectedPluralForms ? *nplurals : 1;
   for (std::uint32_t index = 1; index < expected; ++index) indexes.push_back(index);
   // The forms are held in index order: the written ones past the expected follow in order.
   for (const auto& [index, text] : entry.plural_forms)
-    if (index >= expected) indexes.push_back(index);
+    if (index >= expected && !(template_forms && text.empty())) indexes.push_back(index);
   return indexes;
 }
 
@@ -238,11 +239,12 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
     return;
   }
 
-  const std::string& locale = mode == PoMode::gettext
+  const std::string& locale = mode == PoMode::gettext || source_.template_forms
                                   ? source_.document.target_locale.value_or(std::string())
                                   : source_.document.source_locale.value_or(std::string());
   std::vector<PoUnit> units;  // committed only when every form has its id
-  for (std::uint32_t index : collect_plural_indexes(entry, source_.nplurals)) {
+  for (std::uint32_t index :
+       collect_plural_indexes(entry, source_.nplurals, source_.template_forms)) {
     const std::string number = std::to_string(index);
     PoFormTexts texts = select_po_plural_texts(entry, index, mode);
     PoUnit unit{index == 0

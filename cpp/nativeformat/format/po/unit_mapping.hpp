@@ -36,9 +36,12 @@ std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string 
 // The plural indexes of an entry: [0] without a msgid_plural; else 0, the indexes of its
 // msgstr[n] forms and every index below the header's `nplurals` (when it counts at most
 // kMaxExpectedPluralForms), ascending, without repeats: each form gettext expects is a unit,
-// one the entry does not write read as an empty form.
+// one the entry does not write read as an empty form. With `template_forms` (the forms are
+// the target locale's, PoSource), an empty form the entry writes past them is no form of the
+// language and is left out.
 std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry,
-                                                  std::optional<std::uint32_t> nplurals);
+                                                  std::optional<std::uint32_t> nplurals,
+                                                  bool template_forms = false);
 
 struct PoFormTexts {
   std::string source;

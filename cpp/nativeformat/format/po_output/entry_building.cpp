@@ -387,6 +387,13 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
                      [](const TextPair& field) { return field.first == "Language"; });
     if (stored == header.fields.end() || !text::same_locale(stored->second, *language))
       pairs_set(header.fields, "Language", *language);
+    // A template's placeholder rule counts no forms: a catalogue written for a language takes
+    // that language's rule instead.
+    const std::string* rule = po::plural_forms_field(header.fields);
+    if (rule && po::is_placeholder_plural_forms(*rule)) {
+      std::erase_if(header.fields,
+                    [](const TextPair& field) { return field.first == "Plural-Forms"; });
+    }
   }
   // A header unit's own fields win, its Language too, but the catalogue is written in UTF-8
   // whatever it says.

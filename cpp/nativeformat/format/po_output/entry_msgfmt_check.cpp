@@ -7,6 +7,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/po/literal.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "po/limits.hpp"
 #include "po/plural_rule.hpp"
 
 namespace pavix::po_output {
@@ -170,7 +171,16 @@ void MsgfmtRefusals::check_plural_count(const PoEntry& entry, std::optional<std:
 void refuse_unusable_plural_forms(const std::vector<po::TextPair>& header_fields,
                                   std::string_view file) {
   const std::string* plural_forms = po::plural_forms_field(header_fields);
-  if (plural_forms && po::plural_forms_refused(*plural_forms))
+  if (!plural_forms) return;
+  // Past pavix's own bound on nesting the expression is not read at all; msgfmt reads deeper
+  // ones, so the refusal names that bound.
+  po::PluralExpression::Reading reading{};
+  po::PluralExpression::read(*plural_forms, &reading);
+  if (reading == po::PluralExpression::Reading::too_deep) {
+    throw_error(ErrorCode::po_plural_expression_too_deep_written, text::display_quoted(file),
+                po::kMaxPluralExpressionDepth);
+  }
+  if (po::plural_forms_refused(*plural_forms))
     throw_error(ErrorCode::po_msgfmt_plural_forms_header, text::display_quoted(file));
 }
 

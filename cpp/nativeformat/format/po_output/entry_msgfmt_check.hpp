@@ -85,7 +85,8 @@ class MsgfmtRefusals {
 };
 
 // Throws pavix::ValueError naming `file` when msgfmt -c refuses the Plural-Forms of a header
-// of `header_fields` whatever its messages (po::plural_forms_refused).
+// of `header_fields` whatever its messages (po::plural_forms_refused), or when its expression
+// nests past pavix's own bound (which that message names instead).
 void refuse_unusable_plural_forms(const std::vector<po::TextPair>& header_fields,
                                   std::string_view file);
 

@@ -62,9 +62,22 @@ def _native_format() -> Any:
     return native
 
 
+def _template_plural_forms(target_locale: str | None) -> str | None:
+    """The target locale's gettext Plural-Forms: a template read for it has its forms."""
+    if not target_locale:
+        return None
+    from pavix.messages import plural_rules
+
+    return plural_rules.gettext_plural_forms(target_locale)
+
+
 def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
     return _interchange().po_reader_checked_by_caller(
-        filepath, source_locale or None, target_locale, mode_text
+        filepath,
+        source_locale or None,
+        target_locale,
+        mode_text,
+        plural_forms=_template_plural_forms(target_locale),
     )
 
 
@@ -100,7 +113,13 @@ def _import_po_with(
     native = _native_format()
     with _options._ShownProgress("Parsing PO", progress) as bar:
         document = native._materialize_po_projected(
-            filepath, source_locale or None, target_locale, mode_text, projection, bar
+            filepath,
+            source_locale or None,
+            target_locale,
+            mode_text,
+            projection,
+            bar,
+            plural_forms=_template_plural_forms(target_locale),
         )
     _native.render_units(document.data, projection, TagSyntax.HTML)
     return document

@@ -51,7 +51,7 @@ def _regen_po(
         staging as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
     ):
-        regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS)
+        regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS, locale)
         try:
             raise_if_cancelled(cancellation)
             output.flush()

@@ -449,6 +449,8 @@ namespace pavix {
   X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
   X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
   X(po_reader_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
+  X(po_translation_repeated, "ValueError", "{}a second {} in the entry starting on line {}: an entry holds one translation (msgstr, or one msgstr[n] per form), which msgfmt refuses otherwise") \
+  X(po_translation_without_msgid, "ValueError", "{}{} stands in an entry without msgid (an entry is msgid, then its translation), which msgfmt refuses") \
   X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
   X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
   X(po_metadata_json_invalid, "ValueError", "invalid PO metadata JSON: {}") \
@@ -475,7 +477,8 @@ namespace pavix {
   X(po_msgfmt_repeated_message, "ValueError", "its msgctxt and msgid repeat those of an earlier message, which msgfmt refuses") \
   X(po_msgfmt_empty_plural, "ValueError", "its msgid_plural is empty, and msgfmt refuses every translation of such a message, as one text or as msgstr[N] forms; give the original's msgid_plural a text, or remove it and any msgstr[N] lines") \
   X(po_plural_expression_too_deep, "ValueError", "{}: the Plural-Forms expression of its header nests more than {} levels deep") \
-  X(po_msgfmt_plural_forms_header, "ValueError", "nothing was written to {}: msgfmt -c would refuse the Plural-Forms of its header, whose nplurals or expression gettext cannot use (an expression that does not read, divides by zero, nests too deeply, or gives a count a negative form or one past nplurals); give the catalogue a Plural-Forms gettext reads, as \"nplurals=2; plural=(n != 1);\", or none and a target locale") \
+  X(po_msgfmt_plural_forms_header, "ValueError", "nothing was written to {}: msgfmt -c would refuse the Plural-Forms of its header, whose nplurals or expression gettext cannot use (an expression that does not read, divides by zero, or gives a count a negative form or one past nplurals); give the catalogue a Plural-Forms gettext reads, as \"nplurals=2; plural=(n != 1);\", or none and a target locale") \
+  X(po_plural_expression_too_deep_written, "ValueError", "nothing was written to {}: the Plural-Forms expression of its header nests more than {} levels deep, past pavix's bound on reading one (msgfmt reads deeper ones); give it a flatter expression of the same rule") \
   X(po_msgfmt_forms_below_nplurals, "ValueError", "its {} forms are fewer than the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_msgfmt_form_past_nplurals, "ValueError", "its msgstr[{}] is past the nplurals={} of the catalogue's header, which msgfmt refuses") \
   X(po_units_refused_by_msgfmt, "ValueError", "nothing was written to {}: msgfmt -c would refuse {} of its translation units:{}{}") \
