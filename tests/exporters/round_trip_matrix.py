@@ -104,9 +104,7 @@ def state_kept(writer: str, status: str, translated: bool, catalogue: bool = Fal
             return "draft"
         return "translated" if translated else "new"
     if writer == "xliff":
-        if not translated or status in ("draft", "rejected"):
-            return "new"  # needs-translation reads back as new
-        return "approved" if status == "reviewed" else status  # signed-off reads back approved
+        return status if translated else "new"  # a unit without a target is new
     if writer == "tmx" and catalogue:
         return "draft" if status == "draft" else "unknown"  # only fuzzy is marked
     return status  # TMX, CSV and XLSX keep every state

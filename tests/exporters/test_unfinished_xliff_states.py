@@ -83,9 +83,17 @@ def files(tmp_path):
     return original, xliff
 
 
-# The roads that keep a catalogue's flags: a document read from XLIFF and written as XLIFF or
-# TMX again is no catalogue, and those writers keep no flags of one.
-KEEPS_FLAGS = {"write.po", "stream", "own document", "converted", "regen.po"}
+# The roads that keep a catalogue's flags: the XLIFF writer keeps no flags of a catalogue
+# read from XLIFF, the TMX writer carries them as the catalogue's TMX form does.
+KEEPS_FLAGS = {
+    "write.po",
+    "stream",
+    "own document",
+    "converted",
+    "regen.po",
+    "through TMX",
+    "TMX converted",
+}
 
 
 @pytest.mark.parametrize("road", ROADS)
