@@ -1,0 +1,159 @@
+"""A translator's state survives the review sheet. A catalogue goes to a CAT tool as XLIFF and
+comes back with target states that say a translation is still to be made, reviewed or
+adapted; the review sheet made of it (written, or regenerated from the sheet made before the
+tool's work) says so in its status column, as openpyxl and the csv module read the cell, and
+every catalogue made from the sheet read back marks those entries fuzzy, as
+translate-toolkit's xliff2po reads the XLIFF file, so msgfmt compiles none of them."""
+
+from __future__ import annotations
+
+import csv
+import gettext
+import subprocess
+
+import openpyxl
+import polib
+import pytest
+from lxml import etree
+from translate.convert.xliff2po import xliff2po
+from unfinished_states import (
+    PLURAL,
+    ROWS,
+    UNFINISHED,
+    XLIFF,
+    catalogue,
+    msgid,
+    translated_by_a_cat_tool,
+)
+
+import pavix
+
+
+def status_cells(path) -> dict[str, str]:
+    """The status cell of each row by its source, as openpyxl or the csv module reads it."""
+    if path.suffix == ".xlsx":
+        workbook = openpyxl.load_workbook(path, read_only=True)
+        try:
+            rows = [
+                ["" if cell is None else str(cell) for cell in row]
+                for row in workbook.worksheets[0].iter_rows(values_only=True)
+            ]
+        finally:
+            workbook.close()
+    else:
+        with open(path, newline="", encoding="utf-8") as file:
+            rows = list(csv.reader(file))
+    header = rows[0]
+    source, status = header.index("source"), header.index("status")
+    return {row[source]: row[status] for row in rows[1:]}
+
+
+def written(fmt, xliff, plain, sheet) -> None:
+    getattr(pavix.parse.write, fmt)(pavix.parse.xliff(str(xliff)), str(sheet))
+
+
+def regenerated(fmt, xliff, plain, sheet) -> None:
+    """The review sheet made before the tool's work, regenerated from what the tool sent."""
+    before = sheet.with_name(f"before.{fmt}")
+    getattr(pavix.parse.write, fmt)(pavix.parse.xliff(str(plain)), str(before))
+    assert set(status_cells(before).values()) <= {"translated", "new"}
+    getattr(pavix.parse.write.regen, fmt)(pavix.parse.xliff(str(xliff)), str(before), str(sheet))
+
+
+SHEET_ROADS = {"written": written, "regenerated": regenerated}
+
+
+def compiled(po, mo) -> gettext.GNUTranslations:
+    subprocess.run(["msgfmt", "-c", "-o", str(mo), str(po)], check=True, capture_output=True)
+    with open(mo, "rb") as stream:
+        return gettext.GNUTranslations(stream)
+
+
+@pytest.fixture
+def files(tmp_path):
+    original, xliff, plain = (tmp_path / name for name in ("m.po", "m.xlf", "plain.xlf"))
+    catalogue(original)
+    translated_by_a_cat_tool(original, xliff)
+    pavix.parse.write.xliff(pavix.parse.po(str(original)), str(plain))
+    return original, xliff, plain
+
+
+def toolkit_fuzzy(xliff) -> dict[str, bool]:
+    return {
+        unit.source: unit.isfuzzy()
+        for unit in xliff2po().convertstore(xliff.read_bytes()).units
+        if not unit.isheader()
+    }
+
+
+@pytest.mark.parametrize("catalogue_road", ["write.po", "stream"])
+@pytest.mark.parametrize("sheet_road", SHEET_ROADS)
+@pytest.mark.parametrize("fmt", ["xlsx", "csv"])
+def test_a_sheet_keeps_a_translation_unfinished_for_every_catalogue(
+    tmp_path, files, fmt, sheet_road, catalogue_road
+):
+    _, xliff, plain = files
+    sheet = tmp_path / f"review.{fmt}"
+    SHEET_ROADS[sheet_road](fmt, xliff, plain, sheet)
+    cells = status_cells(sheet)
+    output = tmp_path / "from-sheet.po"
+    if catalogue_road == "write.po":
+        pavix.parse.write.po(getattr(pavix.parse, fmt)(str(sheet)), str(output))
+    else:
+        pavix.parse.write.po(getattr(pavix.stream, fmt)(str(sheet)), str(output))
+
+    toolkit = toolkit_fuzzy(xliff)
+    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
+    answers = compiled(output, tmp_path / "from-sheet.mo")
+    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
+        row = (state, approved, translation)
+        # The cell names a state of XLIFF's that says the translation is not done.
+        assert (cells[msgid(number)] in UNFINISHED) is (fuzzy or not translation), row
+        entry = entries[msgid(number)]
+        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
+        if agrees:
+            assert toolkit[msgid(number)] is fuzzy, row
+        done = translation and not fuzzy
+        assert answers.gettext(msgid(number)) == (translation if done else msgid(number)), row
+    # A sheet holds no plural message: each form is a message of its own, unfinished too.
+    one, many, (form0, form1) = PLURAL
+    assert toolkit[one]
+    assert [entries[one].fuzzy, entries[many].fuzzy] == [True, True]
+    assert [cells[one], cells[many]] == ["needs-review-translation"] * 2
+
+
+def keyed_by_msgid(xliff, output) -> None:
+    """The tool's XLIFF with each unit keyed by its msgid and no gettext contexts, as a tool
+    of its own writes one: the sheet's ids are then the catalogue's msgids."""
+    tree = etree.parse(str(xliff))
+    for group in list(tree.iter(f"{{{XLIFF}}}group")):
+        group.getparent().remove(group)
+    for unit in tree.iter(f"{{{XLIFF}}}trans-unit"):
+        unit.set("id", unit.find(f"{{{XLIFF}}}source").text)
+        for contexts in unit.findall(f"{{{XLIFF}}}context-group"):
+            unit.remove(contexts)
+    tree.write(str(output), xml_declaration=True, encoding="UTF-8")
+
+
+@pytest.mark.parametrize("fmt", ["xlsx", "csv"])
+def test_the_catalogue_regenerated_from_the_sheet_marks_them_fuzzy(tmp_path, files, fmt):
+    original, xliff, _ = files
+    tool = tmp_path / "tool.xlf"
+    keyed_by_msgid(xliff, tool)
+    sheet = tmp_path / f"review.{fmt}"
+    getattr(pavix.parse.write, fmt)(pavix.parse.xliff(str(tool)), str(sheet))
+    output = tmp_path / "regenerated.po"
+    pavix.parse.write.regen.po(getattr(pavix.parse, fmt)(str(sheet)), str(original), str(output))
+
+    toolkit = toolkit_fuzzy(tool)
+    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
+    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
+        row = (state, approved, translation)
+        entry = entries[msgid(number)]
+        # A cleared target cell keeps the catalogue's translation (none for that row).
+        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
+        if agrees:
+            assert toolkit[msgid(number)] is fuzzy, row
+    # The catalogue's own flags stay: its plural message is untouched.
+    one, *_ = PLURAL
+    assert entries[one].flags == ["c-format"]
