@@ -509,13 +509,23 @@ FIRST = {"docx": "docx:body:p/0", "pptx": "pptx:slide/1:p/0"}
         lambda text: text.replace("{PAVIX_P1}", ""),
         lambda text: text.replace("{PAVIX_P1}", "").replace("{PAVIX_P2}", ""),
         lambda text: text.replace("{PAVIX_P2}", "{PAVIX_P2}{PAVIX_P2}"),
+        lambda text: text.replace("{PAVIX_P1}", "{PAVIX_P1}{PAVIX_P1}"),
+        # The link's words placed twice, each between the link's two tokens.
+        lambda text: text + " " + text[text.index("{PAVIX_P1}") : text.index("{PAVIX_P2}") + 10],
         lambda text: (
             text.replace("{PAVIX_P1}", "<")
             .replace("{PAVIX_P2}", "{PAVIX_P1}")
             .replace("<", "{PAVIX_P2}")
         ),
     ],
-    ids=["opening-dropped", "both-dropped", "closing-repeated", "swapped"],
+    ids=[
+        "opening-dropped",
+        "both-dropped",
+        "closing-repeated",
+        "opening-repeated",
+        "pair-placed-twice",
+        "swapped",
+    ],
 )
 def test_a_translation_that_misplaces_a_link_is_refused(tmp_path, suffix, change):
     source, output = tmp_path / f"links.{suffix}", tmp_path / f"out.{suffix}"
