@@ -8,21 +8,20 @@ translate-toolkit's xliff2po reads the XLIFF file, so msgfmt compiles none of th
 from __future__ import annotations
 
 import csv
-import gettext
-import subprocess
 
 import openpyxl
 import polib
 import pytest
 from lxml import etree
-from translate.convert.xliff2po import xliff2po
 from unfinished_states import (
     PLURAL,
     ROWS,
     UNFINISHED,
     XLIFF,
     catalogue,
+    judged_rows,
     msgid,
+    toolkit_fuzzy,
     translated_by_a_cat_tool,
 )
 
@@ -63,12 +62,6 @@ def regenerated(fmt, xliff, plain, sheet) -> None:
 SHEET_ROADS = {"written": written, "regenerated": regenerated}
 
 
-def compiled(po, mo) -> gettext.GNUTranslations:
-    subprocess.run(["msgfmt", "-c", "-o", str(mo), str(po)], check=True, capture_output=True)
-    with open(mo, "rb") as stream:
-        return gettext.GNUTranslations(stream)
-
-
 @pytest.fixture
 def files(tmp_path):
     original, xliff, plain = (tmp_path / name for name in ("m.po", "m.xlf", "plain.xlf"))
@@ -76,14 +69,6 @@ def files(tmp_path):
     translated_by_a_cat_tool(original, xliff)
     pavix.parse.write.xliff(pavix.parse.po(str(original)), str(plain))
     return original, xliff, plain
-
-
-def toolkit_fuzzy(xliff) -> dict[str, bool]:
-    return {
-        unit.source: unit.isfuzzy()
-        for unit in xliff2po().convertstore(xliff.read_bytes()).units
-        if not unit.isheader()
-    }
 
 
 @pytest.mark.parametrize("catalogue_road", ["write.po", "stream"])
@@ -102,22 +87,12 @@ def test_a_sheet_keeps_a_translation_unfinished_for_every_catalogue(
     else:
         pavix.parse.write.po(getattr(pavix.stream, fmt)(str(sheet)), str(output))
 
-    toolkit = toolkit_fuzzy(xliff)
-    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
-    answers = compiled(output, tmp_path / "from-sheet.mo")
-    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
-        row = (state, approved, translation)
+    entries = judged_rows(output, xliff, tmp_path / "from-sheet.mo")
+    for number, (_, _, translation, fuzzy, _) in enumerate(ROWS):
         # The cell names a state of XLIFF's that says the translation is not done.
-        assert (cells[msgid(number)] in UNFINISHED) is (fuzzy or not translation), row
-        entry = entries[msgid(number)]
-        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
-        if agrees:
-            assert toolkit[msgid(number)] is fuzzy, row
-        done = translation and not fuzzy
-        assert answers.gettext(msgid(number)) == (translation if done else msgid(number)), row
+        assert (cells[msgid(number)] in UNFINISHED) is (fuzzy or not translation), number
     # A sheet holds no plural message: each form is a message of its own, unfinished too.
-    one, many, (form0, form1) = PLURAL
-    assert toolkit[one]
+    one, many, _ = PLURAL
     assert [entries[one].fuzzy, entries[many].fuzzy] == [True, True]
     assert [cells[one], cells[many]] == ["needs-review-translation"] * 2
 
