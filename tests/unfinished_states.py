@@ -119,5 +119,4 @@ def judged_rows(output, xliff, mo) -> dict[str, polib.POEntry]:
             assert toolkit[msgid(number)] is fuzzy, row
         done = translation and not fuzzy
         assert answers.gettext(msgid(number)) == (translation if done else msgid(number)), row
-    assert toolkit[PLURAL[0]]
     return entries

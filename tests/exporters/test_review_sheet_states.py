@@ -10,7 +10,6 @@ from __future__ import annotations
 import csv
 
 import openpyxl
-import polib
 import pytest
 from lxml import etree
 from unfinished_states import (
@@ -93,6 +92,7 @@ def test_a_sheet_keeps_a_translation_unfinished_for_every_catalogue(
         assert (cells[msgid(number)] in UNFINISHED) is (fuzzy or not translation), number
     # A sheet holds no plural message: each form is a message of its own, unfinished too.
     one, many, _ = PLURAL
+    assert toolkit_fuzzy(xliff)[one]
     assert [entries[one].fuzzy, entries[many].fuzzy] == [True, True]
     assert [cells[one], cells[many]] == ["needs-review-translation"] * 2
 
@@ -120,15 +120,8 @@ def test_the_catalogue_regenerated_from_the_sheet_marks_them_fuzzy(tmp_path, fil
     output = tmp_path / "regenerated.po"
     pavix.parse.write.regen.po(getattr(pavix.parse, fmt)(str(sheet)), str(original), str(output))
 
-    toolkit = toolkit_fuzzy(tool)
-    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
-    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
-        row = (state, approved, translation)
-        entry = entries[msgid(number)]
-        # A cleared target cell keeps the catalogue's translation (none for that row).
-        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
-        if agrees:
-            assert toolkit[msgid(number)] is fuzzy, row
+    # A cleared target cell keeps the catalogue's translation (none for that row).
+    entries = judged_rows(output, tool, tmp_path / "regenerated.mo")
     # The catalogue's own flags stay: its plural message is untouched.
     one, *_ = PLURAL
     assert entries[one].flags == ["c-format"]

@@ -21,6 +21,7 @@ from unfinished_states import (
     compiled,
     judged_rows,
     msgid,
+    toolkit_fuzzy,
     translated_by_a_cat_tool,
 )
 
@@ -97,7 +98,7 @@ def test_an_unfinished_state_is_written_fuzzy_on_every_road(tmp_path, files, roa
     entries = judged_rows(output, xliff, tmp_path / "written.mo")
     one, many, _ = PLURAL
     kept = {"c-format"} if road in KEEPS_FLAGS else set()
-    assert set(entries[one].flags) == {"fuzzy", *kept}
+    assert set(entries[one].flags) == {"fuzzy", *kept} and toolkit_fuzzy(xliff)[one]
     answers = compiled(output, tmp_path / "written.mo")
     assert [answers.ngettext(one, many, n) for n in (1, 2)] == [one, many]
 
