@@ -10,6 +10,7 @@ from __future__ import annotations
 import csv
 
 import openpyxl
+import polib
 import pytest
 from lxml import etree
 from unfinished_states import (
@@ -18,6 +19,7 @@ from unfinished_states import (
     UNFINISHED,
     XLIFF,
     catalogue,
+    compiled,
     judged_rows,
     msgid,
     toolkit_fuzzy,
@@ -25,6 +27,7 @@ from unfinished_states import (
 )
 
 import pavix
+from pavix.data.structure import BaseStructure, Data, TranslationStatus
 
 
 def status_cells(path) -> dict[str, str]:
@@ -125,3 +128,27 @@ def test_the_catalogue_regenerated_from_the_sheet_marks_them_fuzzy(tmp_path, fil
     # The catalogue's own flags stay: its plural message is untouched.
     one, *_ = PLURAL
     assert entries[one].flags == ["c-format"]
+
+
+@pytest.mark.parametrize("status", [TranslationStatus.DRAFT, TranslationStatus.REJECTED])
+def test_a_draft_or_rejected_translation_is_not_done_on_any_road(tmp_path, status):
+    """Written, regenerated from the catalogue, or put into the review sheet by its
+    regeneration and read back: msgfmt compiles none of them."""
+    original, sheet = tmp_path / "m.po", tmp_path / "review.csv"
+    catalogue_of_one = polib.POFile()
+    catalogue_of_one.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    catalogue_of_one.append(polib.POEntry(msgid="Open", msgstr=""))
+    catalogue_of_one.save(str(original))
+    pavix.parse.write.csv(pavix.parse.po(str(original)), str(sheet))
+    document = BaseStructure("en", "de", {"Open": Data("Open", "Öffnen", status=status)})
+    written, regenerated = tmp_path / "written.po", tmp_path / "regenerated.po"
+    pavix.parse.write.po(document, str(written))
+    pavix.parse.write.regen.po(document, str(original), str(regenerated))
+    pavix.parse.write.regen.csv(document, str(sheet), str(tmp_path / "again.csv"))
+    assert status_cells(tmp_path / "again.csv") == {"Open": status.value}
+    from_sheet = tmp_path / "from-sheet.po"
+    pavix.parse.write.po(pavix.parse.csv(str(tmp_path / "again.csv")), str(from_sheet))
+    for output in (written, regenerated, from_sheet):
+        (entry,) = polib.pofile(str(output))
+        assert (entry.msgstr, entry.fuzzy) == ("Öffnen", True), output.name
+        assert compiled(output, tmp_path / "m.mo").gettext("Open") == "Open", output.name

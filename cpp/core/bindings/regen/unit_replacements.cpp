@@ -127,8 +127,8 @@ Standing translation_standing(PyObject* unit, PyObject* entry) {
   if (entry) state = carried_state(entry);
   if (!state) state = carried_state(unit);
   Standing standing;
-  standing.unfinished =
-      word == "draft" || (state && export_unit::unfinished_state_stands(word, &*state));
+  standing.unfinished = word == "draft" || word == "rejected" ||
+                        (state && export_unit::unfinished_state_stands(word, &*state));
   if (standing.unfinished) standing.status_cell = export_unit::sheet_status_cell(word, state, true);
   return standing;
 }

@@ -10,7 +10,8 @@ bool unfinished_state_stands(std::string_view status_word, const std::string* st
 }
 
 bool is_unfinished(const unit::UnitRecord& record, bool translated) {
-  if (record.status == unit::NativeStatus::Draft) return true;
+  if (record.status == unit::NativeStatus::Draft || record.status == unit::NativeStatus::Rejected)
+    return true;
   return translated &&
          unfinished_state_stands(status_word(record.status),
                                  standing_kept_state(record.status, record.extensions));

@@ -1,7 +1,8 @@
-// Whether a unit's translation is done, as every writer says it: a draft is not, nor one whose
-// XLIFF state a translator left unfinished while its status is still the one that state was
-// read as (xliff/states.hpp). A PO writer marks such an entry fuzzy, so msgfmt compiles
-// none of them; the XLIFF and TMX writers write the kept state again (written_state.hpp).
+// Whether a unit's translation is done, as every writer says it: a draft or a rejected one is
+// not, nor one whose XLIFF state a translator left unfinished while its status is still the
+// one that state was read as (xliff/states.hpp). A PO writer marks such an entry fuzzy, so
+// msgfmt compiles none of them; the XLIFF and TMX writers write the kept state again
+// (written_state.hpp).
 #pragma once
 
 #include <optional>
@@ -17,8 +18,8 @@ namespace pavix::export_unit {
 // translation of the status named `status_word` ("unknown" for none).
 bool unfinished_state_stands(std::string_view status_word, const std::string* state);
 
-// A draft, or a translation under a standing unfinished state (`translated`: the unit gives
-// one; a state says nothing of a translation still to be made).
+// A draft, a rejected translation, or one under a standing unfinished state (`translated`:
+// the unit gives one; a state says nothing of a translation still to be made).
 bool is_unfinished(const unit::UnitRecord& record, bool translated);
 
 }  // namespace pavix::export_unit
