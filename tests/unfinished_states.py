@@ -4,8 +4,12 @@ unfinished states read, on the writers' roads and the memory's."""
 
 from __future__ import annotations
 
+import gettext
+import subprocess
+
 import polib
 from lxml import etree
+from translate.convert.xliff2po import xliff2po
 
 import pavix
 
@@ -81,3 +85,38 @@ def translated_by_a_cat_tool(original, xliff) -> None:
     for unit in units[len(ROWS) :]:
         unit.find(f"{{{XLIFF}}}target").set("state", "needs-review-translation")
     tree.write(str(xliff), xml_declaration=True, encoding="UTF-8")
+
+
+def toolkit_fuzzy(xliff) -> dict[str, bool]:
+    """Which messages of the XLIFF file translate-toolkit's xliff2po makes fuzzy."""
+    return {
+        unit.source: unit.isfuzzy()
+        for unit in xliff2po().convertstore(xliff.read_bytes()).units
+        if not unit.isheader()
+    }
+
+
+def compiled(po, mo) -> gettext.GNUTranslations:
+    """What gettext answers for the catalogue msgfmt -c compiles (it must accept it)."""
+    subprocess.run(["msgfmt", "-c", "-o", str(mo), str(po)], check=True, capture_output=True)
+    with open(mo, "rb") as stream:
+        return gettext.GNUTranslations(stream)
+
+
+def judged_rows(output, xliff, mo) -> dict[str, polib.POEntry]:
+    """The catalogue `output` made from the `xliff` of translated_by_a_cat_tool, judged row by
+    row: polib reads each row's entry fuzzy as the row says, with its translation, xliff2po
+    agrees where the row says it does, and gettext answers the translation msgfmt -c compiles
+    (into `mo`) only where it is done. Its entries by msgid."""
+    toolkit = toolkit_fuzzy(xliff)
+    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
+    answers = compiled(output, mo)
+    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
+        row = (state, approved, translation)
+        entry = entries[msgid(number)]
+        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
+        if agrees:
+            assert toolkit[msgid(number)] is fuzzy, row
+        done = translation and not fuzzy
+        assert answers.gettext(msgid(number)) == (translation if done else msgid(number)), row
+    return entries

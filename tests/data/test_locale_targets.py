@@ -57,6 +57,23 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
         pytest.param(
             unit(None, {"de-DE": ENTRY}), "de_de", ENTRY, "entry", T.REVIEWED, id="spelled"
         ),
+        pytest.param(
+            unit(None, {"cs_cz": ENTRY}), "CS-CZ", ENTRY, "entry", T.REVIEWED, id="spelled-caps"
+        ),
+        pytest.param(
+            unit(None, {"zh_hant_TW": ENTRY}),
+            "ZH-Hant-tw",
+            ENTRY,
+            "entry",
+            T.REVIEWED,
+            id="spelled-script",
+        ),
+        pytest.param(
+            unit(None, {"es_419": ENTRY}), "ES-419", ENTRY, "entry", T.REVIEWED, id="spelled-digits"
+        ),
+        pytest.param(
+            unit(None, {"de-DE": ENTRY}), "de-DEU", None, None, T.TRANSLATED, id="spelled-longer"
+        ),
         pytest.param(unit(None, {"de-DE": ENTRY}), "de", ENTRY, "entry", T.REVIEWED, id="region"),
         pytest.param(
             unit(None, {"de": ENTRY}), "de-AT", ENTRY, "entry", T.REVIEWED, id="more-detail"

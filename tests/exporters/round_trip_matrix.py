@@ -99,14 +99,12 @@ def state_kept(writer: str, status: str, translated: bool, catalogue: bool = Fal
     if writer in ("json_i18n", "html"):
         return None  # no states
     if writer == "po":
-        # translated, fuzzy or untranslated
-        if status == "draft":
+        # translated, fuzzy (a draft or a rejected translation) or untranslated
+        if status in ("draft", "rejected"):
             return "draft"
         return "translated" if translated else "new"
     if writer == "xliff":
-        if not translated or status in ("draft", "rejected"):
-            return "new"  # needs-translation reads back as new
-        return "approved" if status == "reviewed" else status  # signed-off reads back approved
+        return status if translated else "new"  # a unit without a target is new
     if writer == "tmx" and catalogue:
         return "draft" if status == "draft" else "unknown"  # only fuzzy is marked
     return status  # TMX, CSV and XLSX keep every state
@@ -176,7 +174,7 @@ def kept(
         if unit.extensions.get("xliff_restype") == "x-gettext-domain-header":
             return None  # it is the catalogue's header
         status = status_of(document, unit)
-        if target is not None and unit.extensions.get("xliff_state"):
+        if target is not None and not unit.extensions.get("xliff_state", "x-").startswith("x-"):
             status = "draft"  # a translator's unfinished XLIFF state is written fuzzy
         state = state_kept(writer, status, target is not None)
         context, plural = context_kept(writer, unit, True), plural_kept(writer, unit, True)

@@ -7,7 +7,7 @@ import pytest
 import round_trip_matrix as matrix
 
 import pavix
-from pavix.data.structure import BaseStructure, Data, TranslationStatus
+from pavix.data.structure import BaseStructure, Comment, Data, TranslationStatus
 from pavix.parse import write
 
 
@@ -28,13 +28,16 @@ STATEFUL = [w for w in matrix.WRITERS if matrix.state_kept(w, "draft", True) is 
 
 @pytest.mark.parametrize("writer", STATEFUL)
 @pytest.mark.parametrize("translated", [True, False])
-def test_every_state_comes_back_as_its_format_keeps_it(tmp_path, writer, translated):
+# A unit with a note is one the XML writers' fast road for plain units declines.
+@pytest.mark.parametrize("noted", [False, True], ids=["plain", "noted"])
+def test_every_state_comes_back_as_its_format_keeps_it(tmp_path, writer, translated, noted):
     statuses = [status for status in TranslationStatus]
     data = {
         f"u{number}": Data(
             f"source {status.value}",
             target=f"target {status.value}" if translated else None,
             status=status,
+            comments=[Comment("a note")] if noted else [],
         )
         for number, status in enumerate(statuses)
     }

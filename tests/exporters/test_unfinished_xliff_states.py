@@ -9,20 +9,19 @@ what gettext answers once msgfmt -c compiled the catalogue written."""
 
 from __future__ import annotations
 
-import gettext
-import subprocess
-
 import polib
 import pytest
 from lxml import etree
-from translate.convert.xliff2po import xliff2po
 from unfinished_states import (
     PLURAL,
     ROWS,
     UNFINISHED,
     XLIFF,
     catalogue,
+    compiled,
+    judged_rows,
     msgid,
+    toolkit_fuzzy,
     translated_by_a_cat_tool,
 )
 
@@ -69,12 +68,6 @@ ROADS = {
 }
 
 
-def compiled(po, mo) -> gettext.GNUTranslations:
-    subprocess.run(["msgfmt", "-c", "-o", str(mo), str(po)], check=True, capture_output=True)
-    with open(mo, "rb") as stream:
-        return gettext.GNUTranslations(stream)
-
-
 @pytest.fixture
 def files(tmp_path):
     original, xliff = tmp_path / "messages.po", tmp_path / "messages.xlf"
@@ -83,9 +76,17 @@ def files(tmp_path):
     return original, xliff
 
 
-# The roads that keep a catalogue's flags: a document read from XLIFF and written as XLIFF or
-# TMX again is no catalogue, and those writers keep no flags of one.
-KEEPS_FLAGS = {"write.po", "stream", "own document", "converted", "regen.po"}
+# The roads that keep a catalogue's flags: the XLIFF writer keeps no flags of a catalogue
+# read from XLIFF, the TMX writer carries them as the catalogue's TMX form does.
+KEEPS_FLAGS = {
+    "write.po",
+    "stream",
+    "own document",
+    "converted",
+    "regen.po",
+    "through TMX",
+    "TMX converted",
+}
 
 
 @pytest.mark.parametrize("road", ROADS)
@@ -94,24 +95,11 @@ def test_an_unfinished_state_is_written_fuzzy_on_every_road(tmp_path, files, roa
     output = tmp_path / "written.po"
     ROADS[road](xliff, original, output)
 
-    toolkit = {
-        unit.source: unit.isfuzzy()
-        for unit in xliff2po().convertstore(xliff.read_bytes()).units
-        if not unit.isheader()
-    }
-    entries = {entry.msgid: entry for entry in polib.pofile(str(output))}
-    answers = compiled(output, tmp_path / "written.mo")
-    for number, (state, approved, translation, fuzzy, agrees) in enumerate(ROWS):
-        row = (state, approved, translation)
-        entry = entries[msgid(number)]
-        assert (entry.fuzzy, entry.msgstr) == (fuzzy, translation), row
-        if agrees:
-            assert toolkit[msgid(number)] is fuzzy, row
-        done = translation and not fuzzy
-        assert answers.gettext(msgid(number)) == (translation if done else msgid(number)), row
+    entries = judged_rows(output, xliff, tmp_path / "written.mo")
     one, many, _ = PLURAL
     kept = {"c-format"} if road in KEEPS_FLAGS else set()
-    assert set(entries[one].flags) == {"fuzzy", *kept} and toolkit[one]
+    assert set(entries[one].flags) == {"fuzzy", *kept} and toolkit_fuzzy(xliff)[one]
+    answers = compiled(output, tmp_path / "written.mo")
     assert [answers.ngettext(one, many, n) for n in (1, 2)] == [one, many]
 
 

@@ -136,11 +136,11 @@ def test_file_and_trans_unit_layout(tmp_path):
     ("status", "state"),
     [
         (T.APPROVED, "final"),
-        (T.REVIEWED, "signed-off"),
+        (T.REVIEWED, "x-reviewed"),
         (T.TRANSLATED, "translated"),
         (T.NEW, "new"),
-        (T.DRAFT, "needs-translation"),
-        (T.REJECTED, "needs-translation"),
+        (T.DRAFT, "x-draft"),
+        (T.REJECTED, "x-rejected"),
         (T.UNKNOWN, None),
     ],
 )
@@ -171,7 +171,7 @@ def test_status_to_state(tmp_path, status, state):
         pytest.param(
             "de",
             Data("s", "legacy", {"fr": TargetData("fr")}, status=T.DRAFT),
-            ("legacy", "needs-translation"),
+            ("legacy", "x-draft"),
             id="legacy-when-locale-missing",
         ),
         pytest.param(
@@ -183,7 +183,7 @@ def test_status_to_state(tmp_path, status, state):
         pytest.param(
             None,
             Data("s", None, {"fr": TargetData("French", T.REVIEWED)}),
-            ("French", "signed-off"),
+            ("French", "x-reviewed"),
             id="lone-entry-without-locale",
         ),
         pytest.param("de", Data("s", ""), ("", None), id="empty-legacy-target"),

@@ -10,6 +10,7 @@ worker's."""
 
 from __future__ import annotations
 
+import copy
 import re
 import subprocess
 import zipfile
@@ -554,6 +555,64 @@ def test_a_translation_that_misplaces_a_link_is_refused(tmp_path, suffix, change
     assert isinstance(raised.value, ValueError)
     assert str(raised.value).startswith(f"nothing was written to {str(output)!r}: ")
     told = str(raised.value) + " ".join(getattr(raised.value, "__notes__", []))
+    assert str(source) in told and FIRST[suffix] in told
+    assert output.read_bytes() == b"the old output"
+
+
+XLIFF = "urn:oasis:names:tc:xliff:document:1.2"
+
+
+def _target_codes(target) -> tuple:
+    """The link's opening and closing codes in an XLIFF target, as lxml reads them."""
+    opening = next(code for code in target if etree.QName(code).localname in ("bpt", "bx"))
+    closing = next(code for code in target if etree.QName(code).localname in ("ept", "ex"))
+    return opening, closing
+
+
+def _copy(code):
+    copied = copy.deepcopy(code)
+    copied.tail = None
+    return copied
+
+
+def _opened_twice(target) -> None:
+    opening, _ = _target_codes(target)
+    opening.addprevious(_copy(opening))
+
+
+def _closed_twice(target) -> None:
+    _, closing = _target_codes(target)
+    closing.addnext(_copy(closing))
+
+
+def _pair_twice(target) -> None:
+    opening, closing = _target_codes(target)
+    again = _copy(opening)
+    again.tail = "noch einmal"
+    target[-1].tail = (target[-1].tail or "") + " "
+    target.extend([again, _copy(closing)])
+
+
+# A translation read back from XLIFF places each link by what it is, so a link a translator
+# doubled there reaches the rewriter, which refuses it naming the link's code.
+@pytest.mark.parametrize("suffix", ["docx", "pptx"])
+@pytest.mark.parametrize(
+    "double", [_pair_twice, _opened_twice, _closed_twice], ids=["pair", "opening", "closing"]
+)
+def test_a_link_doubled_in_xliff_is_refused_by_the_rewriter(tmp_path, suffix, double):
+    source, output, xliff = (tmp_path / name for name in (f"l.{suffix}", f"o.{suffix}", "l.xlf"))
+    MAKE[suffix](source)
+    pavix.parse.write.xliff(_translated(suffix, source), xliff)
+    tree = etree.parse(str(xliff))
+    (unit,) = (u for u in tree.iter(f"{{{XLIFF}}}trans-unit") if u.get("id") == FIRST[suffix])
+    target = unit.find(f"{{{XLIFF}}}target")
+    double(target)
+    tree.write(str(xliff), xml_declaration=True, encoding="UTF-8")
+    output.write_bytes(b"the old output")
+    with pytest.raises(OfficeReinsertionError) as raised:
+        getattr(pavix.parse.write, suffix)(pavix.parse.xliff(xliff), output, source)
+    told = str(raised.value)
+    assert re.search(r"places link code '\w+' \(\S+\) more than once", told), told
     assert str(source) in told and FIRST[suffix] in told
     assert output.read_bytes() == b"the old output"
 

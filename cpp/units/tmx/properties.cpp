@@ -8,7 +8,7 @@
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/unicode_case.hpp"
 #include "pavix/text/utf8.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
 
 namespace pavix::tmx {
 namespace {
@@ -160,9 +160,9 @@ ParsedProperties parse_properties(const FragmentTree& tree, Node element, bool s
       system = value;
     } else if (type == "x-domain") {
       set_extension("domain", value);
-    } else if (type == xliff::kUnfinishedStateProperty) {
-      set_extension(std::string(xliff::kUnfinishedStateExtension),
-                    text::lower_text(text::strip_interpreter_space(value)));
+    } else if (type == xliff::kKeptStateProperty) {
+      if (std::optional<std::string> kept = xliff::kept_state(text::strip_interpreter_space(value)))
+        set_extension(std::string(xliff::kKeptStateExtension), std::move(*kept));
     } else if (type == "x-context" || type == "x-key") {
       context_key = value;
     } else if (is_note_type(type)) {

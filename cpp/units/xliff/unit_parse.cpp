@@ -26,14 +26,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kContextK
     {"x-po-previous", "po_previous"},
 }};
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string trimmed(std::string_view text) {
   return std::string(text::trim_unicode_white_space(text));
 }
@@ -161,73 +153,6 @@ void read_segments(const FragmentTree& tree, Node element, ParsedUnit& unit) {
 
 }  // namespace
 
-Status status_from_word(std::string_view word) {
-  for (std::size_t i = 0; i < std::size(kStatusValues); ++i) {
-    if (word == kStatusValues[i]) return static_cast<Status>(i);
-  }
-  return Status::kUnknown;
-}
-
-Status xliff12_status(std::optional<std::string_view> state, bool has_target, bool approved) {
-  if (!has_target) return Status::kNew;
-  const std::string value = ascii_lower(state.value_or(""));
-  if (value == "final" || value == "signed-off") return Status::kApproved;
-  if (value == "translated" || value == "needs-review-translation") return Status::kTranslated;
-  if (value == "needs-review-adaptation" || value == "needs-review-l10n") {
-    return Status::kReviewed;
-  }
-  if (approved) return Status::kTranslated;
-  if (value == "new" || value == "needs-translation") return Status::kNew;
-  return Status::kUnknown;
-}
-
-bool xliff12_confirmed(std::optional<std::string_view> state, bool approved) {
-  if (approved) return true;
-  const std::string value = ascii_lower(state.value_or(""));
-  return value == "translated" || value == "final" || value == "signed-off";
-}
-
-namespace {
-
-constexpr std::string_view kUnfinishedStates[] = {"new",
-                                                  "needs-translation",
-                                                  "needs-l10n",
-                                                  "needs-adaptation",
-                                                  "needs-review-translation",
-                                                  "needs-review-l10n",
-                                                  "needs-review-adaptation"};
-
-bool is_unfinished_state(std::string_view lowered) {
-  return std::ranges::find(kUnfinishedStates, lowered) != std::end(kUnfinishedStates);
-}
-
-}  // namespace
-
-std::optional<std::string> xliff12_unfinished_state(std::optional<std::string_view> state,
-                                                    bool approved) {
-  if (!state || approved) return std::nullopt;
-  std::string value = ascii_lower(*state);
-  if (!is_unfinished_state(value)) return std::nullopt;
-  return value;
-}
-
-bool unfinished_state_stands(std::string_view word, Status status) {
-  return is_unfinished_state(word) && xliff12_status(word, true) == status;
-}
-
-bool xliff12_approved(std::optional<std::string_view> approved) {
-  return approved && *approved == "yes";
-}
-
-Status xliff2_status(std::string_view state) {
-  const std::string value = state.empty() ? std::string("initial") : ascii_lower(state);
-  if (value == "initial") return Status::kNew;
-  if (value == "translated") return Status::kTranslated;
-  if (value == "reviewed") return Status::kReviewed;
-  if (value == "final") return Status::kApproved;
-  return Status::kUnknown;
-}
-
 void Extensions::set(std::string key, std::string value) {
   for (auto& entry : entries_) {
     if (entry.first == key) {
@@ -279,8 +204,8 @@ ParsedUnit parse_trans_unit(const FragmentTree& tree, Node element, const FileCo
   const std::string raw_id(attribute_or_empty(tree, element, "id"));
   unit.unit_id = raw_id.empty() ? std::to_string(context.index) : raw_id;
   unit.extensions = unit_extensions(tree, element, context, raw_id);
-  if (std::optional<std::string> unfinished = xliff12_unfinished_state(state, approved))
-    unit.extensions.set(std::string(kUnfinishedStateExtension), std::move(*unfinished));
+  if (std::optional<std::string> kept = xliff12_kept_state(state, approved))
+    unit.extensions.set(std::string(kKeptStateExtension), std::move(*kept));
   if (has_fuzzy_flag(unit.extensions) && !xliff12_confirmed(state, approved)) {
     // The target is as unfinished as its unit: a single-target reader takes the target's.
     unit.status = Status::kDraft;

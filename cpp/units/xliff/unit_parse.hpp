@@ -13,56 +13,10 @@
 #include <vector>
 
 #include "xliff/inline_codes.hpp"
+#include "xliff/states.hpp"
 #include "xml/fragment_tree.hpp"
 
 namespace pavix::xliff {
-
-// The statuses, in the order of the TranslationStatus members.
-enum class Status { kNew, kDraft, kTranslated, kReviewed, kApproved, kRejected, kUnknown };
-
-inline constexpr const char* kStatusValues[] = {"new",      "draft",    "translated", "reviewed",
-                                                "approved", "rejected", "unknown"};
-
-// The status a status word names exactly; kUnknown for anything else.
-Status status_from_word(std::string_view word);
-// The word of a status, as the TranslationStatus member's value.
-constexpr std::string_view status_word(Status status) {
-  return kStatusValues[static_cast<std::size_t>(status)];
-}
-
-// XLIFF 1.2 `state` of a target (compared lower-cased); kNew when there is no target.
-// `approved`: the unit says approved="yes", a translator's confirmation, which makes a target
-// its state leaves new or unknown translated.
-Status xliff12_status(std::optional<std::string_view> state, bool has_target,
-                      bool approved = false);
-// Whether a 1.2 unit's translation is confirmed: approved="yes", or a target state that says
-// it is done ("translated", "final", "signed-off", compared lower-cased). A "fuzzy" among the
-// unit's stored gettext flags then no longer speaks for it: the translator's word is later.
-bool xliff12_confirmed(std::optional<std::string_view> state, bool approved);
-// The `approved` attribute's value that confirms ("yes", as XLIFF 1.2 spells it).
-bool xliff12_approved(std::optional<std::string_view> approved);
-// XLIFF 2.x `state` of a segment (compared lower-cased; absent or empty counts as "initial").
-Status xliff2_status(std::string_view state);
-
-// A translator's "not done yet". XLIFF 1.2 has seven target states for a translation that is
-// still to be made, reviewed or adapted ("new", "needs-translation", "needs-l10n",
-// "needs-adaptation", "needs-review-translation", "needs-review-l10n",
-// "needs-review-adaptation"); their statuses (xliff12_status) say less than that, some of them
-// translated or reviewed. So a unit carries such a state, lower-cased, in this extension, and
-// its translation stays unfinished on every road: a PO writer marks it fuzzy, the XLIFF and TMX
-// writers write the state again.
-inline constexpr std::string_view kUnfinishedStateExtension = "xliff_state";
-// The TMX property that keeps it.
-inline constexpr std::string_view kUnfinishedStateProperty = "x-xliff-state";
-
-// The unfinished state (lower-cased) a 1.2 target's `state` names, unless approved="yes"
-// confirms the translation; none for any other state.
-std::optional<std::string> xliff12_unfinished_state(std::optional<std::string_view> state,
-                                                    bool approved);
-// Whether the unfinished state `word` a unit carries still speaks for its translation: it is
-// one of the seven and the unit's status is still the one it was read as (`status`; kUnknown
-// for none). A status set since says what became of the translation.
-bool unfinished_state_stands(std::string_view word, Status status);
 
 // Text to text, in insertion order; setting an existing key replaces its value in place.
 class Extensions {

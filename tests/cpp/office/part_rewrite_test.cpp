@@ -93,6 +93,18 @@ TEST(OfficeCodeCheck, RefusesATranslationThatMisplacesTheParagraphsCodes) {
       {"link placed twice", kWordPart, placed({"c0", "c1", "c2", "c1", "c2", "c3", "c4"}),
        "places link code 'c1' (rId4) more than once: each link of the paragraph stands once in its "
        "translation, its two codes around its words"},
+      {"link opened twice", kWordPart, placed({"c0", "c1", "c1", "c2", "c3", "c4"}),
+       "places link code 'c1' (rId4) more than once: each link of the paragraph stands once in its "
+       "translation, its two codes around its words"},
+      {"link closed twice", kWordPart, placed({"c0", "c1", "c2", "c2", "c3", "c4"}),
+       "places link code 'c2' (rId4) more than once: each link of the paragraph stands once in its "
+       "translation, its two codes around its words"},
+      {"second link placed twice", kWordPart, placed({"c0", "c1", "c2", "c3", "c4", "c3", "c4"}),
+       "places link code 'c3' (#end) more than once: each link of the paragraph stands once in its "
+       "translation, its two codes around its words"},
+      {"slide link placed twice", kSlidePart, placed({"c0", "c1", "c0", "c1", "c2"}),
+       "places link code 'c0' (rId2) more than once: each link of the paragraph stands once in its "
+       "translation, its two codes around its words"},
       {"link left out", kWordPart, placed({"c0", "c3", "c4"}),
        "leaves out link code 'c1' (rId4): each link of the paragraph stands once in its "
        "translation, its two codes around its words"},

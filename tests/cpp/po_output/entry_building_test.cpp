@@ -136,6 +136,52 @@ TEST(EntryBuilding, FieldsFromTheIdAndTheExtensions) {
   EXPECT_TRUE(e.extracted_comments.empty());  // po_msgid without pavix_unit_id: no marker
 }
 
+// A unit id of a context, U+0004 and a msgid names the entry's context and msgid, as gettext
+// keys a message; the unit's PO extensions say them first.
+struct KeyCase {
+  const char* name;
+  std::string unit_id;
+  unit::StringPairs extensions;
+  std::optional<std::string> msgctxt;
+  std::string msgid;
+};
+
+class EntryKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(EntryKeys, NameTheContextAndTheMsgid) {
+  UnitList units;
+  units.emplace_back(GetParam().unit_id, unit_with("source", "t", GetParam().extensions));
+  const auto entries = build(std::move(units));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].msgctxt, GetParam().msgctxt);
+  EXPECT_EQ(entries[0].msgid, GetParam().msgid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EntryKeys,
+    testing::Values(
+        KeyCase{"ContextAndMsgid", std::string("ctx\x04hello"), {}, "ctx", "hello"},
+        // an empty context is a context
+        KeyCase{"EmptyContext", std::string("\x04hello"), {}, "", "hello"},
+        KeyCase{"EmptyMsgid", std::string("ctx\x04"), {}, "ctx", ""},
+        // no context holds U+0004: the first one ends it
+        KeyCase{"FirstSeparatorEndsTheContext",
+                std::string("a\x04"
+                            "b\x04"
+                            "c"),
+                {},
+                "a",
+                std::string("b\x04"
+                            "c")},
+        KeyCase{"ExtensionMsgid", std::string("ctx\x04hello"), {{"po_msgid", "id"}}, "ctx", "id"},
+        KeyCase{"ExtensionsWin",
+                std::string("ctx\x04hello"),
+                {{"po_msgid", "id"}, {"po_msgctxt", "menu"}},
+                "menu",
+                "id"},
+        KeyCase{"ExtensionContextOnly", "hello", {{"po_msgctxt", "menu"}}, "menu", "source"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
 TEST(EntryBuilding, TargetTextIsTheRecordsTarget) {
   // The binding leaves in the record's target the translation the writers' rule selected;
   // entries of other locales left in the record are never taken, whatever the locale.

@@ -56,8 +56,55 @@ TEST_F(DocumentWriter, XliffPicksTheNormalisedTargetLocaleOfAUnitAsRead) {
             "original=\"pavix\" datatype=\"plaintext\" source-language=\"en\" "
             "target-language=\"pt-BR\"><header/><body><trans-unit id=\"u1\" "
             "xml:space=\"preserve\"><source>a&lt;b</source>"
-            "<target state=\"signed-off\">Olá&#13;</target></trans-unit></body></file>"
+            "<target state=\"x-reviewed\">Olá&#13;</target></trans-unit></body></file>"
             "</xliff>\n");
+}
+
+// The state of the target of each status, and the state a unit keeps while its status is the
+// one that state was read as: the XLIFF target's `state`, and TMX's "x-xliff-state" beside the
+// status.
+struct StateCase {
+  const char* status;
+  const char* kept;         // the unit's "xliff_state", or null
+  const char* xliff_state;  // null: no attribute
+  const char* tmx_kept;     // null: no property
+};
+
+const StateCase kStateCases[] = {
+    {"new", nullptr, "new", nullptr},
+    {"draft", nullptr, "x-draft", nullptr},
+    {"translated", nullptr, "translated", nullptr},
+    {"reviewed", nullptr, "x-reviewed", nullptr},
+    {"approved", nullptr, "final", nullptr},
+    {"rejected", nullptr, "x-rejected", nullptr},
+    {"unknown", nullptr, nullptr, nullptr},
+    {"translated", "needs-review-translation", "needs-review-translation",
+     "needs-review-translation"},
+    {"reviewed", "needs-review-l10n", "needs-review-l10n", "needs-review-l10n"},
+    {"new", "new", "new", "new"},
+    {"unknown", "x-Checked", "x-Checked", "x-Checked"},
+    // A status set since says what became of the translation.
+    {"approved", "needs-review-translation", "final", nullptr},
+    {"translated", "x-Checked", "translated", nullptr},
+};
+
+TEST_F(DocumentWriter, EachStatusAndKeptStateIsWrittenAsItReadsBack) {
+  for (const StateCase& row : kStateCases) {
+    XmlUnit unit{"u", "s", {}, row.status, "t", true, {}};
+    if (row.kept) unit.properties.emplace("xliff_state", row.kept);
+    const std::string xliff = write(XmlKind::xliff, unit);
+    const std::string target = row.xliff_state
+                                   ? "<target state=\"" + std::string(row.xliff_state) + "\">t"
+                                   : std::string("<target>t");
+    EXPECT_NE(xliff.find(target), std::string::npos) << row.status << " " << xliff;
+    const std::string tmx = write(XmlKind::tmx, unit);
+    const std::string kept_property = "<prop type=\"x-xliff-state\">";
+    if (row.tmx_kept) {
+      EXPECT_NE(tmx.find(kept_property + row.tmx_kept + "</prop>"), std::string::npos) << tmx;
+    } else {
+      EXPECT_EQ(tmx.find(kept_property), std::string::npos) << tmx;
+    }
+  }
 }
 
 TEST_F(DocumentWriter, XliffRefusesTwoTargetsForTheDocumentLocale) {

@@ -35,6 +35,13 @@ PATHS = pytest.mark.parametrize("note", [True, False], ids=["complex", "simple"]
         ('<target state="new">t</target>', S.NEW, ""),
         ('<target state="needs-translation">t</target>', S.NEW, ""),
         ('<target state="needs-l10n">t</target>', S.UNKNOWN, ""),
+        # XLIFF 1.2 has no state for a draft, a reviewed or a rejected translation: the
+        # writers give them states of their own, read back as those statuses; any other
+        # state of a tool's own is unknown.
+        ('<target state="x-draft">t</target>', S.DRAFT, ""),
+        ('<target state="X-Reviewed">t</target>', S.REVIEWED, ""),
+        ('<target state="x-rejected">t</target>', S.REJECTED, ""),
+        ('<target state="x-checked">t</target>', S.UNKNOWN, ""),
         ("<target>t</target>", S.UNKNOWN, ""),
         ("", S.NEW, ""),
         # approved="yes" is a translator's confirmation: a target its state leaves new or
@@ -46,6 +53,8 @@ PATHS = pytest.mark.parametrize("note", [True, False], ids=["complex", "simple"]
         ('<target state="needs-l10n">t</target>', S.TRANSLATED, ' approved="yes"'),
         ('<target state="needs-review-l10n">t</target>', S.REVIEWED, ' approved="yes"'),
         ('<target state="final">t</target>', S.APPROVED, ' approved="yes"'),
+        ('<target state="x-rejected">t</target>', S.TRANSLATED, ' approved="yes"'),
+        ('<target state="x-reviewed">t</target>', S.REVIEWED, ' approved="yes"'),
         ("", S.NEW, ' approved="yes"'),
         ('<target state="needs-translation">t</target>', S.NEW, ' approved="no"'),
         ("<target>t</target>", S.UNKNOWN, ' approved="no"'),
@@ -59,6 +68,35 @@ def test_xliff12_state_table(tmp_path, target, status, approved, note):
     assert data.status is status
     if target:
         assert data.targets["pl"].status is status
+
+
+@pytest.mark.parametrize(
+    ("state", "approved", "kept"),
+    [
+        ("needs-review-translation", "", "needs-review-translation"),
+        ("NEEDS-L10N", "", "needs-l10n"),
+        ("new", "", "new"),
+        ("x-Checked-By-Vendor", "", "x-Checked-By-Vendor"),
+        ("x-checked", ' approved="yes"', None),
+        ("needs-translation", ' approved="yes"', None),
+        ("x-reviewed", "", None),
+        ("x-draft", "", None),
+        ("x-", "", None),
+        ("translated", "", None),
+        ("signed-off", "", None),
+    ],
+)
+@PATHS
+def test_the_state_a_unit_keeps(tmp_path, state, approved, kept, note):
+    """A state its status says less of: the seven of a translation not done (lower-cased)
+    and a tool's own (as written), unless approved="yes" confirms the translation."""
+    note_markup = "<note>n</note>" if note else ""
+    body = (
+        f'<trans-unit id="u"{approved}><source>s</source>'
+        f'<target state="{state}">t</target>{note_markup}</trans-unit>'
+    )
+    _, data = unit12(tmp_path, body)
+    assert data.extensions.get("xliff_state") == kept
 
 
 @pytest.mark.parametrize(

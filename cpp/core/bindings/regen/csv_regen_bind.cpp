@@ -55,12 +55,16 @@ PAVIX_BINDINGS(csv_regen) {
           "write_units",
           [](CsvRegeneration& self, nb::handle output, bool skip_header, long long id_column,
              std::vector<long long> columns, pavix::regen::UnitReplacements& units,
-             nb::tuple locales, nb::handle cancellation) {
+             nb::tuple locales, long long status_column, nb::handle cancellation) {
             if (locales.size() != columns.size())
               pavix::throw_error(pavix::ErrorCode::one_locale_per_target_column);
             const Busy busy(self.borrow);
             const Busy walking(units.borrow());
             const pavix::io::binding::WriterTarget into(output);
+            // A row that takes an unfinished translation gets the status cell that reads back
+            // as not done, after its target cells.
+            const bool marks_status = status_column >= 0;
+            if (marks_status) columns.push_back(status_column);
             const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
@@ -71,12 +75,22 @@ PAVIX_BINDINGS(csv_regen) {
                   nb::gil_scoped_acquire acquired;
                   poll();
                   std::size_t at = 0;
-                  for (const std::string& unit_id : unit_ids)
-                    for (nb::handle locale : row_locales)
-                      texts[at++] = units.replacement_text(unit_id, locale.ptr());
+                  for (const std::string& unit_id : unit_ids) {
+                    std::optional<std::string> status;
+                    for (nb::handle locale : row_locales) {
+                      std::string unfinished;
+                      texts[at] = units.replacement_text(unit_id, locale.ptr(), nullptr,
+                                                         marks_status ? &unfinished : nullptr);
+                      if (!status && !unfinished.empty() && !texts[at]->empty())
+                        status = std::move(unfinished);
+                      ++at;
+                    }
+                    if (marks_status) texts[at++] = std::move(status);
+                  }
                 };
             pavix::py::run_released([&] { self.write(into.descriptor(), plan, targets); });
           },
           nb::arg("output"), nb::arg("skip_header"), nb::arg("id_column"), nb::arg("columns"),
-          nb::arg("units"), nb::arg("locales"), nb::arg("cancellation").none());
+          nb::arg("units"), nb::arg("locales"), nb::arg("status_column"),
+          nb::arg("cancellation").none());
 }

@@ -4,6 +4,7 @@
 
 #include "bindings/exporters/projected_unit.hpp"
 #include "export_unit/unfinished_translation.hpp"
+#include "export_unit/written_state.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -14,7 +15,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/py/unencodable_unit.hpp"
 #include "pavix/text/same_locale.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
 
 namespace nb = nanobind;
 
@@ -96,19 +97,25 @@ std::string_view status_word(PyObject* status) {
   return PyUnicode_Check(status) ? pavix::py::utf8_view(status) : std::string_view("unknown");
 }
 
-// The unfinished state a record's extensions carry, or null.
+// The XLIFF state a record's extensions carry, or none.
 std::optional<std::string> carried_state(PyObject* record) {
   Ref extensions = attribute(record, "extensions");
   if (!PyDict_Check(extensions.get())) return std::nullopt;
-  PyObject* state = PyDict_GetItemString(extensions.get(), xliff::kUnfinishedStateExtension.data());
+  PyObject* state = PyDict_GetItemString(extensions.get(), xliff::kKeptStateExtension.data());
   if (!state || !PyUnicode_Check(state)) return std::nullopt;
   return std::string(pavix::py::utf8_view(state));
 }
 
-// Whether the translation `entry` (a TargetData, or null for the legacy target) of the
-// projected `unit` is unfinished, by the status the writers give it (the entry's unless
-// unknown, else the unit's) and the state the entry or the unit carries.
-bool unfinished_translation(PyObject* unit, PyObject* entry) {
+// What the status and carried state of the translation `entry` (a TargetData, or null for
+// the legacy target) of the projected `unit` say of it, by the status the writers give it
+// (the entry's unless unknown, else the unit's) and the state the entry or the unit carries:
+// whether it is unfinished, and the status cell a sheet then gives it.
+struct Standing {
+  bool unfinished = false;
+  std::string status_cell;
+};
+
+Standing translation_standing(PyObject* unit, PyObject* entry) {
   Ref status;
   if (entry) {
     status = attribute(entry, "status");
@@ -116,11 +123,14 @@ bool unfinished_translation(PyObject* unit, PyObject* entry) {
   }
   if (!status) status = attribute(unit, "status");
   const std::string_view word = status_word(status.get());
-  if (word == "draft") return true;
   std::optional<std::string> state;
   if (entry) state = carried_state(entry);
   if (!state) state = carried_state(unit);
-  return state && export_unit::unfinished_state_stands(word, &*state);
+  Standing standing;
+  standing.unfinished = word == "draft" || word == "rejected" ||
+                        (state && export_unit::unfinished_state_stands(word, &*state));
+  if (standing.unfinished) standing.status_cell = export_unit::sheet_status_cell(word, state, true);
+  return standing;
 }
 
 }  // namespace
@@ -371,13 +381,18 @@ pavix::py::SelectedTarget UnitReplacements::selected(PyObject* unit_id, PyObject
 }
 
 std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,
-                                                              PyObject* locale, bool* unfinished) {
+                                                              PyObject* locale, bool* unfinished,
+                                                              std::string* unfinished_cell) {
   Ref id(PyUnicode_FromStringAndSize(unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
   if (!id) pavix::py::throw_pending();
   pavix::py::SelectedTarget chosen = selected(id.get(), locale);
   if (chosen.text.get() == Py_None) return std::nullopt;
   // A text is found only in a unit found, which is the one answered last.
-  if (unfinished) *unfinished = unfinished_translation(last_unit_.get(), chosen.entry.get());
+  if (unfinished || unfinished_cell) {
+    Standing standing = translation_standing(last_unit_.get(), chosen.entry.get());
+    if (unfinished) *unfinished = standing.unfinished;
+    if (unfinished_cell) *unfinished_cell = std::move(standing.status_cell);
+  }
   return std::string(pavix::py::utf8_view(chosen.text.get()));
 }
 

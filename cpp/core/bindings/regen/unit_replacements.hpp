@@ -35,9 +35,12 @@ class UnitReplacements {
   pavix::py::SelectedTarget selected(PyObject* unit_id, PyObject* locale);
   // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask. With
   // `unfinished`, also whether that translation is unfinished
-  // (export_unit/unfinished_translation.hpp), as its status and carried state say.
+  // (export_unit/unfinished_translation.hpp), as its status and carried state say; with
+  // `unfinished_cell`, the status cell a sheet gives an unfinished one, which reads back as
+  // not done (export_unit/written_state.hpp), or the empty text for a finished one.
   std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale,
-                                              bool* unfinished = nullptr);
+                                              bool* unfinished = nullptr,
+                                              std::string* unfinished_cell = nullptr);
   // The id of the first unit not yet read that has a text for `locale`, or None: what a
   // rewrite that has nowhere to put translations checks before it reports success. It reads
   // a streaming document to its end; not counted in the tally.

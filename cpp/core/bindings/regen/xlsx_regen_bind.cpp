@@ -27,13 +27,18 @@ namespace xlsx = pavix::regen::xlsx;
 
 namespace {
 
-std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
+// `status`: the plan's status column, if it has one, goes after its target columns.
+std::optional<xlsx::RowPlan> plan_of(nb::handle plan, bool status = false) {
   if (plan.is_none()) return std::nullopt;
   xlsx::RowPlan made;
   made.skip_header = nb::cast<bool>(plan.attr("skip_header"));
   made.id_column = nb::cast<long long>(plan.attr("id_column"));
   for (nb::handle column : plan.attr("columns"))
     made.columns.push_back(nb::cast<long long>(column));
+  if (status) {
+    const long long status_column = nb::cast<long long>(plan.attr("status_column"));
+    if (status_column >= 0) made.columns.push_back(status_column);
+  }
   return made;
 }
 
@@ -118,19 +123,23 @@ PAVIX_BINDINGS(xlsx_regen) {
             const Busy busy(self);
             const pavix::py::BorrowFlag::Exclusive walking(units.borrow());
             const pavix::io::binding::WriterTarget into(output);
-            const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
+            // A row that takes an unfinished translation gets the status cell that reads back
+            // as not done, after its target cells.
+            const std::optional<xlsx::RowPlan> row_plan = plan_of(plan, true);
             const xlsx::RowTargets row_targets =
                 [&units, &locales](const std::string& unit_id,
                                    std::vector<std::optional<std::string>>& texts) {
-                  pavix::py::Ref id(PyUnicode_FromStringAndSize(
-                      unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
-                  if (!id) pavix::py::throw_pending();
                   const std::size_t count = std::min(texts.size(), locales.size());
+                  const bool marks_status = texts.size() > locales.size();
+                  std::optional<std::string> status;
                   for (std::size_t at = 0; at < count; ++at) {
-                    pavix::py::Ref text = units.replacement(id.get(), locales[at].ptr());
-                    if (text.get() != Py_None)
-                      texts[at] = std::string(pavix::py::utf8_view(text.get()));
+                    std::string unfinished;
+                    texts[at] = units.replacement_text(unit_id, locales[at].ptr(), nullptr,
+                                                       marks_status ? &unfinished : nullptr);
+                    if (!status && !unfinished.empty() && !texts[at]->empty())
+                      status = std::move(unfinished);
                   }
+                  if (marks_status) texts[count] = std::move(status);
                 };
             return self.write(into.descriptor(), row_plan, row_targets);
           },

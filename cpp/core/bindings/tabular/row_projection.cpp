@@ -1,6 +1,7 @@
 #include "bindings/tabular/row_projection.hpp"
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "export_unit/written_state.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -10,6 +11,7 @@
 #include "pavix/py/text.hpp"
 #include "unit/settled_translations.hpp"
 #include "unit/status.hpp"
+#include "xliff/states.hpp"
 
 namespace nb = nanobind;
 
@@ -20,7 +22,7 @@ using pavix::py::Ref;
 using Field = pavix::py::RecordField;
 
 const pavix::record::NativeFields kDataFields{
-    "Data", {"source", "target", "status", "targets", "comments"}};
+    "Data", {"source", "target", "status", "targets", "comments", "extensions"}};
 const pavix::record::NativeFields kTargetFields{"TargetData", {"text", "status"}};
 const pavix::record::NativeFields kCommentFields{"Comment", {"context"}};
 
@@ -48,6 +50,10 @@ const Field& targets_field() {
 }
 const Field& comments_field() {
   static const Field field("comments", kDataFields, 4, empty_tuple());
+  return field;
+}
+const Field& extensions_field() {
+  static const Field field("extensions", kDataFields, 5, empty_dict());
   return field;
 }
 const Field& target_status_field() {
@@ -84,6 +90,17 @@ void join_comments(PyObject* unit, std::string& joined) {
     joined += text;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
+}
+
+// The XLIFF state the unit keeps (xliff/states.hpp), kept alive in `keep`; none without.
+std::optional<std::string_view> kept_state(PyObject* unit, std::vector<Ref>& keep) {
+  Ref extensions = extensions_field().read(unit);
+  if (!PyDict_Check(extensions.get())) return std::nullopt;
+  PyObject* state = PyDict_GetItemString(extensions.get(), xliff::kKeptStateExtension.data());
+  if (!state || !PyUnicode_Check(state)) return std::nullopt;
+  const std::string_view text = pavix::py::utf8_view(state);
+  keep.push_back(Ref::borrow(state));
+  return text;
 }
 
 // The own status of a unit or target record: absent is "unknown".
@@ -130,10 +147,12 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets,
 
 // The unit's own status, unless the document has no single target and one of the unit's
 // targets (in their order) has a status other than "unknown": then the first such one. A
-// target entry of None stands for the unit's own status.
-std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
-                                            std::vector<Ref>& keep) const {
+// target entry of None stands for the unit's own status. An XLIFF state the unit keeps for
+// that status is written in its place, so the sheet reads back as that status and state.
+std::string_view RowProjection::status_text(std::string_view unit_id, PyObject* unit,
+                                            PyObject* targets, std::vector<Ref>& keep) const {
   const std::string_view own = text_of(status_field().read(unit), keep);
+  std::string_view word = own;
   if (status_from_targets_ && PyDict_Check(targets)) {
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
@@ -141,10 +160,21 @@ std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
     while (PyDict_Next(targets, &position, &key, &entry)) {
       const std::string_view status =
           entry == Py_None ? own : text_of(target_status_field().read(entry), keep);
-      if (status != kUnknown) return status;
+      if (status != kUnknown) {
+        word = status;
+        break;
+      }
     }
   }
-  return own == kUnknown ? std::string_view() : own;
+  const std::optional<std::string_view> state = kept_state(unit, keep);
+  bool translated = false;
+  if (state) {
+    PyObject* locale = document_locale_.get() == Py_None ? nullptr : document_locale_.get();
+    const std::string_view text =
+        text_of(pavix::py::selected_target(unit, locale, locale, unit_id).text, keep);
+    translated = !text.empty();
+  }
+  return export_unit::sheet_status_cell(word, state, translated);
 }
 
 void RowProjection::read_parts(std::string_view unit_id, PyObject* unit, RowParts& parts,
@@ -167,7 +197,7 @@ void RowProjection::read_parts(std::string_view unit_id, PyObject* unit, RowPart
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];
     if (column.part == Part::status && !status_read) {
-      parts.status = status_text(unit, targets.get(), keep);
+      parts.status = status_text(unit_id, unit, targets.get(), keep);
       status_read = true;
     } else if (column.part == Part::locale) {
       parts.locale_texts[i] = text_of(
@@ -202,7 +232,7 @@ void RowProjection::record_parts(std::string_view unit_id, const unit::UnitRecor
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];
     if (column.part == Part::status) {
-      parts.status = record_status(record);
+      parts.status = record_status(unit_id, record);
     } else if (column.part == Part::locale) {
       parts.locale_texts[i] = view(unit::selected_text(
           record, column.locale_text,
@@ -214,15 +244,29 @@ void RowProjection::record_parts(std::string_view unit_id, const unit::UnitRecor
 }
 
 // As status_text, from a record.
-std::string_view RowProjection::record_status(const unit::UnitRecord& record) const {
-  const std::string_view own = status_of(record.status);
+std::string_view RowProjection::record_status(std::string_view unit_id,
+                                              const unit::UnitRecord& record) const {
+  std::string_view word = status_of(record.status);
   if (status_from_targets_) {
     for (const unit::TargetRecord& target : record.targets) {
       const std::string_view status = status_of(target.status);
-      if (status != kUnknown) return status;
+      if (status != kUnknown) {
+        word = status;
+        break;
+      }
     }
   }
-  return own == kUnknown ? std::string_view() : own;
+  const std::optional<std::string_view> state =
+      export_unit::state_of(export_unit::kept_state_of(record.extensions));
+  bool translated = false;
+  if (state) {
+    const std::optional<std::string_view> locale =
+        document_locale_text_ ? std::optional<std::string_view>(*document_locale_text_)
+                              : std::nullopt;
+    const std::optional<std::string>* text = unit::selected_text(record, locale, locale, unit_id);
+    translated = text && *text && !(*text)->empty();
+  }
+  return export_unit::sheet_status_cell(word, state, translated);
 }
 
 const std::vector<std::string_view>& RowProjection::cells(std::string_view unit_id,

@@ -72,9 +72,9 @@ class RowProjection {
     std::string locale_text;
   };
 
-  std::string_view status_text(PyObject* unit, PyObject* targets,
+  std::string_view status_text(std::string_view unit_id, PyObject* unit, PyObject* targets,
                                std::vector<pavix::py::Ref>& keep) const;
-  std::string_view record_status(const unit::UnitRecord& record) const;
+  std::string_view record_status(std::string_view unit_id, const unit::UnitRecord& record) const;
 
   std::vector<Column> columns_;
   bool status_from_targets_;

@@ -4,6 +4,7 @@
 
 #include "pavix/text/interpreter_space.hpp"
 #include "unit/status.hpp"
+#include "xliff/states.hpp"
 
 namespace pavix::tabular {
 namespace {
@@ -16,14 +17,31 @@ const std::string& cell(const Row& row, long long index) {
              : kEmpty;
 }
 
-// The status a cell names, compared without case; anything else (and "unknown") is none.
-std::optional<unit::NativeStatus> status_of(std::string_view value) {
-  std::string key(text::strip_interpreter_space(value));
+// What a status cell says: a status word, compared without case, or an XLIFF state a unit
+// keeps beside its status (xliff/states.hpp), as the sheet writers write one there, read as
+// the XLIFF reader reads it. Anything else (and "unknown") is no status.
+static_assert(static_cast<int>(xliff::Status::kRejected) ==
+                  static_cast<int>(unit::NativeStatus::Rejected),
+              "the XLIFF statuses are the record's, in one order");
+
+struct CellStatus {
+  std::optional<unit::NativeStatus> status;
+  std::optional<std::string> kept_state;
+};
+
+CellStatus status_of(std::string_view value) {
+  const std::string_view stripped = text::strip_interpreter_space(value);
+  std::string key(stripped);
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const std::uint8_t parsed = unit::parse_translation_status(key);
-  if (parsed >= unit::kStatusCount) return std::nullopt;
-  return static_cast<unit::NativeStatus>(parsed);
+  if (parsed < unit::kStatusCount) return {static_cast<unit::NativeStatus>(parsed), std::nullopt};
+  CellStatus read;
+  read.kept_state = xliff::kept_state(stripped);
+  if (!read.kept_state) return read;
+  const xliff::Status status = xliff::xliff12_status(stripped, true);
+  if (status != xliff::Status::kUnknown) read.status = static_cast<unit::NativeStatus>(status);
+  return read;
 }
 
 std::optional<std::string> text_or_none(const std::string& value) {
@@ -46,7 +64,11 @@ void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index
   out.id = id_cell.empty() ? columns.format_label + ":" + std::to_string(index) : id_cell;
   unit::UnitRecord& record = out.record;
   record = unit::UnitRecord{};
-  record.status = status_of(cell(row, columns.status));
+  CellStatus status = status_of(cell(row, columns.status));
+  record.status = status.status;
+  if (status.kept_state)
+    record.extensions.emplace_back(std::string(xliff::kKeptStateExtension),
+                                   std::move(*status.kept_state));
   if (single_column) {
     record.target = text_or_none(cell(row, *single_column));
     record.target_openers = mark_of(openers, *single_column);

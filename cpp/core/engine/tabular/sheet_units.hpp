@@ -24,7 +24,8 @@ struct SheetColumns {
 };
 
 // A row's unit: its id (the id cell, else "<label>:<index>") and its record. The status cell
-// (spaces stripped, any case) names the unit's status and that of each target; the comment
+// (spaces stripped, any case) names the unit's status and that of each target, or holds an
+// XLIFF state the unit keeps (as the sheet writers write one), read as XLIFF reads it; the comment
 // cell, stripped, is its one comment; non-empty extra cells are its extensions. With
 // `single_column` the cell of that column (empty: none) is the legacy target and there are
 // no targets; without, each named target column is a target (its text None when empty) and

@@ -12,7 +12,7 @@
 #include "po_output/po_text.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
 
 namespace pavix::conversion {
 namespace {
@@ -45,9 +45,9 @@ EntryPlace place_of(const tmx_xliff::NativeXmlRecord& record, const UnitPoProper
   return {record.unit_id, std::nullopt};
 }
 
-// A translator left the unit's translation unfinished (xliff/unit_parse.hpp).
+// A translator left the unit's translation unfinished (xliff/states.hpp).
 bool carries_unfinished_state(const tmx_xliff::NativeXmlRecord& record) {
-  const auto state = record.extensions.find(std::string(xliff::kUnfinishedStateExtension));
+  const auto state = record.extensions.find(std::string(xliff::kKeptStateExtension));
   return state != record.extensions.end() &&
          export_unit::unfinished_state_stands(record.status, &state->second);
 }

@@ -1,7 +1,8 @@
-// Whether a unit's translation is done, as every writer says it: a draft is not, nor one whose
-// XLIFF state a translator left unfinished while its status is still the one that state was
-// read as (xliff/unit_parse.hpp). A PO writer marks such an entry fuzzy, so msgfmt compiles
-// none of them; the XLIFF and TMX writers write the carried state again.
+// Whether a unit's translation is done, as every writer says it: a draft or a rejected one is
+// not, nor one whose XLIFF state a translator left unfinished while its status is still the
+// one that state was read as (xliff/states.hpp). A PO writer marks such an entry fuzzy, so
+// msgfmt compiles none of them; the XLIFF and TMX writers write the kept state again
+// (written_state.hpp).
 #pragma once
 
 #include <optional>
@@ -13,15 +14,12 @@
 
 namespace pavix::export_unit {
 
-// The unfinished XLIFF state `extensions` carry that still speaks for a translation of
-// `status` (none: unknown), or null.
-const std::string* standing_unfinished_state(std::optional<unit::NativeStatus> status,
-                                             const unit::StringPairs& extensions);
-// The same for a status named by its word ("unknown" for none).
+// Whether `state` (null: none) is an unfinished XLIFF state that still speaks for a
+// translation of the status named `status_word` ("unknown" for none).
 bool unfinished_state_stands(std::string_view status_word, const std::string* state);
 
-// A draft, or a translation under a standing unfinished state (`translated`: the unit gives
-// one; a state says nothing of a translation still to be made).
+// A draft, a rejected translation, or one under a standing unfinished state (`translated`:
+// the unit gives one; a state says nothing of a translation still to be made).
 bool is_unfinished(const unit::UnitRecord& record, bool translated);
 
 }  // namespace pavix::export_unit

@@ -97,8 +97,8 @@ class XmlRecordReader {
     bool complex = false;
     // XLIFF 1.x in full mode: the unit's restype, which only the full unit parser reads.
     std::optional<std::string> restype;
-    // A TMX property whose text the record takes: the status, or an unfinished XLIFF state.
-    enum class Property { kNone, kStatus, kUnfinishedState } capturing_property = Property::kNone;
+    // A TMX property whose text the record takes: the status, or an XLIFF state the unit keeps.
+    enum class Property { kNone, kStatus, kKeptState } capturing_property = Property::kNone;
     bool has_source = false;
     bool has_target = false;
     bool in_plural_group = false;

@@ -9,7 +9,7 @@
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "unit_ids/temp_file.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
 #include "xml/characters.hpp"
 #include "xml/markup.hpp"
 
@@ -357,8 +357,8 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       if (!xliff2_ && options_.mode != Mode::kText) {
         const std::optional<std::string> state = decode_attribute(attributes, "state");
         unit.status = std::string(xliff12_state_status(state.value_or(""), unit.approved));
-        if (auto unfinished = xliff::xliff12_unfinished_state(state, unit.approved)) {
-          unit.extensions[std::string(xliff::kUnfinishedStateExtension)] = std::move(*unfinished);
+        if (auto kept = xliff::xliff12_kept_state(state, unit.approved)) {
+          unit.extensions[std::string(xliff::kKeptStateExtension)] = std::move(*kept);
         }
       }
       return;
@@ -381,8 +381,8 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       unit.capturing_property = Property::kNone;
       if (is_status_property_type(type)) {
         unit.capturing_property = Property::kStatus;
-      } else if (type == xliff::kUnfinishedStateProperty) {
-        unit.capturing_property = Property::kUnfinishedState;
+      } else if (type == xliff::kKeptStateProperty) {
+        unit.capturing_property = Property::kKeptState;
       }
       unit.property_text.clear();
       return;
@@ -478,9 +478,9 @@ void XmlRecordReader::end_element(std::string_view local) {
     const std::string_view text = text::trim_unicode_white_space(unit.property_text);
     if (options_.mode != Mode::kText && unit.capturing_property == Property::kStatus) {
       unit.status = std::string(property_status_value(text));
-    } else if (options_.mode != Mode::kText &&
-               unit.capturing_property == Property::kUnfinishedState) {
-      unit.extensions[std::string(xliff::kUnfinishedStateExtension)] = ascii_lower(text);
+    } else if (options_.mode != Mode::kText && unit.capturing_property == Property::kKeptState) {
+      if (std::optional<std::string> kept = xliff::kept_state(text))
+        unit.extensions[std::string(xliff::kKeptStateExtension)] = std::move(*kept);
     }
     unit.capturing_property = Property::kNone;
     unit.property_text.clear();

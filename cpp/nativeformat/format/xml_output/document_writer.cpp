@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "export_unit/unfinished_translation.hpp"
+#include "export_unit/written_state.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
+#include "xml_output/gettext_properties.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::xml_output {
@@ -27,15 +28,6 @@ std::string_view extension_or(const unit::ReaderHeader& header, const std::strin
   return value ? std::string_view(*value) : fallback;
 }
 
-std::optional<std::string_view> xliff_state(std::string_view status) {
-  if (status == "new") return "new";
-  if (status == "draft" || status == "rejected") return "needs-translation";
-  if (status == "translated") return "translated";
-  if (status == "reviewed") return "signed-off";  // reviewed and approved
-  if (status == "approved") return "final";
-  return std::nullopt;
-}
-
 // "<tuv xml:lang="<locale>"><seg>", as the element writer writes these start tags.
 std::string tmx_variant_opening(std::string_view locale) {
   std::string out = "<tuv xml:lang=\"";
@@ -46,7 +38,7 @@ std::string tmx_variant_opening(std::string_view locale) {
 
 const std::string kUnitIdKey = "unit_id";
 const std::string kSpaceKey = "space";
-const std::string kUnfinishedStateKey(xliff::kUnfinishedStateExtension);
+const std::string kKeptStateKey(xliff::kKeptStateExtension);
 
 std::optional<std::string_view> as_view(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -93,6 +85,13 @@ XmlDocumentWriter::XmlDocumentWriter(file_output::BufferedFile& file, XmlKind ki
   }
   std::sort(properties.begin(), properties.end());
   for (const auto& [type, value] : properties) markup_.element("prop", value, {{"type", type}});
+  gettext_properties(
+      kCatalogueHeaderProperties,
+      [&](std::string_view key) { return find(header.extensions, std::string(key)); },
+      [&](std::string_view type) { return gives_property(header.extensions, type); },
+      [&](std::string_view type, std::string_view value) {
+        markup_.element("prop", value, {{"type", type}});
+      });
   markup_.end("header");
   markup_.start("body");
 }
@@ -130,9 +129,8 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
   const std::string_view xliff_id = id && !id->empty() ? std::string_view(*id) : unit.unit_id;
   markup_.start("trans-unit", {{"id", xliff_id}, {"xml:space", space_value}});
   markup_.element("source", unit.source);
-  std::optional<std::string_view> state = xliff_state(unit.status);
-  const std::string* unfinished = find(unit.properties, kUnfinishedStateKey);
-  if (export_unit::unfinished_state_stands(unit.status, unfinished)) state = *unfinished;
+  const std::optional<std::string_view> state = export_unit::xliff_target_state(
+      unit.status, export_unit::state_of(find(unit.properties, kKeptStateKey)));
   if (target) markup_.element("target", *target, {{"state", state}});
   markup_.end("trans-unit");
 }
@@ -143,10 +141,19 @@ void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) 
   if (id && !id->empty()) tuid = *id;
   markup_.start("tu", {{"tuid", tuid}});
   if (unit.status != "unknown") markup_.element("prop", unit.status, {{"type", "x-status"}});
-  const std::string* unfinished = find(unit.properties, kUnfinishedStateKey);
-  if (export_unit::unfinished_state_stands(unit.status, unfinished)) {
-    markup_.element("prop", *unfinished, {{"type", xliff::kUnfinishedStateProperty}});
+  const std::string* kept = find(unit.properties, kKeptStateKey);
+  if (export_unit::kept_state_stands(unit.status, export_unit::state_of(kept))) {
+    markup_.element("prop", *kept, {{"type", xliff::kKeptStateProperty}});
   }
+  gettext_properties(
+      kEntryProperties,
+      [&](std::string_view key) { return find(unit.properties, std::string(key)); },
+      [&](std::string_view type) {
+        return find(unit.properties, "property." + std::string(type)) != nullptr;
+      },
+      [&](std::string_view type, std::string_view value) {
+        markup_.element("prop", value, {{"type", type}});
+      });
   if (!header_.source_locale) throw_error(ErrorCode::tmx_export_without_source_locale);
   write_tmx_variant(source_variant_, unit.source);
   if (unit.target) {

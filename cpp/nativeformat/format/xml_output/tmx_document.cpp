@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "export_unit/unfinished_translation.hpp"
+#include "export_unit/written_state.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
-#include "xliff/unit_parse.hpp"
+#include "xliff/states.hpp"
+#include "xml_output/gettext_properties.hpp"
 #include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -227,7 +228,6 @@ void plural_link_props(std::string& out, const unit::UnitRecord& unit, const Lab
   const std::string* index = find_pair(unit.extensions, "gettext_index");
   if (!plural && !index) return;
   static constexpr std::pair<std::string_view, std::string_view> kLinks[] = {
-      {"po_msgid", "x-po-msgid"},
       {"po_msgid_plural", "x-po-msgid-plural"},
       {"gettext_index", "x-po-plural-index"},
       {"po_entry_index", "x-po-entry-index"},
@@ -369,12 +369,19 @@ TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead he
     append_checked_attribute(out, "creationdate", head_.export_timestamp, label);
   }
   bool children = false;
-  for (const auto& [key, value] : head_.extensions) {
-    if (key.rfind(kPropertyPrefix, 0) != 0) continue;
+  auto child = [&](std::string_view type, std::string_view value) {
     if (!children) out.push_back('>');
     children = true;
-    prop(out, 2, std::string_view(key).substr(kPropertyPrefix.size()), value, label);
+    prop(out, 2, type, value, label);
+  };
+  for (const auto& [key, value] : head_.extensions) {
+    if (key.rfind(kPropertyPrefix, 0) == 0)
+      child(std::string_view(key).substr(kPropertyPrefix.size()), value);
   }
+  gettext_properties(
+      kCatalogueHeaderProperties,
+      [&](std::string_view key) { return find_pair(head_.extensions, key); },
+      [&](std::string_view type) { return gives_property(head_.extensions, type); }, child);
   if (children) {
     append_indent(out, 1);
     out.append("</header>");
@@ -411,9 +418,8 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
     append_checked_attribute(out, "usagecount", std::to_string(*meta.usage_count), label);
   out.push_back('>');
   if (unit.status) prop(out, 3, "x-status", unit::status_name(*unit.status), label);
-  if (const std::string* unfinished =
-          export_unit::standing_unfinished_state(unit.status, unit.extensions)) {
-    prop(out, 3, xliff::kUnfinishedStateProperty, *unfinished, label);
+  if (const std::string* kept = export_unit::standing_kept_state(unit.status, unit.extensions)) {
+    prop(out, 3, xliff::kKeptStateProperty, *kept, label);
   }
   context_props(out, unit.previous_context, "previous", label);
   context_props(out, unit.next_context, "next", label);
@@ -432,6 +438,13 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
       prop(out, 3, std::string_view(key).substr(kPropertyPrefix.size()), value, label);
     }
   }
+  gettext_properties(
+      kEntryProperties, [&](std::string_view key) { return find_pair(unit.extensions, key); },
+      [&](std::string_view type) {
+        return find_pair(unit.extensions, std::string(kPropertyPrefix) + std::string(type)) !=
+               nullptr;
+      },
+      [&](std::string_view type, std::string_view value) { prop(out, 3, type, value, label); });
   plural_link_props(out, unit, label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;

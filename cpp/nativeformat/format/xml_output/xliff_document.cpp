@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "export_unit/unfinished_translation.hpp"
+#include "export_unit/written_state.hpp"
 #include "inline_codes/code_elements.hpp"
 #include "unit/settled_translations.hpp"
 #include "xml_output/inline_parts.hpp"
@@ -16,26 +16,6 @@ using unit::TagMap;
 
 const SegmentParts kNoParts;
 const TagMap kNoCodes;
-
-std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>& status) {
-  if (!status) return std::nullopt;
-  switch (*status) {
-    case unit::NativeStatus::Approved:
-      return "final";
-    case unit::NativeStatus::Reviewed:
-      // XLIFF 1.2's state of a translation reviewed and approved; the needs-review states
-      // say a review is still to come.
-      return "signed-off";
-    case unit::NativeStatus::Translated:
-      return "translated";
-    case unit::NativeStatus::New:
-      return "new";
-    case unit::NativeStatus::Draft:
-    case unit::NativeStatus::Rejected:
-      return "needs-translation";
-  }
-  return std::nullopt;
-}
 
 // The side of an isolated code ("it"): "open" or "close", from its own "pos" (TMX says
 // "begin" and "end") or its kind; none for a code that is neither.
@@ -177,12 +157,10 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   out.push_back('>');
   segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
           tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
-  // A translator's unfinished state stays the target's while its status is the one it was
-  // read as.
-  std::optional<std::string_view> state = state_of(status);
-  if (const std::string* unfinished =
-          export_unit::standing_unfinished_state(status, unit.extensions))
-    state = *unfinished;
+  // A state the unit keeps stays the target's while its status is the one it was read as.
+  const std::optional<std::string_view> state = export_unit::xliff_target_state(
+      export_unit::status_word(status),
+      export_unit::state_of(export_unit::standing_kept_state(status, unit.extensions)));
   if (*text) segment(out, "target", **text, *parts, *tag_map, state, label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;

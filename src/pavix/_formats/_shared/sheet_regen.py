@@ -21,13 +21,16 @@ __all__ = ["SheetPlan", "refuse_unplaced_translations", "sheet_plan", "target_co
 @dataclass(frozen=True)
 class SheetPlan:
     """What the native row walk of a sheet regeneration is handed: whether the first row is
-    written back as it stands (a header that is no data), the column of the unit ids, and the
-    target columns with the locale each is filled for."""
+    written back as it stands (a header that is no data), the column of the unit ids, the
+    target columns with the locale each is filled for, and the status column (-1: none),
+    whose cell a row taking an unfinished translation gets in the form that reads back as
+    not done."""
 
     skip_header: bool
     id_column: int
     columns: tuple[int, ...]
     locales: tuple[str | None, ...] = ()
+    status_column: int = -1
 
 
 def _base_language(locale: str) -> str:
@@ -87,6 +90,7 @@ def sheet_plan(
         layout.id_column,
         tuple(column for _locale, column in columns),
         locales,
+        layout.status_column,
     )
 
 

@@ -14,6 +14,7 @@ class SheetPlan:
     id_column: int
     columns: tuple[int, ...]
     locales: tuple[str | None, ...] = ...
+    status_column: int = ...
 
 def refuse_unplaced_translations(
     provider: Any, columns: tuple, locale: str | None, original: str, label: str

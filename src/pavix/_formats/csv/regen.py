@@ -66,6 +66,7 @@ def _regen_csv(
                     plan.columns,
                     run.units,
                     plan.locales,
+                    plan.status_column,
                     cancellation,
                 )
         finally:
