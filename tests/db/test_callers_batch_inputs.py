@@ -144,3 +144,42 @@ def test_a_batch_ended_by_a_bad_input_lets_go_of_the_inputs_on_the_callers_threa
     # caller runs.
     assert inputs.seen() == ({(caller, "the caller's")}, [caller])
     assert len(inputs.events) == bad_at + 2
+
+
+class NotedIterator:
+    """An iterator of the caller's (over a cursor, say) that says on which thread it is
+    finalised; the batch holds it alone."""
+
+    def __init__(self, finalised):
+        self.queries = iter(
+            [
+                {"source": f"Message number {n}", "source_locale": "en", "target_locale": "de"}
+                for n in range(3)
+            ]
+        )
+        self.finalised = finalised
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        return next(self.queries)
+
+    def __del__(self):
+        self.finalised.append(threading.get_ident())
+
+
+@pytest.mark.parametrize("road", ROADS)
+def test_a_batch_lets_go_of_the_callers_iterator_on_the_callers_thread(fresh_dsn, road):
+    finalised = []
+
+    class Made:
+        def inputs(self):
+            return NotedIterator(finalised)
+
+    found, caller = ROADS[road](fresh_dsn, True, Made())
+    assert not isinstance(found, Exception), found
+    assert [[r.translation for r in results][:1] for results in found] == [
+        [f"Meldung Nummer {n}"] for n in range(3)
+    ]
+    assert finalised == [caller]

@@ -304,7 +304,7 @@ def load_on_a_handle(road, dsn, items, state):
 # locale, and what it raises.
 BEFORE_A_READ = {
     "no setup": ("not set up", "en", (RuntimeError, "The database of pool 'pavix-writer' holds")),
-    "a bad locale": ("set up", "e\x00n", (ValueError, "")),
+    "a bad locale": ("set up", "e\x00n", (ValueError, "document source_locale holds U+0000")),
     "a closed handle": ("closed", "en", (ValueError, "The translation memory handle is closed")),
 }
 

@@ -78,7 +78,12 @@ HOW = {"dropped": dropped, "dropped in a cycle": dropped_in_a_cycle}
 def test_a_collected_handle_lets_go_of_its_thread_and_sessions(fresh_dsn, how):
     threads_before = set(threading.enumerate())
     holder = [used(fresh_dsn)]
-    own_threads = set(threading.enumerate()) - threads_before
+    # tqdm's monitor, which its first bar starts, is the process's, not the handle's.
+    own_threads = {
+        thread
+        for thread in set(threading.enumerate()) - threads_before
+        if thread.name != "tqdm_monitor"
+    }
     assert [t.name for t in own_threads if t.name == "pavix-translation-memory"] == [
         "pavix-translation-memory"
     ]
@@ -90,7 +95,6 @@ def test_a_collected_handle_lets_go_of_its_thread_and_sessions(fresh_dsn, how):
     for thread in own_threads:
         thread.join(HANG)
     assert [thread for thread in own_threads if thread.is_alive()] == []
-    assert set(threading.enumerate()) <= threads_before
     assert sessions_once_settled(fresh_dsn, 0) == 0
     (warning,) = said
     assert warning.category is ResourceWarning
@@ -113,19 +117,39 @@ def test_a_closed_handle_collected_says_nothing(fresh_dsn):
 
 # A program that makes handles and drops five of them unclosed (two in a reference cycle, which
 # only the collector frees, one never collected before the exit), keeps one to its end and
-# leaves another mid-close on a thread of its own as it exits.
+# leaves another mid-close on a thread of its own as it exits. Its first exit hook, which runs
+# last, says whether the server has ended every session of the program's handles by then.
 PROGRAM = textwrap.dedent(
     """
-    import gc, sys, threading
+    import atexit, gc, sys, threading, time
+    import psycopg
+    from psycopg.conninfo import make_conninfo
+
+    observer_dsn, hang = sys.argv[1], float(sys.argv[3])
+    SESSIONS = (
+        "SELECT count(*) FROM pg_stat_activity"
+        " WHERE datname = current_database() AND application_name = %s"
+    )
+
+    def sessions_at_exit():
+        deadline = time.monotonic() + hang
+        with psycopg.connect(observer_dsn, autocommit=True) as observer:
+            while observer.execute(SESSIONS, ("unclosed-program",)).fetchone()[0]:
+                if time.monotonic() > deadline:
+                    print("@sessions at exit: still open")
+                    return
+                time.sleep(0.02)
+        print("@sessions at exit: ended")
+
+    atexit.register(sessions_at_exit)
     sys.path.insert(0, sys.argv[2])
     from tm_documents import document
     from pavix.db.connection import connect_sync
 
     # Only the program's own collect frees a cycle: the one left to the exit stays until then.
     gc.disable()
-    dsn = sys.argv[1]
+    dsn = make_conninfo(observer_dsn, application_name="unclosed-program")
     seed = document([("k0", "Open the file", "Datei öffnen")])
-    cycles = []
 
     def handle():
         memory = connect_sync(dsn, min_size=2)
@@ -161,7 +185,15 @@ SHOWN = {"by default": [], "with every warning shown": ["-W", "always::ResourceW
 def test_a_program_that_leaves_handles_unclosed_exits_quietly(fresh_dsn, options):
     try:
         ran = subprocess.run(
-            [sys.executable, *options, "-c", PROGRAM, fresh_dsn, str(Path(__file__).parent)],
+            [
+                sys.executable,
+                *options,
+                "-c",
+                PROGRAM,
+                fresh_dsn,
+                str(Path(__file__).parent),
+                str(HANG),
+            ],
             capture_output=True,
             text=True,
             timeout=4 * HANG,
@@ -169,6 +201,7 @@ def test_a_program_that_leaves_handles_unclosed_exits_quietly(fresh_dsn, options
     except subprocess.TimeoutExpired as hung:
         pytest.fail(f"the program did not exit: {hung.stdout}{hung.stderr}")
     assert ran.returncode == 0, ran.stderr
+    assert ran.stdout.splitlines()[-1] == "@sessions at exit: ended"
     said = [line for line in ran.stderr.splitlines() if "ResourceWarning" in line]
     # The handles collected while the program ran say so, when warnings are shown; the one
     # left to the exit, the one kept and the one closing are closed without a word.
