@@ -15,6 +15,7 @@ import threading
 
 import psycopg
 import pytest
+from test_shared_handle_events import Said
 from tm_documents import unit
 
 from pavix._reporting.logger import logger
@@ -26,6 +27,8 @@ UNITS = 3000
 # Several batches, so that the worker making the next batch asks for items again and again.
 BATCH = 100
 CALLER = contextvars.ContextVar("caller", default="not the caller's context")
+# What a wait may take: a detector of a hang.
+HANG = 60
 
 
 class CursorItems:
@@ -344,18 +347,15 @@ def test_a_load_cancelled_as_it_waits_for_its_turn_closes_the_iterator(fresh_dsn
 
         def load(call):
             async def cancelled():
-                loop = asyncio.get_running_loop()
-                waits = asyncio.Event()
-                said = Said(
-                    "The load waits for its turn", lambda: loop.call_soon_threadsafe(waits.set)
-                )
+                waits = threading.Event()
+                said = Said("The load waits for its turn", waits)
                 logger.addHandler(said)
                 level = logger.level
                 logger.setLevel(logging.DEBUG)
                 try:
                     holder.execute(loading._LOAD_LOCK, ("en",))
                     task = asyncio.create_task(call(items.document()))
-                    await waits.wait()
+                    assert await asyncio.to_thread(waits.wait, HANG)
                     task.cancel()
                     with pytest.raises(asyncio.CancelledError):
                         await task
@@ -368,15 +368,3 @@ def test_a_load_cancelled_as_it_waits_for_its_turn_closes_the_iterator(fresh_dsn
 
         caller = run(fresh_dsn, load)
     assert items.events == [("closed", caller)]
-
-
-class Said(logging.Handler):
-    """Calls ``then`` once the package logs a line beginning with ``words``."""
-
-    def __init__(self, words, then):
-        super().__init__(logging.DEBUG)
-        self.words, self.then = words, then
-
-    def emit(self, record):
-        if record.getMessage().startswith(self.words):
-            self.then()
