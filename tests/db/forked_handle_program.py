@@ -2,10 +2,10 @@
 (``connect_sync``, or ``connect`` inside its event loop), uses it until its connection holds
 prepared statements, and forks a child: by multiprocessing's fork start (the child ends without
 the program's exit hooks) or by os.fork (the child ends as a program ends, its exit hooks run,
-as in a pre-forking server). The child calls the handle it inherited, closes or drops or keeps
-it, and
-connects a handle of its own; the parent then reads its handle's server sessions and calls its
-handle again.
+as in a pre-forking server; a child forked inside the program's running loop works on a thread
+of its own and leaves by os._exit). The child calls the handle it inherited, closes or drops or
+keeps it, and connects a handle of its own; the parent then reads its handle's server sessions
+and calls its handle again.
 
 Argument: a JSON object with ``dsn``, ``handle`` ("sync" or "async"), ``fork``
 ("multiprocessing" or "os.fork"), ``child`` (what the child does with the handle it
@@ -25,6 +25,7 @@ import os
 import select
 import signal
 import sys
+import threading
 from pathlib import Path
 
 import psycopg
@@ -144,6 +145,16 @@ def fork(config, memory, events):
     pid = os.fork()
     if pid == 0:
         theirs.close()
+        if config["handle"] == "async":
+            # Forked inside the program's running loop, which the child's main thread still
+            # holds: the child works on a thread of its own and leaves by os._exit, so no copy
+            # of the parent's loop is collected here (its self-pipe is the parent's).
+            worker = threading.Thread(target=in_child, args=(config, memory, ours))
+            worker.start()
+            worker.join()
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(0)
         in_child(config, memory, ours)
         sys.exit(0)  # as a program ends: its exit hooks run
     ours.close()

@@ -8,12 +8,17 @@ cancelled."""
 
 import asyncio
 import contextvars
+import inspect
+import logging
 import sqlite3
 import threading
 
+import psycopg
 import pytest
+from test_shared_handle_events import Said
 from tm_documents import unit
 
+from pavix._reporting.logger import logger
 from pavix.data.structure import StreamingStructure
 from pavix.db import loading
 from pavix.db.connection import connect, connect_sync
@@ -22,6 +27,8 @@ UNITS = 3000
 # Several batches, so that the worker making the next batch asks for items again and again.
 BATCH = 100
 CALLER = contextvars.ContextVar("caller", default="not the caller's context")
+# What a wait may take: a detector of a hang.
+HANG = 60
 
 
 class CursorItems:
@@ -227,3 +234,137 @@ def test_a_cancelled_load_closes_the_iterator_on_the_callers_thread(fresh_dsn, s
     caller = ROADS[road][0](fresh_dsn, load)
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
     assert items.seen() == ({(caller, "the caller's")}, [caller])
+
+
+class PeekedItems(CursorItems):
+    """Items whose first the caller has read itself before it hands the rest to the load (its
+    catalogue's header, say): a generator that has begun, whose ``finally`` says where it is
+    closed."""
+
+    def __init__(self, source_locale="en"):
+        super().__init__()
+        self.source_locale = source_locale
+        self.iterator = self.items()
+        next(self.iterator)
+        self.events.clear()
+
+    def document(self):
+        return StreamingStructure(
+            source_locale=self.source_locale, target_locale="de", items=self.iterator
+        )
+
+
+def load_on_a_handle(road, dsn, items, state):
+    """Loads ``items``' document by ``road`` on a handle that is ``state`` ("not set up",
+    "set up" or "closed"); returns the outcome and the caller's thread."""
+    _, awaited = ROADS[road]
+
+    async def prepared_async(memory):
+        if state != "not set up":
+            await memory.setup()
+        if state == "closed":
+            await memory.close()
+
+    def prepared(memory):
+        if state != "not set up":
+            memory.setup_sync()
+        if state == "closed":
+            memory.close_sync()
+
+    async def awaited_load(memory):
+        CALLER.set("the caller's")
+        try:
+            return await memory.load(items.document(), progress=False), threading.get_ident()
+        except Exception as error:
+            return error, threading.get_ident()
+
+    if road == "await load on connect":
+
+        async def run():
+            memory = await connect(dsn, min_size=1)
+            try:
+                await prepared_async(memory)
+                return await awaited_load(memory)
+            finally:
+                await memory.close()
+
+        return asyncio.run(run())
+    memory = connect_sync(dsn, min_size=1)
+    try:
+        prepared(memory)
+        if awaited:
+            return asyncio.run(awaited_load(memory))
+        CALLER.set("the caller's")
+        try:
+            return memory.load_sync(items.document(), progress=False), threading.get_ident()
+        except Exception as error:
+            return error, threading.get_ident()
+    finally:
+        memory.close_sync()
+
+
+# How a load ends before it reads an item: the state of its handle, its document's source
+# locale, and what it raises.
+BEFORE_A_READ = {
+    "no setup": ("not set up", "en", (RuntimeError, "The database of pool 'pavix-writer' holds")),
+    "a bad locale": ("set up", "e\x00n", (ValueError, "document source_locale holds U+0000")),
+    "a closed handle": ("closed", "en", (ValueError, "The translation memory handle is closed")),
+}
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize(("state", "locale", "raised"), BEFORE_A_READ.values(), ids=BEFORE_A_READ)
+def test_a_load_that_ends_before_a_read_closes_the_iterator_on_the_callers_thread(
+    fresh_dsn, sql, road, state, locale, raised
+):
+    items = PeekedItems(source_locale=locale)
+    error, caller = load_on_a_handle(road, fresh_dsn, items, state)
+    kind, words = raised
+    assert isinstance(error, kind) and str(error).startswith(words), error
+    # Nothing read; the iterator closed by the caller, before the load returned.
+    assert items.events == [("closed", caller)]
+
+
+def test_a_load_refused_by_a_closed_handle_closes_an_iterator_not_begun(fresh_dsn):
+    items = CursorItems()
+    iterator = items.items()
+    memory = connect_sync(fresh_dsn, min_size=1)
+    memory.close_sync()
+    document = StreamingStructure(source_locale="en", target_locale="de", items=iterator)
+    with pytest.raises(ValueError, match="^The translation memory handle is closed$"):
+        memory.load_sync(document, progress=False)
+    assert inspect.getgeneratorstate(iterator) == inspect.GEN_CLOSED
+    assert items.events == []
+
+
+@pytest.mark.parametrize("road", [road for road, (_, awaited) in ROADS.items() if awaited])
+def test_a_load_cancelled_as_it_waits_for_its_turn_closes_the_iterator(fresh_dsn, road):
+    """Another client's load holds the locale's turn; the awaiting task is cancelled as the
+    load waits for it."""
+    items = PeekedItems()
+    run, _ = ROADS[road]
+    with psycopg.connect(fresh_dsn) as holder:
+
+        def load(call):
+            async def cancelled():
+                waits = threading.Event()
+                said = Said("The load waits for its turn", waits)
+                logger.addHandler(said)
+                level = logger.level
+                logger.setLevel(logging.DEBUG)
+                try:
+                    holder.execute(loading._LOAD_LOCK, ("en",))
+                    task = asyncio.create_task(call(items.document()))
+                    assert await asyncio.to_thread(waits.wait, HANG)
+                    task.cancel()
+                    with pytest.raises(asyncio.CancelledError):
+                        await task
+                finally:
+                    logger.removeHandler(said)
+                    logger.setLevel(level)
+                return threading.get_ident()
+
+            return cancelled()
+
+        caller = run(fresh_dsn, load)
+    assert items.events == [("closed", caller)]

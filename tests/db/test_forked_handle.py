@@ -26,6 +26,7 @@ CASES = [
     ("sync", "multiprocessing", "closes"),
     ("async", "multiprocessing", "closes"),
     ("sync", "os.fork", "closes"),
+    ("async", "os.fork", "closes"),
     ("sync", "os.fork", "drops"),
     ("sync", "os.fork", "keeps"),
 ]

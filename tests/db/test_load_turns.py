@@ -77,13 +77,21 @@ class Waits(logging.Handler):
     def count(self, line):
         return self.lines.count(line)
 
-    def wait_for(self, expected):
-        """Waits until each line in ``expected`` has been said as often as it gives."""
+    def wait_for(self, expected, unless=None):
+        """Waits until each line in ``expected`` has been said as often as it gives, or until
+        ``unless()`` holds (looked at now and then)."""
+
+        def said_all():
+            return all(self.count(line) >= n for line, n in expected.items())
+
+        deadline = time.monotonic() + HANG_DETECTOR
         with self.said:
-            if not self.said.wait_for(
-                lambda: all(self.count(line) >= n for line, n in expected.items()), HANG_DETECTOR
-            ):
-                pytest.fail(f"the loads never all waited: {self.lines}")
+            while not said_all():
+                if unless is not None and unless():
+                    return
+                if time.monotonic() > deadline:
+                    pytest.fail(f"the loads never all waited: {self.lines}")
+                self.said.wait(0.02 if unless is not None else HANG_DETECTOR)
 
 
 @pytest.fixture
@@ -128,6 +136,13 @@ def hold_turn(holder, locale):
     holder.execute(loading._LOAD_LOCK, (locale,))
 
 
+def lent(memory):
+    """The connections the handle's pool has lent, and the borrowers waiting for one, as the
+    pool counts them."""
+    stats = memory._pools.writer.get_stats()
+    return stats["pool_size"] - stats["pool_available"], stats.get("requests_waiting", 0)
+
+
 def test_many_loads_of_one_locale_queue_within_the_handles_connections(limited, waits):
     dsn, role, admin_dsn = limited
     # The handle's borrow limit is the hang detector: a match that waited for a connection
@@ -148,8 +163,14 @@ def test_many_loads_of_one_locale_queue_within_the_handles_connections(limited, 
         ):
             hold_turn(holder, "en")
             loaders, failures = run_loads(memory, documents)
-            # One load waits on the server for the other client's load; the rest on the handle.
-            waits.wait_for({ON_THE_SERVER.format("en"): 1, ON_THE_HANDLE.format("en"): LOADERS - 1})
+            # One load waits on the server for the other client's load; the rest on the handle,
+            # holding no connection: once the one waits on the server, a connection lent (or
+            # a borrower waiting for one) is a queued load's, and the wait ends at once.
+            waits.wait_for(
+                {ON_THE_SERVER.format("en"): 1, ON_THE_HANDLE.format("en"): LOADERS - 1},
+                unless=lambda: waits.count(ON_THE_SERVER.format("en")) and lent(memory) != (0, 0),
+            )
+            assert lent(memory) == (0, 0)
             events.append("every load waits for its turn")
             sessions, waiting = waiting_on_the_server(observer, role)
             found = memory.match_sync(
@@ -255,3 +276,39 @@ def test_a_load_cancelled_in_the_queue_leaves_it_and_the_next_gets_the_turn(wait
         return taken
 
     assert asyncio.run(run()) == ["first", "fourth"]
+
+
+def test_a_load_waiting_on_the_server_takes_no_connection_of_a_pool_of_one(limited, waits):
+    """A handle whose pool holds one connection: three loads in turn each wait for another
+    client's load on the handle's own connection, and each time a match is served meanwhile,
+    on the pool's one connection; the handle never holds more than the two."""
+    dsn, role, admin_dsn = limited
+    memory = connect_sync(dsn, pool_size=1, min_size=1, timeout=HANG_DETECTOR)
+    seen = []
+    try:
+        memory.setup_sync()
+        memory.load_sync(document([("k0", "Open the file", "Datei öffnen")]), progress=False)
+        with (
+            psycopg.connect(admin_dsn) as holder,
+            psycopg.connect(admin_dsn, autocommit=True) as observer,
+        ):
+            for wait in range(1, 4):
+                hold_turn(holder, "en")
+                loader, failures = run_loads(
+                    memory, [document([(f"w{wait}", f"Save {wait}", f"Sichern {wait}")])]
+                )
+                waits.wait_for({ON_THE_SERVER.format("en"): wait})
+                # Before the match, which would wait for a connection the load had taken.
+                assert waiting_on_the_server(observer, role) == (1 + OWN, OWN), wait
+                found = memory.match_sync(
+                    source="Open the file", source_locale="en", target_locale="de"
+                )
+                seen.append([r.translation for r in found])
+                holder.rollback()
+                loader[0].join()
+                assert failures == []
+    finally:
+        memory.close_sync()
+    assert seen == [["Datei öffnen"]] * 3
+    with psycopg.connect(admin_dsn) as conn:
+        assert conn.execute("SELECT count(*) FROM translation_units").fetchone() == (4,)

@@ -68,25 +68,35 @@ SERVED = {
 }
 SEED = document([("k0", "Open the file", "Datei öffnen")])
 
+# The two guards: the check of a connection as the pool lends it (it reads the stored version
+# before any statement of the call's runs, so its refusal has no cause), and the server's own
+# refusal of a statement naming a missing table (its error the refusal's cause).
+AS_LENT = None
+SERVERS_REFUSAL = "UndefinedTable"
+
 # How the database came to hold no memory, or one too new: the statements run after setup and
-# the seed load (none: setup never ran), and the words of the refusal.
+# the seed load (none: setup never ran), the words of the refusal and the guard that says them.
 STATES = {
-    "never set up": (None, NOT_SET_UP),
+    "never set up": (None, NOT_SET_UP, AS_LENT),
     "every table dropped": (
         "DROP TABLE translation_units, unit_tags, segment_parts, unit_comments, _pavix_meta",
         NOT_SET_UP,
+        AS_LENT,
     ),
     # The version row is there: the server's refusal of the missing table says it.
-    "unit table dropped": ("DROP TABLE translation_units CASCADE", NOT_SET_UP),
+    "unit table dropped": ("DROP TABLE translation_units CASCADE", NOT_SET_UP, SERVERS_REFUSAL),
     "newer schema": (
         f"UPDATE _pavix_meta SET value = '{CURRENT_VERSION + 1}' WHERE key = 'schema_version'",
         NEWER,
+        AS_LENT,
     ),
 }
 
 
-@pytest.mark.parametrize(("after_setup", "words"), STATES.values(), ids=STATES)
-def test_every_call_on_a_database_without_a_usable_memory_says_so(memory, sql, after_setup, words):
+@pytest.mark.parametrize(("after_setup", "words", "guard"), STATES.values(), ids=STATES)
+def test_every_call_on_a_database_without_a_usable_memory_says_so(
+    memory, sql, after_setup, words, guard
+):
     if after_setup is not None:
         memory.setup_sync()
         memory.load_sync(SEED, progress=False)
@@ -97,8 +107,9 @@ def test_every_call_on_a_database_without_a_usable_memory_says_so(memory, sql, a
     for name, call in CALLS.items():
         with pytest.raises(RuntimeError) as caught:
             call(memory, seen)
-        refused[name] = str(caught.value)
-    assert refused == dict.fromkeys(CALLS, words)
+        cause = caught.value.__cause__
+        refused[name] = (str(caught.value), None if cause is None else type(cause).__name__)
+    assert refused == dict.fromkeys(CALLS, (words, guard))
     # The load refused before it read the caller's document; nothing was made or changed.
     assert seen == []
     assert sql("SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') ORDER BY 1") == (

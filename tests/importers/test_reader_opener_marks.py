@@ -144,7 +144,12 @@ def test_a_token_opening_in_any_text_of_a_unit_gives_its_tokens_another_prefix(f
     assert not source_token.startswith("{PAVIX_P") and source_token in single.target
 
 
-def test_each_extension_counts_its_own_marked_texts():
+def test_each_extension_counts_its_own_marked_texts(files):
+    """The JSON reader is pavixcore's: its copy of the placeholder engine counts each source it
+    marked, and the interchange extension's copy, which marked none, counts none."""
     assert {type(switch).__name__ for switch in SWITCHES} == {"module"}
-    assert native._texts_looked_through_from_marks() >= 0
-    assert core._texts_looked_through_from_marks() >= 0
+    before = [native._texts_looked_through_from_marks(), core._texts_looked_through_from_marks()]
+    READS["json"](files)
+    after = [native._texts_looked_through_from_marks(), core._texts_looked_through_from_marks()]
+    marked = sum("\\" not in source for source, _ in TEXTS) * COPIES
+    assert [now - then for now, then in zip(after, before, strict=True)] == [0, marked]

@@ -527,6 +527,12 @@ class Rows:
         "forked child): its connections are that process's. Connect in this process "
         "(pavix.database.connect or connect_sync) and use that handle here",
     )
+    # Said as a handle of connect_sync the program never closed is collected (a warning, as
+    # an unclosed file gives): its pools and its loop's thread are let go then.
+    memory_handle_unclosed = (
+        "ResourceWarning",
+        "unclosed translation memory handle of {}: close it with close_sync() (or await close())",
+    )
     memory_not_set_up = (
         "RuntimeError",
         "The database of pool '{}' holds no translation memory: setup was never run there, or "

@@ -140,6 +140,7 @@ class Rows:
     memory_load_conflict_streamed: tuple[str, ...]
     memory_handle_closed: tuple[str, ...]
     memory_handle_of_another_process: tuple[str, ...]
+    memory_handle_unclosed: tuple[str, ...]
     memory_not_set_up: tuple[str, ...]
     memory_schema_newer: tuple[str, ...]
     partition_lock_wait_exceeded: tuple[str, ...]

@@ -5,20 +5,26 @@ own). Closing shuts the door at once, so a call that begins after it is refused 
 closed-handle error before it touches a pool; the close then waits for the calls already in
 flight to end (each by its own result, error or limit) and only then closes the pools, so no
 call is left waiting on a closed pool and none succeeds after the close has returned.
-(A handle of ``connect_sync`` runs its calls on a loop of its own, whose ``LoopThread`` keeps
-the same door.)
+Several closes may come at once (from tasks, threads, a signal handler): a close that finds
+the pools closing waits for that to end instead, so none returns while they are still closing
+(the pools' own close returns at once then). (A handle of ``connect_sync`` runs its calls on a
+loop of its own, whose ``LoopThread`` keeps the same door.)
 """
 
 from __future__ import annotations
 
 import asyncio
 import threading
+from collections.abc import Awaitable, Callable
 from typing import Any
 
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db.per_handle import PerHandle
 
 __all__ = ["CallGate", "gate_of"]
+
+# Closes waiting for something to end: each a future of its own loop.
+_Waiting = list[tuple[asyncio.AbstractEventLoop, asyncio.Future[None]]]
 
 
 def _settle(future: asyncio.Future[None]) -> None:
@@ -33,8 +39,10 @@ class CallGate:
         self._lock = threading.Lock()
         self._calls = 0
         self._shut = False
-        # The closes waiting for the calls in flight: each a future of its own loop.
-        self._closing: list[tuple[asyncio.AbstractEventLoop, asyncio.Future[None]]] = []
+        # The closes waiting for the calls in flight.
+        self._closing: _Waiting = []
+        # The closes waiting for the pools' close under way (None when none is).
+        self._pools_closing: _Waiting | None = None
 
     @property
     def shut(self) -> bool:
@@ -68,6 +76,28 @@ class CallGate:
             future = loop.create_future()
             self._closing.append((loop, future))
         await future
+
+    async def close_pools(self, close: Callable[[], Awaitable[None]]) -> None:
+        """Awaits ``close()``, the pools' close, unless one is under way: then waits for its
+        end instead."""
+        loop = asyncio.get_running_loop()
+        with self._lock:
+            waiting = self._pools_closing
+            if waiting is None:
+                self._pools_closing = []
+            else:
+                future = loop.create_future()
+                waiting.append((loop, future))
+        if waiting is not None:
+            await future
+            return
+        try:
+            await close()
+        finally:
+            with self._lock:
+                ended, self._pools_closing = self._pools_closing or [], None
+            for waiter_loop, waiter in ended:
+                _call_soon(waiter_loop, waiter)
 
 
 def _call_soon(loop: asyncio.AbstractEventLoop, future: Any) -> None:

@@ -1,9 +1,14 @@
 # Written from pavix/db/call_gate.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any
+from _asyncio import Future
+from asyncio.events import AbstractEventLoop
+from collections.abc import Awaitable, Callable
+from typing import Any, TypeAlias
 
 __all__ = ["CallGate", "gate_of"]
+
+_Waiting: TypeAlias = list[tuple[AbstractEventLoop, Future[None]]]
 
 class CallGate:
     def __init__(self) -> None: ...
@@ -12,5 +17,6 @@ class CallGate:
     def enter(self) -> None: ...
     def leave(self) -> None: ...
     async def close(self) -> None: ...
+    async def close_pools(self, close: Callable[[], Awaitable[None]]) -> None: ...
 
 def gate_of(pools: Any) -> CallGate | None: ...

@@ -14,14 +14,15 @@ from psycopg_pool import AsyncConnectionPool
 from pavix import _operations
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
+from pavix.db import unclosed_handles
 from pavix.db._arguments import memory_checkers
 from pavix.db.borrowing import connect_seconds, probe_server
 from pavix.db.driver_records import driver_records_kept_in
-from pavix.db.handle_calls import HOME_LOOPS, SYNC_LOOPS
+from pavix.db.handle_calls import HOME_LOOPS, SYNC_LOOPS, quietly
 from pavix.db.loop_thread import LoopThread
 from pavix.db.memory_pool import MemoryPool
 from pavix.db.operations import TranslationMemory
-from pavix.db.pool_pair import WriterReaderPool
+from pavix.db.pool_pair import WriterReaderPool, close_pool_pair
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
@@ -235,9 +236,16 @@ def _connect_blocking(awaitable):
     try:
         memory = loop_thread.run(awaitable)
     except BaseException:
-        loop_thread.stop()
+        loop_thread.finish()
+        loop_thread.join()
         raise
-    SYNC_LOOPS[memory._pools] = loop_thread
+    pools = memory._pools
+    writer, reader = pools.writer, pools.reader
+    # The loop closes the pools as it ends, whoever ends it: the handle's close, the collector
+    # taking a handle dropped unclosed, the exit hook. (It holds the pools, not the pair.)
+    loop_thread.own(lambda: quietly(close_pool_pair(writer, reader)))
+    SYNC_LOOPS[pools] = loop_thread
+    unclosed_handles.keep(pools, loop_thread, _sanitize_uri(writer.conninfo))
     return memory
 
 

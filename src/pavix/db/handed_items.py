@@ -7,7 +7,7 @@ The worker that makes a load's next batch (``_batches_ahead``) takes only items 
 over; when it runs out it asks, and the caller reads the next run of items and hands them
 over. A run doubles each time one batch asks again (one item, two, four ...), so the items read
 ahead of a batch are fewer than those it took. The caller's iterator is closed by the caller as
-well, once the load's walk has ended with it (``settle``).
+well as the load ends (``settle``), whether the walk read it or the load ended before.
 """
 
 from __future__ import annotations
@@ -18,6 +18,7 @@ import threading
 from collections.abc import Iterable
 from typing import Any
 
+from pavix._closing import close_iterator
 from pavix.data.structure import StreamingStructure
 from pavix.db.caller_desk import CallerDesk
 
@@ -42,7 +43,6 @@ class HandedItems:
         self._ended = False
         self._failure: BaseException | None = None
         self._abandoned = False
-        self._close_asked = False
         self._hungry: asyncio.Event | None = None
         self._loop: asyncio.AbstractEventLoop | None = None
 
@@ -81,7 +81,6 @@ class HandedItems:
         """The walk has ended (its end, a failure, its close): the caller closes its iterator
         when the load settles, and nothing more is read."""
         with self._cond:
-            self._close_asked = True
             self._abandoned = True
             self._cond.notify_all()
 
@@ -114,11 +113,11 @@ class HandedItems:
             self._cond.notify_all()
 
     async def settle(self) -> None:
-        """Closes the caller's iterator, by the caller, once the walk has ended with it."""
+        """Closes the caller's iterator, by the caller, as the load ends: once the walk has
+        ended with it, or without a read when the load ended before its first."""
         with self._cond:
-            due = self._close_asked and self._iterator is not None
-        if due:
-            await self._desk.run(self._close_source)
+            self._abandoned = True  # nothing is read once the load ends
+        await self._desk.run(self._close_source)
 
     # The caller's side.
 
@@ -148,6 +147,5 @@ class HandedItems:
 
     def _close_source(self) -> None:
         iterator, self._iterator = self._iterator, None
-        close = getattr(iterator, "close", None)
-        if close is not None:
-            close()
+        source, self._source = self._source, ()
+        close_iterator(source if iterator is None else iterator)

@@ -9,7 +9,6 @@ so none of them needs another of them to run one."""
 from __future__ import annotations
 
 import asyncio
-import atexit
 import inspect
 import weakref
 from collections.abc import Awaitable, Callable
@@ -51,24 +50,6 @@ HOME_LOOPS: weakref.WeakKeyDictionary[Any, weakref.ref[asyncio.AbstractEventLoop
 )
 
 
-@atexit.register
-def _close_unclosed_sync_handles() -> None:
-    """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
-    would otherwise be destroyed with their loop."""
-    for pools, loop_thread in list(SYNC_LOOPS.items()):
-        if owner_process.foreign(pools):
-            # A forked child's copy: its loop thread is the parent's, and runs nothing here.
-            loop_thread.abandon()
-            continue
-        if loop_thread.stopped:  # closed by close_sync
-            continue
-        try:
-            loop_thread.run(quietly(pools.close()))
-            loop_thread.stop()
-        except Exception:
-            pass
-
-
 async def awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
@@ -108,14 +89,20 @@ async def close_pools_of_a_closed_loop(pools: Any) -> None:
     """Closes pools whose loop has been closed (asyncio.run of connect has returned). Their
     scheduler and worker tasks were cancelled with that loop and can no longer be awaited;
     the pools forget them, and close their connections on the running loop instead."""
+
+    async def close() -> None:
+        for pool in {id(pools.writer): pools.writer, id(pools.reader): pools.reader}.values():
+            if isinstance(pool, AsyncConnectionPool):
+                pool._workers = []
+                pool._sched_runner = None
+        await pools.close()
+
     gate = gate_of(pools)
-    if gate is not None:
-        await gate.close()
-    for pool in {id(pools.writer): pools.writer, id(pools.reader): pools.reader}.values():
-        if isinstance(pool, AsyncConnectionPool):
-            pool._workers = []
-            pool._sched_runner = None
-    await pools.close()
+    if gate is None:
+        await close()
+        return
+    await gate.close()
+    await gate.close_pools(close)
 
 
 # The closes of handles of connect under way, each kept until it ends: its caller may have
@@ -124,12 +111,13 @@ CLOSINGS: set[asyncio.Future[None]] = set()
 
 
 async def close_once_calls_end(gate: Any, pools: Any) -> None:
-    """Shuts the handle's door, waits for its calls in flight, then closes its pools; the
-    pools close also when the wait is cancelled (the caller's loop ending)."""
+    """Shuts the handle's door, waits for its calls in flight, then closes its pools (or waits
+    for their close under way); the pools close also when the wait is cancelled (the caller's
+    loop ending)."""
     try:
         await gate.close()
     finally:
-        await pools.close()
+        await gate.close_pools(pools.close)
 
 
 def close_ended(closing: asyncio.Future[None]) -> None:

@@ -28,6 +28,7 @@ from typing import Any, TypeAlias
 
 from tqdm import tqdm
 
+from pavix._closing import close_iterator
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -45,6 +46,7 @@ from pavix.db._arguments import MAX_LOCALE_BYTES, warn_without_source_locale
 from pavix.db._batches_ahead import BatchesAhead
 from pavix.db.borrowing import CONFLICTS, borrowed, server_words
 from pavix.db.handed_items import HandedItems
+from pavix.db.loop_thread import Unrun
 from pavix.db.models import LoadStats, SerializedUnit
 from pavix.db.serialization import iter_serialized_units
 from pavix.pavixcore import db as _db
@@ -198,7 +200,7 @@ async def ensure_partition(conn: Any, source_locale: str, partitioned: bool) -> 
     await partitions.ensure_partition(conn, name, source_locale)
 
 
-class MemoryLoad:
+class MemoryLoad(Unrun):
     """One load of ``document`` into the memory of the pool pair ``pools``: ``run`` checks its
     locales, waits for the locale's turn, makes its partition, writes its batches in one
     transaction and runs it again after a conflict the server rolled back."""
@@ -241,7 +243,26 @@ class MemoryLoad:
         """The walk of the document's rows; a load run again walks the document anew."""
         return iter_serialized_units(document, project=self._project, domain=self._domain)
 
+    def unrun(self) -> None:
+        """The load was refused before it began (its handle closed): a streamed document's
+        items are closed, on the caller's thread, as the load would have closed them."""
+        if isinstance(self._document, StreamingStructure):
+            close_iterator(self._document.items)
+
     async def run(self) -> LoadStats:
+        document = self._document
+        # A streamed document's items are the caller's, read by the caller and handed over, and
+        # closed by the caller however the load ends, before it has read one too.
+        handed = None
+        if isinstance(document, StreamingStructure):
+            handed = HandedItems(document, caller_desk.current())
+        try:
+            return await self._run(handed)
+        finally:
+            if handed is not None:
+                await handed.settle()
+
+    async def _run(self, handed: HandedItems | None) -> LoadStats:
         document = self._document
         _check_locales(document)
         start = time.perf_counter()
@@ -253,10 +274,6 @@ class MemoryLoad:
         logger.info(
             "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
         )
-        # A streamed document's items are the caller's, read by the caller and handed over.
-        handed = None
-        if isinstance(document, StreamingStructure):
-            handed = HandedItems(document, caller_desk.current())
         walks = [self._walk(document if handed is None else handed.walked_document(document))]
         try:
             # The bar counts rows and advances once per batch.
@@ -271,11 +288,7 @@ class MemoryLoad:
             finally:
                 bar.close()
         finally:
-            try:
-                walks[-1].close()
-            finally:
-                if handed is not None:
-                    await handed.settle()
+            walks[-1].close()
         stats = LoadStats(
             units_read=units_read,
             units_written=units_written,

@@ -5,6 +5,7 @@ from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.db.handed_items import HandedItems
+from pavix.db.loop_thread import Unrun
 from pavix.db.models import LoadStats
 
 __all__ = ["DEFAULT_LOAD_BATCH_BYTES", "MemoryLoad", "ensure_partition"]
@@ -13,7 +14,7 @@ Structure: TypeAlias = BaseStructure | StreamingStructure
 
 DEFAULT_LOAD_BATCH_BYTES: int
 
-class MemoryLoad:
+class MemoryLoad(Unrun):
     def __init__(
         self,
         pools: Any,
@@ -26,6 +27,7 @@ class MemoryLoad:
         domain: str,
         progress: bool,
     ) -> None: ...
+    def unrun(self) -> None: ...
     async def run(self) -> LoadStats: ...
     async def rows(
         self, conn: Any, walk: Any, bar: Any, handed: HandedItems | None = None

@@ -4,6 +4,12 @@ Every blocking operation of such a handle runs on it as a call: its pools were o
 and stay bound to that loop. Closing the handle refuses new calls at once, lets the calls in
 flight end (each on its own terms: a result, an error or its own limits), and only then closes
 the pools and stops the loop, so no call is left waiting for a loop that no longer runs.
+
+The close is one step of the loop's own, begun by the first close and run to its end on the
+loop's thread, whoever asked for it: a later close (another thread's, a signal handler's, the
+exit hook's, the collector's for a handle dropped unclosed) begins nothing and waits for the
+thread to end. So every close returns once the handle is closed, and none stops the loop while
+another is still closing the pools.
 """
 
 from __future__ import annotations
@@ -19,7 +25,7 @@ from typing import Any, TypeVar
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 
-__all__ = ["LoopThread", "dispose"]
+__all__ = ["LoopThread", "Unrun", "dispose"]
 
 _T = TypeVar("_T")
 
@@ -28,14 +34,27 @@ async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
 
+class Unrun:
+    """A part of an operation that holds something of its caller's (a load's document): told,
+    on the caller's thread, when its operation is refused before it began, so that it lets
+    go of it as the operation would have."""
+
+    __slots__ = ()
+
+    def unrun(self) -> None:
+        """Lets go of what the operation holds of its caller's."""
+
+
 def dispose(awaitable: Awaitable[Any]) -> None:
     """Closes a coroutine that will not run, and the coroutines it was handed to run (a call
     refused by a closed handle holds its operation's), so that none is reported as never
-    awaited."""
+    awaited; the parts of an operation that hold something of the caller's let go of it."""
     if not inspect.iscoroutine(awaitable):
         return
     if inspect.getcoroutinestate(awaitable) == inspect.CORO_CREATED:
         for value in inspect.getcoroutinelocals(awaitable).values():
+            if isinstance(value, Unrun):
+                value.unrun()
             dispose(value)
     awaitable.close()
 
@@ -65,7 +84,8 @@ def _settle_with(future: asyncio.Future[Any], value: Any) -> None:
 
 
 class LoopThread:
-    """An event loop running on a thread of its own, serving a handle's calls until stopped."""
+    """An event loop running on a thread of its own, serving a handle's calls until the
+    handle's close ends it."""
 
     def __init__(self) -> None:
         # The process whose thread runs the loop: a forked child holds a copy without it.
@@ -74,11 +94,21 @@ class LoopThread:
         # The calls in flight, and whether the handle is closing: touched on the loop only.
         self._calls: set[asyncio.Task[Any]] = set()
         self._closing = False
-        # Whether the loop takes no more work: set under the lock, before the loop stops.
-        self._lock = threading.Lock()
-        self._stopped = False
+        # The calls handed to the loop that have not started on it yet, each by its ``done``:
+        # those the loop never starts (handed over as it closed) are refused once it has.
+        self._handed: dict[object, Callable[[Any], None]] = {}
+        # Whether a close has been asked for. The lock guards that flag alone, and the loop's
+        # thread never takes it: a close may come from a signal handler that interrupts
+        # another close on its own thread, or from the collector at any point (hence
+        # reentrant), and waits for the loop's thread to end.
+        self._lock = threading.RLock()
+        self._finishing = False
+        # What closes the handle's pools, once they are open; the close's failure, if any.
+        self._close_pools: Callable[[], Awaitable[None]] | None = None
+        self._failure: Exception | None = None
+        self._ending: asyncio.Task[None] | None = None
         self._thread = threading.Thread(
-            target=self._loop.run_forever, name="pavix-translation-memory", daemon=True
+            target=self._serve, name="pavix-translation-memory", daemon=True
         )
         self._thread.start()
 
@@ -87,50 +117,80 @@ class LoopThread:
         return self._loop
 
     @property
-    def closing(self) -> bool:
-        """Whether the handle's close has begun: calls are refused from then on."""
-        return self._closing or self._stopped
+    def made_here(self) -> bool:
+        """Whether the running process is the one whose thread runs the loop."""
+        return self._made_in == os.getpid()
 
     @property
-    def stopped(self) -> bool:
-        """Whether the loop has stopped, or is stopping: the handle's close has ended."""
-        return self._stopped
+    def closing(self) -> bool:
+        """Whether the handle's close has begun: calls are refused from then on."""
+        return self._closing
+
+    def own(self, close_pools: Callable[[], Awaitable[None]]) -> None:
+        """``close_pools()`` closes the pools of the handle the loop serves, as the handle's
+        close ends."""
+        self._close_pools = close_pools
+
+    def _serve(self) -> None:
+        try:
+            self._loop.run_forever()
+        finally:
+            try:
+                self._loop.run_until_complete(self._wind_down())
+            finally:
+                self._loop.close()
+                # Calls handed over as the loop closed, which it never started: refused.
+                for key in list(self._handed):
+                    done = self._handed.pop(key, None)
+                    if done is not None:
+                        done(None)
+
+    async def _wind_down(self) -> None:
+        """After the loop has stopped: calls that came as it stopped are refused as they
+        start (they run before this), and whatever is left is cancelled and unwound."""
+        self._closing = True
+        current = asyncio.current_task()
+        left = [task for task in asyncio.all_tasks() if task is not current]
+        for task in left:
+            task.cancel()
+        if left:
+            await asyncio.wait(left)
+        await self._loop.shutdown_asyncgens()
+        await self._loop.shutdown_default_executor()
 
     def _start(
         self,
         awaitable: Awaitable[_T],
         done: Callable[[asyncio.Task[_T] | None], None],
         created: list[asyncio.Task[_T]],
-        *,
-        call: bool = True,
-    ) -> bool:
-        """Starts ``awaitable`` on the loop, its task appended to ``created``; ``done`` gets the
-        task once it has ended, or None when a call was refused because the handle is closing.
-        A call is one of the handle's operations; the close itself is not, and is refused only
-        once the loop has stopped: it returns False then, having started nothing."""
+    ) -> None:
+        """Starts the call ``awaitable`` on the loop, its task appended to ``created``; ``done``
+        gets the task once it has ended, or None when the call was refused because the handle
+        is closing (its caller then disposes of it). Raises the closed-handle error when the
+        loop has closed, the call disposed of."""
+        key = object()
 
         def start() -> None:
-            if call and self._closing:
-                dispose(awaitable)
+            if self._handed.pop(key, None) is None:
+                return
+            if self._closing:
                 done(None)
                 return
             # A coroutine is the task's own: no frame of ours between the loop and the call.
             coroutine = awaitable if inspect.iscoroutine(awaitable) else _awaited(awaitable)
             task = self._loop.create_task(coroutine)
             created.append(task)
-            if call:
-                self._calls.add(task)
-                task.add_done_callback(self._calls.discard)
+            self._calls.add(task)
+            task.add_done_callback(self._calls.discard)
             task.add_done_callback(done)
 
-        with self._lock:
-            if self._stopped:
-                dispose(awaitable)
-                if call:
-                    raise make_error(ErrorCode.memory_handle_closed)
-                return False
+        self._handed[key] = done
+        try:
             self._loop.call_soon_threadsafe(start)
-        return True
+        except RuntimeError:  # the loop has closed: the handle is closed
+            self._handed.pop(key, None)
+            dispose(awaitable)
+            raise make_error(ErrorCode.memory_handle_closed) from None
 
     def _cancel(self, created: list[asyncio.Task[Any]]) -> None:
         """Cancels the task of a call on the loop (once it has been made)."""
@@ -144,9 +204,9 @@ class LoopThread:
         except RuntimeError:  # the loop has been closed: its calls were cancelled as it stopped
             pass
 
-    def _wait(self, awaitable: Awaitable[_T], *, call: bool, desk: Any = None) -> _T | None:
-        """Runs ``awaitable`` on the loop and waits for its end, running meanwhile the errands
-        the call hands back to its caller over ``desk`` (a ``caller_desk.CallerDesk``)."""
+    def run(self, awaitable: Awaitable[_T], desk: Any = None) -> _T:
+        """Runs one call of the handle to its end and returns its result; the caller runs the
+        errands the call hands back over ``desk`` (a ``caller_desk.CallerDesk``) meanwhile."""
         signals: queue.SimpleQueue[bool] = queue.SimpleQueue()
         ended: list[asyncio.Task[_T] | None] = []
         created: list[asyncio.Task[_T]] = []
@@ -157,8 +217,7 @@ class LoopThread:
 
         if desk is not None:
             desk.attend(lambda: signals.put(False))
-        if not self._start(awaitable, done, created, call=call):
-            return None
+        self._start(awaitable, done, created)
         try:
             _serve_until_ended(signals, ended, desk)
         except BaseException:
@@ -169,15 +228,12 @@ class LoopThread:
             self._cancel(created)
             _serve_uninterrupted(signals, ended, desk)
             task = ended[0]
-            if task is not None and not task.cancelled():
+            if task is None:
+                dispose(awaitable)
+            elif not task.cancelled():
                 task.exception()  # retrieved: the interruption is what the caller sees
             raise
-        return _outcome(ended[0])
-
-    def run(self, awaitable: Awaitable[_T], desk: Any = None) -> _T:
-        """Runs one call of the handle to its end and returns its result; the caller runs the
-        errands the call hands back over ``desk`` meanwhile."""
-        return self._wait(awaitable, call=True, desk=desk)  # type: ignore[return-value]
+        return _outcome(ended[0], awaitable)
 
     async def serve(self, awaitable: Awaitable[_T], desk: Any) -> _T:
         """Runs one call of the handle for a caller awaiting it on another event loop (the
@@ -213,34 +269,54 @@ class LoopThread:
         desk.serve()
         task = ended.result()
         if cancelled:
-            if task is not None and not task.cancelled():
+            if task is None:
+                dispose(awaitable)
+            elif not task.cancelled():
                 task.exception()  # retrieved: the caller cancelled and awaits nothing
             raise asyncio.CancelledError
-        return _outcome(task)
+        return _outcome(task, awaitable)
 
-    def finish(self, closing: Awaitable[_T]) -> _T | None:
-        """The handle's close: calls are refused from now on, ``closing`` runs once the calls
-        in flight have ended, and then the loop stops. A close that comes once the loop has
-        stopped (another thread closed the handle) has nothing left to do."""
+    def finish(self) -> bool:
+        """Begins the handle's close, unless one has begun: calls are refused from now on, the
+        pools close once the calls in flight have ended, and then the loop stops and its
+        thread ends (``join`` waits for that). Never waits itself, so any thread may ask, at
+        any point. True for the close that began it."""
+        with self._lock:
+            began = not self._finishing
+            self._finishing = True
+        # Each close asks the loop (the loop begins the close once): one interrupted before it
+        # asked must not leave another waiting for a close never begun.
+        try:
+            self._loop.call_soon_threadsafe(self._begin_finish)
+        except RuntimeError:  # the loop has closed: the close has run
+            pass
+        return began
 
-        began: list[bool] = []
+    def _begin_finish(self) -> None:
+        if self._ending is None:
+            self._ending = self._loop.create_task(self._finish())
 
-        async def after_the_calls() -> _T:
-            began.append(True)
-            self._closing = True
+    async def _finish(self) -> None:
+        self._closing = True
+        if self._close_pools is not None:  # a handle's close (not a failed connect's end)
             logger.debug(
                 "The handle closes once its %d calls in flight have ended", len(self._calls)
             )
+        try:
             while self._calls:
                 await asyncio.wait(set(self._calls))
-            return await closing
-
-        try:
-            return self._wait(after_the_calls(), call=False)
+            if self._close_pools is not None:
+                await self._close_pools()
+        except Exception as error:  # the close's own failure: said to the close that began it
+            self._failure = error
         finally:
-            self.stop()
-            if not began:
-                dispose(closing)
+            self._loop.stop()
+
+    def join(self) -> Exception | None:
+        """Waits for the loop's thread to end once the close has been asked for; the failure
+        of the pools' close, if any."""
+        self._thread.join()
+        return self._failure
 
     def abandon(self) -> None:
         """Lets go of a copy of the loop in a forked child, where its thread does not run: its
@@ -258,31 +334,13 @@ class LoopThread:
             except Exception:  # noqa: BLE001 - the interpreter may be ending; nothing to say
                 pass
 
-    def stop(self) -> None:
-        """Stops the loop: calls still in flight are cancelled (their callers get the pavix
-        error of a closed handle) and unwound first."""
-        with self._lock:
-            if self._stopped:
-                return
-            self._stopped = True
 
-        async def wind_down() -> None:
-            self._closing = True
-            calls = set(self._calls)
-            for task in calls:
-                task.cancel()
-            if calls:
-                await asyncio.wait(calls)
-
-        asyncio.run_coroutine_threadsafe(wind_down(), self._loop).result()
-        self._loop.call_soon_threadsafe(self._loop.stop)
-        self._thread.join()
-        self._loop.close()
-
-
-def _outcome(task: asyncio.Task[_T] | None) -> _T:
-    """The result of a call's task; a call refused, or cancelled by the handle's close, raises
-    the pavix error of a closed handle."""
-    if task is None or task.cancelled():
+def _outcome(task: asyncio.Task[_T] | None, awaitable: Awaitable[_T]) -> _T:
+    """The result of a call's task; a call refused (disposed of here, on its caller's thread),
+    or cancelled by the handle's close, raises the pavix error of a closed handle."""
+    if task is None:
+        dispose(awaitable)
+        raise make_error(ErrorCode.memory_handle_closed)
+    if task.cancelled():
         raise make_error(ErrorCode.memory_handle_closed)
     return task.result()

@@ -16,12 +16,9 @@ fuzzy tiers of inputs over one dense scope are scored from one listing of it
 from __future__ import annotations
 
 import dataclasses
-import itertools
-import operator
 import struct
 from collections.abc import (
     Iterable,
-    Iterator,
 )
 from typing import TYPE_CHECKING, Any
 
@@ -36,8 +33,9 @@ from pavix._matching.query_projection import (
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Tags
-from pavix.db import projection_record, queries, search_stages
+from pavix.db import caller_desk, projection_record, queries, search_stages
 from pavix.db._arguments import warn_without_source_locale
+from pavix.db.batch_inputs import BatchInputs
 from pavix.db.borrowing import reading
 from pavix.db.fuzzy_reads import FuzzyReads, keyset_tail
 from pavix.db.matching import (
@@ -527,25 +525,40 @@ class MatchSearch:
     async def batch(
         self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
     ) -> list[list[MatchResult]]:
-        iterator = iter(inputs)
-        hint = operator.length_hint(iterator, 0)
-        total = hint if hint > 0 else None
-        logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
-        results: list[list[MatchResult]] = []
         warned: set[str] = set()
-        taken: Iterator[Any] = iter(_progress(iterator, total, progress))
+
+        def checked(item: Any) -> tuple[str, str, str, str, str]:
+            _warn_once_without_source_locale(item, warned)
+            return _match_input_values(item)
+
+        # The caller's inputs are read by the caller (``BatchInputs``), which alone holds them.
+        callers = BatchInputs(
+            inputs,
+            caller_desk.current(),
+            lambda iterator, total: iter(_progress(iterator, total, progress)),
+            checked,
+        )
+        del inputs
+        try:
+            return await self._batch(callers, limit, threshold)
+        finally:
+            await callers.let_go()
+
+    async def _batch(
+        self, inputs: BatchInputs, limit: int, threshold: float
+    ) -> list[list[MatchResult]]:
+        hint = await inputs.open()
+        logger.debug("Running batch match%s", f" for {hint} queries" if hint > 0 else "")
+        results: list[list[MatchResult]] = []
         if not self._pipeline:
-            for item in taken:
-                _warn_once_without_source_locale(item, warned)
-                results.append(await self._match_from_input(item, limit, threshold))
+            # One input at a time, each on a connection of its own.
+            while taken := await inputs.take(1):
+                results.append(await self._match(*taken[0], limit, threshold, None, None, False))
             return results
         while True:
             # Each input is read and checked as it is taken: a bad one ends the batch before
             # the inputs after it are read.
-            share = []
-            for item in itertools.islice(taken, BATCH_SHARE):
-                _warn_once_without_source_locale(item, warned)
-                share.append(_match_input_values(item))
+            share = await inputs.take(BATCH_SHARE)
             if not share:
                 return results
 

@@ -179,16 +179,14 @@ class TranslationMemory:
     async def close(self) -> None:
         if owner_process.foreign(self._pools):
             return  # the connections are another process's: nothing here is this one's to close
-        loop_thread = sync_loop(self._pools)
-        if loop_thread is not None and asyncio.get_running_loop() is not loop_thread.loop:
-            # A handle of connect_sync awaited on another loop closes where its pools live.
+        if sync_loop(self._pools) is not None:
+            # A handle of connect_sync closes where its pools live, from a thread of its own.
             await asyncio.to_thread(self.close_sync)
             return
         logger.info("Closing database connection pools")
         with driver_records_kept():
-            # New calls are refused from here on; those in flight end first (a handle of
-            # connect_sync has waited for its calls on its own loop before it comes here).
-            gate = None if loop_thread is not None else gate_of(self._pools)
+            # New calls are refused from here on; those in flight end first.
+            gate = gate_of(self._pools)
             if gate is None:
                 await self._pools.close()
                 return
@@ -206,12 +204,15 @@ class TranslationMemory:
         if loop_thread is None:
             self._close_on_home_loop()
             return
-        if loop_thread.stopped:
-            logger.info("Closing database connection pools")
-            return
-        # The calls other threads have in flight end first; later ones are refused. The loop
-        # stays the handle's, stopped, so that every later call is refused at once.
-        loop_thread.finish(self.close())
+        logger.info("Closing database connection pools")
+        # The first close begins it on the handle's loop: the calls other threads have in
+        # flight end first, later ones are refused, and the loop ends once the pools are
+        # closed. Every close waits for that end; the one that began it says its failure. The
+        # loop stays the handle's, stopped, so that every later call is refused at once.
+        began = loop_thread.finish()
+        failure = loop_thread.join()
+        if began and failure is not None:
+            raise failure
 
     def _close_on_home_loop(self) -> None:
         """Closes pools opened by connect on the loop they belong to: that loop while it is

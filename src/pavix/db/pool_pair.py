@@ -7,7 +7,15 @@ from psycopg_pool import AsyncConnectionPool
 
 from pavix._reporting.logger import logger
 
-__all__ = ["WriterReaderPool"]
+__all__ = ["WriterReaderPool", "close_pool_pair"]
+
+
+async def close_pool_pair(writer: AsyncConnectionPool, reader: AsyncConnectionPool) -> None:
+    """Closes the writer pool, then the reader pool when it is another."""
+    logger.debug("Closing database connection pools")
+    await writer.close()
+    if reader is not writer:
+        await reader.close()
 
 
 @dataclass(slots=True, weakref_slot=True, eq=False)
@@ -19,7 +27,4 @@ class WriterReaderPool:
     reader: AsyncConnectionPool
 
     async def close(self) -> None:
-        logger.debug("Closing database connection pools")
-        await self.writer.close()
-        if self.reader is not self.writer:
-            await self.reader.close()
+        await close_pool_pair(self.writer, self.reader)
