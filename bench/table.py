@@ -256,7 +256,7 @@ def po_import_cells(folder: Path) -> list[Cell]:
 
 
 def json_write_cells(folder: Path) -> list[Cell]:
-    path = tabular_peers.inputs({"json_units"})["json_units"]
+    path = tabular_peers.inputs({"json_translated_units"})["json_translated_units"]
     label = f"{tabular_peers.ROWS} units"
     return [
         child_cell(f"{label}, {shape}", tabular_child, f"{kind}:pavix", f"{kind}:json.dump", path)
