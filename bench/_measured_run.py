@@ -12,7 +12,7 @@ benches read the CPU seconds of their server's processes too (``server_cpu_secon
 ``PAVIX_BENCH_SMOKE=1`` in the environment is the smoke pass the test suite runs: every
 benchmark on a tiny input, each way once (``sized``), so that a script that no longer runs, or
 whose results no longer equal the peer's, fails a test; no time is judged. A benchmark that
-needs the memory's server takes it from ``PAVIX_TEST_DSN``, as the tests do (``test_dsn``).
+needs the memory's server takes it from ``PAVIX_TEST_DSN``, as the tests do (``server_dsn``).
 """
 
 import contextlib
@@ -36,7 +36,7 @@ def sized(full, tiny):
     return tiny if SMOKE else full
 
 
-def test_dsn() -> str:
+def server_dsn() -> str:
     """The memory's server, as the tests name it (``PAVIX_TEST_DSN``); exits saying so when
     it is not set."""
     dsn = os.environ.get("PAVIX_TEST_DSN")

@@ -64,8 +64,8 @@ from _measured_run import (
     child_result,
     comparison_line,
     server_cpu_seconds,
+    server_dsn,
     sized,
-    test_dsn,
 )
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
@@ -460,7 +460,7 @@ def main():
     parser.add_argument("--baseline", help="the interpreter of the install before")
     parser.add_argument("--child", choices=sorted(HELD), help=argparse.SUPPRESS)
     options = parser.parse_args()
-    dsn = test_dsn()
+    dsn = server_dsn()
     count = sized(int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000")), 300)
     if options.child:
         child_load(dsn, count, options.child)

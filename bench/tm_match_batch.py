@@ -29,8 +29,8 @@ from _measured_run import (
     machine_load,
     round_order,
     server_cpu_seconds,
+    server_dsn,
     sized,
-    test_dsn,
 )
 from tm_match_growth import WORDS, words
 
@@ -120,7 +120,7 @@ def on_fresh_database(dsn: str, size: int) -> dict:
 
 
 def main() -> None:
-    dsn = test_dsn()
+    dsn = server_dsn()
     print(f"match_batch beside the same queries one by one, {UNITS:,} near-identical sources,")
     print(f"limit {LIMIT}, threshold {THRESHOLD}, {ROUNDS} rounds, alternating ({machine_load()}):")
     for size in SIZES:

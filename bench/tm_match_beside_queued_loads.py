@@ -20,7 +20,7 @@ import statistics
 import threading
 import time
 
-from _measured_run import alternating_rounds, machine_load, shown, sized, test_dsn
+from _measured_run import alternating_rounds, machine_load, server_dsn, shown, sized
 from tm_load import drop_database, fresh_database, units
 
 from pavix.data.structure import BaseStructure, Data
@@ -67,7 +67,7 @@ class Matches:
 
 
 def main():
-    dsn = test_dsn()
+    dsn = server_dsn()
     name, database = fresh_database(dsn)
     memory = connect_sync(database)
     try:

@@ -33,8 +33,8 @@ from _measured_run import (
     fresh_database,
     machine_load,
     server_cpu_seconds,
+    server_dsn,
     sized,
-    test_dsn,
 )
 
 from pavix.data.structure import BaseStructure, Data
@@ -158,7 +158,7 @@ def on_fresh_database(dsn: str, memory: str, size: int, rounds: int) -> dict:
 
 
 def main() -> None:
-    dsn = test_dsn()
+    dsn = server_dsn()
     rounds = sized(int(os.environ.get("PAVIX_BENCH_MATCH_ROUNDS", "5")), 1)
     print(f"match against N similar stored units, limit {LIMIT}, threshold {THRESHOLD},")
     print(f"{rounds} rounds, match and the bare trigram query alternating ({machine_load()}):")

@@ -39,8 +39,8 @@ from _measured_run import (
     alternating_rounds_async,
     comparison_line,
     fresh_database,
+    server_dsn,
     sized,
-    test_dsn,
 )
 from psycopg.rows import class_row
 
@@ -257,7 +257,7 @@ def main() -> None:
     parser.add_argument("--queries", type=int, default=sized(1000, 10))
     parser.add_argument("--rounds", type=int, default=sized(3, 1))
     options = parser.parse_args()
-    dsn = options.dsn or test_dsn()
+    dsn = options.dsn or server_dsn()
     # The smoke pass builds its memory in a database of its own, dropped when it ends.
     with fresh_database(dsn) if SMOKE else contextlib.nullcontext(dsn) as options.dsn:
         measure(options)

@@ -28,9 +28,9 @@ from _measured_run import (
     alternating_rounds,
     comparison_line,
     machine_load,
+    server_dsn,
     shown,
     sized,
-    test_dsn,
     timed,
 )
 from tm_load import drop_database, fresh_database, units
@@ -239,7 +239,7 @@ def read_all(reader, dsn, expected):
 
 
 def main():
-    dsn = test_dsn()
+    dsn = server_dsn()
     count = sized(int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000")), 300)
     name, database = fresh_database(dsn)
     try:
