@@ -1,12 +1,13 @@
 // The PO reader's units and their placeholder projection alone, without the interpreter:
-// the catalogues read once into records (batches of 2048, as the import reads them), then
-// each batch's units projected into packed codes as the import's worker projects them, best
-// of <repeat>. Shows how much of the import's projection is the engine's own.
+// the catalogues read into records (batches of 2048, as the import reads them), then each
+// batch's units projected into packed codes as the import's worker projects them; the best
+// of <repeat> reads, in CPU seconds of the projection alone. Shows how much of the import's
+// projection is the engine's own.
 //   po_projection_engine_bench <repeat> <file.po>...
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ namespace {
 
 namespace ph = pavix::placeholder;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU seconds of this thread: on a shared machine they move far less than wall seconds.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 std::vector<std::vector<pavix::po::PoUnit>> read_batches(const std::string& path) {
@@ -64,17 +68,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int repeat = std::max(1, std::atoi(argv[1]));
-  std::vector<std::vector<pavix::po::PoUnit>> read;
-  for (int i = 2; i < argc; ++i)
-    for (auto& batch : read_batches(argv[i])) read.push_back(std::move(batch));
   std::size_t units = 0;
-  for (const auto& batch : read) units += batch.size();
   std::map<std::string, ph::ProjectionSettings> made;
   pavix::unit::PackedBatchCodes codes;
   double best = 1e30;
   for (int r = 0; r < repeat; ++r) {
-    auto batches = read;  // projection works in place
-    const auto start = std::chrono::steady_clock::now();
+    // Read afresh each time: projection writes into the storage the reader made.
+    std::vector<std::vector<pavix::po::PoUnit>> batches;
+    for (int i = 2; i < argc; ++i)
+      for (auto& batch : read_batches(argv[i])) batches.push_back(std::move(batch));
+    units = 0;
+    for (const auto& batch : batches) units += batch.size();
+    const double start = thread_seconds();
     for (auto& batch : batches) {
       codes.clear();
       for (auto& unit : batch) {
@@ -82,9 +87,9 @@ int main(int argc, char** argv) {
         ph::project_data_record_packed(unit.record, settings_of(unit.record, made), codes);
       }
     }
-    best = std::min(best, seconds_since(start));
+    best = std::min(best, thread_seconds() - start);
   }
-  std::printf("PO projection, %zu units: %.3f s, %.3f us/unit\n", units, best,
+  std::printf("PO projection, %zu units: %.3f s CPU, %.3f us/unit\n", units, best,
               best * 1e6 / static_cast<double>(std::max<std::size_t>(units, 1)));
   return 0;
 }

@@ -173,6 +173,15 @@ const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,
   return tokens.find(what);
 }
 
+void SourceNumbering::Target::reset(const SourceNumbering& source) {
+  source_ = &source;
+  used_first_ = 0;
+  used_.clear();
+  ranks_.clear();
+  next_ = source.count_;
+  stars_ = 0;
+}
+
 bool SourceNumbering::Target::use(std::uint64_t number) {
   if (number >= 1 && number <= 64) {
     const std::uint64_t bit = std::uint64_t{1} << (number - 1);
@@ -207,18 +216,18 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
     const std::string argument = taken_argument(syntax, key, original, stars_);
     std::string conversion = keyless_conversion(syntax, original);
     const std::size_t rank = ranks_.at(conversion)++;
-    if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
+    if (auto number = at_rank(find(source_->by_conversion_, conversion), rank)) return *number;
     // A source that numbers its arguments: the keyless placeholder takes the one its place
     // gives it.
-    return first_free(find(source_.by_numbered_argument_, argument));
+    return first_free(find(source_->by_numbered_argument_, argument));
   }
-  return first_free(find(source_.by_argument_, placeholder_argument(syntax, key)));
+  return first_free(find(source_->by_argument_, placeholder_argument(syntax, key)));
 }
 
 std::uint64_t SourceNumbering::Target::inline_code(const unit::TagMapEntry& entry) {
   std::string identity = code_identity(entry);
   const std::size_t rank = ranks_.at("\x1f" + identity)++;
-  if (auto number = at_rank(find(source_.by_code_, identity), rank)) return *number;
+  if (auto number = at_rank(find(source_->by_code_, identity), rank)) return *number;
   return ++next_;
 }
 
