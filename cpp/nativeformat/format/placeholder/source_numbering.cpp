@@ -89,16 +89,32 @@ template class TextLists<std::size_t>;
 template class TextLists<std::vector<std::uint64_t>>;
 
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
+  // Made in place: every placeholder of a unit's texts asks for its argument.
   std::string argument(1, family_letter(syntax));
   if (auto base = first_argument(syntax_family(syntax))) {
-    if (auto index = keyless_index(key)) return argument + "#" + std::to_string(*index + *base);
-    if (auto number = decimal(key)) return argument + "#" + std::to_string(*number);
+    std::optional<std::uint64_t> number;
+    if (auto index = keyless_index(key)) {
+      number = *index + *base;
+    } else {
+      number = decimal(key);
+    }
+    if (number) {
+      char digits[24];
+      const auto written = std::to_chars(digits, digits + sizeof digits, *number);
+      argument += '#';
+      argument.append(digits, written.ptr);
+      return argument;
+    }
   }
-  return argument + "=" + std::string(key);
+  argument += '=';
+  argument += key;
+  return argument;
 }
 
 std::string keyless_conversion(PlaceholderSyntax syntax, std::string_view original) {
-  return std::string(1, family_letter(syntax)) + conversion_type(syntax, original);
+  std::string conversion = conversion_type(syntax, original);
+  conversion.insert(conversion.begin(), family_letter(syntax));
+  return conversion;
 }
 
 std::string code_identity(const unit::TagMapEntry& entry) {

@@ -20,10 +20,13 @@ namespace {
 // three of them without being made anew. A short text stays in the string itself.
 constexpr std::size_t kProjectionRoom = 24;
 
-// Whether a text read from `literal` is kept outside the string and may hold a placeholder.
+// Whether a text read from `literal` is kept outside the string and may hold a placeholder:
+// a printf or brace one, the placeholders of catalogues (two quick looks, not one per byte).
 bool may_hold_placeholder(std::string_view literal) {
   static const std::size_t kept_inside = std::string().capacity();
-  return literal.size() > kept_inside && literal.find_first_of("%{") != literal.npos;
+  return literal.size() > kept_inside &&
+         (std::memchr(literal.data(), '%', literal.size()) != nullptr ||
+          std::memchr(literal.data(), '{', literal.size()) != nullptr);
 }
 
 // Every line is matched against several keywords: the prefixes are constants, so the
