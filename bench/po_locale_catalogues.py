@@ -5,11 +5,13 @@ The document holds PAVIX_BENCH_LOCALE_UNITS units (default 20,000) with a transl
 each of eight locales: the corpus catalogues' messages translated in all eight languages
 (their real texts: non-ASCII, placeholders, quotes and line breaks), repeated under fresh ids
 and with a number added to every text, so that no message repeats another. Each way runs in
-a fresh interpreter, the document built before its clock starts; the two ways alternate, the
+a fresh interpreter, the document built before its clock starts; the ways alternate, the
 order reversed every other round, PAVIX_BENCH_ROUNDS rounds (default 5). Printed: each way's
 median and range of wall and of CPU seconds (all threads), the ratio PO ÷ JSON of both within
 each round (median and range), per unit and locale, and the load averages. Target: the PO
-folder within 2x of the JSON folder. The catalogues' translations are checked equal to the
+folder within 2x of the JSON folder. The floor beside them: the PO writer on the same units
+already split into one document per locale (written one catalogue at a time), what no road
+to a folder of catalogues can undercut. The catalogues' translations are checked equal to the
 JSON files' at the end: each locale's texts, read by polib and by json.
 """
 
@@ -33,7 +35,11 @@ from _measured_run import (
 UNITS = sized(int(os.environ.get("PAVIX_BENCH_LOCALE_UNITS", "20000")), 200)
 ROUNDS = sized(int(os.environ.get("PAVIX_BENCH_ROUNDS", "5")), 1)
 LANGUAGES = ("cs", "fr", "ja", "pl", "ru", "sl", "zh_CN", "ar")
-WAYS = {"write.po": "po", "write.json_i18n": "json_i18n"}
+WAYS = {
+    "write.po": "po",
+    "write.json_i18n": "json_i18n",
+    "floor: write.po per locale": "po_split",
+}
 
 
 def translated_messages():
@@ -73,14 +79,45 @@ def document():
     return BaseStructure(source_locale="en", target_locale=None, target_locales=locales, data=data)
 
 
+def split(written):
+    """The document as one document per locale, each unit holding that locale's translation
+    as its target: what the folder's catalogues are written from, made in advance."""
+    from pavix.data.structure import BaseStructure, Data
+
+    return {
+        locale: BaseStructure(
+            source_locale="en",
+            target_locale=locale,
+            data={
+                unit_id: Data(
+                    unit.source,
+                    target=unit.targets[locale].text,
+                    status=unit.targets[locale].status,
+                )
+                for unit_id, unit in written.data.items()
+            },
+        )
+        for locale in written.target_locales
+    }
+
+
 def measure(way: str, folder: str) -> None:
     import pavix
 
     written = document()
+    count = len(written.data) * len(written.target_locales)
+    if way == "po_split":
+        # The floor: the PO writer on documents of one locale each, split before the clock.
+        documents = split(written)
+        start = started()
+        for locale, each in documents.items():
+            pavix.parse.write.po(each, Path(folder) / way / f"{locale}.po")
+        print_measurement(count, start)
+        return
     writer = getattr(pavix.parse.write, way)
     start = started()
     writer(written, Path(folder) / way)
-    print_measurement(len(written.data) * len(written.target_locales), start)
+    print_measurement(count, start)
 
 
 def json_texts(value):
@@ -104,6 +141,11 @@ def check_equal(folder: Path) -> None:
         assert translations == expected, catalogue.name
 
 
+def ratio_of(ours: list[dict], peer: list[dict], key: str) -> str:
+    """``ours`` ÷ ``peer`` of one figure, round by round: median and range."""
+    return ratio_shown([run[key] for run in peer], [run[key] for run in ours])
+
+
 def main() -> None:
     with tempfile.TemporaryDirectory(prefix="pavix-bench-locales-") as name:
         folder = Path(name)
@@ -121,15 +163,19 @@ def main() -> None:
         cpu = [run["cpu_seconds"] for run in runs]
         per = 1e6 / units
         print(
-            f"  {label:16} wall {shown(wall)}, CPU {shown(cpu)}"
+            f"  {label:28} wall {shown(wall)}, CPU {shown(cpu)}"
             f" ({shown(cpu, per, 'us')} per unit and locale)"
         )
-    po, peer = results["write.po"], results["write.json_i18n"]
-    ratios = [
-        f"{kind} {ratio_shown([run[key] for run in peer], [run[key] for run in po])}"
-        for kind, key in (("wall", "seconds"), ("CPU", "cpu_seconds"))
-    ]
-    print(f"  write.po / write.json_i18n: {', '.join(ratios)} (target <= 2x)")
+    for ours, peer, target in (
+        ("write.po", "write.json_i18n", " (target <= 2x)"),
+        ("floor: write.po per locale", "write.json_i18n", ""),
+        ("write.po", "floor: write.po per locale", ""),
+    ):
+        ratios = [
+            f"{kind} {ratio_of(results[ours], results[peer], key)}"
+            for kind, key in (("wall", "seconds"), ("CPU", "cpu_seconds"))
+        ]
+        print(f"  {ours} / {peer}: {', '.join(ratios)}{target}")
 
 
 if __name__ == "__main__":
