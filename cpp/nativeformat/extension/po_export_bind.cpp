@@ -212,17 +212,10 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   };
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) pavix::py::throw_pending();
-  for (;;) {
-    // A native stream runs no interpreter code that would notice Ctrl-C; it is looked for
-    // before each unit is taken.
-    pavix::py::handle_signals();
-    Ref item(PyIter_Next(iterator.get()));
-    if (!item) {
-      if (PyErr_Occurred()) pavix::py::throw_pending();
-      break;
-    }
-    const auto [key, value] = nf::stream_pair(item.get());
-    if (!check.is_none()) check();
+  Ref item;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (nf::next_stream_pair(iterator.get(), check, item, key, value)) {
     pavix::unit::UnitRecord record = pavix::py::naming_unencodable_unit(
         key, [&] { return nf::extract_unit_record(value, pavix::py::utf8_view(key)); });
     // A header unit is folded as read: its fields come from its parts, which the projection

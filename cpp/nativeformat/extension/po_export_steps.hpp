@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/py/pyref.hpp"
 #include "po_output/po_export.hpp"
 
 namespace pavix::nativeformat {
@@ -22,6 +23,13 @@ po_output::PluralCategoryIndexes read_category_indexes(
 
 // One (unit id, Data) pair of a unit stream, or a TypeError.
 std::pair<PyObject*, PyObject*> stream_pair(PyObject* item);
+
+// Takes the next item of a unit stream's `iterator` into `item` and its unit id and Data into
+// `unit_id` and `data` (borrowed from it), then calls `check` (None, or a cancelled run's
+// test); false at the stream's end. A native stream runs no interpreter code that would
+// notice Ctrl-C: it is looked for before each unit is taken.
+bool next_stream_pair(PyObject* iterator, nanobind::handle check, py::Ref& item, PyObject*& unit_id,
+                      PyObject*& data);
 
 // The batch check of a write-out, which runs without the interpreter lock: it takes the lock
 // back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run; none for

@@ -34,7 +34,6 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
-#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/unencodable_unit.hpp"
 #include "po_export_steps.hpp"
@@ -107,17 +106,12 @@ class PoLocaleCatalogues {
     Ref iterator(PyObject_GetIter(items.ptr()));
     if (!iterator) pavix::py::throw_pending();
     batch_.reserve(kBatchUnits);
+    Ref item;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
     for (;;) {
       try {
-        // A native stream runs no interpreter code that would notice Ctrl-C.
-        pavix::py::handle_signals();
-        Ref item(PyIter_Next(iterator.get()));
-        if (!item) {
-          if (PyErr_Occurred()) pavix::py::throw_pending();
-          break;
-        }
-        const auto [key, value] = nf::stream_pair(item.get());
-        if (!check.is_none()) check();
+        if (!nf::next_stream_pair(iterator.get(), check, item, key, value)) break;
         const std::string_view unit_id = pavix::py::utf8_view(key);
         batch_.emplace_back(unit_id, pavix::py::naming_unencodable_unit(key, [&] {
                               return nf::extract_unit_record(value, unit_id);
