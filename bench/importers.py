@@ -25,7 +25,8 @@ default import under 0.1 s, the default import within 1.5x the floor. The load a
 move with it.
 Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating with the order reversed
 every other round, each run a fresh interpreter; the rows print the median run and the range
-of the runs.
+of the runs, in wall seconds and in CPU seconds (all threads), which a loaded machine inflates
+less.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
 written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
 (default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).
@@ -281,6 +282,12 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
         ratio += (
             f"  median {statistics.median(times):.3f} s range {min(times):.3f}-{max(times):.3f} s"
         )
+        if way in cpu:
+            spent = cpu[way]
+            ratio += (
+                f", CPU median {statistics.median(spent):.3f} s"
+                f" range {min(spent):.3f}-{max(spent):.3f} s"
+            )
         collect = result.get("collect_seconds")
         collected = ""
         if collect is not None:
