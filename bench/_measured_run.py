@@ -8,6 +8,11 @@ ratio of each round's two runs, which ran side by side, and the median of those
 RSS is its own: a benchmark script calls itself as ``python <script> <way> <path>``; that
 child measures the way and prints one JSON line, which the parent reads back. The memory's
 benches read the CPU seconds of their server's processes too (``server_cpu_seconds``).
+
+``PAVIX_BENCH_SMOKE=1`` in the environment is the smoke pass the test suite runs: every
+benchmark on a tiny input, each way once (``sized``), so that a script that no longer runs, or
+whose results no longer equal the peer's, fails a test; no time is judged. A benchmark that
+needs the memory's server takes it from ``PAVIX_TEST_DSN``, as the tests do (``server_dsn``).
 """
 
 import contextlib
@@ -22,6 +27,22 @@ import time
 import uuid
 from collections.abc import Callable
 from pathlib import Path
+
+SMOKE = os.environ.get("PAVIX_BENCH_SMOKE") == "1"
+
+
+def sized(full, tiny):
+    """``full``, or ``tiny`` in the smoke pass (an input's size, a number of rounds)."""
+    return tiny if SMOKE else full
+
+
+def server_dsn() -> str:
+    """The memory's server, as the tests name it (``PAVIX_TEST_DSN``); exits saying so when
+    it is not set."""
+    dsn = os.environ.get("PAVIX_TEST_DSN")
+    if not dsn:
+        sys.exit("PAVIX_TEST_DSN is not set: source scripts/test_postgres.sh && pavix_pg_start")
+    return dsn
 
 
 def ensure_generated(path: Path, generate, megabytes: int) -> Path:

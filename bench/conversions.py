@@ -36,14 +36,15 @@ from _measured_run import (  # noqa: E402
     machine_load,
     print_measurement,
     run_measured,
+    sized,
     started,
     timed,
 )
 from xml_reader import generate_tmx  # noqa: E402  (the TMX benchmarks read the same file)
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "1024"))
-TOOLKIT_MB = int(os.environ.get("PAVIX_BENCH_TOOLKIT_MB", "20"))
-ROUNDS = 3
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_TMX_MB", "1024")), 1)
+TOOLKIT_MB = sized(int(os.environ.get("PAVIX_BENCH_TOOLKIT_MB", "20")), 1)
+ROUNDS = sized(3, 1)
 CHILD_WAYS = {"pavix": "pavix", "translate-toolkit": "toolkit"}
 
 
@@ -105,7 +106,7 @@ def main() -> None:
     corpus = corpus_dir()
     with tempfile.TemporaryDirectory(prefix="pavix-bench-") as folder:
         work = Path(folder)
-        catalogues = sorted((corpus / "po").glob("*.po"))
+        catalogues = sized(sorted((corpus / "po").glob("*.po")), [corpus / "po" / "glib20.ga.po"])
         size = sum(p.stat().st_size for p in catalogues) / 1e6
         row(
             f"corpus PO -> XLIFF ({len(catalogues)} catalogues, {size:.1f} MB)",

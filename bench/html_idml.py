@@ -40,13 +40,14 @@ from _measured_run import (
     machine_load,
     print_measurement,
     run_measured,
+    sized,
     spread,
     started,
 )
 
-REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
-HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
-IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "50"))
+REPEATS = sized(int(os.environ.get("PAVIX_BENCH_REPEATS", "5")), 1)
+HTML_MB = sized(int(os.environ.get("PAVIX_BENCH_HTML_MB", "50")), 1)
+IDML_MB = sized(int(os.environ.get("PAVIX_BENCH_IDML_MB", "50")), 1)
 TMP = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir()))
 BASELINE = os.environ.get("PAVIX_BENCH_BASELINE", "")
 BASELINE_WAY = "pavix (baseline)"
@@ -96,7 +97,7 @@ def make_package(path: Path, megabytes: int) -> None:
         '</CharacterStyleRange><CharacterStyleRange AppliedCharacterStyle="CharacterStyle/B">'
         "<Content>bold {0}</Content></CharacterStyleRange></ParagraphStyleRange>\n"
     )
-    per_story = 4 << 20
+    per_story = min(4 << 20, megabytes << 20)
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         for story in range(max(1, (megabytes << 20) // per_story)):
             body, size, i = [], 0, 0

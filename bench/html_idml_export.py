@@ -31,14 +31,15 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    sized,
     started,
 )
 from html_idml import BLOCKS, make_package, make_page
 
-HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
-IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "20"))
+HTML_MB = sized(int(os.environ.get("PAVIX_BENCH_HTML_MB", "50")), 1)
+IDML_MB = sized(int(os.environ.get("PAVIX_BENCH_IDML_MB", "20")), 1)
 TMP = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def translated_stream(stream):

@@ -12,9 +12,10 @@ are printed with the ratio of the medians (peer / pavix, above 1: pavix faster).
 - 200 MB TMX and XLIFF, with and without TMX `tu@srclang` / XLIFF `approved="yes"` on
   every unit: the default import and `progress=False` against translate-toolkit's stores
   (target: the attribute costs nothing, with/without about 1.0x);
-- the writer: peak RSS of `export_po` of the 100 MB document, and of `document.export.xliff`
+- the writer: peak RSS of `export_po` of a 100 MB document, and of `document.export.xliff`
   (the native writer that keeps the catalogue's PO data), over the RSS the document alone
-  holds, beside polib's `save` (target: no second copy of the document, about 1.0x).
+  holds, beside polib's `save` (target: no second copy of the document, about 1.0x); the
+  document is read from the small catalogue's entries repeated, a catalogue gettext accepts.
 Large inputs are generated into PAVIX_BENCH_TMP (default /tmp) on first use; sizes follow
 PAVIX_BENCH_CATALOGUE_MB (default 100) and PAVIX_BENCH_INTERCHANGE_MB (default 200);
 PAVIX_BENCH_RUNS (default 5) sets the runs of the start-up rows, PAVIX_BENCH_LARGE_RUNS
@@ -39,13 +40,14 @@ from _measured_run import (  # noqa: E402
     comparison_line,
     machine_load,
     shown,
+    sized,
     spread,
 )
 
-CATALOGUE_MB = int(os.environ.get("PAVIX_BENCH_CATALOGUE_MB", "100"))
-INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
-RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "5"))
-LARGE_RUNS = int(os.environ.get("PAVIX_BENCH_LARGE_RUNS", "3"))
+CATALOGUE_MB = sized(int(os.environ.get("PAVIX_BENCH_CATALOGUE_MB", "100")), 1)
+INTERCHANGE_MB = sized(int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200")), 1)
+RUNS = sized(int(os.environ.get("PAVIX_BENCH_RUNS", "5")), 1)
+LARGE_RUNS = sized(int(os.environ.get("PAVIX_BENCH_LARGE_RUNS", "3")), 1)
 GENERATED = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
 SMALL_CATALOGUE = "glib20.fr.po"
 
@@ -114,6 +116,19 @@ def _catalogue(megabytes: int) -> Path:
     if not path.exists():
         print(f"generating {path} ...", flush=True)
         generate_catalogue(path, megabytes, sorted((corpus_dir() / "po").glob("*.po")))
+    return path
+
+
+def _one_language_catalogue(megabytes: int) -> Path:
+    """The small catalogue's entries repeated: a catalogue gettext accepts, as the writers'
+    rows need (the shared one joins every language's entries under the first one's header,
+    so the plural forms of the others do not fit it)."""
+    from po_reader import generate_catalogue
+
+    path = GENERATED / f"pavix-bench-{SMALL_CATALOGUE}-{megabytes}mb.po"
+    if not path.exists():
+        print(f"generating {path} ...", flush=True)
+        generate_catalogue(path, megabytes, [corpus_dir() / "po" / SMALL_CATALOGUE])
     return path
 
 
@@ -272,7 +287,7 @@ def startup_rows() -> None:
     print(line)
 
 
-def catalogue_rows(path: Path) -> None:
+def catalogue_rows(path: Path, written: Path) -> None:
     mb = path.stat().st_size / 1e6
     kept = kept_runs(
         {"import_po": ("pavix-po", path), "polib.pofile": ("polib-po", path)}, LARGE_RUNS
@@ -287,12 +302,15 @@ def catalogue_rows(path: Path) -> None:
         "(target <= 2.0x)"
     )
     writers = {
-        "export_po": ("pavix-write", path),
-        "export.xliff": ("pavix-write-xliff", path),
-        "polib save": ("polib-write", path),
+        "export_po": ("pavix-write", written),
+        "export.xliff": ("pavix-write-xliff", written),
+        "polib save": ("polib-write", written),
     }
     kept = kept_runs(writers, LARGE_RUNS)
-    print("  writer, peak RSS while writing over RSS of the document read (median runs):")
+    print(
+        f"  writer ({written.name}), peak RSS while writing over RSS of the document read"
+        " (median runs):"
+    )
     for label, runs in kept.items():
         result = median_run(runs)
         times = [each["seconds"] for each in runs]
@@ -353,7 +371,7 @@ def attribute_rows(kind: str, attribute: str, without: Path, with_: Path) -> Non
 
 def main() -> None:
     startup_rows()
-    catalogue_rows(_catalogue(CATALOGUE_MB))
+    catalogue_rows(_catalogue(CATALOGUE_MB), _one_language_catalogue(CATALOGUE_MB))
     attribute_rows("tmx", "tu@srclang", _tmx(INTERCHANGE_MB, False), _tmx(INTERCHANGE_MB, True))
     attribute_rows(
         "xliff", 'approved="yes"', _xliff(INTERCHANGE_MB, False), _xliff(INTERCHANGE_MB, True)

@@ -48,11 +48,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import alternating_rounds, ratio_shown  # noqa: E402
+from _measured_run import alternating_rounds, ratio_shown, sized  # noqa: E402
 
-RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "3"))
-PO_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
-INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_WALK_INTERCHANGE_MB", "50"))
+RUNS = sized(int(os.environ.get("PAVIX_BENCH_RUNS", "3")), 1)
+PO_MB = sized(int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100")), 1)
+INTERCHANGE_MB = sized(int(os.environ.get("PAVIX_BENCH_WALK_INTERCHANGE_MB", "50")), 1)
 ALL_FORMATS = ("po", "tmx", "xliff", "json_i18n", "csv", "xlsx", "html")
 FORMATS = tuple(os.environ.get("PAVIX_BENCH_FORMATS", ",".join(ALL_FORMATS)).split(","))
 WALK_TARGETS = os.environ.get("PAVIX_BENCH_WALK_TARGETS", "")

@@ -25,7 +25,8 @@ default import under 0.1 s, the default import within 1.5x the floor. The load a
 move with it.
 Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating with the order reversed
 every other round, each run a fresh interpreter; the rows print the median run and the range
-of the runs.
+of the runs, in wall seconds and in CPU seconds (all threads), which a loaded machine inflates
+less.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
 written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
 (default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).
@@ -43,12 +44,12 @@ import sys
 import time
 from pathlib import Path
 
-from _measured_run import alternating_rounds, ratio_shown, walk_document
+from _measured_run import alternating_rounds, ratio_shown, sized, walk_document
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
-INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
-RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "5"))
-HUGE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_HUGE_MB", "0"))
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100")), 1)
+INTERCHANGE_MB = sized(int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200")), 1)
+RUNS = sized(int(os.environ.get("PAVIX_BENCH_RUNS", "5")), 1)
+HUGE_MB = sized(int(os.environ.get("PAVIX_BENCH_IMPORT_HUGE_MB", "0")), 2)
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
 # PAVIX_BENCH_FORMATS (comma-separated, default all three) limits the run to some formats.
 FORMATS = tuple(os.environ.get("PAVIX_BENCH_FORMATS", "po,tmx,xliff").split(","))
@@ -267,12 +268,26 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
         "floor": "floor (records alone)",
     }
     seconds = {way: [each["seconds"] for each in measured] for way, measured in runs.items()}
+    # The floor is timed inside its child; every other way's CPU seconds are its process's.
+    cpu = {
+        way: [each["cpu_seconds"] for each in measured]
+        for way, measured in runs.items()
+        if way != "floor"
+    }
     for way, result in results.items():
         times = seconds[way]
         ratio = f"  {ratio_shown(times, seconds['peer'])} the peer" if peer else ""
+        if peer and way in cpu:
+            ratio += f" (CPU {ratio_shown(cpu[way], cpu['peer'])})"
         ratio += (
             f"  median {statistics.median(times):.3f} s range {min(times):.3f}-{max(times):.3f} s"
         )
+        if way in cpu:
+            spent = cpu[way]
+            ratio += (
+                f", CPU median {statistics.median(spent):.3f} s"
+                f" range {min(spent):.3f}-{max(spent):.3f} s"
+            )
         collect = result.get("collect_seconds")
         collected = ""
         if collect is not None:
@@ -286,7 +301,8 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     if peer:
         wanted = TARGET_TIMES_PEER[fmt]
         shown = ratio_shown(seconds["bar"], seconds["peer"])
-        print(f"           {shown} the peer (target >= {wanted:.1f}x)")
+        shown_cpu = ratio_shown(cpu["bar"], cpu["peer"])
+        print(f"           {shown} the peer, CPU {shown_cpu} (target >= {wanted:.1f}x)")
         if fmt == "po":
             rss = default["rss_mb"] / results["peer"]["rss_mb"]
             print(f"           peak RSS {rss:.2f}x polib's (target <= 1.5x)")

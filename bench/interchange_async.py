@@ -31,14 +31,14 @@ import tempfile
 import time
 from pathlib import Path
 
-from _measured_run import alternating_rounds, machine_load, shown
+from _measured_run import alternating_rounds, machine_load, shown, sized
 
 from pavix import _nativeformat as native
 from pavix.data.structure import Data, TranslationStatus
 from pavix.parsers.pavix import PavixExtractor
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
-ROUNDS = int(os.environ.get("PAVIX_BENCH_ROUNDS", "5"))
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "1000000")), 2000)
+ROUNDS = sized(int(os.environ.get("PAVIX_BENCH_ROUNDS", "5")), 1)
 TARGET_RATIO = 1.10
 
 

@@ -24,11 +24,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "1000000")), 2000)
 TMP = Path(tempfile.gettempdir())
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 COMMON = """
 import resource, sys, time
@@ -76,9 +76,10 @@ report(seconds=time.perf_counter() - start, units=count)
 """
 )
 READ = READ_WITH.replace("{batch}", "read_batch(16384)")
-# A locale no unit has: every unit is decoded, and no object is built.
+# A locale no unit has, in the file's own target locale (fr), where a unit's target speaks
+# for fr alone: every unit is decoded, and no object is built.
 DECODE_ONLY = READ_WITH.replace(
-    "{batch}", 'read_target_batch("zz", include_missing=False, batch_size=16384)'
+    "{batch}", 'read_target_batch("zz", "fr", include_missing=False, batch_size=16384)'
 )
 
 JSON_LOAD = """

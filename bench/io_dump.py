@@ -29,12 +29,13 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    sized,
     started,
 )
 
-LARGE_MB = int(os.environ.get("PAVIX_BENCH_DUMP_MB", "1024"))
-MEDIUM_MB = 100
-ROUNDS = 3
+LARGE_MB = sized(int(os.environ.get("PAVIX_BENCH_DUMP_MB", "1024")), 2)
+MEDIUM_MB = sized(100, 1)
+ROUNDS = sized(3, 1)
 
 UNIT = {
     "source": "Open the file {name} in the editor and save it as a new copy",

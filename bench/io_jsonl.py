@@ -23,14 +23,14 @@ import tempfile
 import types
 from pathlib import Path
 
-from _measured_run import alternating_rounds, comparison_line, machine_load, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, sized, timed
 
 from pavix._formats.jsonl import writer as jsonl_writer
 from pavix.data.structure import Comment, Data, Meta, Plural, PluralCategory, TranslationStatus
 from pavix.io.stream_json import DEFAULT_JSON_CONTEXT, PavixJsonContext, write_pavix_json_stream
 
-COUNT = 200_000
-ROUNDS = 3
+COUNT = sized(200_000, 500)
+ROUNDS = sized(3, 1)
 
 
 def make_units():
@@ -118,6 +118,9 @@ class MemoryUnits:
 
 
 def install_memory_reader(units):
+    """The writer takes ``units`` where it would read its input file: the file's format is
+    not looked for, and its units come from memory."""
+
     class Format(enum.StrEnum):
         TMX = "tmx"
         OTHER = "other"
@@ -125,10 +128,8 @@ def install_memory_reader(units):
     detection = types.ModuleType("pavix.format_detection")
     detection.PavixInputFormat = Format
     detection.detect_format = lambda path: Format.OTHER
-    importers = types.ModuleType("pavix.importers")
-    importers.import_file_async = lambda path, **options: MemoryUnits(units)
     sys.modules["pavix.format_detection"] = detection
-    sys.modules["pavix.importers"] = importers
+    jsonl_writer._stream_units = lambda *arguments: MemoryUnits(units)
 
 
 def main():

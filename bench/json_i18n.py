@@ -21,9 +21,16 @@ import os
 import sys
 
 import tabular_peers
-from _measured_run import alternating_rounds, machine_load, ratio_shown, run_measured, spread
+from _measured_run import (
+    alternating_rounds,
+    machine_load,
+    ratio_shown,
+    run_measured,
+    sized,
+    spread,
+)
 
-REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
+REPEATS = sized(int(os.environ.get("PAVIX_BENCH_REPEATS", "5")), 1)
 WAYS = {"pavix": "pavix", "placeholders off": "pavix-off", "json.load + walk": "peer"}
 
 

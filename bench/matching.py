@@ -24,15 +24,15 @@ import statistics
 import time
 
 from _corpus import corpus_pairs, variant
-from _measured_run import alternating_rounds, comparison_line, timed
+from _measured_run import alternating_rounds, comparison_line, sized, timed
 from rapidfuzz import fuzz, process
 
 from pavix._matching.document import _canonical_match_text
 from pavix.data.structure import BaseStructure, Data
 
-UNITS = 100_000
-QUERIES = 100
-DIFFLIB_QUERIES = 3
+UNITS = sized(100_000, 2000)
+QUERIES = sized(100, 5)
+DIFFLIB_QUERIES = sized(3, 1)
 
 
 def document_class():

@@ -14,13 +14,16 @@ import statistics
 import subprocess
 import sys
 
-from _measured_run import alternating_rounds, comparison_line, timed
+from _measured_run import alternating_rounds, comparison_line, sized, timed
 
 from pavix.messages import format_message, parse_message
 
-ROUNDS = 5
+ROUNDS = sized(5, 1)
 PATTERN = "{n, plural, one {# file} other {# files}}"
-COUNTS = list(range(1000))
+COUNTS = list(range(sized(1000, 10)))
+# The argument sizes of the scaling rows, in MB, and the calls and size of the memory rows.
+SCALING_MB = sized((1, 2, 4, 8), (0.01,))
+MEMORY_CALLS, MEMORY_SIZE = sized((100, 10_000_000), (3, 10_000))
 
 
 def per_call_rows():
@@ -107,10 +110,10 @@ def scaling_rows():
         namespace = {}
         exec(setup, namespace)
         sizes = {}
-        for megabytes in (1, 2, 4, 8):
+        for megabytes in SCALING_MB:
             code = compile(call, label, "eval")
 
-            def run(code=code, namespace=namespace, size=megabytes * 1_000_000):
+            def run(code=code, namespace=namespace, size=int(megabytes * 1_000_000)):
                 namespace["size"] = size
                 try:
                     eval(code, namespace)
@@ -119,9 +122,10 @@ def scaling_rows():
 
             sizes[megabytes] = timed(run)
         # The sizes take turns, so a change of the machine's load falls on every size alike.
-        seconds = alternating_rounds(sizes, 3)
+        seconds = alternating_rounds(sizes, sized(3, 1))
         cells = [f"{statistics.median(seconds[mb]) / mb * 1e3:7.2f}" for mb in sizes]
-        print(f"  {label:34s} ms/MB at 1, 2, 4, 8 MB (medians of 3): {' '.join(cells)}")
+        at = ", ".join(f"{mb:g}" for mb in sizes)
+        print(f"  {label:34s} ms/MB at {at} MB (medians of 3): {' '.join(cells)}")
 
 
 # The high-water mark of this process image (VmHWM): ru_maxrss would include the parent's,
@@ -129,8 +133,8 @@ def scaling_rows():
 MEMORY_SCRIPT = """
 import re
 {setup}
-for i in range(100):
-    size = 10_000_000
+for i in range({calls}):
+    size = {size}
     try:
         {call}
     except (ValueError, OverflowError):
@@ -154,9 +158,14 @@ DISTINCT = {
 
 
 def memory_rows():
-    print("peak resident memory after 100 calls with distinct 10 MB arguments:")
+    print(
+        f"peak resident memory after {MEMORY_CALLS} calls with distinct"
+        f" {MEMORY_SIZE / 1e6:g} MB arguments:"
+    )
     for label, (setup, _) in SCALING.items():
-        script = MEMORY_SCRIPT.format(setup=setup, call=DISTINCT[label])
+        script = MEMORY_SCRIPT.format(
+            setup=setup, call=DISTINCT[label], calls=MEMORY_CALLS, size=MEMORY_SIZE
+        )
         result = subprocess.run(
             [sys.executable, "-c", script], capture_output=True, text=True, check=True
         )

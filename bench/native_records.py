@@ -20,7 +20,7 @@ Run: python bench/native_records.py [count]
 import statistics
 import sys
 
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized, timed
 
 from pavix import _nativeformat as native
 from pavix.data.structure import Data, Meta, TargetData, TranslationStatus
@@ -89,11 +89,11 @@ def read_fields(units):
     return out
 
 
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else sized(1_000_000, 2000)
     units = make_units(count)
     records = native._RecordBatch.from_units(units)
     assert records.to_units(256) == units

@@ -31,7 +31,7 @@ from pathlib import Path
 
 import polib
 from _corpus import corpus_dir
-from _measured_run import compare_ways, timed
+from _measured_run import compare_ways, sized, timed
 from translate.misc.multistring import multistring
 from translate.storage import po as ttk_po
 from translate.storage import tmx as ttk_tmx
@@ -40,8 +40,8 @@ from translate.storage import xliff as ttk_xliff
 from pavix import _nativeformat as native
 from pavix.data.structure import BaseStructure, Comment, Data, Plural, TranslationStatus
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
-ROUNDS = 3
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "1000000")), 2000)
+ROUNDS = sized(3, 1)
 
 
 def catalogue_document(entries):
@@ -152,7 +152,8 @@ def row(label, ours, peers):
 
 
 def corpus_rows(directory, out):
-    catalogues = [polib.pofile(str(path)) for path in sorted((corpus_dir() / "po").glob("*.po"))]
+    paths = sorted((corpus_dir() / "po").glob("*.po"))
+    catalogues = [polib.pofile(str(path)) for path in sized(paths, paths[:1])]
     documents = [catalogue_document(c) for c in catalogues]
     ttk_stores = [ttk_po.pofile(Path(c.fpath).read_bytes()) for c in catalogues]
     forms = [

@@ -21,14 +21,14 @@ import tempfile
 import zipfile
 
 import lxml.etree
-from _measured_run import alternating_rounds, comparison_line, machine_load, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, sized, timed
 
 from pavix.importers import import_idml, import_xlsx
 from pavix.office import OfficeImportOptions, OfficePackageError, import_docx
 
 # The shapes are repetitive: their compression ratio is not what is measured here.
 OPTIONS = OfficeImportOptions(max_compression_ratio=1e9)
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 TYPES = (
@@ -128,7 +128,10 @@ def refusal_allowed(call):
 
 
 def main() -> None:
-    shapes = {"one-element": [(1, 12_500), (1, 100_000)], "many-elements": [(50, 512), (400, 512)]}
+    shapes = sized(
+        {"one-element": [(1, 12_500), (1, 100_000)], "many-elements": [(50, 512), (400, 512)]},
+        {"one-element": [(1, 1_250), (1, 10_000)], "many-elements": [(5, 512), (40, 512)]},
+    )
     with tempfile.TemporaryDirectory() as folder:
         for name, (make, read) in FORMATS.items():
             for shape, sizes in shapes.items():

@@ -30,11 +30,12 @@ from _measured_run import (
     print_measurement,
     readable_scale,
     seconds_of,
+    sized,
     started,
 )
 from office_import import PAGES, docx_path
 
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def translated(text):

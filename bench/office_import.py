@@ -22,11 +22,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-from _measured_run import compare_children, ensure_generated, print_measurement, started
+from _measured_run import compare_children, ensure_generated, print_measurement, sized, started
 
-PAGES = int(os.environ.get("PAVIX_BENCH_DOCX_PAGES", "500"))
-SLIDES = int(os.environ.get("PAVIX_BENCH_PPTX_SLIDES", "300"))
-ROUNDS = 3
+PAGES = sized(int(os.environ.get("PAVIX_BENCH_DOCX_PAGES", "500")), 5)
+SLIDES = sized(int(os.environ.get("PAVIX_BENCH_PPTX_SLIDES", "300")), 3)
+ROUNDS = sized(3, 1)
 PARAGRAPHS_PER_PAGE = 8
 WORDS = (
     "open save file edit the a new copy settings account user profile password reset "

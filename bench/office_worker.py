@@ -27,10 +27,10 @@ import threading
 import time
 from pathlib import Path
 
-from _measured_run import alternating_rounds, comparison_line, machine_load, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, sized, timed
 
-PARAGRAPHS = int(os.environ.get("PAVIX_BENCH_WORKER_PARAGRAPHS", "50000"))
-ROUNDS = 3
+PARAGRAPHS = sized(int(os.environ.get("PAVIX_BENCH_WORKER_PARAGRAPHS", "50000")), 50)
+ROUNDS = sized(3, 1)
 
 
 def write_worker(folder: Path) -> Path:

@@ -28,7 +28,7 @@ import statistics
 import time
 
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line, machine_load, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, sized, timed
 from babel.messages.pofile import read_po
 
 from pavix import placeholders
@@ -43,9 +43,9 @@ from pavix.types.content import (
     segment_from_legacy,
 )
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "200000"))
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "200000")), 1000)
 HANDED_THROUGH = 5 * UNITS
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def catalogue_texts():

@@ -20,7 +20,7 @@ import statistics
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized, timed
 
 from pavix import _nativeformat
 from pavix.data.structure import Data
@@ -34,9 +34,11 @@ from pavix.placeholders import (
     resolve_data,
 )
 
-SIZE = 64 * 1024 * 1024
-ROUNDS = 7
-ENGINE_ROUNDS = 3
+SIZE = sized(64 * 1024 * 1024, 256 * 1024)
+ROUNDS = sized(7, 1)
+ENGINE_ROUNDS = sized(3, 1)
+# The sizes of the doubling rows, in MB.
+DOUBLING_MB = sized([1, 2, 4, 8], [0.25, 0.5])
 UNLIMITED = {"max_occurrences": 1 << 40, "max_placeholder_bytes": 1 << 40, "max_nesting": 1 << 40}
 # What a user writes for printf conversions (with "%%") and brace fields.
 PRINTF_AND_BRACE = re.compile(
@@ -115,9 +117,12 @@ def per_catalogue_string(strings: list[str]) -> None:
 
 
 def fill(unit: str, prefix: str = "", suffix: str = "", size: int = SIZE) -> str:
-    """`unit` repeated to `size` bytes of UTF-8 between `prefix` and `suffix`."""
+    """`unit` repeated to `size` bytes of UTF-8 between `prefix` and `suffix` (cut short
+    when it is longer than that alone)."""
     room = size - len(prefix.encode()) - len(suffix.encode())
-    return prefix + unit * (room // len(unit.encode())) + suffix
+    count = room // len(unit.encode())
+    body = unit * count if count else unit.encode()[:room].decode(errors="ignore")
+    return prefix + body + suffix
 
 
 def hostile_texts(realistic: str) -> None:
@@ -177,12 +182,12 @@ def hostile_texts(realistic: str) -> None:
 
 def doubling_sizes(corpus_text: str) -> None:
     """Milliseconds per MB of each public entry point on 1, 2, 4 and 8 MB of catalogue text."""
-    sizes = [1, 2, 4, 8]
-    texts = {mb: fill(corpus_text, size=mb * 1024 * 1024) for mb in sizes}
+    sizes = DOUBLING_MB
+    texts = {mb: fill(corpus_text, size=int(mb * 1024 * 1024)) for mb in sizes}
     # Reform needs a text whose arguments keep one type throughout: catalogue strings reuse
     # "%1$s" and "%1$d" for different things, so their concatenation cannot be reformed.
     messages = {
-        mb: fill("Copy %s of %d files to {dir}, %1$s. ", size=mb * 1024 * 1024) for mb in sizes
+        mb: fill("Copy %s of %d files to {dir}, %1$s. ", size=int(mb * 1024 * 1024)) for mb in sizes
     }
     units = {mb: project_data(Data(texts[mb]), **UNLIMITED) for mb in sizes}
     calls = [

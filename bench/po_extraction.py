@@ -31,12 +31,13 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    sized,
     started,
 )
 from po_reader import generate_catalogue  # the PO benchmarks read the same catalogue
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
-ROUNDS = 3
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_PO_MB", "100")), 2)
+ROUNDS = sized(3, 1)
 
 
 def corpus_catalogues() -> list[Path]:
@@ -81,7 +82,8 @@ def size_mb(target: str) -> float:
 
 def main() -> None:
     inputs = [("corpus", "corpus"), (f"{SIZE_MB} MB catalogue", str(generated(SIZE_MB)))]
-    small = (f"{SIZE_MB // 10} MB catalogue", str(generated(SIZE_MB // 10)))
+    tenth = max(1, SIZE_MB // 10)
+    small = (f"{tenth} MB catalogue", str(generated(tenth)))
     ways = {"no projection": "raw", "default projection": "projected", "polib": "polib"}
     for label, target in inputs:
         megabytes = size_mb(target)

@@ -24,12 +24,12 @@ import time
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line_fastest, machine_load, shown
+from _measured_run import alternating_rounds, comparison_line_fastest, machine_load, shown, sized
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_PO_MB", "100")), 2)
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-ROUNDS = 3
-CORPUS_ROUNDS = 5
+ROUNDS = sized(3, 1)
+CORPUS_ROUNDS = sized(5, 1)
 CONTEXT_MARK = "@@pavix-bench-context@@"
 
 

@@ -20,10 +20,17 @@ import tempfile
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line, machine_load, median_line, timed
+from _measured_run import (
+    alternating_rounds,
+    comparison_line,
+    machine_load,
+    median_line,
+    sized,
+    timed,
+)
 
-RUNS = 15
-ROUNDS = 3
+RUNS = sized(15, 1)
+ROUNDS = sized(3, 1)
 IMPORT_TIMER = (
     "import sys, time; started = time.perf_counter(); import {module}; "
     "elapsed = time.perf_counter() - started; "
@@ -63,6 +70,7 @@ def main() -> None:
         print(f"{row}{target}  modules {count:3d}  extension {native}")
 
     catalogues = sorted((corpus_dir() / "po").glob("*.po"))
+    catalogues = sized(catalogues, catalogues[:2])
     print(f"\npavix.parse.po beside polib.pofile, {ROUNDS} alternating rounds; {machine_load()}")
     for path in catalogues:
         seconds = alternating_rounds(

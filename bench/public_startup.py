@@ -36,9 +36,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import alternating_rounds, comparison_line  # noqa: E402
+from _measured_run import alternating_rounds, comparison_line, sized  # noqa: E402
 
-RUNS = int(os.environ.get("PAVIX_BENCH_STARTUP_RUNS", "21"))
+RUNS = sized(int(os.environ.get("PAVIX_BENCH_STARTUP_RUNS", "21")), 1)
 IMPORT_TIMER = (
     "import time; started = time.process_time(); import {module}; "
     "print(time.process_time() - started)"
@@ -174,7 +174,8 @@ def main():
         for name, ours, peer, peer_label in first_calls(Path(folder)):
             row(f"whole process, {name}", process_cpu, ours, peer, peer_label, ">= 1.00x")
         if shutil.which("valgrind"):  # the counts are the same from run to run: one round
-            for name, ours, peer, peer_label in first_calls(Path(folder)):
+            calls = first_calls(Path(folder))
+            for name, ours, peer, peer_label in sized(calls, calls[:1]):
                 counts = [process_instructions(ours)], [process_instructions(peer)]
                 label = f"instructions, {name}"
                 print(comparison_line(label, *counts, peer_label, ">= 1.00x", 1e-6, "M"))

@@ -9,12 +9,12 @@ ranges and the ratios of the medians.
 
 import dataclasses
 
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized, timed
 
 from pavix import _nativeformat
 from pavix.data.structure import Data
 
-COUNT = 1_000_000
+COUNT = sized(1_000_000, 2000)
 
 
 @dataclasses.dataclass(slots=True)

@@ -49,15 +49,15 @@ from pathlib import Path
 
 import po_reader  # the generated-catalogue maker of the PO reading benchmark
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20"))
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20")), 1)
 # Every input and output of a run, removed at its end.
 WORK = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir())) / "pavix-bench-regen"
 
-XLIFF_MB = int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50"))
+XLIFF_MB = sized(int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50")), 1)
 PEER_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PEER_MB", "100"))
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 PAVIX_XLIFF = """
 import sys
@@ -66,7 +66,7 @@ import pavix.parse.write.regen as regen
 regen.xliff(pavix.stream.xliff(sys.argv[1]), sys.argv[2], sys.argv[3])
 """
 
-JSON_MB = int(os.environ.get("PAVIX_BENCH_REGEN_JSON_MB", "20"))
+JSON_MB = sized(int(os.environ.get("PAVIX_BENCH_REGEN_JSON_MB", "20")), 1)
 
 PAVIX_JSON = """
 import sys
@@ -76,7 +76,7 @@ document = pavix.stream.json_i18n(sys.argv[2], "en", "pl", target_filepath=sys.a
 regen.json_i18n(document, sys.argv[2], sys.argv[3])
 """
 
-CSV_ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_CSV_ROWS", "500000"))
+CSV_ROWS = sized(int(os.environ.get("PAVIX_BENCH_REGEN_CSV_ROWS", "500000")), 500)
 CSV_TARGET_RATIO = 1.0
 
 PAVIX_CSV = """
@@ -272,6 +272,7 @@ def main() -> None:
 
 def compare_all() -> None:
     originals = sorted((corpus_dir() / "po").glob("*.po"))
+    originals = sized(originals, originals[:1])
     generated = WORK / f"generated-{SIZE_MB}mb.po"
     if not generated.exists():
         po_reader.generate_catalogue(generated, SIZE_MB, originals)

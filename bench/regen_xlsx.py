@@ -19,16 +19,16 @@ from pathlib import Path
 
 import openpyxl
 import xlsxwriter
-from _measured_run import alternating_rounds, comparison_line, machine_load
+from _measured_run import alternating_rounds, comparison_line, machine_load, sized
 
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data
 
-ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_XLSX_ROWS", "200000"))
+ROWS = sized(int(os.environ.get("PAVIX_BENCH_REGEN_XLSX_ROWS", "200000")), 500)
 # The workbooks of a run, removed at its end.
 WORK = Path(os.environ.get("PAVIX_BENCH_TMP", tempfile.gettempdir())) / "pavix-bench-regen-xlsx"
 TARGET_RATIO = 10.0
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def make_workbook(path: Path) -> dict[str, tuple[str, str]]:

@@ -43,11 +43,13 @@ import importers  # noqa: E402
 import public_startup  # noqa: E402
 import tabular_peers  # noqa: E402
 from _measured_run import (  # noqa: E402
+    SMOKE,
     alternating_rounds,
     child_result,
     round_order,
     round_ratios,
     shown,
+    sized,
 )
 
 HERE = Path(__file__).resolve().parent
@@ -256,7 +258,7 @@ def po_import_cells(folder: Path) -> list[Cell]:
 
 
 def json_write_cells(folder: Path) -> list[Cell]:
-    path = tabular_peers.inputs({"json_units"})["json_units"]
+    path = tabular_peers.inputs({"json_translated_units"})["json_translated_units"]
     label = f"{tabular_peers.ROWS} units"
     return [
         child_cell(f"{label}, {shape}", tabular_child, f"{kind}:pavix", f"{kind}:json.dump", path)
@@ -340,9 +342,15 @@ ROWS = [
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--baseline", required=True, help="the interpreter of the install before")
+    # The smoke pass measures this install against itself.
+    parser.add_argument(
+        "--baseline",
+        required=not SMOKE,
+        default=sys.executable,
+        help="the interpreter of the install before",
+    )
     parser.add_argument("--current", default=sys.executable, help="the install after")
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=sized(5, 1))
     parser.add_argument("--rows", nargs="*", default=[], help="words a row's name must hold")
     parser.add_argument(
         "--walk-formats", nargs="*", default=ALL_WALK_FORMATS, help="formats of the walk rows"
@@ -364,7 +372,9 @@ def main() -> None:
         for row, target, made in ROWS:
             if options.rows and not any(word in row for word in options.rows):
                 continue
-            for cell in made(Path(folder)):
+            cells = made(Path(folder))
+            # The smoke pass runs every row, on its first cell.
+            for cell in sized(cells, cells[:1]):
                 load = load_now()
                 before, after = rounds_of(cell, options.baseline, options.current, options.rounds)
                 load += f" -> {load_now()}"

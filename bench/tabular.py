@@ -33,12 +33,13 @@ from _measured_run import (
     peak_of,
     print_measurement,
     seconds_of,
+    sized,
     started,
 )
 
-CSV_MB = int(os.environ.get("PAVIX_BENCH_CSV_MB", "50"))
-XLSX_ROWS = int(os.environ.get("PAVIX_BENCH_XLSX_ROWS", "200000"))
-ROUNDS = 3
+CSV_MB = sized(int(os.environ.get("PAVIX_BENCH_CSV_MB", "50")), 1)
+XLSX_ROWS = sized(int(os.environ.get("PAVIX_BENCH_XLSX_ROWS", "200000")), 400)
+ROUNDS = sized(3, 1)
 HEADER = ["id", "en", "de", "fr", "status", "comment"]
 WORDS = (
     "open save file edit the a new copy settings account user profile password reset "

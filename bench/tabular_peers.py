@@ -10,7 +10,9 @@ reversed every other round):
 
 - import_json_i18n on a nested catalogue of about 20 MB: json.load plus a plain walk keeping
   each string leaf under its dotted key;
-- export_json_i18n of 200,000 units: json.dump of the same nested texts;
+- export_json_i18n of 200,000 units of translated texts (the corpus's translations, so
+  non-ASCII, with quotes and line breaks to escape, as users write them): json.dump of the
+  same nested texts;
 - import_csv of 200,000 rows (id, en, de, status, comment): csv.DictReader into a map by id;
 - export_csv of those 200,000 units: csv.DictWriter of the same rows;
 - import_html of about 50 MB of pages: lxml.html plus a walk taking each block's text;
@@ -52,16 +54,17 @@ from _measured_run import (
     print_measurement,
     ratio_shown,
     run_measured,
+    sized,
     spread,
     started,
     walk_document,
 )
 
-REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
-ROWS = int(os.environ.get("PAVIX_BENCH_ROWS", "200000"))
-JSON_MB = int(os.environ.get("PAVIX_BENCH_JSON_MB", "20"))
-HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
-XML_MB = int(os.environ.get("PAVIX_BENCH_XML_MB", "100"))
+REPEATS = sized(int(os.environ.get("PAVIX_BENCH_REPEATS", "5")), 1)
+ROWS = sized(int(os.environ.get("PAVIX_BENCH_ROWS", "200000")), 500)
+JSON_MB = sized(int(os.environ.get("PAVIX_BENCH_JSON_MB", "20")), 1)
+HTML_MB = sized(int(os.environ.get("PAVIX_BENCH_HTML_MB", "50")), 1)
+XML_MB = sized(int(os.environ.get("PAVIX_BENCH_XML_MB", "100")), 1)
 TEMP = Path(tempfile.gettempdir())
 STATUSES = ["translated", "reviewed", "new", "", "approved"]
 OFF = {"runtime_placeholders": False, "inline_placeholders": False}
@@ -106,13 +109,15 @@ def _texts(count):
         yield index, *pairs[index % len(pairs)]
 
 
-def _catalogue(units=None, megabytes=None):
-    """Sections of 100 keys; as many units, or as many megabytes once indented."""
+def _catalogue(units=None, megabytes=None, translated=False):
+    """Sections of 100 keys, their sources (or translations); as many units, or as many
+    megabytes once indented."""
     catalogue, size = {}, 0
-    for index, source, _target in _texts(units or 10**9):
+    for index, source, target in _texts(units or 10**9):
         section = catalogue.setdefault(f"section{index // 100}", {})
-        section[f"key{index % 100}"] = source
-        size += len(json.dumps(source, ensure_ascii=False).encode()) + 15
+        text = target if translated else source
+        section[f"key{index % 100}"] = text
+        size += len(json.dumps(text, ensure_ascii=False).encode()) + 15
         if megabytes and size > megabytes * 1_000_000:
             break
     return catalogue
@@ -123,10 +128,15 @@ def generate_json(path, megabytes):
     path.write_text(text, encoding="utf-8")
 
 
-def generate_json_units(path, units):
+def generate_json_units(path, units, translated=False):
     path.write_text(
-        json.dumps(_catalogue(units=units), ensure_ascii=False, indent=2), encoding="utf-8"
+        json.dumps(_catalogue(units=units, translated=translated), ensure_ascii=False, indent=2),
+        encoding="utf-8",
     )
+
+
+def generate_json_translated_units(path, units):
+    generate_json_units(path, units, translated=True)
 
 
 def sheet_rows(rows):
@@ -266,7 +276,11 @@ def generate_real_tmx(path, megabytes):
 # Each input by kind: its file name's tail, what makes it and the size it is made at.
 INPUTS = {
     "json": (f"{JSON_MB}mb.json", generate_json, JSON_MB),
-    "json_units": (f"{ROWS}units.json", generate_json_units, ROWS),
+    "json_translated_units": (
+        f"{ROWS}translated-units.json",
+        generate_json_translated_units,
+        ROWS,
+    ),
     "csv": (f"{ROWS}rows.csv", generate_csv, ROWS),
     "xlsx": (f"{ROWS}rows.xlsx", generate_xlsx, ROWS),
     "html": (f"{HTML_MB}mb.html", generate_html, HTML_MB),
@@ -501,7 +515,7 @@ def measure_export(kind, who, path):
 
 ROWS_OF_TABLE = [
     ("import_json_i18n", "json", "json_i18n", ["json.load + plain walk"]),
-    ("export_json_i18n", "json_units", "export_json_i18n", ["json.dump"]),
+    ("export_json_i18n", "json_translated_units", "export_json_i18n", ["json.dump"]),
     ("import_csv", "csv", "csv", ["csv.DictReader"]),
     ("export_csv", "csv", "export_csv", ["csv.DictWriter"]),
     ("import_html", "html", "html", ["lxml.html + block walk"]),

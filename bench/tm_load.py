@@ -64,6 +64,8 @@ from _measured_run import (
     child_result,
     comparison_line,
     server_cpu_seconds,
+    server_dsn,
+    sized,
 )
 from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
@@ -458,11 +460,8 @@ def main():
     parser.add_argument("--baseline", help="the interpreter of the install before")
     parser.add_argument("--child", choices=sorted(HELD), help=argparse.SUPPRESS)
     options = parser.parse_args()
-    dsn = os.environ.get("PAVIX_TEST_DSN")
-    if not dsn:
-        print("tm_load: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts a server)")
-        return
-    count = int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000"))
+    dsn = server_dsn()
+    count = sized(int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000")), 300)
     if options.child:
         child_load(dsn, count, options.child)
         return
@@ -492,7 +491,7 @@ def main():
     stored = dumped_load_of(dsn, document)
     held_rows = dumped_load_of(dsn, half)
     new_rows = rows_not_held(stored, held_rows)
-    rounds = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "5"))
+    rounds = sized(int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "5")), 1)
     ways = {
         "default load (memory in use)": lambda db: timed_load(db, document, SEED),
         "COPY, indexes kept": lambda db: copy_floor(db, stored, SEED),

@@ -29,15 +29,17 @@ from _measured_run import (
     machine_load,
     round_order,
     server_cpu_seconds,
+    server_dsn,
+    sized,
 )
 from tm_match_growth import WORDS, words
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
 
-UNITS = int(os.environ.get("PAVIX_BENCH_BATCH_UNITS", "30000"))
-SIZES = tuple(map(int, os.environ.get("PAVIX_BENCH_BATCH_SIZES", "20,200").split(",")))
-ROUNDS = int(os.environ.get("PAVIX_BENCH_BATCH_ROUNDS", "5"))
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_BATCH_UNITS", "30000")), 300)
+SIZES = sized(tuple(map(int, os.environ.get("PAVIX_BENCH_BATCH_SIZES", "20,200").split(","))), (5,))
+ROUNDS = sized(int(os.environ.get("PAVIX_BENCH_BATCH_ROUNDS", "5")), 1)
 LIMIT = 5
 THRESHOLD = 0.5
 QUERY_WORDS = "zulu yankee xray whiskey victor uniform".split()
@@ -118,10 +120,7 @@ def on_fresh_database(dsn: str, size: int) -> dict:
 
 
 def main() -> None:
-    dsn = os.environ.get("PAVIX_TEST_DSN")
-    if not dsn:
-        print("tm_match_batch: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts one)")
-        return
+    dsn = server_dsn()
     print(f"match_batch beside the same queries one by one, {UNITS:,} near-identical sources,")
     print(f"limit {LIMIT}, threshold {THRESHOLD}, {ROUNDS} rounds, alternating ({machine_load()}):")
     for size in SIZES:

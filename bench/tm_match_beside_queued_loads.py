@@ -20,16 +20,16 @@ import statistics
 import threading
 import time
 
-from _measured_run import alternating_rounds, machine_load, shown
+from _measured_run import alternating_rounds, machine_load, server_dsn, shown, sized
 from tm_load import drop_database, fresh_database, units
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect_sync
 
 LOADERS = 8
-MATCHES = 20
-ROUNDS = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "5"))
-STORED = int(os.environ.get("PAVIX_BENCH_TM_UNITS", "20000"))
+MATCHES = sized(20, 3)
+ROUNDS = sized(int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "5")), 1)
+STORED = sized(int(os.environ.get("PAVIX_BENCH_TM_UNITS", "20000")), 200)
 LOADED = max(1, STORED // 5)
 
 
@@ -67,7 +67,7 @@ class Matches:
 
 
 def main():
-    dsn = os.environ["PAVIX_TEST_DSN"]
+    dsn = server_dsn()
     name, database = fresh_database(dsn)
     memory = connect_sync(database)
     try:

@@ -33,13 +33,18 @@ from _measured_run import (
     fresh_database,
     machine_load,
     server_cpu_seconds,
+    server_dsn,
+    sized,
 )
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
 from pavix.db.matching import canonical_match_text
 
-SIZES = tuple(map(int, os.environ.get("PAVIX_BENCH_MATCH_SIZES", "1000,2000,4000").split(",")))
+SIZES = sized(
+    tuple(map(int, os.environ.get("PAVIX_BENCH_MATCH_SIZES", "1000,2000,4000").split(","))),
+    (100, 200),
+)
 LIMIT = 5
 THRESHOLD = 0.5
 WORDS = (
@@ -153,11 +158,8 @@ def on_fresh_database(dsn: str, memory: str, size: int, rounds: int) -> dict:
 
 
 def main() -> None:
-    dsn = os.environ.get("PAVIX_TEST_DSN")
-    if not dsn:
-        print("tm_match_growth: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts one)")
-        return
-    rounds = int(os.environ.get("PAVIX_BENCH_MATCH_ROUNDS", "5"))
+    dsn = server_dsn()
+    rounds = sized(int(os.environ.get("PAVIX_BENCH_MATCH_ROUNDS", "5")), 1)
     print(f"match against N similar stored units, limit {LIMIT}, threshold {THRESHOLD},")
     print(f"{rounds} rounds, match and the bare trigram query alternating ({machine_load()}):")
     for memory in CHOSEN:

@@ -26,14 +26,22 @@ Needs a server: --dsn or PAVIX_TEST_DSN (scripts/test_postgres.sh starts one).
 
 import argparse
 import asyncio
-import os
+import contextlib
 import random
 import statistics
 import time
 
 import psycopg
 from _corpus import corpus_dir, corpus_pairs, variant
-from _measured_run import alternating_rounds, alternating_rounds_async, comparison_line
+from _measured_run import (
+    SMOKE,
+    alternating_rounds,
+    alternating_rounds_async,
+    comparison_line,
+    fresh_database,
+    server_dsn,
+    sized,
+)
 from psycopg.rows import class_row
 
 from pavix.db import queries
@@ -244,14 +252,18 @@ def spread(values: list[float]) -> str:
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--dsn", default=os.environ.get("PAVIX_TEST_DSN"))
-    parser.add_argument("--rows", type=int, default=1_000_000)
-    parser.add_argument("--queries", type=int, default=1000)
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--dsn", help="the server (default: PAVIX_TEST_DSN, as the tests take it)")
+    parser.add_argument("--rows", type=int, default=sized(1_000_000, 500))
+    parser.add_argument("--queries", type=int, default=sized(1000, 10))
+    parser.add_argument("--rounds", type=int, default=sized(3, 1))
     options = parser.parse_args()
-    if not options.dsn:
-        raise SystemExit("give --dsn or set PAVIX_TEST_DSN")
+    dsn = options.dsn or server_dsn()
+    # The smoke pass builds its memory in a database of its own, dropped when it ends.
+    with fresh_database(dsn) if SMOKE else contextlib.nullcontext(dsn) as options.dsn:
+        measure(options)
 
+
+def measure(options: argparse.Namespace) -> None:
     async def setup() -> None:
         memory = await connect(options.dsn, min_size=1)
         try:

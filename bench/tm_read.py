@@ -24,7 +24,15 @@ import statistics
 import sys
 
 import psycopg
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
+from _measured_run import (
+    alternating_rounds,
+    comparison_line,
+    machine_load,
+    server_dsn,
+    shown,
+    sized,
+    timed,
+)
 from tm_load import drop_database, fresh_database, units
 
 from pavix.data.structure import (
@@ -46,7 +54,7 @@ from pavix.db.connection import connect
 
 BATCH = 1000
 TARGET = 5.0
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def text_dict(value):
@@ -231,11 +239,8 @@ def read_all(reader, dsn, expected):
 
 
 def main():
-    dsn = os.environ.get("PAVIX_TEST_DSN")
-    if not dsn:
-        print("tm_read: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts a server)")
-        return
-    count = int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000"))
+    dsn = server_dsn()
+    count = sized(int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000")), 300)
     name, database = fresh_database(dsn)
     try:
 

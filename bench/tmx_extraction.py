@@ -33,11 +33,12 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     seconds_of,
     shown,
+    sized,
     started,
 )
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
-ROUNDS = 3
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_TMX_MB", "200")), 1)
+ROUNDS = sized(3, 1)
 WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4", "parallel-4-noph"]
 WORDS = "the of translation memory unit file segment value number text open save".split()
 

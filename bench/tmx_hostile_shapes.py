@@ -28,11 +28,12 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     seconds_of,
     shown,
+    sized,
     started,
 )
 
-SIZES_MB = [1, 2, 4, 8]
-ROUNDS = 3
+SIZES_MB = sized([1, 2, 4, 8], [0.05, 0.1])
+ROUNDS = sized(3, 1)
 WAYS = ["import_tmx", "reader", "lxml"]
 HEADER = (
     '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header creationtool="bench" '

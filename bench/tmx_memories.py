@@ -19,9 +19,9 @@ import sys
 from pathlib import Path
 
 import importers
-from _measured_run import compare_ways, timed
+from _measured_run import compare_ways, sized, timed
 
-WARM_ROUNDS = 7
+WARM_ROUNDS = sized(7, 1)
 
 
 def memories() -> list[Path]:
@@ -30,7 +30,8 @@ def memories() -> list[Path]:
     folder.mkdir(exist_ok=True)
     converter = Path(sys.executable).with_name("po2tmx")
     made = []
-    for catalogue in importers.corpus_files("po"):
+    catalogues = importers.corpus_files("po")
+    for catalogue in sized(catalogues, catalogues[:2]):
         memory = folder / f"{catalogue.stem}.tmx"
         if not memory.exists():
             language = catalogue.stem.rsplit(".", 1)[-1].replace("_", "-")

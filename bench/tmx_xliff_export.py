@@ -24,7 +24,7 @@ import tempfile
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import alternating_rounds, comparison_line, machine_load, shown, timed
+from _measured_run import alternating_rounds, comparison_line, machine_load, shown, sized, timed
 from lxml import etree
 from translate.storage import tmx as ttk_tmx
 from translate.storage import xliff as ttk_xliff
@@ -33,8 +33,8 @@ from pavix.data.structure import BaseStructure, Comment, Data, TranslationStatus
 from pavix.exporters import export_tmx, export_xliff
 from pavix.importers import import_po, import_tmx, import_xliff
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
-ROUNDS = 3
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "1000000")), 2000)
+ROUNDS = sized(3, 1)
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 
@@ -44,7 +44,8 @@ def corpus_documents():
     readers = {"po": import_po, "tmx": import_tmx, "xliff": import_xliff}
     documents = []
     for kind, read in readers.items():
-        for path in sorted((corpus_dir() / kind).iterdir()):
+        paths = sorted((corpus_dir() / kind).iterdir())
+        for path in sized(paths, paths[:1]):
             document = read(str(path), **plain)
             document.source_locale = document.source_locale or "en"
             document.target_locale = document.target_locale or "xx"

@@ -35,14 +35,14 @@ from translate.storage import po as ttk_po
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import compare_ways, timed  # noqa: E402
+from _measured_run import compare_ways, sized, timed  # noqa: E402
 
 from pavix.data.structure import BaseStructure, Data, TranslationStatus  # noqa: E402
 from pavix.exporters import export_csv, export_json_i18n, export_po, export_xlsx  # noqa: E402
 from pavix.importers import import_po  # noqa: E402
 
-UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
-ROUNDS = int(os.environ.get("PAVIX_BENCH_ROUNDS", "3"))
+UNITS = sized(int(os.environ.get("PAVIX_BENCH_UNITS", "1000000")), 2000)
+ROUNDS = sized(int(os.environ.get("PAVIX_BENCH_ROUNDS", "3")), 1)
 
 
 def row(label, ours, peers):
@@ -76,6 +76,7 @@ def sync_seconds(folder, size):
 
 def corpus_row(folder):
     paths = sorted((corpus_dir() / "po").iterdir())
+    paths = sized(paths, paths[:1])
     documents = [import_po(str(path), progress=False) for path in paths]
     catalogues = [polib.pofile(str(path)) for path in paths]
     stores = [ttk_po.pofile(path.read_bytes()) for path in paths]

@@ -22,11 +22,17 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
-from _measured_run import compare_children, ensure_generated, print_measurement, started  # noqa: E402
+from _measured_run import (  # noqa: E402
+    compare_children,
+    ensure_generated,
+    print_measurement,
+    sized,
+    started,
+)
 
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_XLIFF_MB", "50"))
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_XLIFF_MB", "50")), 1)
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-ROUNDS = 3
+ROUNDS = sized(3, 1)
 
 
 def generate(path: Path, megabytes: int) -> None:

@@ -39,11 +39,13 @@ from _measured_run import (  # noqa: E402
     print_measurement,
     readable_scale,
     run_measured,
+    sized,
     started,
 )
 
 REPO = Path(__file__).resolve().parents[1]
-SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
+SIZE_MB = sized(int(os.environ.get("PAVIX_BENCH_TMX_MB", "200")), 1)
+GENERATED = Path(os.environ.get("PAVIX_BENCH_TMP", REPO / "build"))
 
 
 def bench_tool() -> Path:
@@ -137,7 +139,7 @@ def toolkit_pass(path: Path, fmt: str) -> float:
 def main() -> None:
     tool = bench_tool()
     corpus = corpus_dir()
-    generated = REPO / "build" / f"bench-{SIZE_MB}mb.tmx"
+    generated = GENERATED / f"bench-{SIZE_MB}mb.tmx"
     if not generated.exists():
         generate_tmx(generated, SIZE_MB)
     inputs = [(p, "tmx") for p in sorted((corpus / "tmx").glob("*.tmx"))]
@@ -156,7 +158,7 @@ def main() -> None:
         }
         if mb < 20:
             ways["translate-toolkit"] = lambda path=path, fmt=fmt: toolkit_pass(path, fmt)
-        rounds = 1 if mb > 50 else 5
+        rounds = sized(1 if mb > 50 else 5, 1)
         seconds = alternating_rounds(ways, rounds)
         print(
             f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex, "

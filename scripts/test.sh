@@ -44,8 +44,9 @@ sanitizer_findings() {
     return 1
   fi
 }
+# The engine benchmarks are built beside the engine tests: the smoke pass runs them.
 .venv/bin/cmake -S . -B "$cpp_build" -G Ninja -DPAVIX_BUILD_EXTENSIONS=OFF \
-  -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
+  -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_BUILD_BENCH=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
 # CMAKE_BUILD_PARALLEL_LEVEL, where set, bounds the compile jobs and the engine cases at once.
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 .venv/bin/cmake --build "$cpp_build" --parallel "$jobs"

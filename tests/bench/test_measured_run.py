@@ -102,3 +102,27 @@ def test_a_timed_way_pauses_the_collector_only_while_it_runs(raises):
         assert way() >= 0
     assert seen == [False]
     assert gc.isenabled()
+
+
+def loaded_fresh():
+    """bench/_measured_run.py loaded again, reading the environment as a benchmark starts."""
+    module = importlib.util.module_from_spec(_spec)
+    _spec.loader.exec_module(module)
+    return module
+
+
+@pytest.mark.parametrize(("smoke", "size"), [("1", 1), ("0", 500), (None, 500)])
+def test_the_smoke_pass_takes_the_tiny_size(monkeypatch, smoke, size):
+    if smoke is None:
+        monkeypatch.delenv("PAVIX_BENCH_SMOKE", raising=False)
+    else:
+        monkeypatch.setenv("PAVIX_BENCH_SMOKE", smoke)
+    assert loaded_fresh().sized(500, 1) == size
+
+
+def test_a_bench_needing_the_server_says_so_without_it(monkeypatch):
+    monkeypatch.delenv("PAVIX_TEST_DSN", raising=False)
+    with pytest.raises(SystemExit, match="^PAVIX_TEST_DSN is not set"):
+        measured_run.server_dsn()
+    monkeypatch.setenv("PAVIX_TEST_DSN", "host=/tmp/x dbname=y")
+    assert measured_run.server_dsn() == "host=/tmp/x dbname=y"

@@ -161,16 +161,25 @@ def test_a_failed_catalogue_publishes_none_of_the_set(tmp_path, monkeypatch):
     out = tmp_path / "out"
     out.mkdir()
     (out / "de.po").write_text("old", encoding="utf-8")
-    native = _nativeformat.export_po_stream
+    native = _nativeformat.PoLocaleCatalogues
     calls = []
 
-    def second_fails(*args, **kwargs):
-        calls.append(args[2])
-        if len(calls) == 2:
-            raise OSError("disk full")
-        return native(*args, **kwargs)
+    class SecondFails:
+        """The set's catalogues, the second one failing as it is written."""
 
-    monkeypatch.setattr(_nativeformat, "export_po_stream", second_fails)
+        def __init__(self, *args, **kwargs):
+            self._catalogues = native(*args, **kwargs)
+
+        def add_items(self, *args):
+            return self._catalogues.add_items(*args)
+
+        def write(self, index, target_path, descriptor, check):
+            calls.append(target_path)
+            if len(calls) == 2:
+                raise OSError("disk full")
+            return self._catalogues.write(index, target_path, descriptor, check)
+
+    monkeypatch.setattr(_nativeformat, "PoLocaleCatalogues", SecondFails)
     with pytest.raises(OSError, match="disk full"):
         export_po(document("it"), out)
     assert len(calls) == 2

@@ -25,6 +25,13 @@ msgstr "100%s pewne {x}"
 
 msgid "plain %s"
 msgstr "zwykły %s"
+
+#, python-brace-format
+msgid "{who} sent %d"
+msgstr "{who} wysłał %d"
+
+msgid "again %s"
+msgstr "znowu %s"
 """
 
 SHEET = """\
@@ -32,6 +39,8 @@ id,en,de,flags
 a,{name} has %s,{name} hat %s,python-brace-format
 b,100%s sure {x},100%s sicher {x},no-c-format
 c,plain %s,schlicht %s,
+d,{who} sent %d,{who} schickte %d,python-brace-format
+e,again %s,wieder %s,
 """
 
 # (unit id, projected source) per file kind; the ids the reader gives.
@@ -40,11 +49,16 @@ EXPECTED = {
         ("{name} has %s", "{PAVIX_P1} has %s"),
         ("100%s sure {x}", "100%s sure {PAVIX_P1}"),
         ("plain %s", "plain {PAVIX_P1}"),
+        # A flag line met again, and then none: each unit takes its own line's settings.
+        ("{who} sent %d", "{PAVIX_P1} sent %d"),
+        ("again %s", "again {PAVIX_P1}"),
     ],
     "csv": [
         ("a", "{PAVIX_P1} has %s"),
         ("b", "100%s sure {PAVIX_P1}"),
         ("c", "plain {PAVIX_P1}"),
+        ("d", "{PAVIX_P1} sent %d"),
+        ("e", "again {PAVIX_P1}"),
     ],
 }
 

@@ -93,20 +93,26 @@ void state_error(const PavixWriterObject& self) {
 
 // `settle_for`: the unit's two translations of a locale are settled first (see
 // unit/settled_translations.hpp) for a document of that target locale (none: it has none).
+// `name` (None: the unit id) names the unit in a refusal: a spool that files units under
+// numbers names them by their own ids.
 void write_unit_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
-                        const std::optional<std::optional<std::string>>& settle_for) {
+                        const std::optional<std::optional<std::string>>& settle_for,
+                        nb::handle name = nb::none()) {
   ExclusiveUse use(self.busy);
   const std::string id = pavix::py::naming_unencodable_unit(
       unit_id.ptr(), [&] { return text_argument(unit_id, "argument 'unit_id': str"); });
+  const nb::handle named = name.is_none() ? unit_id : name;
+  const std::string shown =
+      name.is_none() ? id : text_argument(name, "argument 'name': str or None");
   if (!self.writer || !self.writer->is_open()) state_error(self);
   pavix::unit::UnitRecord record;
   try {
     record = pavix::py::naming_unencodable_unit(
-        unit_id.ptr(), [&] { return pavix::nativeformat::extract_data_record(data.ptr()); });
+        named.ptr(), [&] { return pavix::nativeformat::extract_data_record(data.ptr()); });
     if (settle_for) {
       const std::optional<std::string>& locale = *settle_for;
       pavix::unit::settle_translations(
-          record, locale ? std::optional<std::string_view>(*locale) : std::nullopt, id);
+          record, locale ? std::optional<std::string_view>(*locale) : std::nullopt, shown);
     }
   } catch (...) {
     pavix::py::run_released([&] { self.writer->abort(); });
@@ -127,10 +133,11 @@ void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
 // The streaming target split's spool of the source: what it keeps of a unit no longer tells
 // which translation was edited, so its two translations of a locale are settled here.
 void write_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
-                   nb::handle document_locale) {
+                   nb::handle document_locale, nb::handle name) {
   write_unit_settled(self, unit_id, data,
                      std::optional<std::string>(optional_text_argument(
-                         document_locale, "argument 'document_locale': str")));
+                         document_locale, "argument 'document_locale': str")),
+                     name);
 }
 
 // The unit projected onto `locale` (the rule of PavixReader.read_target_batch) and written;
@@ -212,23 +219,24 @@ bool is_closed(const PavixWriterObject& self) {
 }  // namespace
 
 PAVIX_BINDINGS(pavix_writer) {
-  auto cls = nb::class_<PavixWriterObject>(m, "PavixWriter")
-                 .def("__init__", &construct, nb::arg("path").none(),
-                      nb::arg("source_locale").none(), nb::arg("target_locale").none(),
-                      nb::arg("target_locales").none(), nb::arg("format_version").none(),
-                      nb::arg("export_origin").none(), nb::arg("export_timestamp").none(),
-                      nb::arg("source_language").none(), nb::arg("target_language").none(),
-                      nb::arg("target_languages").none(), nb::arg("extensions").none())
-                 .def("write", &write_unit, nb::arg("unit_id").none(), nb::arg("data").none())
-                 .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
-                      nb::arg("data").none(), nb::arg("locale").none(),
-                      nb::arg("document_locale").none(), nb::arg("include_missing"))
-                 .def("_write_settled", &write_settled, nb::arg("unit_id").none(),
-                      nb::arg("data").none(), nb::arg("document_locale").none())
-                 .def("_finish", &finish_writer)
-                 .def("close", &close_writer)
-                 .def("abort", &abort_writer)
-                 .def_prop_ro("closed", &is_closed);
+  auto cls =
+      nb::class_<PavixWriterObject>(m, "PavixWriter")
+          .def("__init__", &construct, nb::arg("path").none(), nb::arg("source_locale").none(),
+               nb::arg("target_locale").none(), nb::arg("target_locales").none(),
+               nb::arg("format_version").none(), nb::arg("export_origin").none(),
+               nb::arg("export_timestamp").none(), nb::arg("source_language").none(),
+               nb::arg("target_language").none(), nb::arg("target_languages").none(),
+               nb::arg("extensions").none())
+          .def("write", &write_unit, nb::arg("unit_id").none(), nb::arg("data").none())
+          .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
+               nb::arg("data").none(), nb::arg("locale").none(), nb::arg("document_locale").none(),
+               nb::arg("include_missing"))
+          .def("_write_settled", &write_settled, nb::arg("unit_id").none(), nb::arg("data").none(),
+               nb::arg("document_locale").none(), nb::arg("name").none() = nb::none())
+          .def("_finish", &finish_writer)
+          .def("close", &close_writer)
+          .def("abort", &abort_writer)
+          .def_prop_ro("closed", &is_closed);
   pavix::nativeformat::set_class_signature(
       cls,
       "path, source_locale, target_locale, target_locales, format_version, export_origin, "

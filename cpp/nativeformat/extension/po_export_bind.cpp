@@ -34,6 +34,7 @@
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
+#include "po_export_steps.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/obsolete_entries.hpp"
 #include "po_output/po_export.hpp"
@@ -192,14 +193,6 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
   return pavix::py::run_released([&] { return builder.finish(); });
 }
 
-// One (unit id, Data) pair of a unit stream, or a TypeError.
-std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
-  if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
-      !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)))
-    pavix::throw_error(pavix::ErrorCode::unit_pair_expected);
-  return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
-}
-
 // The units of a stream of (unit id, Data) pairs, `check` called before each, spooled into
 // `entries` a batch at a time without the interpreter lock; gettext domain header units are
 // folded into the extensions when `fold_header_units`, else spooled as any unit.
@@ -219,17 +212,10 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   };
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) pavix::py::throw_pending();
-  for (;;) {
-    // A native stream runs no interpreter code that would notice Ctrl-C; it is looked for
-    // before each unit is taken.
-    pavix::py::handle_signals();
-    Ref item(PyIter_Next(iterator.get()));
-    if (!item) {
-      if (PyErr_Occurred()) pavix::py::throw_pending();
-      break;
-    }
-    const auto [key, value] = stream_pair(item.get());
-    if (!check.is_none()) check();
+  Ref item;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (nf::next_stream_pair(iterator.get(), check, item, key, value)) {
     pavix::unit::UnitRecord record = pavix::py::naming_unencodable_unit(
         key, [&] { return nf::extract_unit_record(value, pavix::py::utf8_view(key)); });
     // A header unit is folded as read: its fields come from its parts, which the projection
@@ -250,17 +236,6 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   if (!batch.empty()) spool_batch();
 }
 
-// The batch check of a write-out, which runs without the interpreter lock: it takes the lock
-// back to run the handlers of arrived signals (Ctrl-C) and `check` (a cancelled run; none for
-// a call that cannot be cancelled).
-std::function<void()> write_out_check(nb::handle check) {
-  return [check] {
-    nb::gil_scoped_acquire held;
-    pavix::py::handle_signals();
-    if (!check.is_none()) check();
-  };
-}
-
 // The obsolete entries of a streamed catalogue reach its extensions only once it has been
 // read to its end, after the request took the extensions.
 void keep_obsolete_entries(PyObject* document, po::PoExportRequest& request) {
@@ -272,21 +247,8 @@ void keep_obsolete_entries(PyObject* document, po::PoExportRequest& request) {
 }
 
 // A catalogue of one target locale (or none) from a unit stream; the caller splits documents
-// with several target locales first. The entries wait in a disk spool, not in memory.
-// `category_indexes`: the target locale's (category name, gettext index) pairs.
-po::PluralCategoryIndexes read_category_indexes(
-    const std::vector<std::pair<std::string, std::uint32_t>>& pairs) {
-  po::PluralCategoryIndexes indexes;
-  for (const auto& [name, index] : pairs) {
-    const std::uint8_t category = pavix::unit::parse_plural_category(name);
-    if (category >= indexes.size())
-      pavix::throw_error(pavix::ErrorCode::unknown_plural_category,
-                         pavix::text::display_quoted(name));
-    indexes[category] = index;
-  }
-  return indexes;
-}
-
+// with several target locales first (PoLocaleCatalogues). The entries wait in a disk spool,
+// not in memory. `category_indexes`: the target locale's (category name, gettext index) pairs.
 nb::object export_po_stream(
     nb::handle document, nb::handle items, nb::str target_path, nb::handle check,
     std::optional<std::string> plural_forms, std::optional<std::string> generator,
@@ -294,7 +256,7 @@ nb::object export_po_stream(
     const std::vector<std::pair<std::string, std::uint32_t>>& category_indexes, int descriptor) {
   po::PoExportRequest request;
   request.target_descriptor = descriptor;
-  request.category_indexes = read_category_indexes(category_indexes);
+  request.category_indexes = nf::read_category_indexes(category_indexes);
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
   request.target_path = pavix::py::utf8_copy(target_path);
@@ -305,7 +267,7 @@ nb::object export_po_stream(
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
-  entries.check_between_batches(write_out_check(check));
+  entries.check_between_batches(nf::write_out_check(check));
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
@@ -386,7 +348,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              false, std::move(failure), projection, check);
-  request.write_out_check = write_out_check(check);
+  request.write_out_check = nf::write_out_check(check);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);
@@ -405,7 +367,7 @@ nb::object export_po_interchange_stream(nb::handle document, nb::handle items, n
                                 po::RepeatedMessages::kept);
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries, false);
-  entries.check_between_batches(write_out_check(check));
+  entries.check_between_batches(nf::write_out_check(check));
   const auto count = nf::run_export_released(
       [&] { return po::export_po_interchange_streamed(request, entries, format); });
   return nb::int_(count);

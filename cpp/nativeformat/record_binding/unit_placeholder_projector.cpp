@@ -88,14 +88,20 @@ bool UnitPlaceholderProjector::with_record_settings(const UnitRecord& record, Pr
     }
     return project(*without_flags_);
   }
-  std::string line;
+  std::string_view line;
   // The last entry wins, as it does in the extensions dict built from the record.
   for (const auto& [key, value] : record.extensions)
     if (key == "flags") line = value;
+  // Units mostly have the flag line of the unit before: its settings are at hand.
+  if (last_settings_ && line == last_line_) return project(*last_settings_);
   // Most units find their settings cached: no spare storage is made for them.
-  if (const auto found = cache_.find(line); found != cache_.end()) return project(found->second);
+  if (const auto found = cache_.find(std::string(line)); found != cache_.end()) {
+    last_line_.assign(line);
+    last_settings_ = &found->second;
+    return project(found->second);
+  }
   std::deque<Settings> overflow;
-  return project(settings_for(std::move(line), overflow));
+  return project(settings_for(std::string(line), overflow));
 }
 
 bool UnitPlaceholderProjector::project_record(UnitRecord& record) {

@@ -77,8 +77,10 @@ class UnitPlaceholderProjector {
   bool inline_;
   bool flag_lines_possible_ = true;
   ConvertedOptions converted_;
-  std::unordered_map<std::string, Settings> cache_;
-  std::optional<Settings> without_flags_;  // the settings of no flag line, once made
+  std::unordered_map<std::string, Settings> cache_;  // its entries stay where they are
+  std::string last_line_;                            // the flag line met last in the cache
+  const Settings* last_settings_ = nullptr;          // and its settings
+  std::optional<Settings> without_flags_;            // the settings of no flag line, once made
 };
 
 // The placeholder step as the record of a projection call asks for it: a ProjectionOptions of

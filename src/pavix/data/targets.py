@@ -660,12 +660,18 @@ def abort_quietly(writer) -> None:
 
 
 def _write_spool(
-    spool: int, document: StreamingStructure, cancellation: object, *, settle: bool = False
+    spool: int,
+    document: StreamingStructure,
+    cancellation: object,
+    *,
+    settle: bool = False,
+    names: list[str] | None = None,
 ) -> None:
     """Writes the document's units (checked pairs) unchanged into one spool file; a set
     token raises AsyncExportCancelled, with the file abandoned. With ``settle`` each unit's two
     translations of a locale are settled by the writers' rule first: the file keeps no trace
-    of which one was edited."""
+    of which one was edited. ``names``: for units the document files under numbers, their
+    own ids, the one of the unit drawn last at the end; a refusal names the unit by it."""
     writer = open_interchange_writer(spool, document)
     iterator = iter(document.items)
     try:
@@ -673,7 +679,8 @@ def _write_spool(
             for unit_id, unit in iterator:
                 raise_if_cancelled(cancellation)
                 if settle:
-                    writer._write_settled(unit_id, unit, document.target_locale)
+                    name = names[-1] if names else None
+                    writer._write_settled(unit_id, unit, document.target_locale, name)
                 else:
                     writer.write(unit_id, unit)
             raise_if_cancelled(cancellation)

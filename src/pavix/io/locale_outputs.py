@@ -178,6 +178,7 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
                 ),
                 cancellation,
                 settle=True,
+                names=ids,
             )
             raise_if_cancelled(cancellation)
             items = _LazyPavixItems(Path(reopenable_path(spool)), reads, lifetime)
@@ -220,6 +221,22 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
     check_safe_locales(extra, message)
     yield _with_locales(document, document.data.items(), listed + extra)
+
+
+@contextmanager
+def _units_by_locale(
+    document: Any, streamed: Any, cancellation: Any = None
+) -> Iterator[tuple[Iterable[tuple[str, Any]], tuple[str, ...]]]:
+    """The units to write one output per target locale from, and every such locale: the
+    listed ones followed by those only the units carry. ``streamed`` is ``document`` as it is
+    written (its export projection, say). A document in memory is looked through for its
+    units' locales; a stream's units are spooled on the way to find them, and come from the
+    spool, readable while the block runs."""
+    if type(document) is BaseStructure:
+        yield streamed.items, _document_target_locales(document)
+        return
+    with _spooled_units(streamed, cancellation) as (items, locales):
+        yield items, locales
 
 
 def _unlisted_unit_locales(document: Any) -> tuple[str, ...]:

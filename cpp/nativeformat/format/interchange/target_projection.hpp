@@ -31,6 +31,13 @@ struct ProjectionOptions {
 bool project_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options,
                          std::string_view unit_id);
 
+// What project_onto_locale makes of a copy of `unit`, made in `copy` (assigned whole) without
+// copying the entries the projection drops: a unit with an entry per locale is projected
+// onto each of its locales in turn, each copy costing its own entry only. `unit` is left as
+// it was, also when this throws.
+bool project_copy_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options,
+                              std::string_view unit_id, unit::UnitRecord& copy);
+
 // The merge rule of the projection.
 void merge_string_pairs(unit::StringPairs& into, unit::StringPairs from);
 

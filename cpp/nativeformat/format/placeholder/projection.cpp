@@ -156,7 +156,7 @@ class Projector {
   Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
             std::string prefix, const SourceNumbering* numbering)
       : settings_(settings), prefix_(std::move(prefix)), resolved_text_(text) {
-    if (numbering) numbering_.emplace(*numbering);
+    if (numbering) numbering_ = &own_numbering_.emplace(*numbering);
     out_.token_prefix = prefix_;
     out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
     // A text without codes of its own mostly has none found either: its parts grow if any is.
@@ -167,6 +167,19 @@ class Projector {
       entry_index_.emplace(out_.tag_map[i].first, i);
     }
   }
+
+  // A plain text's projection writing packed codes (write_packed) whose text goes into
+  // `storage`, which the caller keeps from text to text and takes back with give_back (it is
+  // emptied first), and whose placeholders a target's `numbering` numbers (null for a
+  // source): once the storage has grown, projecting allocates nothing.
+  Projector(const ProjectionSettings& settings, std::string_view text, std::string_view prefix,
+            std::string& storage, SourceNumbering::Target* numbering)
+      : settings_(settings), numbering_(numbering), prefix_(prefix), resolved_text_(text) {
+    out_.token_prefix = prefix_;
+    out_.text.swap(storage);
+    out_.text.clear();
+  }
+  void give_back(std::string& storage) { storage.swap(out_.text); }
 
   // A projection writing packed codes (write_packed) over the codes viewed in `codes`, which
   // stay where they are: an inline code's token is kept apart (inline_number) instead of
@@ -202,7 +215,7 @@ class Projector {
       detect_placeholders_into(segment, settings_.options, detected,
                                DateDirectives::each_a_placeholder);
     std::vector<PlaceholderOccurrence>& occurrences = found ? *found : detected;
-    out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
+    if (!packed_) out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
       std::uint64_t n = next_sequence();
@@ -360,7 +373,8 @@ class Projector {
   const ProjectionSettings& settings_;
   PackedWriter* packed_ = nullptr;
   SourceNumbering* source_numbering_ = nullptr;
-  std::optional<SourceNumbering::Target> numbering_;  // set for a target
+  SourceNumbering::Target* numbering_ = nullptr;  // set for a target
+  std::optional<SourceNumbering::Target> own_numbering_;
   std::string prefix_;
   std::string_view resolved_text_;  // the caller's, alive for the whole projection
   std::string hash_hex_;
@@ -430,22 +444,20 @@ Projection project_plain_text(std::string_view text, const ProjectionSettings& s
 namespace {
 
 // Writes the projection of a plain text into `packed` through `projector`, its placeholders
-// `found`; see project_scanned_text_packed.
+// `found` (at least one), and the projected text into `text`: into the storage its reader
+// gave it, which has room for the tokens mostly, so that it is not made anew. See
+// project_scanned_text_packed.
 bool write_plain_text_packed(Projector& projector, std::string& text, unit::PackedTextCodes& packed,
                              SourceNumbering* numbering_made,
-                             std::vector<PlaceholderOccurrence>* found) {
+                             std::vector<PlaceholderOccurrence>& found) {
   PackedWriter codes(packed);
   projector.write_packed(codes);
   if (numbering_made) {
     numbering_made->reset(projector.prefix());
     projector.number_into(*numbering_made);
   }
-  projector.project_segment(text, found);
-  if (packed.codes == 0) {
-    packed.clear();  // only text parts were written: a text without codes keeps no parts
-    return false;
-  }
-  text = std::move(projector.finish().text);
+  projector.project_segment(text, &found);
+  text.assign(projector.text());
   return true;
 }
 
@@ -456,9 +468,29 @@ bool project_scanned_text_packed(std::string& text, ScannedText& scanned,
                                  unit::PackedTextCodes& packed, const SourceNumbering* numbering,
                                  SourceNumbering* numbering_made) {
   packed.clear();
-  if (scanned.found.empty() && !numbering_made) return false;
-  Projector projector(settings, text, {}, std::string(prefix), numbering);
-  return write_plain_text_packed(projector, text, packed, numbering_made, &scanned.found);
+  if (scanned.found.empty()) {
+    // Nothing to project: a source leaves its targets the numbering of no placeholder.
+    if (numbering_made) numbering_made->reset(prefix);
+    return false;
+  }
+  // Kept by the thread from text to text, with their storage: the projected text as it is
+  // made, and the numbering of a target's placeholders.
+  thread_local std::string storage;
+  thread_local std::optional<SourceNumbering::Target> target;
+  SourceNumbering::Target* numbered = nullptr;
+  if (numbering) {
+    if (target) {
+      target->reset(*numbering);
+    } else {
+      target.emplace(*numbering);
+    }
+    numbered = &*target;
+  }
+  Projector projector(settings, text, prefix, storage, numbered);
+  const bool changed =
+      write_plain_text_packed(projector, text, packed, numbering_made, scanned.found);
+  projector.give_back(storage);
+  return changed;
 }
 
 namespace {

@@ -89,16 +89,32 @@ template class TextLists<std::size_t>;
 template class TextLists<std::vector<std::uint64_t>>;
 
 std::string placeholder_argument(PlaceholderSyntax syntax, std::string_view key) {
+  // Made in place: every placeholder of a unit's texts asks for its argument.
   std::string argument(1, family_letter(syntax));
   if (auto base = first_argument(syntax_family(syntax))) {
-    if (auto index = keyless_index(key)) return argument + "#" + std::to_string(*index + *base);
-    if (auto number = decimal(key)) return argument + "#" + std::to_string(*number);
+    std::optional<std::uint64_t> number;
+    if (auto index = keyless_index(key)) {
+      number = *index + *base;
+    } else {
+      number = decimal(key);
+    }
+    if (number) {
+      char digits[24];
+      const auto written = std::to_chars(digits, digits + sizeof digits, *number);
+      argument += '#';
+      argument.append(digits, written.ptr);
+      return argument;
+    }
   }
-  return argument + "=" + std::string(key);
+  argument += '=';
+  argument += key;
+  return argument;
 }
 
 std::string keyless_conversion(PlaceholderSyntax syntax, std::string_view original) {
-  return std::string(1, family_letter(syntax)) + conversion_type(syntax, original);
+  std::string conversion = conversion_type(syntax, original);
+  conversion.insert(conversion.begin(), family_letter(syntax));
+  return conversion;
 }
 
 std::string code_identity(const unit::TagMapEntry& entry) {
@@ -173,6 +189,15 @@ const std::vector<std::uint64_t>* SourceNumbering::find(const Tokens& tokens,
   return tokens.find(what);
 }
 
+void SourceNumbering::Target::reset(const SourceNumbering& source) {
+  source_ = &source;
+  used_first_ = 0;
+  used_.clear();
+  ranks_.clear();
+  next_ = source.count_;
+  stars_ = 0;
+}
+
 bool SourceNumbering::Target::use(std::uint64_t number) {
   if (number >= 1 && number <= 64) {
     const std::uint64_t bit = std::uint64_t{1} << (number - 1);
@@ -207,18 +232,18 @@ std::uint64_t SourceNumbering::Target::runtime(PlaceholderSyntax syntax, std::st
     const std::string argument = taken_argument(syntax, key, original, stars_);
     std::string conversion = keyless_conversion(syntax, original);
     const std::size_t rank = ranks_.at(conversion)++;
-    if (auto number = at_rank(find(source_.by_conversion_, conversion), rank)) return *number;
+    if (auto number = at_rank(find(source_->by_conversion_, conversion), rank)) return *number;
     // A source that numbers its arguments: the keyless placeholder takes the one its place
     // gives it.
-    return first_free(find(source_.by_numbered_argument_, argument));
+    return first_free(find(source_->by_numbered_argument_, argument));
   }
-  return first_free(find(source_.by_argument_, placeholder_argument(syntax, key)));
+  return first_free(find(source_->by_argument_, placeholder_argument(syntax, key)));
 }
 
 std::uint64_t SourceNumbering::Target::inline_code(const unit::TagMapEntry& entry) {
   std::string identity = code_identity(entry);
   const std::size_t rank = ranks_.at("\x1f" + identity)++;
-  if (auto number = at_rank(find(source_.by_code_, identity), rank)) return *number;
+  if (auto number = at_rank(find(source_->by_code_, identity), rank)) return *number;
   return ++next_;
 }
 

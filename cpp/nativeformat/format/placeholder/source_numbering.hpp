@@ -64,7 +64,9 @@ class SourceNumbering {
   // the source's.
   class Target {
    public:
-    explicit Target(const SourceNumbering& source) : source_(source), next_(source.count_) {}
+    explicit Target(const SourceNumbering& source) : source_(&source), next_(source.count_) {}
+    // Starts again for another target of `source`, the storage of its lists kept.
+    void reset(const SourceNumbering& source);
     // `key` as projection writes it ("@<k>" for a keyless placeholder).
     std::uint64_t runtime(PlaceholderSyntax syntax, std::string_view key,
                           std::string_view original);
@@ -80,7 +82,7 @@ class SourceNumbering {
     // Marks a source token used; false when it was already.
     bool use(std::uint64_t number);
 
-    const SourceNumbering& source_;
+    const SourceNumbering* source_;
     // Source tokens given so far: numbers 1 to 64 as bits, the rest in the set.
     std::uint64_t used_first_ = 0;
     std::unordered_set<std::uint64_t> used_;

@@ -14,6 +14,21 @@
 namespace pavix::po {
 namespace {
 
+// Room beyond its first line that a text with a placeholder's opener is read into, when its
+// storage is made anyway: the placeholder projection writes each token ("{PAVIX_P1}") where
+// a shorter placeholder ("%s") stood, into the text's own storage, which then holds two or
+// three of them without being made anew. A short text stays in the string itself.
+constexpr std::size_t kProjectionRoom = 24;
+
+// Whether a text read from `literal` is kept outside the string and may hold a placeholder:
+// a printf or brace one, the placeholders of catalogues (two quick looks, not one per byte).
+bool may_hold_placeholder(std::string_view literal) {
+  static const std::size_t kept_inside = std::string().capacity();
+  return literal.size() > kept_inside &&
+         (std::memchr(literal.data(), '%', literal.size()) != nullptr ||
+          std::memchr(literal.data(), '{', literal.size()) != nullptr);
+}
+
 // Every line is matched against several keywords: the prefixes are constants, so the
 // comparison becomes a few instructions once inlined.
 inline bool starts_with(std::string_view text, std::string_view prefix) {
@@ -142,6 +157,7 @@ std::optional<NativePoEntry> PoEntryReader::read_po_line() {
 
 void PoEntryReader::decode_into(std::string& out, std::string_view literal,
                                 std::uint64_t line_number) {
+  if (out.empty() && may_hold_placeholder(literal)) out.reserve(literal.size() + kProjectionRoom);
   if (auto error = unescape_po_literal(literal, out))
     throw_literal_error(*error, literal, lines_.location(line_number));
 }

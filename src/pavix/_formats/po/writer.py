@@ -17,7 +17,6 @@ from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
@@ -33,6 +32,7 @@ from pavix.io.filenames import (
     locale_output_names,
 )
 from pavix.io.locale_outputs import (
+    _units_by_locale,
     _unlisted_unit_locales,
     single_path_refusal,
     staged_locale_outputs,
@@ -75,6 +75,19 @@ def _has_suffix(path: Path) -> bool:
     return 0 < dot < len(name) - 1
 
 
+def _plural_defaults(locale: str | None) -> tuple[str | None, list[tuple[str, int]]]:
+    """A catalogue's default Plural-Forms for its target locale (None for none) and the
+    gettext index of each plural category, which places the forms of plural units that name
+    no index of their own."""
+    if locale is None:
+        return None, []
+    indexes = [
+        (category.value, index)
+        for category, index in _plural_rules.gettext_category_indexes(locale).items()
+    ]
+    return (_plural_rules.gettext_plural_forms(locale) if locale else None), indexes
+
+
 def _write_catalogue(
     document: Structure,
     path: Path,
@@ -85,18 +98,7 @@ def _write_catalogue(
     """Writes the catalogue to ``path``, or into ``descriptor`` (an output the caller
     publishes, ``path`` naming it in errors) when one is given."""
     check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
-    plural_forms = None
-    category_indexes: list[tuple[str, int]] = []
-    if document.target_locale is not None:
-        # Plural units that name no gettext index of their own take their category's.
-        category_indexes = [
-            (category.value, index)
-            for category, index in _plural_rules.gettext_category_indexes(
-                document.target_locale
-            ).items()
-        ]
-        if document.target_locale:
-            plural_forms = _plural_rules.gettext_plural_forms(document.target_locale)
+    plural_forms, category_indexes = _plural_defaults(document.target_locale)
     if descriptor < 0:
         _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
@@ -116,6 +118,42 @@ def _write_catalogue(
         _close_iterator(items)
 
 
+def _write_locale_catalogues(
+    document: Structure, path: Path, cancellation: Any, projection: bool | None
+) -> None:
+    """One catalogue per target locale in the folder ``path``: the units are read once,
+    each copied onto every locale as the streaming target split copies it, and every
+    catalogue is checked before any is published."""
+    streamed = (
+        prepare_document_checked_by_caller(document, projection is not False)
+        if type(document) is BaseStructure or projection is not None
+        else document
+    )
+    check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
+    with _units_by_locale(document, streamed, cancellation) as (items, locales):
+        names = _target_output_names(locales)
+        catalogues = _nativeformat.PoLocaleCatalogues(
+            streamed,
+            [(locale, *_plural_defaults(locale)) for locale in locales],
+            streamed.export_origin or None,
+        )
+        iterator = iter(items)
+        try:
+            catalogues.add_items(iterator, check)
+        finally:
+            _close_iterator(iterator)
+    path.mkdir(parents=True, exist_ok=True)
+    with staged_locale_outputs(path) as staging:
+        for index, locale in enumerate(locales):
+            raise_if_cancelled(cancellation)
+            # Through the atomic output, which keeps the set's files without a name.
+            staged = staging / names[locale]
+            with _atomic.atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
+                # Named in errors as the catalogue the caller will find.
+                named = os.fspath(path / names[locale])
+                catalogues.write(index, named, stream.fileno(), check)
+
+
 def _export_po_impl(
     document: Structure, path: Path, cancellation: Any, projection: bool | None = None
 ) -> None:
@@ -131,25 +169,7 @@ def _export_po_impl(
     if _has_suffix(path):
         raise single_path_refusal(error_text(ErrorCode.po_single_path_needs_locale), locales)
     _target_output_names(locales)
-    streamed = (
-        prepare_document_checked_by_caller(document, projection is not False)
-        if type(document) is BaseStructure or projection is not None
-        else document
-    )
-    with StreamingTargetSplit(streamed, _cancellation=cancellation) as documents:
-        # The split knows every locale, the units' own too: each gets its catalogue, and
-        # each is checked before any catalogue is written.
-        names = _target_output_names(documents)
-        path.mkdir(parents=True, exist_ok=True)
-        with staged_locale_outputs(path) as staging:
-            for locale, localized in documents.items():
-                raise_if_cancelled(cancellation)
-                # Through the atomic output, which keeps the set's files without a name.
-                staged = staging / names[locale]
-                with _atomic.atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
-                    # Named in errors as the catalogue the caller will find.
-                    named = path / names[locale]
-                    _write_catalogue(localized, named, cancellation, None, stream.fileno())
+    _write_locale_catalogues(document, path, cancellation, projection)
 
 
 @names_output("filepath")

@@ -183,6 +183,8 @@ namespace pavix {
   X(pavix_writer_aborted, "RuntimeError", "Pavix writer is aborted") \
   X(unknown_plural_category, "ValueError", "unknown plural category {}") \
   X(po_reader_closed, "RuntimeError", "native PO reader is closed") \
+  X(po_locale_units_read, "RuntimeError", "the units of the per-locale catalogues were read already") \
+  X(po_locale_catalogue_missing, "RuntimeError", "no per-locale catalogue {} to write: written already or never made") \
   X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
   X(unit_lone_surrogate, "pavix.io._output_failures._RefusedUnit", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
   X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
