@@ -187,6 +187,10 @@ class Rows:
     single_path_pass_argument: tuple[str, ...]
     single_path_set_target_locale: tuple[str, ...]
     same_file_as_writing_there_would: tuple[str, ...]
+    output_is_file_read_from: tuple[str, ...]
+    original_before_output: tuple[str, ...]
+    output_before_original: tuple[str, ...]
+    original_named_by_document: tuple[str, ...]
     unknown_cldr_plural_operand: tuple[str, ...]
 
 ARGUMENT_REFUSALS: frozenset

@@ -208,6 +208,9 @@ def export_html(
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
     _checks.html(document, filepath, source_html, resolve_placeholders)
+    from pavix.io.output_guard import refuse_export_over_read_file
+
+    refuse_export_over_read_file(document, filepath, "source_html", source_html)
     _export(
         document=document,
         filepath=filepath,
@@ -228,7 +231,9 @@ def export_html_async(
     """``export_html`` on a cancellable worker thread."""
     _checks.html_async(document, filepath, source_html, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_html", source_html)
     return on_worker(
         _export,
         document=document,

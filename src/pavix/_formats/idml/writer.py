@@ -204,6 +204,9 @@ def export_idml(
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    from pavix.io.output_guard import refuse_export_over_read_file
+
+    refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     _export(
         document=document,
         filepath=filepath,
@@ -224,7 +227,9 @@ def export_idml_async(
     """``export_idml`` on a cancellable worker thread."""
     _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     return on_worker(
         _export,
         document=document,
