@@ -224,3 +224,11 @@ def test_a_document_read_from_bytes_was_read_from_no_file(tmp_path):
     document = _translated(Pavix.parse_bytes(read_from.read_bytes()).document)
     made.REGENERATE["po"](document, other, read_from)
     assert "[de] Hello" in read_from.read_text(encoding="utf-8")
+
+
+def test_a_file_read_that_is_gone_may_be_written_again(tmp_path):
+    # Nothing is left to replace: the document's translations go into a new file of that name.
+    read_from, document, other = _files(tmp_path, "po")
+    read_from.unlink()
+    made.REGENERATE["po"](document, other, read_from)
+    assert "[de] Hello" in read_from.read_text(encoding="utf-8")
