@@ -376,10 +376,6 @@ class Rows:
         "ValueError",
         "JSON i18n export supports at most {} target locales",
     )
-    json_i18n_export_needs_target_locale = (
-        "ValueError",
-        "JSON i18n export needs a target locale or directory output for multi-target documents",
-    )
     target_locales_produce_colliding_json_filenames = (
         "ValueError",
         "Target locales produce colliding JSON filenames",
@@ -659,6 +655,8 @@ class Rows:
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file "
         "per locale",
     )
+    # The sentence of a refused single path, followed by that path.
+    single_path_named = ("ValueError", "{} ({!r})")
     single_path_set_target_locale = (
         "ValueError",
         "{}: set the document's target_locale to one of {}, or give a folder path without a "

@@ -13,7 +13,7 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
-from pavix._reporting.table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import (
     _discovering_items,
@@ -44,11 +44,14 @@ _STAGING_PREFIX = ".pavix-outputs-"
 
 
 def single_path_refusal(
-    needs: str, locales: Iterable[str], *, argument: str | None = None
+    needs: str, locales: Iterable[str], *, argument: str | None = None, path: Any = None
 ) -> BaseException:
     """The error refusing one output path for a document of several target locales
-    (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
-    ``argument``, else the document's ``target_locale``) or give a folder."""
+    (``needs`` is the sentence saying so, followed by ``path``, the output refused, when it
+    is one), with the ways out: choose a locale (the call's ``argument``, else the document's
+    ``target_locale``) or give a folder."""
+    if isinstance(path, str | os.PathLike):
+        needs = error_text(ErrorCode.single_path_named, needs, os.fsdecode(path))
     listing = ", ".join(repr(locale) for locale in list(locales)[:5])
     if argument:
         return make_error(ErrorCode.single_path_pass_argument, needs, argument, listing)

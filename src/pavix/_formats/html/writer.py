@@ -175,7 +175,9 @@ def _export(
         return
     if path.suffix:
         _close_iterator(prepared.items)
-        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "HTML"), locales)
+        raise single_path_refusal(
+            error_text(ErrorCode.single_path_needs_locale, "HTML"), locales, path=path
+        )
     try:
         _locale_output_names(locales)
     except BaseException:

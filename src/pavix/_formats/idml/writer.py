@@ -60,7 +60,9 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
     name = output_path.name
     dot = name.rfind(".")
     if 0 < dot < len(name) - 1:
-        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "IDML"), locales)
+        raise single_path_refusal(
+            error_text(ErrorCode.single_path_needs_locale, "IDML"), locales, path=output_path
+        )
     if len(locales) > _MAX_TARGET_LOCALES:
         raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
     try:
