@@ -232,3 +232,40 @@ def test_a_file_read_that_is_gone_may_be_written_again(tmp_path):
     read_from.unlink()
     made.REGENERATE["po"](document, other, read_from)
     assert "[de] Hello" in read_from.read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("road", ["json_i18n", "po_targets"])
+def test_a_target_file_read_beside_its_source_may_be_regenerated_from_it(tmp_path, road):
+    # Read a source with the translation file beside it, regenerate that file from the source:
+    # the document was read from the source, which is the original here.
+    import json
+
+    import pavix.parse
+
+    if road == "json_i18n":
+        source, target = tmp_path / "en.json", tmp_path / "de.json"
+        source.write_text('{"hello": "Hello"}', encoding="utf-8")
+        target.write_text('{"hello": "Hallo"}', encoding="utf-8")
+        document = pavix.parse.json_i18n(source, "en", "de", target_filepath=target)
+        read_back = lambda path: json.loads(path.read_text(encoding="utf-8"))["hello"]  # noqa: E731
+    else:
+        content, _read = made.ORIGINALS["po"]
+        source, target = tmp_path / "messages.pot", tmp_path / "de.po"
+        source.write_text(content, encoding="utf-8")
+        target.write_text(content.replace('msgstr ""\n', 'msgstr "Hallo"\n', 2), encoding="utf-8")
+        document = pavix.parse.po_targets(source, {"de": target}, "en", progress=False)
+        read_back = made.READ_BACK["po"]
+    (unit,) = document.data.values()
+    # A catalogue read per locale holds its translation among the unit's targets.
+    if "de" in unit.targets:
+        unit.targets["de"].text = "Servus"
+    else:
+        unit.target = "Servus"
+    regenerate = made.REGENERATE["json" if road == "json_i18n" else "po"]
+    regenerate(document, source, target, target_locale="de")
+    assert read_back(target) == "Servus"
+    # Swapped, the output is the source the document was read from.
+    before = source.read_bytes()
+    with pytest.raises(ValueError, match="is a file the document was read from"):
+        regenerate(document, target, source, target_locale="de")
+    assert source.read_bytes() == before

@@ -1,8 +1,8 @@
 """Every reading body names the files it reads in its failures (``names_input``): those
 raised by the call, and those its stream or asynchronous iterator raises later, as its units
 are read. How a failure names a file is ``pavix._reporting.input_naming``'s rule. The document
-it hands out notes those files (``pavix.data._read_from``), so that no write replaces them while
-it names another file as the original."""
+it hands out notes the file it was read from (``pavix.data._read_from``), so that no write
+replaces it while it names another file as the original."""
 
 from __future__ import annotations
 
@@ -57,7 +57,8 @@ def _name_later_failures(result: Any, paths: list[Any]) -> None:
 def names_input(*parameters: str) -> Callable[[_Body], _Body]:
     """Decorates a reading body so that its failures name the file given as the first of
     ``parameters`` (the others: files it reads with it, such as target files, each a path or
-    a mapping of paths), and the document it returns notes every one of them."""
+    a mapping of paths), and the document it returns notes the first as the file it was read
+    from."""
 
     def decorate(body: _Body) -> _Body:
         code = body.__code__  # type: ignore[attr-defined]
@@ -74,7 +75,9 @@ def names_input(*parameters: str) -> Callable[[_Body], _Body]:
                 raise
             _name_later_failures(result, paths)
             if type(result) is BaseStructure or type(result) is StreamingStructure:
-                note_read_from(result, paths)
+                # The file read, not those read with it: a target file read beside a source
+                # is what a regeneration from that source is meant to replace.
+                note_read_from(result, paths[:1])
             return result
 
         return named  # type: ignore[return-value]
