@@ -195,6 +195,29 @@ def _native_first(row):
     ]
 
 
+_GUARD = "pavix.io.output_guard"
+
+
+def _export_read_file_refusal(row):
+    """The refusal, at the call, of a writer's output that is a file the document was read
+    from while the row's original (``source_<format>``) names another: nothing for a row
+    without an original."""
+    source = "source_" + row["name"]
+    if source not in _names(row):
+        return []
+    office = ", office=True" if row["office"] else ""
+    return [
+        f"from {_GUARD} import refuse_export_over_read_file",
+        f"refuse_export_over_read_file(document, filepath, {source!r}, {source}{office})",
+    ]
+
+
+_REGENERATION_READ_FILE_REFUSAL = [
+    f"from {_GUARD} import refuse_regeneration_over_read_file",
+    "refuse_regeneration_over_read_file(document, original_filepath, output_path)",
+]
+
+
 def _office_writer_body(row, *, awaitable):
     names = _names(row)
     file_format = row["name"]
@@ -202,12 +225,15 @@ def _office_writer_body(row, *, awaitable):
     rest = _by_name([name for name in names if name not in ("document", "filepath", source)])
     backend = "pavix._formats._shared.office.backend"
     leading = f'document=document, output=filepath, file_format="{file_format}"'
+    refusal = _export_read_file_refusal(row)
     if awaitable:
         return [
+            *refusal,
             f"from {backend} import _reinsert_unchecked_async",
             f"return _reinsert_unchecked_async({leading}, source={source}, {rest})",
         ]
     return [
+        *refusal,
         f"from {backend} import _BACKEND",
         f"return _BACKEND.reinsert_unchecked({leading}, source_document={source}, {rest})",
     ]
@@ -218,8 +244,9 @@ def writer_body(row, *, awaitable):
     its format (``pavix._formats.<format>.writer``, the Office facade for DOCX and PPTX)
     called by name, every argument by name, on a cancellable worker for ``awaitable`` (whose
     run the function returns); the sheet layout options made into their record, and what the
-    row's ``refuse`` refuses at the call refused first. The imports, inside the function, come
-    first."""
+    row's ``refuse`` refuses at the call refused first, and an output that is a file the
+    document was read from while the row's original names another. The imports, inside the
+    function, come first."""
     if row["office"]:
         return _office_writer_body(row, awaitable=awaitable)
     names = _names(row)
@@ -231,6 +258,7 @@ def writer_body(row, *, awaitable):
     if exports["refuse"]:
         refuse, refused = exports["refuse"]
         lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused, **replaced)})"]
+    lines += _export_read_file_refusal(row)
     arguments = names
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(names):
         lines.append("from pavix._formats._shared.tabular import export_options")
@@ -260,12 +288,14 @@ def _office_regeneration_body(row, *, awaitable):
     leading = f'document=document, output=output_path, file_format="{file_format}"'
     if awaitable:
         return [
+            *_REGENERATION_READ_FILE_REFUSAL,
             f"from {shared}.office.backend import _reinsert_unchecked_async",
             f"from {shared}.regeneration import _unplaced_refusal",
             f"return _reinsert_unchecked_async({leading}, source=original_filepath, "
             f"{given}, refuse_unplaced={refusal})",
         ]
     return [
+        *_REGENERATION_READ_FILE_REFUSAL,
         f"from {shared}.office.backend import _BACKEND",
         f"from {shared}.regeneration import _unplaced_refusal",
         f"return _BACKEND.reinsert_unchecked({leading}, "
@@ -275,7 +305,8 @@ def _office_regeneration_body(row, *, awaitable):
 
 def regeneration_body(row, *, awaitable):
     """What a regeneration of ``row`` does once it has checked its arguments: an output that
-    is the original refused at the call, then the body of its format (its row's ``body``,
+    is the original, or a file the document was read from while the original is another,
+    refused at the call, then the body of its format (its row's ``body``,
     the exporter of HTML and IDML with the original as its source, the Office facade's
     reinsertion for DOCX and PPTX) called by name, on a cancellable worker for ``awaitable``;
     the tabular import options made into their record."""
@@ -290,11 +321,16 @@ def regeneration_body(row, *, awaitable):
         given = f"document=document, filepath=output_path, {source}=original_filepath, {rest}"
         if awaitable:
             return [
+                *_REGENERATION_READ_FILE_REFUSAL,
                 f"from {writer} import _export",
                 f"from {shared}.exporting import on_worker",
                 f"return on_worker(_export, {given})",
             ]
-        return [f"from {writer} import _export", f"_export({given}, cancellation=None)"]
+        return [
+            *_REGENERATION_READ_FILE_REFUSAL,
+            f"from {writer} import _export",
+            f"_export({given}, cancellation=None)",
+        ]
     body_module, body = _split(row["body"])
     lines = [f"from {body_module} import {body}"]
     arguments = list(names)
@@ -308,9 +344,10 @@ def regeneration_body(row, *, awaitable):
         replaced[keyword] = made_functions.tabular_record(record, fields)
     given = _by_name(arguments, **replaced)
     lines += [
-        "from pavix.io.output_guard import refuse_output_over_original",
+        f"from {_GUARD} import refuse_output_over_original",
         f"refuse_output_over_original({'regen_' + row['name']!r}, "
         "original_filepath=original_filepath, output_path=output_path)",
+        *_REGENERATION_READ_FILE_REFUSAL,
     ]
     if awaitable:
         lines += [

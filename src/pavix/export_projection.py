@@ -54,12 +54,14 @@ def _prepare_items(
     *,
     resolve_placeholders: bool,
     file: str | None = None,
+    keep_unplaced_codes: bool = False,
 ) -> Iterator[tuple[str, Data]]:
     """The source's pairs with their units projected, lazily; the source iterator is closed
     when the sequence ends, fails or is closed. A unit's error carries a note naming ``file``
-    (the file the units were read from) and the unit, when ``file`` is given."""
+    (the file the units were read from) and the unit, when ``file`` is given. With
+    ``keep_unplaced_codes``, an edited text keeps the codes it has no token for."""
     _records.expect(resolve_placeholders, bool, "bool")
-    return _native.ProjectedItems(source_items, resolve_placeholders, file)
+    return _native.ProjectedItems(source_items, resolve_placeholders, file, keep_unplaced_codes)
 
 
 def prepare_export_document(
@@ -72,14 +74,24 @@ def prepare_export_document(
 
 
 def prepare_document_checked_by_caller(
-    document: Structure, resolve_placeholders: bool, file: str | None = None
+    document: Structure,
+    resolve_placeholders: bool,
+    file: str | None = None,
+    *,
+    keep_unplaced_codes: bool = False,
 ) -> StreamingStructure:
     """``prepare_export_document`` of a document and switch the writer's call checked; a
-    unit's error names ``file`` beside it when given."""
+    unit's error names ``file`` beside it when given. A file that keeps a document as it is
+    held (``keep_unplaced_codes``) keeps the codes an edited text has no token for."""
     source = document.data.items() if type(document) is BaseStructure else document.items
     source_locale = document.source_locale
     target_locale = document.target_locale
-    items = _prepare_items(source, resolve_placeholders=resolve_placeholders, file=file)
+    items = _prepare_items(
+        source,
+        resolve_placeholders=resolve_placeholders,
+        file=file,
+        keep_unplaced_codes=keep_unplaced_codes,
+    )
     return StreamingStructure(
         source_locale=source_locale,
         target_locale=target_locale,

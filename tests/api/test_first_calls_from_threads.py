@@ -118,8 +118,8 @@ def one_docx_for_two_target_locales(folder):
     ]
     return call, (
         "pavix.office.errors.OfficeReinsertionError: DOCX export needs a selected target locale"
-        " for a single output path: pass target_locale as one of 'de', 'fr', or give a folder"
-        " path without a suffix to write one file per locale"
+        f" for a single output path ({str(folder / 'out.docx')!r}): pass target_locale as one"
+        " of 'de', 'fr', or give a folder path without a suffix to write one file per locale"
     )
 
 

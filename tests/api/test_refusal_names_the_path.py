@@ -5,65 +5,31 @@ rather than listed here, refuses an argument of the wrong type naming the path t
 (or the function's own name) sends the caller to a call they did not make."""
 
 import asyncio
-import importlib
 import inspect
-import json
-from pathlib import Path
 
 import pytest
+from public_paths import public_paths
 
 from pavix._formats.po import importing, writer
 from pavix.data.structure import BaseStructure
 
-_SNAPSHOT = Path(__file__).with_name("public_surface.json")
 # The functions of the two operations, in each of their forms.
 _READING = {importing.import_po, importing.stream_po, importing.import_po_async}
 _WRITING = {writer.export_po, writer.export_po_async}
-# The classes a document's ``export`` and ``regen`` are: the caller reaches their methods only
-# through a document, by these paths.
-_REACHED_AS = {"ExportProxy": "document.export", "RegenProxy": "document.regen"}
 
 
 def _document():
     return BaseStructure("en", "de", {})
 
 
-def _public_paths():
-    """(path, object, operation) of each public name, in a module or a class of one, that is
-    a form of reading or writing PO."""
-    snapshot = json.loads(_SNAPSHOT.read_text(encoding="utf-8"))
-    for module_name, module_entry in snapshot.items():
-        names = module_entry.get("names", {}) if isinstance(module_entry, dict) else {}
-        for name, entry in names.items():
-            members = entry.get("members")
-            if members is None and "signature" not in entry:
-                continue  # a value, a submodule
-            owner = importlib.import_module(module_name)
-            owner_path = module_name.removeprefix("pavix.")
-            if members is None:
-                found = [(f"{owner_path}.{name}", getattr(owner, name))]
-            else:
-                cls = getattr(owner, name)
-                reached = _REACHED_AS.get(name, f"{owner_path}.{name}")
-                found = [(f"{reached}.{member}", getattr(cls, member)) for member in members]
-            for path, value in found:
-                operation = _operation(value)
-                if operation is not None:
-                    yield path, value, operation
+def _operation(function):
+    return "read" if function in _READING else "write"
 
 
-def _operation(value):
-    """ "read" or "write" where ``value`` is, or wraps, a form of one of the operations."""
-    for _depth in range(8):  # a public name, a method, a coroutine function's mark
-        if value in _READING:
-            return "read"
-        if value in _WRITING:
-            return "write"
-        value = getattr(value, "__wrapped__", None)
-    return None
-
-
-_CASES = sorted(_public_paths(), key=lambda case: case[0])
+_CASES = [
+    (path, value, _operation(function))
+    for path, value, function in public_paths(_READING | _WRITING)
+]
 
 
 def test_the_table_holds_every_road_a_user_takes():

@@ -217,6 +217,41 @@ def test_serialisation_and_deep_copy_keep_equality_and_share_nothing(round_trip)
     assert round_trip(document) == document
 
 
+@pytest.mark.parametrize("make", [BaseStructure, StreamingStructure])
+def test_a_documents_note_is_no_part_of_its_value(make):
+    from pavix.pavixcore import records
+
+    def document(note):
+        made = make("en", "de", {} if make is BaseStructure else iter(()))
+        if note is not None:
+            records.set_note(made, note)
+        return made
+
+    noted = document(("/srv/messages.po",))
+    assert records.note(noted) == ("/srv/messages.po",)
+    assert records.note(document(None)) is None
+    # Two documents that differ by their notes alone are equal and shown alike; a copy notes
+    # nothing, whatever the way it is made.
+    if make is BaseStructure:
+        assert noted == document(("/srv/other.po",)) == document(None)
+    if make is BaseStructure:
+        assert repr(noted) == repr(document(None))
+    else:  # its items are shown as themselves
+        assert "/srv" not in repr(noted)
+    for round_trip in (copy.copy, copy.deepcopy, lambda d: pickle.loads(pickle.dumps(d))):
+        if make is BaseStructure:
+            assert records.note(round_trip(noted)) is None
+    assert dataclasses.fields(noted) == dataclasses.fields(document(None))
+    # A note is a tuple of texts; nothing else can be kept, and a unit keeps none.
+    for refused in (["/srv/messages.po"], ("/srv", 1)):
+        with pytest.raises(TypeError, match=r"tuple\[str, \.\.\.\] object expected"):
+            records.set_note(noted, refused)
+    with pytest.raises(TypeError, match="record that keeps a note object expected"):
+        records.set_note(Data("x"), ())
+    assert records.note(noted) == ("/srv/messages.po",)
+    assert records.note(Data("x")) is None
+
+
 def test_restoring_goes_through_the_checked_fields():
     blank = Data.__new__(Data)
     with pytest.raises(TypeError, match="str object expected; got int"):

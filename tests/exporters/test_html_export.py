@@ -423,7 +423,9 @@ def test_one_page_per_target_locale(tmp_path):
         (
             ["de"],
             "out.html",
-            "HTML export needs a selected target locale for a single output path: set the "
+            # The output refused is named (<path> stands for it).
+            "HTML export needs a selected target locale for a single output path (<path>): "
+            "set the "
             "document's target_locale to one of 'de', or give a folder path without a suffix "
             "to write one file per locale",
         ),
@@ -440,7 +442,7 @@ def test_one_page_per_target_locale(tmp_path):
 def test_per_locale_refusals_create_nothing(tmp_path, locales, path, message):
     with pytest.raises(ValueError) as raised:
         export_html(locale_document(locales, {}), tmp_path / path)
-    assert str(raised.value) == message
+    assert str(raised.value) == message.replace("<path>", repr(str(tmp_path / path)))
     assert list(tmp_path.iterdir()) == []
 
 

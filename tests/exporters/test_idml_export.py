@@ -254,7 +254,9 @@ def test_one_package_takes_the_selected_locales_translation(tmp_path, package, t
         (
             ("de",),
             "out.idml",
-            "IDML export needs a selected target locale for a single output path: set the "
+            # The output refused is named (<path> stands for it).
+            "IDML export needs a selected target locale for a single output path (<path>): "
+            "set the "
             "document's target_locale to one of 'de', or give a folder path without a suffix "
             "to write one file per locale",
         ),
@@ -271,7 +273,7 @@ def test_output_plan_refusals(tmp_path, package, locales, path, message):
     doc = BaseStructure(source_locale="en", target_locale=None, target_locales=locales, data={})
     with pytest.raises(ValueError) as raised:
         export_idml(doc, tmp_path / path, package)
-    assert str(raised.value) == message
+    assert str(raised.value) == message.replace("<path>", repr(str(tmp_path / path)))
     assert not (tmp_path / path).exists()
 
 

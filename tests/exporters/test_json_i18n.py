@@ -395,7 +395,7 @@ def test_a_locale_only_the_units_carry_gets_its_file_too(tmp_path, locales):
 @pytest.mark.parametrize(
     ("doc", "name", "message"),
     [
-        (two_locales(), "out.json", "needs a target locale or directory output"),
+        (two_locales(), "out.json", "needs a selected target locale for a single output path"),
         (
             two_locales(locales=("de", "../x")),
             "out",

@@ -173,11 +173,15 @@ def test_units_of_several_locales_are_written_as_when_they_are_listed(tmp_path, 
 @pytest.mark.parametrize(
     ("write", "name", "refusal"),
     [
-        (pavix.write.po, "out.po", "PO export needs a selected target locale for a single .po"),
+        (
+            pavix.write.po,
+            "out.po",
+            "PO export needs a selected target locale for a single .po path",
+        ),
         (
             pavix.write.json_i18n,
             "out.json",
-            "JSON i18n export needs a target locale or directory output",
+            "JSON i18n export needs a selected target locale for a single output path",
         ),
         (
             pavix.write.html,
@@ -190,8 +194,13 @@ def test_units_of_several_locales_are_written_as_when_they_are_listed(tmp_path, 
 def test_one_file_for_several_locales_is_refused_as_when_they_are_listed(
     tmp_path, write, name, refusal, listed
 ):
-    with pytest.raises(ValueError, match=refusal):
+    # The refusal names the file refused and the locales, and says what to do.
+    with pytest.raises(ValueError) as refused:
         write(document(listed), tmp_path / name)
+    assert str(refused.value) == (
+        f"{refusal} ({str(tmp_path / name)!r}): set the document's target_locale to one of "
+        "'de', 'fr', or give a folder path without a suffix to write one file per locale"
+    )
     assert list(tmp_path.iterdir()) == []
 
 

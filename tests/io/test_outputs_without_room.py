@@ -239,3 +239,66 @@ def test_xlsx_rows_refused_by_the_temporary_folder_stop_the_export_within_a_batc
 def test_xlsx_packing_out_of_descriptors_leaves_none_of_its_own_open(tmp_path):
     report, _ = run_xlsx_child(tmp_path, "descriptors", 2000)
     assert report["errno"] == errno.EMFILE
+
+
+# A document of two locales written as one file per locale into a folder: each file is made
+# in a folder of the set's own inside it, and published with the others once all are written.
+PER_LOCALE_CHILD = textwrap.dedent(
+    """
+    import json, os, resource, sys
+    from pavix.data.structure import BaseStructure, Data, TargetData
+    from pavix.parse import write
+
+    name, folder, room = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    units = {{
+        f"k{{n}}": Data(
+            f"Text {{n}} " + "x" * 200,
+            targets={{"de": TargetData("d" * 200), "fr": TargetData("f" * 200)}},
+        )
+        for n in range(2000)
+    }}
+    document = BaseStructure("en", None, units, target_locales=("de", "fr"))
+    os.makedirs(folder)
+    suffix = {{"json_i18n": ".json", "po": ".po", "html": ".html"}}[name]
+    for locale in ("de", "fr"):
+        with open(os.path.join(folder, locale + suffix), "w") as previous:
+            previous.write("previous " + locale)
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    resource.setrlimit(resource.RLIMIT_FSIZE, (room, hard))
+    try:
+        getattr(write, name)(document, folder)
+        raised = None
+    except OSError as error:
+        raised = error
+    resource.setrlimit(resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, hard))
+    kept = {{
+        entry: open(os.path.join(folder, entry)).read() for entry in sorted(os.listdir(folder))
+    }}
+    print(json.dumps({{
+        "errno": getattr(raised, "errno", None),
+        "filename": getattr(raised, "filename", None),
+        "message": str(raised),
+        "kept": kept,
+    }}))
+    """
+)
+
+
+@pytest.mark.parametrize("name", ["json_i18n", "po", "html"])
+def test_a_file_of_a_set_per_locale_that_finds_no_room_is_named_as_the_callers(tmp_path, name):
+    folder = tmp_path / "out"
+    temporary = tmp_path / "tmp"
+    temporary.mkdir()
+    report, stderr = run_reporting_child(PER_LOCALE_CHILD.format(), [name, folder, ROOM], temporary)
+    assert report["errno"] == errno.EFBIG, report
+    # The set's own folder is no file of the caller's: the file it stood for is named, or the
+    # folder given.
+    assert ".pavix-outputs" not in report["message"], report
+    suffix = {"json_i18n": ".json", "po": ".po", "html": ".html"}[name]
+    named = {str(folder), str(folder / ("de" + suffix)), str(folder / ("fr" + suffix))}
+    assert report["filename"] in named, report
+    if name == "json_i18n":
+        assert report["filename"] == str(folder / "de.json")
+    assert report["kept"] == {"de" + suffix: "previous de", "fr" + suffix: "previous fr"}
+    assert os.listdir(temporary) == []
+    assert stderr == ""

@@ -136,7 +136,8 @@ def test_multi_target_document_needs_a_locale_for_one_package(source, tmp_path):
     with pytest.raises(OfficeReinsertionError) as caught:
         export_docx(document, tmp_path / "out.docx")
     assert str(caught.value) == (
-        "DOCX export needs a selected target locale for a single output path: pass "
+        "DOCX export needs a selected target locale for a single output path "
+        f"({str(tmp_path / 'out.docx')!r}): pass "
         "target_locale as one of 'de', 'fr', or give a folder path without a suffix to write "
         "one file per locale"
     )

@@ -366,3 +366,28 @@ def test_literal_token_text_in_unprojected_targets_is_kept(unit, options):
     assert "{PAVIX_P1}" not in projected.source
     translated = Data(projected.source, tags=projected.tags, target="« " + projected.source + " »")
     assert resolve_data(translated).target == "« " + unit.source + " »"
+
+
+@pytest.mark.parametrize("target", [None, "Hallo %s \ud83d {name}"])
+def test_a_text_with_a_lone_surrogate_is_projected_as_the_reader_projects_it(tmp_path, target):
+    # The JSON reader takes in a "\ud800" escape, which json reads as the same lone surrogate.
+    import json
+
+    import pavix.parse
+
+    path = tmp_path / "messages.json"
+    path.write_text('{"greeting": "Hello %s \\ud800 {name}"}', encoding="utf-8")
+    text = json.loads(path.read_text(encoding="utf-8"))["greeting"]
+    read = pavix.parse.json_i18n(str(path), "en").data["greeting"]
+    plain = pavix.parse.json_i18n(
+        str(path), "en", runtime_placeholders=False, inline_placeholders=False
+    ).data["greeting"]
+    assert plain.source == text
+    projected = project_data(plain)
+    assert projected == read
+    assert projected.source == "Hello {PAVIX_P1} \ud800 {PAVIX_P2}"
+    projected.target = target
+    # Back to the text it stands for, its surrogate kept, or its tokens written out.
+    resolved = resolve_data(projected)
+    assert (resolved.source, resolved.target) == (text, target)
+    assert literalize_data(projected).source == "Hello {PAVIX_P1} \ud800 {PAVIX_P2}"

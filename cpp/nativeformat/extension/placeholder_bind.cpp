@@ -130,13 +130,21 @@ void expect_unit(nb::handle data) {
   }
 }
 
+// The classes that build a unit read under `read`: a text read with a lone surrogate (which
+// the readers take in, from a JSON escape) comes out with it, as the readers project it.
+DataModelClasses classes_after(const KeepingSurrogates& read) {
+  DataModelClasses classes = load_data_classes();
+  if (read.met) classes.keep_surrogates();
+  return classes;
+}
+
 // Reads the unit, runs `operation` on its record without the lock, builds a new Data.
 template <class Operation>
 nb::object transform_unit(nb::handle data, Operation operation) {
-  const DataModelClasses classes = load_data_classes();
+  const KeepingSurrogates read;
   ReadUnit unit = read_unit(data.ptr());
   unit.record = py::run_released([&] { return operation(std::move(unit.record)); });
-  return nb::steal(build_unit(classes, std::move(unit)));
+  return nb::steal(build_unit(classes_after(read), std::move(unit)));
 }
 
 // Arguments first (types, then the unit), then the meaning of the options, then the engine.
@@ -145,12 +153,12 @@ nb::object project_data(const std::array<nb::handle, 4>& given, const OptionArgu
   const bool inline_codes = read_flag(given[2], "inline_placeholders: bool");
   const bool targets = read_flag(given[3], "project_targets: bool");
   const ConvertedOptions converted = convert_options(arguments);
-  const DataModelClasses classes = load_data_classes();
+  const KeepingSurrogates read;
   ReadUnit unit = read_unit(given[0].ptr());
   const ph::ProjectionSettings settings{build_options(converted), runtime, inline_codes, targets};
   unit.record =
       py::run_released([&] { return ph::project_data_record(std::move(unit.record), settings); });
-  return nb::steal(build_unit(classes, std::move(unit)));
+  return nb::steal(build_unit(classes_after(read), std::move(unit)));
 }
 
 nb::object resolve_data(nb::handle data) {

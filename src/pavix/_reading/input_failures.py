@@ -1,6 +1,8 @@
 """Every reading body names the files it reads in its failures (``names_input``): those
 raised by the call, and those its stream or asynchronous iterator raises later, as its units
-are read. How a failure names a file is ``pavix._reporting.input_naming``'s rule."""
+are read. How a failure names a file is ``pavix._reporting.input_naming``'s rule. The document
+it hands out notes the file it was read from (``pavix.data._read_from``), so that no write
+replaces it while it names another file as the original."""
 
 from __future__ import annotations
 
@@ -8,6 +10,8 @@ import functools
 from collections.abc import Mapping
 
 from pavix._reporting.input_naming import name_input_failure
+from pavix.data._read_from import note_read_from
+from pavix.data.structure import BaseStructure, StreamingStructure
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -53,7 +57,8 @@ def _name_later_failures(result: Any, paths: list[Any]) -> None:
 def names_input(*parameters: str) -> Callable[[_Body], _Body]:
     """Decorates a reading body so that its failures name the file given as the first of
     ``parameters`` (the others: files it reads with it, such as target files, each a path or
-    a mapping of paths)."""
+    a mapping of paths), and the document it returns notes the first as the file it was read
+    from."""
 
     def decorate(body: _Body) -> _Body:
         code = body.__code__  # type: ignore[attr-defined]
@@ -69,6 +74,10 @@ def names_input(*parameters: str) -> Callable[[_Body], _Body]:
                 name_input_failure(error, paths)
                 raise
             _name_later_failures(result, paths)
+            if type(result) is BaseStructure or type(result) is StreamingStructure:
+                # The file read, not those read with it: a target file read beside a source
+                # is what a regeneration from that source is meant to replace.
+                note_read_from(result, paths[:1])
             return result
 
         return named  # type: ignore[return-value]

@@ -383,10 +383,6 @@ class Rows:
         "ValueError",
         "JSON i18n export supports at most {} target locales",
     )
-    json_i18n_export_needs_target_locale = (
-        "ValueError",
-        "JSON i18n export needs a target locale or directory output for multi-target documents",
-    )
     target_locales_produce_colliding_json_filenames = (
         "ValueError",
         "Target locales produce colliding JSON filenames",
@@ -672,6 +668,8 @@ class Rows:
         "{}: pass {} as one of {}, or give a folder path without a suffix to write one file "
         "per locale",
     )
+    # The sentence of a refused single path, followed by that path.
+    single_path_named = ("ValueError", "{} ({!r})")
     single_path_set_target_locale = (
         "ValueError",
         "{}: set the document's target_locale to one of {}, or give a folder path without a "
@@ -682,6 +680,17 @@ class Rows:
         "{}: {} {!r} is the same file as {} {!r}; writing there would destroy it, so nothing was "
         "written",
     )
+    # A call that names an original while its output is a file the document was read from:
+    # the call, its parameters, the output, the original, which of the two it takes first.
+    output_is_file_read_from = (
+        "ValueError",
+        "{}({}): {} {!r} is a file the document was read from, while {} names another file as "
+        "the original, {!r}; writing there would replace the document's own file with a copy "
+        "of that one, so nothing was written ({})",
+    )
+    original_before_output = ("ValueError", "this call takes the original before the output")
+    output_before_original = ("ValueError", "this call takes the output before the original")
+    original_named_by_document = ("ValueError", "the original is the file {} names")
     # pavix/messages
     unknown_cldr_plural_operand = ("ValueError", "Unknown CLDR plural operand {!r}")
 

@@ -103,7 +103,6 @@ class Rows:
     sheet_locale_column_kept: tuple[str, ...]
     cannot_tell_locale_target_file_from: tuple[str, ...]
     json_i18n_export_supports_at_most: tuple[str, ...]
-    json_i18n_export_needs_target_locale: tuple[str, ...]
     target_locales_produce_colliding_json_filenames: tuple[str, ...]
     json_i18n_leaves_skipped: tuple[str, ...]
     json_i18n_regen_leaves_skipped: tuple[str, ...]
@@ -187,8 +186,13 @@ class Rows:
     unsafe_target_locale_opening: tuple[str, ...]
     locale_after_message: tuple[str, ...]
     single_path_pass_argument: tuple[str, ...]
+    single_path_named: tuple[str, ...]
     single_path_set_target_locale: tuple[str, ...]
     same_file_as_writing_there_would: tuple[str, ...]
+    output_is_file_read_from: tuple[str, ...]
+    original_before_output: tuple[str, ...]
+    output_before_original: tuple[str, ...]
+    original_named_by_document: tuple[str, ...]
     unknown_cldr_plural_operand: tuple[str, ...]
 
 ARGUMENT_REFUSALS: frozenset

@@ -13,7 +13,7 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
-from pavix._reporting.table import ErrorCode, make_error
+from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import (
     _discovering_items,
@@ -44,11 +44,14 @@ _STAGING_PREFIX = ".pavix-outputs-"
 
 
 def single_path_refusal(
-    needs: str, locales: Iterable[str], *, argument: str | None = None
+    needs: str, locales: Iterable[str], *, argument: str | None = None, path: Any = None
 ) -> BaseException:
     """The error refusing one output path for a document of several target locales
-    (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
-    ``argument``, else the document's ``target_locale``) or give a folder."""
+    (``needs`` is the sentence saying so, followed by ``path``, the output refused, when it
+    is one), with the ways out: choose a locale (the call's ``argument``, else the document's
+    ``target_locale``) or give a folder."""
+    if isinstance(path, str | os.PathLike):
+        needs = error_text(ErrorCode.single_path_named, needs, os.fsdecode(path))
     listing = ", ".join(repr(locale) for locale in list(locales)[:5])
     if argument:
         return make_error(ErrorCode.single_path_pass_argument, needs, argument, listing)
@@ -100,7 +103,8 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
     """The folder inside ``directory`` where the files of one set are written. The atomic
     output keeps them without a name until the block ends without an error; then each gets
     its name in that folder and moves to ``directory`` under it (a file it replaces lends it
-    its mode). On any error ``directory`` keeps what it had and nothing written stays. A
+    its mode). On any error ``directory`` keeps what it had and nothing written stays; a file of
+    the folder that could not be written is named as the file of ``directory`` it stood for. A
     writer that names its own file makes the folder, which a killed run leaves and the next
     one removes."""
     remove_stale_staging(directory, _STAGING_PREFIX)
@@ -110,6 +114,11 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
     try:
         try:
             yield staging
+        except OSError as error:
+            published = _published_failure(error, staging, directory)
+            if published is None:
+                raise
+            raise published from error
         finally:
             UNNAMED_OUTPUTS.reset(token)
         if unnamed.files:
@@ -125,6 +134,19 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
     finally:
         unnamed.close()
         shutil.rmtree(staging, ignore_errors=True)
+
+
+def _published_failure(error: OSError, staging: Path, directory: Path) -> OSError | None:
+    """``error``, raised while a file of ``staging`` was written (it found no room, say),
+    naming the file the caller will find in ``directory`` instead; None for any other."""
+    if not isinstance(error.filename, str | os.PathLike):
+        return None
+    staged = os.path.normpath(os.fsdecode(error.filename))
+    if os.path.dirname(staged) != os.path.normpath(staging):
+        return None
+    published = os.fspath(directory / os.path.basename(staged))
+    text = error.strerror if error.strerror is not None else os.strerror(error.errno)
+    return OSError(error.errno, text.replace(staged, published), published)
 
 
 def _numbered(items: Iterable[Any], ids: list[str]) -> Iterator[tuple[str, Any]]:

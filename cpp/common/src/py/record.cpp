@@ -113,6 +113,36 @@ PyObject** record_slots(PyObject* record) {
   return slots_of(record);
 }
 
+PyObject* record_note(PyObject* record) {
+  if (!is_record(record)) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  PyObject** note = note_slot(record);
+  return note ? *note : nullptr;
+}
+
+bool set_record_note(PyObject* record, PyObject* note) {
+  PyObject** slot = is_record(record) ? note_slot(record) : nullptr;
+  if (!slot) {
+    PyErr_Clear();
+    py::raise_expected("record that keeps a note", record);
+    return false;
+  }
+  if (!PyTuple_CheckExact(note)) {
+    py::raise_expected("tuple[str, ...]", note);
+    return false;
+  }
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(note); ++i) {
+    if (!PyUnicode_CheckExact(PyTuple_GET_ITEM(note, i))) {
+      py::raise_expected("tuple[str, ...]", note);
+      return false;
+    }
+  }
+  Py_XSETREF(*slot, Py_NewRef(note));
+  return true;
+}
+
 NativeFields::NativeFields(const char* class_name, std::vector<const char*> names)
     : class_name_(class_name), names_(std::move(names)) {}
 

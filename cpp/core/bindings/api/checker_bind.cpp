@@ -9,6 +9,7 @@
 // enumeration's value its member), as a tuple; the written function then calls the function
 // doing the work by name.
 #include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
 #include <structmember.h>
 
 #include <cstring>
@@ -125,6 +126,10 @@ enum class Naming { call, argument };
 // The public path of the call `call_as` is making on this thread, until the first checker the
 // called function runs takes it.
 thread_local PyObject* g_called_as = nullptr;
+
+// The name the last checker that ran on this thread gave its call: a refusal the checked
+// function makes of what the arguments mean together names the call as the check would.
+thread_local std::string g_checked_as;
 
 struct Parameter {
   Ref name;
@@ -490,6 +495,10 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
   // checker that runs takes the path, so no checker of a call made further down sees it.
   PyObject* const called_as = std::exchange(g_called_as, nullptr);
   PyObject* const call_name = called_as ? called_as : self->name;
+  Py_ssize_t name_size = 0;
+  const char* name_text = PyUnicode_AsUTF8AndSize(call_name, &name_size);
+  if (!name_text) return nullptr;
+  g_checked_as.assign(name_text, static_cast<size_t>(name_size));
   const std::vector<Parameter>& parameters = *self->parameters;
   const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
   const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
@@ -702,6 +711,10 @@ PAVIX_BINDINGS(api_checker) {
       "A refused argument is named as \"name(): argument 'x': ...\" (naming \"call\") or\n"
       "\"x: ...\" (\"argument\"); a call made through call_as is named by its public path in\n"
       "place of the name.");
+  api.def(
+      "checked_as", [] { return g_checked_as; },
+      "The name the last checker that ran on this thread gave its call: the public path the\n"
+      "caller used (\"parse.write.regen.po\"), else the checker's own name.");
   api.def("call_as", &call_as,
           "function(*args, **kwargs), called as the public path `called_as` (\"parse.po\"): the\n"
           "first checker the function runs names a refused argument by that path.");

@@ -50,6 +50,16 @@ void expect_stored_text(nb::handle value, const char* name, std::optional<Py_ssi
   if (!pavix::py::storable_text(value.ptr(), name, max_bytes)) pavix::py::throw_pending();
 }
 
+// The note of a document (record_note): a tuple of texts, or None when it has none.
+nb::object note(nb::handle record) {
+  PyObject* held = pavix::record::record_note(record.ptr());
+  return held ? nb::borrow(held) : nb::none();
+}
+
+void set_note(nb::handle record, nb::handle note) {
+  if (!pavix::record::set_record_note(record.ptr(), note.ptr())) pavix::py::throw_pending();
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(records) {
@@ -61,6 +71,11 @@ PAVIX_BINDINGS(records) {
               nb::arg("max_bytes") = nb::none(), nb::arg("expected") = "str");
   records.def("expect_at_least", &expect_at_least, nb::arg("value"), nb::arg("minimum"),
               nb::arg("name"));
+  records.def("note", &note, nb::arg("record").none(),
+              "The note a document keeps beside its fields (a tuple of texts), or None.");
+  records.def("set_note", &set_note, nb::arg("record").none(), nb::arg("note").none(),
+              "Sets the note of a document (a tuple of texts); no field shows it and no copy "
+              "keeps it.");
   // How the other extension's binding code builds and reads these classes without a call.
   records.attr("_engine") = pavix::py::checked(pavix::record::engine_capsule());
 }

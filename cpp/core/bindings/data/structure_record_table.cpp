@@ -118,8 +118,9 @@ const RecordTable kStructure{
                 // Native readers leave a unit's extensions packed until read.
                 made_on_first_read(field("extensions", kDict, defaults_to_empty_dict())),
             }),
-        mutable_record("BaseStructure", document_fields(field("data", kDict))),
-        mutable_record("StreamingStructure", document_fields(field("items", kAnything))),
+        // A document notes the files it was read from (see with_note).
+        with_note(mutable_record("BaseStructure", document_fields(field("data", kDict)))),
+        with_note(mutable_record("StreamingStructure", document_fields(field("items", kAnything)))),
         mutable_record("ConversionStats",
                        {
                            field("units_read", kInt),

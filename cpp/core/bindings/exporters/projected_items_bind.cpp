@@ -28,10 +28,12 @@ using pavix::py::Ref;
 
 class ProjectedItems {
  public:
-  ProjectedItems(nb::object source, bool resolve, nb::handle file)
+  ProjectedItems(nb::object source, bool resolve, nb::handle file, bool keep_unplaced_codes)
       : source_(std::move(source)),
         file_(file.is_none() ? std::string() : pavix::py::utf8_copy(file)),
-        resolve_(resolve) {}
+        resolve_(resolve),
+        unplaced_(keep_unplaced_codes ? pavix::placeholder::UnplacedCodes::kept
+                                      : pavix::placeholder::UnplacedCodes::dropped) {}
   ProjectedItems(const ProjectedItems&) = delete;
   ProjectedItems& operator=(const ProjectedItems&) = delete;
 
@@ -102,7 +104,7 @@ class ProjectedItems {
     const auto [unit_id, unit] = pavix::exporters::expect_unit_pair(item.get());
     Ref result;
     try {
-      result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
+      result = pavix::exporters::projected_unit(unit, resolve_, unit_id, unplaced_);
     } catch (...) {
       // A unit whose translation cannot be written is placed in the file it was read from.
       if (file_.empty()) throw;
@@ -119,6 +121,7 @@ class ProjectedItems {
   std::string file_;  // the file the units were read from, named in error notes; empty: none
   Ref iterator_;
   bool resolve_;
+  pavix::placeholder::UnplacedCodes unplaced_;
   bool done_ = false;
   bool closed_ = false;  // closed by its consumer before the source ended
   pavix::py::BorrowFlag borrow_;
@@ -131,8 +134,9 @@ PAVIX_BINDINGS(export_projection) {
       pavix::bind::submodule(m, "export_projection", "The export projection's unit pass");
   auto projected_items_class =
       nb::class_<ProjectedItems>(sub, "ProjectedItems")
-          .def(nb::init<nb::object, bool, nb::handle>(), nb::arg("source").none(),
-               nb::arg("resolve"), nb::arg("file").none() = nb::none());
+          .def(nb::init<nb::object, bool, nb::handle, bool>(), nb::arg("source").none(),
+               nb::arg("resolve"), nb::arg("file").none() = nb::none(),
+               nb::arg("keep_unplaced_codes") = false);
   pavix::py::bind_iterator(projected_items_class, &ProjectedItems::next);
   projected_items_class.def("close", &ProjectedItems::close);
 }

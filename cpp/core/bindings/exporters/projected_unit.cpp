@@ -88,7 +88,8 @@ void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const cha
   if (!ok) pavix::py::throw_expected(expected, value);
 }
 
-Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
+Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id,
+                   placeholder::UnplacedCodes unplaced) {
   // A text UTF-8 cannot encode (a lone surrogate) is refused by the unit's id.
   std::optional<unit::UnitRecord> record =
       pavix::py::naming_unencodable_unit(unit_id, [&] { return record_to_project(data); });
@@ -97,7 +98,7 @@ Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
     return PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
   });
   const nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
-  pavix::py::run_released([&] { project_record(*record, resolve, id); });
+  pavix::py::run_released([&] { project_record(*record, resolve, id, unplaced); });
   Ref result(nativeformat::build_unit(classes, {std::move(*record)}));
   if (!result) pavix::py::throw_pending();
   return result;
@@ -141,8 +142,9 @@ std::optional<unit::UnitRecord> texts_to_project(PyObject* data,
   return packed_record_to_project(data, packed, nativeformat::extract_texts_record);
 }
 
-void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {
-  pavix::placeholder::prepare_export_record_in_place(record, resolve, unit_id);
+void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id,
+                    placeholder::UnplacedCodes unplaced) {
+  pavix::placeholder::prepare_export_record_in_place(record, resolve, unit_id, unplaced);
 }
 
 void project_record(unit::UnitRecord& record, const nativeformat::PackedCodes& packed, bool resolve,

@@ -12,6 +12,7 @@
 
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/pyref.hpp"
+#include "placeholder/export_record.hpp"
 #include "record_binding/record_extraction.hpp"
 #include "unit/unit_record.hpp"
 
@@ -25,8 +26,11 @@ void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const cha
 bool has_tag_records(PyObject* data);
 
 // `data` (a Data, checked) or its projected copy; a text that cannot be resolved is refused
-// naming `unit_id` (a str) and the field.
-pavix::py::Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id);
+// naming `unit_id` (a str) and the field. An edited text's codes without a token in it go, or
+// stay (`unplaced`, see placeholder::UnplacedCodes).
+pavix::py::Ref projected_unit(
+    PyObject* data, bool resolve, PyObject* unit_id,
+    placeholder::UnplacedCodes unplaced = placeholder::UnplacedCodes::dropped);
 
 // The (unit id, unit) of `item`, a tuple of a str and any object; else the package's
 // TypeError naming what was expected.
@@ -48,7 +52,8 @@ std::optional<unit::UnitRecord> texts_to_project(PyObject* data, nativeformat::P
 
 // `record` resolved or literalized in place; a text that cannot be resolved is refused
 // naming `unit_id` and the field. Touches no interpreter object.
-void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id);
+void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id,
+                    placeholder::UnplacedCodes unplaced = placeholder::UnplacedCodes::dropped);
 
 // The same for a record read with its codes left in `packed`: its texts come out as above,
 // written straight from the packed bytes where every code is a runtime placeholder; its codes

@@ -112,8 +112,10 @@ void write_document_dump(nb::handle document, nb::handle stream, bool resolve) {
     append_json_text(text, unit_id.get());
     text.append(": ");
     // Projected as every writer projects a unit: a translation edited since the read is
-    // resolved from its text, and one that cannot be is refused naming the unit.
-    Ref projected = pavix::exporters::projected_unit(unit.get(), resolve, unit_id.get());
+    // resolved from its text, and one that cannot be is refused naming the unit; the dump
+    // keeps every code the unit holds, those its edited texts left without a token too.
+    Ref projected = pavix::exporters::projected_unit(unit.get(), resolve, unit_id.get(),
+                                                     pavix::placeholder::UnplacedCodes::kept);
     append_json_value(text, projected.get(), JsonStage::record, 2);
     // The stream encodes what it is given: a lone surrogate is met there, named by its unit.
     pavix::py::naming_unencodable_unit(unit_id.get(), [&] { write_text(write.get(), text); });

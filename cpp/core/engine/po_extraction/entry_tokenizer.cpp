@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pavix/common/error_table.hpp"
+#include "pavix/po/input_hint.hpp"
 #include "pavix/po/literal.hpp"
 #include "po/unsigned_decimal.hpp"
 #include "po_extraction/interpreter_text.hpp"
@@ -122,6 +123,8 @@ void PoEntryTokenizer::apply_line(std::string_view line) {
   } else if (line.starts_with("\"")) {
     append_continuation(strip(line));
   } else {
+    if (auto other = po::other_format(lines_.head()))
+      throw_error(ErrorCode::po_file_other_format, lines_.path(), other->name, other->reader);
     throw_error(ErrorCode::po_syntax_unsupported, location(), line);
   }
 }

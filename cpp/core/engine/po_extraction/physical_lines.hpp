@@ -33,6 +33,8 @@ class PhysicalLines {
   std::uint64_t raw_bytes() const { return raw_bytes_; }
   std::uint64_t number() const { return number_; }
   const std::string& path() const { return path_; }
+  // The first bytes read (at most po::kInputHintHeadBytes), for the hints of a failure.
+  std::string_view head() const { return head_; }
   // "<path>:<line>: ", the start of every message about a line.
   std::string location(std::uint64_t line) const;
   // Releases the file; next() then reports the end.

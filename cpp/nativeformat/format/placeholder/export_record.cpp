@@ -1,5 +1,6 @@
 #include "placeholder/export_record.hpp"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -84,6 +85,43 @@ void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
   if (auto resolved = context.resolve(text)) assign(text, parts, tag_map, std::move(*resolved));
 }
 
+// The codes of `held` (an edited text's map before its projection was undone) that `tag_map`
+// lacks, put back after those it has, without their projection's attributes; a runtime
+// placeholder's code stays out (see UnplacedCodes).
+void keep_unplaced_codes(TagMap& tag_map, TagMap held) {
+  for (auto& [key, entry] : held) {
+    bool placed = false;
+    for (const auto& [each, _entry] : tag_map) placed = placed || each == key;
+    if (placed) continue;
+    std::optional<PlaceholderMetadata> metadata;
+    try {
+      metadata = read_placeholder_metadata(entry);
+    } catch (const PlaceholderError&) {
+      // Attributes no projection could have written: the code is kept as it is held.
+    }
+    if (metadata && metadata->kind == ProjectedKind::Runtime) continue;
+    strip_placeholder_attributes(entry);
+    tag_map.emplace_back(std::move(key), std::move(entry));
+  }
+}
+
+// An edited text: its stale parts go, its tokens are read against a projection (`source_map`
+// and `source_text` as prepare_text takes them).
+void prepare_edited_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
+                         const TagMap* source_map, std::string_view source_text) {
+  if (!resolve) {
+    parts.clear();
+    tag_map.clear();
+    return;
+  }
+  TagMap own = std::move(tag_map);
+  if (source_map == nullptr) {
+    resolve_through(text, parts, tag_map, &own);
+  } else {
+    resolve_through(text, parts, tag_map, source_map, std::move(own), source_text);
+  }
+}
+
 // One text with its codes. `source_map` is the source's map as imported (null for the source
 // itself): a target's tokens are its source's, so a token its own codes lack is the source's.
 // `kept_map`, when given, receives the text's map as it was before (for the source, whose
@@ -91,7 +129,8 @@ void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
 // `source_text` is a target's source as resolved.
 void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
                   const TagMap* source_map, TagMap* kept_map = nullptr,
-                  std::string_view source_text = {}) {
+                  std::string_view source_text = {},
+                  UnplacedCodes unplaced = UnplacedCodes::dropped) {
   if (parts.empty() && tag_map.empty()) {
     if (resolve && source_map != nullptr)
       resolve_through(text, parts, tag_map, source_map, {}, source_text);
@@ -114,17 +153,14 @@ void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool 
   }
   // An edited text: its stale parts go, its tokens are read against a projection.
   if (kept_map != nullptr) *kept_map = tag_map;
-  if (!resolve) {
-    parts.clear();
-    tag_map.clear();
+  // Made literal, a text's codes are its tokens' text, edited or not: none is kept.
+  if (unplaced == UnplacedCodes::dropped || !resolve) {
+    prepare_edited_text(text, parts, tag_map, resolve, source_map, source_text);
     return;
   }
-  TagMap own = std::move(tag_map);
-  if (source_map == nullptr) {
-    resolve_through(text, parts, tag_map, &own);
-  } else {
-    resolve_through(text, parts, tag_map, source_map, std::move(own), source_text);
-  }
+  TagMap held = tag_map;
+  prepare_edited_text(text, parts, tag_map, resolve, source_map, source_text);
+  keep_unplaced_codes(tag_map, std::move(held));
 }
 
 // Runs `step` for one field, naming the unit and the field in its error.
@@ -140,8 +176,8 @@ void for_field(std::string_view unit_id, std::string_view field, Step&& step) {
 
 }  // namespace
 
-void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
-                                    std::string_view unit_id) {
+void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve, std::string_view unit_id,
+                                    UnplacedCodes unplaced) {
   unit::TagsRecord empty;
   unit::TagsRecord& tags = unit.tags ? *unit.tags : empty;
   // The source's map as imported, which its targets read: taken over from the source's own
@@ -150,12 +186,12 @@ void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
   TagMap source_map;
   for_field(unit_id, "source", [&] {
     prepare_text(unit.source, tags.source_parts, tags.source_tag_map, resolve, nullptr,
-                 targets_follow ? &source_map : nullptr);
+                 targets_follow ? &source_map : nullptr, {}, unplaced);
   });
   if (unit.target) {
     for_field(unit_id, "target", [&] {
       prepare_text(*unit.target, tags.target_parts, tags.target_tag_map, resolve, &source_map,
-                   nullptr, unit.source);
+                   nullptr, unit.source, unplaced);
     });
   }
   if (!unit.tags && !empty.empty()) unit.tags = std::move(empty);
@@ -169,7 +205,7 @@ void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
           target.tags ? std::move(*target.tags) : unit::TargetTagsRecord{};
       const bool had = target.tags.has_value();
       prepare_text(*target.text, target_tags.parts, target_tags.tag_map, resolve, &source_map,
-                   nullptr, unit.source);
+                   nullptr, unit.source, unplaced);
       if (had || !target_tags.empty()) target.tags = std::move(target_tags);
     });
   }

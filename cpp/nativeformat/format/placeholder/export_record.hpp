@@ -17,6 +17,13 @@
 
 namespace pavix::placeholder {
 
+// What an edited text's codes that it holds no token for become, as it is resolved. A writer
+// drops them; a file that keeps a document as it is held (the JSON dump, the interchange file)
+// keeps them, beside the parts that spell the text as it now stands, without the attributes a
+// projection wrote on them. A runtime placeholder's code is its text, which the edit took out:
+// it goes always. A text made literal keeps no code, edited or not: its tokens are text.
+enum class UnplacedCodes { dropped, kept };
+
 // Resolves (`resolve`) or literalises every text of `unit`. Throws PlaceholderError whose
 // message names the unit (`unit_id`) and the field ("source", "target" or "target <locale>")
 // whose text cannot be resolved, followed by the engine's own message.
@@ -24,6 +31,7 @@ unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
                                        std::string_view unit_id);
 
 // The same on `unit` itself, which a failure leaves in an unspecified state.
-void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve, std::string_view unit_id);
+void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve, std::string_view unit_id,
+                                    UnplacedCodes unplaced = UnplacedCodes::dropped);
 
 }  // namespace pavix::placeholder

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pavix/common/error_table.hpp"
+#include "pavix/po/input_hint.hpp"
 #include "placeholder/error.hpp"
 #include "po/literal.hpp"
 #include "po/unicode_text.hpp"
@@ -225,6 +226,8 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
       }
       decode_into(*target, continuation, line_number);
     } else if (!obsolete_line) {
+      if (auto other = other_format(lines_.head()))
+        throw_error(ErrorCode::po_file_other_format, lines_.path(), other->name, other->reader);
       throw_error(ErrorCode::po_reader_syntax_unsupported, lines_.location(line_number),
                   placeholder::quote_display(line));
     }

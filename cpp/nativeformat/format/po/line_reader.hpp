@@ -36,6 +36,8 @@ class PoLineReader {
   // Physical lines read so far; the number of the last line read.
   std::uint64_t line_number() const { return line_number_; }
   const std::string& path() const { return path_; }
+  // The first bytes read (at most kInputHintHeadBytes), for the hints of a failure.
+  std::string_view head() const { return head_; }
   // "<path>:<line>: ", the start of every located message.
   std::string location(std::uint64_t line) const;
 

@@ -264,13 +264,18 @@ def write_by_suffix(
     """Writes ``document`` to ``path`` with the body of the writer row of ``suffix`` (a row of
     ``pavix._operations.WRITERS``), the arguments checked by the caller: its source document
     (the row's parameter ``source_<format>``) as ``source_of(name, required)`` gives it and
-    every other argument at the row's default."""
+    every other argument at the row's default; an output that is a file the document was read
+    from while that source is another file is refused first."""
     row = next(row for row in _operations.WRITERS if suffix in row["suffixes"])
     arguments = {name: default for name, _, default, _ in (*row["parameters"], *row["options"])}
     arguments.update(document=document, filepath=path, resolve_placeholders=resolve_placeholders)
     source = "source_" + row["name"]
     if source in arguments:
         arguments[source] = source_of(source, arguments[source] is _operations.REQUIRED)
+        # Loaded by the first write of a format that takes an original.
+        from pavix.io.output_guard import refuse_suffix_output_over_read_file
+
+        refuse_suffix_output_over_read_file(document, path, source, arguments[source])
     if row["office"]:
         # The office facade is heavy: loaded by the first DOCX or PPTX operation.
         from pavix._formats._shared.office.backend import _BACKEND

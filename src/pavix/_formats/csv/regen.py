@@ -119,11 +119,15 @@ def regen_csv(
         resolve_placeholders,
     )
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _regen_csv(
         document=document,
         original_filepath=original_filepath,
@@ -189,11 +193,15 @@ def regen_csv_async(
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_csv", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return regenerate_on_worker(
         _regen_csv,
         document=document,

@@ -30,7 +30,9 @@ def regen_docx(
     _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
+    from pavix.io.output_guard import refuse_regeneration_over_read_file
 
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _BACKEND.reinsert_unchecked(
         document=document,
         output=output_path,
@@ -57,7 +59,9 @@ def regen_docx_async(
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
+    from pavix.io.output_guard import refuse_regeneration_over_read_file
 
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _reinsert_unchecked_async(
         document=document,
         output=output_path,

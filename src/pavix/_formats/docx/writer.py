@@ -33,7 +33,9 @@ def export_docx(
     """Writes the document's translations into a copy of its DOCX package."""
     _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
     from pavix._formats._shared.office.backend import _BACKEND
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_docx", source_docx, office=True)
     return _BACKEND.reinsert_unchecked(
         document=document,
         output=filepath,
@@ -60,7 +62,9 @@ def export_docx_async(
         document, filepath, source_docx, target_locale, options, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_docx", source_docx, office=True)
     return _reinsert_unchecked_async(
         document=document,
         output=filepath,

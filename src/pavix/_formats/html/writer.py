@@ -175,7 +175,9 @@ def _export(
         return
     if path.suffix:
         _close_iterator(prepared.items)
-        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "HTML"), locales)
+        raise single_path_refusal(
+            error_text(ErrorCode.single_path_needs_locale, "HTML"), locales, path=path
+        )
     try:
         _locale_output_names(locales)
     except BaseException:
@@ -208,6 +210,9 @@ def export_html(
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
     _checks.html(document, filepath, source_html, resolve_placeholders)
+    from pavix.io.output_guard import refuse_export_over_read_file
+
+    refuse_export_over_read_file(document, filepath, "source_html", source_html)
     _export(
         document=document,
         filepath=filepath,
@@ -228,7 +233,9 @@ def export_html_async(
     """``export_html`` on a cancellable worker thread."""
     _checks.html_async(document, filepath, source_html, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_html", source_html)
     return on_worker(
         _export,
         document=document,

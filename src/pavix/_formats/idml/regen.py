@@ -27,7 +27,9 @@ def regen_idml(
 ) -> None:
     _checks.idml(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats.idml.writer import _export
+    from pavix.io.output_guard import refuse_regeneration_over_read_file
 
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _export(
         document=document,
         filepath=output_path,
@@ -48,7 +50,9 @@ def regen_idml_async(
     _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.idml.writer import _export
+    from pavix.io.output_guard import refuse_regeneration_over_read_file
 
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return on_worker(
         _export,
         document=document,

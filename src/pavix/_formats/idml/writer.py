@@ -60,7 +60,9 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
     name = output_path.name
     dot = name.rfind(".")
     if 0 < dot < len(name) - 1:
-        raise single_path_refusal(error_text(ErrorCode.single_path_needs_locale, "IDML"), locales)
+        raise single_path_refusal(
+            error_text(ErrorCode.single_path_needs_locale, "IDML"), locales, path=output_path
+        )
     if len(locales) > _MAX_TARGET_LOCALES:
         raise make_error(ErrorCode.idml_export_supports_at_most_target, _MAX_TARGET_LOCALES)
     try:
@@ -204,6 +206,9 @@ def export_idml(
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    from pavix.io.output_guard import refuse_export_over_read_file
+
+    refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     _export(
         document=document,
         filepath=filepath,
@@ -224,7 +229,9 @@ def export_idml_async(
     """``export_idml`` on a cancellable worker thread."""
     _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
+    from pavix.io.output_guard import refuse_export_over_read_file
 
+    refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     return on_worker(
         _export,
         document=document,

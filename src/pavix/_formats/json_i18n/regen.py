@@ -170,11 +170,15 @@ def regen_json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _regen_json_i18n(
         document=document,
         original_filepath=original_filepath,
@@ -200,11 +204,15 @@ def regen_json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_json_i18n", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return regenerate_on_worker(
         _regen_json_i18n,
         document=document,

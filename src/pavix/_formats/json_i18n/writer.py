@@ -22,7 +22,11 @@ from pavix.io import atomic as _atomic
 from pavix.io._output_failures import names_output
 from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
+from pavix.io.locale_outputs import (
+    single_path_refusal,
+    staged_locale_outputs,
+    with_unit_locales,
+)
 from pavix.pavixcore import exporters_json_i18n as _native
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
@@ -108,7 +112,8 @@ def _export_json_i18n(
     locales = _document_target_locales(document)
     directory = document.target_locale is None and len(locales) > 1
     if directory and _has_suffix(path):
-        raise make_error(ErrorCode.json_i18n_export_needs_target_locale)
+        needs = error_text(ErrorCode.single_path_needs_locale, "JSON i18n")
+        raise single_path_refusal(needs, locales, path=path)
     if document.target_locale:
         locale = document.target_locale
     else:

@@ -99,7 +99,10 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    projected = prepare_document_checked_by_caller(document, resolve_placeholders)
+    # The interchange file keeps a unit as it is held: the codes its edited texts left out too.
+    projected = prepare_document_checked_by_caller(
+        document, resolve_placeholders, keep_unplaced_codes=True
+    )
     _export_pavix(projected, filepath, cancellation)
 
 

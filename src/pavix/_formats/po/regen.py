@@ -84,11 +84,15 @@ def regen_po(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _regen_po(
         document=document,
         original_filepath=original_filepath,
@@ -110,11 +114,15 @@ def regen_po_async(
 ) -> Any:
     _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_po", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return regenerate_on_worker(
         _regen_po,
         document=document,

@@ -167,7 +167,9 @@ def _export_po_impl(
         _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
-        raise single_path_refusal(error_text(ErrorCode.po_single_path_needs_locale), locales)
+        raise single_path_refusal(
+            error_text(ErrorCode.po_single_path_needs_locale), locales, path=path
+        )
     _target_output_names(locales)
     _write_locale_catalogues(document, path, cancellation, projection)
 

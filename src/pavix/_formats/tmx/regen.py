@@ -82,11 +82,15 @@ def regen_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _regen_tmx(
         document=document,
         original_filepath=original_filepath,
@@ -108,11 +112,15 @@ def regen_tmx_async(
 ) -> Any:
     _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_tmx", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return regenerate_on_worker(
         _regen_tmx,
         document=document,

@@ -88,11 +88,15 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _regen_xliff(
         document=document,
         original_filepath=original_filepath,
@@ -116,11 +120,15 @@ def regen_xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import refuse_output_over_original
+    from pavix.io.output_guard import (
+        refuse_output_over_original,
+        refuse_regeneration_over_read_file,
+    )
 
     refuse_output_over_original(
         "regen_xliff", original_filepath=original_filepath, output_path=output_path
     )
+    refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return regenerate_on_worker(
         _regen_xliff,
         document=document,

@@ -433,7 +433,7 @@ namespace pavix {
   X(xml_without_element, "ValueError", "no element") \
   X(zip_probe_too_many_entries, "ValueError", "{} exceeds the {}-entry format-detection limit") \
   X(input_format_undetected, "ValueError", "Could not detect input format for {}") \
-  X(input_file_format_undetected, "ValueError", "Could not detect input format for file: {}") \
+  X(input_file_format_undetected, "ValueError", "Could not detect input format for file: {}; a file of a format pavix reads under another name is read by its format's reader: pavix.parse.po, pavix.parse.xliff, pavix.parse.tmx, pavix.parse.csv, pavix.parse.xlsx, pavix.parse.docx, pavix.parse.pptx, pavix.parse.html, pavix.parse.idml, pavix.parse.json_i18n, pavix.parse.pavix_json or pavix.parse.pavix") \
   X(format_root_unsupported, "ValueError", "Unsupported localization format root: {}") \
   X(office_file_macro_enabled, "ValueError", "Macro-enabled Office files are not supported: {}") \
   X(office_bytes_macro_enabled, "ValueError", "Macro-enabled Office byte input is not supported") \
@@ -453,6 +453,7 @@ namespace pavix {
   X(po_reader_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
   X(po_translation_repeated, "ValueError", "{}a second {} in the entry starting on line {}: an entry holds one translation (msgstr, or one msgstr[n] per form), which msgfmt refuses otherwise") \
   X(po_translation_without_msgid, "ValueError", "{}{} stands in an entry without msgid (an entry is msgid, then its translation), which msgfmt refuses") \
+  X(po_file_other_format, "ValueError", "{}: not a PO catalogue: the file is {}; read it with {}, or with pavix.parse.file, which finds a file's format") \
   X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
   X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
   X(po_metadata_json_invalid, "ValueError", "invalid PO metadata JSON: {}") \

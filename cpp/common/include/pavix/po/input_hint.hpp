@@ -1,8 +1,10 @@
-// What to tell a user whose PO input is not UTF-8: the readers take UTF-8 only, and the most
-// common causes are a catalogue in a legacy charset and a file that is no catalogue at all.
+// What to tell a user whose PO input is not UTF-8 (the readers take UTF-8 only, and the most
+// common causes are a catalogue in a legacy charset and a file that is no catalogue at all),
+// or not PO at all: a file of another format the package reads is named with its reader.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,18 @@ inline constexpr std::size_t kInputHintHeadBytes = 16384;
 // other than UTF-8 the header declares is named with the command that converts the
 // catalogue; otherwise the hint is empty.
 std::string not_utf8_hint(std::string_view head);
+
+// The format a file that is no PO catalogue is written in, judged from `head` as above: its
+// name and the reader that reads it.
+struct OtherFormat {
+  std::string_view name;    // "XLIFF", "an HTML page", "JSON", ...
+  std::string_view reader;  // "pavix.parse.xliff", ...
+};
+
+// The format of a file whose first bytes are `head`, when they show one that is no PO: an XML
+// document whose root element is xliff, tmx or html (an HTML doctype too), JSON, or the
+// interchange format's magic line. None for anything else, a catalogue among them: no PO
+// catalogue starts with "<", "{" or "@pavix".
+std::optional<OtherFormat> other_format(std::string_view head);
 
 }  // namespace pavix::po

@@ -150,6 +150,7 @@ struct RecordDecl {
   const char* name;
   std::vector<FieldDecl> fields;
   bool frozen = false;
+  bool keeps_note = false;  // see with_note()
 };
 
 inline RecordDecl mutable_record(const char* name, std::vector<FieldDecl> fields) {
@@ -157,6 +158,15 @@ inline RecordDecl mutable_record(const char* name, std::vector<FieldDecl> fields
 }
 inline RecordDecl frozen_record(const char* name, std::vector<FieldDecl> fields) {
   return {name, std::move(fields), true};
+}
+
+// A record that carries, beside its fields, one value no field shows: what the package knows
+// of where the record came from (the files a document was read from, which a write must not
+// replace). It takes no part in equality, repr, hashing, pickling or copying: a copy is a
+// record of the caller's own. Only record_note and set_record_note read and set it.
+inline RecordDecl with_note(RecordDecl declared) {
+  declared.keeps_note = true;
+  return declared;
 }
 
 struct RecordTable {
@@ -222,6 +232,15 @@ PyObject* checked_field(PyObject* record, size_t index);
 // A null entry is a field with a fresh default not read yet (use record_field for those)
 // or an unset field of a record restored from an incomplete state.
 PyObject** record_slots(PyObject* record);
+
+// The note of `record` (a borrowed reference), or null when it has none, is of a class without
+// one or is no record; never sets an exception.
+PyObject* record_note(PyObject* record);
+
+// Sets the note of `record`, a record of a class declared with_note, to `note`: a tuple of
+// str, which can take part in no reference cycle (so the cycle collector may leave the record
+// out as before). False with TypeError for anything else.
+bool set_record_note(PyObject* record, PyObject* note);
 
 // ---- values made on first read ----------------------------------------------------------
 //

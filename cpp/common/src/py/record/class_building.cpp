@@ -41,6 +41,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   meta->full_name = std::string(module) + "." + decl.name;
   meta->qualname = decl.name;
   meta->frozen = decl.frozen;
+  meta->keeps_note = decl.keeps_note;
   bool seen_default = false;
   for (const FieldDecl& fd : decl.fields) {
     Field field;
@@ -103,7 +104,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   Py_SET_TYPE(type, &PyType_Type);
   type->tp_name = meta->full_name.c_str();
   type->tp_basicsize = static_cast<Py_ssize_t>(offsetof(RecordObject, slots) +
-                                               meta->fields.size() * sizeof(PyObject*));
+                                               meta->slot_count() * sizeof(PyObject*));
   type->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE;
   type->tp_dealloc = record_dealloc;
   type->tp_repr = record_repr;

@@ -24,10 +24,11 @@ using py::set_error;
 
 // ---- construction ---------------------------------------------------------------------
 
-PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
+PyObject* alloc_blank(PyTypeObject* type) {
   PyObject* self = _PyObject_GC_New(type);
   if (!self) return nullptr;
-  std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
+  // The note, when the class keeps one, sits after the fields.
+  std::memset(slots_of(self), 0, meta_of(type)->slot_count() * sizeof(PyObject*));
   reinterpret_cast<RecordObject*>(self)->states = 0;
   caller_fields(self) = 0;
   deferred_fields(self) = 0;
@@ -82,7 +83,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       return nullptr;
     }
   }
-  PyObject* self = alloc_blank(type, n);
+  PyObject* self = alloc_blank(type);
   if (!self) return nullptr;
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) {

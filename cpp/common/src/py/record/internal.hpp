@@ -20,7 +20,7 @@ PyObject* made_value(const Field& field, PyObject* deferred);
 bool make_deferred(PyObject* self, size_t idx);
 bool make_all_deferred(PyObject* self);
 PyObject* default_value(const Field& field);
-PyObject* alloc_blank(PyTypeObject* type, size_t nfields);
+PyObject* alloc_blank(PyTypeObject* type);
 void raise_missing(const RecordMeta* meta, const std::array<PyObject*, kMaxFields>& given);
 const EngineCalls* owning_engine();
 PyObject* record_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,

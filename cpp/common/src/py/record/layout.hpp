@@ -70,6 +70,10 @@ struct RecordMeta {
   // changeable record): once out of the collector, a record of this class can never hold
   // anything that takes part in a cycle (as an untracked tuple).
   bool sealed = false;
+  // A slot after the fields holds the record's note (see with_note()).
+  bool keeps_note = false;
+
+  size_t slot_count() const { return fields.size() + (keeps_note ? 1 : 0); }
 };
 
 struct RecordObject {
@@ -107,6 +111,12 @@ inline RecordMeta* meta_of(PyTypeObject* type) {
 
 inline PyObject** slots_of(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->slots;
+}
+
+// The note of a record whose class keeps one, else null.
+inline PyObject** note_slot(PyObject* self) {
+  const RecordMeta* meta = meta_of(Py_TYPE(self));
+  return meta->keeps_note ? &slots_of(self)[meta->fields.size()] : nullptr;
 }
 
 constexpr uint8_t kInitialised = 1;

@@ -57,7 +57,7 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
                        uint32_t shared, uint32_t deferred) {
   const RecordMeta* meta = meta_of(type);
   const size_t n = meta->fields.size();
-  PyObject* self = alloc_blank(type, n);
+  PyObject* self = alloc_blank(type);
   if (!self) {
     release_given(values, count, given);
     return nullptr;
@@ -177,7 +177,7 @@ PyObject* record_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
   }
   if (PyTuple_GET_SIZE(args) == 0 && (!kwds || PyDict_GET_SIZE(kwds) == 0)) {
     // Holds nothing yet: __setstate__ tracks it as it fills it.
-    return alloc_blank(type, meta_of(type)->fields.size());
+    return alloc_blank(type);
   }
   return PyVectorcall_Call(reinterpret_cast<PyObject*>(type), args, kwds);
 }

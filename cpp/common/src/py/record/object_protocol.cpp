@@ -33,6 +33,7 @@ void record_dealloc(PyObject* self) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  if (PyObject** note = note_slot(self)) Py_CLEAR(*note);
   Py_TYPE(self)->tp_free(self);
   Py_TRASHCAN_END
 }
@@ -47,6 +48,7 @@ int record_traverse(PyObject* self, visitproc visit, void* arg) {
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i)
     if (!is_deferred(self, i) && !is_shared(self, i)) Py_VISIT(slots[i]);
+  if (PyObject** note = note_slot(self)) Py_VISIT(*note);
   return 0;
 }
 
@@ -54,6 +56,7 @@ int record_clear(PyObject* self) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  if (PyObject** note = note_slot(self)) Py_CLEAR(*note);
   deferred_fields(self) = 0;
   shared_fields(self) = 0;
   return 0;

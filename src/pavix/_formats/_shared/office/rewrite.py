@@ -266,6 +266,7 @@ def _write_output(
                 error_text(ErrorCode.single_path_needs_locale, file_format.upper()),
                 document.target_locales,
                 argument="target_locale",
+                path=output_path,
             )
         targets = _target_output_names(document.target_locales, file_format)
         return _write_target_outputs(
