@@ -4,6 +4,7 @@ on the test server, every other one without it. An example that stops working fa
 
 import ast
 import csv
+import gettext
 import os
 import re
 import shutil
@@ -246,3 +247,66 @@ def test_the_semicolon_recipe_brings_a_semicolon_review_back_into_the_catalogue(
     assert "placed none" not in done.stderr
     texts = [entry.msgstr for entry in polib.pofile(tmp_path / "messages.reviewed.po")]
     assert reviewed_row[target] in texts
+
+
+TEMPLATE = (
+    '# Messages of the sample program.\nmsgid ""\nmsgstr ""\n'
+    '"Project-Id-Version: sample 1.0\\n"\n"Language: \\n"\n'
+    '"Content-Type: text/plain; charset=CHARSET\\n"\n'
+    '"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n"\n\n'
+    '#: main.c:10\n#, c-format\nmsgid "Hello, %s!"\nmsgstr ""\n\n'
+    'msgctxt "menu"\nmsgid "Open"\nmsgstr ""\n\n'
+    '#, c-format\nmsgid "%d file copied"\nmsgid_plural "%d files copied"\n'
+    'msgstr[0] ""\nmsgstr[1] ""\n\n'
+    'msgid "Not reviewed yet"\nmsgstr ""\n'
+)
+UNFINISHED = "Not reviewed yet"
+
+
+def _translate_as_a_tool_does(xliff):
+    """Gives every trans-unit a target "[de] " + its source, marked done but for one the
+    tool leaves unfinished, as a CAT tool saves the file."""
+    tree = etree.parse(str(xliff))
+    for unit in tree.getroot().iter("{*}trans-unit"):
+        source = unit.find("{*}source")
+        target = unit.find("{*}target")
+        if target is None:
+            target = etree.Element(source.tag.replace("source", "target"))
+            source.addnext(target)
+        for child in list(target):
+            target.remove(child)
+        target.text = "[de] " + (source.text or "")
+        for child in source:
+            target.append(etree.fromstring(etree.tostring(child)))
+        target.set(
+            "state", "needs-review-translation" if source.text == UNFINISHED else "translated"
+        )
+    tree.write(str(xliff), xml_declaration=True, encoding="UTF-8")
+
+
+def test_the_first_job_makes_a_catalogue_gettext_answers_with_from_a_template(tmp_path):
+    blocks_of_the_job = blocks("First job: a language's catalogue from its template")
+    assert len(blocks_of_the_job) == 2
+    (tmp_path / "messages.pot").write_text(TEMPLATE, encoding="utf-8")
+    run_block(blocks_of_the_job[0], tmp_path)
+    catalogue = polib.pofile(tmp_path / "de.po")
+    assert catalogue.metadata["Language"] == "de"
+    assert catalogue.metadata["Plural-Forms"].replace(" ", "").startswith("nplurals=2;plural=")
+    _translate_as_a_tool_does(tmp_path / "de.xlf")
+    run_block(blocks_of_the_job[1], tmp_path)
+    translated = tmp_path / "de.po"
+    done = subprocess.run(
+        ["msgfmt", "-c", "-o", str(tmp_path / "de.mo"), str(translated)], capture_output=True
+    )
+    assert done.returncode == 0, done.stderr.decode()
+    entries = {entry.msgid: entry for entry in polib.pofile(translated)}
+    assert entries["Open"].msgctxt == "menu"
+    assert entries["Hello, %s!"].occurrences == [("main.c", "10")]
+    assert {msgid for msgid, entry in entries.items() if entry.fuzzy} == {UNFINISHED}
+    with open(tmp_path / "de.mo", "rb") as compiled:
+        answers = gettext.GNUTranslations(compiled)
+    assert answers.gettext("Hello, %s!") == "[de] Hello, %s!"
+    assert answers.pgettext("menu", "Open") == "[de] Open"
+    for count in range(0, 202):
+        expected = "[de] %d file copied" if count == 1 else "[de] %d files copied"
+        assert answers.ngettext("%d file copied", "%d files copied", count) == expected, count
