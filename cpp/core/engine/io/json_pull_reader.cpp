@@ -194,7 +194,7 @@ size_t JsonPullReader::find_string_stop(bool openers) const {
 
 bool JsonPullReader::refill() {
   if (at_eof_) return false;
-  buffer_start_ += chunk_.utf8 ? characters_before(chunk_.length) : chunk_.length;
+  buffer_start_ += chunk_.utf8 ? chunk_.characters : chunk_.length;
   TextChunk next;
   bool more = source_.next_chunk(next);
   chunk_ = more ? next : TextChunk{};

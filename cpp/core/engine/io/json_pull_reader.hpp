@@ -30,8 +30,9 @@ struct TextChunk {
   size_t length = 0;  // in code units
   int width = 1;      // bytes per code unit: 1, 2 or 4
   // Width 1 only: the units are valid UTF-8, whole characters, a character of several bytes
-  // taking as many units.
+  // taking as many units; `characters` of them.
   bool utf8 = false;
+  size_t characters = 0;
 };
 
 // Where the text comes from. `next_chunk` fills the next non-empty chunk and returns true,

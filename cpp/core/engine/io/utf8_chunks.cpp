@@ -107,7 +107,7 @@ void Utf8Chunks::decode_strict() {
     at += text::utf8_sequence_length(static_cast<unsigned char>(bytes[at]));
     ++count;
   }
-  view_ = {bytes + start_, at - start_, 1, true};
+  view_ = {bytes + start_, at - start_, 1, true, count};
   start_ = at;
 }
 
