@@ -2,16 +2,20 @@
 its place) are read into a TieData of their own each, with the values of the first equal
 code read: a caller's change to one stays with it, every code keeps its own values however
 many distinct codes a process reads, and a class replaced in its module is obeyed by the next
-read of a code read before."""
+read of a code read before. A code's own attributes (a link's target) wait packed for their
+first read, and then are what the file holds, in a dict of the code's own."""
 
+import copy
 import json
+import pickle
 import re
 
+import lxml.html
 import pytest
 
 from pavix.compat import StrEnum
 from pavix.data import tag_types
-from pavix.importers import import_json_i18n
+from pavix.importers import import_html, import_json_i18n
 
 # The C printf conversions the texts below use, as Python's own regex finds them.
 PRINTF = re.compile(rb"%[-+ 0#]*\d*(?:\.\d+)?[dsfx]")
@@ -80,3 +84,55 @@ def test_a_replaced_kind_enumeration_is_obeyed_for_codes_read_before(tmp_path, m
     # is refused, as it is for a code read for the first time.
     with pytest.raises(TypeError, match="TieData.type"):
         _ = again.data["a"].tags
+
+
+def links_of(document):
+    ties = []
+    for unit in document.data.values():
+        if unit.tags is not None:
+            ties += [t for t in unit.tags.source_tag_map.values() if t.type == "a.open"]
+    return ties
+
+
+def own_attributes(tie):
+    return {k: v for k, v in tie.attributes.items() if not k.startswith("pavix.placeholder.")}
+
+
+def write_page(tmp_path, paragraphs):
+    path = tmp_path / "page.html"
+    body = "".join(f"<p>{paragraph}</p>\n" for paragraph in paragraphs)
+    head = '<head><meta charset="utf-8"></head>'
+    path.write_text(f"<!DOCTYPE html><html>{head}<body>{body}</body></html>", encoding="utf-8")
+    return path
+
+
+# More distinct attribute sets than the process-wide table of sets holds: the codes read once it
+# is full pack their attributes with themselves.
+MORE_SETS_THAN_SHARED = 4200
+
+
+def test_a_codes_own_attributes_are_the_pages(tmp_path):
+    paragraphs = [
+        f'Read <a href="#k{n}" title="t &amp; {n}" data-x="é{n}">part {n}</a> now'
+        for n in range(MORE_SETS_THAN_SHARED)
+    ]
+    path = write_page(tmp_path, paragraphs)
+    links = links_of(import_html(str(path), progress=False))
+    expected = [dict(a.attrib) for a in lxml.html.parse(str(path)).iter("a")]
+    assert [own_attributes(tie) for tie in links] == expected
+
+
+def test_equal_own_attributes_are_dicts_of_their_own(tmp_path):
+    filled = [f'<a href="#fill{n}">{n}</a>' for n in range(MORE_SETS_THAN_SHARED)]
+    import_html(str(write_page(tmp_path, filled)), progress=False)
+    path = write_page(tmp_path, ['See <a href="#same-own">this</a>'] * 3)
+    first, second, third = links_of(import_html(str(path), progress=False))
+    # Copies and pickles of a code whose attributes were never read hold them too.
+    assert own_attributes(pickle.loads(pickle.dumps(third))) == {"href": "#same-own"}
+    assert own_attributes(copy.deepcopy(second)) == {"href": "#same-own"}
+    assert first.attributes == second.attributes and first.attributes is not second.attributes
+    first.attributes["href"] = "#changed"
+    del second.attributes["pavix.placeholder.kind"]
+    assert third.attributes["href"] == "#same-own" and "pavix.placeholder.kind" in third.attributes
+    again = links_of(import_html(str(path), progress=False))
+    assert [own_attributes(tie) for tie in again] == [{"href": "#same-own"}] * 3

@@ -209,12 +209,13 @@ class FieldCall {
     return (mask_ & (1u << index)) ? values_[index] : nullptr;
   }
 
-  // The values given so far (borrowed) and which of them are shared dicts.
-  void given_values(std::array<PyObject*, N>& values, std::uint32_t& given,
-                    std::uint32_t& shared) const {
+  // The values given so far (borrowed), and which of them are shared dicts and deferred.
+  void given_values(std::array<PyObject*, N>& values, std::uint32_t& given, std::uint32_t& shared,
+                    std::uint32_t& deferred) const {
     for (std::size_t i = 0; i < N; ++i) values[i] = this->given(i);
     given = mask_;
     shared = shared_;
+    deferred = deferred_;
   }
 
   void text_unless_empty(std::size_t index, std::string_view value) {
@@ -590,14 +591,45 @@ void read_cursor_code(unit::PackedCursor& in, CursorCode& code) {
   code.bytes = rest.substr(0, in.offset() - start);
 }
 
-// The TieData of one code: its values made into `call`.
-void set_tie_fields(const DataModelClasses& classes, FieldCall<9>& call, const CodeFields& entry) {
+// A code read off a cursor whose attributes are its own (no set of the process-wide table):
+// they stay packed, made on the first read of its `attributes`, since most callers never read
+// a code's attributes and such a set is most often one of a kind (a link's target); none for
+// a code without any.
+PyObject* packed_own_attributes(const DataModelClasses& classes, const CursorCode& code) {
+  if (code.shared_attributes) return nullptr;
+  unit::PackedCursor in(code.packed_attributes);
+  if (in.count() == 0) return nullptr;
+  return deferred_attributes(classes, code.packed_attributes);
+}
+
+CodeFields fields_of(const CursorCode& code, StringPairs& scratch) {
+  if (code.shared_attributes) return fields_of(static_cast<const unit::PackedCode&>(code), scratch);
+  scratch.clear();  // left packed: see packed_own_attributes
+  return {code.key,
+          code.id,
+          code.kind,
+          &scratch,
+          false,
+          code.attribute_data,
+          code.position,
+          code.order,
+          code.pair_id,
+          code.original_name,
+          code.original_text};
+}
+
+// The TieData of one code: its values made into `call`; `attributes`, when given, the value
+// its attributes are made from on their first read (taken over).
+void set_tie_fields(const DataModelClasses& classes, FieldCall<9>& call, const CodeFields& entry,
+                    PyObject* attributes = nullptr) {
   auto shared_text = [&](std::size_t index, const std::optional<std::string_view>& value) {
     if (value) call.set(index, classes.tie_text(*value));
   };
   call.set(0, classes.tie_text(entry.id));
   call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
-  if (!entry.attributes->empty()) {
+  if (attributes) {
+    call.set_deferred(2, attributes);
+  } else if (!entry.attributes->empty()) {
     AttributeSets& sets = attribute_sets();
     call.set_shared(2, entry.shared ? sets.get_shared(classes, entry.attributes)
                                     : sets.get(classes, *entry.attributes));
@@ -617,7 +649,8 @@ PyObject* tie_from_kept(const DataModelClasses& classes, PyObject* cls, const Ti
   std::array<PyObject*, TieValues::kFields> values{};
   for (std::size_t i = 0; i < TieValues::kFields; ++i)
     if (kept.given & (1u << i)) values[i] = Py_NewRef(kept.fields[i]);
-  return checked(kTieDataFields.native.build(cls, values.data(), kept.given, kept.shared));
+  return checked(
+      kTieDataFields.native.build(cls, values.data(), kept.given, kept.shared, kept.deferred));
 }
 
 template <class Map>
@@ -640,9 +673,9 @@ PyObject* tag_map_object(const DataModelClasses& classes, Map&& tag_map) {
       }
       if (!tie) {
         FieldCall call(kTieDataFields, classes);
-        set_tie_fields(classes, call, entry);
+        set_tie_fields(classes, call, entry, packed_own_attributes(classes, item));
         TieValues values;
-        call.given_values(values.fields, values.given, values.shared);
+        call.given_values(values.fields, values.given, values.shared, values.deferred);
         key_object = Ref(classes.key(entry.key));
         values.key = key_object.get();
         // Kept before the call: the record takes the values over.
@@ -754,6 +787,19 @@ PyObject* parts_off(const DataModelClasses& classes, unit::PackedCursor& in) {
 }
 
 }  // namespace
+
+PyObject* build_attributes_from_packed(const DataModelClasses& classes, std::string_view packed) {
+  unit::PackedCursor in(packed);
+  Ref out(checked(PyDict_New()));
+  for (std::size_t left = in.count(); left > 0; --left) {
+    const std::string_view name = in.text();
+    Ref key(classes.key(name));
+    Ref value(classes.tie_text(in.text()));
+    if (PyDict_SetItem(out.get(), key.get(), value.get()) < 0) pavix::py::throw_pending();
+  }
+  if (!in.at_end()) unit::PackedCursor::fail();
+  return out.release();
+}
 
 PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
   unit::PackedCursor in(packed);

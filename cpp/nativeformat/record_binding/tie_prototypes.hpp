@@ -3,7 +3,8 @@
 // their values once and each later one only takes them. Every code still gets a TieData of its
 // own (records are changeable, so two codes never share one); the values shared are `str`
 // objects, ints, the TieType member and an attribute dict of the shared sets, which a record
-// copies before anyone can change it (record::NativeFields::build). Bounded: a fixed number of
+// copies before anyone can change it (record::NativeFields::build), or the packed attributes
+// each record makes a dict of its own from on their first read. Bounded: a fixed number of
 // slots, and codes of more bytes than a slot holds are never kept. Use with the interpreter
 // lock held; the values are kept for the process, like the text memos.
 #pragma once
@@ -26,6 +27,7 @@ struct TieValues {
   std::array<PyObject*, kFields> fields{};  // borrowed; null where the field takes its default
   std::uint32_t given = 0;                  // bit i: fields[i] is set
   std::uint32_t shared = 0;                 // bit i: fields[i] is a shared attribute dict
+  std::uint32_t deferred = 0;               // bit i: fields[i] is made on its first read
   PyObject* key = nullptr;
 };
 
