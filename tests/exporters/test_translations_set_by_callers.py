@@ -19,14 +19,15 @@ SOURCE = "Copy %s into %d folders"
 PRINTF = re.compile(r"%[sd]")
 TOKEN = re.compile(r"\{PAVIX_P(\d+)\}")
 
-# (translation as set, what is written)
+# (translation as set, what is written: "as set", or None for the translation with its
+# tokens replaced by the source's placeholders)
 WRITTEN = [
-    ("Kopiere %s in %d Ordner", "Kopiere %s in %d Ordner"),
+    ("Kopiere %s in %d Ordner", "as set"),
     ("Kopiere {PAVIX_P1} in {PAVIX_P2} Ordner", None),
     ("انسخ {PAVIX_P1} إلى {PAVIX_P2} مجلدات", None),
-    ('Kopiere "{x}" {PAVIX_X} {PAVIX} in\n%d Ordner', 'Kopiere "{x}" {PAVIX_X} {PAVIX} in\n%d Ordner'),
-    ("{Kopiere} \\ {PAVIX_", "{Kopiere} \\ {PAVIX_"),
-    ("", ""),
+    ('Kopiere "{x}" {PAVIX_X} {PAVIX} in\n%d Ordner', "as set"),
+    ("{Kopiere} \\ {PAVIX_", "as set"),
+    ("", "as set"),
 ]
 
 
@@ -68,7 +69,7 @@ def test_a_translation_set_on_a_unit_is_written_with_its_tokens_put_back(
     if writer == "json" and translation == "":
         assert written == SOURCE  # an empty translation leaves the member its source
     else:
-        assert written == (resolved(translation) if expected is None else expected)
+        assert written == (resolved(translation) if expected is None else translation)
 
 
 @pytest.mark.parametrize(("translation", "expected"), WRITTEN)
@@ -83,7 +84,7 @@ def test_a_target_entry_set_on_a_unit_is_written_with_its_tokens_put_back(
     if translation == "":
         assert written == SOURCE
     else:
-        assert written == (resolved(translation) if expected is None else expected)
+        assert written == (resolved(translation) if expected is None else translation)
 
 
 @pytest.mark.parametrize("writer", list(WRITERS))

@@ -6,9 +6,9 @@ namespace pavix::nativeformat {
 
 std::uint64_t TiePrototypes::hash_of(std::string_view bytes, TextDecoding decoding) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash = (bytes.size() * 4 + (decoding.keeps_surrogates ? 2 : 0) +
-                        (decoding.checked_utf8 ? 1 : 0)) *
-                       kMultiplier;
+  std::uint64_t hash =
+      (bytes.size() * 4 + (decoding.keeps_surrogates ? 2 : 0) + (decoding.checked_utf8 ? 1 : 0)) *
+      kMultiplier;
   std::size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
     std::uint64_t word;
