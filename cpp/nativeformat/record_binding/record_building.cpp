@@ -550,13 +550,15 @@ CodeFields fields_of(const std::pair<std::string, TagMapEntry>& item, StringPair
 }
 
 // A set of the process-wide table is read where it lies; a set packed whole is made into
-// `scratch`.
-CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
+// `scratch`, unless `unpacked` is false (then `scratch` is left empty).
+CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch, bool unpacked = true) {
   const StringPairs* attributes = code.shared_attributes;
   if (!attributes) {
     scratch.clear();
-    code.for_each_attribute(
-        [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
+    if (unpacked)
+      code.for_each_attribute([&](std::string_view name, std::string_view value) {
+        scratch.emplace_back(name, value);
+      });
     attributes = &scratch;
   }
   return {code.key,
@@ -602,20 +604,9 @@ PyObject* packed_own_attributes(const DataModelClasses& classes, const CursorCod
   return deferred_attributes(classes, code.packed_attributes);
 }
 
+// Its own attributes are left packed: see packed_own_attributes.
 CodeFields fields_of(const CursorCode& code, StringPairs& scratch) {
-  if (code.shared_attributes) return fields_of(static_cast<const unit::PackedCode&>(code), scratch);
-  scratch.clear();  // left packed: see packed_own_attributes
-  return {code.key,
-          code.id,
-          code.kind,
-          &scratch,
-          false,
-          code.attribute_data,
-          code.position,
-          code.order,
-          code.pair_id,
-          code.original_name,
-          code.original_text};
+  return fields_of(static_cast<const unit::PackedCode&>(code), scratch, false);
 }
 
 // The TieData of one code: its values made into `call`; `attributes`, when given, the value

@@ -2,25 +2,14 @@
 
 #include <cstring>
 
+#include "pavix/py/text_memo.hpp"
+
 namespace pavix::nativeformat {
 
 std::uint64_t TiePrototypes::hash_of(std::string_view bytes, TextDecoding decoding) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash =
-      (bytes.size() * 4 + (decoding.keeps_surrogates ? 2 : 0) + (decoding.checked_utf8 ? 1 : 0)) *
-      kMultiplier;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t i = at; i < bytes.size(); ++i)
-    tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (i - at));
-  hash = (hash ^ tail) * kMultiplier;
-  return hash ^ (hash >> 32);
+  // Values decoded another way are other values.
+  const std::uint64_t way = (decoding.keeps_surrogates ? 2 : 0) + (decoding.checked_utf8 ? 1 : 0);
+  return py::short_text_hash(bytes) ^ (way * 0xC2B2AE3D27D4EB4FULL);
 }
 
 const TieValues* TiePrototypes::find(std::string_view bytes, TextDecoding decoding,
