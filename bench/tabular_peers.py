@@ -538,18 +538,22 @@ def run_row(label, path, kind, peers, suffix=""):
         who = PEER_WAYS.get(way.removesuffix(suffix), way)
         result = run_measured(__file__, f"{kind}:{who}", path)
         units[way] = result["units"]
-        return result["seconds"]
+        return result
 
-    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
+    results = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
     load = " ".join(f"{value:.1f}" for value in os.getloadavg())
-    pavix, off = ways[0], ways[1]
-    line = f"{label} ({path.name}, {units[pavix]} units): pavix {spread(seconds[pavix])}"
-    line += f", placeholders off {spread(seconds[off])}"
-    for way in ways[2:]:
-        ratio = ratio_shown(seconds[pavix], seconds[way])
-        line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio}"
-        line += f", off {ratio_shown(seconds[off], seconds[way])}"
-    print(f"{line}; load {load}", flush=True)
+    # Wall seconds, then the CPU seconds of all threads: on a shared machine the wall clock
+    # carries the other processes' load, the CPU time much less of it.
+    for clock, key in (("wall", "seconds"), ("CPU", "cpu_seconds")):
+        seconds = {way: [result[key] for result in results[way]] for way in ways}
+        pavix, off = ways[0], ways[1]
+        line = f"{label} ({path.name}, {units[pavix]} units), {clock}: "
+        line += f"pavix {spread(seconds[pavix])}, placeholders off {spread(seconds[off])}"
+        for way in ways[2:]:
+            ratio = ratio_shown(seconds[pavix], seconds[way])
+            line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio}"
+            line += f", off {ratio_shown(seconds[off], seconds[way])}"
+        print(f"{line}; load {load}", flush=True)
 
 
 def main():
