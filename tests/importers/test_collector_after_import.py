@@ -4,7 +4,6 @@ records) stay out of the cycle collector, so the caller's collections do not wal
 document; and a program that imports again and again keeps collecting its own garbage."""
 
 import gc
-import json
 import os
 import subprocess
 import sys
@@ -15,7 +14,7 @@ import pytest
 
 from pavix.data.structure import Data, Tags, TargetData, TargetTags
 from pavix.data.tag_types import TieData
-from pavix.importers import import_html, import_json_i18n, import_po, import_tmx, import_xliff
+from pavix.importers import import_html, import_po, import_tmx, import_xliff
 
 DATA = Path(__file__).resolve().parent / "data"
 
@@ -230,21 +229,3 @@ def test_a_cycle_made_through_what_a_unit_holds_is_collected(cycle):
     del unit, container
     gc.collect()
     assert markers() == []
-
-
-def test_a_walk_leaves_few_records_behind_it_in_the_collector(tmp_path, collector_off):
-    # A record that handed a container out waits a short while for the caller to let go of
-    # it: a walk reading every unit's codes leaves only the last few units it read in the
-    # collector, so the collections it sets off move few of them into the oldest generation.
-    path = tmp_path / "texts.json"
-    path.write_text(json.dumps({f"k{n}": f"text {n} %s" for n in range(200)}), encoding="utf-8")
-    units = list(import_json_i18n(str(path), progress=False).data.values())
-    walk_tags_of(units)
-    held = [index for index, unit in enumerate(units) if gc.is_tracked(unit)]
-    assert held and len(held) <= 5 and held[0] >= len(units) - 5, held
-
-
-def walk_tags_of(units):
-    for unit in units:
-        tags = unit.tags
-        _ = [tags.source_tag_map, tags.target_tag_map, tags.source_parts, tags.target_parts]

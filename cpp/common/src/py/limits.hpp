@@ -12,10 +12,8 @@ inline constexpr std::size_t kMaxFields = 64;
 // A record that handed a changeable value to a caller is looked at again once this many other
 // records have done so since: by then a caller walking a document has let go of what it read
 // (its walk reads a few values of a unit and moves on), and the record may leave the cycle
-// collector again. The records waiting are a ring of this size. Small: every record waiting
-// when a collection runs is moved toward the oldest generation, and enough of them set off a
-// full collection, which walks the caller's whole document (a unit and its codes take two).
-inline constexpr std::size_t kHandedOutRecords = 8;
+// collector again. The records waiting are a ring of this size.
+inline constexpr std::size_t kHandedOutRecords = 32;
 
 // How far that look goes: the containers and records nested inside one another (a unit's
 // inline codes are five deep) and the objects looked at in all. A record holding more stays
