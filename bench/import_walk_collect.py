@@ -48,7 +48,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from _measured_run import alternating_rounds, ratio_shown, sized  # noqa: E402
+from _measured_run import alternating_rounds, machine_load, ratio_shown, sized  # noqa: E402
 
 RUNS = sized(int(os.environ.get("PAVIX_BENCH_RUNS", "3")), 1)
 PO_MB = sized(int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100")), 1)
@@ -305,12 +305,15 @@ def report(fmt: str) -> None:
     ways = [*PAVIX_WAYS, *PEERS[fmt]]
     results = alternating_rounds({way: lambda way=way: run(fmt, way, path) for way in ways}, RUNS)
     size = path.stat().st_size / 1e6
-    print(f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range]:", flush=True)
+    header = f"{fmt} ({path.name}, {size:.0f} MB), {RUNS} runs, median [range], {machine_load()}:"
+    print(header, flush=True)
     seconds = {way: [r["seconds"] for r in results[way]] for way in ways}
+    cpu = {way: [r["cpu_seconds"] for r in results[way]] for way in ways}
     walk_seconds = {way: [r["walk_seconds"] for r in results[way]] for way in PAVIX_WAYS}
     for way in ways:
         runs = results[way]
         line = f"  {way}: {runs[0]['units']} units, import + walk {spread(seconds[way], 's')}, "
+        line += f"CPU {spread(cpu[way], 's')}, "
         if way in PAVIX_WAYS:
             line += f"walk alone {spread(walk_seconds[way], 's', 3)}, "
         line += (
@@ -324,11 +327,13 @@ def report(fmt: str) -> None:
         if way not in PAVIX_WAYS:
             for ours in PAVIX_WAYS[:2]:
                 ratio = ratio_shown(seconds[ours], seconds[way])
-                line += f"; {ours} is {ratio} {way} + walk (target >= 1x)"
+                cpu_ratio = ratio_shown(cpu[ours], cpu[way])
+                line += f"; {ours} is {ratio} {way} + walk, CPU {cpu_ratio} (target >= 1x)"
+            rss = statistics.median(r["rss_mb"] for r in results[PAVIX_WAYS[0]])
+            peer_rss = statistics.median(r["rss_mb"] for r in runs)
+            line += f"; RSS {rss / peer_rss:.2f}x {way}'s"
             if fmt == "po":
-                rss = statistics.median(r["rss_mb"] for r in results[PAVIX_WAYS[0]])
-                peer_rss = statistics.median(r["rss_mb"] for r in runs)
-                line += f"; RSS {rss / peer_rss:.2f}x {way}'s (target <= 1.5x)"
+                line += " (target <= 1.5x)"
         print(line, flush=True)
 
 

@@ -31,7 +31,12 @@ from _measured_run import (
 )
 
 REPEATS = sized(int(os.environ.get("PAVIX_BENCH_REPEATS", "5")), 1)
-WAYS = {"pavix": "pavix", "placeholders off": "pavix-off", "json.load + walk": "peer"}
+WAYS = {
+    "pavix": "pavix",
+    "progress bar on": "pavix-bar",
+    "placeholders off": "pavix-off",
+    "json.load + walk": "peer",
+}
 
 
 def run_row(label, path, suffix=""):
@@ -41,16 +46,20 @@ def run_row(label, path, suffix=""):
         result = run_measured(tabular_peers.__file__, f"json_i18n:{WAYS[way]}{suffix}", path)
         peaks[way] = max(peaks.get(way, 0), result["peak_mb"])
         units[way] = result["units"]
-        return result["seconds"]
+        return result
 
-    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in WAYS}, REPEATS)
-    parts = []
-    for way, values in seconds.items():
-        part = f"{way} {spread(values)}, {units[way]} units, peak {peaks[way]:.0f} MB"
-        if way != "json.load + walk":
-            part += f", ratio {ratio_shown(values, seconds['json.load + walk'])}"
-        parts.append(part)
-    print(f"{label} ({path.name}): " + "; ".join(parts) + f"; {machine_load()}", flush=True)
+    results = alternating_rounds({way: lambda way=way: measured(way) for way in WAYS}, REPEATS)
+    # Wall seconds, then the CPU seconds of all threads (the machine may be shared).
+    for clock, key in (("wall", "seconds"), ("CPU", "cpu_seconds")):
+        seconds = {way: [result[key] for result in results[way]] for way in WAYS}
+        parts = []
+        for way, values in seconds.items():
+            part = f"{way} {spread(values)}, {units[way]} units, peak {peaks[way]:.0f} MB"
+            if way != "json.load + walk":
+                part += f", ratio {ratio_shown(values, seconds['json.load + walk'])}"
+            parts.append(part)
+        line = f"{label} ({path.name}), {clock}: " + "; ".join(parts)
+        print(f"{line}; {machine_load()}", flush=True)
 
 
 def main():

@@ -10,9 +10,10 @@ reversed every other round):
 
 - import_json_i18n on a nested catalogue of about 20 MB: json.load plus a plain walk keeping
   each string leaf under its dotted key;
-- export_json_i18n of 200,000 units of translated texts (the corpus's translations, so
-  non-ASCII, with quotes and line breaks to escape, as users write them): json.dump of the
-  same nested texts;
+- export_json_i18n of 200,000 units, nested and flat: json.dump of the same texts. Each unit
+  is given its translation first, as a user's program does (``unit.target = ...``): the
+  corpus's translations of the sources, most of them not ASCII, many with quotes, line ends
+  and other characters JSON escapes;
 - import_csv of 200,000 rows (id, en, de, status, comment): csv.DictReader into a map by id;
 - export_csv of those 200,000 units: csv.DictWriter of the same rows;
 - import_html of about 50 MB of pages: lxml.html plus a walk taking each block's text;
@@ -457,10 +458,18 @@ def locale_document(named):
     return imported("xliff", inputs({kind})[kind], OFF)
 
 
+def translations(keys):
+    """The translation of each unit of a file made by ``generate_json_units``, by its key: the
+    corpus's translation of the unit's source."""
+    pairs = real_texts()
+    return {key: pairs[index % len(pairs)][1] for index, key in enumerate(keys)}
+
+
 def measure_export(kind, who, path):
     """The writer's time only: the document (or the peer's rows) is made first. The JSON i18n
     writer writes the nested key tree (``export_json_i18n``) or one flat object of dotted
-    keys (``export_json_i18n_flat``, beside json.dump of that flat object)."""
+    keys (``export_json_i18n_flat``, beside json.dump of that flat object), every unit
+    translated (``translations``)."""
     flat = kind == "export_json_i18n_flat"
     kind = kind.removesuffix("_flat")
     suffix = {"export_json_i18n": ".json", "export_xliff": ".xlf"}.get(kind, ".csv")
@@ -479,6 +488,9 @@ def measure_export(kind, who, path):
             source_kind = "json_i18n" if kind == "export_json_i18n" else "csv"
             # Placeholders off: the units carry no projected codes, so nothing is resolved.
             document = imported(source_kind, path, OFF if who == "pavix-off" else {})
+            if kind == "export_json_i18n":
+                for key, text in translations(document.data).items():
+                    document.data[key].target = text
             call = getattr(exporters, kind)
             keywords = {"resolve_placeholders": who != "pavix-off"}
             if flat:
@@ -487,13 +499,14 @@ def measure_export(kind, who, path):
             call(document, str(out), **keywords)
             units = len(document.data)
         elif kind == "export_json_i18n":
-            if flat:
-                catalogue = json_units(path)
-                units = len(catalogue)
-            else:
-                with open(path, encoding="utf-8") as handle:
-                    catalogue = json.load(handle)
-                units = sum(len(section) for section in catalogue.values())
+            catalogue = translations(json_units(path))
+            units = len(catalogue)
+            if not flat:
+                nested = {}
+                for key, text in catalogue.items():
+                    section, _, name = key.partition(".")
+                    nested.setdefault(section, {})[name] = text
+                catalogue = nested
             start = started()
             with open(out, "w", encoding="utf-8") as handle:
                 json.dump(catalogue, handle, ensure_ascii=False, indent=2)
@@ -537,18 +550,22 @@ def run_row(label, path, kind, peers, suffix=""):
         who = PEER_WAYS.get(way.removesuffix(suffix), way)
         result = run_measured(__file__, f"{kind}:{who}", path)
         units[way] = result["units"]
-        return result["seconds"]
+        return result
 
-    seconds = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
+    results = alternating_rounds({way: lambda way=way: measured(way) for way in ways}, REPEATS)
     load = " ".join(f"{value:.1f}" for value in os.getloadavg())
-    pavix, off = ways[0], ways[1]
-    line = f"{label} ({path.name}, {units[pavix]} units): pavix {spread(seconds[pavix])}"
-    line += f", placeholders off {spread(seconds[off])}"
-    for way in ways[2:]:
-        ratio = ratio_shown(seconds[pavix], seconds[way])
-        line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio}"
-        line += f", off {ratio_shown(seconds[off], seconds[way])}"
-    print(f"{line}; load {load}", flush=True)
+    # Wall seconds, then the CPU seconds of all threads: on a shared machine the wall clock
+    # carries the other processes' load, the CPU time much less of it.
+    for clock, key in (("wall", "seconds"), ("CPU", "cpu_seconds")):
+        seconds = {way: [result[key] for result in results[way]] for way in ways}
+        pavix, off = ways[0], ways[1]
+        line = f"{label} ({path.name}, {units[pavix]} units), {clock}: "
+        line += f"pavix {spread(seconds[pavix])}, placeholders off {spread(seconds[off])}"
+        for way in ways[2:]:
+            ratio = ratio_shown(seconds[pavix], seconds[way])
+            line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio}"
+            line += f", off {ratio_shown(seconds[off], seconds[way])}"
+        print(f"{line}; load {load}", flush=True)
 
 
 def main():

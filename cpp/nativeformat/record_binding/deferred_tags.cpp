@@ -20,6 +20,10 @@ PyObject* make_target_tags(const DataModelClasses& classes, std::string_view pac
   return build_target_tags_from_packed(classes, packed);
 }
 
+PyObject* make_attributes(const DataModelClasses& classes, std::string_view packed) {
+  return build_attributes_from_packed(classes, packed);
+}
+
 }  // namespace
 
 std::optional<unit::TagsRecord> deferred_tags_record(PyObject* value) {
@@ -64,6 +68,10 @@ PyObject* deferred_target_tags(const DataModelClasses& classes,
   return deferred_packing<make_target_tags>(classes, tags, [](const auto& codes, std::string& out) {
     return packed_always(unit::pack_target_tags_into, codes, out);
   });
+}
+
+PyObject* deferred_attributes(const DataModelClasses& classes, std::string_view packed) {
+  return deferred_bytes<make_attributes>(classes, packed);
 }
 
 PyObject* deferred_packed_tags(const DataModelClasses& classes, std::string_view bytes) {

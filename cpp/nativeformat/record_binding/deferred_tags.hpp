@@ -27,6 +27,11 @@ PyObject* deferred_packed_target_tags(const DataModelClasses& classes, std::stri
 PyObject* deferred_packed_tags_unlocked(WorkerChunks& chunks, TextDecoding decoding,
                                         std::string_view packed);
 
+// The attributes of one code as packed with it (a count, then each name and value; see
+// unit/packed_tags.hpp), a TieData.attributes value made into its dict on the field's first
+// read; the bytes are copied. Throws the pending MemoryError when memory runs out.
+PyObject* deferred_attributes(const DataModelClasses& classes, std::string_view packed);
+
 // The inline codes a deferred value of a Data.tags (or TargetData.tags) field holds, unpacked
 // without making their objects; none for any other value (made codes, a look-alike) and for
 // codes that keep lone surrogates, which only the made objects carry as they were read.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "pavix/py/short_str_cache.hpp"
 #include "record_binding/deferred_extensions.hpp"
 #include "record_binding/deferred_tags.hpp"
+#include "record_binding/tie_prototypes.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -205,6 +207,15 @@ class FieldCall {
   // The value field `index` was given (borrowed), or null.
   PyObject* given(std::size_t index) const {
     return (mask_ & (1u << index)) ? values_[index] : nullptr;
+  }
+
+  // The values given so far (borrowed), and which of them are shared dicts and deferred.
+  void given_values(std::array<PyObject*, N>& values, std::uint32_t& given, std::uint32_t& shared,
+                    std::uint32_t& deferred) const {
+    for (std::size_t i = 0; i < N; ++i) values[i] = this->given(i);
+    given = mask_;
+    shared = shared_;
+    deferred = deferred_;
   }
 
   void text_unless_empty(std::size_t index, std::string_view value) {
@@ -539,13 +550,15 @@ CodeFields fields_of(const std::pair<std::string, TagMapEntry>& item, StringPair
 }
 
 // A set of the process-wide table is read where it lies; a set packed whole is made into
-// `scratch`.
-CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch) {
+// `scratch`, unless `unpacked` is false (then `scratch` is left empty).
+CodeFields fields_of(const unit::PackedCode& code, StringPairs& scratch, bool unpacked = true) {
   const StringPairs* attributes = code.shared_attributes;
   if (!attributes) {
     scratch.clear();
-    code.for_each_attribute(
-        [&](std::string_view name, std::string_view value) { scratch.emplace_back(name, value); });
+    if (unpacked)
+      code.for_each_attribute([&](std::string_view name, std::string_view value) {
+        scratch.emplace_back(name, value);
+      });
     attributes = &scratch;
   }
   return {code.key,
@@ -568,32 +581,104 @@ bool is_code(const unit::PackedPart& part) {
   return part.code;
 }
 
+// A code read off a cursor, with the bytes it was packed as: equal bytes make equal values.
+struct CursorCode : unit::PackedCode {
+  std::string_view bytes;
+};
+
+void read_cursor_code(unit::PackedCursor& in, CursorCode& code) {
+  const std::string_view rest = in.rest();
+  const std::size_t start = in.offset();
+  unit::read_packed_code(in, code);
+  code.bytes = rest.substr(0, in.offset() - start);
+}
+
+// A code read off a cursor whose attributes are its own (no set of the process-wide table):
+// they stay packed, made on the first read of its `attributes`, since most callers never read
+// a code's attributes and such a set is most often one of a kind (a link's target); none for
+// a code without any.
+PyObject* packed_own_attributes(const DataModelClasses& classes, const CursorCode& code) {
+  if (code.shared_attributes) return nullptr;
+  unit::PackedCursor in(code.packed_attributes);
+  if (in.count() == 0) return nullptr;
+  return deferred_attributes(classes, code.packed_attributes);
+}
+
+// Its own attributes are left packed: see packed_own_attributes.
+CodeFields fields_of(const CursorCode& code, StringPairs& scratch) {
+  return fields_of(static_cast<const unit::PackedCode&>(code), scratch, false);
+}
+
+// The TieData of one code: its values made into `call`; `attributes`, when given, the value
+// its attributes are made from on their first read (taken over).
+void set_tie_fields(const DataModelClasses& classes, FieldCall<9>& call, const CodeFields& entry,
+                    PyObject* attributes = nullptr) {
+  auto shared_text = [&](std::size_t index, const std::optional<std::string_view>& value) {
+    if (value) call.set(index, classes.tie_text(*value));
+  };
+  call.set(0, classes.tie_text(entry.id));
+  call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
+  if (attributes) {
+    call.set_deferred(2, attributes);
+  } else if (!entry.attributes->empty()) {
+    AttributeSets& sets = attribute_sets();
+    call.set_shared(2, entry.shared ? sets.get_shared(classes, entry.attributes)
+                                    : sets.get(classes, *entry.attributes));
+  }
+  call.text_unless_empty(3, entry.attribute_data);
+  call.integer_unless_zero(4, entry.position);
+  call.integer_unless_zero(5, entry.order);
+  shared_text(6, entry.pair_id);
+  shared_text(7, entry.original_name);
+  shared_text(8, entry.original_text);
+}
+
+// A new TieData of the values kept for an equal code, or null when its class is no longer the
+// package's own (the call then goes through the class as any other).
+PyObject* tie_from_kept(const DataModelClasses& classes, PyObject* cls, const TieValues& kept) {
+  if (!kTieDataFields.native.fits(cls)) return nullptr;
+  std::array<PyObject*, TieValues::kFields> values{};
+  for (std::size_t i = 0; i < TieValues::kFields; ++i)
+    if (kept.given & (1u << i)) values[i] = Py_NewRef(kept.fields[i]);
+  return checked(
+      kTieDataFields.native.build(cls, values.data(), kept.given, kept.shared, kept.deferred));
+}
+
 template <class Map>
 PyObject* tag_map_object(const DataModelClasses& classes, Map&& tag_map) {
   Ref out(checked(PyDict_New()));
-  auto shared_text = [&](FieldCall<9>& call, std::size_t index,
-                         const std::optional<std::string_view>& value) {
-    if (value) call.set(index, classes.tie_text(*value));
-  };
   StringPairs scratch;
+  PyObject* const cls = classes.get(ModelClass::tie_data);
   for (const auto& item : tag_map) {
     const CodeFields entry = fields_of(item, scratch);
-    FieldCall call(kTieDataFields, classes);
-    call.set(0, classes.tie_text(entry.id));
-    call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
-    if (!entry.attributes->empty()) {
-      AttributeSets& sets = attribute_sets();
-      call.set_shared(2, entry.shared ? sets.get_shared(classes, entry.attributes)
-                                      : sets.get(classes, *entry.attributes));
+    Ref tie;
+    Ref key_object;
+    if constexpr (std::is_same_v<std::decay_t<decltype(item)>, CursorCode>) {
+      TiePrototypes& prototypes = tie_prototypes();
+      PyObject* const type = classes.tie_type(entry.kind);
+      if (const TieValues* kept = prototypes.find(item.bytes, classes.decoding(), type)) {
+        if (PyObject* made = tie_from_kept(classes, cls, *kept)) {
+          tie = Ref(made);
+          key_object = Ref(Py_NewRef(kept->key));
+        }
+      }
+      if (!tie) {
+        FieldCall call(kTieDataFields, classes);
+        set_tie_fields(classes, call, entry, packed_own_attributes(classes, item));
+        TieValues values;
+        call.given_values(values.fields, values.given, values.shared, values.deferred);
+        key_object = Ref(classes.key(entry.key));
+        values.key = key_object.get();
+        // Kept before the call: the record takes the values over.
+        prototypes.keep(item.bytes, classes.decoding(), values);
+        tie = Ref(call.call(cls));
+      }
+    } else {
+      FieldCall call(kTieDataFields, classes);
+      set_tie_fields(classes, call, entry);
+      tie = Ref(call.call(cls));
+      key_object = Ref(classes.key(entry.key));
     }
-    call.text_unless_empty(3, entry.attribute_data);
-    call.integer_unless_zero(4, entry.position);
-    call.integer_unless_zero(5, entry.order);
-    shared_text(call, 6, entry.pair_id);
-    shared_text(call, 7, entry.original_name);
-    shared_text(call, 8, entry.original_text);
-    Ref tie(call.call(classes.get(ModelClass::tie_data)));
-    Ref key_object(classes.key(entry.key));
     if (PyDict_SetItem(out.get(), key_object.get(), tie.get()) < 0) {
       pavix::py::throw_pending();
     }
@@ -656,7 +741,7 @@ class CursorItems {
   std::size_t count_;
 };
 
-using CursorCodes = CursorItems<unit::PackedCode, unit::read_packed_code>;
+using CursorCodes = CursorItems<CursorCode, read_cursor_code>;
 using CursorParts = CursorItems<unit::PackedPart, unit::read_packed_part>;
 
 // A map's head: how many codes follow, or (with `copy` set) none, the map being the one read
@@ -693,6 +778,19 @@ PyObject* parts_off(const DataModelClasses& classes, unit::PackedCursor& in) {
 }
 
 }  // namespace
+
+PyObject* build_attributes_from_packed(const DataModelClasses& classes, std::string_view packed) {
+  unit::PackedCursor in(packed);
+  Ref out(checked(PyDict_New()));
+  for (std::size_t left = in.count(); left > 0; --left) {
+    const std::string_view name = in.text();
+    Ref key(classes.key(name));
+    Ref value(classes.tie_text(in.text()));
+    if (PyDict_SetItem(out.get(), key.get(), value.get()) < 0) pavix::py::throw_pending();
+  }
+  if (!in.at_end()) unit::PackedCursor::fail();
+  return out.release();
+}
 
 PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed) {
   unit::PackedCursor in(packed);

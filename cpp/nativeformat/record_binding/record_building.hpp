@@ -100,6 +100,11 @@ PyObject* build_target_tags_object(const DataModelClasses& classes,
 PyObject* build_tags_from_packed(const DataModelClasses& classes, std::string_view packed);
 PyObject* build_target_tags_from_packed(const DataModelClasses& classes, std::string_view packed);
 
+// The dict of a code's own attributes from their packed bytes (a count, then each name and
+// value), the names and values as shared `str` objects; bytes pack_tags did not make throw
+// std::runtime_error.
+PyObject* build_attributes_from_packed(const DataModelClasses& classes, std::string_view packed);
+
 // Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
 // original_name, original_text).
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map);

@@ -106,6 +106,21 @@ void drop_original(unit::UnitRecord& unit) {
   unit.tags->source_tag_map.front().second.original_text.reset();
 }
 
+// The target a program sets after the import: a text of its own, without codes.
+void set_target(unit::UnitRecord& unit, const char* text) {
+  unit.target = text;
+  unit.tags->target_parts.clear();
+  unit.tags->target_tag_map.clear();
+}
+
+void set_target_with_token(unit::UnitRecord& unit) {
+  set_target(unit, "Öffne {PAVIX_P1}");
+}
+
+void set_target_with_braces(unit::UnitRecord& unit) {
+  set_target(unit, "Öffne {x} {PAVIX} {PAVIX_X} {PAVIX_");
+}
+
 // A text of `count` placeholders.
 std::string placeholders(int count) {
   std::string text;
@@ -124,8 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              true},
         Case{"entries", "Open %s", std::nullopt, {"%s öffnen", "Ouvrir %s"}, true, true},
-        Case{"entry without placeholder", "Open %s", std::nullopt, {"Öffnen"}, false, true},
-        Case{"legacy target without placeholder", "Open %s", "Öffnen", {}, false, true},
+        Case{"entry without placeholder", "Open %s", std::nullopt, {"Öffnen"}, true, true},
+        Case{"legacy target without placeholder", "Open %s", "Öffnen", {}, true, true},
+        Case{"target set holding the source's token",
+             "Open %s",
+             "x",
+             {},
+             false,
+             true,
+             set_target_with_token},
+        Case{"target set with braces of its own",
+             "Open %s",
+             "x",
+             {},
+             true,
+             true,
+             set_target_with_braces},
         Case{"no placeholder", "Plain", "Schlicht", {"Einfach"}, true, true},
         Case{"brace and printf", "{name} has %d", "{name} hat %d", {}, true, true},
         Case{"edited source", "Hello %s", "Hallo %s", {}, false, false, edit_source},

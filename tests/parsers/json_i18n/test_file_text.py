@@ -148,3 +148,33 @@ def test_a_missing_file_and_a_directory_are_named(tmp_path):
     with pytest.raises(IsADirectoryError) as raised:
         list(iter_string_leaves(str(tmp_path)))
     assert raised.value.filename == str(tmp_path)
+
+
+# Malformed texts whose faults follow names and values of X, and where the fault itself may
+# be an X: written with X one character of one to four bytes, each fails at the same
+# character offset, and a message that names the character it met names it whole.
+WIDE = ["a", "é", "€", "😀"]
+FAULTS = [
+    '{"X": "XX", "b": "c" "d": "e"}',
+    '{"XX": "X", "b" X: 1}',
+    '{"X": [1, X]}',
+    '{"X": "X"} X',
+    '{"X": tru}',
+]
+
+
+@pytest.mark.parametrize("fault", FAULTS)
+def test_a_fault_after_wide_characters_is_placed_by_characters(tmp_path, fault):
+    placed = set()
+    for wide in WIDE:
+        text = fault.replace("X", wide)
+        path = write_bytes(tmp_path, text.encode(), f"{len(wide.encode())}.json")
+        with pytest.raises(json.JSONDecodeError) as raised:
+            list(iter_string_leaves(path))
+        message = str(raised.value)
+        offset = int(message.split(" at character offset ")[1].split(":")[0])
+        assert (raised.value.doc, raised.value.pos) == (text, offset)
+        if " got " in message or "character '" in message:
+            assert f"'{wide}'" in message
+        placed.add(offset)
+    assert len(placed) == 1

@@ -11,7 +11,8 @@ const RecordTable kTagTypes{
                        {
                            field("id", kStr),
                            field("type", exactly("TieType")),
-                           field("attributes", kDict, defaults_to_empty_dict()),
+                           // Native readers leave a code's own attributes packed until read.
+                           made_on_first_read(field("attributes", kDict, defaults_to_empty_dict())),
                            field("attribute_data", kStr, defaults_to_text("")),
                            field("position", kInt, defaults_to_integer(0)),
                            field("order", kInt, defaults_to_integer(0)),

@@ -104,7 +104,21 @@ std::string nesting_limit_message(size_t limit) {
 }
 
 void JsonPullReader::fail(std::string_view message) const {
-  throw table_error<JsonReadError>(ErrorCode::json_read_failed, message, buffer_start_ + position_);
+  throw table_error<JsonReadError>(ErrorCode::json_read_failed, message,
+                                   buffer_start_ + position());
+}
+
+size_t JsonPullReader::characters_before(size_t index) const {
+  const auto* units = static_cast<const unsigned char*>(chunk_.data);
+  size_t continuations = 0;
+  for (size_t i = 0; i < index; ++i) continuations += (units[i] & 0xC0) == 0x80;
+  return index - continuations;
+}
+
+char32_t JsonPullReader::character_at(size_t index) const {
+  if (!chunk_.utf8 || at(index) < 0x80) return at(index);
+  const auto* units = static_cast<const char*>(chunk_.data);
+  return text::decode_utf8(std::string_view(units, chunk_.length), index).code_point;
 }
 
 void JsonPullReader::fail(ErrorCode fault) const {
@@ -180,7 +194,7 @@ size_t JsonPullReader::find_string_stop(bool openers) const {
 
 bool JsonPullReader::refill() {
   if (at_eof_) return false;
-  buffer_start_ += chunk_.length;
+  buffer_start_ += chunk_.utf8 ? chunk_.characters : chunk_.length;
   TextChunk next;
   bool more = source_.next_chunk(next);
   chunk_ = more ? next : TextChunk{};
@@ -213,8 +227,12 @@ void JsonPullReader::skip_whitespace() {
 void JsonPullReader::expect(std::u32string_view expected) {
   skip_whitespace();
   char32_t actual = take();
-  if (expected.size() != 1 || expected[0] != actual)
-    fail("Expected " + quoted(expected) + ", got " + quoted(actual));
+  if (expected.size() != 1 || expected[0] != actual) {
+    --position_;  // the offset and the character of the message are the unexpected one's
+    const char32_t met = character_at(position_);
+    ++position_;
+    fail("Expected " + quoted(expected) + ", got " + quoted(met));
+  }
 }
 
 void JsonPullReader::ensure_finished() {
@@ -357,7 +375,7 @@ void JsonPullReader::skip_value(size_t depth, size_t max_depth) {
         } else if (*c == 'I') {
           skip_literal(U"Infinity");
         } else {
-          fail("Unexpected JSON character " + quoted(*c));
+          fail("Unexpected JSON character " + quoted(character_at(position_)));
         }
         break;
       }
@@ -400,7 +418,12 @@ void JsonPullReader::capture(std::string& parts, size_t start, uint64_t& capture
   size_t count = position_ - start;
   switch (chunk_.width) {
     case 1:
-      append_units(parts, static_cast<const uint8_t*>(chunk_.data) + start, count, bytes);
+      if (chunk_.utf8) {
+        parts.append(static_cast<const char*>(chunk_.data) + start, count);
+        bytes += count;
+      } else {
+        append_units(parts, static_cast<const uint8_t*>(chunk_.data) + start, count, bytes);
+      }
       break;
     case 2:
       append_units(parts, static_cast<const uint16_t*>(chunk_.data) + start, count, bytes);

@@ -4,7 +4,9 @@
 // chunk and the value being captured are held.
 //
 // Chunks are texts as the interpreter stores them: code units of 1, 2 or 4 bytes, each one
-// code point. Offsets count code points from the start of the text.
+// code point; or UTF-8 as a file holds it (checked), whose bytes the reader scans and captures
+// as they lie, since every character the grammar looks at is ASCII. Offsets count code points
+// from the start of the text.
 //
 // Whitespace is the four JSON characters and digits are ASCII digits, the same characters
 // the JSON decoder accepts, so the reader and the decoder never disagree on a token.
@@ -25,8 +27,12 @@ namespace pavix::io {
 
 struct TextChunk {
   const void* data = nullptr;
-  size_t length = 0;  // in code points
-  int width = 1;      // bytes per code point: 1, 2 or 4
+  size_t length = 0;  // in code units
+  int width = 1;      // bytes per code unit: 1, 2 or 4
+  // Width 1 only: the units are valid UTF-8, whole characters, a character of several bytes
+  // taking as many units; `characters` of them.
+  bool utf8 = false;
+  size_t characters = 0;
 };
 
 // Where the text comes from. `next_chunk` fills the next non-empty chunk and returns true,
@@ -82,13 +88,18 @@ class JsonPullReader {
   // The same with the text of the row `fault`, for a fault more than one JSON walk reports.
   [[noreturn]] void fail(ErrorCode fault) const;
 
+  // The offset of the current chunk's first character, and of the next character in it.
   uint64_t buffer_start() const { return buffer_start_; }
-  size_t position() const { return position_; }
+  size_t position() const { return chunk_.utf8 ? characters_before(position_) : position_; }
   bool at_eof() const { return at_eof_; }
 
  private:
   bool refill();
   char32_t at(size_t index) const;
+  // The characters of a UTF-8 chunk before unit `index`.
+  size_t characters_before(size_t index) const;
+  // The character unit `index` begins, for a message (a UTF-8 chunk's unit is one byte of it).
+  char32_t character_at(size_t index) const;
   template <class Predicate>
   size_t find(Predicate predicate) const;
   // find() for what ends a run of a string's plain text: a quote, a backslash, a control

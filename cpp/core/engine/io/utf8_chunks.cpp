@@ -95,27 +95,20 @@ void Utf8Chunks::decode_strict() {
     start_ += ascii;
     return;
   }
-  // Otherwise decoded in one pass, at most `limit` characters.
-  decoded_.resize(limit < validated_ - start_ ? limit : validated_ - start_);
-  char32_t* out = decoded_.data();
-  char32_t widest = 0x7F;
-  std::size_t at = start_;
-  std::size_t count = 0;
-  while (at < validated_ && count < decoded_.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      out[count++] = lead;
-      ++at;
-      continue;
-    }
-    const text::DecodedCodePoint decoded = text::decode_utf8(pending_, at);
-    out[count++] = decoded.code_point;
-    widest = decoded.code_point > widest ? decoded.code_point : widest;
-    at += decoded.length;
+  // Otherwise handed out where it lies too, as UTF-8 (checked above), at most `limit`
+  // characters: the chunk ends where a decoded one would.
+  std::size_t at = start_ + ascii;
+  std::size_t count = ascii;
+  while (at < validated_ && count < limit) {
+    const std::size_t run = ascii_run(bytes + at, std::min(validated_ - at, limit - count));
+    at += run;
+    count += run;
+    if (at == validated_ || count == limit) break;
+    at += text::utf8_sequence_length(static_cast<unsigned char>(bytes[at]));
+    ++count;
   }
-  decoded_.resize(count);
+  view_ = {bytes + start_, at - start_, 1, true, count};
   start_ = at;
-  widest_ = widest;
 }
 
 bool Utf8Chunks::next_chunk(TextChunk& chunk) {

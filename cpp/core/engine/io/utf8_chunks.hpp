@@ -2,7 +2,8 @@
 // engines wrote themselves (a spooled source root, single tokens), where encoded surrogates
 // are read as the code points they stand for; and strict, for files as users give them,
 // refused at the first bytes that are not UTF-8 the way the interpreter's "utf-8-sig" codec
-// refuses them (one leading byte-order mark dropped, line ends left as they are).
+// refuses them (one leading byte-order mark dropped, line ends left as they are), and then
+// handed out as the UTF-8 they are (TextChunk::utf8), with no copy.
 #pragma once
 
 #include <cstddef>

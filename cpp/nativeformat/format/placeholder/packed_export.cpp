@@ -86,10 +86,11 @@ class HeldCodes {
 };
 
 // The checks and the writing of runtime_text_from_packed; a fault the full step would report
-// answers false, so that the full step reports it.
+// answers false, so that the full step reports it. `token_prefix`, when given, receives the
+// prefix of the text's tokens (left as it is for a text without codes).
 bool runtime_text(std::string_view text, const unit::PackedTagMap& tag_map,
                   const unit::PackedParts& parts, bool resolve, bool any_order,
-                  std::string& written) {
+                  std::string& written, std::string_view* token_prefix = nullptr) {
   written.clear();
   if (parts.empty()) {
     if (!tag_map.empty()) return false;
@@ -146,7 +147,19 @@ bool runtime_text(std::string_view text, const unit::PackedTagMap& tag_map,
   }
   if (at != text.size() || referenced_count != code_count) return false;
   if (!resolve) written.assign(text);
+  if (token_prefix && code_count > 0) *token_prefix = prefix;
   return true;
+}
+
+// Whether `text` may hold a token of a source whose tokens begin "{<prefix>_P": a target with
+// no codes of its own that holds none is written as it stands when resolving, as the full
+// step leaves a text in which it finds none of its source's tokens.
+bool may_hold_tokens(std::string_view text, std::string_view prefix) {
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.starts_with(prefix) && rest.substr(prefix.size()).starts_with("_P")) return true;
+  }
+  return false;
 }
 
 // The texts of `unit` written from its packed codes, or false (the unit unchanged) when one
@@ -159,18 +172,27 @@ bool write_from_packed(unit::UnitRecord& unit, const PackedUnitCodes& codes, boo
   thread_local std::string target;
   thread_local std::vector<std::string> entries;
   bool source_has_codes = false;
+  std::string_view prefix;  // of the source's tokens
+  // A text without codes of its own is read against its source's when resolving: one that
+  // may hold the source's tokens takes the full step, any other is written as it stands.
+  const auto read_against_source = [&](std::string_view text, std::string& out) {
+    if (may_hold_tokens(text, prefix)) return false;
+    out.assign(text);
+    return true;
+  };
   if (codes.tags) {
     const unit::PackedTagsView view(*codes.tags);
     source_has_codes = !view.source_tag_map.empty();
-    if (!runtime_text(unit.source, view.source_tag_map, view.source_parts, resolve, false, source))
+    if (!runtime_text(unit.source, view.source_tag_map, view.source_parts, resolve, false, source,
+                      &prefix))
       return false;
     if (unit.target) {
-      // A target without codes of its own is read against its source's when resolving.
-      if (view.target_parts.empty() && view.target_tag_map.empty() && resolve && source_has_codes)
+      if (view.target_parts.empty() && view.target_tag_map.empty() && resolve && source_has_codes) {
+        if (!read_against_source(*unit.target, target)) return false;
+      } else if (!runtime_text(*unit.target, view.target_tag_map, view.target_parts, resolve, true,
+                               target)) {
         return false;
-      if (!runtime_text(*unit.target, view.target_tag_map, view.target_parts, resolve, true,
-                        target))
-        return false;
+      }
     } else if (!view.target_parts.empty() || !view.target_tag_map.empty()) {
       return false;
     }
@@ -185,14 +207,18 @@ bool write_from_packed(unit::UnitRecord& unit, const PackedUnitCodes& codes, boo
       continue;
     }
     if (!packed) {
-      if (resolve && source_has_codes) return false;
-      entries[i].assign(*entry.text);
+      if (!resolve || !source_has_codes)
+        entries[i].assign(*entry.text);
+      else if (!read_against_source(*entry.text, entries[i]))
+        return false;
       continue;
     }
     const unit::PackedTargetTagsView view(*packed);
-    if (view.parts.empty() && view.tag_map.empty() && resolve && source_has_codes) return false;
-    if (!runtime_text(*entry.text, view.tag_map, view.parts, resolve, true, entries[i]))
+    if (view.parts.empty() && view.tag_map.empty() && resolve && source_has_codes) {
+      if (!read_against_source(*entry.text, entries[i])) return false;
+    } else if (!runtime_text(*entry.text, view.tag_map, view.parts, resolve, true, entries[i])) {
       return false;
+    }
   }
   // Every text checked: only now is the unit changed.
   if (codes.tags) {

@@ -20,6 +20,25 @@
 
 namespace pavix::py {
 
+// A hash of a short text for a table of slots: eight bytes at a time, mixed only as much as
+// it takes to spread texts over the slot index.
+inline std::uint64_t short_text_hash(std::string_view text) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = text.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = at; i < text.size(); ++i)
+    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
+
 template <std::size_t kSlots>
 class TextMemo {
  public:
@@ -32,7 +51,7 @@ class TextMemo {
     stored = false;
     const auto size = static_cast<Py_ssize_t>(text.size());
     if (text.size() > kLongest) return PyUnicode_FromStringAndSize(text.data(), size);
-    const std::uint64_t hash = hash_of(text);
+    const std::uint64_t hash = short_text_hash(text);
     Slot& slot = slots_[hash & (kSlots - 1)];
     if (slot.str && slot.hash == hash && slot.size == text.size() &&
         std::memcmp(slot.bytes, text.data(), text.size()) == 0)
@@ -54,25 +73,6 @@ class TextMemo {
     std::uint8_t size = 0;
     char bytes[kLongest];
   };
-
-  // Eight bytes at a time; the texts are short, so the mixing need only spread them over
-  // the slot index.
-  static std::uint64_t hash_of(std::string_view text) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = text.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      hash = (hash ^ word) * kMultiplier;
-      hash ^= hash >> 29;
-    }
-    std::uint64_t tail = 0;
-    for (std::size_t i = at; i < text.size(); ++i)
-      tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
-    hash = (hash ^ tail) * kMultiplier;
-    return hash ^ (hash >> 32);
-  }
 
   std::array<Slot, kSlots> slots_{};
 };
