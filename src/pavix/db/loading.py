@@ -333,17 +333,19 @@ class MemoryLoad:
         """Begins the load's transaction: at the read-committed level, whatever the
         connection's default, so that a load that waited for another sees what it stored, then
         in the locale's turn (``_LOAD_LOCK``), unless the load ``held`` it already on a
-        connection of its own. Raises ``load_turn.TurnTaken`` when another load has it."""
+        connection of its own, and among the loads that write while no partition is attached
+        (``partitions.loads_writing``). Raises ``load_turn.TurnTaken`` when another load has
+        the locale's turn."""
         async with conn.cursor() as cur:
             await cur.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")
-            if held:
-                return
-            await cur.execute(
-                _load_lock("pg_try_advisory_xact_lock"), (self._document.source_locale,)
-            )
-            taken = await cur.fetchone()
-        if taken is not None and taken[0] is False:
-            raise load_turn.TurnTaken()
+            if not held:
+                await cur.execute(
+                    _load_lock("pg_try_advisory_xact_lock"), (self._document.source_locale,)
+                )
+                taken = await cur.fetchone()
+                if taken is not None and taken[0] is False:
+                    raise load_turn.TurnTaken()
+            await cur.execute(partitions.loads_writing(shared=True))
 
     def _refuse_another_attempt(self, attempt: int, error: BaseException) -> None:
         """Raises the pavix error of a load the server rolled back in a conflict with another
