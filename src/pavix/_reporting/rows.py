@@ -530,6 +530,23 @@ class Rows:
         "The database of pool '{}' holds a translation memory of schema version {}, newer than "
         "this pavix knows ({}); upgrade pavix to use it",
     )
+    memory_schema_version_unreadable = (
+        "RuntimeError",
+        "The database of pool '{}' holds a translation memory whose stored schema version, {!r}, "
+        "is no version a pavix writes: set the schema_version row of _pavix_meta to the version "
+        "of the memory's tables (the handle's setup() names it)",
+    )
+    memory_check_refused = (
+        "RuntimeError",
+        "The translation memory's server refused to read the memory's schema version as it lent "
+        "a connection of pool '{}': {}",
+    )
+    memory_privilege_refused = (
+        "PermissionError",
+        "The translation memory's server refused the call a privilege it needs (pool '{}'): {}. "
+        "Grant the connection's role the privileges on the memory's tables, or connect as the "
+        "role that made them",
+    )
     partition_lock_wait_exceeded = (
         "TimeoutError",
         "The first load of source locale {!r} could not attach the locale's partition {} within "
