@@ -234,7 +234,15 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
             " Upgrade pavix before using this translation memory.",
         ),
         ("0", "true", RuntimeError, "No database migration is available for version 1"),
-        ("two", "true", ValueError, None),
+        (
+            "two",
+            "true",
+            RuntimeError,
+            "The stored schema version of the translation memory in the database of pool"
+            " 'pavix-writer', 'two', is no version a pavix writes, and the memory has no unit"
+            " table: delete the row (DELETE FROM _pavix_meta WHERE key = 'schema_version') for"
+            " setup() to make a new memory",
+        ),
     ],
 )
 def test_unusable_versions_are_refused_unchanged(memory, sql, version, layout, error, message):

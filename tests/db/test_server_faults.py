@@ -209,9 +209,10 @@ def test_each_class_of_server_fault_has_its_pavix_error(fault):
 
 
 def test_a_statements_own_failure_stays_the_drivers():
-    """A fault of the statement itself (here, a column missing) is no fault of the server: it
-    is left as the driver raised it. (A table missing is the memory's, said as such.)"""
-    assert fault_of(psycopg.errors.UndefinedColumn("column does not exist")) is None
+    """A fault of the statement itself (here, one the server cannot parse) is no fault of the
+    server: it is left as the driver raised it. (A table or a column missing is the memory's,
+    said as such.)"""
+    assert fault_of(psycopg.errors.SyntaxError("syntax error at or near")) is None
 
 
 def raised_while_handling(first, then):

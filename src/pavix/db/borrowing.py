@@ -76,6 +76,17 @@ _SERVER_FAULTS = {
     "25006": ErrorCode.memory_server_read_only,
     "42501": ErrorCode.memory_privilege_refused,
 }
+# What the server says of a statement that names a column, or a function, operator, operator
+# class or constraint, that does not exist: every statement of a call names only the memory's
+# own, so the memory's schema was altered.
+_UNDEFINED_COLUMN = "42703"
+_UNDEFINED_OBJECTS = {"42883", "42704"}
+# The extensions the memory's schema and statements use, which setup creates.
+_EXTENSIONS = ("pg_trgm", "pgcrypto")
+_MISSING_EXTENSIONS = (
+    "SELECT coalesce(string_agg(name, ', ' ORDER BY name), '') FROM unnest(%s::text[]) AS name"
+    " WHERE NOT EXISTS (SELECT FROM pg_extension WHERE extname = name)"
+)
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -193,6 +204,11 @@ async def server_fault(
         return gone
     if needs_memory and stored_version.undefined_table(error):
         return make_error(ErrorCode.memory_not_set_up, pool.name)
+    sqlstate = getattr(error, "sqlstate", None) or ""
+    if sqlstate == _UNDEFINED_COLUMN:
+        return make_error(ErrorCode.memory_column_missing, pool.name, server_words(error))
+    if sqlstate in _UNDEFINED_OBJECTS:
+        return await _altered(pool, conn, error)
     setting = _timeout_setting(error)
     if setting is not None:
         try:
@@ -201,11 +217,27 @@ async def server_fault(
             return make_error(ErrorCode.memory_call_stopped, setting, server_words(error))
     if isinstance(error, CONFLICTS):
         return make_error(ErrorCode.memory_transaction_conflict, pool.name, server_words(error))
-    sqlstate = getattr(error, "sqlstate", None) or ""
     if sqlstate == _CANCELLED:
         return make_error(ErrorCode.memory_statement_cancelled, pool.name, server_words(error))
     code = _SERVER_FAULTS.get(sqlstate) or _SERVER_FAULTS.get(sqlstate[:2])
     return None if code is None else make_error(code, pool.name, server_words(error))
+
+
+async def _altered(pool: Any, conn: Any, error: psycopg.Error) -> Exception:
+    """The pavix error of a statement that met a function or object of the schema missing:
+    the extensions that are missing, when the server lists some, else the schema altered."""
+    words = server_words(error)
+    try:
+        await conn.rollback()
+        async with conn.cursor() as cur:
+            await cur.execute(_MISSING_EXTENSIONS, (list(_EXTENSIONS),))
+            row = await cur.fetchone()
+        await conn.rollback()
+    except Exception:  # the list cannot be read (the connection lost meanwhile)
+        row = None
+    if row and row[0]:
+        return make_error(ErrorCode.memory_extension_missing, pool.name, row[0], words)
+    return make_error(ErrorCode.memory_schema_altered, pool.name, words)
 
 
 async def lend(pool: Any, *, needs_memory: bool = True) -> Any:

@@ -28,6 +28,8 @@ __all__ = [
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
+    "TABLE_COLUMNS",
+    "UNIT_TABLE_OPTIONS",
     "UNIT_TABLE_STORAGE",
     "partition_name_for_locale",
     "schema_for_partitioning",
@@ -146,6 +148,8 @@ _V3_DEDUP_CONSTRAINT = (
 # every row it holds; a version left behind is pruned from the page once no transaction sees it.
 _UNIT_TABLE_FILLFACTOR = 50
 UNIT_TABLE_STORAGE = f"WITH (fillfactor = {_UNIT_TABLE_FILLFACTOR})"
+# The same storage as the server's catalog lists a table's options (pg_class.reloptions).
+UNIT_TABLE_OPTIONS = [f"fillfactor={_UNIT_TABLE_FILLFACTOR}"]
 
 SCHEMA_V2_PARTITIONED = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
@@ -266,6 +270,67 @@ CREATE INDEX IF NOT EXISTS idx_unit_tags_unit ON unit_tags (unit_id, source_loca
 CREATE INDEX IF NOT EXISTS idx_segment_parts_unit ON segment_parts (unit_id, source_locale);
 CREATE INDEX IF NOT EXISTS idx_unit_comments_unit ON unit_comments (unit_id, source_locale);
 """
+
+# The columns of the memory's tables, as this version makes them. Setup names those a table
+# lacks: what a renamed or dropped column held cannot be made again.
+TABLE_COLUMNS = {
+    "_pavix_meta": ("key", "value"),
+    "translation_units": (
+        "id",
+        "unit_key",
+        "source_text",
+        "source_match_text",
+        "placeholder_signature",
+        "placeholder_index_version",
+        "target_text",
+        "source_locale",
+        "target_locale",
+        "status",
+        "previous_source",
+        "next_source",
+        "source_code_identity",
+        "source_hash",
+        "context_hash",
+        "target_hash",
+        "target_key_hash",
+        "project",
+        "domain",
+        "usage_count",
+        "created_at",
+        "updated_at",
+        "plural_variant",
+        "plural_count",
+        "plural_category",
+        "extensions",
+    ),
+    "unit_tags": (
+        "unit_id",
+        "source_locale",
+        "tag_id",
+        "tag_type",
+        "position",
+        "tag_order",
+        "attribute_data",
+        "pair_id",
+        "original_name",
+        "original_text",
+        "attributes",
+        "is_source",
+    ),
+    "segment_parts": ("unit_id", "source_locale", "is_source", "position", "part_type", "value"),
+    "unit_comments": (
+        "id",
+        "unit_id",
+        "source_locale",
+        "context",
+        "timestamp",
+        "context_key",
+        "system",
+        "project",
+        "creator_id",
+        "extensions",
+    ),
+}
 
 CREATE_TEMP_UNITS = f"""
 CREATE TEMP TABLE tmp_pavix_units (

@@ -19,6 +19,8 @@ __all__ = [
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
+    "TABLE_COLUMNS",
+    "UNIT_TABLE_OPTIONS",
     "UNIT_TABLE_STORAGE",
     "partition_name_for_locale",
     "schema_for_partitioning",
@@ -57,6 +59,10 @@ SCHEMA_V2_FLAT: str
 SCHEMA_V2_PARTITIONED: str
 
 SCHEMA_V2_SHARED: str
+
+TABLE_COLUMNS: dict
+
+UNIT_TABLE_OPTIONS: list
 
 UNIT_TABLE_STORAGE: str
 
