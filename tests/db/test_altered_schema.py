@@ -83,6 +83,13 @@ CASES = {
         "ALTER TABLE translation_units RENAME COLUMN key_of_unit TO unit_key",
         False,
     ),
+    "the meta table's column renamed": (
+        "ALTER TABLE _pavix_meta RENAME COLUMN value TO setting",
+        dict.fromkeys(CALLS, column_missing('column "value" does not exist')),
+        columns_missing("_pavix_meta.value", "_pavix_meta.setting"),
+        "ALTER TABLE _pavix_meta RENAME COLUMN setting TO value",
+        False,
+    ),
     "columns dropped": (
         "ALTER TABLE translation_units DROP COLUMN status;"
         " ALTER TABLE unit_tags DROP COLUMN pair_id",
