@@ -468,9 +468,7 @@ def main():
         return
     document = units(count)
     rows = list(iter_serialized_units(document))
-    batches = [
-        loading._deduplicate_batch(rows[i : i + BATCH]) for i in range(0, len(rows), BATCH)
-    ]
+    batches = [loading._deduplicate_batch(rows[i : i + BATCH]) for i in range(0, len(rows), BATCH)]
     encoded = {id(batch): loading._db.encode_copy_batch(batch) for batch in batches}
     results = {}
     results["pavix load"] = on_fresh_database(

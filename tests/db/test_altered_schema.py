@@ -57,10 +57,10 @@ UNREADABLE = (
     "is no version a pavix writes: set the schema_version row of _pavix_meta to the version of "
     "the memory's tables (the handle's setup() names it)"
 )
-RECORD_VERSION = "UPDATE _pavix_meta SET value = '5' WHERE key = 'schema_version'"
+RECORD_VERSION = "UPDATE _pavix_meta SET value = '6' WHERE key = 'schema_version'"
 UNREADABLE_AT_SETUP = (
     f"The stored schema version of the translation memory in the database of {POOL}, 'two', "
-    f"is no version a pavix writes; its tables are those of version 5. Record that version: "
+    f"is no version a pavix writes; its tables are those of version 6. Record that version: "
     f"{RECORD_VERSION}"
 )
 

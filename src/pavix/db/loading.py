@@ -61,7 +61,7 @@ COPY tmp_pavix_units (
     load_id, id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions
+    plural_category, extensions, target_maps_to_source
 ) FROM STDIN
 """
 _COPY_TAGS = fresh_rows.child_copy("tmp_pavix_tags", "load_id", fresh_rows.TAG_COLUMNS)

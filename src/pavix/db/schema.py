@@ -1,4 +1,4 @@
-"""The translation memory's PostgreSQL schema, version 5, as statement texts.
+"""The translation memory's PostgreSQL schema, version 6, as statement texts.
 
 Every text holds complete statements, each ended by a semicolon. In the texts that create a
 schema no statement holds a semicolon of its own, so cutting such a text at its semicolons
@@ -20,11 +20,13 @@ __all__ = [
     "CREATE_TEMP_UNITS",
     "CREATE_TEMP_UNIT_MAP",
     "CURRENT_VERSION",
+    "MAPS_TO_SOURCE_VERSION",
     "MIGRATIONS",
     "MIGRATION_V2",
     "MIGRATION_V3",
     "MIGRATION_V4",
     "MIGRATION_V5",
+    "MIGRATION_V6",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
@@ -35,7 +37,7 @@ __all__ = [
     "schema_for_partitioning",
 ]
 
-CURRENT_VERSION = 5
+CURRENT_VERSION = 6
 
 CREATE_EXTENSIONS = """
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
@@ -105,6 +107,15 @@ _V3_ADD_HASHES = "".join(
     f",\n    ADD COLUMN {definition}" for definition in _V3_IDENTITY_COLUMN_DEFINITIONS
 )
 
+# Whether the row's translation can be carried over to any query at all: false when one of its
+# placeholders has no argument in its source (the load computes it); NULL where unknown (no
+# translation, texts in token form, rows stored before version 6 or written by clients). The
+# matcher reads the rows it is false for only while its first page lacks results.
+_MAPS_TO_SOURCE = "\n    target_maps_to_source BOOLEAN"
+
+# The first version whose rows say whether their translation can be carried over.
+MAPS_TO_SOURCE_VERSION = 6
+
 # The columns both layouts share after the key column.
 _UNIT_COLUMNS = f"""
     unit_key TEXT NOT NULL,
@@ -127,7 +138,7 @@ _UNIT_COLUMNS = f"""
     plural_variant TEXT NOT NULL DEFAULT '',
     plural_count BIGINT,
     plural_category TEXT NOT NULL DEFAULT '',
-    extensions JSONB NOT NULL DEFAULT '{{}}',"""
+    extensions JSONB NOT NULL DEFAULT '{{}}',{_MAPS_TO_SOURCE},"""
 
 # The stored identity, one row each: the constraint the load's upsert names.
 _DEDUP_COLUMNS = "source_hash, target_key_hash, source_locale, target_locale, context_hash"
@@ -302,6 +313,7 @@ TABLE_COLUMNS = {
         "plural_count",
         "plural_category",
         "extensions",
+        "target_maps_to_source",
     ),
     "unit_tags": (
         "unit_id",
@@ -353,7 +365,7 @@ CREATE TEMP TABLE tmp_pavix_units (
     plural_variant TEXT NOT NULL,
     plural_count BIGINT,
     plural_category TEXT NOT NULL,
-    extensions JSONB NOT NULL,
+    extensions JSONB NOT NULL,{_MAPS_TO_SOURCE},
     -- Filled from the staged tags after the copy; the identity columns follow it.
     source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS},
     -- The order the rows were copied in, which the merge writes them in.
@@ -523,7 +535,19 @@ END
 $$;
 """
 
-MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3, 4: MIGRATION_V4, 5: MIGRATION_V5}
+# Version 6 records whether a row's translation can be carried over to any query; the rows
+# stored before it hold NULL (unknown) until a load meets them.
+MIGRATION_V6 = f"""
+ALTER TABLE translation_units ADD COLUMN IF NOT EXISTS{_MAPS_TO_SOURCE};
+"""
+
+MIGRATIONS = {
+    2: MIGRATION_V2,
+    3: MIGRATION_V3,
+    4: MIGRATION_V4,
+    5: MIGRATION_V5,
+    6: MIGRATION_V6,
+}
 
 _PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
 

@@ -69,10 +69,12 @@ async def _columns(cur: Any, table: str) -> set[str] | None:
 
 async def _tables_version(cur: Any) -> int | None:
     """The version the unit table's columns show (None: there is no unit table): each
-    version added columns, and version 5 the storage of the tables of unit rows."""
+    version added columns but version 5, which set the storage of the tables of unit rows."""
     found = await _columns(cur, "translation_units")
     if found is None:
         return None
+    if "target_maps_to_source" in found:
+        return 6
     if "target_key_hash" in found:
         await cur.execute(_SPACIOUS, (schema.UNIT_TABLE_OPTIONS,))
         row = await cur.fetchone()

@@ -23,7 +23,14 @@ import psycopg
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db.schema import CURRENT_VERSION
 
-__all__ = ["check_refused", "note_refused", "read_as_lent", "refusal", "undefined_table"]
+__all__ = [
+    "check_refused",
+    "found_version",
+    "note_refused",
+    "read_as_lent",
+    "refusal",
+    "undefined_table",
+]
 
 _READ = "SELECT value FROM _pavix_meta WHERE key = 'schema_version'"
 # What a connection's last check found: the stored version, the stored text when it is no
@@ -76,8 +83,22 @@ def note_refused(conn: Any, error: BaseException) -> None:
 
 def check_refused(conn: Any) -> BaseException | None:
     """The error the server answered the last check of ``conn`` with, if it did."""
-    found = _FOUND.get(conn)
+    found = _found(conn)
     return found if isinstance(found, BaseException) else None
+
+
+def found_version(conn: Any) -> int | None:
+    """The schema version the last check of ``conn`` found, if it found one: what a call may
+    ask of the memory's tables beyond what every version has."""
+    found = _found(conn)
+    return found if type(found) is int else None
+
+
+def _found(conn: Any) -> int | str | BaseException | None:
+    try:
+        return _FOUND.get(conn)
+    except TypeError:  # no connection a pool lent (a caller's own, or none)
+        return None
 
 
 def refusal(pool: Any, conn: Any) -> Exception | None:
