@@ -26,6 +26,7 @@ import time
 from collections.abc import Iterator
 from typing import Any, TypeAlias
 
+from psycopg import sql
 from tqdm import tqdm
 
 from pavix._reporting.logger import logger
@@ -213,6 +214,7 @@ class MemoryLoad:
         "_domain",
         "_progress",
         "_total",
+        "_staged",
     )
 
     def __init__(
@@ -236,6 +238,8 @@ class MemoryLoad:
         self._domain = domain
         self._progress = progress
         self._total = len(document.data) if isinstance(document, BaseStructure) else None
+        # The staging tables that hold an earlier batch's rows, emptied before the next.
+        self._staged: tuple[str, ...] = ()
 
     def _walk(self, document: Any) -> Any:
         """The walk of the document's rows; a load run again walks the document anew."""
@@ -381,6 +385,7 @@ class MemoryLoad:
         units_written = 0
         recording = await projection_record.may_record_syntaxes(conn, source_locale)
         await _create_temp_tables(conn)
+        self._staged = ()
         stored = await bulk_indexes.stored_rows(conn)
         empty = await bulk_indexes.memory_is_empty(conn)
         rebuilding = False
@@ -433,20 +438,27 @@ class MemoryLoad:
         # The whole batch becomes COPY text in one native pass before anything is sent.
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
-            await cur.execute(
-                "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts,"
-                " tmp_pavix_comments, tmp_pavix_unit_map"
-            )
+            # A table is emptied only when it holds rows: truncating one makes its files and
+            # indexes anew, a cost per table whether it holds rows or not.
+            if self._staged:
+                await cur.execute(
+                    sql.SQL("TRUNCATE {}").format(
+                        sql.SQL(", ").join(map(sql.Identifier, self._staged))
+                    )
+                )
+            staged = ["tmp_pavix_units", "tmp_pavix_unit_map"]
             async with cur.copy(_COPY_UNITS) as copy:
                 await copy.write(units)
-            for rows, statement in (
-                (tags, _COPY_TAGS),
-                (parts, _COPY_PARTS),
-                (comments, _COPY_COMMENTS),
+            for rows, statement, table in (
+                (tags, _COPY_TAGS, "tmp_pavix_tags"),
+                (parts, _COPY_PARTS, "tmp_pavix_parts"),
+                (comments, _COPY_COMMENTS, "tmp_pavix_comments"),
             ):
                 if rows:
+                    staged.append(table)
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
+            self._staged = tuple(staged)
             await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
             # The merge's statements wait for no answer of one another: sent together, they
             # cost one round trip.
