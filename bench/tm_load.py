@@ -143,7 +143,8 @@ async def psycopg_flush(memory, conn, batch):
                 row = item.unit
                 values = [getattr(row, name) for name in UNIT_COLUMNS]
                 values[-1] = Jsonb(values[-1])
-                await copy.write_row(values)
+                # Whether the translation maps to its source: a script leaves it unknown.
+                await copy.write_row([*values, None])
         if any(item.comments for item in batch):
             async with cur.copy(loading._COPY_COMMENTS) as copy:
                 for item in batch:
