@@ -439,13 +439,13 @@ class MemoryLoad:
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
             # A table is emptied only when it holds rows: truncating one makes its files and
-            # indexes anew, a cost per table whether it holds rows or not.
+            # indexes anew, a cost per table whether it holds rows or not. The merge's settings
+            # go with it, in one round trip.
+            settings = sql.SQL(fresh_rows.LOOKUPS_BY_INDEX)
             if self._staged:
-                await cur.execute(
-                    sql.SQL("TRUNCATE {}").format(
-                        sql.SQL(", ").join(map(sql.Identifier, self._staged))
-                    )
-                )
+                emptied = sql.SQL(", ").join(map(sql.Identifier, self._staged))
+                settings = sql.SQL("TRUNCATE {}; {}").format(emptied, settings)
+            await cur.execute(settings)
             staged = ["tmp_pavix_units", "tmp_pavix_unit_map"]
             async with cur.copy(_COPY_UNITS) as copy:
                 await copy.write(units)
@@ -459,7 +459,6 @@ class MemoryLoad:
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
             self._staged = tuple(staged)
-            await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
             # The merge's statements wait for no answer of one another: sent together, they
             # cost one round trip.
             async with conn.pipeline():
