@@ -110,6 +110,24 @@ def memory(fresh_dsn):
 
 
 @pytest.fixture
+def fetched(memory, monkeypatch):
+    """Each statement a match read candidates with, and the rows it gave, in order."""
+    from pavix.db import search_stages
+
+    reads = []
+    original = search_stages.send_reads
+
+    async def noted(conn, sent):
+        found = await original(conn, sent)
+        pairs = zip(sent, found, strict=True)
+        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
+        return found
+
+    monkeypatch.setattr(search_stages, "send_reads", noted)
+    return reads
+
+
+@pytest.fixture
 def sql(fresh_dsn):
     """Runs one statement on the test database in its own transaction; returns all rows."""
 

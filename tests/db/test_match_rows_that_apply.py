@@ -10,7 +10,7 @@ import itertools
 import pytest
 from tm_documents import document
 
-from pavix.db import fuzzy_reads, queries, schema, search_stages
+from pavix.db import fuzzy_reads, queries, schema
 
 EN_DE = {"source_locale": "en", "target_locale": "de"}
 
@@ -90,23 +90,6 @@ def unusable_memory(memory):
     return memory
 
 
-@pytest.fixture
-def candidate_reads(monkeypatch):
-    """The statements that read candidates, each with the unit keys it gave, in order."""
-    noted = []
-    original = search_stages.send_reads
-
-    async def noting(conn, reads):
-        found = await original(conn, reads)
-        for read, rows in zip(reads, found, strict=True):
-            if read.candidates:
-                noted.append((read.statement, [row.unit_key for row in rows]))
-        return found
-
-    monkeypatch.setattr(search_stages, "send_reads", noting)
-    return noted
-
-
 APPLYING = {"top", "a0", "a1", "a2"}
 QUERIES = [
     {"source": "Copied {n} files to {dir} with alpha bravo", **EN_DE},
@@ -132,14 +115,18 @@ ROADS = {
 @pytest.mark.parametrize("road", ROADS.values(), ids=ROADS)
 @pytest.mark.parametrize("limit", [5, 600])
 def test_a_match_reads_past_its_first_page_only_rows_that_may_apply(
-    unusable_memory, sql, candidate_reads, monkeypatch, road, limit
+    unusable_memory, sql, fetched, monkeypatch, road, limit
 ):
     match, rest_statements = road
     if rest_statements == {queries.FUZZY_REST_MATCH_QUERY}:
         monkeypatch.setattr(fuzzy_reads, "SCAN_ROWS_PER_SIMILARITY", 1e-9)
     options = {"limit": limit, "threshold": 0.3}
     found = match(unusable_memory, options)
-    rest = [keys for statement, keys in candidate_reads if statement in rest_statements]
+    rest = [
+        [row.unit_key for row in rows]
+        for statement, rows in fetched
+        if statement in rest_statements
+    ]
     if limit == 5:
         # The queries read the rest of their tiers (a batch's listing in one read), and met
         # there only the rows that apply.

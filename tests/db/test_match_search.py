@@ -304,24 +304,6 @@ def test_pages_are_followed_past_candidates_that_cannot_be_applied(loaded):
     assert [r.can_apply for r in two] == [True, False]
 
 
-@pytest.fixture
-def fetched(memory, monkeypatch):
-    """Each statement a match read candidates with, and the rows it gave, in order."""
-    from pavix.db import search_stages
-
-    reads = []
-    original = search_stages.send_reads
-
-    async def noted(conn, sent):
-        found = await original(conn, sent)
-        pairs = zip(sent, found, strict=True)
-        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
-        return found
-
-    monkeypatch.setattr(search_stages, "send_reads", noted)
-    return reads
-
-
 @pytest.mark.parametrize("unusable", [40, 200])
 def test_a_tier_is_read_in_two_statements_however_many_candidates_cannot_be_applied(
     loaded, fetched, unusable

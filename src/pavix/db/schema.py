@@ -282,67 +282,24 @@ CREATE INDEX IF NOT EXISTS idx_segment_parts_unit ON segment_parts (unit_id, sou
 CREATE INDEX IF NOT EXISTS idx_unit_comments_unit ON unit_comments (unit_id, source_locale);
 """
 
+# A table's statement and its column definitions: a line each, a name and then its type
+# (the lines that declare keys and references start with a keyword instead).
+_TABLE = re.compile(r"CREATE TABLE IF NOT EXISTS (\w+) \((.*?)\n\)", re.DOTALL)
+_COLUMN = re.compile(r"^\s+(\w+) (?:TEXT|UUID|SMALLINT|INTEGER|BIGINT|BOOLEAN|JSONB|TIMESTAMPTZ)\b")
+
+
+def _table_columns(*texts: str) -> dict[str, tuple[str, ...]]:
+    columns = {}
+    for text in texts:
+        for name, body in _TABLE.findall(text):
+            lines = body.splitlines()
+            columns[name] = tuple(m.group(1) for line in lines if (m := _COLUMN.match(line)))
+    return columns
+
+
 # The columns of the memory's tables, as this version makes them. Setup names those a table
 # lacks: what a renamed or dropped column held cannot be made again.
-TABLE_COLUMNS = {
-    "_pavix_meta": ("key", "value"),
-    "translation_units": (
-        "id",
-        "unit_key",
-        "source_text",
-        "source_match_text",
-        "placeholder_signature",
-        "placeholder_index_version",
-        "target_text",
-        "source_locale",
-        "target_locale",
-        "status",
-        "previous_source",
-        "next_source",
-        "source_code_identity",
-        "source_hash",
-        "context_hash",
-        "target_hash",
-        "target_key_hash",
-        "project",
-        "domain",
-        "usage_count",
-        "created_at",
-        "updated_at",
-        "plural_variant",
-        "plural_count",
-        "plural_category",
-        "extensions",
-        "target_maps_to_source",
-    ),
-    "unit_tags": (
-        "unit_id",
-        "source_locale",
-        "tag_id",
-        "tag_type",
-        "position",
-        "tag_order",
-        "attribute_data",
-        "pair_id",
-        "original_name",
-        "original_text",
-        "attributes",
-        "is_source",
-    ),
-    "segment_parts": ("unit_id", "source_locale", "is_source", "position", "part_type", "value"),
-    "unit_comments": (
-        "id",
-        "unit_id",
-        "source_locale",
-        "context",
-        "timestamp",
-        "context_key",
-        "system",
-        "project",
-        "creator_id",
-        "extensions",
-    ),
-}
+TABLE_COLUMNS = _table_columns(CREATE_META_TABLE, SCHEMA_V2_FLAT, SCHEMA_V2_SHARED)
 
 CREATE_TEMP_UNITS = f"""
 CREATE TEMP TABLE tmp_pavix_units (
