@@ -71,7 +71,7 @@ from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
 from pavix.data.structure import BaseStructure, Data
-from pavix.db import bulk_indexes, operations, schema
+from pavix.db import bulk_indexes, loading, schema
 from pavix.db.connection import connect
 from pavix.db.serialization import iter_serialized_units
 from pavix.importers import import_po
@@ -124,8 +124,8 @@ async def staged(dsn, batches, flush):
     await memory.setup()
     try:
         async with memory._pools.writer.connection() as conn, conn.transaction():
-            await memory._ensure_partition(conn, "en")
-            await memory._create_temp_tables(conn)
+            await loading.ensure_partition(conn, "en", memory._partitioned)
+            await loading._create_temp_tables(conn)
             start = time.perf_counter()
             for batch in batches:
                 await flush(memory, conn, batch)
@@ -140,14 +140,15 @@ async def psycopg_flush(memory, conn, batch):
             "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts, tmp_pavix_comments,"
             " tmp_pavix_unit_map"
         )
-        async with cur.copy(operations._COPY_UNITS) as copy:
+        async with cur.copy(loading._COPY_UNITS) as copy:
             for item in batch:
                 row = item.unit
                 values = [getattr(row, name) for name in UNIT_COLUMNS]
                 values[-1] = Jsonb(values[-1])
-                await copy.write_row(values)
+                # Whether the translation maps to its source: a script leaves it unknown.
+                await copy.write_row([*values, None])
         if any(item.comments for item in batch):
-            async with cur.copy(operations._COPY_COMMENTS) as copy:
+            async with cur.copy(loading._COPY_COMMENTS) as copy:
                 for item in batch:
                     for comment in item.comments:
                         values = [
@@ -157,7 +158,7 @@ async def psycopg_flush(memory, conn, batch):
                         ]  # fmt: skip
                         await copy.write_row(values)
         await cur.execute("SET LOCAL enable_seqscan = off; SET LOCAL jit = off")
-        for statement in operations._MERGE_STATEMENTS:
+        for statement in loading._MERGE_STATEMENTS:
             await cur.execute(statement)
 
 
@@ -165,10 +166,10 @@ async def floor_copy(memory, conn, batch, encoded):
     units_text, _, _, comments_text = encoded[id(batch)]
     async with conn.cursor() as cur:
         await cur.execute("TRUNCATE tmp_pavix_units, tmp_pavix_comments")
-        async with cur.copy(operations._COPY_UNITS) as copy:
+        async with cur.copy(loading._COPY_UNITS) as copy:
             await copy.write(units_text)
         if comments_text:
-            async with cur.copy(operations._COPY_COMMENTS) as copy:
+            async with cur.copy(loading._COPY_COMMENTS) as copy:
                 await copy.write(comments_text)
 
 
@@ -278,7 +279,7 @@ async def memory_holding_rows(dsn, dumps):
     await memory.setup()
     async with memory._pools.writer.connection() as conn:
         async with conn.transaction():
-            await memory._ensure_partition(conn, "en")
+            await loading.ensure_partition(conn, "en", memory._partitioned)
         async with conn.transaction(), conn.cursor() as cur:
             await copy_rows(cur, dumps, _STORED_TABLES)
             await analyse_stored(cur)
@@ -467,10 +468,8 @@ def main():
         return
     document = units(count)
     rows = list(iter_serialized_units(document))
-    batches = [
-        operations._deduplicate_batch(rows[i : i + BATCH]) for i in range(0, len(rows), BATCH)
-    ]
-    encoded = {id(batch): operations._db.encode_copy_batch(batch) for batch in batches}
+    batches = [loading._deduplicate_batch(rows[i : i + BATCH]) for i in range(0, len(rows), BATCH)]
+    encoded = {id(batch): loading._db.encode_copy_batch(batch) for batch in batches}
     results = {}
     results["pavix load"] = on_fresh_database(
         dsn, lambda database: timed_load(database, document, EMPTY)

@@ -20,9 +20,6 @@ _SCRIPTS = sorted(
 )
 # Scripts that are broken until their repair lands, each with the reason; remove a line once
 # the script runs again.
-_EXPECTED_TO_FAIL = {
-    "tm_load.py": "its load floors call the memory's private steps by names it no longer has",
-}
 # Scripts that configure and build the engine tests' build folder, which two at once would
 # corrupt: they share a worker.
 _ENGINE_BUILD = {"xml_reader.py", "cpp/run.sh"}
@@ -34,8 +31,6 @@ def _needs_server(script: Path) -> bool:
 
 def _marks(name: str) -> list:
     marks = []
-    if name in _EXPECTED_TO_FAIL:
-        marks.append(pytest.mark.xfail(reason=_EXPECTED_TO_FAIL[name], strict=True))
     if name in _ENGINE_BUILD:
         marks.append(pytest.mark.xdist_group("engine-tests-build"))
     return marks

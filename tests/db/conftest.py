@@ -72,6 +72,33 @@ def fresh_dsn(new_database):
     return new_database()
 
 
+# The connections the server lets the role of ``limited`` hold: a handle's pool of 4, its
+# connection for a load's wait on another client's load, and one to spare for an instant (a
+# check of a server that seems gone).
+ROLE_CONNECTIONS = 6
+
+
+@pytest.fixture
+def limited(server_dsn, template_database):
+    """A new database owned by a role of its own that the server lets hold ROLE_CONNECTIONS
+    connections; yields the role's connection string, the role, and an admin's."""
+    role, name = f"pavix_r_{uuid.uuid4().hex[:12]}", f"pavix_t_{uuid.uuid4().hex[:12]}"
+    admin_dsn = make_conninfo(server_dsn, dbname="postgres")
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        admin.execute(f'CREATE ROLE "{role}" LOGIN CONNECTION LIMIT {ROLE_CONNECTIONS}')
+        admin.execute(f'CREATE DATABASE "{name}" TEMPLATE "{template_database}" OWNER "{role}"')
+    try:
+        yield (
+            make_conninfo(server_dsn, dbname=name, user=role),
+            role,
+            make_conninfo(server_dsn, dbname=name),
+        )
+    finally:
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+            admin.execute(f'DROP ROLE IF EXISTS "{role}"')
+
+
 @pytest.fixture
 def memory(fresh_dsn):
     """A handle on the test database, made by connect_sync, closed after the test."""
@@ -80,6 +107,24 @@ def memory(fresh_dsn):
     handle = connect_sync(fresh_dsn, min_size=1)
     yield handle
     handle.close_sync()
+
+
+@pytest.fixture
+def fetched(memory, monkeypatch):
+    """Each statement a match read candidates with, and the rows it gave, in order."""
+    from pavix.db import search_stages
+
+    reads = []
+    original = search_stages.send_reads
+
+    async def noted(conn, sent):
+        found = await original(conn, sent)
+        pairs = zip(sent, found, strict=True)
+        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
+        return found
+
+    monkeypatch.setattr(search_stages, "send_reads", noted)
+    return reads
 
 
 @pytest.fixture

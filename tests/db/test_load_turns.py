@@ -10,11 +10,9 @@ import asyncio
 import logging
 import threading
 import time
-import uuid
 
 import psycopg
 import pytest
-from psycopg.conninfo import make_conninfo
 from test_concurrent_loads import HANG_DETECTOR, ROWS_PER_IDENTITY
 from tm_documents import document
 
@@ -25,9 +23,8 @@ from pavix.db.connection import connect_sync
 POOL = 4
 # The connection a handle keeps of its own for a load waiting on another client's load.
 OWN = 1
-# What the server lets the handle's role hold: its pool, that connection, and one to spare for
-# an instant (a check of a server that seems gone).
-ROLE_LIMIT = POOL + OWN + 1
+# The server lets the handle's role (the ``limited`` fixture of conftest.py) hold POOL + OWN +
+# 1 connections: its pool, that connection, and one to spare for an instant.
 LOADERS = 10
 ROLE_SESSIONS = (
     "SELECT count(*), count(*) FILTER (WHERE wait_event_type = 'Lock')"
@@ -38,27 +35,6 @@ ON_THE_SERVER = "The load waits for its turn (source_locale={})"
 FOR_THE_WAIT = (
     "The load waits for the handle's wait on another client's load to end (source_locale={})"
 )
-
-
-@pytest.fixture
-def limited(server_dsn, template_database):
-    """A new database owned by a role of its own that the server lets hold ROLE_LIMIT
-    connections; yields the role's connection string, the role, and an admin's."""
-    role, name = f"pavix_r_{uuid.uuid4().hex[:12]}", f"pavix_t_{uuid.uuid4().hex[:12]}"
-    admin_dsn = make_conninfo(server_dsn, dbname="postgres")
-    with psycopg.connect(admin_dsn, autocommit=True) as admin:
-        admin.execute(f'CREATE ROLE "{role}" LOGIN CONNECTION LIMIT {ROLE_LIMIT}')
-        admin.execute(f'CREATE DATABASE "{name}" TEMPLATE "{template_database}" OWNER "{role}"')
-    try:
-        yield (
-            make_conninfo(server_dsn, dbname=name, user=role),
-            role,
-            make_conninfo(server_dsn, dbname=name),
-        )
-    finally:
-        with psycopg.connect(admin_dsn, autocommit=True) as admin:
-            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
-            admin.execute(f'DROP ROLE IF EXISTS "{role}"')
 
 
 class Waits(logging.Handler):

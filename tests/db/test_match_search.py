@@ -304,24 +304,6 @@ def test_pages_are_followed_past_candidates_that_cannot_be_applied(loaded):
     assert [r.can_apply for r in two] == [True, False]
 
 
-@pytest.fixture
-def fetched(memory, monkeypatch):
-    """Each statement a match read candidates with, and the rows it gave, in order."""
-    from pavix.db import search_stages
-
-    reads = []
-    original = search_stages.send_reads
-
-    async def noted(conn, sent):
-        found = await original(conn, sent)
-        pairs = zip(sent, found, strict=True)
-        reads.extend((read.statement, rows) for read, rows in pairs if read.candidates)
-        return found
-
-    monkeypatch.setattr(search_stages, "send_reads", noted)
-    return reads
-
-
 @pytest.mark.parametrize("unusable", [40, 200])
 def test_a_tier_is_read_in_two_statements_however_many_candidates_cannot_be_applied(
     loaded, fetched, unusable
@@ -333,15 +315,17 @@ def test_a_tier_is_read_in_two_statements_however_many_candidates_cannot_be_appl
 
     units = [(f"bad{i:03}", "Delete {x} files", f"{{y}} Dateien {i}") for i in range(unusable)]
     memory = loaded([*units, ("a-good", "Delete {x} files", "{x} Dateien löschen")])
-    for source, tier, threshold in (
-        ("Delete {n} files", queries.MATCH_QUERY, 0.5),
-        ("Delete {n} old files", queries.FUZZY_MATCH_QUERY, 0.1),
+    # The rest of the fuzzy tier holds only the rows that may apply to some query.
+    for source, tier, rest, threshold in (
+        ("Delete {n} files", queries.MATCH_QUERY, unusable + 1 - 17, 0.5),
+        ("Delete {n} old files", queries.FUZZY_MATCH_QUERY, 1, 0.1),
     ):
         fetched.clear()
         (found,) = memory.match_sync(source=source, limit=1, threshold=threshold, **EN_DE)
         assert (found.unit_id, found.can_apply) == ("a-good", True)
-        reads = [[row.unit_key for row in rows] for query, rows in fetched if query == tier]
-        assert [len(rows) for rows in reads] == [17, unusable + 1 - 17]
+        statements = {tier, queries.FUZZY_REST_MATCH_QUERY}
+        reads = [[row.unit_key for row in rows] for query, rows in fetched if query in statements]
+        assert [len(rows) for rows in reads] == [17, rest]
         assert reads[-1][-1] == "a-good"
 
 

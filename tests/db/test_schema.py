@@ -101,7 +101,7 @@ def test_provisioning_statements(partitioned, extensions, count):
     assert statements[0].startswith(first)
     layout = "true" if partitioned else "false"
     assert f"('partitioned', '{layout}')" in statements[-1]
-    assert "('schema_version', '5')" in statements[-1]
+    assert "('schema_version', '6')" in statements[-1]
 
 
 @pytest.mark.parametrize("value", [1, "true", None])
@@ -157,11 +157,11 @@ def test_setup_on_an_empty_database_logs_and_records_the_layout(memory, sql, log
         ("INFO", "Setting up database schema (partitioned=True)"),
         ("DEBUG", "Creating database extensions"),
         ("DEBUG", "Checking pavix schema metadata"),
-        ("INFO", "Creating pavix database schema version 5"),
-        ("INFO", "Database schema ready (version 5)"),
+        ("INFO", "Creating pavix database schema version 6"),
+        ("INFO", "Database schema ready (version 6)"),
     ]
     stored = meta(sql)
-    assert stored["schema_version"] == "5" and stored["partitioned"] == "true"
+    assert stored["schema_version"] == "6" and stored["partitioned"] == "true"
     assert memory._partitioned is True
     assert sql("SELECT relkind FROM pg_class WHERE relname = 'translation_units'") == [("p",)]
 
@@ -193,7 +193,8 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     assert ("INFO", "Migrating pavix database schema to version 3") in log_lines
     assert ("INFO", "Migrating pavix database schema to version 4") in log_lines
     assert ("INFO", "Migrating pavix database schema to version 5") in log_lines
-    assert meta(sql) == {"schema_version": "5", "created_at": "long ago"}
+    assert ("INFO", "Migrating pavix database schema to version 6") in log_lines
+    assert meta(sql) == {"schema_version": "6", "created_at": "long ago"}
     rows = sql(
         "SELECT unit_key, source_match_text, placeholder_signature, placeholder_index_version"
         " FROM translation_units ORDER BY unit_key"
@@ -227,14 +228,22 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     ("version", "layout", "error", "message"),
     [
         (
-            "6",
+            "7",
             "false",
             RuntimeError,
             "Database schema is newer than this pavix version."
             " Upgrade pavix before using this translation memory.",
         ),
         ("0", "true", RuntimeError, "No database migration is available for version 1"),
-        ("two", "true", ValueError, None),
+        (
+            "two",
+            "true",
+            RuntimeError,
+            "The stored schema version of the translation memory in the database of pool"
+            " 'pavix-writer', 'two', is no version a pavix writes, and the memory has no unit"
+            " table: delete the row (DELETE FROM _pavix_meta WHERE key = 'schema_version') for"
+            " setup() to make a new memory",
+        ),
     ],
 )
 def test_unusable_versions_are_refused_unchanged(memory, sql, version, layout, error, message):
@@ -251,7 +260,7 @@ def test_unusable_versions_are_refused_unchanged(memory, sql, version, layout, e
     assert sql("SELECT to_regclass('translation_units')") == [(None,)]
 
 
-@pytest.mark.parametrize(("stored", "flat"), [(" 5 ", False), ("5", True)])
+@pytest.mark.parametrize(("stored", "flat"), [(" 6 ", False), ("6", True)])
 def test_stored_version_and_layout_are_read_as_written(memory, sql, stored, flat):
     memory.setup_sync(not flat)
     sql("UPDATE _pavix_meta SET value = %s WHERE key = 'schema_version'", (stored,))
@@ -284,13 +293,15 @@ def test_tables_of_unit_rows_leave_half_of_each_page_free(memory, sql, partition
     memory.setup_sync(partitioned)
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
     if made_by == "version 4":
-        # What version 4 made: the same tables with the server's default storage.
+        # What version 4 made: the same tables with the server's default storage, without
+        # the column of version 6.
+        sql("ALTER TABLE translation_units DROP COLUMN target_maps_to_source")
         for name, _ in sql(_LEAF_STORAGE):
             sql(f'ALTER TABLE "{name}" RESET (fillfactor)')
         sql("UPDATE _pavix_meta SET value = '4' WHERE key = 'schema_version'")
         assert {options for _, options in sql(_LEAF_STORAGE)} == {None}
         memory.setup_sync(partitioned)
-        assert meta(sql)["schema_version"] == "5"
+        assert meta(sql)["schema_version"] == "6"
     # A locale's partition made after the setup gets the same storage.
     memory.load_sync(document([("k", "Open", "Ouvrir")], target_locale="fr"), progress=False)
     memory.load_sync(document([("k", "Abrir", "Open")], source_locale="es"), progress=False)

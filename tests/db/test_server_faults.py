@@ -98,6 +98,81 @@ def test_a_fault_the_server_reports_is_a_pavix_error_with_its_words(memory, fres
     assert sorted(stored) == sorted(STORED.data)
 
 
+QUERY = {"source": "Message 1 of the catalogue", "source_locale": "en", "target_locale": "de"}
+ROLE_CALLS = {
+    "match": lambda m: m.match_sync(**QUERY),
+    "unit": lambda m: m.unit_sync("k1", source_locale="en"),
+    "load": lambda m: m.load_sync(document([("k1", "Open", "Öffnen")]), progress=False),
+    "setup": lambda m: m.setup_sync(),
+}
+# Sessions the server has begun in the database so far (it counts each as it ends, at the
+# latest).
+SESSIONS_BEGUN = "SELECT sessions FROM pg_stat_database WHERE datname = current_database()"
+PRIVILEGE = (
+    "The translation memory's server refused the call a privilege it needs (pool "
+    "'pavix-writer'): permission denied for table {}. Grant the connection's role the "
+    "privileges on the memory's tables, or connect as the role that made them"
+)
+# What an administrator does to the memory a role made, the role's calls then refused, the
+# pavix error and its message, and the driver's error it chains. The first two refuse the
+# check of every connection as it is lent, the third a call's own statement.
+REFUSED = {
+    "every table revoked": (
+        "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM {}",
+        ["match", "unit", "load", "setup"],
+        PermissionError,
+        PRIVILEGE.format("_pavix_meta"),
+        psycopg.errors.InsufficientPrivilege,
+    ),
+    "a check that fails in the server": (
+        "ALTER TABLE _pavix_meta RENAME TO old_meta;"
+        " CREATE VIEW _pavix_meta AS SELECT key, (1 / 0)::text AS value FROM old_meta;"
+        " GRANT ALL ON _pavix_meta TO {}",
+        ["match", "unit", "load"],
+        RuntimeError,
+        "The translation memory's server refused to read the memory's schema version as it "
+        "lent a connection of pool 'pavix-writer': division by zero",
+        psycopg.errors.DivisionByZero,
+    ),
+    "the unit table revoked": (
+        "REVOKE ALL ON translation_units FROM {}",
+        ["match", "unit", "load", "setup"],
+        PermissionError,
+        PRIVILEGE.format("translation_units"),
+        psycopg.errors.InsufficientPrivilege,
+    ),
+}
+
+
+@pytest.mark.parametrize("refused", REFUSED.values(), ids=REFUSED)
+def test_a_server_that_refuses_a_call_is_said_at_once_without_new_sessions(limited, refused):
+    """A server that answers with an error is no server gone: the call raises its reason at
+    once, with the connection it borrowed, and no other session is begun."""
+    statement, calls, kind, message, cause = refused
+    dsn, role, admin_dsn = limited
+    memory = connect_sync(dsn, min_size=1)
+    try:
+        memory.setup_sync()
+        memory.load_sync(STORED, progress=False)
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(statement.format(f'"{role}"'))
+            before = admin.execute(SESSIONS_BEGUN).fetchone()[0]
+            for name in calls:
+                with pytest.raises(kind) as caught:
+                    ROLE_CALLS[name](memory)
+                assert str(caught.value) == message, name
+                assert isinstance(caught.value.__cause__, cause), name
+            role_sessions = admin.execute(
+                "SELECT count(*) FROM pg_stat_activity WHERE usename = %s", (role,)
+            ).fetchone()[0]
+    finally:
+        memory.close_sync()
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        begun = admin.execute(SESSIONS_BEGUN).fetchone()[0] - before
+    # The handle's one open connection served every call; at most its pool grew meanwhile.
+    assert role_sessions <= 4 and begun <= 4
+
+
 # The driver's error of each fault, the pavix error it becomes and the start of its message.
 RAISED_BY_THE_DRIVER = {
     "full disk": (psycopg.errors.DiskFull, OSError, SHORT),
@@ -134,9 +209,10 @@ def test_each_class_of_server_fault_has_its_pavix_error(fault):
 
 
 def test_a_statements_own_failure_stays_the_drivers():
-    """A fault of the statement itself (here, a column missing) is no fault of the server: it
-    is left as the driver raised it. (A table missing is the memory's, said as such.)"""
-    assert fault_of(psycopg.errors.UndefinedColumn("column does not exist")) is None
+    """A fault of the statement itself (here, one the server cannot parse) is no fault of the
+    server: it is left as the driver raised it. (A table or a column missing is the memory's,
+    said as such.)"""
+    assert fault_of(psycopg.errors.SyntaxError("syntax error at or near")) is None
 
 
 def raised_while_handling(first, then):

@@ -38,7 +38,7 @@ _UNIT_COLUMNS = (
     "unit_key, source_text, source_match_text, placeholder_signature, placeholder_index_version,"
     " target_text, source_locale, target_locale, status, previous_source, next_source,"
     " source_code_identity, project, domain, usage_count, plural_variant, plural_count,"
-    " plural_category, extensions, source_hash, context_hash, target_hash"
+    " plural_category, extensions, source_hash, context_hash, target_hash, target_maps_to_source"
 )
 _CHILD_COLUMNS = {
     "unit_tags": "tag_id, tag_type, position, tag_order, attribute_data, pair_id, original_name,"

@@ -539,6 +539,58 @@ class Rows:
         "The database of pool '{}' holds a translation memory of schema version {}, newer than "
         "this pavix knows ({}); upgrade pavix to use it",
     )
+    memory_schema_version_unreadable = (
+        "RuntimeError",
+        "The database of pool '{}' holds a translation memory whose stored schema version, {!r}, "
+        "is no version a pavix writes: set the schema_version row of _pavix_meta to the version "
+        "of the memory's tables (the handle's setup() names it)",
+    )
+    memory_schema_version_unreadable_tables = (
+        "RuntimeError",
+        "The stored schema version of the translation memory in the database of pool '{}', {!r}, "
+        "is no version a pavix writes; its tables are those of version {}. Record that version: "
+        "UPDATE _pavix_meta SET value = '{}' WHERE key = 'schema_version'",
+    )
+    memory_schema_version_unreadable_no_table = (
+        "RuntimeError",
+        "The stored schema version of the translation memory in the database of pool '{}', {!r}, "
+        "is no version a pavix writes, and the memory has no unit table: delete the row "
+        "(DELETE FROM _pavix_meta WHERE key = 'schema_version') for setup() to make a new memory",
+    )
+    memory_columns_missing = (
+        "RuntimeError",
+        "The translation memory in the database of pool '{}' lacks columns this pavix reads and "
+        "writes: {} (columns of those tables it does not know: {}). What a renamed or dropped "
+        "column held cannot be made again: rename each back, or restore the tables from a backup",
+    )
+    memory_column_missing = (
+        "RuntimeError",
+        "The translation memory in the database of pool '{}' lacks a column this pavix reads or "
+        "writes ({}): it was renamed or dropped. Rename it back, or restore the table from a "
+        "backup; the handle's setup() names every column missing",
+    )
+    memory_extension_missing = (
+        "RuntimeError",
+        "The database of pool '{}' lacks the extension {} that the translation memory needs "
+        "({}): the handle's setup() (or setup_sync()) creates it",
+    )
+    memory_schema_altered = (
+        "RuntimeError",
+        "The translation memory in the database of pool '{}' is not as this pavix made it ({}): "
+        "restore what was altered or dropped, or make the memory anew in another database (the "
+        "handle's setup() makes the tables, indexes and extensions that are missing)",
+    )
+    memory_check_refused = (
+        "RuntimeError",
+        "The translation memory's server refused to read the memory's schema version as it lent "
+        "a connection of pool '{}': {}",
+    )
+    memory_privilege_refused = (
+        "PermissionError",
+        "The translation memory's server refused the call a privilege it needs (pool '{}'): {}. "
+        "Grant the connection's role the privileges on the memory's tables, or connect as the "
+        "role that made them",
+    )
     partition_lock_wait_exceeded = (
         "TimeoutError",
         "The first load of source locale {!r} could not attach the locale's partition {} within "

@@ -10,8 +10,10 @@ cancelled (an administrator, a pooler, a watchdog) and a transaction the server 
 a conflict with another (a deadlock, a serialization failure) a ConnectionError saying so. A
 server short of disk, memory or a configured limit, or whose storage fails, is an OSError; one
 that takes no writes a ConnectionError; a limit of the server's own (an index entry too long)
-a ValueError. A schema migrated by another process invalidates the statements a connection
-prepared before it; such a read forgets them and runs once more. A call on a database that
+a ValueError; a role without a privilege the call needs a PermissionError, raised at once
+also when the check as the connection is lent is what the server refuses. A schema migrated
+by another process invalidates the statements a connection prepared before it; such a read
+forgets them and runs once more. A call on a database that
 holds no translation memory, or one of a newer schema than this package knows, raises a
 RuntimeError saying so (``pavix.db.stored_version``), whether its check as it was lent found
 it or the server names a table that is missing.
@@ -43,6 +45,7 @@ __all__ = [
     "lend",
     "probe_server",
     "reading",
+    "server_answered",
     "server_fault",
     "server_words",
 ]
@@ -71,7 +74,19 @@ _SERVER_FAULTS = {
     "XX": ErrorCode.memory_server_short_of_resources,
     "54": ErrorCode.memory_server_program_limit,
     "25006": ErrorCode.memory_server_read_only,
+    "42501": ErrorCode.memory_privilege_refused,
 }
+# What the server says of a statement that names a column, or a function, operator, operator
+# class or constraint, that does not exist: every statement of a call names only the memory's
+# own, so the memory's schema was altered.
+_UNDEFINED_COLUMN = "42703"
+_UNDEFINED_OBJECTS = {"42883", "42704"}
+# The extensions the memory's schema and statements use, which setup creates.
+_EXTENSIONS = ("pg_trgm", "pgcrypto")
+_MISSING_EXTENSIONS = (
+    "SELECT coalesce(string_agg(name, ', ' ORDER BY name), '') FROM unnest(%s::text[]) AS name"
+    " WHERE NOT EXISTS (SELECT FROM pg_extension WHERE extname = name)"
+)
 # The server's words for a statement it stopped at a timeout, and the setting that decides it.
 _TIMEOUT_SETTINGS = (
     ("statement timeout", "statement_timeout"),
@@ -167,6 +182,17 @@ def _ends_the_session(error: BaseException) -> bool:
     return sqlstate in _SESSION_ENDED or sqlstate[:2] == "08"
 
 
+def server_answered(conn: Any, error: BaseException) -> bool:
+    """Whether ``error`` is the server's answer to a statement on ``conn``, which stays open:
+    the server refused the statement, it did not end or lose the connection."""
+    return (
+        isinstance(error, psycopg.Error)
+        and bool(error.sqlstate)
+        and not _ends_the_session(error)
+        and not (conn.broken or conn.closed)
+    )
+
+
 async def server_fault(
     pool: Any, conn: Any, error: BaseException, *, needs_memory: bool = True
 ) -> Exception | None:
@@ -178,6 +204,11 @@ async def server_fault(
         return gone
     if needs_memory and stored_version.undefined_table(error):
         return make_error(ErrorCode.memory_not_set_up, pool.name)
+    sqlstate = getattr(error, "sqlstate", None) or ""
+    if sqlstate == _UNDEFINED_COLUMN:
+        return make_error(ErrorCode.memory_column_missing, pool.name, server_words(error))
+    if sqlstate in _UNDEFINED_OBJECTS:
+        return await _altered(pool, conn, error)
     setting = _timeout_setting(error)
     if setting is not None:
         try:
@@ -186,11 +217,27 @@ async def server_fault(
             return make_error(ErrorCode.memory_call_stopped, setting, server_words(error))
     if isinstance(error, CONFLICTS):
         return make_error(ErrorCode.memory_transaction_conflict, pool.name, server_words(error))
-    sqlstate = getattr(error, "sqlstate", None) or ""
     if sqlstate == _CANCELLED:
         return make_error(ErrorCode.memory_statement_cancelled, pool.name, server_words(error))
     code = _SERVER_FAULTS.get(sqlstate) or _SERVER_FAULTS.get(sqlstate[:2])
     return None if code is None else make_error(code, pool.name, server_words(error))
+
+
+async def _altered(pool: Any, conn: Any, error: psycopg.Error) -> Exception:
+    """The pavix error of a statement that met a function or object of the schema missing:
+    the extensions that are missing, when the server lists some, else the schema altered."""
+    words = server_words(error)
+    try:
+        await conn.rollback()
+        async with conn.cursor() as cur:
+            await cur.execute(_MISSING_EXTENSIONS, (list(_EXTENSIONS),))
+            row = await cur.fetchone()
+        await conn.rollback()
+    except Exception:  # the list cannot be read (the connection lost meanwhile)
+        row = None
+    if row and row[0]:
+        return make_error(ErrorCode.memory_extension_missing, pool.name, row[0], words)
+    return make_error(ErrorCode.memory_schema_altered, pool.name, words)
 
 
 async def lend(pool: Any, *, needs_memory: bool = True) -> Any:
@@ -198,8 +245,9 @@ async def lend(pool: Any, *, needs_memory: bool = True) -> Any:
     ConnectionError naming the server's reason, or a TimeoutError when the server answers and
     every connection is busy. A connection found dead while its server answers (the server
     restarted) is replaced, and the borrow goes on at once with the next. Unless the call
-    makes the memory (``needs_memory`` false), a database the check found holding none, or
-    one too new, is refused, the connection back in the pool."""
+    makes the memory (``needs_memory`` false), a database the check found holding none, one
+    too new or of a stored version no pavix wrote, or a check the server refused, is raised,
+    the connection back in the pool."""
     deadline = time.monotonic() + pool.timeout
     while True:
         try:
@@ -213,7 +261,16 @@ async def lend(pool: Any, *, needs_memory: bool = True) -> Any:
             raise make_error(ErrorCode.memory_handle_closed) from error
         except ServerGone as gone:
             raise gone.error from gone.error.__cause__
-        refused = stored_version.refusal(pool, conn) if needs_memory else None
+        if not needs_memory:
+            return conn
+        answer = stored_version.check_refused(conn)
+        if answer is not None:
+            fault = await server_fault(pool, conn, answer) or make_error(
+                ErrorCode.memory_check_refused, pool.name, server_words(answer)
+            )
+            await give_back(pool, conn)
+            raise fault from answer
+        refused = stored_version.refusal(pool, conn)
         if refused is None:
             return conn
         await pool.putconn(conn)

@@ -53,7 +53,7 @@ COPY translation_units (
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions, source_code_identity
+    plural_category, extensions, target_maps_to_source, source_code_identity
 ) FROM STDIN
 """
 

@@ -22,9 +22,10 @@ from __future__ import annotations
 
 import copy
 from collections.abc import Iterable
+from dataclasses import replace
 from typing import Any
 
-from pavix.db import queries, schema, search_stages
+from pavix.db import queries, schema, search_stages, stored_version
 from pavix.db.search_stages import FuzzyRead, Read
 from pavix.pavixcore import db as _db
 
@@ -164,6 +165,14 @@ class FuzzyReads:
 
     async def answer(self, conn: Any, reads: list[FuzzyRead]) -> list[list[Any]]:
         """The rows of each fuzzy read, in order."""
+        # A memory whose rows say whether their translation can be carried over leaves out
+        # those that cannot where a read allows it; an older one (not yet migrated while this
+        # call runs) holds no such column.
+        recorded = (stored_version.found_version(conn) or 0) >= schema.MAPS_TO_SOURCE_VERSION
+        reads = [
+            read if recorded or not read.may_apply_only else replace(read, may_apply_only=False)
+            for read in reads
+        ]
         dense = [self._dense(read) for read in reads]
         # Scopes read densely for two or more texts in this stage are listed, once per call.
         texts_by_scope: dict[tuple[str, str, str], dict[str, None]] = {}
@@ -213,7 +222,9 @@ class FuzzyReads:
         if not reads:
             return []
         taken = []
-        wanted: dict[str, dict[str, None]] = {}
+        # The ids of each statement and source locale: the rest of a tier asks for the rows
+        # that may apply only.
+        wanted: dict[tuple[str, str], dict[str, None]] = {}
         for read in reads:
             ranking = self._listings[_scope(read)].ranking(read)
             page = (
@@ -222,48 +233,63 @@ class FuzzyReads:
                 else ranking.take(read.page_size, None)
             )
             taken.append(page)
-            ids = wanted.setdefault(read.source_locale, {})
+            ids = wanted.setdefault((_rows_statement(read), read.source_locale), {})
             for unit_id, _ in page:
                 ids[unit_id] = None
-        locales = list(wanted)
+        keys = list(wanted)
         fetched = await search_stages.send_reads(
             conn,
             [
-                Read(
-                    queries.FETCH_FUZZY_ROWS_QUERY, (list(wanted[locale]), locale), candidates=True
-                )
-                for locale in locales
+                Read(statement, (list(wanted[statement, locale]), locale), candidates=True)
+                for statement, locale in keys
             ],
         )
         rows = {
-            (locale, row.id): row
-            for locale, found in zip(locales, fetched, strict=True)
+            (statement, locale, row.id): row
+            for (statement, locale), found in zip(keys, fetched, strict=True)
             for row in found
         }
         pages = []
         for read, page in zip(reads, taken, strict=True):
             built = []
             for unit_id, score in page:
-                row = copy.copy(rows[(read.source_locale, unit_id)])
+                # A row left out (it applies to no query) is not in the page.
+                found = rows.get((_rows_statement(read), read.source_locale, unit_id))
+                if found is None:
+                    continue
+                row = copy.copy(found)
                 row.score = score
                 built.append(row)
             pages.append(built)
         return pages
 
 
+def _rows_statement(read: FuzzyRead) -> str:
+    if read.may_apply_only:
+        return queries.FETCH_FUZZY_REST_ROWS_QUERY
+    return queries.FETCH_FUZZY_ROWS_QUERY
+
+
 def _statement(read: FuzzyRead, dense: bool) -> Read:
     head = (read.match_text, read.signature, read.source_locale, read.target_locale)
     if dense:
-        statement = (
-            queries.TOKEN_FORM_DENSE_FUZZY_MATCH_QUERY
-            if read.token_form_only
-            else queries.DENSE_FUZZY_MATCH_QUERY
-        )
-        bounds = (read.page_size, 0) if read.after is None else (None, read.page_size)
+        if read.may_apply_only:
+            # Of the rows that may apply, all: the first page's are known by their ids.
+            statement, bounds = queries.DENSE_FUZZY_REST_MATCH_QUERY, (None, 0)
+        else:
+            statement = (
+                queries.TOKEN_FORM_DENSE_FUZZY_MATCH_QUERY
+                if read.token_form_only
+                else queries.DENSE_FUZZY_MATCH_QUERY
+            )
+            bounds = (read.page_size, 0) if read.after is None else (None, read.page_size)
         return Read(statement, (*head, *bounds, read.threshold), candidates=True, prepare=True)
-    statement = (
-        queries.TOKEN_FORM_FUZZY_MATCH_QUERY if read.token_form_only else queries.FUZZY_MATCH_QUERY
-    )
+    if read.may_apply_only:
+        statement = queries.FUZZY_REST_MATCH_QUERY
+    elif read.token_form_only:
+        statement = queries.TOKEN_FORM_FUZZY_MATCH_QUERY
+    else:
+        statement = queries.FUZZY_MATCH_QUERY
     leading = (read.match_text, read.match_text, read.signature, read.source_locale)
     leading += (read.target_locale, read.threshold)
     if read.after is None:

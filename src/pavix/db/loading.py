@@ -26,6 +26,7 @@ import time
 from collections.abc import Iterator
 from typing import Any, TypeAlias
 
+from psycopg import sql
 from tqdm import tqdm
 
 from pavix._closing import close_iterator
@@ -63,7 +64,7 @@ COPY tmp_pavix_units (
     load_id, id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions
+    plural_category, extensions, target_maps_to_source
 ) FROM STDIN
 """
 _COPY_TAGS = fresh_rows.child_copy("tmp_pavix_tags", "load_id", fresh_rows.TAG_COLUMNS)
@@ -215,6 +216,7 @@ class MemoryLoad(Unrun):
         "_domain",
         "_progress",
         "_total",
+        "_staged",
     )
 
     def __init__(
@@ -238,6 +240,8 @@ class MemoryLoad(Unrun):
         self._domain = domain
         self._progress = progress
         self._total = len(document.data) if isinstance(document, BaseStructure) else None
+        # The staging tables that hold an earlier batch's rows, emptied before the next.
+        self._staged: tuple[str, ...] = ()
 
     def _walk(self, document: Any) -> Any:
         """The walk of the document's rows; a load run again walks the document anew."""
@@ -346,17 +350,19 @@ class MemoryLoad(Unrun):
         """Begins the load's transaction: at the read-committed level, whatever the
         connection's default, so that a load that waited for another sees what it stored, then
         in the locale's turn (``_LOAD_LOCK``), unless the load ``held`` it already on a
-        connection of its own. Raises ``load_turn.TurnTaken`` when another load has it."""
+        connection of its own, and among the loads that write while no partition is attached
+        (``partitions.loads_writing``). Raises ``load_turn.TurnTaken`` when another load has
+        the locale's turn."""
         async with conn.cursor() as cur:
             await cur.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")
-            if held:
-                return
-            await cur.execute(
-                _load_lock("pg_try_advisory_xact_lock"), (self._document.source_locale,)
-            )
-            taken = await cur.fetchone()
-        if taken is not None and taken[0] is False:
-            raise load_turn.TurnTaken()
+            if not held:
+                await cur.execute(
+                    _load_lock("pg_try_advisory_xact_lock"), (self._document.source_locale,)
+                )
+                taken = await cur.fetchone()
+                if taken is not None and taken[0] is False:
+                    raise load_turn.TurnTaken()
+            await cur.execute(partitions.loads_writing(shared=True))
 
     def _refuse_another_attempt(self, attempt: int, error: BaseException) -> None:
         """Raises the pavix error of a load the server rolled back in a conflict with another
@@ -392,6 +398,7 @@ class MemoryLoad(Unrun):
         units_written = 0
         recording = await projection_record.may_record_syntaxes(conn, source_locale)
         await _create_temp_tables(conn)
+        self._staged = ()
         stored = await bulk_indexes.stored_rows(conn)
         empty = await bulk_indexes.memory_is_empty(conn)
         rebuilding = False
@@ -444,21 +451,27 @@ class MemoryLoad(Unrun):
         # The whole batch becomes COPY text in one native pass before anything is sent.
         units, tags, parts, comments = _db.encode_copy_batch(batch)
         async with conn.cursor() as cur:
-            await cur.execute(
-                "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts,"
-                " tmp_pavix_comments, tmp_pavix_unit_map"
-            )
+            # A table is emptied only when it holds rows: truncating one makes its files and
+            # indexes anew, a cost per table whether it holds rows or not. The merge's settings
+            # go with it, in one round trip.
+            settings = sql.SQL(fresh_rows.LOOKUPS_BY_INDEX)
+            if self._staged:
+                emptied = sql.SQL(", ").join(map(sql.Identifier, self._staged))
+                settings = sql.SQL("TRUNCATE {}; {}").format(emptied, settings)
+            await cur.execute(settings)
+            staged = ["tmp_pavix_units", "tmp_pavix_unit_map"]
             async with cur.copy(_COPY_UNITS) as copy:
                 await copy.write(units)
-            for rows, statement in (
-                (tags, _COPY_TAGS),
-                (parts, _COPY_PARTS),
-                (comments, _COPY_COMMENTS),
+            for rows, statement, table in (
+                (tags, _COPY_TAGS, "tmp_pavix_tags"),
+                (parts, _COPY_PARTS, "tmp_pavix_parts"),
+                (comments, _COPY_COMMENTS, "tmp_pavix_comments"),
             ):
                 if rows:
+                    staged.append(table)
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
-            await cur.execute(fresh_rows.LOOKUPS_BY_INDEX)
+            self._staged = tuple(staged)
             # The merge's statements wait for no answer of one another: sent together, they
             # cost one round trip.
             async with conn.pipeline():

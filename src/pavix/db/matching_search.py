@@ -114,6 +114,10 @@ class _BoundedMatchResults:
         return len(self._safe) >= self._limit
 
     @property
+    def limit(self) -> int:
+        return self._limit
+
+    @property
     def holds_own_source(self) -> bool:
         """Whether an applicable result kept is of a source that is the query letter for
         letter."""
@@ -348,9 +352,14 @@ def _scan_fuzzy_tier(
     first: FuzzyRead, retained: _BoundedMatchResults, tail: tuple[Any, ...]
 ) -> Search:
     """Classifies the fuzzy tier's candidates into `retained`, best first by score: its first
-    page and, when that leaves `retained` short, the rest of it in one read."""
+    page and, when that leaves `retained` short, the rest of it in one read. A first page of at
+    least `limit` rows leaves, of the rest, only the rows that may apply anything to a query:
+    the others rank below all of its rows, which outnumber the results."""
     (rows,) = yield [first]
+    seen: set[str] = set()
     for rest in (False, True):
+        if rest:
+            rows = [row for row in rows if row.id not in seen]
         if not rows:
             return
         yield from _retain_page(retained, rows, *tail)
@@ -359,7 +368,9 @@ def _scan_fuzzy_tier(
         last = rows[-1]
         if last.page_updated_at is None:
             raise make_error(ErrorCode.database_fuzzy_match_page_missing_its)
-        (rows,) = yield [dataclasses.replace(first, after=last)]
+        seen = {row.id for row in rows}
+        may_apply_only = first.page_size >= retained.limit and not first.token_form_only
+        (rows,) = yield [dataclasses.replace(first, after=last, may_apply_only=may_apply_only)]
 
 
 def _retain_page(

@@ -11,7 +11,8 @@ pool replaces the connection and the borrower takes the next at once, without th
 pause between checks; when it does not, the borrow fails at once with that reason. A
 connection whose server closed it during a call is replaced without the library's warning.
 The check of a connection as it is handed out reads the memory's schema version
-(``pavix.db.stored_version``).
+(``pavix.db.stored_version``); a check the server answers with an error of its own keeps its
+connection, and the borrower raises that error.
 
 It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
 ``_return_connection``, as psycopg-pool 3.3 has them from 3.3.2 on, where a failed check
@@ -29,7 +30,7 @@ from psycopg_pool.pool_async import AddConnection
 
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.db import stored_version
-from pavix.db.borrowing import ServerGone, StaleConnection, probe_server
+from pavix.db.borrowing import ServerGone, StaleConnection, probe_server, server_answered
 
 __all__ = ["MemoryPool"]
 
@@ -122,7 +123,12 @@ class MemoryPool(AsyncConnectionPool):
         try:
             # The one statement of the check reads what the database holds as well.
             await stored_version.read_as_lent(conn)
-        except Exception:
+        except Exception as error:
+            if server_answered(conn, error):
+                # A server that refuses the statement (a role without the privilege to read
+                # the memory's tables) is there: the borrower raises its reason.
+                stored_version.note_refused(conn, error)
+                return
             await conn.close()
             try:
                 await self.probe()

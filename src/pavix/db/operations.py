@@ -27,6 +27,7 @@ from pavix.db import (
     owner_process,
     queries,
     schema,
+    schema_repair,
 )
 from pavix.db._arguments import (
     memory_checkers,
@@ -105,6 +106,11 @@ WHERE target.id = incoming.id AND target.source_locale = incoming.source_locale
 # from several processes at once take their turns, and each finds what the one before made.
 _SCHEMA_LOCK = (
     "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
+)
+
+_VERSION_UPSERT = (
+    "INSERT INTO _pavix_meta (key, value) VALUES ('schema_version', %s)"
+    " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"
 )
 
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
@@ -233,6 +239,7 @@ class TranslationMemory:
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
+        pool_name = self._pools.writer.name
         # The one call that makes the memory: a database without one is what it expects.
         async with borrowed(self._pools.writer, needs_memory=False) as conn, conn.cursor() as cur:
             await cur.execute(_SCHEMA_LOCK)
@@ -240,6 +247,7 @@ class TranslationMemory:
             await cur.execute(schema.CREATE_EXTENSIONS)
             logger.debug("Checking pavix schema metadata")
             await cur.execute(schema.CREATE_META_TABLE)
+            await schema_repair.refuse_missing_columns(cur, pool_name, ("_pavix_meta",))
             await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'schema_version'")
             row = await cur.fetchone()
             if row is None:
@@ -253,7 +261,7 @@ class TranslationMemory:
                 )
                 self._partitioned = partitioned
             else:
-                version = int(str(row[0]))
+                version = await schema_repair.readable_version(cur, row[0], pool_name)
                 if version > schema.CURRENT_VERSION:
                     raise make_error(ErrorCode.database_schema_newer_than_this_pavix)
                 await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'partitioned'")
@@ -262,17 +270,24 @@ class TranslationMemory:
                 if stored_partitioned != partitioned:
                     raise make_error(ErrorCode.translation_units_already_exists_with_different)
                 self._partitioned = stored_partitioned
-                for target in range(version + 1, schema.CURRENT_VERSION + 1):
+                start = await schema_repair.version_to_migrate_from(
+                    cur, version, stored_partitioned
+                )
+                for target in range(start + 1, schema.CURRENT_VERSION + 1):
                     migration = schema.MIGRATIONS.get(target)
                     if migration is None:
                         raise make_error(ErrorCode.no_database_migration_available_version, target)
                     logger.info("Migrating pavix database schema to version %d", target)
                     await cur.execute(migration)
-                    await cur.execute(
-                        "INSERT INTO _pavix_meta (key, value) VALUES ('schema_version', %s)"
-                        " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
-                        (str(target),),
-                    )
+                    await cur.execute(_VERSION_UPSERT, (str(target),))
+                if version < start == schema.CURRENT_VERSION:
+                    await cur.execute(_VERSION_UPSERT, (str(start),))
+                # Whatever table or index of the schema is missing is made again.
+                await cur.execute(schema.schema_for_partitioning(stored_partitioned))
+                await schema_repair.restore_references(cur)
+                await schema_repair.refuse_missing_columns(
+                    cur, pool_name, tuple(schema.TABLE_COLUMNS)
+                )
         # Part of this call: a close that has begun meanwhile waits for it.
         await self._reindex_placeholders(
             batch_size=1000, max_batch_bytes=_DEFAULT_REINDEX_BATCH_BYTES

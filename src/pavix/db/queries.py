@@ -8,11 +8,13 @@ the server folds into constants. Result columns carry the field names of the rec
 __all__ = [
     "COUNT_MAPPED_UNITS_QUERY",
     "DENSE_FUZZY_MATCH_QUERY",
+    "DENSE_FUZZY_REST_MATCH_QUERY",
     "DELETE_DUPLICATE_STAGED_UNITS_QUERY",
     "DELETE_MAPPED_COMMENTS_QUERY",
     "DELETE_MAPPED_PARTS_QUERY",
     "DELETE_MAPPED_TAGS_QUERY",
     "FETCH_COMMENTS_FOR_UNITS_QUERY",
+    "FETCH_FUZZY_REST_ROWS_QUERY",
     "FETCH_FUZZY_ROWS_QUERY",
     "FETCH_PARTS_FOR_UNITS_QUERY",
     "FETCH_TAGS_FOR_UNITS_QUERY",
@@ -22,6 +24,7 @@ __all__ = [
     "FETCH_UNITS_QUERY",
     "FETCH_UNIT_BY_KEY_QUERY",
     "FUZZY_MATCH_QUERY",
+    "FUZZY_REST_MATCH_QUERY",
     "ICE_MATCH_QUERY",
     "INSERT_COMMENTS_QUERY",
     "INSERT_PARTS_QUERY",
@@ -202,6 +205,13 @@ LIMIT (SELECT page_size FROM query_page);
 """
 
 
+# The rest of a fuzzy tier after its first page, as a query as written meets a memory of
+# version 6 or later: without the rows whose translation can be carried over to no query. Those
+# rank below every row of the first page, which holds more rows than a match returns, so they
+# could only have filled the reserve of results that cannot be applied.
+_MAY_APPLY = """
+    AND unit.target_maps_to_source IS NOT FALSE"""
+
 # The three tiers, each as a query as written meets the memory and as its token form does.
 ICE_MATCH_QUERY = _ice_match_query(_COMMON_MATCH_CONDITIONS)
 MATCH_QUERY = _match_query(_COMMON_MATCH_CONDITIONS)
@@ -209,6 +219,7 @@ FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS)
 TOKEN_FORM_ICE_MATCH_QUERY = _ice_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
 TOKEN_FORM_MATCH_QUERY = _match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
 TOKEN_FORM_FUZZY_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+FUZZY_REST_MATCH_QUERY = _fuzzy_match_query(_COMMON_MATCH_CONDITIONS + _MAY_APPLY)
 
 # ---- dense scopes: queries trigram-similar to most rows of their locale pair ----------------
 #
@@ -347,6 +358,9 @@ WHERE page.score::real >= minimum.threshold::real;
 # LIMIT of them), in the tier's order; as written and in token form.
 DENSE_FUZZY_MATCH_QUERY = _dense_fuzzy_query(_COMMON_MATCH_CONDITIONS)
 TOKEN_FORM_DENSE_FUZZY_MATCH_QUERY = _dense_fuzzy_query(_COMMON_MATCH_CONDITIONS + _TOKEN_FORM_ONLY)
+# The rest of such a tier without the rows that apply to no query, from its first row (the
+# rows of the first page among them).
+DENSE_FUZZY_REST_MATCH_QUERY = _dense_fuzzy_query(_COMMON_MATCH_CONDITIONS + _MAY_APPLY)
 
 # A dense scope's rows for the batch's own scoring, in one value: each row's id, whether its
 # source is in token form, the position of its match text among the queries' texts (0: none of
@@ -376,15 +390,22 @@ FROM unnest(%s::text[]) WITH ORDINALITY AS query(text, position)
 ORDER BY query.position;
 """
 
-# The rows of a dense scope the batch's scoring chose, by id, as a fuzzy page holds them (the
-# score is the batch's).
-FETCH_FUZZY_ROWS_QUERY = f"""
+
+def _fuzzy_rows_query(conditions: str) -> str:
+    """The rows of a dense scope the batch's scoring chose, by id, as a fuzzy page holds them
+    (the score is the batch's)."""
+    return f"""
 SELECT {_MATCH_COLUMNS},
     0.0::float8 AS score,
     'fuzzy'::text AS kind,{_PAGE_COLUMNS}
 FROM translation_units AS unit
-WHERE unit.id = ANY(%s::uuid[]) AND unit.source_locale = %s;
+WHERE unit.id = ANY(%s::uuid[]) AND unit.source_locale = %s{conditions};
 """
+
+
+FETCH_FUZZY_ROWS_QUERY = _fuzzy_rows_query("")
+# The same rows of the rest of such a tier, as written, without those that apply to no query.
+FETCH_FUZZY_REST_ROWS_QUERY = _fuzzy_rows_query(_MAY_APPLY)
 
 # Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
 # the same identity hashes, which both tables generate alike from the same columns. The staged
@@ -407,13 +428,13 @@ INSERT INTO translation_units (
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, source_code_identity, project, domain, usage_count,
-    plural_variant, plural_count, plural_category, extensions
+    plural_variant, plural_count, plural_category, extensions, target_maps_to_source
 )
 SELECT
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
     previous_source, next_source, source_code_identity, project, domain, usage_count,
-    plural_variant, plural_count, plural_category, extensions
+    plural_variant, plural_count, plural_category, extensions, target_maps_to_source
 FROM tmp_pavix_units
 -- In the order the rows were copied, which every load sorts alike: two loads of the same
 -- units wait for each other's rows in one order and never in a circle.
@@ -433,6 +454,7 @@ ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
     plural_variant = EXCLUDED.plural_variant,
     plural_count = EXCLUDED.plural_count,
     plural_category = EXCLUDED.plural_category,
+    target_maps_to_source = EXCLUDED.target_maps_to_source,
     usage_count = GREATEST(translation_units.usage_count, EXCLUDED.usage_count) + 1,
     updated_at = now(),
     extensions = translation_units.extensions || EXCLUDED.extensions;

@@ -1,4 +1,4 @@
-"""The translation memory's PostgreSQL schema, version 5, as statement texts.
+"""The translation memory's PostgreSQL schema, version 6, as statement texts.
 
 Every text holds complete statements, each ended by a semicolon. In the texts that create a
 schema no statement holds a semicolon of its own, so cutting such a text at its semicolons
@@ -20,20 +20,24 @@ __all__ = [
     "CREATE_TEMP_UNITS",
     "CREATE_TEMP_UNIT_MAP",
     "CURRENT_VERSION",
+    "MAPS_TO_SOURCE_VERSION",
     "MIGRATIONS",
     "MIGRATION_V2",
     "MIGRATION_V3",
     "MIGRATION_V4",
     "MIGRATION_V5",
+    "MIGRATION_V6",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
+    "TABLE_COLUMNS",
+    "UNIT_TABLE_OPTIONS",
     "UNIT_TABLE_STORAGE",
     "partition_name_for_locale",
     "schema_for_partitioning",
 ]
 
-CURRENT_VERSION = 5
+CURRENT_VERSION = 6
 
 CREATE_EXTENSIONS = """
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
@@ -103,6 +107,15 @@ _V3_ADD_HASHES = "".join(
     f",\n    ADD COLUMN {definition}" for definition in _V3_IDENTITY_COLUMN_DEFINITIONS
 )
 
+# Whether the row's translation can be carried over to any query at all: false when one of its
+# placeholders has no argument in its source (the load computes it); NULL where unknown (no
+# translation, texts in token form, rows stored before version 6 or written by clients). The
+# matcher reads the rows it is false for only while its first page lacks results.
+_MAPS_TO_SOURCE = "\n    target_maps_to_source BOOLEAN"
+
+# The first version whose rows say whether their translation can be carried over.
+MAPS_TO_SOURCE_VERSION = 6
+
 # The columns both layouts share after the key column.
 _UNIT_COLUMNS = f"""
     unit_key TEXT NOT NULL,
@@ -125,7 +138,7 @@ _UNIT_COLUMNS = f"""
     plural_variant TEXT NOT NULL DEFAULT '',
     plural_count BIGINT,
     plural_category TEXT NOT NULL DEFAULT '',
-    extensions JSONB NOT NULL DEFAULT '{{}}',"""
+    extensions JSONB NOT NULL DEFAULT '{{}}',{_MAPS_TO_SOURCE},"""
 
 # The stored identity, one row each: the constraint the load's upsert names.
 _DEDUP_COLUMNS = "source_hash, target_key_hash, source_locale, target_locale, context_hash"
@@ -146,6 +159,8 @@ _V3_DEDUP_CONSTRAINT = (
 # every row it holds; a version left behind is pruned from the page once no transaction sees it.
 _UNIT_TABLE_FILLFACTOR = 50
 UNIT_TABLE_STORAGE = f"WITH (fillfactor = {_UNIT_TABLE_FILLFACTOR})"
+# The same storage as the server's catalog lists a table's options (pg_class.reloptions).
+UNIT_TABLE_OPTIONS = [f"fillfactor={_UNIT_TABLE_FILLFACTOR}"]
 
 SCHEMA_V2_PARTITIONED = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
@@ -267,6 +282,25 @@ CREATE INDEX IF NOT EXISTS idx_segment_parts_unit ON segment_parts (unit_id, sou
 CREATE INDEX IF NOT EXISTS idx_unit_comments_unit ON unit_comments (unit_id, source_locale);
 """
 
+# A table's statement and its column definitions: a line each, a name and then its type
+# (the lines that declare keys and references start with a keyword instead).
+_TABLE = re.compile(r"CREATE TABLE IF NOT EXISTS (\w+) \((.*?)\n\)", re.DOTALL)
+_COLUMN = re.compile(r"^\s+(\w+) (?:TEXT|UUID|SMALLINT|INTEGER|BIGINT|BOOLEAN|JSONB|TIMESTAMPTZ)\b")
+
+
+def _table_columns(*texts: str) -> dict[str, tuple[str, ...]]:
+    columns = {}
+    for text in texts:
+        for name, body in _TABLE.findall(text):
+            lines = body.splitlines()
+            columns[name] = tuple(m.group(1) for line in lines if (m := _COLUMN.match(line)))
+    return columns
+
+
+# The columns of the memory's tables, as this version makes them. Setup names those a table
+# lacks: what a renamed or dropped column held cannot be made again.
+TABLE_COLUMNS = _table_columns(CREATE_META_TABLE, SCHEMA_V2_FLAT, SCHEMA_V2_SHARED)
+
 CREATE_TEMP_UNITS = f"""
 CREATE TEMP TABLE tmp_pavix_units (
     load_id UUID PRIMARY KEY,
@@ -288,7 +322,7 @@ CREATE TEMP TABLE tmp_pavix_units (
     plural_variant TEXT NOT NULL,
     plural_count BIGINT,
     plural_category TEXT NOT NULL,
-    extensions JSONB NOT NULL,
+    extensions JSONB NOT NULL,{_MAPS_TO_SOURCE},
     -- Filled from the staged tags after the copy; the identity columns follow it.
     source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS},
     -- The order the rows were copied in, which the merge writes them in.
@@ -458,7 +492,19 @@ END
 $$;
 """
 
-MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3, 4: MIGRATION_V4, 5: MIGRATION_V5}
+# Version 6 records whether a row's translation can be carried over to any query; the rows
+# stored before it hold NULL (unknown) until a load meets them.
+MIGRATION_V6 = f"""
+ALTER TABLE translation_units ADD COLUMN IF NOT EXISTS{_MAPS_TO_SOURCE};
+"""
+
+MIGRATIONS = {
+    2: MIGRATION_V2,
+    3: MIGRATION_V3,
+    4: MIGRATION_V4,
+    5: MIGRATION_V5,
+    6: MIGRATION_V6,
+}
 
 _PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
 

@@ -47,7 +47,9 @@ class FuzzyRead:
     """A page of a query's fuzzy tier: the candidates of ``match_text`` (its placeholder
     ``signature``) among the rows of the locale pair, at least ``threshold`` similar (a
     ``real``), only rows in token form when ``token_form_only``. The first ``page_size`` of
-    them, or with ``after`` (the last row of the first page) every one after it."""
+    them, or with ``after`` (the last row of the first page) every one after it; with
+    ``may_apply_only`` too, the memory may leave out the rows whose translation can be carried
+    over to no query, and hand back rows of the first page among the others."""
 
     match_text: str
     signature: str
@@ -57,6 +59,7 @@ class FuzzyRead:
     token_form_only: bool
     page_size: int
     after: Any = None
+    may_apply_only: bool = False
 
 
 Request = Read | FuzzyRead

@@ -20,6 +20,7 @@ class FuzzyRead:
     token_form_only: bool
     page_size: int
     after: Any = ...
+    may_apply_only: bool = ...
 
 @dataclass(frozen=True)
 class Read:

@@ -365,6 +365,24 @@ std::size_t storable_unit_bytes(nb::handle item) {
   return unit_bytes(item.ptr(), true);
 }
 
+// Ends the unit row's line with whether its translation can be carried over to any query
+// (pavix::db::target_maps_to_source), as the native batches write it.
+void append_maps_to_source(std::string& line, PyObject* unit) {
+  Ref source = field(unit, kSourceText);
+  Ref target = field(unit, kTargetText);
+  std::optional<std::string_view> translation;
+  if (target.get() != Py_None) translation = text_of(target.get(), "target_text");
+  const std::optional<bool> maps =
+      pavix::db::target_maps_to_source(text_of(source.get(), "source_text"), translation);
+  line.back() = '\t';  // the row's line goes on with its last column
+  if (maps) {
+    line.push_back(*maps ? 't' : 'f');
+  } else {
+    pavix::db::append_copy_null(line);
+  }
+  line.push_back('\n');
+}
+
 nb::tuple copy_texts(const std::array<std::string, 4>& out) {
   auto bytes = [](const std::string& text) {
     return nb::steal(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
@@ -388,6 +406,7 @@ nb::tuple encode_copy_batch(nb::handle batch) {
     Ref unit = field(item, kUnitField);
     Ref key = field(unit.get(), kUnitKey);
     walk_row(unit.get(), kUnitColumns, Walk{true, &out[0], key.get()});
+    append_maps_to_source(out[0], unit.get());
     walk_children(children.tags, kTagColumns, kTagRow, "tag: TagInsertRow",
                   Walk{true, &out[1], key.get()});
     walk_children(children.parts, kPartColumns, kPartRow, "part: PartInsertRow",
@@ -737,6 +756,7 @@ nb::tuple encode_stored_batch(nb::handle batch) {
     Ref id = field(unit.get(), kUnitId);
     const Walk walk{true, &out[0], key.get()};
     walk_row(unit.get(), kStoredUnitColumns, walk);
+    append_maps_to_source(out[0], unit.get());
     identity.clear();
     append_source_codes(identity, children.tags);
     out[0].back() = '\t';  // the row's line goes on with its last column

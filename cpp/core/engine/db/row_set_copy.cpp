@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "db/copy_text.hpp"
+#include "matching/projected_token.hpp"
 #include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/json_string.hpp"
+#include "placeholder/error.hpp"
+#include "placeholder/reform.hpp"
 
 namespace pavix::db {
 namespace {
@@ -152,7 +155,8 @@ void unit_columns(Line& line, const UnitRow& row) {
       .text(row.plural_variant)
       .optional(row.plural_count, &Line::integer)
       .text(row.plural_category)
-      .json(row.extensions);
+      .json(row.extensions)
+      .optional(target_maps_to_source(row.source_text, row.target_text), &Line::flag);
 }
 
 // The child rows under `owner` (the load id when staged, the unit's id when stored).
@@ -348,6 +352,19 @@ void identity_key(const RowSet& rows, std::string& key) {
   append_key_part(key, row.plural_variant);
   append_key_part(key, row.plural_category);
   append_source_codes(key, rows);
+}
+
+std::optional<bool> target_maps_to_source(std::string_view source,
+                                          std::optional<std::string_view> target) {
+  if (!target || matching::holds_projected_token(source) ||
+      matching::holds_projected_token(*target)) {
+    return std::nullopt;
+  }
+  try {
+    return placeholder::target_maps_to_source(source, *target, {});
+  } catch (const placeholder::PlaceholderError&) {
+    return std::nullopt;
+  }
 }
 
 void append_staged_copy(CopyTexts& out, const RowSet& rows) {

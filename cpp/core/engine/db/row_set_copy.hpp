@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/row_codec.hpp"
 
@@ -33,6 +35,13 @@ void identity_key(const RowSet& rows, std::string& key);
 // The source's inline codes (type and original text) in tag order: the stored column that
 // tells apart units of one source text with different codes.
 void append_source_codes(std::string& key, const RowSet& rows);
+
+// Whether a unit's translation can be carried over to any query, as the matcher reads a row
+// stored as written (with the placeholder engine's defaults): none for a unit without one, for
+// texts in token form (their codes decide) and for texts the engine refuses to read. Written
+// after the unit row's JSON extensions.
+std::optional<bool> target_maps_to_source(std::string_view source,
+                                          std::optional<std::string_view> target);
 
 // Appends the row set's lines for the staging tables (children keyed by the load id).
 void append_staged_copy(CopyTexts& out, const RowSet& rows);

@@ -314,6 +314,27 @@ std::optional<ReformedText> reform(std::string_view candidate_source,
 
 }  // namespace
 
+bool target_maps_to_source(std::string_view candidate_source, std::string_view candidate_target,
+                           const PlaceholderOptions& options) {
+  const Occurrences source = detect_placeholders_in_text(candidate_source, options);
+  const Occurrences target = detect_placeholders_in_text(candidate_target, options);
+  // The refusals of reform that no query changes, in its order.
+  const bool date_format = is_date_format(candidate_source);
+  const auto source_taken = taken_arguments(candidate_source, source);
+  const auto target_taken = taken_arguments(candidate_target, target);
+  const SourcePairing pairing(source, source_taken);
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const PlaceholderOccurrence& occurrence = target[i];
+    if (date_format && syntax_family(occurrence.syntax) == PlaceholderFamily::printf) continue;
+    const auto paired = pairing.source_of(occurrence, target_taken[i]);
+    if (!paired) return false;
+    const PlaceholderOccurrence& mapped = source[*paired];
+    if (occurrence.role != mapped.role || !compatible(occurrence.value_type, mapped.value_type))
+      return false;
+  }
+  return true;
+}
+
 ReformedText reform_candidate_target(std::string_view candidate_source,
                                      std::string_view candidate_target,
                                      std::string_view query_source,

@@ -28,4 +28,10 @@ std::optional<ReformedText> try_reform_candidate_target(std::string_view candida
                                                         std::string_view query_source,
                                                         const PlaceholderOptions& options);
 
+// Whether every placeholder of `candidate_target` has its argument in `candidate_source`, of
+// its role and a value type the source's takes: what a reform for any query asks first. A
+// target for which this is false is refused for every query.
+bool target_maps_to_source(std::string_view candidate_source, std::string_view candidate_target,
+                           const PlaceholderOptions& options);
+
 }  // namespace pavix::placeholder
