@@ -92,9 +92,9 @@ def load():
         memory.close_sync()  # before the report: its log line goes to the standard output
 
 
-# MemoryLoad.run holds the walks; its flush_batch writes each batch.
-pause_at_call("flush_batch", 1, ("run", "walks"))
-close_while_inside(lambda: frame_local("run", "walks")[-1], load)
+# MemoryLoad._run holds the walks; its flush_batch writes each batch.
+pause_at_call("flush_batch", 1, ("_run", "walks"))
+close_while_inside(lambda: frame_local("_run", "walks")[-1], load)
 """
 
 

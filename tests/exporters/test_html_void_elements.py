@@ -11,6 +11,7 @@ from __future__ import annotations
 import re
 from pathlib import Path
 
+import html5lib
 import pytest
 from html_visible_text import html5lib_tree, visible_runs
 
@@ -110,3 +111,38 @@ def test_columns_stay_in_their_table_and_a_stray_one_leaves_its_paragraph_whole(
     assert _elements(written) == _elements(original)
     assert visible_runs(written, mark=MARK) == visible_runs(original)
     assert [unit.source for unit in document.data.values()][-1] == "After  the table."
+
+
+# Void elements standing outside any block, where the page's writer closes what it opened.
+OUTSIDE_BLOCKS = {
+    "head": '<meta name="a" content="b"><link rel="icon" href="x.png"><base href="/">',
+    "division": '<div>Lead<br>in<hr><input type="text"><img src="x.png"></div>',
+    "body": '<br><embed src="x.swf"><wbr><area href="/a">',
+    "media": '<video><source src="x.webm"><track src="x.vtt"></video>',
+}
+
+
+@pytest.mark.parametrize("road", ["export", "regeneration"])
+@pytest.mark.parametrize("where", OUTSIDE_BLOCKS)
+def test_a_void_element_outside_a_block_gets_no_end_tag(tmp_path, where, road):
+    # Browsers read a stray "</br>" as one more line break and drop the others; html5lib
+    # names each as an unexpected end tag. The written page has none the original lacks.
+    markup = OUTSIDE_BLOCKS[where]
+    head, body = (markup, "") if where == "head" else ("", markup)
+    page = tmp_path / "page.html"
+    page.write_text(
+        f"<!DOCTYPE html><html><head>{head}</head><body>{body}<p>Text.</p></body></html>",
+        encoding="utf-8",
+    )
+    _translate(tmp_path, page, road)
+
+    def end_tag_errors(path):
+        parser = html5lib.HTMLParser(strict=False)
+        parser.parse(path.read_bytes())
+        return [error for error in parser.errors if "end-tag" in error[1]]
+
+    assert end_tag_errors(page) == []
+    assert end_tag_errors(tmp_path / "page.fr.html") == []
+    original = html5lib_tree(page.read_bytes(), "utf-8")
+    written = html5lib_tree((tmp_path / "page.fr.html").read_bytes())
+    assert _elements(written) == _elements(original)
