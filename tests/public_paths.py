@@ -24,6 +24,17 @@ def _document():
     return BaseStructure("en", "de", {})
 
 
+def _facade():
+    from pavix.logic import Pavix
+
+    return Pavix.from_document(_document())
+
+
+# The classes whose methods a caller reaches on an object made so (the memory's handle needs a
+# server, and is left to the memory's own tests).
+MADE_OBJECTS = {("pavix.logic", "Pavix"): _facade}
+
+
 def _members(module_name: str, name: str, members: dict) -> Iterator[tuple[str, Callable]]:
     owner = getattr(importlib.import_module(module_name), name)
     owner_path = f"{module_name.removeprefix('pavix').lstrip('.')}.{name}".lstrip(".")
@@ -35,8 +46,11 @@ def _members(module_name: str, name: str, members: dict) -> Iterator[tuple[str, 
             yield f"document.{namespace}.{member}", getattr(getattr(_document(), namespace), member)
             continue
         found = inspect.getattr_static(owner, member)
+        make = MADE_OBJECTS.get((owner.__module__, owner.__qualname__))
+        if inspect.isfunction(found) and make is not None:
+            yield f"{owner_path}.{member}", getattr(make(), member)
         # A method needs an object of the class; one read from the class is called as it is.
-        if isinstance(found, classmethod | staticmethod) or not inspect.isfunction(found):
+        elif isinstance(found, classmethod | staticmethod) or not inspect.isfunction(found):
             value = getattr(owner, member)
             # What a class takes from another library (a pool's own methods) is that library's.
             home = getattr(value, "__module__", None) or "pavix"

@@ -78,6 +78,7 @@ def test_the_table_holds_the_roads_a_user_takes():
         "document.export.po",
         "document.regen.xlsx",
         "Pavix.parse",
+        "Pavix.fuzzy_find",
         "quick_parse.async_.tmx_to_csv",
         "tabular.ColumnSelector.absent",
     } <= set(paths)
