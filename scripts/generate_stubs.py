@@ -185,6 +185,32 @@ def is_alias(value):
     return isinstance(value, types.UnionType) or typing.get_origin(value) is not None
 
 
+# Enumerations a parameter typed "it or str" takes other texts of as well: a placeholder
+# syntax is also named by gettext's flag ("python-format").
+TAKES_OTHER_TEXTS = {"pavix.placeholders.PlaceholderSyntax"}
+
+
+def takes_its_values(value):
+    """Whether ``value`` is an enumeration of the package whose members are texts: a
+    parameter typed "it or str" takes a member or one of its values, and nothing else."""
+    return (
+        isinstance(value, enum.EnumMeta)
+        and issubclass(value, str)
+        and value.__module__.partition(".")[0] == "pavix"
+        and f"{value.__module__}.{value.__qualname__}" not in TAKES_OTHER_TEXTS
+        and len(value) > 0
+    )
+
+
+def _resolved(word, namespace):
+    """What the dotted name ``word`` names in ``namespace`` (or the builtins), or None."""
+    head, *rest = word.split(".")
+    obj = namespace.get(head, getattr(builtins, head, None))
+    for attr in rest:
+        obj = getattr(obj, attr, None)
+    return obj
+
+
 def is_type_variable(value):
     return isinstance(value, typing.TypeVar | typing.ParamSpec)
 
@@ -447,6 +473,16 @@ class Stub:
             return "..."
         origin, args = typing.get_origin(value), typing.get_args(value)
         if isinstance(value, types.UnionType) or origin is typing.Union:
+            enumeration = next((arg for arg in args if takes_its_values(arg)), None)
+            if enumeration is not None and str in args:
+                # A member or one of its values: a type checker refuses any other text.
+                args = tuple(arg for arg in args if arg is not str and arg is not enumeration)
+                return " | ".join(
+                    (
+                        self.member_or_value(enumeration, namespace),
+                        *(self.annotation(arg, namespace) for arg in args),
+                    )
+                )
             return " | ".join(self.annotation(arg, namespace) for arg in args)
         if origin is abc.Callable:
             params, result = args
@@ -518,7 +554,25 @@ class Stub:
                 return named
             return self.annotation(obj, namespace) if is_alias(obj) else self.ref(obj)
 
-        return re.sub(r"[A-Za-z_][\w.]*", name, text)
+        enumerations = {}
+
+        def named_enumeration(match):
+            written = name(match)
+            obj = _resolved(match.group(0), namespace)
+            if takes_its_values(obj):
+                enumerations[written] = obj
+            return written
+
+        written = re.sub(r"[A-Za-z_][\w.]*", named_enumeration, text)
+
+        def member_or_value(match):
+            # A member or one of its values: a type checker refuses any other text.
+            enumeration = enumerations.get(match.group(1))
+            if enumeration is None:
+                return match.group(0)
+            return self.member_or_value(enumeration, namespace)
+
+        return re.sub(r"(?<![\w.])([A-Za-z_][\w.]*) \| str\b", member_or_value, written)
 
     # ---- values --------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ def checked_functions(module_name, rows, inner):
     arguments once and calls the function ``inner`` names for the row (``inner_call``). An
     awaitable row's function is marked with the module's ``coroutine_function``: it checks its
     arguments at the call and returns the target's coroutine."""
+    import enum
     import inspect
     import sys
     import typing
@@ -52,6 +53,9 @@ def checked_functions(module_name, rows, inner):
                 annotation = _annotation_text(declared, namespace)
             else:
                 annotation = None
+            if annotation == "str" and isinstance(default, enum.Enum) and isinstance(default, str):
+                # A text whose default is a member names a member or one of its values.
+                annotation = _annotation_text(type(default) | str, namespace)
             written[keyword_only].append((p_name, annotation, _default_entry(default, namespace)))
         if target_name.startswith("_"):
             # A body of the module itself, which says what the function does.

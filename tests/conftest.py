@@ -10,12 +10,6 @@ import corpus_lookup
 import pytest
 from hypothesis import HealthCheck, settings
 
-# The package's logger configures itself when it is first loaded, and what it finds decides
-# its set-up (no handler of its own when an ancestor has one). Loading it here, before any
-# test's log capture is attached, gives every test the set-up a user gets, whatever module
-# first brings it in.
-import pavix._reporting.logger  # noqa: E402, F401
-
 # No test depends on timing: Hypothesis's deadline and its slow-generation check would fail
 # tests on a busy machine or under parallel workers, so both are off.
 settings.register_profile("pavix", deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -41,12 +35,11 @@ def corpus():
 
 
 @pytest.fixture
-def pavix_warnings(caplog, monkeypatch):
-    """The warnings of the package's logger so far: it passes nothing on to the root logger,
-    so caplog's handler is made its only one for the test."""
+def pavix_warnings(caplog):
+    """The warnings of the package's logger so far, as they reach the root logger (pavix sets
+    its logger up in no way, so they pass on to it)."""
     import logging
 
-    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
     caplog.set_level(logging.WARNING, logger="pavix")
     return lambda: [r.getMessage() for r in caplog.records if r.levelno == logging.WARNING]
 

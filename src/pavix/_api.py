@@ -144,7 +144,7 @@ PAGE_SOURCE = (
 )
 TEXT_OR_STREAM = ("instance_or_attribute", "str or readable binary stream", (str, "read"))
 # A path object passed on as it is given.
-PATH_OBJECT = ("instance", "union[str, os.PathLike]", (str, os.PathLike))
+PATH_OBJECT = ("instance", "str or os.PathLike", (str, os.PathLike))
 BOOL = ("instance", "bool", bool)
 STORED_TEXT = ("stored_text", "str", None)
 STORED_TEXT_OR_NONE = ("stored_text_or_none", "str | None", None)

@@ -101,7 +101,7 @@ def tabular_import(*, sheet=False, target_column=True):
     ``comment_column``, ``target_column=False`` leaves out the one target column of the
     readers that take one column per locale."""
     fields = [
-        param("header_mode", "str", "auto", "TEXT"),
+        param("header_mode", "HeaderMode | str", "auto", "TEXT"),
         param("include_header_as_data", "bool", False, "BOOL"),
         param("source_column", "str", "auto", "TEXT"),
         param("target_column", "str", "auto", "TEXT"),
@@ -147,7 +147,7 @@ def _tabular_record(group):
 # The fields of the tabular export options (``pavix.tabular.TabularExportOptions``) as the
 # CSV and XLSX writers take them.
 SHEET_EXPORT = (
-    param("header_style", "str", "generic", "TEXT"),
+    param("header_style", "ExportHeaderStyle | str", "generic", "TEXT"),
     param("write_header", "bool", True, "BOOL"),
     param("source_column_name", "str", "", "TEXT"),
     param("target_column_name", "str", "", "TEXT"),
@@ -183,7 +183,7 @@ LOCALES = (
     param("target_locale", "str | None", None, "TEXT_OR_NONE"),
 )
 # The Office import options of the DOCX and PPTX readers, keyword-only before the rest.
-OFFICE_IMPORT = (param("options", "Any", None, "OFFICE_OPTIONS_OR_NONE"),)
+OFFICE_IMPORT = (param("options", "OfficeImportOptions | None", None, "OFFICE_OPTIONS_OR_NONE"),)
 # The first parameter of the Office facade's reading functions (``pavix.office``), which
 # stands for the readers' ``filepath`` and is checked as it is.
 OFFICE_FACADE_SOURCE = param("source", "OfficeSource")
@@ -319,7 +319,10 @@ READERS = (
     ),
     _reading(
         "tmx_parallel",
-        (*_TMX, param("options", "Any", None, "TMX_PARALLEL_OPTIONS_OR_NONE")),
+        (
+            *_TMX,
+            param("options", "TmxParallelOptions | None", None, "TMX_PARALLEL_OPTIONS_OR_NONE"),
+        ),
         docs=(
             "The TMX file as a document, its units projected on a pool of threads.",
             "The TMX file as a stream whose units are projected on a pool of threads.",

@@ -578,3 +578,9 @@ _JSONL_BODIES = {
     "to_json_async": "_jsonl_of_options",
     "to_jsonl_async": "_jsonl_stream",
 }
+
+# The matching operations are written in their own room; named as the facade's, so the
+# interpreter's refusal of an argument names the call the caller made ("Pavix.match()").
+for _member in ("fuzzy_find", "match"):
+    vars(_MatchingMixin)[_member].__qualname__ = f"Pavix.{_member}"
+del _member

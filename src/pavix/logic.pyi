@@ -3,6 +3,7 @@
 
 from collections.abc import Callable, Iterator, Sequence
 from os import PathLike
+from typing import Literal
 
 from pavix._matching.document import _MatchingMixin
 from pavix.data._dispatchers import RegenProxy
@@ -36,8 +37,20 @@ class Pavix(_MatchingMixin):
         filepath: str | PathLike[str],
         *,
         include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        tag_syntax: TagSyntax
+        | Literal[
+            "native",
+            "html",
+            "xliff-1.2",
+            "xliff-2.0",
+            "xliff-2.1",
+            "tmx-1.4",
+            "idml",
+            "docx",
+            "pptx",
+        ] = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy
+        | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
         runtime_placeholders: bool = True,
         inline_placeholders: bool = True,
         placeholder_syntaxes: Sequence[str] | None = None,
@@ -48,8 +61,20 @@ class Pavix(_MatchingMixin):
         data: bytes,
         *,
         include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        tag_syntax: TagSyntax
+        | Literal[
+            "native",
+            "html",
+            "xliff-1.2",
+            "xliff-2.0",
+            "xliff-2.1",
+            "tmx-1.4",
+            "idml",
+            "docx",
+            "pptx",
+        ] = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy
+        | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
         runtime_placeholders: bool = True,
         inline_placeholders: bool = True,
         placeholder_syntaxes: Sequence[str] | None = None,

@@ -102,21 +102,20 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             write.html,
             ("DOC", 5),
             {},
-            "parse.write.html(): argument 'filepath': union[str, os.PathLike] object expected;"
-            " got int",
+            "parse.write.html(): argument 'filepath': str or os.PathLike object expected; got int",
         ),
         (
             write.html,
             ("DOC", "out.html", 3),
             {},
-            "parse.write.html(): argument 'source_html': union[str, os.PathLike, None] object"
+            "parse.write.html(): argument 'source_html': str, os.PathLike or None object"
             " expected; got int",
         ),
         (
             write.regen.idml,
             ("DOC", "in.idml", None),
             {},
-            "parse.write.regen.idml(): argument 'output_path': union[str, os.PathLike] object"
+            "parse.write.regen.idml(): argument 'output_path': str or os.PathLike object"
             " expected; got None",
         ),
         (
@@ -175,7 +174,7 @@ def test_another_argument_is_named_with_its_call(tmp_path):
             exporters.export_xliff_from_json,
             (5, "out.xlf"),
             {},
-            "exporters.export_xliff_from_json(): argument 'source_json': union[str, os.PathLike]"
+            "exporters.export_xliff_from_json(): argument 'source_json': str or os.PathLike"
             " object expected; got int",
         ),
         (

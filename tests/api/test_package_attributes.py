@@ -77,9 +77,16 @@ def test_other_names_are_an_attribute_error_carrying_just_the_name(name):
     assert caught.value.args == (name,)
 
 
-def test_io_offers_the_two_dump_readers():
+def test_io_offers_the_two_dump_readers_and_the_errors_of_a_refused_unit():
     io = importlib.import_module("pavix.io")
-    assert io.__all__ == ["load_pavix_json", "load_pavix_json_bytes"]
+    assert io.__all__ == [
+        "RefusedUnitError",
+        "UnplacedTranslationError",
+        "load_pavix_json",
+        "load_pavix_json_bytes",
+    ]
+    assert issubclass(io.UnplacedTranslationError, io.RefusedUnitError)
+    assert issubclass(io.RefusedUnitError, ValueError)
 
 
 def _provided(name):

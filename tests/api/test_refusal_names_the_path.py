@@ -8,7 +8,7 @@ import asyncio
 import inspect
 
 import pytest
-from public_paths import public_paths
+from public_paths import paths_wrapping
 
 from pavix._formats.po import importing, writer
 from pavix.data.structure import BaseStructure
@@ -28,7 +28,7 @@ def _operation(function):
 
 _CASES = [
     (path, value, _operation(function))
-    for path, value, function in public_paths(_READING | _WRITING)
+    for path, value, function in paths_wrapping(_READING | _WRITING)
 ]
 
 

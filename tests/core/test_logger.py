@@ -27,7 +27,8 @@ def test_info_record_is_one_utc_line_on_stdout(zone):
     result = run_python(
         """
         import time
-        from pavix._reporting.logger import logger
+        from pavix.core.logger import logger, setup_logger
+        setup_logger()
         stamp = lambda: time.strftime("%Y-%m-%dT%H:%M", time.gmtime())
         before = stamp()
         logger.info("hello there")
@@ -72,11 +73,27 @@ def test_name_must_be_text():
         setup_logger(3)
 
 
-def test_a_level_the_caller_set_before_the_package_logged_stays():
+def test_loading_any_part_of_the_package_sets_nothing_up():
+    # Every module pavix has loaded by the end, the memory's and the public logger's among
+    # them: the logger is as logging made it, and an INFO line goes nowhere.
+    result = run_python("""
+        import logging, sys
+        import pavix, pavix.core.logger, pavix.database, pavix.db.operations
+        from pavix._reporting.logger import logger
+        logger.info("not shown")
+        loaded = [name for name in sys.modules if name.startswith("pavix.db.")]
+        print(logger.level, len(logger.handlers), logger.propagate, len(loaded) > 5)
+    """)
+    assert result.stdout.split() == ["0", "0", "True", "True"]
+    assert result.stderr == ""
+
+
+def test_a_level_the_caller_set_before_setting_up_stays():
     result = run_python("""
         import logging
         logging.getLogger("pavix").setLevel(logging.WARNING)
-        from pavix._reporting.logger import logger
+        from pavix.core.logger import logger, setup_logger
+        setup_logger()
         print(logger.level, len(logger.handlers), logger.propagate)
         logger.info("not shown")
         logger.warning("shown")

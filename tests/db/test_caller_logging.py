@@ -1,7 +1,8 @@
-"""The caller's logging is the caller's: the "pavix" logger is set up once, when the package
-first logs, and keeps a level the caller chose before that; after it nothing pavix does (read,
-write, connect, set up, load, match, read back, close) changes the logger's level, handlers or
-propagation. Each case runs in a fresh interpreter, as a user's program does."""
+"""The caller's logging is the caller's: nothing pavix does (read, write, connect, set up,
+load, match, read back, close) gives the "pavix" logger a level, a handler or another
+propagation, so its INFO lines reach standard output only where the caller sent them there
+(``setup_logger()``, a root handler on it). Each case runs in a fresh interpreter, as a user's
+program does."""
 
 import json
 import os
@@ -47,20 +48,15 @@ print("STATES", json.dumps(states))
 INFO, WARNING, DEBUG = 20, 30, 10
 
 # (before the first call, after connecting, the logger's state throughout, whether INFO lines
-# show after connecting, whether the warning of a query without a source locale shows)
+# show on standard output after connecting, whether the warning of a query without a source
+# locale shows)
 CASES = {
-    # The README's way, before the package has logged anything.
-    "silenced first": (
-        "log.setLevel(logging.WARNING)",
-        "",
-        [WARNING, ["StreamHandler"], False],
-        False,
-        True,
-    ),
+    # The README's way of silencing it, before or after the package has logged anything.
+    "silenced first": ("log.setLevel(logging.WARNING)", "", [WARNING, [], True], False, True),
     "silenced after connecting": (
         "",
         "log.setLevel(logging.WARNING)",
-        [WARNING, ["StreamHandler"], False],
+        [WARNING, [], True],
         False,
         True,
     ),
@@ -78,7 +74,25 @@ CASES = {
         False,
         False,
     ),
-    "left alone": ("", "", [INFO, ["StreamHandler"], False], True, True),
+    # A root handler at INFO writes to standard error unless the caller names another stream.
+    "root at INFO": ("logging.basicConfig(level=logging.INFO)", "", [0, [], True], False, True),
+    "root on stdout": (
+        "import sys; logging.basicConfig(stream=sys.stdout, format='%(asctime)s - %(name)s - "
+        "%(levelname)s - %(message)s', level=logging.INFO)",
+        "",
+        [0, [], True],
+        True,
+        True,
+    ),
+    "left alone": ("", "", [0, [], True], False, True),
+    # The caller's own call routes the lines to standard output.
+    "set up by the caller": (
+        "from pavix.core.logger import setup_logger; setup_logger()",
+        "",
+        [INFO, ["StreamHandler"], False],
+        True,
+        True,
+    ),
 }
 
 

@@ -145,11 +145,34 @@ def test_every_usage_example_runs_and_does_what_it_says(tmp_path):
     assert len(list(written.iter("{*}trans-unit"))) == count
 
 
-def test_the_memory_example_runs_on_the_server(tmp_path, fresh_dsn):
+# The caller's logging set-up before the memory job, and what shows on its standard error:
+# pavix's INFO lines only where the caller's root logger takes INFO.
+CALLER_SET_UPS = {
+    "none": ("", False),
+    "root at INFO": ("import logging\nlogging.basicConfig(level=logging.INFO)\n", True),
+    "root at WARNING": ("import logging\nlogging.basicConfig(level=logging.WARNING)\n", False),
+}
+
+
+@pytest.mark.parametrize("set_up", CALLER_SET_UPS.values(), ids=CALLER_SET_UPS)
+def test_the_memory_example_prints_its_matches_and_nothing_of_pavix(tmp_path, fresh_dsn, set_up):
     make_inputs(tmp_path)
+    prelude, info_on_stderr = set_up
     [code] = [code for code in jobs() if _memory_job(code)]
-    output = run_block(code, tmp_path, dict(os.environ, PAVIX_DSN=fresh_dsn))
-    assert "Willkommen bei pavix" in output
+    done = subprocess.run(
+        [sys.executable, "-c", prelude + code],
+        cwd=tmp_path,
+        env=dict(os.environ, PAVIX_DSN=fresh_dsn),
+        capture_output=True,
+        text=True,
+        timeout=300,
+    )
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    # Every line on standard output is one the job printed: a match and its translation.
+    assert lines and all(re.fullmatch(r"\w+ \d\.\d\d \S.* -> .*", line) for line in lines), lines
+    assert any("Willkommen bei pavix" in line for line in lines)
+    assert ("INFO:pavix" in done.stderr) == info_on_stderr, done.stderr
 
 
 LINE_FEEDS = (

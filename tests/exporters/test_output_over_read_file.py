@@ -16,7 +16,7 @@ import shutil
 
 import pytest
 import test_regen_unplaced_translations as made
-from public_paths import public_paths
+from public_paths import paths_wrapping
 from test_output_over_source import _same_file
 
 from pavix.data.structure import BaseStructure
@@ -44,7 +44,7 @@ def _functions():
 _FUNCTIONS = _functions()
 _CASES = [
     pytest.param(path, value, *_FUNCTIONS[function], id=path)
-    for path, value, function in public_paths(set(_FUNCTIONS))
+    for path, value, function in paths_wrapping(set(_FUNCTIONS))
 ]
 
 
@@ -66,7 +66,7 @@ def test_the_table_holds_every_road_a_user_takes():
         "document.export.pptx",
     } <= paths
     # Every form of every operation has a path.
-    assert {function for _path, _value, function in public_paths(set(_FUNCTIONS))} == set(
+    assert {function for _path, _value, function in paths_wrapping(set(_FUNCTIONS))} == set(
         _FUNCTIONS
     )
 

@@ -334,7 +334,7 @@ def test_tally_of_applied_values_and_unmet_units(tmp_path, caplog):
         "c": Data("w"),
         "gone": Data("v"),
     }
-    with caplog.at_level("INFO", logger="pavix.exporters.json_i18n_regen"):
+    with caplog.at_level("INFO", logger="pavix.exporters.regen"):
         regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json")
     # Both elements of the array take the array's replacement; "c" has no text but was met;
     # "gone" has no value in the file, and no text to lose.
@@ -344,7 +344,7 @@ def test_tally_of_applied_values_and_unmet_units(tmp_path, caplog):
     # the file and the unit, and logs no success.
     units["gone"] = Data("v", target="V")
     caplog.clear()
-    with caplog.at_level("INFO", logger="pavix.exporters.json_i18n_regen"):
+    with caplog.at_level("INFO", logger="pavix.exporters.regen"):
         with pytest.raises(ValueError) as raised:
             regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "new.json")
     assert str(original) in str(raised.value) and "'gone'" in str(raised.value)

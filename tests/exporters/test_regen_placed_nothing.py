@@ -95,13 +95,17 @@ READS = {
 
 @pytest.fixture
 def regeneration_log(monkeypatch):
-    """What the caller's own handler on the package logger receives."""
+    """What the caller's own handler on the package logger receives, the logger set to INFO
+    by the caller (pavix sets it to no level of its own)."""
     records = []
     handler = logging.Handler()
     handler.emit = records.append
     logger = logging.getLogger("pavix")
     monkeypatch.setattr(logger, "handlers", [handler])
-    return records
+    level = logger.level
+    logger.setLevel(logging.INFO)
+    yield records
+    logger.setLevel(level)
 
 
 @pytest.mark.parametrize("read", list(READS))

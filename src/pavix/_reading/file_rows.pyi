@@ -4,7 +4,7 @@
 from collections.abc import Iterator
 from os import PathLike
 from types import SimpleNamespace
-from typing import Any
+from typing import Any, Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix.data.interchange_types import StringMode, TranslationRow
@@ -16,7 +16,7 @@ class RowOptions:
         self,
         *,
         fields: Any,
-        strings: StringMode | str,
+        strings: StringMode | Literal["sanitized", "raw"],
         runtime_placeholders: bool,
         inline_placeholders: bool,
         placeholder_syntaxes: Any,

@@ -1,4 +1,10 @@
-"""The package logger "pavix", writing one line per record to standard output."""
+"""The package logger "pavix".
+
+pavix is a guest in its caller's program: loading the package, or any part of it, leaves the
+logger as the caller has it (no handler, level or propagation of pavix's own), so its lines go
+where the caller's logging set-up sends them and nowhere else. ``setup_logger`` is the
+caller's way to have them written to standard output, one line per record.
+"""
 
 import logging
 import sys
@@ -21,12 +27,13 @@ def setup_logger(name: str = "pavix") -> logging.Logger:
     formatter.converter = time.gmtime
     handler.setFormatter(formatter)
     log.addHandler(handler)
-    # A level the caller chose before the package was first loaded ("pavix" set to WARNING to
-    # silence it) stays: only a logger nobody has set up yet starts at INFO.
+    # A level the caller chose before ("pavix" set to WARNING to silence it) stays: only a
+    # logger nobody has set up yet starts at INFO.
     if log.level == logging.NOTSET:
         log.setLevel(logging.INFO)
     log.propagate = False
     return log
 
 
-logger = setup_logger()
+# Only asked for, never set up: the caller's own set-up decides where its lines go.
+logger = logging.getLogger("pavix")

@@ -137,11 +137,14 @@ class Rows:
     # A unit the export refused (a lone surrogate, a field's token left out): the output, then
     # the unit's refusal.
     office_nothing_written_refused_unit = (
-        "pavix._formats._shared.office.errors._RefusedOfficeUnit",
+        "pavix._formats._shared.office.errors.OfficeRefusedUnitError",
         "nothing was written to {!r}: {}",
     )
     office_part_must_str = ("TypeError", "office.part must be a str")
-    office_units_must_officeunit_records = ("TypeError", "office units must be _OfficeUnit records")
+    office_units_must_officeunit_records = (
+        "TypeError",
+        "office units must be the Office reader's unit records",
+    )
     stream_items_closed = (
         "ValueError",
         "the units of this streamed document were closed before their end",
@@ -272,7 +275,7 @@ class Rows:
     )
     # The worker's road to the refusal the native writers make (the caller names the output).
     office_unit_not_utf8 = (
-        "pavix.io._output_failures._RefusedUnit",
+        "pavix.io._output_failures.RefusedUnitError",
         "unit {!r} holds a lone surrogate, which UTF-8 cannot encode",
     )
     office_worker_completed_reinsertion_without_result = (

@@ -2,10 +2,11 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any, BinaryIO, final
+from typing import Any, BinaryIO, Literal, final
 
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions
+from pavix._formats._shared.tabular import ExportHeaderStyle, HeaderMode
 
 @final
 class ExportProxy:
@@ -14,7 +15,7 @@ class ExportProxy:
         self,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -29,7 +30,7 @@ class ExportProxy:
         self,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -133,7 +134,7 @@ class RegenProxy:
         *,
         target_locale: str | None = None,
         source_locale: str = "",
-        header_mode: str = "auto",
+        header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
         include_header_as_data: bool = False,
         source_column: str = "auto",
         target_column: str = "auto",
@@ -161,7 +162,7 @@ class RegenProxy:
         *,
         target_locale: str | None = None,
         source_locale: str = "",
-        header_mode: str = "auto",
+        header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
         include_header_as_data: bool = False,
         source_column: str = "auto",
         target_column: str = "auto",

@@ -3,7 +3,7 @@
 
 from collections.abc import Collection, Iterator, Sequence
 from os import PathLike
-from typing import Any
+from typing import Any, Literal
 
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import StreamingStructure
@@ -31,5 +31,22 @@ def iter_structure_rows(
     fields: tuple[DictField, ...],
     strings: StringMode,
 ) -> Iterator[TranslationRow]: ...
-def normalize_fields(fields: Sequence[DictField | str]) -> tuple[DictField, ...]: ...
-def normalize_string_mode(strings: StringMode | str) -> StringMode: ...
+def normalize_fields(
+    fields: Sequence[
+        DictField
+        | Literal[
+            "source_language",
+            "target_language",
+            "source",
+            "target",
+            "domain",
+            "unit_id",
+            "source_locale",
+            "target_locale",
+            "status",
+            "resource",
+            "project",
+        ]
+    ],
+) -> tuple[DictField, ...]: ...
+def normalize_string_mode(strings: StringMode | Literal["sanitized", "raw"]) -> StringMode: ...

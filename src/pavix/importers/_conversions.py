@@ -14,7 +14,12 @@ from collections.abc import Callable, Mapping
 
 from pavix import _api, _operations
 from pavix._formats._shared.reading import reading_defaults
-from pavix._formats._shared.tabular import TabularImportOptions, export_options, import_options
+from pavix._formats._shared.tabular import (
+    HeaderMode,
+    TabularImportOptions,
+    export_options,
+    import_options,
+)
 from pavix._formats.csv.importing import _import_csv_with
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
@@ -514,7 +519,7 @@ def convert_csv_to_xliff(
     *,
     source_locale: str = "",
     target_locale: str | None = None,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -590,7 +595,7 @@ def convert_xlsx_to_xliff(
     *,
     source_locale: str = "",
     target_locale: str | None = None,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

@@ -2,8 +2,9 @@
 # Do not edit.
 
 from collections.abc import Callable, Mapping
-from typing import Any, TypeAlias
+from typing import Any, Literal, TypeAlias
 
+from pavix._formats._shared.tabular import HeaderMode
 from pavix.data.structure import ConversionStats
 
 __all__ = [
@@ -31,7 +32,7 @@ def convert_csv_to_xliff(
     *,
     source_locale: str = "",
     target_locale: str | None = None,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -70,7 +71,7 @@ def convert_xlsx_to_xliff(
     *,
     source_locale: str = "",
     target_locale: str | None = None,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

@@ -6,7 +6,12 @@ from __future__ import annotations
 from collections.abc import Iterable, Mapping
 
 from pavix import _api
-from pavix._formats._shared.tabular import TabularImportOptions, import_options, parse_base_lang
+from pavix._formats._shared.tabular import (
+    HeaderMode,
+    TabularImportOptions,
+    import_options,
+    parse_base_lang,
+)
 from pavix._formats.csv import importing as _csv
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading import options as _options
@@ -230,7 +235,7 @@ def import_csv_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -301,7 +306,7 @@ def import_xlsx_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,

@@ -2,8 +2,9 @@
 # Do not edit.
 
 from collections.abc import Iterable, Mapping
-from typing import Any
+from typing import Any, Literal
 
+from pavix._formats._shared.tabular import HeaderMode
 from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -32,7 +33,7 @@ def import_csv_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -66,7 +67,7 @@ def import_xlsx_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,

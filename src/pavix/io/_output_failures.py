@@ -17,19 +17,32 @@ from typing import Any, NoReturn, TypeVar
 
 from pavix._reporting.table import ErrorCode, error_text, make_error
 
-__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming", "refusal_naming"]
+__all__ = [
+    "RefusedUnitError",
+    "UnplacedTranslationError",
+    "failures_naming",
+    "names_output",
+    "naming_output",
+    "raise_naming",
+    "refusal_naming",
+]
 
 
-class _RefusedUnit(ValueError):
+class RefusedUnitError(ValueError):
     """A unit a writer refuses, as the native code names it (a text the output cannot encode,
     a translation whose tokens cannot be put back); the writer's body raises it again naming
     its output. Only the export projection called on its own, which has no output, hands it
     to its caller: a ValueError that names the unit."""
 
 
-class _UnplacedTranslation(_RefusedUnit):
+class UnplacedTranslationError(RefusedUnitError):
     """A unit whose translations leave unsaid which one the output takes, as the writers'
     one rule refuses it; the writer's body raises it again naming its output."""
+
+
+# Named, printed and pickled as the public names they are, wherever one reaches a caller.
+for _refusal in (RefusedUnitError, UnplacedTranslationError):
+    _refusal.__module__ = "pavix.io"
 
 
 _Body = TypeVar("_Body")
@@ -93,7 +106,7 @@ def failures_naming(path: Any) -> Iterator[None]:
         yield
     except OSError as error:
         raise_naming(error, path)
-    except _RefusedUnit as error:
+    except RefusedUnitError as error:
         output = os.fspath(path)
         raise refusal_naming(ErrorCode.nothing_written_refused_unit, output, error) from None
 

@@ -4,9 +4,23 @@
 from collections.abc import Callable, Iterator
 from typing import Any, NoReturn, TypeVar
 
-__all__ = ["failures_naming", "names_output", "naming_output", "raise_naming", "refusal_naming"]
+__all__ = [
+    "RefusedUnitError",
+    "UnplacedTranslationError",
+    "failures_naming",
+    "names_output",
+    "naming_output",
+    "raise_naming",
+    "refusal_naming",
+]
 
 _Body = TypeVar("_Body")
+
+class RefusedUnitError(ValueError):
+    pass
+
+class UnplacedTranslationError(RefusedUnitError):
+    pass
 
 def failures_naming(path: Any) -> Iterator[None]: ...
 def names_output(parameter: str) -> Callable[[_Body], _Body]: ...

@@ -18,6 +18,7 @@ from pavix.office.errors import OfficeError as OfficeError
 from pavix.office.errors import OfficePackageError as OfficePackageError
 from pavix.office.errors import OfficeProtocolError as OfficeProtocolError
 from pavix.office.errors import OfficeProtocolVersionError as OfficeProtocolVersionError
+from pavix.office.errors import OfficeRefusedUnitError as OfficeRefusedUnitError
 from pavix.office.errors import OfficeReinsertionError as OfficeReinsertionError
 from pavix.office.errors import OfficeRuntimeUnavailable as OfficeRuntimeUnavailable
 from pavix.office.errors import OfficeTimeoutError as OfficeTimeoutError
@@ -47,6 +48,7 @@ __all__ = [
     "OfficePackageError",
     "OfficeProtocolError",
     "OfficeProtocolVersionError",
+    "OfficeRefusedUnitError",
     "OfficeReinsertionError",
     "OfficeRuntimeInfo",
     "OfficeRuntimeUnavailable",

@@ -7,6 +7,7 @@ from pavix._formats._shared.office.errors import OfficeProtocolError as OfficePr
 from pavix._formats._shared.office.errors import (
     OfficeProtocolVersionError as OfficeProtocolVersionError,
 )
+from pavix._formats._shared.office.errors import OfficeRefusedUnitError as OfficeRefusedUnitError
 from pavix._formats._shared.office.errors import OfficeReinsertionError as OfficeReinsertionError
 from pavix._formats._shared.office.errors import (
     OfficeRuntimeUnavailable as OfficeRuntimeUnavailable,
@@ -24,6 +25,7 @@ __all__ = [
     "OfficePackageError",
     "OfficeProtocolError",
     "OfficeProtocolVersionError",
+    "OfficeRefusedUnitError",
     "OfficeReinsertionError",
     "OfficeRuntimeUnavailable",
     "OfficeTimeoutError",

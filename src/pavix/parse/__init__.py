@@ -32,6 +32,8 @@ TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Iterable, Mapping, Sequence
 
+    from pavix._formats._shared.tabular import HeaderMode
+
     # Named in the signatures only: this module serves the TMX options when they are first
     # asked for, which loads the readers.
     from pavix.parse import TmxParallelOptions
@@ -188,7 +190,7 @@ def csv_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -281,7 +283,7 @@ def xlsx_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -437,7 +439,7 @@ def to_dict(
     domain: str = "",
     *,
     fields=DEFAULT_DICT_FIELDS,
-    strings: str = StringMode.SANITIZED,
+    strings: StringMode | str = StringMode.SANITIZED,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,

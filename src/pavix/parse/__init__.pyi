@@ -3,7 +3,9 @@
 
 from collections.abc import Iterable, Mapping, Sequence
 from os import PathLike
+from typing import Literal
 
+from pavix._formats._shared.tabular import HeaderMode
 from pavix._formats.csv.importing import import_csv as csv
 from pavix._formats.docx.importing import import_docx as docx
 from pavix._formats.html.importing import import_html as html
@@ -58,7 +60,7 @@ def csv_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -68,8 +70,12 @@ def csv_targets(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
@@ -78,8 +84,12 @@ def files(
     filepaths: Iterable[str | PathLike[str]],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
@@ -91,8 +101,12 @@ def po_targets(
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
@@ -104,7 +118,7 @@ def to_dict(
     domain: str = "",
     *,
     fields=...,
-    strings: str = StringMode.SANITIZED,
+    strings: StringMode | Literal["sanitized", "raw"] = StringMode.SANITIZED,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
@@ -114,7 +128,7 @@ def xlsx_targets(
     source_locale: str = "",
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_columns: Mapping[str, str] | None = None,
@@ -126,8 +140,12 @@ def xlsx_targets(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,

@@ -2,6 +2,7 @@
 # Do not edit.
 
 from os import PathLike
+from typing import Literal
 
 from pavix._formats.csv.importing import import_csv_async as csv
 from pavix._formats.docx.importing import import_docx_async as docx
@@ -42,7 +43,7 @@ async def to_dict(
     domain: str = "",
     *,
     fields=...,
-    strings: str = StringMode.SANITIZED,
+    strings: StringMode | Literal["sanitized", "raw"] = StringMode.SANITIZED,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,

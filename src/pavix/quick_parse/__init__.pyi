@@ -2,7 +2,7 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any
+from typing import Any, Literal
 
 from pavix.data.structure import ConversionStats
 from pavix.quick_parse import async_ as async_
@@ -43,8 +43,12 @@ def tmx_to_json(
     source_language: str | None = None,
     target_language: str | None = None,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,

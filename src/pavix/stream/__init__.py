@@ -182,7 +182,7 @@ def to_dict(
     domain: str = "",
     *,
     fields=DEFAULT_DICT_FIELDS,
-    strings: str = StringMode.SANITIZED,
+    strings: StringMode | str = StringMode.SANITIZED,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,

@@ -2,6 +2,7 @@
 # Do not edit.
 
 from os import PathLike
+from typing import Literal
 
 from pavix._formats.csv.importing import import_csv_async as csv
 from pavix._formats.docx.importing import import_docx_async as docx
@@ -48,10 +49,14 @@ def tmx_batches(
     domain: str | None = None,
     *,
     batch_size: int = 1000,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -63,7 +68,7 @@ def to_dict(
     domain: str = "",
     *,
     fields=...,
-    strings: str = StringMode.SANITIZED,
+    strings: StringMode | Literal["sanitized", "raw"] = StringMode.SANITIZED,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
@@ -74,8 +79,12 @@ async def write_jsonl(
     context=None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,

@@ -69,11 +69,7 @@ def test_header_all_languages_then_first_unit(tmp_path):
                       "Provided target 'fr' mismatches header 'de'"]),
     ],
 )  # fmt: skip
-def test_language_mismatch_warns_and_the_caller_wins(
-    tmp_path, caplog, monkeypatch, source, target, warnings
-):
-    # Only the capture handler, whatever the session attached to the package's logger.
-    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
+def test_language_mismatch_warns_and_the_caller_wins(tmp_path, caplog, source, target, warnings):
     header = '<header creationtool="T" srclang="en-GB" tgtlang="de"/>'
     path = write_tmx(tmp_path, "", header)
     parser = TmxParser(path, source, target)

@@ -191,6 +191,37 @@ void name_the_argument(const Checker* self, PyObject* call, const Parameter& par
   pavix::py::raise_object(error.type, message.get());
 }
 
+// Raises the pending type error again with the public path `called_as` in place of the
+// function's own name ("import_xlsx_async() got an unexpected keyword argument 'x'" becomes
+// "stream.async_.xlsx() got ..."), so the caller reads the call they made. A message that does
+// not open with the function's name is left as it is.
+void name_the_call(PyObject* function, PyObject* called_as) {
+  pavix::py::PendingError error = pavix::py::PendingError::fetch();
+  Ref text(error.value ? PyObject_Str(error.value) : nullptr);
+  if (!text) {
+    error.restore();
+    return;
+  }
+  for (const char* attribute : {"__qualname__", "__name__"}) {
+    Ref name(PyObject_GetAttrString(function, attribute));
+    if (!name || !PyUnicode_Check(name.get())) {
+      PyErr_Clear();
+      continue;
+    }
+    Ref opening(PyUnicode_FromFormat("%U()", name.get()));
+    if (!opening) break;
+    if (PyUnicode_Tailmatch(text.get(), opening.get(), 0, PY_SSIZE_T_MAX, -1) != 1) continue;
+    Ref rest(PyUnicode_Substring(text.get(), PyUnicode_GetLength(opening.get()),
+                                 PyUnicode_GetLength(text.get())));
+    Ref message(rest ? PyUnicode_FromFormat("%U()%U", called_as, rest.get()) : nullptr);
+    if (!message) break;
+    pavix::py::raise_object(error.type, message.get());
+    return;
+  }
+  if (PyErr_Occurred()) return;
+  error.restore();
+}
+
 // A swapped document and path is the usual cause of a refused document, so its message names
 // the call ("write.po()", as every refusal names it) and the class it got (qualified unless it
 // is a builtin).
@@ -686,7 +717,13 @@ nb::object call_as(nb::str called_as, nb::callable function, nb::args args, nb::
     PyObject* outer;
     ~Restore() { g_called_as = outer; }
   } restore{outer};
-  return function(*args, **kwargs);
+  PyObject* result = PyObject_Call(function.ptr(), args.ptr(), kwargs.ptr());
+  if (result) return nb::steal(result);
+  // No checker took the path: the interpreter refused the arguments (one unknown, one
+  // missing, too many) before the body ran, under the function's own name.
+  if (g_called_as == called_as.ptr() && PyErr_ExceptionMatches(PyExc_TypeError))
+    name_the_call(function.ptr(), called_as.ptr());
+  pavix::py::throw_pending();
 }
 
 }  // namespace
@@ -717,5 +754,7 @@ PAVIX_BINDINGS(api_checker) {
       "caller used (\"parse.write.regen.po\"), else the checker's own name.");
   api.def("call_as", &call_as,
           "function(*args, **kwargs), called as the public path `called_as` (\"parse.po\"): the\n"
-          "first checker the function runs names a refused argument by that path.");
+          "first checker the function runs names a refused argument by that path, and an\n"
+          "argument the interpreter refuses before the function runs (unknown, missing) is\n"
+          "named by it too.");
 }

@@ -17,7 +17,24 @@ namespace nb = nanobind;
 
 namespace {
 
+// Each function the building module wrote for the extras is named as the member it becomes
+// ("ColumnSelector.absent"), so the interpreter's own refusal of its arguments names the call
+// the caller made, never the private helper it was written as. A function another module
+// wrote and lent to the class keeps its name.
+void name_the_members(const char* name, nb::handle ns, nb::handle extras) {
+  if (!PyDict_Check(extras.ptr())) return;
+  for (auto [key, value] : nb::borrow<nb::dict>(extras)) {
+    nb::object function = nb::borrow(value);
+    if (nb::hasattr(function, "__func__")) function = function.attr("__func__");
+    if (!PyFunction_Check(function.ptr()) || !PyUnicode_Check(key.ptr())) continue;
+    if (PyFunction_GetGlobals(function.ptr()) != ns.ptr()) continue;
+    function.attr("__name__") = key;
+    function.attr("__qualname__") = nb::str("{}.{}").format(name, key);
+  }
+}
+
 nb::object build_record(const char* module, nb::dict ns, const char* name, nb::object extras) {
+  if (!extras.is_none()) name_the_members(name, ns, extras);
   return pavix::py::checked(pavix::record::build_registered(
       module, ns.ptr(), name, extras.is_none() ? nullptr : extras.ptr()));
 }

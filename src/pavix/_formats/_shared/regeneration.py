@@ -15,7 +15,7 @@ from typing import Any, Protocol
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import _written_text
-from pavix.io._output_failures import _RefusedUnit, refusal_naming
+from pavix.io._output_failures import RefusedUnitError, refusal_naming
 from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_original
 from pavix.io.source_fingerprint import source_fingerprint
@@ -197,7 +197,7 @@ class _Regeneration(_SourceWatch):
             raise
         if error is not None:
             super().__exit__(kind, error, trace)
-        if isinstance(error, _RefusedUnit):
+        if isinstance(error, RefusedUnitError):
             # A unit the rewrite refused, named with the output nothing was written to.
             output = os.fspath(self.output_path)
             raise refusal_naming(ErrorCode.nothing_written_refused_unit, output, error) from None

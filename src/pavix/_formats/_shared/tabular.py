@@ -206,7 +206,7 @@ _checks = _api.pipeline_checkers("build_import_options", prefix="tabular.")
 # made.checked_operations(["build_import_options"], "import_options")
 def build_import_options(
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

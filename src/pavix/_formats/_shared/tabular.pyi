@@ -2,7 +2,7 @@
 # Do not edit.
 
 from collections.abc import Iterable, Iterator, Mapping, Sequence
-from typing import Self, TypeAlias, final
+from typing import Literal, Self, TypeAlias, final
 
 from pavix.compat import StrEnum
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TranslationStatus
@@ -211,7 +211,7 @@ def build_export_options(
 ) -> TabularExportOptions: ...
 def build_import_options(
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

@@ -20,7 +20,7 @@ _WRITING_CHECKS = {
     "INT_INSTANCE": ("instance", "int", int),
     "PATH_OBJECT_OR_NONE": (
         "instance_or_none",
-        "union[str, os.PathLike, None]",
+        "str, os.PathLike or None",
         (str, os.PathLike),
     ),
     # Read when checked: the Office side is large, and a module standing in for it in

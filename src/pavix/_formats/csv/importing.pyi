@@ -3,7 +3,9 @@
 
 from collections.abc import Mapping
 from os import PathLike
+from typing import Literal
 
+from pavix._formats._shared.tabular import HeaderMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -17,7 +19,7 @@ def import_csv(
     target_locale: str | None = None,
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -28,8 +30,12 @@ def import_csv(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -39,7 +45,7 @@ def import_csv_async(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -50,8 +56,12 @@ def import_csv_async(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -61,7 +71,7 @@ def stream_csv(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -72,8 +82,12 @@ def stream_csv(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

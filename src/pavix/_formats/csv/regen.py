@@ -19,7 +19,7 @@ from pavix._formats._shared.regeneration import (
 from pavix._formats._shared.sheet_regen import (
     sheet_plan,
 )
-from pavix._formats._shared.tabular import TabularImportOptions
+from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
 from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import raise_if_cancelled
@@ -88,7 +88,7 @@ def regen_csv(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -161,7 +161,7 @@ def regen_csv_async(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

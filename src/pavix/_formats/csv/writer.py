@@ -8,7 +8,7 @@ from typing import Any
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
-from pavix._formats._shared.tabular import TabularExportOptions
+from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
 from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io._output_failures import names_output
@@ -65,7 +65,7 @@ def export_csv(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | str = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",
@@ -117,7 +117,7 @@ def export_csv_async(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | str = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",

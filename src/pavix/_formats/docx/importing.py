@@ -18,8 +18,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any
-
+    from pavix._formats._shared.office.options import OfficeImportOptions
     from pavix._formats._shared.office.signature_types import OfficeSource
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
@@ -49,7 +48,7 @@ def import_docx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: Any = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = True,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -106,7 +105,7 @@ def stream_docx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: Any = None,
+    options: OfficeImportOptions | None = None,
     progress: bool = False,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
@@ -163,7 +162,7 @@ def import_docx_async(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    options: Any = None,
+    options: OfficeImportOptions | None = None,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
     unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,

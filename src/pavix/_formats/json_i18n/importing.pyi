@@ -3,6 +3,7 @@
 
 from collections.abc import Mapping
 from os import PathLike
+from typing import Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
@@ -20,8 +21,12 @@ def import_json_i18n(
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -34,8 +39,12 @@ def import_json_i18n_async(
     target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -48,8 +57,12 @@ def stream_json_i18n(
     target_filepaths: Mapping[str, str | PathLike[str]] | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -2,6 +2,7 @@
 # Do not edit.
 
 from os import PathLike
+from typing import Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.modes import PoImportMode
@@ -16,11 +17,18 @@ def import_po(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
+    mode: PoImportMode
+    | Literal[
+        "auto", "gettext", "msgid_as_source", "source", "target_as_source", "msgid_as_id"
+    ] = PoImportMode.AUTO,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -30,10 +38,17 @@ def import_po_async(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
+    mode: PoImportMode
+    | Literal[
+        "auto", "gettext", "msgid_as_source", "source", "target_as_source", "msgid_as_id"
+    ] = PoImportMode.AUTO,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -43,10 +58,17 @@ def stream_po(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
+    mode: PoImportMode
+    | Literal[
+        "auto", "gettext", "msgid_as_source", "source", "target_as_source", "msgid_as_id"
+    ] = PoImportMode.AUTO,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

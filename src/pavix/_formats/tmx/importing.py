@@ -43,6 +43,8 @@ if TYPE_CHECKING:
     import os
     from typing import Any
 
+    from pavix._formats.tmx.parallel import TmxParallelOptions
+
     # Named in annotations only: the public forwarders' signatures read these as they were.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
@@ -598,7 +600,7 @@ def import_tmx_parallel(
     target_language: str | None = None,
     domain: str | None = None,
     mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: Any = None,
+    options: TmxParallelOptions | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
@@ -663,7 +665,7 @@ def stream_tmx_parallel(
     target_language: str | None = None,
     domain: str | None = None,
     mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: Any = None,
+    options: TmxParallelOptions | None = None,
     *,
     include_tags: bool = False,
     tag_syntax: TagSyntax | str = TagSyntax.NATIVE,

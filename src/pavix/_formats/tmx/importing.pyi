@@ -3,9 +3,10 @@
 
 from collections.abc import Awaitable, Callable
 from os import PathLike
-from typing import Any
+from typing import Any, Literal
 
 from pavix._formats.tmx.modes import TmxParseMode
+from pavix._formats.tmx.parallel import TmxParallelOptions
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -32,12 +33,16 @@ def import_tmx(
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -47,11 +52,15 @@ def import_tmx_async(
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -76,13 +85,17 @@ def import_tmx_parallel(
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: Any = None,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
+    options: TmxParallelOptions | None = None,
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -108,11 +121,15 @@ def stream_tmx(
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -122,12 +139,16 @@ def stream_tmx_parallel(
     source_language: str | None = None,
     target_language: str | None = None,
     domain: str | None = None,
-    mode: TmxParseMode | str = TmxParseMode.FULL,
-    options: Any = None,
+    mode: TmxParseMode | Literal["full", "text", "text_status"] = TmxParseMode.FULL,
+    options: TmxParallelOptions | None = None,
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -2,7 +2,7 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any
+from typing import Any, Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
@@ -26,8 +26,12 @@ def import_xliff(
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -36,8 +40,12 @@ def import_xliff_async(
     filepath: str | PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -46,8 +54,12 @@ def stream_xliff(
     filepath: str | PathLike[str],
     *,
     include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -10,7 +10,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 
 from pavix import _api
 from pavix._formats._shared import reading
-from pavix._formats._shared.tabular import TabularImportOptions, import_options
+from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions, import_options
 from pavix._reading.assembly import _build_xlsx_structure
 from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
@@ -102,7 +102,7 @@ def import_xlsx(
     target_locale: str | None = None,
     *,
     progress: bool = True,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -204,7 +204,7 @@ def stream_xlsx(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -303,7 +303,7 @@ def import_xlsx_async(
     source_locale: str = "",
     target_locale: str | None = None,
     *,
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

@@ -23,7 +23,7 @@ from pavix._formats._shared.sheet_regen import (
     SheetPlan,
     sheet_plan,
 )
-from pavix._formats._shared.tabular import TabularImportOptions
+from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
 from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import xlsx_regen as _native
@@ -95,7 +95,7 @@ def regen_xlsx(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -191,7 +191,7 @@ def regen_xlsx_async(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | str = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

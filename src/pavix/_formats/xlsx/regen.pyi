@@ -2,8 +2,9 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any
+from typing import Any, Literal
 
+from pavix._formats._shared.tabular import HeaderMode
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_xlsx", "regen_xlsx_async"]
@@ -15,7 +16,7 @@ def regen_xlsx(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",
@@ -36,7 +37,7 @@ async def regen_xlsx_async(
     *,
     target_locale: str | None = None,
     source_locale: str = "",
-    header_mode: str = "auto",
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
     include_header_as_data: bool = False,
     source_column: str = "auto",
     target_column: str = "auto",

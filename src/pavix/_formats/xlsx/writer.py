@@ -10,7 +10,7 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
-from pavix._formats._shared.tabular import TabularExportOptions
+from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
 from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
@@ -68,7 +68,7 @@ def export_xlsx(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | str = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",
@@ -120,7 +120,7 @@ def export_xlsx_async(
     document: BaseStructure | StreamingStructure,
     filepath: str | os.PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | str = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",

@@ -2,8 +2,9 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any, TypeAlias
+from typing import Any, Literal, TypeAlias
 
+from pavix._formats._shared.tabular import ExportHeaderStyle
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
@@ -14,7 +15,7 @@ def export_xlsx(
     document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",
@@ -29,7 +30,7 @@ async def export_xlsx_async(
     document: BaseStructure | StreamingStructure,
     filepath: str | PathLike[str],
     *,
-    header_style: str = "generic",
+    header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
     write_header: bool = True,
     source_column_name: str = "",
     target_column_name: str = "",

@@ -10,6 +10,7 @@ __all__ = [
     "OfficePackageError",
     "OfficeProtocolError",
     "OfficeProtocolVersionError",
+    "OfficeRefusedUnitError",
     "OfficeReinsertionError",
     "OfficeRuntimeUnavailable",
     "OfficeTimeoutError",
@@ -63,7 +64,7 @@ class OfficeReinsertionError(OfficeError):
     """An export that is refused or fails."""
 
 
-class _RefusedOfficeUnit(OfficeReinsertionError, ValueError):
+class OfficeRefusedUnitError(OfficeReinsertionError, ValueError):
     """A unit an export refuses (a text no package can hold, a translation that leaves out or
     repeats a field): an office failure, and the ValueError every other writer raises for a
     unit it refuses, so a caller of either catches it."""
@@ -77,6 +78,7 @@ public_home(
     OfficePackageError,
     OfficeProtocolError,
     OfficeProtocolVersionError,
+    OfficeRefusedUnitError,
     OfficeReinsertionError,
     OfficeRuntimeUnavailable,
     OfficeTimeoutError,

@@ -7,6 +7,7 @@ __all__ = [
     "OfficePackageError",
     "OfficeProtocolError",
     "OfficeProtocolVersionError",
+    "OfficeRefusedUnitError",
     "OfficeReinsertionError",
     "OfficeRuntimeUnavailable",
     "OfficeTimeoutError",
@@ -28,6 +29,9 @@ class OfficeProtocolError(OfficeError):
     pass
 
 class OfficeProtocolVersionError(OfficeProtocolError):
+    pass
+
+class OfficeRefusedUnitError(OfficeReinsertionError, ValueError):
     pass
 
 class OfficeReinsertionError(OfficeError):

@@ -17,7 +17,7 @@ from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import _RefusedUnit, refusal_naming
+from pavix.io._output_failures import RefusedUnitError, refusal_naming
 from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 
@@ -112,7 +112,7 @@ class OfficeWriting:
                     allow_worker_reinsertion,
                     _refuse_unplaced,
                 )
-        except _RefusedUnit as error:
+        except RefusedUnitError as error:
             # Refused while the translations were read or put in, before the output was made.
             named = os.fspath(output) if isinstance(output, (str, os.PathLike)) else output
             raise refusal_naming(
