@@ -43,6 +43,9 @@ if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
     --upgrade --target "$repo/build/sanitize-site")
 else
   build_args+=("-Cbuild-dir=build/{wheel_tag}")
+  # Warnings fail the development and CI build, not a user's (the sanitizers' instrumentation
+  # can make the compiler warn about code that is sound).
+  build_args+=(-Ccmake.define.PAVIX_WERROR=ON)
 fi
 # The build's own output goes to a log; what is shown is its progress, a line each time another
 # tenth of the compile steps is done (a rebuild with nothing to compile shows none). On a

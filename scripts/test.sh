@@ -23,8 +23,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
 export CCACHE_NOHASHDIR=1
 cpp_build="build/cpp-tests"
 sanitize=OFF
+werror=ON  # a compiler warning fails the build, as in bootstrap.sh
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
   sanitize=ON
+  werror=OFF  # instrumented code can make the compiler warn about code that is sound
   cpp_build="build/cpp-tests-sanitize"
   # ASan's reports go to files of their own, read at the end: a test's captured stderr is
   # shown only when it fails, and lost with a process that dies. UBSan would go on after a
@@ -46,7 +48,8 @@ sanitizer_findings() {
 }
 # The engine benchmarks are built beside the engine tests: the smoke pass runs them.
 .venv/bin/cmake -S . -B "$cpp_build" -G Ninja -DPAVIX_BUILD_EXTENSIONS=OFF \
-  -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_BUILD_BENCH=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
+  -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_BUILD_BENCH=ON -DPAVIX_SANITIZE="$sanitize" \
+  -DPAVIX_WERROR="$werror" >/dev/null
 # CMAKE_BUILD_PARALLEL_LEVEL, where set, bounds the compile jobs and the engine cases at once.
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 .venv/bin/cmake --build "$cpp_build" --parallel "$jobs"

@@ -1,6 +1,7 @@
 // A class's `__signature__` made on first read: computing it needs the inspect module, which
 // importing the extension would otherwise load for every program that reads a file.
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/static_type.hpp"
 #include "text_signature.hpp"
 
 namespace pavix::nativeformat {
@@ -15,7 +16,7 @@ void lazy_signature_dealloc(PyObject* self) {
   Py_TYPE(self)->tp_free(self);
 }
 
-PyObject* lazy_signature_get(PyObject* self, PyObject*, PyObject* owner) {
+PyObject* lazy_signature_get(PyObject* self, PyObject*, PyObject* /*owner*/) {
   PyObject* inspect = PyImport_ImportModule("inspect");
   if (!inspect) return nullptr;
   PyObject* signature = PyObject_CallMethod(inspect, "signature", "O",
@@ -25,7 +26,7 @@ PyObject* lazy_signature_get(PyObject* self, PyObject*, PyObject* owner) {
 }
 
 PyTypeObject g_lazy_signature_type = [] {
-  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  PyTypeObject type = pavix::py::static_type_object();
   type.tp_name = "pavix._nativeformat._LazySignature";
   type.tp_basicsize = sizeof(LazySignature);
   type.tp_flags = Py_TPFLAGS_DEFAULT;

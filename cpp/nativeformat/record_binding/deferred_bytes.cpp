@@ -15,6 +15,7 @@
 
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/static_type.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -110,7 +111,7 @@ void held_bytes_dealloc(PyObject* self) {
 }
 
 PyTypeObject g_held_bytes_type = [] {
-  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  PyTypeObject type = pavix::py::static_type_object();
   type.tp_name = "pavix._DeferredBytes";
   type.tp_basicsize = sizeof(HeldBytes);
   type.tp_flags = Py_TPFLAGS_DEFAULT;

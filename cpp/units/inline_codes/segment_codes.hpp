@@ -27,15 +27,15 @@ inline constexpr std::string_view kCustomClose = "custom.close";
 inline constexpr std::string_view kCustomStandalone = "custom.standalone";
 
 struct InlineCode {
-  std::string id;                                               // "c<order>"
-  std::string type;                                             // a TieType value
-  std::vector<std::pair<std::string, std::string>> attributes;  // expanded name, value
-  std::string attribute_data;                                   // see namespace_data
+  std::string id;                                                 // "c<order>"
+  std::string type;                                               // a TieType value
+  std::vector<std::pair<std::string, std::string>> attributes{};  // expanded name, value
+  std::string attribute_data{};                                   // see namespace_data
   std::size_t position = 0;
   std::size_t order = 0;
-  std::optional<std::string> pair_id;
-  std::string original_name;
-  std::optional<std::string> original_text;
+  std::optional<std::string> pair_id{};
+  std::string original_name{};
+  std::optional<std::string> original_text{};
 };
 
 struct SegmentPart {

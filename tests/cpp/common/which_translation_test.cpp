@@ -30,7 +30,9 @@ TEST_P(EntryForLocale, FindsTheEntryOfTheLocale) {
   const EntryFound found = entry_for_locale(c.entries.size(), locale_at, c.locale, c.document);
   EXPECT_EQ(found.index, c.index);
   EXPECT_EQ(found.ambiguous(), c.candidates > 1);
-  if (c.candidates > 1) EXPECT_EQ(found.candidates.size(), c.candidates);
+  if (c.candidates > 1) {
+    EXPECT_EQ(found.candidates.size(), c.candidates);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

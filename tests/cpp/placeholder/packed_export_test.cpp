@@ -85,7 +85,9 @@ TEST_P(PackedExport, TextsAreThoseOfTheFullStep) {
     // A unit written from its packed bytes gets no codes back; one unpacked does.
     const bool in_place =
         resolve ? GetParam().in_place_resolving : GetParam().in_place_literalizing;
-    if (tags) EXPECT_EQ(!left.tags.has_value(), in_place);
+    if (tags) {
+      EXPECT_EQ(!left.tags.has_value(), in_place);
+    }
   }
 }
 

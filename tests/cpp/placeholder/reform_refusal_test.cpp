@@ -35,7 +35,9 @@ TEST_P(QuietReform, AgreesWithTheReformThatRaises) {
   std::optional<ReformedText> quiet =
       try_reform_candidate_target(c.source, c.target, c.query, defaults);
   ASSERT_EQ(quiet.has_value(), !c.refused);
-  if (quiet) EXPECT_EQ(quiet->text, *raised_text);
+  if (quiet) {
+    EXPECT_EQ(quiet->text, *raised_text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -34,7 +34,9 @@ TEST_P(CharacterData, IsCheckedAndCopiedInOnePass) {
     EXPECT_EQ(out, "prefix:" + c.copied);
   } else {
     EXPECT_EQ(fault.offset, c.offset);
-    if (c.fault == TextFault::kForbiddenCharacter) EXPECT_EQ(fault.code_point, c.code_point);
+    if (c.fault == TextFault::kForbiddenCharacter) {
+      EXPECT_EQ(fault.code_point, c.code_point);
+    }
   }
 }
 
@@ -112,7 +114,9 @@ TEST_P(CharacterReferences, ParseByTheirRules) {
   std::string reason;
   const std::optional<char32_t> value = parse_character_reference(GetParam().body, reason);
   EXPECT_EQ(value.has_value(), GetParam().valid);
-  if (value) EXPECT_EQ(*value, GetParam().value);
+  if (value) {
+    EXPECT_EQ(*value, GetParam().value);
+  }
   EXPECT_EQ(reason, GetParam().reason);
 }
 

@@ -51,7 +51,6 @@ namespace ex = pavix::exporters;
 
 const pavix::record::NativeFields kDataFields{
     "Data", {"source", "target", "targets", "extensions", "tags"}};
-const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
 
 PyObject* empty_dict() {
   static PyObject* const dict = PyDict_New();
@@ -80,10 +79,6 @@ const Field& tags_field() {
   static const Field field("tags", kDataFields, 4);
   return field;
 }
-const Field& text_field() {
-  static const Field field("text", kTargetFields, 0);
-  return field;
-}
 
 PyObject* data_type() {
   static PyObject* type = [] {
@@ -106,13 +101,6 @@ std::pair<PyObject*, PyObject*> checked_pair(PyObject* item) {
 std::optional<std::string_view> optional_text(PyObject* value) {
   if (value == Py_None) return std::nullopt;
   return pavix::py::utf8_view(value);
-}
-
-// The target entry of `locale` (borrowed), or null when the unit has none.
-PyObject* target_entry(PyObject* targets, PyObject* key) {
-  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key) : nullptr;
-  if (!entry && PyErr_Occurred()) pavix::py::throw_pending();
-  return entry == Py_None ? nullptr : entry;
 }
 
 Ref locale_key(const std::string& locale) {

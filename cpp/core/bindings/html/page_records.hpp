@@ -31,7 +31,7 @@ struct FinishedUnit {
   std::string id;
   unit::UnitRecord record;
   std::exception_ptr error;
-  std::optional<CodesApart> apart;
+  std::optional<CodesApart> apart{};
 };
 
 // A unit as the pass gave it, before its record is made, or the failure that ends the pass

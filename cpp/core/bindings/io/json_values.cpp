@@ -7,6 +7,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 using pavix::py::Ref;
@@ -108,17 +109,8 @@ void append_record(std::string& out, PyObject* record, int level) {
 }  // namespace
 
 void append_json_text(std::string& out, PyObject* text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-  if (data) {
-    pavix::io::append_json_string(out, {data, static_cast<size_t>(size)});
-    return;
-  }
-  PyErr_Clear();
-  Ref bytes(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
-  if (!bytes) fail();
-  pavix::io::append_json_string(
-      out, {PyBytes_AS_STRING(bytes.get()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.get()))});
+  nb::object kept;
+  pavix::io::append_json_string(out, pavix::py::utf8_keeping_surrogates(text, kept));
 }
 
 void append_json_value(std::string& out, PyObject* value, JsonStage stage, int level) {

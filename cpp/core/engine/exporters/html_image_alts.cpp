@@ -176,7 +176,8 @@ BlockMarkup render_block_markup(types::Segment segment, const std::vector<std::s
     const types::Part& part = segment.parts[index];
     if (part.is_code) {
       kept_markup.after_code(std::nullopt);
-      kept_markup.before_code(part.value, text_piece);
+      // A copy made here: GCC 12 otherwise takes the unset piece's value for uninitialised.
+      kept_markup.before_code(part.value, text_piece ? std::optional(*text_piece) : std::nullopt);
     }
     const std::size_t piece = out.markup.size();
     renderer.append_piece(out.markup, index);

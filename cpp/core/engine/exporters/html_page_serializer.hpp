@@ -60,21 +60,21 @@ class HtmlPageSerializer {
     // The translation of a block with child elements, waiting for the place where the
     // block's own text starts: its first text that is not white space, or (with inline
     // content) its first inline child. Text and children before that place stay.
-    std::optional<std::string> waiting;
+    std::optional<std::string> waiting{};
     // In a translated block: the white space its dropped text ended with, which stood before
     // a comment or instruction that comes next.
-    std::string space_before_kept;
+    std::string space_before_kept{};
     // In a translated block: the stretches of its translation after the elements its text runs
     // around, each written after the next such element, or run of them with white space only
     // between (as the reader makes one code of them): due once one has ended, and written when
     // anything but white space or another such element comes. The white space met meanwhile
     // waits: it stands between two of the run, or it starts the stretch, which holds it.
-    std::vector<std::string> stretches;
+    std::vector<std::string> stretches{};
     std::size_t next_stretch = 0;
     bool stretch_due = false;
-    std::string held_space;
+    std::string held_space{};
     // An element a translated block's text runs around: the index of that block's frame.
-    std::optional<std::size_t> stretch_owner;
+    std::optional<std::size_t> stretch_owner{};
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);

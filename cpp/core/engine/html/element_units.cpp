@@ -80,7 +80,7 @@ struct Walk {
   struct Place {
     std::size_t part = 0, offset = 0;
   };
-  std::vector<Place> places;
+  std::vector<Place> places{};
 
   // Nothing of the block's own text or inline elements met yet: what stands here is written
   // before the translation.
@@ -107,7 +107,7 @@ struct Walk {
     enum Kind { gap, text, other } kind;
     std::string_view value;
   };
-  std::vector<Waiting> waiting;
+  std::vector<Waiting> waiting{};
   bool content_met = false;  // a text that is not white space, or an inline code
 
   void gap(std::string_view name) {

@@ -401,7 +401,7 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets,
       const PoReaderEntry& entry = batch[edited_entry];
       if (first_edited.empty()) first_edited = entry.unit_id(0);
       if (!entry.repeated) edited_messages.add(*edited);
-      for (const auto [refused, reason] :
+      for (const auto& [refused, reason] :
            {std::pair{entry.repeated, ErrorCode::po_msgfmt_repeated_message},
             std::pair{entry.empty_plural, ErrorCode::po_msgfmt_empty_plural}}) {
         if (refused) refusals.refuse(*edited, entry.unit_id(0), {reason, error_text(reason, {})});

@@ -119,11 +119,12 @@ bool CsvSplitter::next(Row& row) {
     cell_chars += characters(begin, end);
     if (cell_chars > kMaxCsvCellChars) cell_too_long();
   };
-  // Where the cell being read holds its first placeholder opener, once one is seen: the cell
-  // is stored as its bytes stand, so an offset in what is read is one in the cell.
-  std::optional<std::size_t> first_opener;
+  // Where the cell being read holds its first placeholder opener, once one is seen (npos
+  // before): the cell is stored as its bytes stand, so an offset in what is read is one in the
+  // cell.
+  std::size_t first_opener = std::string::npos;
   const auto note_opener = [&](const std::string& cell, std::size_t at) {
-    if (!first_opener) first_opener = cell.size() + at;
+    if (first_opener == std::string::npos) first_opener = cell.size() + at;
   };
   int c = peek();
   if (c == '\r' || c == '\n') {
@@ -139,7 +140,7 @@ bool CsvSplitter::next(Row& row) {
     std::string& cell = take_cell();
     cell_line_ = line_;
     cell_chars = 0;
-    first_opener.reset();
+    first_opener = std::string::npos;
     if (peek() == '"') {
       ++cursor_;
       for (;;) {
@@ -149,7 +150,7 @@ bool CsvSplitter::next(Row& row) {
         const void* quote = std::memchr(begin, '"', available);
         const std::size_t run =
             quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - begin) : available;
-        if (!first_opener) {
+        if (first_opener == std::string::npos) {
           const std::string_view piece(begin, run);
           if (const std::size_t at = placeholder::next_start_byte(piece, 0); at < run)
             note_opener(cell, at);
@@ -183,7 +184,7 @@ bool CsvSplitter::next(Row& row) {
       cursor_ += static_cast<std::size_t>(stop - begin);
       if (stop != end) break;
     }
-    openers_[cells - 1] = unit::OpenerMark::at(first_opener.value_or(cell.size()), cell.size());
+    openers_[cells - 1] = unit::OpenerMark::at(std::min(first_opener, cell.size()), cell.size());
     c = peek();
     if (c == ',') {
       ++cursor_;

@@ -561,7 +561,7 @@ std::string number_text(std::string_view stored) {
   }
   out += digits.substr(0, 1);
   if (digits.size() > 1) out += "." + digits.substr(1);
-  char exponent_text[8];
+  char exponent_text[16];  // room for any int the format is given, not only a double's
   std::snprintf(exponent_text, sizeof exponent_text, "e%c%02d", exponent < 0 ? '-' : '+',
                 exponent < 0 ? -exponent : exponent);
   return out + exponent_text;

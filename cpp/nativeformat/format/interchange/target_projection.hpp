@@ -14,7 +14,7 @@ struct ProjectionOptions {
   std::string_view locale;
   // The document's target locale; none: it has none, and a unit's own `target` speaks for
   // every locale.
-  std::optional<std::string_view> document_locale;
+  std::optional<std::string_view> document_locale{};
   bool include_missing = true;
 };
 

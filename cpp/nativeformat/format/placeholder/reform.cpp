@@ -44,7 +44,7 @@ struct Rewrite {
   std::uint64_t position = 0;  // Kind::number: the argument a keyless placeholder must name
   // The conversion that replaces the one the placeholder ends with ("ld" of "%5ld"); none
   // when it stays.
-  std::optional<std::string> conversion;
+  std::optional<std::string> conversion{};
 };
 
 // The query's conversion for the printf placeholder `target`, where the target converts its

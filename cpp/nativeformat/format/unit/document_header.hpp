@@ -17,15 +17,15 @@ namespace pavix::unit {
 // omits.
 struct DocumentHeader {
   std::string source_locale;
-  std::optional<std::string> target_locale;
-  std::vector<std::string> target_locales;
+  std::optional<std::string> target_locale{};
+  std::vector<std::string> target_locales{};
   std::string format_version = "0.1";
-  std::string export_origin;
-  std::string export_timestamp;
-  std::optional<std::string> source_language;
-  std::optional<std::string> target_language;
-  std::vector<std::string> target_languages;
-  StringPairs extensions;
+  std::string export_origin{};
+  std::string export_timestamp{};
+  std::optional<std::string> source_language{};
+  std::optional<std::string> target_language{};
+  std::vector<std::string> target_languages{};
+  StringPairs extensions{};
 
   bool operator==(const DocumentHeader&) const = default;
 };

@@ -178,14 +178,14 @@ struct OpenerMark {
 struct TargetRecord {
   std::string locale;
   std::optional<std::string> text;
-  OpenerMark text_openers;
-  EditMark text_edited;
-  std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
-  OptionalBox<TargetTagsRecord> tags;
-  OptionalBox<PluralRecord> plural;
-  MetaRecord meta;
-  CommentRecords comments;
-  StringPairs extensions;
+  OpenerMark text_openers{};
+  EditMark text_edited{};
+  std::optional<NativeStatus> status{};  // absent: TranslationStatus.UNKNOWN
+  OptionalBox<TargetTagsRecord> tags{};
+  OptionalBox<PluralRecord> plural{};
+  MetaRecord meta{};
+  CommentRecords comments{};
+  StringPairs extensions{};
 
   bool operator==(const TargetRecord&) const = default;
 };

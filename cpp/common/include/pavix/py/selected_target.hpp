@@ -13,7 +13,7 @@ namespace pavix::py {
 struct SelectedTarget {
   Ref entry;  // the TargetData chosen, or null when the legacy target is used
   Ref text;   // the translation text, or None
-  Ref key;    // the locale key of `entry` in the unit's targets, or null
+  Ref key{};  // the locale key of `entry` in the unit's targets, or null
 };
 
 // What a unit whose entries leave its translation unsaid (several of the locale's language at

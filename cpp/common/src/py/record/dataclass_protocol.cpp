@@ -12,6 +12,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/static_type.hpp"
 #include "pavix/py/type_check.hpp"
 #include "record/cycle_collector.hpp"
 #include "record/internal.hpp"
@@ -100,7 +101,7 @@ PyObject* lazy_attribute_get(PyObject* self, PyObject*, PyObject*) {
 }
 
 PyTypeObject g_lazy_attribute_type = [] {
-  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  PyTypeObject type = pavix::py::static_type_object();
   type.tp_name = "pavix.records._LazyDataclassAttribute";
   type.tp_basicsize = sizeof(LazyDataclassAttribute);
   type.tp_flags = Py_TPFLAGS_DEFAULT;
