@@ -19,6 +19,7 @@ from pavix import _operations
 
 __all__ = [
     "output_lookups",
+    "output_writers",
     "regeneration_body",
     "regeneration_faces",
     "writer_body",
@@ -326,9 +327,8 @@ REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
 
 def output_lookups():
-    """The entries of ``writing_body``, ``export_function`` and ``regen_function`` of
-    ``pavix._formats._shared.outputs``: the body of each writer row that the office facade
-    does not write, the write function of each row of
+    """The entries of ``export_function`` and ``regen_function`` of
+    ``pavix._formats._shared.outputs``: the write function of each row of
     ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
     regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
     name with "_async"), each imported from the module that defines it when it is asked for;
@@ -367,28 +367,8 @@ def output_lookups():
                 )
             )
     regenerations.append("return None")
-    bodies = ["match name:"]
-    for exporter, names in by_exporter.items():
-        row = _exporting_row(exporter)
-        if row["office"]:
-            continue  # the office facade writes those
-        body = row["exports"]["body"]
-        bodies.append(
-            made_functions.match_case(
-                names, [f"from {writer_module(row)} import {body}", f"return {body}"]
-            )
-        )
-    bodies.append("return None")
     name = _operations.param("name", "str")
     return [
-        {
-            "name": "writing_body",
-            "parameters": (name,),
-            "keywords": (),
-            "returns": "Any",
-            "doc": "The body of the write function ``name`` (arguments checked), or None.",
-            "body": bodies,
-        },
         {
             "name": "export_function",
             "parameters": (name, _operations.param("awaitable", "bool", False)),
@@ -406,6 +386,73 @@ def output_lookups():
             "None.",
             "body": regenerations,
         },
+    ]
+
+
+def _suffix_call(row):
+    """The lines that write ``document`` to ``path`` by the writer row ``row``: its body
+    imported by name, every argument but the document, the path, the switch and the source
+    document written out at the row's default."""
+    source = "source_" + row["name"]
+    body = _exporting_row(row["exporter"])["exports"]["body"]
+    arguments = {}
+    for name, _annotation, default, _check in (*row["parameters"], *row["options"]):
+        if name == source:
+            required = default is _operations.REQUIRED
+            arguments[name] = f"source_of({name!r}, {required})"
+        elif name in ("document", "resolve_placeholders"):
+            arguments[name] = name
+        elif name == "filepath":
+            arguments[name] = "path"
+        else:
+            arguments[name] = repr(default)
+    if row["office"]:
+        arguments["output"] = arguments.pop("filepath")
+        arguments["source_document"] = arguments.pop(source)
+        given = ", ".join(f"{name}={text}" for name, text in arguments.items())
+        return [
+            # The office facade is heavy: loaded by the first DOCX or PPTX operation.
+            "from pavix._formats._shared.office.backend import _BACKEND",
+            f"_BACKEND.reinsert_unchecked({given}, file_format={row['name']!r})",
+        ]
+    imports = [f"from {writer_module(row)} import {body}"]
+    if set(_operations.SHEET_EXPORT_FIELDS) <= set(arguments):
+        fields = ", ".join(
+            f"{field}={arguments.pop(field)}" for field in _operations.SHEET_EXPORT_FIELDS
+        )
+        arguments["options"] = f"export_options({fields})"
+        imports.append("from pavix._formats._shared.tabular import export_options")
+    given = ", ".join(f"{name}={text}" for name, text in arguments.items())
+    return [*sorted(imports), f"{body}({given}, cancellation=None)"]
+
+
+def output_writers():
+    """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each file
+    suffix of a row of ``pavix._operations.WRITERS``, the call of the row's body (the office
+    facade's reinsertion for DOCX and PPTX) written out with the row's defaults, the caller's
+    document, path and switch, and the source document ``source_of`` gives."""
+    body = ["match suffix:"]
+    for row in _operations.WRITERS:
+        if row["suffixes"]:
+            body.append(made_functions.match_case(row["suffixes"], _suffix_call(row)))
+    return [
+        {
+            "name": "write_by_suffix",
+            "parameters": (
+                _operations.param("document", "Any"),
+                _operations.param("path", "Path"),
+                _operations.param("suffix", "str"),
+                _operations.param("resolve_placeholders", "bool"),
+                _operations.param("source_of", "Callable[[str, bool], Any]"),
+            ),
+            "keywords": (),
+            "returns": "None",
+            "doc": "Writes ``document`` to ``path`` by the writer row of ``suffix``, the\n"
+            "    arguments checked by the caller: its source document (the row's\n"
+            "    ``source_<format>``) as ``source_of(name, required)`` gives it, every other\n"
+            "    argument at the row's default.",
+            "body": body,
+        }
     ]
 
 
@@ -446,3 +493,4 @@ def public_regenerations(module_name):
         for name in (row["name"], *aliases.get(row["name"], ()))
         for suffix in ("", "_async")
     ]
+
