@@ -18,6 +18,9 @@ import made_functions
 from pavix import _operations
 
 __all__ = [
+    "exporter_imports",
+    "exporter_names",
+    "namespace_members",
     "output_lookups",
     "output_writers",
     "regeneration_body",
@@ -494,3 +497,75 @@ def public_regenerations(module_name):
         for suffix in ("", "_async")
     ]
 
+
+def _exporter_homes():
+    """Each write function and regeneration, both forms, by its name in ``pavix.exporters``:
+    the "module:name" of its one definition in its format's package."""
+    homes = {}
+    for row in (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON):
+        if not row["exports"]:
+            continue  # a second name of another row's exporter
+        twins = ("", "_async") if row["exports"]["async_doc"] else ("",)
+        for suffix in twins:
+            name = row["exporter"] + suffix
+            homes[name] = f"{writer_module(row)}:{name}"
+    for row in _operations.REGENERATORS:
+        for suffix in ("", "_async"):
+            name = f"regen_{row['name']}{suffix}"
+            homes[name] = f"{regeneration_module(row)}:{name}"
+    return homes
+
+
+def exporter_imports(module_name):
+    """The entries of the imports of ``module_name`` (``pavix.exporters``): each write
+    function and regeneration, both forms, from the package's module of its format (its
+    ``regen`` for a regeneration), under the package's private name (its own with a leading
+    underscore), loaded with the package."""
+    homes = {}
+    for name, home in _exporter_homes().items():
+        package = home.split(".")[2]
+        homes[name] = f"{module_name}.{'regen' if name.startswith('regen_') else package}"
+    return [
+        {"name": "_" + name, "imports": f"{homes[name]}:{name}"}
+        for name in sorted(homes, key=lambda name: (homes[name], name))
+    ]
+
+
+def exporter_names(module_name):
+    """The entries of the public names of ``module_name`` (``pavix.exporters``) that are each
+    write function and regeneration by its own name, called as that path."""
+    return [
+        {"name": name, "names": (f"{module_name}.{name}", "_" + name)}
+        for name in sorted(_exporter_homes())
+    ]
+
+
+def namespace_members(module_name, namespace):
+    """The entries of the members of the class ``namespace`` of ``module_name`` (``write``,
+    ``async_``, ``from_json`` of ``pavix.exporters``): each writer row's function by the
+    row's name (``async_``: its awaitable twin; ``from_json``: the rows reading a JSON dump,
+    the twin as the name with "_async"), static, under the member's own path."""
+    homes = _exporter_homes()
+    if namespace == "from_json":
+        members = {
+            row["name"] + suffix: row["exporter"] + suffix
+            for row in _operations.FROM_JSON
+            for suffix in ("", "_async")
+            if row["exporter"] + suffix in homes
+        }
+    else:
+        suffix = "_async" if namespace == "async_" else ""
+        rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS)
+        members = {row["name"]: row["exporter"] + suffix for row in rows}
+    return [
+        {
+            "name": member,
+            "names": (
+                f"{module_name}.{namespace}.{member}",
+                "_" + function,
+                f"{namespace}.{member}",
+            ),
+            "static": True,
+        }
+        for member, function in sorted(members.items())
+    ]
