@@ -817,11 +817,9 @@ def _reading_defaults(row, form):
 
 
 def _argument_text(value):
-    """A default of ``_reading_defaults`` as source: the tabular record made of its fields."""
-    if isinstance(value, dict):
-        fields = ", ".join(f"{name}={_default_text(field)}" for name, field in value.items())
-        return f"import_options({fields})"
-    return _default_text(value)
+    """A default of ``_reading_defaults`` as source: the tabular record by the name the
+    record's lines give it."""
+    return "options" if isinstance(value, dict) else _default_text(value)
 
 
 def reading_records():
@@ -843,7 +841,13 @@ def reading_records():
         imports += _named_imports(named)
         if row["records"]:
             imports.append("from pavix._formats._shared.tabular import import_options")
-        lines = [*sorted(imports), "return FormatReading(", "    functions={"]
+        lines = sorted(imports)
+        if row["records"]:
+            # One record for the three forms: the tabular options are frozen.
+            fields = forms["import"]["options"].items()
+            given = ", ".join(f"{name}={_default_text(field)}" for name, field in fields)
+            lines.append(f"options = import_options({given})")
+        lines += ["return FormatReading(", "    functions={"]
         lines += [f"        {form!r}: {function}," for form, function in functions.items()]
         lines += ["    },", "    defaults={"]
         for form, defaults in forms.items():
