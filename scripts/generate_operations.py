@@ -9,8 +9,11 @@ lines after it (each "# " and a line of Python) one expression that gives the fu
 entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
 "returns", "doc", "body" (a statement or a list of them), and optionally "decorator" (a
 name or a tuple of names), "annotations" and "asynchronous"; or "name" and "binds", a public
-path and the "module:name" of its function, written as a function importing it at the first
-call and a ``PublicFunction`` assignment), and the line END closes the functions. The
+path, the "module:name" of its function and, for a class's member, its qualified name,
+written as a function importing it at the first call and a ``PublicFunction`` assignment,
+a static one with "static"; or "name" and "imports" or "names", an import of a function and
+a public path naming it, for a module loading its functions with itself), and the line END
+closes the functions. The
 expression is parsed, never run as code: it may name the builders beside this script
 (``made``, ``made_writers``), ``_operations`` and the module's own names, call them, and
 combine their results with literals, operators, conditions and comprehensions
@@ -95,18 +98,36 @@ def _binding_lines(function, indent):
     """A public path of a function defined elsewhere ("module:name"): named by assignment
     beside the function that imports it at the first call, so reading the module (or walking
     its imports) shows where the call goes, and importing the module loads nothing more."""
-    path, home = function["binds"]
+    path, home, *qualname = function["binds"]
     module, _, name = home.partition(":")
     load = f"_load_{function['name']}"
+    bound = f"PublicFunction({', '.join([repr(path), load, *map(repr, qualname)])})"
+    if function.get("static"):
+        bound = f"staticmethod({bound})"
     return [
         f"{indent}def {load}():",
         f"{indent}    from {module} import {name}",
         "",
         f"{indent}    return {name}",
         "",
-        f"{indent}{function['name']} = PublicFunction({path!r}, {load})",
+        f"{indent}{function['name']} = {bound}",
         "",
     ]
+
+
+def _at_hand_lines(function, indent):
+    """An import of a function under a name of the module's own ("imports": "module:name"),
+    or a public path naming a function so imported ("names": the path, that name and, for a
+    class's member, its qualified name; a static one with "static")."""
+    if "imports" in function:
+        module, _, name = function["imports"].partition(":")
+        return [f"{indent}from {module} import {name} as {function['name']}"]
+    bound = f"PublicFunction.of({', '.join(map(repr, function['names'][:1]))}"
+    bound += "".join(f", {text}" for text in function["names"][1:2])
+    bound += "".join(f", {text!r}" for text in function["names"][2:]) + ")"
+    if function.get("static"):
+        bound = f"staticmethod({bound})"
+    return [f"{indent}{function['name']} = {bound}"]
 
 
 def function_text(functions, indent, table):
@@ -115,6 +136,9 @@ def function_text(functions, indent, table):
     for function in functions:
         if "binds" in function:
             lines += _binding_lines(function, indent)
+            continue
+        if "imports" in function or "names" in function:
+            lines += _at_hand_lines(function, indent)
             continue
         annotations = function.get("annotations") or {}
         texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
@@ -132,6 +156,8 @@ def function_text(functions, indent, table):
         for statement in (body,) if isinstance(body, str) else body:
             lines.append(f"{indent}    {statement}")
         lines.append("")
+    if functions and "imports" in functions[-1]:
+        lines.append("")  # the import block ends before the closing mark
     return "\n".join(lines)
 
 

@@ -775,26 +775,102 @@ def match_case(names, lines):
     return "\n".join([f"    case {pattern}:", *(_BRANCH + line for line in lines)])
 
 
-def reading_modules():
-    """The entry of ``_reading_module`` of ``pavix.importers._dispatch``: the ``importing``
-    module of the format package of each reading row read in every form (by the row's name),
-    imported when it is asked for; None for another name."""
-    by_package = {}
+def _default_text(default):
+    """A row's default as source: a ``Named`` one as its name, any other by its ``repr``."""
+    return str(default) if isinstance(default, _operations.Named) else repr(default)
+
+
+# The modules the reading rows' enumerations are imported from (as ``_api._reading_names``
+# takes them): below the public paths, which a reader must not import.
+_ENUMERATION_HOMES = {
+    "PoImportMode": "pavix._reading.modes",
+    "TmxParseMode": "pavix._formats.tmx.modes",
+    "TagSyntax": "pavix.types.content",
+    "UnsupportedTagPolicy": "pavix.types.content",
+}
+
+
+def _named_imports(defaults):
+    """The imports of the enumerations the ``Named`` defaults among ``defaults`` name."""
+    owners = sorted(
+        {
+            str(default).partition(".")[0]
+            for default in defaults
+            if isinstance(default, _operations.Named)
+        }
+    )
+    return [f"from {_ENUMERATION_HOMES[owner]} import {owner}" for owner in owners]
+
+
+def _reading_defaults(row, form):
+    """The arguments the unchecked function of ``form`` of ``row`` takes besides its path and
+    its projection record, at the row's defaults (name: value); the tabular options as their
+    record's fields, under ``options``."""
+    keywords = (*row["parameters"][1:], *_operations.form_keywords(row, form))
+    defaults = {
+        name: default
+        for name, _annotation, default, _check in keywords
+        if name not in _operations.PROJECTION_FIELDS
+    }
+    if row["records"]:
+        defaults["options"] = {
+            field: defaults.pop(field, default)
+            for field, _, default, _check in _operations.TABULAR_IMPORT
+        }
+    return defaults
+
+
+def _argument_text(value):
+    """A default of ``_reading_defaults`` as source: the tabular record by the name the
+    record's lines give it."""
+    return "options" if isinstance(value, dict) else _default_text(value)
+
+
+def reading_records():
+    """The entry of ``_format_reading`` of ``pavix.importers._dispatch``: for each reading row
+    read in every form (by the row's name, as format detection spells it), its three unchecked
+    functions imported by name from the format's ``importing`` module, and the arguments each
+    takes at the row's defaults, written out here; None for another name."""
+    body = ["match format_name.lower():"]
     for row in _operations.READERS:
-        if row["name"] != "file" and row["forms"] == _operations.FORMS:
-            by_package.setdefault(row["package"], []).append(row["name"])
-    body = ["match name:"]
-    for package, names in by_package.items():
-        lines = [f"from pavix._formats.{package} import importing", "return importing"]
-        body.append(match_case(names, lines))
+        if row["name"] == "file" or row["forms"] != _operations.FORMS:
+            continue
+        functions = {
+            form: f"_{_operations.form_name(row['name'], form)}_with" for form in _operations.FORMS
+        }
+        forms = {form: _reading_defaults(row, form) for form in _operations.FORMS}
+        named = [value for defaults in forms.values() for value in defaults.values()]
+        module = f"pavix._formats.{row['package']}.importing"
+        imports = [f"from {module} import {', '.join(sorted(functions.values()))}"]
+        imports += _named_imports(named)
+        if row["records"]:
+            imports.append("from pavix._formats._shared.tabular import import_options")
+        lines = sorted(imports)
+        if row["records"]:
+            # One record for the three forms: the tabular options are frozen.
+            fields = forms["import"]["options"].items()
+            given = ", ".join(f"{name}={_default_text(field)}" for name, field in fields)
+            lines.append(f"options = import_options({given})")
+        lines += ["return FormatReading(", "    functions={"]
+        lines += [f"        {form!r}: {function}," for form, function in functions.items()]
+        lines += ["    },", "    defaults={"]
+        for form, defaults in forms.items():
+            lines.append(f"        {form!r}: {{")
+            lines += [
+                f"            {name!r}: {_argument_text(value)},"
+                for name, value in defaults.items()
+            ]
+            lines.append("        },")
+        lines += ["    },", ")"]
+        body.append(match_case([row["name"]], lines))
     body.append("return None")
     return [
         {
-            "name": "_reading_module",
-            "parameters": (_operations.param("name", "str"),),
+            "name": "_format_reading",
+            "parameters": (_operations.param("format_name", "str"),),
             "keywords": (),
-            "returns": "Any",
-            "doc": "The module of the reading forms of the format ``name``, or None.",
+            "returns": "FormatReading | None",
+            "doc": "The reading record of the format detected as ``format_name``, or None.",
             "body": body,
         }
     ]

@@ -18,7 +18,11 @@ import made_functions
 from pavix import _operations
 
 __all__ = [
+    "exporter_imports",
+    "exporter_names",
+    "namespace_members",
     "output_lookups",
+    "output_writers",
     "regeneration_body",
     "regeneration_faces",
     "writer_body",
@@ -363,9 +367,8 @@ REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
 
 def output_lookups():
-    """The entries of ``writing_body``, ``export_function`` and ``regen_function`` of
-    ``pavix._formats._shared.outputs``: the body of each writer row that the office facade
-    does not write, the write function of each row of
+    """The entries of ``export_function`` and ``regen_function`` of
+    ``pavix._formats._shared.outputs``: the write function of each row of
     ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
     regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
     name with "_async"), each imported from the module that defines it when it is asked for;
@@ -404,28 +407,8 @@ def output_lookups():
                 )
             )
     regenerations.append("return None")
-    bodies = ["match name:"]
-    for exporter, names in by_exporter.items():
-        row = _exporting_row(exporter)
-        if row["office"]:
-            continue  # the office facade writes those
-        body = row["exports"]["body"]
-        bodies.append(
-            made_functions.match_case(
-                names, [f"from {writer_module(row)} import {body}", f"return {body}"]
-            )
-        )
-    bodies.append("return None")
     name = _operations.param("name", "str")
     return [
-        {
-            "name": "writing_body",
-            "parameters": (name,),
-            "keywords": (),
-            "returns": "Any",
-            "doc": "The body of the write function ``name`` (arguments checked), or None.",
-            "body": bodies,
-        },
         {
             "name": "export_function",
             "parameters": (name, _operations.param("awaitable", "bool", False)),
@@ -443,6 +426,83 @@ def output_lookups():
             "None.",
             "body": regenerations,
         },
+    ]
+
+
+def _suffix_call(row):
+    """The lines that write ``document`` to ``path`` by the writer row ``row``: its body
+    imported by name, every argument but the document, the path, the switch and the source
+    document written out at the row's default."""
+    source = "source_" + row["name"]
+    body = _exporting_row(row["exporter"])["exports"]["body"]
+    arguments = {}
+    guard = []
+    for name, _annotation, default, _check in (*row["parameters"], *row["options"]):
+        if name == source:
+            required = default is _operations.REQUIRED
+            arguments[name] = name
+            # An output that is the file the document was read from, while its source is
+            # another file, is refused before anything is written.
+            guard = [
+                f"{name} = source_of({name!r}, {required})",
+                "from pavix.io.output_guard import refuse_suffix_output_over_read_file",
+                f"refuse_suffix_output_over_read_file(document, path, {name!r}, {name})",
+            ]
+        elif name in ("document", "resolve_placeholders"):
+            arguments[name] = name
+        elif name == "filepath":
+            arguments[name] = "path"
+        else:
+            arguments[name] = repr(default)
+    if row["office"]:
+        arguments["output"] = arguments.pop("filepath")
+        arguments["source_document"] = arguments.pop(source)
+        given = ", ".join(f"{name}={text}" for name, text in arguments.items())
+        return [
+            *guard,
+            # The office facade is heavy: loaded by the first DOCX or PPTX operation.
+            "from pavix._formats._shared.office.backend import _BACKEND",
+            f"_BACKEND.reinsert_unchecked({given}, file_format={row['name']!r})",
+        ]
+    imports = [f"from {writer_module(row)} import {body}"]
+    if set(_operations.SHEET_EXPORT_FIELDS) <= set(arguments):
+        fields = ", ".join(
+            f"{field}={arguments.pop(field)}" for field in _operations.SHEET_EXPORT_FIELDS
+        )
+        arguments["options"] = f"export_options({fields})"
+        imports.append("from pavix._formats._shared.tabular import export_options")
+    given = ", ".join(f"{name}={text}" for name, text in arguments.items())
+    return [*guard, *sorted(imports), f"{body}({given}, cancellation=None)"]
+
+
+def output_writers():
+    """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each file
+    suffix of a row of ``pavix._operations.WRITERS``, the call of the row's body (the office
+    facade's reinsertion for DOCX and PPTX) written out with the row's defaults, the caller's
+    document, path and switch, and the source document ``source_of`` gives."""
+    body = ["match suffix:"]
+    for row in _operations.WRITERS:
+        if row["suffixes"]:
+            body.append(made_functions.match_case(row["suffixes"], _suffix_call(row)))
+    return [
+        {
+            "name": "write_by_suffix",
+            "parameters": (
+                _operations.param("document", "Any"),
+                _operations.param("path", "Path"),
+                _operations.param("suffix", "str"),
+                _operations.param("resolve_placeholders", "bool"),
+                _operations.param("source_of", "Callable[[str, bool], Any]"),
+            ),
+            "keywords": (),
+            "returns": "None",
+            "doc": "Writes ``document`` to ``path`` by the writer row of ``suffix``, the\n"
+            "    arguments checked by the caller: its source document (the row's\n"
+            "    ``source_<format>``) as ``source_of(name, required)`` gives it, every other\n"
+            "    argument at the row's default; an output that is a file the document was\n"
+            "    read from while that source is another file is refused first.",
+            "body": body,
+        }
     ]
 
 
@@ -482,4 +542,77 @@ def public_regenerations(module_name):
         for row in _operations.REGENERATORS
         for name in (row["name"], *aliases.get(row["name"], ()))
         for suffix in ("", "_async")
+    ]
+
+
+def _exporter_homes():
+    """Each write function and regeneration, both forms, by its name in ``pavix.exporters``:
+    the "module:name" of its one definition in its format's package."""
+    homes = {}
+    for row in (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON):
+        if not row["exports"]:
+            continue  # a second name of another row's exporter
+        twins = ("", "_async") if row["exports"]["async_doc"] else ("",)
+        for suffix in twins:
+            name = row["exporter"] + suffix
+            homes[name] = f"{writer_module(row)}:{name}"
+    for row in _operations.REGENERATORS:
+        for suffix in ("", "_async"):
+            name = f"regen_{row['name']}{suffix}"
+            homes[name] = f"{regeneration_module(row)}:{name}"
+    return homes
+
+
+def exporter_imports(module_name):
+    """The entries of the imports of ``module_name`` (``pavix.exporters``): each write
+    function and regeneration, both forms, from the package's module of its format (its
+    ``regen`` for a regeneration), under the package's private name (its own with a leading
+    underscore), loaded with the package."""
+    homes = {}
+    for name, home in _exporter_homes().items():
+        package = home.split(".")[2]
+        homes[name] = f"{module_name}.{'regen' if name.startswith('regen_') else package}"
+    return [
+        {"name": "_" + name, "imports": f"{homes[name]}:{name}"}
+        for name in sorted(homes, key=lambda name: (homes[name], name))
+    ]
+
+
+def exporter_names(module_name):
+    """The entries of the public names of ``module_name`` (``pavix.exporters``) that are each
+    write function and regeneration by its own name, called as that path."""
+    return [
+        {"name": name, "names": (f"{module_name}.{name}", "_" + name)}
+        for name in sorted(_exporter_homes())
+    ]
+
+
+def namespace_members(module_name, namespace):
+    """The entries of the members of the class ``namespace`` of ``module_name`` (``write``,
+    ``async_``, ``from_json`` of ``pavix.exporters``): each writer row's function by the
+    row's name (``async_``: its awaitable twin; ``from_json``: the rows reading a JSON dump,
+    the twin as the name with "_async"), static, under the member's own path."""
+    homes = _exporter_homes()
+    if namespace == "from_json":
+        members = {
+            row["name"] + suffix: row["exporter"] + suffix
+            for row in _operations.FROM_JSON
+            for suffix in ("", "_async")
+            if row["exporter"] + suffix in homes
+        }
+    else:
+        suffix = "_async" if namespace == "async_" else ""
+        rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS)
+        members = {row["name"]: row["exporter"] + suffix for row in rows}
+    return [
+        {
+            "name": member,
+            "names": (
+                f"{module_name}.{namespace}.{member}",
+                "_" + function,
+                f"{namespace}.{member}",
+            ),
+            "static": True,
+        }
+        for member, function in sorted(members.items())
     ]

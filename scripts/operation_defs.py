@@ -1,9 +1,10 @@
-"""How many times each public writing and reading operation is defined, and how much of the
+"""How many times each public writing, reading and target operation is defined, and how much of the
 package the generator writes: read from the sources (no build), for scripts/house_counts.py.
 
 An operation is one row of ``pavix._operations`` in one form: a writer's exporter
-(``export_po``: its blocking and its awaitable form), a regeneration (``regen_po``) and a
-reading form (``import_po``, ``stream_po``, ``import_po_async``). A definition of it is any
+(``export_po``: its blocking and its awaitable form), a regeneration (``regen_po``), a
+reading form (``import_po``, ``stream_po``, ``import_po_async``) and an operation with several
+target languages (``import_po_targets``, also ``parse.po_targets``). A definition of it is any
 ``def`` of the package, at module level or in a class, whose name is one the operation goes by
 (its row's name, its exporter's, ``regen_``/``import_``/``stream_`` and ``_async`` set aside)
 and whose parameters are the operation's, in order (a method's without ``self`` and, when the
@@ -74,6 +75,15 @@ def reading_forms(rows) -> dict[tuple[str, str], tuple[set[str], tuple[str, ...]
     return forms
 
 
+def target_operations(rows) -> dict[str, tuple[set[str], tuple[str, ...]]]:
+    """Each operation with several target languages (``import_po_targets``) by its name: the
+    names it goes by and its parameters."""
+    return {
+        row["name"]: ({_bare(row["name"])}, _names(row["parameters"], row["keywords"]))
+        for row in getattr(rows, "TARGET_OPERATIONS", ())
+    }
+
+
 def _reading_form(module: str, scope: str, node) -> str:
     if _awaitable(module, scope, node):
         return "async"
@@ -124,20 +134,32 @@ def _defines(node, scope: str, names: set[str], parameters: tuple[str, ...]) -> 
 
 
 def definitions(package: Path) -> dict[str, Counter[str]]:
-    """The definitions of each writing operation (both its forms) and of each reading row (its
-    import, stream and asynchronous import together), by kind ("writing", "reading") and
-    operation; "reading forms" holds them by form ("po import")."""
+    """The definitions of each writing operation (both its forms), of each reading row (its
+    import, stream and asynchronous import together) and of each target operation, by kind
+    ("writing", "reading", "target") and operation; "reading forms" holds the reading ones by
+    form ("po import")."""
     rows = load_rows(package)
-    found = {"writing": Counter(), "reading": Counter(), "reading forms": Counter()}
+    found = {
+        "writing": Counter(),
+        "reading": Counter(),
+        "reading forms": Counter(),
+        "target": Counter(),
+    }
     writing, reading = writing_operations(rows), reading_forms(rows)
+    targets = target_operations(rows)
     for operation in writing:
         found["writing"][operation] = 0
+    for operation in targets:
+        found["target"][operation] = 0
     for name, form in reading:
         found["reading"][name] = found["reading forms"][f"{name} {form}"] = 0
     for module, scope, node in _definitions(package):
         for operation, (names, parameters) in writing.items():
             if _defines(node, scope, names, parameters):
                 found["writing"][operation] += 1
+        for operation, (names, parameters) in targets.items():
+            if _defines(node, scope, names, parameters):
+                found["target"][operation] += 1
         form = _reading_form(module, scope, node)
         for (name, of_form), (names, parameters) in reading.items():
             if of_form == form and _defines(node, scope, names, parameters):
@@ -170,7 +192,7 @@ def made_lines(package: Path) -> tuple[int, int, int]:
 def counts(package: Path) -> dict[str, object]:
     found = definitions(package)
     result: dict[str, object] = {}
-    for kind in ("writing", "reading", "reading forms"):
+    for kind in ("writing", "reading", "reading forms", "target"):
         per_operation = found[kind]
         if per_operation:
             shown = "reading form" if kind == "reading forms" else f"{kind} operation"

@@ -15,6 +15,7 @@ def __getattr__(name):
     if name == "Pavix":
         from pavix.logic import Pavix
 
+        globals()[name] = Pavix  # kept, so the lookup happens once
         return Pavix
     return _api.get_attribute(name)
 

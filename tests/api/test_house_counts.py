@@ -109,3 +109,40 @@ def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, u
     )
     counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
     assert counts[_COUNT] == str(unexplained)
+
+
+# A target operation's row, and modules that define it: by either name it goes by and its
+# parameters in order; a def of another parameter list or a name bound again is none.
+_TARGET_ROWS = """
+TARGET_OPERATIONS = (
+    {
+        "name": "import_po_targets",
+        "parameters": (("source_filepath",), ("target_filepaths",)),
+        "keywords": (("progress",),),
+    },
+)
+"""
+_TARGET_MODULES = {
+    "pipeline.py": "def import_po_targets(source_filepath, target_filepaths, *, progress):\n"
+    "    pass\n",
+    "public.py": "def po_targets(source_filepath, target_filepaths, *, progress):\n    pass\n"
+    "def po_targets_of(source_filepath):\n    pass\n",
+    "other.py": "def import_po_targets(source_filepath, *, progress):\n    pass\n"
+    "from pipeline import import_po_targets as po_targets\n",
+}
+
+
+def test_each_target_operation_is_counted_where_it_is_defined(tmp_path):
+    package = tmp_path / "src" / "pavix"
+    package.mkdir(parents=True)
+    (package / "__init__.py").write_text("")
+    (package / "_operations.py").write_text(_TARGET_ROWS)
+    (package / "_api.py").write_text("")
+    for name, text in _TARGET_MODULES.items():
+        (package / name).write_text(text)
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    assert counts["defs per target operation (most)"] == "2"
+    assert counts["defs of the target operations"] == "2"

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 import pytest
-from tree_copy import copy_tree, edit
+from tree_copy import add_to_row, copy_tree
 
 # What the copy's package is asked, in an interpreter reading the copy's src/: for each
 # function, the message of a call with a value of the wrong type and the parameter's
@@ -46,26 +46,30 @@ if probes["format"]:
         repr(defaults[form].get(probes["parameter"], "missing"))
         for form in ("import", "stream", "async")
     ]
+if probes["output"]:
+    # The facade's output by suffix: what the writer's body is handed.
+    import pavix, tempfile
+    from pavix.data.structure import BaseStructure
+    body = importlib.import_module(probes["output"]["body"])
+    handed = {}
+    body._export = lambda **arguments: handed.update(arguments)
+    with tempfile.TemporaryDirectory() as folder:
+        facade = pavix.Pavix(BaseStructure("en", "de", {}))
+        facade.output(folder + "/out" + probes["output"]["suffix"])
+    found["output"] = repr(handed.get(probes["parameter"], "missing"))
 print(json.dumps(found))
 """
 
-# (name, the row's text in pavix._operations and the same with the parameter added, the
-# parameter, the format a detected file of which hands it on, the calls that pass a wrong
-# value (dotted path: the function, "Class:method" for a method) with the name each message
-# gives, the stubs (and their function) that declare it, and modules the generator's check
-# must name as out of date)
-# The last parameter of the memory's match row.
-_SYNTAXES_OF_MATCH = (
-    '                    texts_or_none("placeholder_syntaxes_must_iterable_str_not"), _WRONG_TYPE\n'
-    "                ),\n"
-    "            ),\n"
-)
+# (name, the row in pavix._operations (the call that makes it, the row's name, the group of
+# parameters the new one ends) and the new parameter's source, the parameter, the format a
+# detected file of which hands it on, the calls that pass a wrong value (dotted path: the
+# function, "Class:method" for a method) with the name each message gives, the stubs (and
+# their function) that declare it, and modules the generator's check must name as out of
+# date)
 _CASES = [
     (
         "po",
-        'member_or_text_named("PoImportMode"),\n            ),\n        ),',
-        'member_or_text_named("PoImportMode"),\n            ),\n'
-        '            param("skip_obsolete", "bool", False, "BOOL"),\n        ),',
+        ("_reading", "po", "leading", 'param("skip_obsolete", "bool", False, "BOOL")'),
         "skip_obsolete",
         "po",
         [
@@ -79,14 +83,14 @@ _CASES = [
         ],
         # Declared where the forms are defined; the stubs of parse and stream import them.
         [("src/pavix/_formats/po/importing.pyi", ("import_po", "stream_po", "import_po_async"))],
-        # Parse and stream only name the forms, so no edit of a row reaches them.
-        ("pavix._formats.po.importing",),
+        # Parse and stream only name the forms, so no edit of a row reaches them; a read of
+        # a detected file hands on the defaults its record holds.
+        ("pavix._formats.po.importing", "pavix.importers._dispatch"),
+        None,
     ),
     (
         "docx",
-        '"docx",\n        (_PACKAGE, *LOCALES),\n        (),',
-        '"docx",\n        (_PACKAGE, *LOCALES),\n'
-        '        (param("keep_fields", "bool", False, "BOOL"),),',
+        ("_reading", "docx", 2, 'param("keep_fields", "bool", False, "BOOL")'),
         "keep_fields",
         "docx",
         [
@@ -102,16 +106,16 @@ _CASES = [
             ("src/pavix/_formats/docx/importing.pyi", ("import_docx", "stream_docx")),
             ("src/pavix/_formats/_shared/office/backend.pyi", ("import_docx",)),
         ],
-        ("pavix._formats.docx.importing", "pavix._formats._shared.office.backend"),
+        (
+            "pavix._formats.docx.importing",
+            "pavix._formats._shared.office.backend",
+            "pavix.importers._dispatch",
+        ),
+        None,
     ),
     (
         "memory",
-        '_memory(\n        "unit",\n'
-        '        (SELF, param("unit_key", "str", REQUIRED, "STORED_TEXT")),\n'
-        "        (\n",
-        '_memory(\n        "unit",\n'
-        '        (SELF, param("unit_key", "str", REQUIRED, "STORED_TEXT")),\n'
-        '        (\n            param("strict", "bool", False, "BOOL"),\n',
+        ("_memory", "unit", 2, 'param("strict", "bool", False, "BOOL")'),
         "strict",
         None,
         [
@@ -120,11 +124,11 @@ _CASES = [
         ],
         [("src/pavix/db/operations.pyi", ("unit", "unit_sync"))],
         ("pavix.db.operations",),
+        None,
     ),
     (
         "memory match",
-        _SYNTAXES_OF_MATCH,
-        _SYNTAXES_OF_MATCH + '            param("strict", "bool", False, "BOOL"),\n',
+        ("_memory", "match", 2, 'param("strict", "bool", False, "BOOL")'),
         "strict",
         None,
         [
@@ -133,6 +137,7 @@ _CASES = [
         ],
         [("src/pavix/db/operations.pyi", ("match", "match_sync"))],
         ("pavix.db.operations",),
+        None,
     ),
 ]
 
@@ -154,21 +159,20 @@ _PO_WRITERS = [
 _CASES.append(
     (
         "writer",
-        '"export_po",\n        (),\n        RESOLVE,',
-        '"export_po",\n        (),\n        (param("strict", "bool", False, "BOOL"), *RESOLVE),',
+        ("_writer", "po", 3, 'param("strict", "bool", False, "BOOL")'),
         "strict",
         None,
         _PO_WRITERS,
         # Declared where the functions are named, printed and pickled; the stubs of the
         # other public paths import them from there.
         [("src/pavix/_formats/po/writer.pyi", ("export_po", "export_po_async"))],
-        # The functions are written once, in the format's writer module.
-        ("pavix._formats.po.writer",),
+        # The functions are written once, in the format's writer module; the facade's
+        # output by suffix calls the body with the row's defaults written out.
+        ("pavix._formats.po.writer", "pavix._formats._shared.outputs"),
+        # The module of the body the facade's output to this suffix hands the default to.
+        {"body": "pavix._formats.po.writer", "suffix": ".po"},
     )
 )
-# Modules that take a row's defaults from the rows at the call (a read of a detected file,
-# the facade's output by suffix): no edit of a row's parameters puts them out of step.
-_READ_AT_THE_CALL = {"pavix.importers._dispatch", "pavix._formats._shared.outputs"}
 # A document a write function is handed, made in the probe.
 _DOCUMENT = "__import__('pavix.data.structure').data.structure.BaseStructure('en', 'de', {})"
 
@@ -202,15 +206,15 @@ def _stub_signature(text, function):
 
 
 @pytest.mark.parametrize(
-    ("old", "new", "parameter", "detected", "functions", "stubs", "stale_modules"),
+    ("row", "parameter", "detected", "functions", "stubs", "stale_modules", "output"),
     [case[1:] for case in _CASES],
     ids=[case[0] for case in _CASES],
 )
 def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
-    tmp_path, old, new, parameter, detected, functions, stubs, stale_modules
+    tmp_path, row, parameter, detected, functions, stubs, stale_modules, output
 ):
     tree = copy_tree(tmp_path)
-    edit(tree / "src" / "pavix" / "_operations.py", old, new)
+    add_to_row(tree / "src" / "pavix" / "_operations.py", *row)
     # The check names what the edit put out of step, before the generator has run.
     stale = subprocess.run(
         [sys.executable, str(tree / "scripts" / "generate_operations.py"), "--check"],
@@ -223,7 +227,6 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
         line.split()[3] for line in stale.stdout.splitlines() if line.startswith("out of date")
     }
     assert set(stale_modules) <= named, stale.stdout[-3000:]
-    assert not named & _READ_AT_THE_CALL, stale.stdout[-3000:]
     done = _generate(tree)
     assert done.returncode == 0, done.stdout[-3000:] + done.stderr[-3000:]
     again = subprocess.run(
@@ -237,6 +240,7 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
     probes = {
         "parameter": parameter,
         "format": detected,
+        "output": output,
         "calls": [(dotted, _call(dotted, parameter)) for dotted, _name in functions],
     }
     probed = subprocess.run(
@@ -256,7 +260,9 @@ def test_a_parameter_added_to_a_row_reaches_every_function_made_from_it(
             expected = f"{named}(): argument '{parameter}': bool object expected; got int"
             assert message == expected, dotted
     if detected:
-        assert found["reading_defaults"][0] == "False"
+        assert found["reading_defaults"] == ["False"] * 3
+    if output:
+        assert found["output"] == "False"
     for stub, names in stubs:
         text = (tree / stub).read_text(encoding="utf-8")
         for name in names:

@@ -126,6 +126,19 @@ def test_detection_failures_reach_the_caller_unchanged(detection, operations, en
 @pytest.mark.parametrize(
     "entry", [importers.import_file, importers.stream_file, importers.import_file_async]
 )
+def test_a_detection_failure_naming_no_file_is_named(fake_module, operations, entry):
+    def detect_format(filepath):
+        raise ValueError("truncated header")
+
+    fake_module("pavix.format_detection", detect_format=detect_format, PavixInputFormat=InputFormat)
+    with pytest.raises(ValueError, match="^doc: truncated header$"):
+        entry("doc")
+    assert operations == []
+
+
+@pytest.mark.parametrize(
+    "entry", [importers.import_file, importers.stream_file, importers.import_file_async]
+)
 # An enumeration's value is taken as its member, so a wrong kind of syntax is a number.
 @pytest.mark.parametrize(("path", "tail"), [(b"doc", {}), ("doc", dict(tag_syntax=3))])
 def test_arguments_of_the_wrong_kind_are_refused_before_detection(

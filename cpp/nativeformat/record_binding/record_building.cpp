@@ -635,7 +635,7 @@ void set_tie_fields(const DataModelClasses& classes, FieldCall<9>& call, const C
 
 // A new TieData of the values kept for an equal code, or null when its class is no longer the
 // package's own (the call then goes through the class as any other).
-PyObject* tie_from_kept(const DataModelClasses& classes, PyObject* cls, const TieValues& kept) {
+PyObject* tie_from_kept(PyObject* cls, const TieValues& kept) {
   if (!kTieDataFields.native.fits(cls)) return nullptr;
   std::array<PyObject*, TieValues::kFields> values{};
   for (std::size_t i = 0; i < TieValues::kFields; ++i)
@@ -657,7 +657,7 @@ PyObject* tag_map_object(const DataModelClasses& classes, Map&& tag_map) {
       TiePrototypes& prototypes = tie_prototypes();
       PyObject* const type = classes.tie_type(entry.kind);
       if (const TieValues* kept = prototypes.find(item.bytes, classes.decoding(), type)) {
-        if (PyObject* made = tie_from_kept(classes, cls, *kept)) {
+        if (PyObject* made = tie_from_kept(cls, *kept)) {
           tie = Ref(made);
           key_object = Ref(Py_NewRef(kept->key));
         }

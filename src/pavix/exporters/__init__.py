@@ -10,50 +10,60 @@ from pavix._formats._shared.office.models import OfficeExportResult as OfficeExp
 from pavix._formats._shared.office.options import OfficeExportOptions as OfficeExportOptions
 from pavix._public_function import PublicFunction
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.csv import export_csv, export_csv_async
-from pavix.exporters.docx import export_docx, export_docx_async
-from pavix.exporters.html import export_html, export_html_async
-from pavix.exporters.idml import export_idml, export_idml_async
-from pavix.exporters.json_i18n import export_json_i18n, export_json_i18n_async
-from pavix.exporters.pavix import export_pavix, export_pavix_async
-from pavix.exporters.po import export_po, export_po_async
-from pavix.exporters.pptx import export_pptx, export_pptx_async
-from pavix.exporters.regen import (
-    regen_csv,
-    regen_csv_async,
-    regen_docx,
-    regen_docx_async,
-    regen_html,
-    regen_html_async,
-    regen_idml,
-    regen_idml_async,
-    regen_json_i18n,
-    regen_json_i18n_async,
-    regen_po,
-    regen_po_async,
-    regen_pptx,
-    regen_pptx_async,
-    regen_tmx,
-    regen_tmx_async,
-    regen_xliff,
-    regen_xliff_async,
-    regen_xlsx,
-    regen_xlsx_async,
-)
-from pavix.exporters.tmx import (
-    export_tmx,
-    export_tmx_async,
-    export_tmx_from_json,
-)
-from pavix.exporters.xliff import (
-    export_xliff,
-    export_xliff_async,
-    export_xliff_from_json,
-    export_xliff_from_json_async,
-    export_xliff_targets,
-    export_xliff_targets_async,
-)
-from pavix.exporters.xlsx import export_xlsx, export_xlsx_async
+
+# Each function from the package's module of its format, loaded with the package: one that
+# cannot be imported, or lacks a name, fails the package's import.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.exporter_imports(__name__)
+from pavix.exporters.csv import export_csv as _export_csv
+from pavix.exporters.csv import export_csv_async as _export_csv_async
+from pavix.exporters.docx import export_docx as _export_docx
+from pavix.exporters.docx import export_docx_async as _export_docx_async
+from pavix.exporters.html import export_html as _export_html
+from pavix.exporters.html import export_html_async as _export_html_async
+from pavix.exporters.idml import export_idml as _export_idml
+from pavix.exporters.idml import export_idml_async as _export_idml_async
+from pavix.exporters.json_i18n import export_json_i18n as _export_json_i18n
+from pavix.exporters.json_i18n import export_json_i18n_async as _export_json_i18n_async
+from pavix.exporters.pavix import export_pavix as _export_pavix
+from pavix.exporters.pavix import export_pavix_async as _export_pavix_async
+from pavix.exporters.po import export_po as _export_po
+from pavix.exporters.po import export_po_async as _export_po_async
+from pavix.exporters.pptx import export_pptx as _export_pptx
+from pavix.exporters.pptx import export_pptx_async as _export_pptx_async
+from pavix.exporters.regen import regen_csv as _regen_csv
+from pavix.exporters.regen import regen_csv_async as _regen_csv_async
+from pavix.exporters.regen import regen_docx as _regen_docx
+from pavix.exporters.regen import regen_docx_async as _regen_docx_async
+from pavix.exporters.regen import regen_html as _regen_html
+from pavix.exporters.regen import regen_html_async as _regen_html_async
+from pavix.exporters.regen import regen_idml as _regen_idml
+from pavix.exporters.regen import regen_idml_async as _regen_idml_async
+from pavix.exporters.regen import regen_json_i18n as _regen_json_i18n
+from pavix.exporters.regen import regen_json_i18n_async as _regen_json_i18n_async
+from pavix.exporters.regen import regen_po as _regen_po
+from pavix.exporters.regen import regen_po_async as _regen_po_async
+from pavix.exporters.regen import regen_pptx as _regen_pptx
+from pavix.exporters.regen import regen_pptx_async as _regen_pptx_async
+from pavix.exporters.regen import regen_tmx as _regen_tmx
+from pavix.exporters.regen import regen_tmx_async as _regen_tmx_async
+from pavix.exporters.regen import regen_xliff as _regen_xliff
+from pavix.exporters.regen import regen_xliff_async as _regen_xliff_async
+from pavix.exporters.regen import regen_xlsx as _regen_xlsx
+from pavix.exporters.regen import regen_xlsx_async as _regen_xlsx_async
+from pavix.exporters.tmx import export_tmx as _export_tmx
+from pavix.exporters.tmx import export_tmx_async as _export_tmx_async
+from pavix.exporters.tmx import export_tmx_from_json as _export_tmx_from_json
+from pavix.exporters.xliff import export_xliff as _export_xliff
+from pavix.exporters.xliff import export_xliff_async as _export_xliff_async
+from pavix.exporters.xliff import export_xliff_from_json as _export_xliff_from_json
+from pavix.exporters.xliff import export_xliff_from_json_async as _export_xliff_from_json_async
+from pavix.exporters.xliff import export_xliff_targets as _export_xliff_targets
+from pavix.exporters.xliff import export_xliff_targets_async as _export_xliff_targets_async
+from pavix.exporters.xlsx import export_xlsx as _export_xlsx
+from pavix.exporters.xlsx import export_xlsx_async as _export_xlsx_async
+
+# End of the functions made from the rows.
 
 __all__ = [
     "async_",
@@ -111,110 +121,176 @@ __all__ = [
 Structure = BaseStructure | StreamingStructure
 
 
-def _called_as(qualname: str, exporter):
-    # The exporter of a namespace's member, called as the member's path ("exporters.write.po"),
-    # which a refusal names; read from the class as a static function.
-    return staticmethod(PublicFunction.of(f"pavix.exporters.{qualname}", exporter, qualname))
+# Each name is its function under the name's own path, which a refusal names
+# ("exporters.export_po()", "exporters.write.po()").
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.exporter_names(__name__)
+export_csv = PublicFunction.of("pavix.exporters.export_csv", _export_csv)
+export_csv_async = PublicFunction.of("pavix.exporters.export_csv_async", _export_csv_async)
+export_docx = PublicFunction.of("pavix.exporters.export_docx", _export_docx)
+export_docx_async = PublicFunction.of("pavix.exporters.export_docx_async", _export_docx_async)
+export_html = PublicFunction.of("pavix.exporters.export_html", _export_html)
+export_html_async = PublicFunction.of("pavix.exporters.export_html_async", _export_html_async)
+export_idml = PublicFunction.of("pavix.exporters.export_idml", _export_idml)
+export_idml_async = PublicFunction.of("pavix.exporters.export_idml_async", _export_idml_async)
+export_json_i18n = PublicFunction.of("pavix.exporters.export_json_i18n", _export_json_i18n)
+export_json_i18n_async = PublicFunction.of(
+    "pavix.exporters.export_json_i18n_async", _export_json_i18n_async
+)
+export_pavix = PublicFunction.of("pavix.exporters.export_pavix", _export_pavix)
+export_pavix_async = PublicFunction.of("pavix.exporters.export_pavix_async", _export_pavix_async)
+export_po = PublicFunction.of("pavix.exporters.export_po", _export_po)
+export_po_async = PublicFunction.of("pavix.exporters.export_po_async", _export_po_async)
+export_pptx = PublicFunction.of("pavix.exporters.export_pptx", _export_pptx)
+export_pptx_async = PublicFunction.of("pavix.exporters.export_pptx_async", _export_pptx_async)
+export_tmx = PublicFunction.of("pavix.exporters.export_tmx", _export_tmx)
+export_tmx_async = PublicFunction.of("pavix.exporters.export_tmx_async", _export_tmx_async)
+export_tmx_from_json = PublicFunction.of(
+    "pavix.exporters.export_tmx_from_json", _export_tmx_from_json
+)
+export_xliff = PublicFunction.of("pavix.exporters.export_xliff", _export_xliff)
+export_xliff_async = PublicFunction.of("pavix.exporters.export_xliff_async", _export_xliff_async)
+export_xliff_from_json = PublicFunction.of(
+    "pavix.exporters.export_xliff_from_json", _export_xliff_from_json
+)
+export_xliff_from_json_async = PublicFunction.of(
+    "pavix.exporters.export_xliff_from_json_async", _export_xliff_from_json_async
+)
+export_xliff_targets = PublicFunction.of(
+    "pavix.exporters.export_xliff_targets", _export_xliff_targets
+)
+export_xliff_targets_async = PublicFunction.of(
+    "pavix.exporters.export_xliff_targets_async", _export_xliff_targets_async
+)
+export_xlsx = PublicFunction.of("pavix.exporters.export_xlsx", _export_xlsx)
+export_xlsx_async = PublicFunction.of("pavix.exporters.export_xlsx_async", _export_xlsx_async)
+regen_csv = PublicFunction.of("pavix.exporters.regen_csv", _regen_csv)
+regen_csv_async = PublicFunction.of("pavix.exporters.regen_csv_async", _regen_csv_async)
+regen_docx = PublicFunction.of("pavix.exporters.regen_docx", _regen_docx)
+regen_docx_async = PublicFunction.of("pavix.exporters.regen_docx_async", _regen_docx_async)
+regen_html = PublicFunction.of("pavix.exporters.regen_html", _regen_html)
+regen_html_async = PublicFunction.of("pavix.exporters.regen_html_async", _regen_html_async)
+regen_idml = PublicFunction.of("pavix.exporters.regen_idml", _regen_idml)
+regen_idml_async = PublicFunction.of("pavix.exporters.regen_idml_async", _regen_idml_async)
+regen_json_i18n = PublicFunction.of("pavix.exporters.regen_json_i18n", _regen_json_i18n)
+regen_json_i18n_async = PublicFunction.of(
+    "pavix.exporters.regen_json_i18n_async", _regen_json_i18n_async
+)
+regen_po = PublicFunction.of("pavix.exporters.regen_po", _regen_po)
+regen_po_async = PublicFunction.of("pavix.exporters.regen_po_async", _regen_po_async)
+regen_pptx = PublicFunction.of("pavix.exporters.regen_pptx", _regen_pptx)
+regen_pptx_async = PublicFunction.of("pavix.exporters.regen_pptx_async", _regen_pptx_async)
+regen_tmx = PublicFunction.of("pavix.exporters.regen_tmx", _regen_tmx)
+regen_tmx_async = PublicFunction.of("pavix.exporters.regen_tmx_async", _regen_tmx_async)
+regen_xliff = PublicFunction.of("pavix.exporters.regen_xliff", _regen_xliff)
+regen_xliff_async = PublicFunction.of("pavix.exporters.regen_xliff_async", _regen_xliff_async)
+regen_xlsx = PublicFunction.of("pavix.exporters.regen_xlsx", _regen_xlsx)
+regen_xlsx_async = PublicFunction.of("pavix.exporters.regen_xlsx_async", _regen_xlsx_async)
+# End of the functions made from the rows.
 
 
-# The namespaces by format name: each member is the exporter of its format, under the
-# member's own path.
 class write:
     """The blocking exporters by format name."""
 
-    csv = _called_as("write.csv", export_csv)
-    html = _called_as("write.html", export_html)
-    idml = _called_as("write.idml", export_idml)
-    docx = _called_as("write.docx", export_docx)
-    json = _called_as("write.json", export_json_i18n)
-    json_i18n = _called_as("write.json_i18n", export_json_i18n)
-    pavix = _called_as("write.pavix", export_pavix)
-    po = _called_as("write.po", export_po)
-    pptx = _called_as("write.pptx", export_pptx)
-    tmx = _called_as("write.tmx", export_tmx)
-    xliff = _called_as("write.xliff", export_xliff)
-    xliff_targets = _called_as("write.xliff_targets", export_xliff_targets)
-    xlsx = _called_as("write.xlsx", export_xlsx)
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # made_writers.namespace_members(__name__, "write")
+    csv = staticmethod(PublicFunction.of("pavix.exporters.write.csv", _export_csv, "write.csv"))
+    docx = staticmethod(PublicFunction.of("pavix.exporters.write.docx", _export_docx, "write.docx"))
+    html = staticmethod(PublicFunction.of("pavix.exporters.write.html", _export_html, "write.html"))
+    idml = staticmethod(PublicFunction.of("pavix.exporters.write.idml", _export_idml, "write.idml"))
+    json = staticmethod(
+        PublicFunction.of("pavix.exporters.write.json", _export_json_i18n, "write.json")
+    )
+    json_i18n = staticmethod(
+        PublicFunction.of("pavix.exporters.write.json_i18n", _export_json_i18n, "write.json_i18n")
+    )
+    pavix = staticmethod(
+        PublicFunction.of("pavix.exporters.write.pavix", _export_pavix, "write.pavix")
+    )
+    po = staticmethod(PublicFunction.of("pavix.exporters.write.po", _export_po, "write.po"))
+    pptx = staticmethod(PublicFunction.of("pavix.exporters.write.pptx", _export_pptx, "write.pptx"))
+    tmx = staticmethod(PublicFunction.of("pavix.exporters.write.tmx", _export_tmx, "write.tmx"))
+    xliff = staticmethod(
+        PublicFunction.of("pavix.exporters.write.xliff", _export_xliff, "write.xliff")
+    )
+    xliff_targets = staticmethod(
+        PublicFunction.of(
+            "pavix.exporters.write.xliff_targets", _export_xliff_targets, "write.xliff_targets"
+        )
+    )
+    xlsx = staticmethod(PublicFunction.of("pavix.exporters.write.xlsx", _export_xlsx, "write.xlsx"))
+    # End of the functions made from the rows.
 
 
 class async_:
     """The awaitable exporters by format name; arguments are checked at the call."""
 
-    csv = _called_as("async_.csv", export_csv_async)
-    html = _called_as("async_.html", export_html_async)
-    idml = _called_as("async_.idml", export_idml_async)
-    docx = _called_as("async_.docx", export_docx_async)
-    json = _called_as("async_.json", export_json_i18n_async)
-    json_i18n = _called_as("async_.json_i18n", export_json_i18n_async)
-    pavix = _called_as("async_.pavix", export_pavix_async)
-    po = _called_as("async_.po", export_po_async)
-    pptx = _called_as("async_.pptx", export_pptx_async)
-    tmx = _called_as("async_.tmx", export_tmx_async)
-    xliff = _called_as("async_.xliff", export_xliff_async)
-    xliff_targets = _called_as("async_.xliff_targets", export_xliff_targets_async)
-    xlsx = _called_as("async_.xlsx", export_xlsx_async)
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # made_writers.namespace_members(__name__, "async_")
+    csv = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.csv", _export_csv_async, "async_.csv")
+    )
+    docx = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.docx", _export_docx_async, "async_.docx")
+    )
+    html = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.html", _export_html_async, "async_.html")
+    )
+    idml = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.idml", _export_idml_async, "async_.idml")
+    )
+    json = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.json", _export_json_i18n_async, "async_.json")
+    )
+    json_i18n = staticmethod(
+        PublicFunction.of(
+            "pavix.exporters.async_.json_i18n", _export_json_i18n_async, "async_.json_i18n"
+        )
+    )
+    pavix = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.pavix", _export_pavix_async, "async_.pavix")
+    )
+    po = staticmethod(PublicFunction.of("pavix.exporters.async_.po", _export_po_async, "async_.po"))
+    pptx = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.pptx", _export_pptx_async, "async_.pptx")
+    )
+    tmx = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.tmx", _export_tmx_async, "async_.tmx")
+    )
+    xliff = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.xliff", _export_xliff_async, "async_.xliff")
+    )
+    xliff_targets = staticmethod(
+        PublicFunction.of(
+            "pavix.exporters.async_.xliff_targets",
+            _export_xliff_targets_async,
+            "async_.xliff_targets",
+        )
+    )
+    xlsx = staticmethod(
+        PublicFunction.of("pavix.exporters.async_.xlsx", _export_xlsx_async, "async_.xlsx")
+    )
+    # End of the functions made from the rows.
 
 
 class from_json:
     """Exports that read a JSON document dump instead of taking a document."""
 
-    tmx = _called_as("from_json.tmx", export_tmx_from_json)
-    xliff = _called_as("from_json.xliff", export_xliff_from_json)
-    xliff_async = _called_as("from_json.xliff_async", export_xliff_from_json_async)
-
-
-def _named_here(name: str, function):
-    # The package's own path of a function whose home is one of its modules: a call made by it
-    # is refused naming "exporters.export_po()", one made by the home "exporters.po.export_po()".
-    return PublicFunction.of(f"pavix.exporters.{name}", function)
-
-
-export_csv = _named_here("export_csv", export_csv)
-export_csv_async = _named_here("export_csv_async", export_csv_async)
-export_docx = _named_here("export_docx", export_docx)
-export_docx_async = _named_here("export_docx_async", export_docx_async)
-export_html = _named_here("export_html", export_html)
-export_html_async = _named_here("export_html_async", export_html_async)
-export_idml = _named_here("export_idml", export_idml)
-export_idml_async = _named_here("export_idml_async", export_idml_async)
-export_json_i18n = _named_here("export_json_i18n", export_json_i18n)
-export_json_i18n_async = _named_here("export_json_i18n_async", export_json_i18n_async)
-export_pavix = _named_here("export_pavix", export_pavix)
-export_pavix_async = _named_here("export_pavix_async", export_pavix_async)
-export_po = _named_here("export_po", export_po)
-export_po_async = _named_here("export_po_async", export_po_async)
-export_pptx = _named_here("export_pptx", export_pptx)
-export_pptx_async = _named_here("export_pptx_async", export_pptx_async)
-export_tmx = _named_here("export_tmx", export_tmx)
-export_tmx_async = _named_here("export_tmx_async", export_tmx_async)
-export_tmx_from_json = _named_here("export_tmx_from_json", export_tmx_from_json)
-export_xliff = _named_here("export_xliff", export_xliff)
-export_xliff_async = _named_here("export_xliff_async", export_xliff_async)
-export_xliff_from_json = _named_here("export_xliff_from_json", export_xliff_from_json)
-export_xliff_from_json_async = _named_here(
-    "export_xliff_from_json_async", export_xliff_from_json_async
-)
-export_xliff_targets = _named_here("export_xliff_targets", export_xliff_targets)
-export_xliff_targets_async = _named_here("export_xliff_targets_async", export_xliff_targets_async)
-export_xlsx = _named_here("export_xlsx", export_xlsx)
-export_xlsx_async = _named_here("export_xlsx_async", export_xlsx_async)
-regen_csv = _named_here("regen_csv", regen_csv)
-regen_csv_async = _named_here("regen_csv_async", regen_csv_async)
-regen_docx = _named_here("regen_docx", regen_docx)
-regen_docx_async = _named_here("regen_docx_async", regen_docx_async)
-regen_html = _named_here("regen_html", regen_html)
-regen_html_async = _named_here("regen_html_async", regen_html_async)
-regen_idml = _named_here("regen_idml", regen_idml)
-regen_idml_async = _named_here("regen_idml_async", regen_idml_async)
-regen_json_i18n = _named_here("regen_json_i18n", regen_json_i18n)
-regen_json_i18n_async = _named_here("regen_json_i18n_async", regen_json_i18n_async)
-regen_po = _named_here("regen_po", regen_po)
-regen_po_async = _named_here("regen_po_async", regen_po_async)
-regen_pptx = _named_here("regen_pptx", regen_pptx)
-regen_pptx_async = _named_here("regen_pptx_async", regen_pptx_async)
-regen_tmx = _named_here("regen_tmx", regen_tmx)
-regen_tmx_async = _named_here("regen_tmx_async", regen_tmx_async)
-regen_xliff = _named_here("regen_xliff", regen_xliff)
-regen_xliff_async = _named_here("regen_xliff_async", regen_xliff_async)
-regen_xlsx = _named_here("regen_xlsx", regen_xlsx)
-regen_xlsx_async = _named_here("regen_xlsx_async", regen_xlsx_async)
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # made_writers.namespace_members(__name__, "from_json")
+    tmx = staticmethod(
+        PublicFunction.of("pavix.exporters.from_json.tmx", _export_tmx_from_json, "from_json.tmx")
+    )
+    xliff = staticmethod(
+        PublicFunction.of(
+            "pavix.exporters.from_json.xliff", _export_xliff_from_json, "from_json.xliff"
+        )
+    )
+    xliff_async = staticmethod(
+        PublicFunction.of(
+            "pavix.exporters.from_json.xliff_async",
+            _export_xliff_from_json_async,
+            "from_json.xliff_async",
+        )
+    )
+    # End of the functions made from the rows.

@@ -2,59 +2,58 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any, BinaryIO, Literal, TypeAlias
+from typing import Any, BinaryIO, TypeAlias
 
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions
-from pavix._formats._shared.tabular import ExportHeaderStyle
+from pavix._formats.csv.regen import regen_csv as regen_csv
+from pavix._formats.csv.regen import regen_csv_async as regen_csv_async
+from pavix._formats.csv.writer import export_csv as export_csv
+from pavix._formats.csv.writer import export_csv_async as export_csv_async
+from pavix._formats.docx.regen import regen_docx as regen_docx
+from pavix._formats.docx.regen import regen_docx_async as regen_docx_async
+from pavix._formats.docx.writer import export_docx as export_docx
+from pavix._formats.docx.writer import export_docx_async as export_docx_async
+from pavix._formats.html.regen import regen_html as regen_html
+from pavix._formats.html.regen import regen_html_async as regen_html_async
+from pavix._formats.html.writer import export_html as export_html
+from pavix._formats.html.writer import export_html_async as export_html_async
+from pavix._formats.idml.regen import regen_idml as regen_idml
+from pavix._formats.idml.regen import regen_idml_async as regen_idml_async
+from pavix._formats.idml.writer import export_idml as export_idml
+from pavix._formats.idml.writer import export_idml_async as export_idml_async
+from pavix._formats.json_i18n.regen import regen_json_i18n as regen_json_i18n
+from pavix._formats.json_i18n.regen import regen_json_i18n_async as regen_json_i18n_async
+from pavix._formats.json_i18n.writer import export_json_i18n as export_json_i18n
+from pavix._formats.json_i18n.writer import export_json_i18n_async as export_json_i18n_async
+from pavix._formats.pavix.writer import export_pavix as export_pavix
+from pavix._formats.pavix.writer import export_pavix_async as export_pavix_async
+from pavix._formats.po.regen import regen_po as regen_po
+from pavix._formats.po.regen import regen_po_async as regen_po_async
+from pavix._formats.po.writer import export_po as export_po
+from pavix._formats.po.writer import export_po_async as export_po_async
+from pavix._formats.pptx.regen import regen_pptx as regen_pptx
+from pavix._formats.pptx.regen import regen_pptx_async as regen_pptx_async
+from pavix._formats.pptx.writer import export_pptx as export_pptx
+from pavix._formats.pptx.writer import export_pptx_async as export_pptx_async
+from pavix._formats.tmx.regen import regen_tmx as regen_tmx
+from pavix._formats.tmx.regen import regen_tmx_async as regen_tmx_async
+from pavix._formats.tmx.writer import export_tmx as export_tmx
+from pavix._formats.tmx.writer import export_tmx_async as export_tmx_async
+from pavix._formats.tmx.writer import export_tmx_from_json as export_tmx_from_json
+from pavix._formats.xliff.regen import regen_xliff as regen_xliff
+from pavix._formats.xliff.regen import regen_xliff_async as regen_xliff_async
+from pavix._formats.xliff.writer import export_xliff as export_xliff
+from pavix._formats.xliff.writer import export_xliff_async as export_xliff_async
+from pavix._formats.xliff.writer import export_xliff_from_json as export_xliff_from_json
+from pavix._formats.xliff.writer import export_xliff_from_json_async as export_xliff_from_json_async
+from pavix._formats.xliff.writer import export_xliff_targets as export_xliff_targets
+from pavix._formats.xliff.writer import export_xliff_targets_async as export_xliff_targets_async
+from pavix._formats.xlsx.regen import regen_xlsx as regen_xlsx
+from pavix._formats.xlsx.regen import regen_xlsx_async as regen_xlsx_async
+from pavix._formats.xlsx.writer import export_xlsx as export_xlsx
+from pavix._formats.xlsx.writer import export_xlsx_async as export_xlsx_async
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.csv import export_csv as export_csv
-from pavix.exporters.csv import export_csv_async as export_csv_async
-from pavix.exporters.docx import export_docx as export_docx
-from pavix.exporters.docx import export_docx_async as export_docx_async
-from pavix.exporters.html import export_html as export_html
-from pavix.exporters.html import export_html_async as export_html_async
-from pavix.exporters.idml import export_idml as export_idml
-from pavix.exporters.idml import export_idml_async as export_idml_async
-from pavix.exporters.json_i18n import export_json_i18n as export_json_i18n
-from pavix.exporters.json_i18n import export_json_i18n_async as export_json_i18n_async
-from pavix.exporters.pavix import export_pavix as export_pavix
-from pavix.exporters.pavix import export_pavix_async as export_pavix_async
-from pavix.exporters.po import export_po as export_po
-from pavix.exporters.po import export_po_async as export_po_async
-from pavix.exporters.pptx import export_pptx as export_pptx
-from pavix.exporters.pptx import export_pptx_async as export_pptx_async
-from pavix.exporters.regen import regen_csv as regen_csv
-from pavix.exporters.regen import regen_csv_async as regen_csv_async
-from pavix.exporters.regen import regen_docx as regen_docx
-from pavix.exporters.regen import regen_docx_async as regen_docx_async
-from pavix.exporters.regen import regen_html as regen_html
-from pavix.exporters.regen import regen_html_async as regen_html_async
-from pavix.exporters.regen import regen_idml as regen_idml
-from pavix.exporters.regen import regen_idml_async as regen_idml_async
-from pavix.exporters.regen import regen_json_i18n as regen_json_i18n
-from pavix.exporters.regen import regen_json_i18n_async as regen_json_i18n_async
-from pavix.exporters.regen import regen_po as regen_po
-from pavix.exporters.regen import regen_po_async as regen_po_async
-from pavix.exporters.regen import regen_pptx as regen_pptx
-from pavix.exporters.regen import regen_pptx_async as regen_pptx_async
-from pavix.exporters.regen import regen_tmx as regen_tmx
-from pavix.exporters.regen import regen_tmx_async as regen_tmx_async
-from pavix.exporters.regen import regen_xliff as regen_xliff
-from pavix.exporters.regen import regen_xliff_async as regen_xliff_async
-from pavix.exporters.regen import regen_xlsx as regen_xlsx
-from pavix.exporters.regen import regen_xlsx_async as regen_xlsx_async
-from pavix.exporters.tmx import export_tmx as export_tmx
-from pavix.exporters.tmx import export_tmx_async as export_tmx_async
-from pavix.exporters.tmx import export_tmx_from_json as export_tmx_from_json
-from pavix.exporters.xliff import export_xliff as export_xliff
-from pavix.exporters.xliff import export_xliff_async as export_xliff_async
-from pavix.exporters.xliff import export_xliff_from_json as export_xliff_from_json
-from pavix.exporters.xliff import export_xliff_from_json_async as export_xliff_from_json_async
-from pavix.exporters.xliff import export_xliff_targets as export_xliff_targets
-from pavix.exporters.xliff import export_xliff_targets_async as export_xliff_targets_async
-from pavix.exporters.xlsx import export_xlsx as export_xlsx
-from pavix.exporters.xlsx import export_xlsx_async as export_xlsx_async
 
 __all__ = [
     "async_",
@@ -117,7 +116,7 @@ class async_:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
+        header_style: str = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -126,6 +125,16 @@ class async_:
         include_comment: bool = True,
         include_target: bool = True,
         column_order: tuple = ...,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
+    async def docx(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
+        *,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
@@ -142,16 +151,6 @@ class async_:
         filepath: str | PathLike[str],
         source_idml: str | PathLike[str],
         *,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
-    @staticmethod
-    async def docx(
-        document: BaseStructure | StreamingStructure,
-        filepath: str | PathLike[str],
-        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
-        *,
-        target_locale: str | None = None,
-        options: OfficeExportOptions | None = None,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
@@ -222,7 +221,7 @@ class async_:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
+        header_style: str = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -252,7 +251,7 @@ class write:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
+        header_style: str = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -263,6 +262,16 @@ class write:
         column_order: tuple = ...,
         resolve_placeholders: bool = True,
     ) -> None: ...
+    @staticmethod
+    def docx(
+        document: BaseStructure | StreamingStructure,
+        filepath: str | PathLike[str],
+        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
+        *,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        resolve_placeholders: bool = True,
+    ) -> OfficeExportResult: ...
     @staticmethod
     def html(
         document: BaseStructure | StreamingStructure,
@@ -279,16 +288,6 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
-    @staticmethod
-    def docx(
-        document: BaseStructure | StreamingStructure,
-        filepath: str | PathLike[str],
-        source_docx: str | PathLike[str] | bytes | BinaryIO | None = None,
-        *,
-        target_locale: str | None = None,
-        options: OfficeExportOptions | None = None,
-        resolve_placeholders: bool = True,
-    ) -> OfficeExportResult: ...
     @staticmethod
     def json(
         document: BaseStructure | StreamingStructure,
@@ -357,7 +356,7 @@ class write:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
+        header_style: str = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",

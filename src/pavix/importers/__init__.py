@@ -126,8 +126,10 @@ _SERVED = (
 
 
 def __getattr__(name):
-    # Lazy: each branch imports the one module that defines the names it lists, at the first
-    # access, so importing this package loads no reader.
+    # The names stay lazy, unlike the exporters' assignments: importing the package must load
+    # no reader (a detected read loads its format's alone), and a name here is the function
+    # itself, as its format's package defines it. Each branch imports the one module that
+    # defines the names it lists, at the first access.
     if name in _OPTIONS:
         from pavix._reading import options as home
     elif name in _ASSEMBLY:

@@ -13,7 +13,6 @@ import time
 from collections.abc import Callable, Mapping
 
 from pavix import _api, _operations
-from pavix._formats._shared.reading import reading_defaults
 from pavix._formats._shared.tabular import (
     HeaderMode,
     TabularImportOptions,
@@ -28,6 +27,7 @@ from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix._reading.projection import DEFAULT_PROJECTION
 from pavix.data.structure import ConversionStats
+from pavix.importers import _dispatch
 from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False
@@ -380,7 +380,7 @@ def _sheet_conversion(
     document = _SHEET_IMPORTS[name](
         filepath=source,
         **{
-            **reading_defaults(sheet, "import"),
+            **_dispatch._format_reading(sheet).defaults["import"],
             "source_locale": source_locale,
             "target_locale": target_locale,
             "progress": progress,
@@ -393,7 +393,7 @@ def _sheet_conversion(
 
 def _convert_csv_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_csv_to_xliff`` of arguments checked already, every other one at its default."""
-    options = reading_defaults("csv", "import")["options"]
+    options = _dispatch._format_reading("csv").defaults["import"]["options"]
     return _sheet_conversion(
         "convert_csv_to_xliff",
         source,
@@ -408,7 +408,7 @@ def _convert_csv_to_xliff_with(source, target, source_locale, target_locale, pro
 
 def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, progress):
     """``convert_xlsx_to_xliff`` of arguments checked already, every other one at its default."""
-    options = reading_defaults("xlsx", "import")["options"]
+    options = _dispatch._format_reading("xlsx").defaults["import"]["options"]
     return _sheet_conversion(
         "convert_xlsx_to_xliff",
         source,

@@ -5,9 +5,9 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from pavix import _api, _operations
-from pavix._reading.input_failures import names_input
+from pavix import _api
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
+from pavix._reporting.input_naming import name_input_failure
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -29,84 +29,405 @@ __all__ = [
 class FormatReading:
     """How a detected format is read: its unchecked function of each form (the import, the
     stream, the asynchronous import) and the arguments each takes besides the path and the
-    projection record, at the defaults of the format's row."""
+    projection record, at the defaults of the format's row. Each is written out from the
+    row by the generator (``_format_reading``), so a detected read loads that format only."""
 
     functions: Mapping[str, Callable[..., Any]]
     defaults: Mapping[str, Mapping[str, Any]]
 
 
-def _format_reading(format_name: str) -> FormatReading | None:
-    """The reading record of the format detected as ``format_name`` (the name of its row of
-    ``pavix._operations.READERS`` in capitals), its functions imported now from the format's
-    own module, so a detected read loads that format only; None for a format no reader takes
-    in every form."""
-    # The defaults' module holds the readers' shared machinery: loaded by the first read.
-    from pavix._formats._shared.reading import reading_defaults
-
-    name = format_name.lower()
-    # The lookup holds the formats read in every form: the file row is this module's own, and
-    # a row of fewer forms is read by its format alone.
-    home = _reading_module(name)
-    if home is None:
-        return None
-    return FormatReading(
-        functions={
-            form: getattr(home, f"_{_operations.form_name(name, form)}_with")
-            for form in _operations.FORMS
-        },
-        defaults={form: reading_defaults(name, form) for form in _operations.FORMS},
-    )
-
-
+# The record of each format, written from its reading row: a detected read calls the
+# format's functions it names and hands on the defaults it holds, reading no row at the call.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.reading_modules()
-def _reading_module(name: str) -> Any:
-    """The module of the reading forms of the format ``name``, or None."""
-    match name:
-        case "pavix" | "pavix_json":
-            from pavix._formats.pavix import importing
+# made.reading_records()
+def _format_reading(format_name: str) -> FormatReading | None:
+    """The reading record of the format detected as ``format_name``, or None."""
+    match format_name.lower():
+        case "pavix":
+            from pavix._formats.pavix.importing import (
+                _import_pavix_async_with,
+                _import_pavix_with,
+                _stream_pavix_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_pavix_with,
+                    "stream": _stream_pavix_with,
+                    "async": _import_pavix_async_with,
+                },
+                defaults={
+                    "import": {
+                        "progress": True,
+                    },
+                    "stream": {},
+                    "async": {},
+                },
+            )
+        case "pavix_json":
+            from pavix._formats.pavix.importing import (
+                _import_pavix_json_async_with,
+                _import_pavix_json_with,
+                _stream_pavix_json_with,
+            )
+
+            return FormatReading(
+                functions={
+                    "import": _import_pavix_json_with,
+                    "stream": _stream_pavix_json_with,
+                    "async": _import_pavix_json_async_with,
+                },
+                defaults={
+                    "import": {
+                        "progress": True,
+                    },
+                    "stream": {},
+                    "async": {},
+                },
+            )
         case "xliff":
-            from pavix._formats.xliff import importing
+            from pavix._formats.xliff.importing import (
+                _import_xliff_async_with,
+                _import_xliff_with,
+                _stream_xliff_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_xliff_with,
+                    "stream": _stream_xliff_with,
+                    "async": _import_xliff_async_with,
+                },
+                defaults={
+                    "import": {
+                        "progress": True,
+                    },
+                    "stream": {},
+                    "async": {},
+                },
+            )
         case "tmx":
-            from pavix._formats.tmx import importing
+            from pavix._formats.tmx.importing import (
+                _import_tmx_async_with,
+                _import_tmx_with,
+                _stream_tmx_with,
+            )
+            from pavix._formats.tmx.modes import TmxParseMode
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_tmx_with,
+                    "stream": _stream_tmx_with,
+                    "async": _import_tmx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                    },
+                    "async": {
+                        "source_language": None,
+                        "target_language": None,
+                        "domain": None,
+                        "mode": TmxParseMode.FULL,
+                    },
+                },
+            )
         case "po":
-            from pavix._formats.po import importing
+            from pavix._formats.po.importing import (
+                _import_po_async_with,
+                _import_po_with,
+                _stream_po_with,
+            )
+            from pavix._reading.modes import PoImportMode
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_po_with,
+                    "stream": _stream_po_with,
+                    "async": _import_po_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "mode": PoImportMode.AUTO,
+                    },
+                },
+            )
         case "csv":
-            from pavix._formats.csv import importing
+            from pavix._formats._shared.tabular import import_options
+            from pavix._formats.csv.importing import (
+                _import_csv_async_with,
+                _import_csv_with,
+                _stream_csv_with,
+            )
 
-            return importing
+            options = import_options(
+                header_mode="auto",
+                include_header_as_data=False,
+                source_column="auto",
+                target_column="auto",
+                target_columns=None,
+                id_column="auto",
+                status_column="auto",
+                comment_column="auto",
+                sheet_name="",
+                sheet_index=0,
+                preserve_extra_columns=True,
+                strict_language_headers=True,
+            )
+            return FormatReading(
+                functions={
+                    "import": _import_csv_with,
+                    "stream": _stream_csv_with,
+                    "async": _import_csv_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                        "options": options,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": options,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": options,
+                    },
+                },
+            )
         case "xlsx":
-            from pavix._formats.xlsx import importing
+            from pavix._formats._shared.tabular import import_options
+            from pavix._formats.xlsx.importing import (
+                _import_xlsx_async_with,
+                _import_xlsx_with,
+                _stream_xlsx_with,
+            )
 
-            return importing
+            options = import_options(
+                header_mode="auto",
+                include_header_as_data=False,
+                source_column="auto",
+                target_column="auto",
+                target_columns=None,
+                id_column="auto",
+                status_column="auto",
+                comment_column="auto",
+                sheet_name="",
+                sheet_index=0,
+                preserve_extra_columns=True,
+                strict_language_headers=True,
+            )
+            return FormatReading(
+                functions={
+                    "import": _import_xlsx_with,
+                    "stream": _stream_xlsx_with,
+                    "async": _import_xlsx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                        "options": options,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": options,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": options,
+                    },
+                },
+            )
         case "html":
-            from pavix._formats.html import importing
+            from pavix._formats.html.importing import (
+                _import_html_async_with,
+                _import_html_with,
+                _stream_html_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_html_with,
+                    "stream": _stream_html_with,
+                    "async": _import_html_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                    },
+                },
+            )
         case "idml":
-            from pavix._formats.idml import importing
+            from pavix._formats.idml.importing import (
+                _import_idml_async_with,
+                _import_idml_with,
+                _stream_idml_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_idml_with,
+                    "stream": _stream_idml_with,
+                    "async": _import_idml_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                    },
+                },
+            )
         case "json_i18n":
-            from pavix._formats.json_i18n import importing
+            from pavix._formats.json_i18n.importing import (
+                _import_json_i18n_async_with,
+                _import_json_i18n_with,
+                _stream_json_i18n_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_json_i18n_with,
+                    "stream": _stream_json_i18n_with,
+                    "async": _import_json_i18n_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "target_filepath": None,
+                        "target_filepaths": None,
+                    },
+                },
+            )
         case "docx":
-            from pavix._formats.docx import importing
+            from pavix._formats.docx.importing import (
+                _import_docx_async_with,
+                _import_docx_with,
+                _stream_docx_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_docx_with,
+                    "stream": _stream_docx_with,
+                    "async": _import_docx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": False,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                    },
+                },
+            )
         case "pptx":
-            from pavix._formats.pptx import importing
+            from pavix._formats.pptx.importing import (
+                _import_pptx_async_with,
+                _import_pptx_with,
+                _stream_pptx_with,
+            )
 
-            return importing
+            return FormatReading(
+                functions={
+                    "import": _import_pptx_with,
+                    "stream": _stream_pptx_with,
+                    "async": _import_pptx_async_with,
+                },
+                defaults={
+                    "import": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": True,
+                    },
+                    "stream": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                        "progress": False,
+                    },
+                    "async": {
+                        "source_locale": "",
+                        "target_locale": None,
+                        "options": None,
+                    },
+                },
+            )
     return None
 
 
@@ -125,7 +446,13 @@ def read_detected(
     the format (by its row's name)."""
     from pavix.format_detection import detect_format  # lazy: loads the native detector
 
-    detected = detect_format(filepath)
+    try:
+        detected = detect_format(filepath)
+    except Exception as error:
+        # The format's reading functions name the file in their own failures; detection's
+        # are named here.
+        name_input_failure(error, (filepath,))
+        raise
     reading = _format_reading(getattr(detected, "name", ""))
     if reading is None:
         raise make_error(ErrorCode.no_import_detected_format, detected, filepath)
@@ -133,20 +460,17 @@ def read_detected(
     return reading.functions[form](filepath=filepath, **arguments, projection=projection)
 
 
-@names_input("filepath")
 def _import_file_with(filepath: str, projection: ProjectionOptions) -> BaseStructure:
     """``import_file`` with every argument checked by the caller, the projection options as
     one record."""
     return read_detected("import", filepath, projection)
 
 
-@names_input("filepath")
 def _stream_file_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_file`` with every argument checked by the caller."""
     return read_detected("stream", filepath, projection)
 
 
-@names_input("filepath")
 def _import_file_async_with(filepath: str, projection: ProjectionOptions) -> Any:
     """``import_file_async`` with every argument checked by the caller."""
     return read_detected("async", filepath, projection)

@@ -13,26 +13,11 @@ from __future__ import annotations
 import functools
 from types import MethodType
 
-from pavix import _operations
-from pavix._reporting.table import missing_attribute
-
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from collections.abc import Callable
     from pathlib import Path
     from typing import Any
-
-
-def bound_name(
-    namespace: dict[str, Any], name: str, names: frozenset[str], lookup: Callable
-) -> Any:
-    """The answer of a public module's ``__getattr__`` (its globals ``namespace``) for
-    ``name``: for one of ``names`` what ``lookup(name)`` gives, kept in the module (so the
-    lookup happens once); any other name is missing."""
-    if name not in names:
-        raise missing_attribute(namespace["__name__"], name)
-    value = namespace[name] = lookup(name)
-    return value
 
 
 def bound_to(
@@ -73,48 +58,6 @@ def _native_first(function: Callable) -> Callable:
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made_writers.output_lookups()
-def writing_body(name: str) -> Any:
-    """The body of the write function ``name`` (arguments checked), or None."""
-    match name:
-        case "csv":
-            from pavix._formats.csv.writer import _export
-
-            return _export
-        case "xlsx":
-            from pavix._formats.xlsx.writer import _export
-
-            return _export
-        case "tmx":
-            from pavix._formats.tmx.writer import _export
-
-            return _export
-        case "xliff":
-            from pavix._formats.xliff.writer import _export
-
-            return _export
-        case "html":
-            from pavix._formats.html.writer import _export
-
-            return _export
-        case "po":
-            from pavix._formats.po.writer import _export
-
-            return _export
-        case "json" | "json_i18n":
-            from pavix._formats.json_i18n.writer import _export
-
-            return _export
-        case "pavix":
-            from pavix._formats.pavix.writer import _export
-
-            return _export
-        case "idml":
-            from pavix._formats.idml.writer import _export
-
-            return _export
-    return None
-
-
 def export_function(name: str, awaitable: bool = False) -> Any:
     """The write function ``name`` (its awaitable twin with ``awaitable``), or None."""
     match name:
@@ -254,6 +197,8 @@ def regen_function(name: str) -> Any:
 # End of the functions made from the rows.
 
 
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# made_writers.output_writers()
 def write_by_suffix(
     document: Any,
     path: Path,
@@ -261,37 +206,144 @@ def write_by_suffix(
     resolve_placeholders: bool,
     source_of: Callable[[str, bool], Any],
 ) -> None:
-    """Writes ``document`` to ``path`` with the body of the writer row of ``suffix`` (a row of
-    ``pavix._operations.WRITERS``), the arguments checked by the caller: its source document
-    (the row's parameter ``source_<format>``) as ``source_of(name, required)`` gives it and
-    every other argument at the row's default; an output that is a file the document was read
-    from while that source is another file is refused first."""
-    row = next(row for row in _operations.WRITERS if suffix in row["suffixes"])
-    arguments = {name: default for name, _, default, _ in (*row["parameters"], *row["options"])}
-    arguments.update(document=document, filepath=path, resolve_placeholders=resolve_placeholders)
-    source = "source_" + row["name"]
-    if source in arguments:
-        arguments[source] = source_of(source, arguments[source] is _operations.REQUIRED)
-        # Loaded by the first write of a format that takes an original.
-        from pavix.io.output_guard import refuse_suffix_output_over_read_file
+    """Writes ``document`` to ``path`` by the writer row of ``suffix``, the
+    arguments checked by the caller: its source document (the row's
+    ``source_<format>``) as ``source_of(name, required)`` gives it, every other
+    argument at the row's default."""
+    match suffix:
+        case ".csv":
+            from pavix._formats._shared.tabular import export_options
+            from pavix._formats.csv.writer import _export
 
-        refuse_suffix_output_over_read_file(document, path, source, arguments[source])
-    if row["office"]:
-        # The office facade is heavy: loaded by the first DOCX or PPTX operation.
-        from pavix._formats._shared.office.backend import _BACKEND
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                options=export_options(
+                    header_style="generic",
+                    write_header=True,
+                    source_column_name="",
+                    target_column_name="",
+                    include_id=True,
+                    include_status=True,
+                    include_comment=True,
+                    include_target=True,
+                    column_order=(),
+                ),
+                cancellation=None,
+            )
+        case ".xlsx":
+            from pavix._formats._shared.tabular import export_options
+            from pavix._formats.xlsx.writer import _export
 
-        _BACKEND.reinsert_unchecked(
-            document=arguments.pop("document"),
-            output=arguments.pop("filepath"),
-            file_format=row["name"],
-            source_document=arguments.pop(source),
-            **arguments,
-        )
-        return
-    if set(_operations.SHEET_EXPORT_FIELDS) <= set(arguments):
-        # The sheet options record's module, loaded by the first sheet written.
-        from pavix._formats._shared.tabular import export_options
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                options=export_options(
+                    header_style="generic",
+                    write_header=True,
+                    source_column_name="",
+                    target_column_name="",
+                    include_id=True,
+                    include_status=True,
+                    include_comment=True,
+                    include_target=True,
+                    column_order=(),
+                ),
+                cancellation=None,
+            )
+        case ".tmx":
+            from pavix._formats.tmx.writer import _export
 
-        fields = {field: arguments.pop(field) for field in _operations.SHEET_EXPORT_FIELDS}
-        arguments["options"] = export_options(**fields)
-    writing_body(row["name"])(**arguments, cancellation=None)
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".xlf" | ".xliff":
+            from pavix._formats.xliff.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                group_by_resource=False,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".html" | ".htm":
+            from pavix._formats.html.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                source_html=source_of("source_html", False),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".po" | ".pot":
+            from pavix._formats.po.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".json":
+            from pavix._formats.json_i18n.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                nested=True,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".pavix":
+            from pavix._formats.pavix.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".idml":
+            from pavix._formats.idml.writer import _export
+
+            _export(
+                document=document,
+                filepath=path,
+                source_idml=source_of("source_idml", True),
+                resolve_placeholders=resolve_placeholders,
+                cancellation=None,
+            )
+        case ".docx":
+            from pavix._formats._shared.office.backend import _BACKEND
+
+            _BACKEND.reinsert_unchecked(
+                document=document,
+                target_locale=None,
+                options=None,
+                resolve_placeholders=resolve_placeholders,
+                output=path,
+                source_document=source_of("source_docx", False),
+                file_format="docx",
+            )
+        case ".pptx":
+            from pavix._formats._shared.office.backend import _BACKEND
+
+            _BACKEND.reinsert_unchecked(
+                document=document,
+                target_locale=None,
+                options=None,
+                resolve_placeholders=resolve_placeholders,
+                output=path,
+                source_document=source_of("source_pptx", False),
+                file_format="pptx",
+            )
+
+
+# End of the functions made from the rows.

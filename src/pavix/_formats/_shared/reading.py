@@ -10,8 +10,6 @@ facade are loaded when first used.
 
 from __future__ import annotations
 
-from pavix import _api, _operations
-from pavix._formats._shared.tabular import import_options
 from pavix._reading import options as _options
 from pavix._reading.assembly import _collect_items, _prime_items, _streaming_structure
 from pavix._reading.input_failures import names_input
@@ -49,28 +47,6 @@ class Reader:
     def open_checked_by_caller(self, *arguments: Any) -> Any:
         """The reader on ``arguments`` a public function has checked: it checks none again."""
         return reader_class(self.load, self.format_name)._checked_by_caller(*arguments)
-
-
-def reading_defaults(name: str, form: str) -> dict[str, Any]:
-    """The arguments the unchecked function of the ``form`` of reading the format ``name`` (a
-    row of ``pavix._operations.READERS``) takes besides its path and its projection record, at
-    the row's defaults: what a read of a detected file hands on. The tabular options come as
-    their record, made of its fields' defaults."""
-    row = next(row for row in _operations.READERS if row["name"] == name)
-    names = _api._reading_names()
-    defaults = {
-        parameter: _api.default_of(default, names)
-        for parameter, _annotation, default, _check in (
-            *row["parameters"][1:],
-            *_operations.form_keywords(row, form),
-        )
-        if parameter not in _operations.PROJECTION_FIELDS
-    }
-    if row["records"]:
-        fields = _operations.TABULAR_IMPORT
-        given = {field: defaults.pop(field, default) for field, _, default, _check in fields}
-        defaults["options"] = import_options(**given)
-    return defaults
 
 
 def reader_class(load: Callable[[], Any], format_name: str) -> Any:
