@@ -2,10 +2,11 @@
 # Do not edit.
 
 from os import PathLike
-from typing import Any, BinaryIO, TypeAlias
+from typing import Any, BinaryIO, Literal, TypeAlias
 
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions
+from pavix._formats._shared.tabular import ExportHeaderStyle
 from pavix._formats.csv.regen import regen_csv as regen_csv
 from pavix._formats.csv.regen import regen_csv_async as regen_csv_async
 from pavix._formats.csv.writer import export_csv as export_csv
@@ -116,7 +117,7 @@ class async_:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -221,7 +222,7 @@ class async_:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -251,7 +252,7 @@ class write:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",
@@ -356,7 +357,7 @@ class write:
         document: BaseStructure | StreamingStructure,
         filepath: str | PathLike[str],
         *,
-        header_style: str = "generic",
+        header_style: ExportHeaderStyle | Literal["generic", "locale"] = "generic",
         write_header: bool = True,
         source_column_name: str = "",
         target_column_name: str = "",

@@ -209,7 +209,8 @@ def write_by_suffix(
     """Writes ``document`` to ``path`` by the writer row of ``suffix``, the
     arguments checked by the caller: its source document (the row's
     ``source_<format>``) as ``source_of(name, required)`` gives it, every other
-    argument at the row's default."""
+    argument at the row's default; an output that is a file the document was
+    read from while that source is another file is refused first."""
     match suffix:
         case ".csv":
             from pavix._formats._shared.tabular import export_options
@@ -273,12 +274,16 @@ def write_by_suffix(
                 cancellation=None,
             )
         case ".html" | ".htm":
+            source_html = source_of("source_html", False)
+            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+
+            refuse_suffix_output_over_read_file(document, path, "source_html", source_html)
             from pavix._formats.html.writer import _export
 
             _export(
                 document=document,
                 filepath=path,
-                source_html=source_of("source_html", False),
+                source_html=source_html,
                 resolve_placeholders=resolve_placeholders,
                 cancellation=None,
             )
@@ -311,16 +316,24 @@ def write_by_suffix(
                 cancellation=None,
             )
         case ".idml":
+            source_idml = source_of("source_idml", True)
+            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+
+            refuse_suffix_output_over_read_file(document, path, "source_idml", source_idml)
             from pavix._formats.idml.writer import _export
 
             _export(
                 document=document,
                 filepath=path,
-                source_idml=source_of("source_idml", True),
+                source_idml=source_idml,
                 resolve_placeholders=resolve_placeholders,
                 cancellation=None,
             )
         case ".docx":
+            source_docx = source_of("source_docx", False)
+            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+
+            refuse_suffix_output_over_read_file(document, path, "source_docx", source_docx)
             from pavix._formats._shared.office.backend import _BACKEND
 
             _BACKEND.reinsert_unchecked(
@@ -329,10 +342,14 @@ def write_by_suffix(
                 options=None,
                 resolve_placeholders=resolve_placeholders,
                 output=path,
-                source_document=source_of("source_docx", False),
+                source_document=source_docx,
                 file_format="docx",
             )
         case ".pptx":
+            source_pptx = source_of("source_pptx", False)
+            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+
+            refuse_suffix_output_over_read_file(document, path, "source_pptx", source_pptx)
             from pavix._formats._shared.office.backend import _BACKEND
 
             _BACKEND.reinsert_unchecked(
@@ -341,7 +358,7 @@ def write_by_suffix(
                 options=None,
                 resolve_placeholders=resolve_placeholders,
                 output=path,
-                source_document=source_of("source_pptx", False),
+                source_document=source_pptx,
                 file_format="pptx",
             )
 
