@@ -165,9 +165,9 @@ def test_modes_are_normalised_before_the_reader_opens(
     for name in ("PoReader", "_materialize_po_projected"):
         original = getattr(_nativeformat, name)
 
-        def recording(path, source, target, mode, *rest, _original=original):
+        def recording(path, source, target, mode, *rest, _original=original, **keywords):
             opened.append((source, target, mode))
-            return _original(path, source, target, mode, *rest)
+            return _original(path, source, target, mode, *rest, **keywords)
 
         monkeypatch.setattr(_nativeformat, name, recording)
     importers.import_po(catalogue, mode=mode)

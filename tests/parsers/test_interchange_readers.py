@@ -169,9 +169,10 @@ def test_open_native_reader_passes_the_mode(tmp_path, monkeypatch):
     interchange.open_native_po_reader("s")
     assert calls == [
         ("p", "tmx", "en", "de", "text_status"),
-        ("q", "en", "fr", "source"),
+        # The last: a template's plural forms for its target locale, none asked for here.
+        ("q", "en", "fr", "source", None),
         ("r", "xliff", None, None, "full"),
-        ("s", None, None, "auto"),
+        ("s", None, None, "auto", None),
     ]
 
 
