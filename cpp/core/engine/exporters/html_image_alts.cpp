@@ -176,7 +176,7 @@ BlockMarkup render_block_markup(types::Segment segment, const std::vector<std::s
     const types::Part& part = segment.parts[index];
     if (part.is_code) {
       kept_markup.after_code(std::nullopt);
-      // A copy made here: GCC 12 otherwise takes the unset piece's value for uninitialised.
+      // A copy made here: GCC 12 otherwise takes an unset start for an uninitialised one.
       kept_markup.before_code(part.value, text_piece ? std::optional(*text_piece) : std::nullopt);
     }
     const std::size_t piece = out.markup.size();
