@@ -71,9 +71,10 @@ from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
 from pavix.data.structure import BaseStructure, Data
-from pavix.db import bulk_indexes, loading, schema
 from pavix.db.connection import connect
+from pavix.db.load import bulk_indexes, loading
 from pavix.db.serialization import iter_serialized_units
+from pavix.db.tables import schema
 from pavix.importers import import_po
 
 BATCH = 5000

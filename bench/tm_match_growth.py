@@ -39,7 +39,7 @@ from _measured_run import (
 
 from pavix.data.structure import BaseStructure, Data
 from pavix.db.connection import connect
-from pavix.db.matching import canonical_match_text
+from pavix.db.search.matching import canonical_match_text
 
 SIZES = sized(
     tuple(map(int, os.environ.get("PAVIX_BENCH_MATCH_SIZES", "1000,2000,4000").split(","))),

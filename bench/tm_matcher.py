@@ -46,8 +46,8 @@ from psycopg.rows import class_row
 
 from pavix.db import queries
 from pavix.db.connection import connect
-from pavix.db.matching import canonical_match_text, normalize_text
 from pavix.db.models import MatchRow
+from pavix.db.search.matching import canonical_match_text, normalize_text
 from pavix.placeholders import reform
 
 LIMIT = 5

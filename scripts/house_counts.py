@@ -317,6 +317,14 @@ def check_counts() -> dict[str, object]:
     counts["lines of _writing/unchecked.py"] = (
         len(unchecked.read_text(encoding="utf-8").splitlines()) if unchecked.exists() else 0
     )
+    # The memory's handle, and the modules of db/ in no room of their own.
+    handle = PACKAGE / "db" / "operations.py"
+    counts["lines of db/operations.py"] = (
+        len(handle.read_text(encoding="utf-8").splitlines()) if handle.exists() else 0
+    )
+    counts["modules at db/'s root"] = sum(
+        path.name != "__init__.py" for path in (PACKAGE / "db").glob("*.py")
+    )
     return counts
 
 

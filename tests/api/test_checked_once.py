@@ -23,8 +23,8 @@ from pavix.pavixcore import records as native_records
 import pavix._matching.document
 import pavix.data.dict_projection
 import pavix.db.connection
-import pavix.db.matching_search
 import pavix.db.operations
+import pavix.db.search.matching_search
 import pavix.exporters
 import pavix.logic
 import pavix.parse
@@ -547,7 +547,7 @@ MEMORY_CALLS = {
             require_tags=True,
             placeholder_syntaxes=[_fresh("c-printf")],
         ),
-        ("pavix.db.matching_search.reading", _server),
+        ("pavix.db.search.matching_search.reading", _server),
     ),
     "match_batch": (
         pavix.db.operations,
@@ -557,7 +557,7 @@ MEMORY_CALLS = {
             threshold=0.25,
             progress=False,
         ),
-        ("pavix.db.matching_search.reading", _server),
+        ("pavix.db.search.matching_search.reading", _server),
     ),
     "to_multilingual_document": (
         pavix.db.operations,
@@ -576,7 +576,7 @@ MEMORY_CALLS = {
             domain=_fresh("shop"),
             progress=False,
         ),
-        ("pavix.db.loading.borrowed", _reached),
+        ("pavix.db.load.loading.borrowed", _reached),
     ),
     "connect": (
         pavix.db.connection,

@@ -9,8 +9,8 @@ import pytest
 
 from pavix.data.structure import BaseStructure
 from pavix.db.connection import connect_sync
-from pavix.db.matching_search import MatchSearch
 from pavix.db.operations import TranslationMemory
+from pavix.db.search.matching_search import MatchSearch
 
 NUL = "holds U+0000; PostgreSQL cannot store it"
 # 682 ideographs of three bytes each, and two letters: the most a project or domain holds.

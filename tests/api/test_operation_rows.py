@@ -1024,8 +1024,8 @@ def test_the_memory_stream_keeps_its_signature():
     ],
 )
 def test_a_memory_operation_hands_every_argument_to_its_entry(monkeypatch, call, entry, expected):
-    from pavix.db.matching_search import MatchSearch
     from pavix.db.operations import TranslationMemory
+    from pavix.db.search.matching_search import MatchSearch
 
     # A match's search is the one the handle holds.
     owner = MatchSearch if entry == "_match" else TranslationMemory

@@ -112,7 +112,7 @@ def memory(fresh_dsn):
 @pytest.fixture
 def fetched(memory, monkeypatch):
     """Each statement a match read candidates with, and the rows it gave, in order."""
-    from pavix.db import search_stages
+    from pavix.db.search import search_stages
 
     reads = []
     original = search_stages.send_reads

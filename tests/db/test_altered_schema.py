@@ -8,7 +8,7 @@ catalog and rows after setup."""
 import pytest
 from tm_documents import commented, document, unit
 
-from pavix.db import schema
+from pavix.db.tables import schema
 
 POOL = "pool 'pavix-writer'"
 QUERY = {"source": "Open the fil", "source_locale": "en", "target_locale": "de"}

@@ -9,7 +9,7 @@ import threading
 
 import pytest
 
-from pavix.db._batches_ahead import BatchesAhead
+from pavix.db.load._batches_ahead import BatchesAhead
 
 WAIT = 60  # seconds: a bound for events that come at once, never reached on a sound run
 

@@ -8,7 +8,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from tm_documents import document
 
-from pavix.db import loading
+from pavix.db.load import loading
 from pavix.db.models import (
     CommentInsertRow,
     PartInsertRow,

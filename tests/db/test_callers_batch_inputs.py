@@ -16,7 +16,7 @@ import pytest
 from tm_documents import document
 
 from pavix.db.connection import connect, connect_sync
-from pavix.db.matching_search import BATCH_SHARE
+from pavix.db.search.matching_search import BATCH_SHARE
 
 # More inputs than a share, so that the batch asks for inputs again and again.
 INPUTS = 2 * BATCH_SHARE + 10

@@ -20,8 +20,8 @@ from tm_documents import unit
 
 from pavix._reporting.logger import logger
 from pavix.data.structure import StreamingStructure
-from pavix.db import loading
 from pavix.db.connection import connect, connect_sync
+from pavix.db.load import loading
 
 UNITS = 3000
 # Several batches, so that the worker making the next batch asks for items again and again.

@@ -14,8 +14,8 @@ from psycopg.conninfo import make_conninfo
 from tm_documents import commented, document, unit
 
 from pavix.data.structure import AdjacentContext, StreamingStructure
-from pavix.db import fresh_rows, loading
 from pavix.db.connection import connect_sync
+from pavix.db.load import fresh_rows, loading
 
 UNITS = 5000
 # A barrier that waits longer than this has met a hang (a load that failed before it), not a

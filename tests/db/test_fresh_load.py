@@ -9,7 +9,7 @@ import pytest
 from tm_documents import commented, document, stored_at, stored_memory, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, StreamingStructure
-from pavix.db import fresh_rows, loading
+from pavix.db.load import fresh_rows, loading
 from pavix.importers import import_tmx, import_xliff
 
 

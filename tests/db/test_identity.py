@@ -10,7 +10,7 @@ import pytest
 from test_read import as_read_back
 
 from pavix.data.structure import AdjacentContext, BaseStructure, Data
-from pavix.db import schema
+from pavix.db.tables import schema
 from pavix.importers import import_po
 
 DATA = Path(__file__).parent / "data"

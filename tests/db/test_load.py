@@ -11,8 +11,9 @@ from tm_documents import commented, document, meta, unit
 from translate.storage import tmx as toolkit_tmx
 
 from pavix.data.structure import StreamingStructure
-from pavix.db import loading, operations
-from pavix.db.schema import partition_name_for_locale
+from pavix.db import operations
+from pavix.db.load import loading
+from pavix.db.tables.schema import partition_name_for_locale
 from pavix.importers import import_po, import_tmx, import_xliff
 
 META = "SELECT key, value FROM _pavix_meta"
@@ -260,7 +261,7 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
             f"""
             import sys
             from pavix.data.structure import BaseStructure, Data
-            from pavix.db import loading
+            from pavix.db.load import loading
             from pavix.db.connection import connect_sync
 
             original = loading.MemoryLoad.flush_batch
@@ -313,7 +314,7 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
             # A suite started from a background job hands its children SIGINT ignored.
             signal.signal(signal.SIGINT, signal.default_int_handler)
             from pavix.data.structure import BaseStructure, Data
-            from pavix.db import loading
+            from pavix.db.load import loading
             from pavix.db.connection import connect_sync
 
             original = loading.MemoryLoad.flush_batch
@@ -610,7 +611,7 @@ ANALYSED = """SELECT relname, analyze_count FROM pg_stat_user_tables
 def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_wrote(
     memory, sql, monkeypatch, log_lines, stored, loaded, rebuilt, analysed, partitioned
 ):
-    from pavix.db import bulk_indexes
+    from pavix.db.load import bulk_indexes
 
     monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 30)
     memory.setup_sync(partitioned)
@@ -650,7 +651,7 @@ def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_w
 
 
 def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
-    from pavix.db import bulk_indexes
+    from pavix.db.load import bulk_indexes
 
     monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
     memory.setup_sync()
@@ -678,7 +679,7 @@ def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
 ):
     import psycopg
 
-    from pavix.db import bulk_indexes
+    from pavix.db.load import bulk_indexes
 
     monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
     monkeypatch.setattr(bulk_indexes, "LOCK_WAIT", "200ms")

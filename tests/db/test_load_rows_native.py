@@ -9,8 +9,8 @@ import pytest
 from tm_documents import commented, document, meta, stored_at, unit
 
 from pavix.data.structure import AdjacentContext, BaseStructure, Comment, Origin, TargetData
-from pavix.db import loading
 from pavix.db.connection import connect_sync
+from pavix.db.load import loading
 from pavix.db.serialization import iter_serialized_units
 from pavix.importers import import_po, import_tmx, import_xliff
 

@@ -17,8 +17,8 @@ from test_concurrent_loads import HANG_DETECTOR, ROWS_PER_IDENTITY
 from tm_documents import document
 
 from pavix._reporting.logger import logger
-from pavix.db import load_turn, loading
 from pavix.db.connection import connect_sync
+from pavix.db.load import load_turn, loading
 
 POOL = 4
 # The connection a handle keeps of its own for a load waiting on another client's load.

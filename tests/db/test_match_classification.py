@@ -2,14 +2,14 @@
 
 import pytest
 
-from pavix.db.matching import canonical_match_text, rows_to_match_results
-from pavix.db.matching_search import (
+from pavix.db.models import MatchRow
+from pavix.db.search.matching import canonical_match_text, rows_to_match_results
+from pavix.db.search.matching_search import (
     _BoundedMatchResults,
     _candidate_match_limit,
     _match_page_size,
 )
-from pavix.db.models import MatchRow
-from pavix.db.search_stages import _MatchCandidateRow
+from pavix.db.search.search_stages import _MatchCandidateRow
 from pavix.types.match import MatchResult
 
 
@@ -307,8 +307,8 @@ def test_a_full_page_without_its_timestamp_fails(statement, context, message, mo
         )
         for i in range(21)
     ]
-    from pavix.db import search_stages
     from pavix.db.operations import TranslationMemory
+    from pavix.db.search import search_stages
 
     monkeypatch.setattr(search_stages, "send_reads", _pages_of(statement, page))
     memory = TranslationMemory(None, False)

@@ -9,7 +9,8 @@ import pytest
 from pavix.pavixcore import db as native
 from tm_documents import document
 
-from pavix.db import fuzzy_reads, matching_search, queries, search_stages
+from pavix.db import queries
+from pavix.db.search import fuzzy_reads, matching_search, search_stages
 from pavix.importers import import_po
 
 EN_DE = {"source_locale": "en", "target_locale": "de"}
@@ -218,7 +219,7 @@ def test_listed_scores_are_the_servers_similarity(memory, fresh_dsn):
     server's similarity() of the same texts."""
     import psycopg
 
-    from pavix.db.matching import canonical_match_text
+    from pavix.db.search.matching import canonical_match_text
 
     memory.setup_sync()
     memory.load_sync(document([(f"k{i}", text, "x") for i, text in enumerate(TEXTS)]),
@@ -283,8 +284,8 @@ def test_the_statistics_estimate_the_rows_found_and_similar(dense_memory, fresh_
     query's trigrams (which the index finds), those similar to it, those of its scope."""
     import psycopg
 
-    from pavix.db import schema
-    from pavix.db.matching import canonical_match_text
+    from pavix.db.search.matching import canonical_match_text
+    from pavix.db.tables import schema
 
     query, signature = canonical_match_text(text).text, canonical_match_text(text).signature
     with psycopg.connect(fresh_dsn) as conn:

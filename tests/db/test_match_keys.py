@@ -5,7 +5,7 @@ import pytest
 from pavix.data.structure import Data, Tags
 from pavix.data.tag_types import TieData, TieType
 from pavix.database import serialize_unit
-from pavix.db.matching import (
+from pavix.db.search.matching import (
     _normalize_canonical_text,
     canonical_match_text,
     normalize_text,

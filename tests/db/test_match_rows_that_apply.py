@@ -10,7 +10,9 @@ import itertools
 import pytest
 from tm_documents import document
 
-from pavix.db import fuzzy_reads, queries, schema
+from pavix.db import queries
+from pavix.db.search import fuzzy_reads
+from pavix.db.tables import schema
 
 EN_DE = {"source_locale": "en", "target_locale": "de"}
 

@@ -15,7 +15,7 @@ from tm_documents import document, unit
 from pavix.data.structure import Tags
 from pavix.data.tag_types import TieData, TieType
 from pavix.db.connection import connect_sync
-from pavix.db.matching import canonical_match_text
+from pavix.db.search.matching import canonical_match_text
 from pavix.importers import import_po
 from pavix.placeholders import reform
 
@@ -422,7 +422,7 @@ def test_required_tags_compare_the_stored_signature(loaded):
 
 
 def test_candidate_tag_signatures(loaded, sql):
-    from pavix.db.search_stages import _MatchCandidateRow
+    from pavix.db.search.search_stages import _MatchCandidateRow
 
     memory = loaded(
         [
@@ -459,7 +459,7 @@ def test_candidate_tag_signatures(loaded, sql):
 
 
 def memory_call(memory, awaitable):
-    from pavix.db.handle_calls import run_blocking
+    from pavix.db.calls.handle_calls import run_blocking
 
     return run_blocking(memory, lambda: awaitable)
 
@@ -693,8 +693,8 @@ def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(ser
     point, where "B" comes first, and both sides must agree."""
     from psycopg.conninfo import make_conninfo
 
-    from pavix.db.matching import tags_signature_from_tags
     from pavix.db.models import MatchRow
+    from pavix.db.search.matching import tags_signature_from_tags
 
     name = f"pavix_icu_{uuid.uuid4().hex[:10]}"
     admin_dsn = make_conninfo(server_dsn, dbname="postgres")

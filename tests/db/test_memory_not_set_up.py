@@ -10,7 +10,7 @@ from tm_documents import document
 
 from pavix.data.structure import StreamingStructure
 from pavix.db.connection import connect
-from pavix.db.schema import CURRENT_VERSION
+from pavix.db.tables.schema import CURRENT_VERSION
 
 NOT_SET_UP = (
     "The database of pool 'pavix-writer' holds no translation memory: setup was never run "

@@ -11,8 +11,9 @@ from test_concurrent_loads import HANG_DETECTOR
 from tm_documents import document
 
 from pavix.data.structure import StreamingStructure
-from pavix.db import partitions, schema
 from pavix.db.connection import connect, connect_sync
+from pavix.db.load import partitions
+from pavix.db.tables import schema
 
 NEW_LOCALES = ["fr", "it", "es", "pt-BR"]
 TASKS = 16

@@ -4,6 +4,7 @@ import pytest
 from test_schema import oracle_match_text
 
 from pavix.db import operations
+from pavix.db.tables import _placeholder_reindex
 from pavix.placeholders import canonicalize
 
 LIMIT = 67108864
@@ -22,7 +23,7 @@ LIMIT = 67108864
 )
 def test_kept_keys_fit_the_budget(lengths, budget, kept):
     rows = [(f"id{i}", "en", length) for i, length in enumerate(lengths)]
-    ids, locales = operations._bounded_reindex_keys(rows, budget)
+    ids, locales = _placeholder_reindex._bounded_reindex_keys(rows, budget)
     assert ids == [f"id{i}" for i in range(kept)] and locales == ["en"] * kept
 
 
@@ -31,7 +32,7 @@ def test_oversized_source_is_refused_wherever_the_scan_reaches_it(lengths):
     rows = [(f"id{i}", "en", length) for i, length in enumerate(lengths)]
     bad = f"id{len(lengths) - 1}"
     with pytest.raises(ValueError) as caught:
-        operations._bounded_reindex_keys(rows, 100)
+        _placeholder_reindex._bounded_reindex_keys(rows, 100)
     assert str(caught.value) == (
         f"translation-memory source '{bad}' is {LIMIT + 1} bytes;"
         f" the placeholder index limit is {LIMIT}"

@@ -10,9 +10,10 @@ import pytest
 from tm_documents import document
 
 from pavix.database import schema as provisioning
-from pavix.db import loading, schema
 from pavix.db.connection import connect
+from pavix.db.load import loading
 from pavix.db.operations import TranslationMemory
+from pavix.db.tables import schema
 
 # Version 1 as it was: the unit table without the three match columns and their indexes;
 # everything else as in version 2. A missing "partitioned" row means partitioned.

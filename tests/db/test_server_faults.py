@@ -12,8 +12,8 @@ import pytest
 from psycopg.conninfo import make_conninfo
 from tm_documents import document
 
-from pavix.db.borrowing import server_fault
 from pavix.db.connection import connect_sync
+from pavix.db.pools.borrowing import server_fault
 
 STORED = document(
     [(f"k{i}", f"Message {i} of the catalogue " * 4, f"Meldung {i}") for i in range(2000)]

@@ -19,8 +19,10 @@ import pytest
 from psycopg_pool import pool_async
 from test_shared_memory import proxy  # noqa: F401 (a fixture)
 
-from pavix.db import handle_calls, memory_pool, stored_version
+from pavix.db.calls import handle_calls
 from pavix.db.connection import connect, connect_sync
+from pavix.db.pools import memory_pool
+from pavix.db.tables import stored_version
 
 PG_BIN = os.environ.get("PAVIX_PG_BIN", "/usr/lib/postgresql/15/bin")
 # Far beyond what a call that fails at once takes on a loaded machine, and far short of the
@@ -99,7 +101,7 @@ PROGRAM = textwrap.dedent(
         # records lifted: the pool's own replacement of the dead connection logs nothing.
         import logging
         from pavix.data.structure import StreamingStructure
-        from pavix.db import driver_records
+        from pavix.db.calls import driver_records
 
         pool_records = []
 

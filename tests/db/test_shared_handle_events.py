@@ -25,9 +25,9 @@ from test_server_gone import PG_BIN, as_owner
 from tm_documents import document
 
 from pavix._reporting.logger import logger
-from pavix.db import load_turn
-from pavix.db import loading as load_room
 from pavix.db.connection import connect, connect_sync
+from pavix.db.load import load_turn
+from pavix.db.load import loading as load_room
 
 CHILD = Path(__file__).with_name("shared_handle_child.py")
 # What a step of a case may take at most: a detector of a hang (a call waiting on the pool,

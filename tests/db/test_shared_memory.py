@@ -17,8 +17,11 @@ from psycopg_pool import PoolTimeout
 from test_identity import restore_version_2
 from tm_documents import document
 
-from pavix.db import borrowing, bulk_indexes, operations, partitions, schema
 from pavix.db.connection import connect_sync
+from pavix.db.load import bulk_indexes, partitions
+from pavix.db.pools import borrowing
+from pavix.db.reads import _unit_reads
+from pavix.db.tables import schema
 
 # Lock modes that never make a reader (ACCESS SHARE) wait.
 READER_FRIENDLY = {
@@ -593,7 +596,7 @@ def test_a_read_whose_server_ends_the_session_before_it_commits_gives_a_pavix_er
     server's words, and the next read works."""
     memory.setup_sync()
     memory.load_sync(document([("k", "Open", "Öffnen")]), progress=False)
-    native, ended = operations._db, []
+    native, ended = _unit_reads._db, []
 
     class SessionsEndAfterTheFetch:
         def __getattr__(self, name):
@@ -605,7 +608,7 @@ def test_a_read_whose_server_ends_the_session_before_it_commits_gives_a_pavix_er
                     ended.extend(observer.execute(OTHER_SESSIONS_ENDED).fetchall())
             return native.unit_fetch_rows(rows)
 
-    monkeypatch.setattr(operations, "_db", SessionsEndAfterTheFetch())
+    monkeypatch.setattr(_unit_reads, "_db", SessionsEndAfterTheFetch())
     with pytest.raises(ConnectionError) as caught:
         memory.to_document_sync(source_locale="en", target_locale="de")
     assert ended and all(done for (done,) in ended)

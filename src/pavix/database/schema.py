@@ -1,7 +1,7 @@
 """The statements that create a version-2 translation memory, for provisioning a database
 without a connected handle."""
 
-from pavix.db.schema import (
+from pavix.db.tables.schema import (
     CREATE_EXTENSIONS,
     CREATE_META_TABLE,
     CURRENT_VERSION,

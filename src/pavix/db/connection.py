@@ -14,15 +14,15 @@ from psycopg_pool import AsyncConnectionPool
 from pavix import _operations
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
-from pavix.db import unclosed_handles
 from pavix.db._arguments import memory_checkers
-from pavix.db.borrowing import connect_seconds, probe_server
-from pavix.db.driver_records import driver_records_kept_in
-from pavix.db.handle_calls import HOME_LOOPS, SYNC_LOOPS, quietly
-from pavix.db.loop_thread import LoopThread
-from pavix.db.memory_pool import MemoryPool
+from pavix.db.calls import unclosed_handles
+from pavix.db.calls.driver_records import driver_records_kept_in
+from pavix.db.calls.handle_calls import HOME_LOOPS, SYNC_LOOPS, quietly
+from pavix.db.calls.loop_thread import LoopThread
 from pavix.db.operations import TranslationMemory
-from pavix.db.pool_pair import WriterReaderPool, close_pool_pair
+from pavix.db.pools.borrowing import connect_seconds, probe_server
+from pavix.db.pools.memory_pool import MemoryPool
+from pavix.db.pools.pool_pair import WriterReaderPool, close_pool_pair
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
@@ -118,7 +118,7 @@ async def _create_pool(
     conninfo = _connection_info(uri, password_factory, ssl)
     # A connection is checked as it is handed out, so one the server dropped while it sat idle
     # (a restart) is replaced instead of failing the caller's next request; when the server is
-    # gone, the borrow fails at once (pavix.db.memory_pool).
+    # gone, the borrow fails at once (pavix.db.pools.memory_pool).
     # A connection attempt is bounded as the first one is (the timeout, or the connection
     # string's shorter connect_timeout), so a host that never answers fails a borrow in time.
     pool = MemoryPool(

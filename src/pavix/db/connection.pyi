@@ -7,7 +7,7 @@ from typing import Any, TypeAlias
 from psycopg import AsyncConnection
 
 from pavix.db.operations import TranslationMemory
-from pavix.db.pool_pair import WriterReaderPool as WriterReaderPool
+from pavix.db.pools.pool_pair import WriterReaderPool as WriterReaderPool
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
 

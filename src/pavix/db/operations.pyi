@@ -6,8 +6,9 @@ from typing import Any, TypeAlias, TypeVar
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, Tags
 from pavix.db.connection import Connection as Connection
-from pavix.db.matching import TagSignature
 from pavix.db.models import LoadStats, MatchInput
+from pavix.db.reads.unit_stream import TranslationMemoryStream as TranslationMemoryStream
+from pavix.db.search.matching import TagSignature
 from pavix.types.match import MatchResult
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
@@ -131,19 +132,3 @@ class TranslationMemory:
         include_tags: bool = True,
         batch_size: int = 1000,
     ) -> TranslationMemoryStream: ...
-
-class TranslationMemoryStream:
-    def __init__(
-        self,
-        memory: TranslationMemory,
-        *,
-        source_locale: str,
-        target_locale: str,
-        include_tags: bool,
-        batch_size: int,
-    ) -> None: ...
-    def __aiter__(self) -> TranslationMemoryStream: ...
-    async def __aenter__(self) -> TranslationMemoryStream: ...
-    async def __aexit__(self, exc_type: Any, exc_value: Any, traceback: Any) -> None: ...
-    async def __anext__(self) -> tuple[str, Data]: ...
-    async def aclose(self) -> None: ...

@@ -43,7 +43,7 @@ __all__ = [
     "UPSERT_UNITS_QUERY",
 ]
 
-from pavix.db.schema import SOURCE_CODE_IDENTITY
+from pavix.db.tables.schema import SOURCE_CODE_IDENTITY
 
 _MATCH_COLUMNS = """
     unit.id::text AS id,

@@ -1,4 +1,4 @@
-// The matcher's page work for pavix.db.matching: one call classifies, reforms and ranks a
+// The matcher's page work for pavix.db.search.matching: one call classifies, reforms and ranks a
 // page of candidate rows, each result beside whether its source is the query letter for
 // letter (which ranks it before the results of its standing that only share its match key); one
 // call groups the fetched tag rows of a page into signatures; one call names the rows in token

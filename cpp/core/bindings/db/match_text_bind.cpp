@@ -1,4 +1,4 @@
-// The translation memory's match key for pavix.db.matching, and the canonicalisation of one
+// The translation memory's match key for pavix.db.search.matching, and the canonicalisation of one
 // placeholder-reindex batch in one call (the texts are read first, then keyed without the
 // interpreter lock).
 #include <nanobind/nanobind.h>

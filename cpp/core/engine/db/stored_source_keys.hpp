@@ -1,6 +1,6 @@
 // The keys by which a load tells which of its rows may meet a stored row of its source locale:
 // a row's source, target locale and target (none when untranslated), computed alike by the
-// server for the stored rows (pavix.db.fresh_rows) and here for the load's.
+// server for the stored rows (pavix.db.load.fresh_rows) and here for the load's.
 #pragma once
 
 #include <cstddef>

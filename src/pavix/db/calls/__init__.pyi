@@ -1,0 +1,3 @@
+# Written from pavix/db/calls/__init__.py by scripts/generate_stubs.py.
+# Do not edit.
+
