@@ -27,7 +27,8 @@ _NATIVE_ROW = re.compile(r'X\((\w+), "([^"]+)", "((?:[^"\\]|\\.)*)"\)')
 # OfficeTimeoutError: it never reaches a caller.
 _NEVER_LEAVES = {"pavix.office.process._TimedOperationExpired"}
 # An identifier a reader takes for a private name: a leading underscore, not inside a word.
-_PRIVATE_NAME = re.compile(r"(?<![\w.{])_[A-Za-z]\w*|\bpavix(?:\.\w+)*\._\w+")
+# The memory's table _pavix_meta is a name in the caller's database, which messages must give.
+_PRIVATE_NAME = re.compile(r"(?<![\w.{])_(?!pavix_meta\b)[A-Za-z]\w*|\bpavix(?:\.\w+)*\._\w+")
 
 
 def _python_rows():

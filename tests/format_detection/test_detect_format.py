@@ -174,7 +174,9 @@ def test_undecidable_path_reported_in_normal_form(tmp_path):
     messy = f"{tmp_path}/a/./b//c.tmx"
     with pytest.raises(ValueError) as caught:
         detect_format(messy)
-    assert str(caught.value) == f"Could not detect input format for file: {tmp_path}/a/b/c.tmx"
+    # What follows the path lists the readers (checked where format detection is refused).
+    named, _, _readers = str(caught.value).partition("; ")
+    assert named == f"Could not detect input format for file: {tmp_path}/a/b/c.tmx"
 
 
 @pytest.mark.parametrize(
@@ -329,4 +331,5 @@ def test_missing_file_without_a_deciding_suffix(tmp_path):
     path = tmp_path / "x.tmx"
     with pytest.raises(ValueError) as caught:
         detect_format(path)
-    assert str(caught.value) == f"Could not detect input format for file: {path}"
+    named, _, _readers = str(caught.value).partition("; ")
+    assert named == f"Could not detect input format for file: {path}"

@@ -144,12 +144,12 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(monke
         (
             lambda: quick_parse.tmx_from_json(b"in", "out"),
             r"^quick_parse\.tmx_from_json\(\): argument 'source_json':"
-            r" union\[str, os.PathLike\] object expected; got bytes",
+            r" str or os.PathLike object expected; got bytes",
         ),
         (
             lambda: quick_async.xliff_from_json(1, "out"),
             r"^quick_parse\.async_\.xliff_from_json\(\): argument 'source_json':"
-            r" union\[str, os.PathLike\] object expected; got int",
+            r" str or os.PathLike object expected; got int",
         ),
         (lambda: quick_async.csv_to_xliff("in", "out", target_locale=1), "str or None object"),
     ],

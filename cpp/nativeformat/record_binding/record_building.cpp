@@ -634,12 +634,13 @@ void set_tie_fields(const DataModelClasses& classes, FieldCall<9>& call, const C
 }
 
 // A new TieData of the values kept for an equal code, or null when its class is no longer the
-// package's own (the call then goes through the class as any other).
-PyObject* tie_from_kept(PyObject* cls, const TieValues& kept) {
+// package's own (the call then goes through the class as any other). Its id is `id`, the text
+// its code parts take as their reference, so a part and its code share one `str`.
+PyObject* tie_from_kept(PyObject* cls, const TieValues& kept, PyObject* id) {
   if (!kTieDataFields.native.fits(cls)) return nullptr;
   std::array<PyObject*, TieValues::kFields> values{};
   for (std::size_t i = 0; i < TieValues::kFields; ++i)
-    if (kept.given & (1u << i)) values[i] = Py_NewRef(kept.fields[i]);
+    if (kept.given & (1u << i)) values[i] = Py_NewRef(i == 0 ? id : kept.fields[i]);
   return checked(
       kTieDataFields.native.build(cls, values.data(), kept.given, kept.shared, kept.deferred));
 }
@@ -657,7 +658,8 @@ PyObject* tag_map_object(const DataModelClasses& classes, Map&& tag_map) {
       TiePrototypes& prototypes = tie_prototypes();
       PyObject* const type = classes.tie_type(entry.kind);
       if (const TieValues* kept = prototypes.find(item.bytes, classes.decoding(), type)) {
-        if (PyObject* made = tie_from_kept(cls, *kept)) {
+        const Ref id(classes.tie_text(entry.id));
+        if (PyObject* made = tie_from_kept(cls, *kept, id.get())) {
           tie = Ref(made);
           key_object = Ref(Py_NewRef(kept->key));
         }
