@@ -23,20 +23,16 @@ import logging
 import signal
 import sys
 import threading
-import time
 
 import psycopg
 from psycopg.conninfo import make_conninfo
 from psycopg_pool import AsyncConnectionPool
+from server_sessions import sessions_once_settled
 
 from pavix._reporting.logger import logger
 from pavix.db.connection import connect, connect_sync
 
 APPLICATION = "concurrent-close"
-SESSIONS = (
-    "SELECT count(*) FROM pg_stat_activity"
-    " WHERE datname = current_database() AND application_name = %s"
-)
 QUERY = {"source": "Open", "source_locale": "en", "target_locale": "de"}
 
 
@@ -95,13 +91,7 @@ def slow_closes(config, events, begun):
 
 def sessions(dsn, hang):
     """Whether the server ends the handle's sessions (it does so just after they close)."""
-    deadline = time.monotonic() + hang
-    with psycopg.connect(dsn, autocommit=True) as observer:
-        while observer.execute(SESSIONS, (APPLICATION,)).fetchone()[0]:
-            if time.monotonic() > deadline:
-                return "still open"
-            time.sleep(0.02)
-    return "ended"
+    return "ended" if sessions_once_settled(dsn, APPLICATION, 0, hang) == 0 else "still open"
 
 
 def closed_error(call):

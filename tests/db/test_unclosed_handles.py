@@ -10,12 +10,11 @@ import subprocess
 import sys
 import textwrap
 import threading
-import time
 import warnings
 from pathlib import Path
 
-import psycopg
 import pytest
+import server_sessions
 from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from tm_documents import document
 
@@ -24,10 +23,6 @@ from pavix.db.connection import connect_sync
 # What a wait may take: a detector of a hang, generous for a loaded machine.
 HANG = 60
 APPLICATION = "unclosed-handle"
-SESSIONS = (
-    "SELECT count(*) FROM pg_stat_activity"
-    " WHERE datname = current_database() AND application_name = %s"
-)
 SEED = document([("k0", "Open the file", "Datei öffnen")])
 WARNING = re.compile(
     r"unclosed translation memory handle of (?P<handle>.*): close it with close_sync\(\)"
@@ -36,20 +31,13 @@ WARNING = re.compile(
 
 
 def sessions_now(dsn):
-    with psycopg.connect(dsn, autocommit=True) as observer:
-        return observer.execute(SESSIONS, (APPLICATION,)).fetchone()[0]
+    return server_sessions.sessions_now(dsn, APPLICATION)
 
 
 def sessions_once_settled(dsn, expected):
     """The count of the handles' server sessions, once it is ``expected`` (the server ends a
     session just after its client closes it) or the hang detector's time is up."""
-    deadline = time.monotonic() + HANG
-    with psycopg.connect(dsn, autocommit=True) as observer:
-        while True:
-            (count,) = observer.execute(SESSIONS, (APPLICATION,)).fetchone()
-            if count == expected or time.monotonic() > deadline:
-                return count
-            time.sleep(0.02)
+    return server_sessions.sessions_once_settled(dsn, APPLICATION, expected, HANG)
 
 
 def used(dsn):
@@ -121,25 +109,16 @@ def test_a_closed_handle_collected_says_nothing(fresh_dsn):
 # last, says whether the server has ended every session of the program's handles by then.
 PROGRAM = textwrap.dedent(
     """
-    import atexit, gc, sys, threading, time
-    import psycopg
+    import atexit, gc, sys, threading
     from psycopg.conninfo import make_conninfo
 
     observer_dsn, hang = sys.argv[1], float(sys.argv[3])
-    SESSIONS = (
-        "SELECT count(*) FROM pg_stat_activity"
-        " WHERE datname = current_database() AND application_name = %s"
-    )
 
     def sessions_at_exit():
-        deadline = time.monotonic() + hang
-        with psycopg.connect(observer_dsn, autocommit=True) as observer:
-            while observer.execute(SESSIONS, ("unclosed-program",)).fetchone()[0]:
-                if time.monotonic() > deadline:
-                    print("@sessions at exit: still open")
-                    return
-                time.sleep(0.02)
-        print("@sessions at exit: ended")
+        from server_sessions import sessions_once_settled
+
+        left = sessions_once_settled(observer_dsn, "unclosed-program", 0, hang)
+        print("@sessions at exit: " + ("ended" if left == 0 else "still open"))
 
     atexit.register(sessions_at_exit)
     sys.path.insert(0, sys.argv[2])
