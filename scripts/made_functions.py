@@ -291,15 +291,16 @@ def checked_reader_functions(
     return functions
 
 
-def _accepted_annotations(function):
+def _accepted_annotations(function, module_name=None):
     """The annotation texts of the parameters of the reading form ``function`` whose check
     accepts more than the row declares (a path object, an enumeration's value), as the module
-    defining the form names them."""
+    defining the form (``module_name``, by default the one the import pipeline finds it in)
+    names them."""
     import sys
 
     from pavix import _api, importers
 
-    module = sys.modules[getattr(importers, function).__module__]
+    module = sys.modules[module_name or getattr(importers, function).__module__]
     namespace = {**_checker_names(module), **vars(module)}
     parameters, keywords = _api._pipeline_parameters(function)
     texts = {}
@@ -324,6 +325,25 @@ def public_bindings(module_name, names, form):
         home = getattr(importers, function).__module__
         entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{function}")})
     return entries
+
+
+def target_names():
+    """The public names in ``pavix.parse`` of the operations with several target languages
+    ("po_targets" for ``import_po_targets``), which ``public_bindings`` binds as the "import"
+    form of a reading row is bound."""
+    return [row["name"].removeprefix("import_") for row in _operations.TARGET_OPERATIONS]
+
+
+def checked_target_functions(module_name, names):
+    """The entries of the operations with several target languages ``names``
+    (``pavix._operations.TARGET_OPERATIONS``) in their format's package ``module_name``: every
+    public path of one is a name of its one function, so it checks as a public function does
+    (its module's checker made with ``path_objects``) and declares the path objects and values
+    it accepts, as a reading form does (``checked_reader_functions``)."""
+    functions = checked_operations(names, path_objects=True)
+    for function in functions:
+        function["annotations"] = _accepted_annotations(function["name"], module_name)
+    return functions
 
 
 def checked_operations(names, inner="_{function}_with", *, leading=None, path_objects=False):

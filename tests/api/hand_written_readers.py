@@ -1,8 +1,9 @@
 """The reading functions of TMX files, interchange files, JSON document dumps and of inputs
 with several target languages, the conversions and the readers' methods, as they were
 written by hand, bodies left out: the functions made from the operation rows must keep these
-signatures and documentation (a reading form now declares the path objects and enumeration
-values its public paths always took)."""
+signatures and documentation (a reading form, and an operation with several target
+languages, now declares the path objects and enumeration values its public paths always
+took)."""
 
 # ruff: noqa: F821 -- the annotations name types of the modules the functions came from
 
@@ -265,14 +266,14 @@ def extract_tmx_parallel(
 
 
 def import_po_targets(
-    source_filepath: str,
-    target_filepaths: Mapping[str, str],
+    source_filepath: str | os.PathLike[str],
+    target_filepaths: Mapping[str, str | os.PathLike[str]],
     source_locale: str = "",
     *,
     progress: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -286,7 +287,7 @@ def import_po_targets(
 
 
 def import_csv_targets(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     *,
     progress: bool = True,
@@ -300,8 +301,8 @@ def import_csv_targets(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
@@ -311,7 +312,7 @@ def import_csv_targets(
 
 
 def import_xlsx_targets(
-    filepath: str,
+    filepath: str | os.PathLike[str],
     source_locale: str = "",
     *,
     progress: bool = True,
@@ -327,8 +328,8 @@ def import_xlsx_targets(
     preserve_extra_columns: bool = True,
     strict_language_headers: bool = True,
     include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
     runtime_placeholders: bool = True,
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,

@@ -54,7 +54,6 @@ PIPELINE_MODULES = tuple(
         "pavix._formats.xlsx.importing",
         "pavix.importers._conversions",
         "pavix.importers._dispatch",
-        "pavix.importers._targets",
         "pavix._formats._shared.office.backend",
         "pavix._formats._shared.tabular",
     )

@@ -39,8 +39,8 @@ def _check_copy(tree):
         # A written function edited by hand.
         (
             "src/pavix/parse/__init__.py",
-            "\ndef po_targets(\n",
-            "\ndef po_targets_by_hand(\n",
+            "\ndef to_dict(\n",
+            "\ndef to_dict_by_hand(\n",
             "pavix.parse",
         ),
         # A public name bound by hand to another function.

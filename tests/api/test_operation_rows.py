@@ -109,11 +109,9 @@ MADE_READERS = {
         "stream_pavix_json",
         "import_pavix_json_async",
     ),
-    "pavix.importers._targets": (
-        "import_po_targets",
-        "import_csv_targets",
-        "import_xlsx_targets",
-    ),
+    "pavix._formats.po.importing": ("import_po_targets",),
+    "pavix._formats.csv.importing": ("import_csv_targets",),
+    "pavix._formats.xlsx.importing": ("import_xlsx_targets",),
     "pavix._reading.extractor": (
         "ProjectingExtractor.extract",
         "ProjectingExtractor.extract_async",

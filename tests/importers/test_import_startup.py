@@ -96,7 +96,8 @@ def test_the_pipeline_publishes_exactly_what_its_modules_list():
     import pavix.importers as pipeline
 
     # The pipeline's own modules, the reading machinery every format shares, the import glue
-    # of every format package that has its own, and the XML root check.
+    # of every format package that has its own, the XML root check and the helpers of several
+    # target languages.
     homes = [f"pavix.importers.{module.name}" for module in pkgutil.iter_modules(pipeline.__path__)]
     homes += ["pavix._reading.options", "pavix._reading.assembly"]
     homes += [
@@ -104,7 +105,7 @@ def test_the_pipeline_publishes_exactly_what_its_modules_list():
         for package in pkgutil.iter_modules(formats.__path__)
         if importlib.util.find_spec(f"pavix._formats.{package.name}.importing") is not None
     ]
-    homes.append("pavix._formats._shared.xml_root")
+    homes += ["pavix._formats._shared.xml_root", "pavix._formats._shared.targets"]
     listed = {}
     for home in homes:
         loaded = importlib.import_module(home)

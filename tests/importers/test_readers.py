@@ -255,7 +255,7 @@ SHEET_ENTRY_POINTS = [
 @pytest.mark.parametrize(
     ("keywords", "error", "message"),
     [
-        ({"filepath": b"sheet.csv"}, TypeError, "{path} object expected; got bytes"),
+        ({"filepath": b"sheet.csv"}, TypeError, "str or os.PathLike object expected; got bytes"),
         ({"source_locale": None}, TypeError, "str object expected; got None"),
         ({"header_mode": 1}, TypeError, "str object expected; got int"),
         ({"comment_column": None}, TypeError, "str object expected; got None"),
@@ -275,9 +275,6 @@ def test_every_sheet_entry_point_refuses_a_bad_argument_before_reading(
     if error is TypeError:  # a type refused names the call and the argument
         [named] = keywords
         message = f"importers.{function.__name__}(): argument '{named}': {message}"
-    # The reading forms take a path object; the targets imports take the path's text alone.
-    path = "str" if function.__name__.endswith("_targets") else "str or os.PathLike"
-    message = message.replace("{path}", path)
     with pytest.raises(error, match=f"^{re.escape(message)}$"):
         function(**arguments)
 

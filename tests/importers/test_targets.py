@@ -92,7 +92,6 @@ def sheet(fake_module, monkeypatch):
 
     monkeypatch.setattr("pavix._formats.csv.importing.import_options", build_import_options)
     monkeypatch.setattr("pavix._formats.xlsx.importing.import_options", build_import_options)
-    monkeypatch.setattr("pavix.importers._targets.import_options", build_import_options)
     fake_module("pavix._formats.csv.reader", CsvExtractor=SheetReader)
     fake_module("pavix._formats.xlsx.reader", XlsxExtractor=SheetReader)
     return calls

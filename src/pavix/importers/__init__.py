@@ -11,13 +11,13 @@ The modules of the package:
 - ``_options``: module-wide defaults, the projection keywords and the progress bar.
 - ``_assembly``: collecting units into documents, merging repeated ids and XLIFF copies,
   streams read one unit ahead, batching, counting and re-projection.
-- ``_targets``: several target languages joined or split.
 - ``_conversions``: TMX and sheet conversions from file to file.
 - ``_dispatch``: the format-agnostic entry points.
 
 The package publishes what each of these modules lists in its ``__all__``, and the import
-glue of every format (``pavix._formats.<format>.importing``) and the XML root check
-(``pavix._formats._shared.xml_root``), private helpers included, each name imported from
+glue of every format (``pavix._formats.<format>.importing``, several target languages
+joined or split included), the XML root check and the helpers of several target languages
+(``pavix._formats._shared``), private helpers included, each name imported from
 its module on first use, so that an import of one format loads that format's module only.
 """
 
@@ -50,7 +50,7 @@ _ASSEMBLY = (
     "_xliff_native_syntax",
 )
 _XML_ROOT = ("_peek_xml_root", "_validate_xml_root")
-_PO = ("import_po", "import_po_async", "stream_po")
+_PO = ("import_po", "import_po_async", "import_po_targets", "stream_po")
 _TMX = (
     "_build_tmx_structure",
     "_resolved_target_locale",
@@ -79,20 +79,17 @@ _PAVIX = (
     "stream_pavix",
     "stream_pavix_json",
 )
-_CSV = ("import_csv", "import_csv_async", "stream_csv")
+_CSV = ("import_csv", "import_csv_async", "import_csv_targets", "stream_csv")
 _DOCX = ("import_docx", "import_docx_async", "stream_docx")
 _HTML = ("import_html", "import_html_async", "stream_html")
 _IDML = ("import_idml", "import_idml_async", "stream_idml")
 _JSON_I18N = ("import_json_i18n", "import_json_i18n_async", "stream_json_i18n")
 _PPTX = ("import_pptx", "import_pptx_async", "stream_pptx")
-_XLSX = ("import_xlsx", "import_xlsx_async", "stream_xlsx")
+_XLSX = ("import_xlsx", "import_xlsx_async", "import_xlsx_targets", "stream_xlsx")
 _TARGETS = (
     "_build_csv_structure_for_target",
     "_build_xlsx_structure_for_target",
     "_collect_target_rows",
-    "import_csv_targets",
-    "import_po_targets",
-    "import_xlsx_targets",
     "target_unit_as_target",
 )
 _CONVERSIONS = (
@@ -159,7 +156,7 @@ def __getattr__(name):
     elif name in _XLSX:
         from pavix._formats.xlsx import importing as home
     elif name in _TARGETS:
-        from pavix.importers import _targets as home
+        from pavix._formats._shared import targets as home
     elif name in _CONVERSIONS:
         from pavix.importers import _conversions as home
     elif name in _DISPATCH:

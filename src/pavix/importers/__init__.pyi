@@ -3,8 +3,10 @@
 
 from typing import Any
 
+from pavix._formats._shared.targets import target_unit_as_target as target_unit_as_target
 from pavix._formats.csv.importing import import_csv as import_csv
 from pavix._formats.csv.importing import import_csv_async as import_csv_async
+from pavix._formats.csv.importing import import_csv_targets as import_csv_targets
 from pavix._formats.csv.importing import stream_csv as stream_csv
 from pavix._formats.docx.importing import import_docx as import_docx
 from pavix._formats.docx.importing import import_docx_async as import_docx_async
@@ -26,6 +28,7 @@ from pavix._formats.pavix.importing import stream_pavix as stream_pavix
 from pavix._formats.pavix.importing import stream_pavix_json as stream_pavix_json
 from pavix._formats.po.importing import import_po as import_po
 from pavix._formats.po.importing import import_po_async as import_po_async
+from pavix._formats.po.importing import import_po_targets as import_po_targets
 from pavix._formats.po.importing import stream_po as stream_po
 from pavix._formats.pptx.importing import import_pptx as import_pptx
 from pavix._formats.pptx.importing import import_pptx_async as import_pptx_async
@@ -42,6 +45,7 @@ from pavix._formats.xliff.importing import import_xliff_async as import_xliff_as
 from pavix._formats.xliff.importing import stream_xliff as stream_xliff
 from pavix._formats.xlsx.importing import import_xlsx as import_xlsx
 from pavix._formats.xlsx.importing import import_xlsx_async as import_xlsx_async
+from pavix._formats.xlsx.importing import import_xlsx_targets as import_xlsx_targets
 from pavix._formats.xlsx.importing import stream_xlsx as stream_xlsx
 from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix.importers._conversions import convert_csv_to_xliff as convert_csv_to_xliff
@@ -52,10 +56,6 @@ from pavix.importers._conversions import convert_xlsx_to_xliff as convert_xlsx_t
 from pavix.importers._dispatch import import_file as import_file
 from pavix.importers._dispatch import import_file_async as import_file_async
 from pavix.importers._dispatch import stream_file as stream_file
-from pavix.importers._targets import import_csv_targets as import_csv_targets
-from pavix.importers._targets import import_po_targets as import_po_targets
-from pavix.importers._targets import import_xlsx_targets as import_xlsx_targets
-from pavix.importers._targets import target_unit_as_target as target_unit_as_target
 
 __all__ = [
     "TmxBatch",

@@ -30,9 +30,7 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from collections.abc import Iterable, Mapping, Sequence
-
-    from pavix._formats._shared.tabular import HeaderMode
+    from collections.abc import Iterable, Sequence
 
     # Named in the signatures only: this module serves the TMX options when they are first
     # asked for, which loads the readers.
@@ -134,9 +132,6 @@ _ROWS = [
         "_read_files",
         (positional("filepaths", ("path_list", _FILES_MESSAGE, None)), *_TAIL),
     ),
-    _api.operation_row("csv_targets", "import_csv_targets"),
-    _api.operation_row("xlsx_targets", "import_xlsx_targets"),
-    _api.operation_row("po_targets", "import_po_targets"),
     ("to_dict", __name__, "_read_rows", _api.row_keywords()),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
@@ -182,253 +177,6 @@ def files(
         runtime_placeholders=runtime_placeholders,
         inline_placeholders=inline_placeholders,
         placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def csv_targets(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: HeaderMode | str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> dict[str, BaseStructure]:
-    """Does what ``pavix.importers.import_csv_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.csv_targets(
-        filepath,
-        source_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix.importers._targets import _import_csv_targets_with
-
-    return _import_csv_targets_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        progress=progress,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column="auto",
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name="",
-            sheet_index=0,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def xlsx_targets(
-    filepath: str | os.PathLike[str],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: HeaderMode | str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> dict[str, BaseStructure]:
-    """Does what ``pavix.importers.import_xlsx_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        filepath,
-        source_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.xlsx_targets(
-        filepath,
-        source_locale,
-        progress,
-        header_mode,
-        include_header_as_data,
-        source_column,
-        target_columns,
-        id_column,
-        status_column,
-        comment_column,
-        sheet_name,
-        sheet_index,
-        preserve_extra_columns,
-        strict_language_headers,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix._formats._shared.tabular import import_options
-    from pavix.importers._targets import _import_xlsx_targets_with
-
-    return _import_xlsx_targets_with(
-        filepath=filepath,
-        source_locale=source_locale,
-        progress=progress,
-        options=import_options(
-            header_mode=header_mode,
-            include_header_as_data=include_header_as_data,
-            source_column=source_column,
-            target_column="auto",
-            target_columns=target_columns,
-            id_column=id_column,
-            status_column=status_column,
-            comment_column=comment_column,
-            sheet_name=sheet_name,
-            sheet_index=sheet_index,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-        ),
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-    )
-
-
-def po_targets(
-    source_filepath: str | os.PathLike[str],
-    target_filepaths: Mapping[str, str | os.PathLike[str]],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure:
-    """Does what ``pavix.importers.import_po_targets`` does and returns its result: each argument is checked once, here, then handed by name to the function below it that does the work, which checks nothing again."""
-    (
-        source_filepath,
-        target_filepaths,
-        source_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    ) = _checks.po_targets(
-        source_filepath,
-        target_filepaths,
-        source_locale,
-        progress,
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    from pavix.importers._targets import _import_po_targets_with
-
-    return _import_po_targets_with(
-        source_filepath=source_filepath,
-        target_filepaths=target_filepaths,
-        source_locale=source_locale,
-        progress=progress,
-        projection=ProjectionOptions(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
     )
 
 
@@ -486,11 +234,14 @@ def to_dict(
 # End of the functions made from the rows.
 
 
-# The public names of reading a format are its import form itself, defined once in the format's
-# package.
+# The public names of reading a format, and of reading several target languages of it, are its
+# import function itself, defined once in the format's package.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.public_bindings(
-#     __name__, [row["name"] for row in _operations.READERS if "import" in row["forms"]], "import"
+#     __name__,
+#     [row["name"] for row in _operations.READERS if "import" in row["forms"]]
+#     + made.target_names(),
+#     "import",
 # )
 def _load_file():
     from pavix.importers._dispatch import import_file
@@ -616,5 +367,32 @@ def _load_pptx():
 
 
 pptx = PublicFunction("pavix.parse.pptx", _load_pptx)
+
+
+def _load_po_targets():
+    from pavix._formats.po.importing import import_po_targets
+
+    return import_po_targets
+
+
+po_targets = PublicFunction("pavix.parse.po_targets", _load_po_targets)
+
+
+def _load_csv_targets():
+    from pavix._formats.csv.importing import import_csv_targets
+
+    return import_csv_targets
+
+
+csv_targets = PublicFunction("pavix.parse.csv_targets", _load_csv_targets)
+
+
+def _load_xlsx_targets():
+    from pavix._formats.xlsx.importing import import_xlsx_targets
+
+    return import_xlsx_targets
+
+
+xlsx_targets = PublicFunction("pavix.parse.xlsx_targets", _load_xlsx_targets)
 
 # End of the functions made from the rows.

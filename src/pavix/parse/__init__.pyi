@@ -1,12 +1,12 @@
 # Written from pavix/parse/__init__.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Iterable, Mapping, Sequence
+from collections.abc import Iterable, Sequence
 from os import PathLike
 from typing import Literal
 
-from pavix._formats._shared.tabular import HeaderMode
 from pavix._formats.csv.importing import import_csv as csv
+from pavix._formats.csv.importing import import_csv_targets as csv_targets
 from pavix._formats.docx.importing import import_docx as docx
 from pavix._formats.html.importing import import_html as html
 from pavix._formats.idml.importing import import_idml as idml
@@ -14,6 +14,7 @@ from pavix._formats.json_i18n.importing import import_json_i18n as json_i18n
 from pavix._formats.pavix.importing import import_pavix as pavix
 from pavix._formats.pavix.importing import import_pavix_json as pavix_json
 from pavix._formats.po.importing import import_po as po
+from pavix._formats.po.importing import import_po_targets as po_targets
 from pavix._formats.pptx.importing import import_pptx as pptx
 from pavix._formats.tmx.importing import import_tmx as tmx
 from pavix._formats.tmx.importing import import_tmx_parallel as tmx_parallel
@@ -21,6 +22,7 @@ from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
 from pavix._formats.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 from pavix._formats.xliff.importing import import_xliff as xliff
 from pavix._formats.xlsx.importing import import_xlsx as xlsx
+from pavix._formats.xlsx.importing import import_xlsx_targets as xlsx_targets
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import BaseStructure
 from pavix.importers._dispatch import import_file as file
@@ -55,31 +57,6 @@ __all__ = [
     "xlsx_targets",
 ]
 
-def csv_targets(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax
-    | Literal[
-        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
-    ] = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy
-    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> dict[str, BaseStructure]: ...
 def files(
     filepaths: Iterable[str | PathLike[str]],
     *,
@@ -94,23 +71,6 @@ def files(
     inline_placeholders: bool = True,
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> list[BaseStructure]: ...
-def po_targets(
-    source_filepath: str | PathLike[str],
-    target_filepaths: Mapping[str, str | PathLike[str]],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax
-    | Literal[
-        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
-    ] = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy
-    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> BaseStructure: ...
 def to_dict(
     filepath: str | PathLike[str],
     source_language: str = "",
@@ -123,30 +83,3 @@ def to_dict(
     inline_placeholders: bool = True,
     placeholder_syntaxes=None,
 ): ...
-def xlsx_targets(
-    filepath: str | PathLike[str],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax
-    | Literal[
-        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
-    ] = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy
-    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
-) -> dict[str, BaseStructure]: ...

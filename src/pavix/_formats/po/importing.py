@@ -9,7 +9,7 @@ native syntax of every projection here.
 
 from __future__ import annotations
 
-from collections.abc import Iterator
+from collections.abc import Iterator, Mapping
 from functools import partial
 
 from pavix import _api
@@ -36,6 +36,7 @@ if TYPE_CHECKING:
 __all__ = [
     "import_po",
     "import_po_async",
+    "import_po_targets",
     "stream_po",
 ]
 
@@ -192,17 +193,65 @@ def _import_po_async_with(
     return AsyncExtractionBridge.from_batches(batches)
 
 
+@names_input("source_filepath", "target_filepaths")
+def _import_po_targets_with(
+    source_filepath: str,
+    target_filepaths: Mapping[str, str],
+    source_locale: str,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> BaseStructure:
+    """``import_po_targets`` with every argument checked by the caller (the target catalogues'
+    paths as texts), the projection options as one record."""
+    # Each catalogue is read as ``import_po`` reads it but for the mode: the source
+    # catalogue's msgid is the source, each target catalogue's msgstr its locale's text.
+    document = _import_po_with(
+        filepath=source_filepath,
+        source_locale=source_locale,
+        target_locale=None,
+        mode=PoImportMode.SOURCE,
+        progress=progress,
+        projection=projection,
+    )
+    locales = []
+    for locale, path in target_filepaths.items():
+        translated = _import_po_with(
+            filepath=path,
+            source_locale=document.source_locale,
+            target_locale=locale,
+            mode=PoImportMode.GETTEXT,
+            progress=progress,
+            projection=projection,
+        )
+        locales.append(locale)
+        _native.add_targets(document.data, translated.data, locale)
+    # Lazy: one catalogue's read loads none of the sheets' rules.
+    from pavix._formats._shared.tabular import parse_base_lang
+
+    document.target_locale = None
+    document.target_locales = tuple(locales)
+    document.target_language = None
+    document.target_languages = tuple(parse_base_lang(locale) for locale in locales)
+    return document
+
+
 # Each function checks its arguments once, by its row, and calls the unchecked function of its
 # form by name with the projection options made into one record; that function reads the
-# mode's value, so an unknown mode fails before the catalogue is opened.
-_checks = _api.pipeline_checkers("import_po", "stream_po", "import_po_async")
+# mode's value, so an unknown mode fails before the catalogue is opened. Every public path of
+# each is a name of it, so each takes a path object and an enumeration's value as they do.
+_checks = _api.pipeline_checkers(
+    "import_po", "stream_po", "import_po_async", "import_po_targets", path_objects=True
+)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "po"],
-#     _operations.FORM_RETURNS,
-# )
+# [
+#     *made.checked_reader_functions(
+#         [row for row in _operations.READERS if row["name"] == "po"],
+#         _operations.FORM_RETURNS,
+#     ),
+#     *made.checked_target_functions(__name__, ["import_po_targets"]),
+# ]
 def import_po(
     filepath: str | os.PathLike[str],
     source_locale: str = "",
@@ -364,6 +413,63 @@ def import_po_async(
         source_locale=source_locale,
         target_locale=target_locale,
         mode=mode,
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
+
+
+def import_po_targets(
+    source_filepath: str | os.PathLike[str],
+    target_filepaths: Mapping[str, str | os.PathLike[str]],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """One document from a source catalogue and one catalogue per target locale.
+
+    Units are matched by id; a unit only a target catalogue has is added with its source
+    text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
+    """
+    (
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_po_targets(
+        source_filepath,
+        target_filepaths,
+        source_locale,
+        progress,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_po_targets_with(
+        source_filepath=source_filepath,
+        target_filepaths=target_filepaths,
+        source_locale=source_locale,
+        progress=progress,
         projection=ProjectionOptions(
             include_tags=include_tags,
             tag_syntax=tag_syntax,

@@ -1,6 +1,7 @@
 # Written from pavix/_formats/po/importing.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from collections.abc import Mapping
 from os import PathLike
 from typing import Literal
 
@@ -10,7 +11,7 @@ from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-__all__ = ["import_po", "import_po_async", "stream_po"]
+__all__ = ["import_po", "import_po_async", "import_po_targets", "stream_po"]
 
 def import_po(
     filepath: str | PathLike[str],
@@ -53,6 +54,23 @@ def import_po_async(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
+def import_po_targets(
+    source_filepath: str | PathLike[str],
+    target_filepaths: Mapping[str, str | PathLike[str]],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure: ...
 def stream_po(
     filepath: str | PathLike[str],
     source_locale: str = "",

@@ -11,6 +11,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 from pavix import _api
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions, import_options
+from pavix._formats._shared.targets import _build_xlsx_structure_for_target, split_sheet
 from pavix._reading.assembly import _build_xlsx_structure
 from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
@@ -24,7 +25,7 @@ if TYPE_CHECKING:
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
-__all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]
+__all__ = ["import_xlsx", "import_xlsx_async", "import_xlsx_targets", "stream_xlsx"]
 
 
 def _reader_class() -> Any:
@@ -84,18 +85,38 @@ def _import_xlsx_async_with(
     return reading.run(READER, "async", reader, False, projection)
 
 
+@names_input("filepath")
+def _import_xlsx_targets_with(
+    filepath: str,
+    source_locale: str,
+    progress: bool,
+    options: TabularImportOptions,
+    projection: ProjectionOptions,
+) -> dict[str, BaseStructure]:
+    """``import_xlsx_targets`` with every argument checked by the caller, the tabular and the
+    projection options each as one record."""
+    reader = READER.open_checked_by_caller(filepath, source_locale, None, options)
+    return split_sheet(reader, READER.desc, progress, _build_xlsx_structure_for_target, projection)
+
+
 # Each function checks its arguments once, by its row, and calls the function of its form by
 # name with the tabular choices made into one record (which reads their values, so a bad
-# column or header choice fails before the workbook is opened) and the projection options
-# into another.
-_checks = _api.pipeline_checkers("import_xlsx", "stream_xlsx", "import_xlsx_async")
+# column or header choice fails before the workbook is opened) and the projection options into
+# another. Every public path of each is a name of it, so each takes a path object and an
+# enumeration's value as they do.
+_checks = _api.pipeline_checkers(
+    "import_xlsx", "stream_xlsx", "import_xlsx_async", "import_xlsx_targets", path_objects=True
+)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "xlsx"],
-#     _operations.FORM_RETURNS,
-# )
+# [
+#     *made.checked_reader_functions(
+#         [row for row in _operations.READERS if row["name"] == "xlsx"],
+#         _operations.FORM_RETURNS,
+#     ),
+#     *made.checked_target_functions(__name__, ["import_xlsx_targets"]),
+# ]
 def import_xlsx(
     filepath: str | os.PathLike[str],
     source_locale: str = "",
@@ -377,6 +398,102 @@ def import_xlsx_async(
             include_header_as_data=include_header_as_data,
             source_column=source_column,
             target_column=target_column,
+            target_columns=target_columns,
+            id_column=id_column,
+            status_column=status_column,
+            comment_column=comment_column,
+            sheet_name=sheet_name,
+            sheet_index=sheet_index,
+            preserve_extra_columns=preserve_extra_columns,
+            strict_language_headers=strict_language_headers,
+        ),
+        projection=ProjectionOptions(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        ),
+    )
+
+
+def import_xlsx_targets(
+    filepath: str | os.PathLike[str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: HeaderMode | str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]:
+    """One single-target document per target column of the XLSX worksheet, by locale."""
+    (
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    ) = _checks.import_xlsx_targets(
+        filepath,
+        source_locale,
+        progress,
+        header_mode,
+        include_header_as_data,
+        source_column,
+        target_columns,
+        id_column,
+        status_column,
+        comment_column,
+        sheet_name,
+        sheet_index,
+        preserve_extra_columns,
+        strict_language_headers,
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _import_xlsx_targets_with(
+        filepath=filepath,
+        source_locale=source_locale,
+        progress=progress,
+        options=import_options(
+            header_mode=header_mode,
+            include_header_as_data=include_header_as_data,
+            source_column=source_column,
+            target_column="auto",
             target_columns=target_columns,
             id_column=id_column,
             status_column=status_column,

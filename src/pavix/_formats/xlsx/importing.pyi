@@ -11,7 +11,7 @@ from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-__all__ = ["import_xlsx", "import_xlsx_async", "stream_xlsx"]
+__all__ = ["import_xlsx", "import_xlsx_async", "import_xlsx_targets", "stream_xlsx"]
 
 def import_xlsx(
     filepath: str | PathLike[str],
@@ -70,6 +70,33 @@ def import_xlsx_async(
     inline_placeholders: bool = True,
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]: ...
+def import_xlsx_targets(
+    filepath: str | PathLike[str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: HeaderMode | Literal["auto", "present", "absent"] = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax
+    | Literal[
+        "native", "html", "xliff-1.2", "xliff-2.0", "xliff-2.1", "tmx-1.4", "idml", "docx", "pptx"
+    ] = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy
+    | Literal["error", "placeholder", "drop"] = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]: ...
 def stream_xlsx(
     filepath: str | PathLike[str],
     source_locale: str = "",
