@@ -112,6 +112,8 @@ def _import_po_with(
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
     native = _native_format()
+    # The template's forms are looked up before the bar starts: only the read runs under it.
+    plural_forms = _template_plural_forms(target_locale)
     with _options._ShownProgress("Parsing PO", progress) as bar:
         document = native._materialize_po_projected(
             filepath,
@@ -120,7 +122,7 @@ def _import_po_with(
             mode_text,
             projection,
             bar,
-            plural_forms=_template_plural_forms(target_locale),
+            plural_forms=plural_forms,
         )
     _native.render_units(document.data, projection, TagSyntax.HTML)
     return document
