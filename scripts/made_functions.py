@@ -874,3 +874,19 @@ def reading_records():
             "body": body,
         }
     ]
+
+
+def reading_homes():
+    """The entry of the table of ``pavix.importers``: each form of each reading row
+    (``pavix._operations.READERS``) by its name, where it lives ("module:name"): the
+    ``importing`` module of the row's format package, or the package's dispatch for the
+    detected read."""
+    homes = {}
+    for row in _operations.READERS:
+        module = f"pavix._formats.{row['package']}.importing"
+        if row["name"] == "file":
+            module = f"{IMPORT_PIPELINE}._dispatch"
+        for form in row["forms"]:
+            function = _operations.form_name(row["name"], form)
+            homes[function] = f"{module}:{function}"
+    return [{"name": "_READING", "table": dict(sorted(homes.items()))}]
