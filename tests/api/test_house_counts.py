@@ -146,3 +146,43 @@ def test_each_target_operation_is_counted_where_it_is_defined(tmp_path):
     counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
     assert counts["defs per target operation (most)"] == "2"
     assert counts["defs of the target operations"] == "2"
+
+
+# Modules binding public names each way: a generated assignment (twice: one way), a lazy face
+# whose table names two modules of the tree, and a module ``__getattr__`` written by hand (one
+# nested in a function is none).
+_BINDING_MODULES = {
+    "assigned.py": "from pavix._public_function import PublicFunction\n"
+    "a = PublicFunction('pavix.assigned.a', load)\nb = PublicFunction.of('pavix.assigned.b', f)\n",
+    "faced.py": "from pavix._lazy_face import lazy_face\n"
+    "__getattr__, __dir__ = lazy_face(\n"
+    "    globals(), {'x': 'pavix.assigned:a', 'y': 'pavix.by_hand'}\n"
+    ")\n",
+    "by_hand.py": "def __getattr__(name):\n    from pavix import assigned\n    return assigned\n",
+    "nested.py": "def make():\n    def __getattr__(name):\n        return name\n\n"
+    "    return __getattr__\n",
+}
+
+
+def test_the_ways_a_public_name_is_bound_are_counted(tmp_path):
+    package = tmp_path / "src" / "pavix"
+    package.mkdir(parents=True)
+    (package / "__init__.py").write_text("")
+    (package / "_operations.py").write_text("")
+    (package / "_api.py").write_text("")
+    (package / "_public_function.py").write_text("")
+    (package / "_lazy_face.py").write_text("")
+    for name, text in _BINDING_MODULES.items():
+        (package / name).write_text(text)
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    expected = {
+        "ways a public name is bound": "3",
+        "module __getattr__ written by hand": "1",
+        "modules with a lazy face": "1",
+        # The face's table is no import written in a function: only the hand-written one is.
+        "function-level imports": "1",
+    }
+    assert {name: counts[name] for name in expected} == expected
