@@ -4,8 +4,8 @@
 ``homes``, a table of each served name and where it lives: "module:attribute", or "module" for
 a module served as itself. A name looked up is kept in the module's globals, so the lookup
 happens once and the value is the defining module's object itself; a name the table lacks is
-the house's missing-attribute error. ``__getattr__.lazy_names`` holds the served names, which
-the stubs and the public surface read.
+the house's missing-attribute error (a package's submodule not imported yet: the name alone).
+``__getattr__.lazy_names`` holds the served names, which the stubs and the public surface read.
 """
 
 from pavix import _importing
