@@ -12,8 +12,8 @@ name or a tuple of names), "annotations" and "asynchronous"; or "name" and "bind
 path, the "module:name" of its function and, for a class's member, its qualified name,
 written as a function importing it at the first call and a ``PublicFunction`` assignment,
 a static one with "static"; or "name" and "imports" or "names", an import of a function and
-a public path naming it, for a module loading its functions with itself), and the line END
-closes the functions. The
+a public path naming it, for a module loading its functions with itself; or "name" and
+"table", a dict of texts written as a literal), and the line END closes the functions. The
 expression is parsed, never run as code: it may name the builders beside this script
 (``made``, ``made_writers``), ``_operations`` and the module's own names, call them, and
 combine their results with literals, operators, conditions and comprehensions
@@ -130,10 +130,20 @@ def _at_hand_lines(function, indent):
     return [f"{indent}{function['name']} = {bound}"]
 
 
+def _table_lines(function, indent):
+    """A module's table ("table": a dict of texts) as a literal assigned to the entry's name."""
+    lines = [f"{indent}{function['name']} = {{"]
+    lines += [f"{indent}    {key!r}: {value!r}," for key, value in function["table"].items()]
+    return [*lines, f"{indent}}}", ""]
+
+
 def function_text(functions, indent, table):
     """The source of ``functions`` at ``indent``."""
     lines = []
     for function in functions:
+        if "table" in function:
+            lines += _table_lines(function, indent)
+            continue
         if "binds" in function:
             lines += _binding_lines(function, indent)
             continue

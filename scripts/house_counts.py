@@ -129,13 +129,39 @@ def python_counts() -> dict[str, object]:
 
     counts["function-level imports without a reason"] = len(unexplained_imports(PACKAGE))
     edges = import_graph.imports(PACKAGE)
-    in_function = [edge for edge in edges if edge.in_function]
+    # A lazy face's table names where each served name lives: an entry, not an import written.
+    in_function = [edge for edge in edges if edge.in_function and not edge.served]
     counts["function-level imports"] = len(in_function)
     counts["files with function-level imports"] = len({edge.source for edge in in_function})
     found = sorted(import_graph.circles(edges), key=len, reverse=True)
     counts["import circles"] = len(found)
     counts["modules in the largest circle"] = len(found[0]) if found else 0
+    counts.update(binding_counts(PACKAGE))
     return counts
+
+
+def binding_counts(package: Path) -> dict[str, int]:
+    """The ways a public name is bound: a generated ``PublicFunction`` assignment, a module's
+    lazy face (``lazy_face``), and each module ``__getattr__`` written by hand, its own way."""
+    assigned = faces = by_hand = 0
+    for path in sorted(package.rglob("*.py")):
+        for node in ast.parse(path.read_text(encoding="utf-8")).body:
+            if isinstance(node, ast.FunctionDef) and node.name == "__getattr__":
+                by_hand += 1
+            elif isinstance(node, ast.Assign) and isinstance(node.value, ast.Call):
+                called = node.value.func
+                name = (
+                    called.attr if isinstance(called, ast.Attribute) else getattr(called, "id", "")
+                )
+                assigned += name == "PublicFunction" or (
+                    name == "of" and getattr(called.value, "id", "") == "PublicFunction"
+                )
+                faces += name == "lazy_face"
+    return {
+        "ways a public name is bound": (assigned > 0) + (faces > 0) + by_hand,
+        "module __getattr__ written by hand": by_hand,
+        "modules with a lazy face": faces,
+    }
 
 
 # The hand-written ways of checking an argument, outside the blocks the generator writes:

@@ -5,7 +5,8 @@ import deferred into a function still ties the two modules together. ``from pack
 name`` points at the submodule when ``name`` is one, otherwise at the package. The compiled
 extensions are modules of their own: an import of one points at it, not at the package
 whose ``__init__`` the interpreter runs first (as it does for every submodule). What the
-extensions look up by name in the package at run time is not read here.
+extensions look up by name in the package at run time is not read here. A module's lazy face
+(``lazy_face``) imports the home of each name its tables list, as a deferred import.
 """
 
 from __future__ import annotations
@@ -32,6 +33,7 @@ class Import:
     # pavix._importing's import from the top down.
     named: str = ""
     type_checking: bool = False  # inside ``if TYPE_CHECKING:``, never run
+    served: bool = False  # the home of a name a lazy face serves, imported at its first use
 
 
 def module_names(package_dir: Path) -> dict[str, Path]:
@@ -81,6 +83,10 @@ class _Visitor(ast.NodeVisitor):
         # Module names written in tables and assignments, and whether a name is computed.
         self.named: list[tuple[str, ast.Constant, bool]] = []
         self.computed_lookup = False
+        # The texts of a table's values that name a module ("module:name", or "module"): the
+        # homes of the names a lazy face serves.
+        self.homes: list[tuple[str, ast.Constant]] = []
+        self.lazy_face = False
 
     def _add(self, target: str | None, node: ast.stmt | ast.expr, named: str = "") -> None:
         if target is not None and target != self.source:
@@ -137,6 +143,8 @@ class _Visitor(ast.NodeVisitor):
     def visit_Call(self, node: ast.Call) -> None:
         function = node.func
         name = function.attr if isinstance(function, ast.Attribute) else getattr(function, "id", "")
+        if name == "lazy_face":
+            self.lazy_face = True
         if name in ("import_module", "__import__") and node.args:
             owner = function.value if isinstance(function, ast.Attribute) else None
             top_down = isinstance(owner, ast.Name) and owner.id == "_importing"
@@ -175,16 +183,26 @@ class _Visitor(ast.NodeVisitor):
         items = [*node.keys, *node.values] if isinstance(node, ast.Dict) else node.elts
         for item in items:
             self._name(item)
+        for value in node.values if isinstance(node, ast.Dict) else ():
+            if isinstance(value, ast.Constant) and isinstance(value.value, str):
+                home = self._known(value.value.partition(":")[0])
+                if home is not None:
+                    self.homes.append((home, value))
         self.generic_visit(node)
 
     visit_Dict = visit_List = visit_Tuple = visit_Set = _table
 
     def table_lookups(self) -> None:
-        """With a computed look-up, every module named as a whole string may be looked up."""
+        """With a computed look-up, every module named as a whole string may be looked up; a
+        lazy face imports each home its tables name, at the name's first use."""
         if self.computed_lookup:
             for target, node, in_function in self.named:
                 if target != self.source:
                     self.found.append(Import(self.source, target, node.lineno, in_function))
+        if self.lazy_face:
+            for target, node in self.homes:
+                if target != self.source:
+                    self.found.append(Import(self.source, target, node.lineno, True, served=True))
 
     def visit_Import(self, node: ast.Import) -> None:
         for alias in node.names:

@@ -894,3 +894,22 @@ def reading_records():
             "body": body,
         }
     ]
+
+
+def reading_homes():
+    """The entry of the table of ``pavix.importers``: each form of each reading row
+    (``pavix._operations.READERS``) and each operation with several target languages
+    (``TARGET_OPERATIONS``) by its name, where it lives ("module:name"): the ``importing``
+    module of its format package, or the package's dispatch for the detected read."""
+    homes = {}
+    for row in _operations.READERS:
+        module = f"pavix._formats.{row['package']}.importing"
+        if row["name"] == "file":
+            module = f"{IMPORT_PIPELINE}._dispatch"
+        for form in row["forms"]:
+            function = _operations.form_name(row["name"], form)
+            homes[function] = f"{module}:{function}"
+    for row in _operations.TARGET_OPERATIONS:
+        package = row["name"].removeprefix("import_").removesuffix("_targets")
+        homes[row["name"]] = f"pavix._formats.{package}.importing:{row['name']}"
+    return [{"name": "_READING", "table": dict(sorted(homes.items()))}]

@@ -1,13 +1,6 @@
 # Written from pavix/_api.py by scripts/generate_stubs.py.
 # Do not edit.
 
-PUBLIC_NAMES: list
-
-SERVED_NAMES: frozenset
-
-def get_attribute(name): ...
-def public_dir(): ...
-
 REQUIRED: object
 
 ANY: tuple[None | str, ...]

@@ -5,7 +5,7 @@ records, and binds the native functions under their public names.
 """
 
 from pavix._enumeration import enumeration as _enumeration
-from pavix._reporting.table import missing_attribute
+from pavix._lazy_face import lazy_face
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
@@ -136,31 +136,17 @@ def _syntax_values(syntaxes):
 
 
 # The seven functions are the native module's own: a call is one native call, which checks the
-# arguments and returns finished records. They are bound on first use, so importing this
-# module does not load the native module.
-_FUNCTIONS = frozenset(
-    [
-        "canonicalize",
-        "detect",
-        "literalize_data",
-        "project",
-        "project_data",
-        "reform",
-        "resolve_data",
-    ]
+# arguments and returns finished records. Lazy: importing this module does not load the native
+# module.
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "canonicalize": "pavix._nativeformat.placeholder_functions:canonicalize",
+        "detect": "pavix._nativeformat.placeholder_functions:detect",
+        "literalize_data": "pavix._nativeformat.placeholder_functions:literalize_data",
+        "project": "pavix._nativeformat.placeholder_functions:project",
+        "project_data": "pavix._nativeformat.placeholder_functions:project_data",
+        "reform": "pavix._nativeformat.placeholder_functions:reform",
+        "resolve_data": "pavix._nativeformat.placeholder_functions:resolve_data",
+    },
 )
-
-
-def __getattr__(name):
-    if name not in _FUNCTIONS:
-        raise missing_attribute(__name__, name)
-    # Lazy: the native extension loads with the first call.
-    from pavix._nativeformat import placeholder_functions
-
-    function = getattr(placeholder_functions, name)
-    globals()[name] = function
-    return function
-
-
-def __dir__():
-    return sorted({*globals(), *_FUNCTIONS})

@@ -1,7 +1,7 @@
 # Written from pavix/placeholders.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any, Self, final
+from typing import Self, final
 
 from pavix.compat import StrEnum
 
@@ -213,4 +213,3 @@ def reform(
     max_nesting=None,
 ): ...
 def resolve_data(data): ...
-def __getattr__(name: str) -> Any: ...

@@ -11,6 +11,20 @@ import pytest
 
 _SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "house_counts.py"
 
+
+def _counts(tmp_path, modules):
+    """The counts of a tree whose package holds ``modules`` (file name: text), besides an empty
+    ``__init__.py``, ``_operations.py`` and ``_api.py`` unless given."""
+    package = tmp_path / "src" / "pavix"
+    package.mkdir(parents=True)
+    for name, text in {"__init__.py": "", "_operations.py": "", "_api.py": "", **modules}.items():
+        (package / name).write_text(text)
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    return dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+
+
 _API = """
 def _check_of(check):
     return check
@@ -43,16 +57,8 @@ def load(value, label):
 
 
 def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
-    package = tmp_path / "src" / "pavix"
-    package.mkdir(parents=True)
-    (package / "__init__.py").write_text("")
-    (package / "_operations.py").write_text('ROWS = (("text", "str", None, "ANY"),)\n')
-    (package / "_api.py").write_text(_API)
-    (package / "memory.py").write_text(_MODULE)
-    done = subprocess.run(
-        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
-    )
-    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    rows = 'ROWS = (("text", "str", None, "ANY"),)\n'
+    counts = _counts(tmp_path, {"_operations.py": rows, "_api.py": _API, "memory.py": _MODULE})
     expected = {
         '"ANY" checks in the rows (tables sharing a group count it again)': "1",
         "hand-written check calls: expect": "2",
@@ -98,17 +104,7 @@ _IMPORTS = {
 
 @pytest.mark.parametrize(("module", "unexplained"), _IMPORTS.values(), ids=_IMPORTS.keys())
 def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, unexplained):
-    package = tmp_path / "src" / "pavix"
-    package.mkdir(parents=True)
-    (package / "__init__.py").write_text("")
-    (package / "_operations.py").write_text("")
-    (package / "_api.py").write_text("")
-    (package / "memory.py").write_text(module)
-    done = subprocess.run(
-        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
-    )
-    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
-    assert counts[_COUNT] == str(unexplained)
+    assert _counts(tmp_path, {"memory.py": module})[_COUNT] == str(unexplained)
 
 
 # A target operation's row, and modules that define it: by either name it goes by and its
@@ -133,16 +129,35 @@ _TARGET_MODULES = {
 
 
 def test_each_target_operation_is_counted_where_it_is_defined(tmp_path):
-    package = tmp_path / "src" / "pavix"
-    package.mkdir(parents=True)
-    (package / "__init__.py").write_text("")
-    (package / "_operations.py").write_text(_TARGET_ROWS)
-    (package / "_api.py").write_text("")
-    for name, text in _TARGET_MODULES.items():
-        (package / name).write_text(text)
-    done = subprocess.run(
-        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
-    )
-    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    counts = _counts(tmp_path, {"_operations.py": _TARGET_ROWS, **_TARGET_MODULES})
     assert counts["defs per target operation (most)"] == "2"
     assert counts["defs of the target operations"] == "2"
+
+
+# Modules binding public names each way: a generated assignment (twice: one way), a lazy face
+# whose table names two modules of the tree, and a module ``__getattr__`` written by hand (one
+# nested in a function is none).
+_BINDING_MODULES = {
+    "assigned.py": "from pavix._public_function import PublicFunction\n"
+    "a = PublicFunction('pavix.assigned.a', load)\nb = PublicFunction.of('pavix.assigned.b', f)\n",
+    "faced.py": "from pavix._lazy_face import lazy_face\n"
+    "__getattr__, __dir__ = lazy_face(\n"
+    "    globals(), {'x': 'pavix.assigned:a', 'y': 'pavix.by_hand'}\n"
+    ")\n",
+    "by_hand.py": "def __getattr__(name):\n    from pavix import assigned\n    return assigned\n",
+    "nested.py": "def make():\n    def __getattr__(name):\n        return name\n\n"
+    "    return __getattr__\n",
+}
+
+
+def test_the_ways_a_public_name_is_bound_are_counted(tmp_path):
+    helpers = {"_public_function.py": "", "_lazy_face.py": ""}
+    counts = _counts(tmp_path, {**helpers, **_BINDING_MODULES})
+    expected = {
+        "ways a public name is bound": "3",
+        "module __getattr__ written by hand": "1",
+        "modules with a lazy face": "1",
+        # The face's table is no import written in a function: only the hand-written one is.
+        "function-level imports": "1",
+    }
+    assert {name: counts[name] for name in expected} == expected

@@ -6,7 +6,6 @@ import sys
 import pytest
 
 import pavix
-from pavix import _api
 from pavix._compiled_manifest import EXPECTED_COMPILED_MODULES
 
 LISTED = [
@@ -33,11 +32,12 @@ def test_importing_the_package_loads_no_extension_and_no_reader():
         "import json, sys, pavix; print(json.dumps(sorted(m for m in sys.modules "
         "if m.startswith('pavix'))))"
     )
-    # Besides the table of public names, only the document model's doors and their filler,
+    # Besides the package's lazy face, only the document model's doors and their filler,
     # whose lookups import the writers and the reading side at their first call.
     assert loaded == [
         "pavix",
-        "pavix._api",
+        "pavix._importing",
+        "pavix._lazy_face",
         "pavix._model_doors",
         "pavix.data",
         "pavix.data._doors",
@@ -46,9 +46,9 @@ def test_importing_the_package_loads_no_extension_and_no_reader():
 
 def test_the_package_lists_its_public_names_only():
     assert dir(pavix) == LISTED
-    listed = _api.public_dir()
+    listed = pavix.__dir__()
     listed.append("io")
-    assert _api.public_dir() == LISTED
+    assert pavix.__dir__() == LISTED
 
 
 @pytest.mark.parametrize(
@@ -67,14 +67,23 @@ def test_names_resolve_to_the_objects_of_their_modules(name, module, attribute):
 @pytest.mark.parametrize("name", ["parse", "stream", "io", "quick_parse", "convert", "types"])
 def test_module_names_give_the_modules(name):
     # Asked of the lookup itself: a submodule already imported is an attribute of the package.
-    assert _api.get_attribute(name) is importlib.import_module("pavix." + name)
+    assert pavix.__getattr__(name) is importlib.import_module("pavix." + name)
 
 
-@pytest.mark.parametrize("name", ["logic", "importers", "nothing_here"])
-def test_other_names_are_an_attribute_error_carrying_just_the_name(name):
+@pytest.mark.parametrize(
+    ("name", "message"),
+    [
+        # A submodule the package does not serve: the import system's question at a
+        # ``from pavix import ...``, answered with the name alone.
+        ("logic", "logic"),
+        ("importers", "importers"),
+        ("nothing_here", "module 'pavix' has no attribute 'nothing_here'"),
+    ],
+)
+def test_other_names_are_an_attribute_error(name, message):
     with pytest.raises(AttributeError) as caught:
-        _api.get_attribute(name)
-    assert caught.value.args == (name,)
+        pavix.__getattr__(name)
+    assert caught.value.args == (message,)
 
 
 def test_io_offers_the_two_dump_readers_and_the_errors_of_a_refused_unit():

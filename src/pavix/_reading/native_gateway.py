@@ -27,7 +27,7 @@ from collections.abc import Callable, Iterator
 from contextvars import ContextVar
 from types import ModuleType
 
-from pavix._reporting.table import missing_attribute
+from pavix._lazy_face import lazy_face
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -60,20 +60,15 @@ __all__ = [
 ]
 
 
-def __getattr__(name):
-    # The readers' protocols live apart, with the typing module they need; served here for
-    # the public path that re-exports this module.
-    if name == "NativeReader":
-        from pavix._reading.native_protocols import NativeReader as value
-    elif name == "NativePoReader":
-        from pavix._reading.native_protocols import NativePoReader as value
-    else:
-        raise missing_attribute(__name__, name)
-    globals()[name] = value  # kept, so the lookup happens once
-    return value
-
-
-__getattr__.lazy_names = frozenset({"NativePoReader", "NativeReader"})
+# Lazy: the readers' protocols live apart, with the typing module they need; served here for
+# the public path that re-exports this module.
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "NativePoReader": "pavix._reading.native_protocols:NativePoReader",
+        "NativeReader": "pavix._reading.native_protocols:NativeReader",
+    },
+)
 
 
 # Records asked of a native reader per call.

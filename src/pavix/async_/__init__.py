@@ -4,32 +4,20 @@
 so importing the translation memory does not load the import and export machinery.
 """
 
-from pavix._reporting.table import missing_attribute
+from pavix._lazy_face import lazy_face
 from pavix.async_ import database
 
 __all__ = ["convert", "database", "export", "parse", "stream", "write"]
 
 
-def __getattr__(name):
-    if name == "export":
-        # Lazy: bound at first access, so the memory alone loads no reader.
-        from pavix.export import async_ as module
-    elif name == "parse":
-        # Lazy: bound at first access, so the memory alone loads no reader.
-        from pavix.parse import async_ as module
-    elif name == "write":
-        # Lazy: bound at first access, so the memory alone loads no reader.
-        from pavix.parse.write import async_ as module
-    elif name == "convert":
-        # Lazy: bound at first access, so the memory alone loads no reader.
-        from pavix.quick_parse import async_ as module
-    elif name == "stream":
-        # Lazy: bound at first access, so the memory alone loads no reader.
-        from pavix.stream import async_ as module
-    else:
-        raise missing_attribute(__name__, name)
-    globals()[name] = module  # kept, so the lookup happens once
-    return module
-
-
-__getattr__.lazy_names = frozenset({"convert", "export", "parse", "stream", "write"})
+# Lazy: the memory alone loads no reader.
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "convert": "pavix.quick_parse.async_",
+        "export": "pavix.export.async_",
+        "parse": "pavix.parse.async_",
+        "stream": "pavix.stream.async_",
+        "write": "pavix.parse.write.async_",
+    },
+)

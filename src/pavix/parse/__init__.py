@@ -13,12 +13,12 @@ import os
 
 from pavix import _api
 from pavix._api import positional
-from pavix._formats.tmx import modes as _tmx_modes
+from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
+from pavix._lazy_face import lazy_face
 from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import rows
 from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.projection import ProjectionOptions
-from pavix._reporting.table import missing_attribute
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -37,25 +37,16 @@ if TYPE_CHECKING:
     from pavix.parse import TmxParallelOptions
 
 
-def __getattr__(name):
-    # Loaded when first asked for: the twin needs the event loop, the writers every exporter,
-    # and the parallel options the parallel TMX import. (An import of the submodules by
-    # their whole name: ``from pavix.parse import ...`` would ask this function again.)
-    if name == "async_":
-        import pavix.parse.async_ as value
-    elif name == "write":
-        import pavix.parse.write as value
-    elif name == "TmxParallelOptions":
-        from pavix._formats.tmx.parallel import TmxParallelOptions as value
-    elif name == "TmxParseMode":
-        value = _tmx_modes.TmxParseMode
-    else:
-        raise missing_attribute(__name__, name)
-    globals()[name] = value  # kept, so the lookup happens once
-    return value
-
-
-__getattr__.lazy_names = frozenset({"TmxParseMode", "async_", "write", "TmxParallelOptions"})
+# Lazy: the twin needs the event loop, the writers every exporter, and the parallel options
+# the parallel TMX import.
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "TmxParallelOptions": "pavix._formats.tmx.parallel:TmxParallelOptions",
+        "async_": "pavix.parse.async_",
+        "write": "pavix.parse.write",
+    },
+)
 
 __all__ = [
     "TmxParallelOptions",

@@ -10,8 +10,8 @@ from __future__ import annotations
 import os
 
 from pavix import _api
+from pavix._lazy_face import lazy_face
 from pavix._reading.projection import ProjectionOptions
-from pavix._reporting.table import missing_attribute
 from pavix.data.structure import ConversionStats
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -21,17 +21,8 @@ if TYPE_CHECKING:
     from typing import Any
 
 
-def __getattr__(name):
-    # The awaitable twins need the event loop: loaded when first asked for (by the whole name:
-    # ``from pavix.quick_parse import async_`` would ask this function again).
-    if name != "async_":
-        raise missing_attribute(__name__, name)
-    import pavix.quick_parse.async_ as value  # lazy: the event loop loads with the twins
-
-    return value
-
-
-__getattr__.lazy_names = frozenset({"async_"})
+# Lazy: the awaitable twins need the event loop.
+__getattr__, __dir__ = lazy_face(globals(), {"async_": "pavix.quick_parse.async_"})
 
 __all__ = [
     "async_",

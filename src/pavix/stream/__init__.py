@@ -18,11 +18,11 @@ from pavix._api import (
     positional,
 )
 from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
+from pavix._lazy_face import lazy_face
 from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import rows
 from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.projection import ProjectionOptions
-from pavix._reporting.table import missing_attribute
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -30,21 +30,14 @@ from pavix.data.interchange_types import TranslationRow as TranslationRow
 from pavix.types.content import TagSyntax as TagSyntax
 from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
-
-def __getattr__(name):
-    # Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
-    # (The twin by its whole name: ``from pavix.stream import ...`` would ask this again.)
-    if name == "async_":
-        import pavix.stream.async_ as value
-    elif name == "PavixJsonContext":
-        from pavix._formats.jsonl.writer import PavixJsonContext as value
-    else:
-        raise missing_attribute(__name__, name)
-    globals()[name] = value  # kept, so the lookup happens once
-    return value
-
-
-__getattr__.lazy_names = frozenset({"async_", "PavixJsonContext"})
+# Lazy: the twin needs the event loop, the JSONL context the writer.
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "PavixJsonContext": "pavix._formats.jsonl.writer:PavixJsonContext",
+        "async_": "pavix.stream.async_",
+    },
+)
 
 __all__ = [
     "PavixJsonContext",

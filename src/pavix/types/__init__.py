@@ -5,92 +5,62 @@ it is first asked for, so that importing a single module of this package (the in
 types, say) does not load the others.
 """
 
-from pavix._reporting.table import missing_attribute
+from pavix._lazy_face import lazy_face
 
-# The names of each defining module.
-_STRUCTURE = (
-    "AdjacentContext",
-    "BaseStructure",
-    "CodePart",
-    "Comment",
-    "ConversionStats",
-    "Data",
-    "Meta",
-    "Origin",
-    "Plural",
-    "PluralCategory",
-    "StreamingStructure",
-    "Tags",
-    "TargetData",
-    "TargetTags",
-    "TextPart",
-    "TranslationStatus",
+# Lazy: each name imports the one module that defines it at its first use, so importing this
+# package loads only the modules asked for (the target split's loads the spooling machinery).
+__getattr__, __dir__ = lazy_face(
+    globals(),
+    {
+        "DEFAULT_DICT_FIELDS": "pavix.data.interchange_types:DEFAULT_DICT_FIELDS",
+        "AdjacentContext": "pavix.data.structure:AdjacentContext",
+        "BaseStructure": "pavix.data.structure:BaseStructure",
+        "CanonicalPlaceholderText": "pavix.placeholders:CanonicalPlaceholderText",
+        "CodePart": "pavix.data.structure:CodePart",
+        "Comment": "pavix.data.structure:Comment",
+        "ConversionDiagnostic": "pavix.types.content:ConversionDiagnostic",
+        "ConversionOutcome": "pavix.types.content:ConversionOutcome",
+        "ConversionReport": "pavix.types.content:ConversionReport",
+        "ConversionStats": "pavix.data.structure:ConversionStats",
+        "Data": "pavix.data.structure:Data",
+        "DictField": "pavix.data.interchange_types:DictField",
+        "InlineCode": "pavix.types.content:InlineCode",
+        "InlineCodeKind": "pavix.types.content:InlineCodeKind",
+        "InlineSemantic": "pavix.types.content:InlineSemantic",
+        "MatchResult": "pavix.types.match:MatchResult",
+        "Meta": "pavix.data.structure:Meta",
+        "NativeCode": "pavix.types.content:NativeCode",
+        "Origin": "pavix.data.structure:Origin",
+        "PlaceholderOccurrence": "pavix.placeholders:PlaceholderOccurrence",
+        "PlaceholderProjection": "pavix.placeholders:PlaceholderProjection",
+        "PlaceholderRole": "pavix.placeholders:PlaceholderRole",
+        "PlaceholderSyntax": "pavix.placeholders:PlaceholderSyntax",
+        "PlaceholderValueType": "pavix.placeholders:PlaceholderValueType",
+        "Plural": "pavix.data.structure:Plural",
+        "PluralCategory": "pavix.data.structure:PluralCategory",
+        "ReformedTarget": "pavix.placeholders:ReformedTarget",
+        "Segment": "pavix.types.content:Segment",
+        "StreamingStructure": "pavix.data.structure:StreamingStructure",
+        "StreamingTargetSplit": "pavix.data.targets:StreamingTargetSplit",
+        "StringMode": "pavix.data.interchange_types:StringMode",
+        "TagAttribute": "pavix.types.content:TagAttribute",
+        "TagIntegrityError": "pavix.types.content:TagIntegrityError",
+        "TagSyntax": "pavix.types.content:TagSyntax",
+        "Tags": "pavix.data.structure:Tags",
+        "TargetData": "pavix.data.structure:TargetData",
+        "TargetTags": "pavix.data.structure:TargetTags",
+        "TextPart": "pavix.data.structure:TextPart",
+        "TieData": "pavix.data.tag_types:TieData",
+        "TieType": "pavix.data.tag_types:TieType",
+        "TranslationRow": "pavix.data.interchange_types:TranslationRow",
+        "TranslationStatus": "pavix.data.structure:TranslationStatus",
+        "UnsupportedTagPolicy": "pavix.types.content:UnsupportedTagPolicy",
+        "iter_rendered": "pavix.types.content:iter_rendered",
+        "legacy_parts_match_text": "pavix.types.content:legacy_parts_match_text",
+        "render_segment": "pavix.types.content:render_segment",
+        "segment_from_legacy": "pavix.types.content:segment_from_legacy",
+    },
 )
-_CONTENT = (
-    "ConversionDiagnostic",
-    "ConversionOutcome",
-    "ConversionReport",
-    "InlineCode",
-    "InlineCodeKind",
-    "InlineSemantic",
-    "NativeCode",
-    "Segment",
-    "TagAttribute",
-    "TagIntegrityError",
-    "TagSyntax",
-    "UnsupportedTagPolicy",
-    "iter_rendered",
-    "legacy_parts_match_text",
-    "render_segment",
-    "segment_from_legacy",
-)
-_PLACEHOLDERS = (
-    "CanonicalPlaceholderText",
-    "PlaceholderOccurrence",
-    "PlaceholderProjection",
-    "PlaceholderRole",
-    "PlaceholderSyntax",
-    "PlaceholderValueType",
-    "ReformedTarget",
-)
-_ROWS = ("DEFAULT_DICT_FIELDS", "DictField", "StringMode", "TranslationRow")
-_TAGS = ("TieData", "TieType")
-_MATCH = ("MatchResult",)
-# The target split lives in a module that loads the spooling machinery.
-_TARGETS = ("StreamingTargetSplit",)
 
 # Constants first, then the rest in code-point order.
-__all__ = sorted(
-    (*_STRUCTURE, *_CONTENT, *_PLACEHOLDERS, *_ROWS, *_TAGS, *_MATCH, *_TARGETS),
-    key=lambda name: (not name.isupper(), name),
-)
-
-
-def __getattr__(name):
-    # Lazy: each branch imports the one module that defines the names it lists, at the first
-    # access, so importing this package loads only the modules asked for.
-    if name in _STRUCTURE:
-        from pavix.data import structure as home
-    elif name in _CONTENT:
-        from pavix.types import content as home
-    elif name in _PLACEHOLDERS:
-        from pavix import placeholders as home
-    elif name in _ROWS:
-        from pavix.data import interchange_types as home
-    elif name in _TAGS:
-        from pavix.data import tag_types as home
-    elif name in _MATCH:
-        from pavix.types import match as home
-    elif name in _TARGETS:
-        from pavix.data import targets as home
-    else:
-        raise missing_attribute(__name__, name)
-    value = globals()[name] = getattr(home, name)  # kept, so the lookup happens once
-    return value
-
-
-__getattr__.lazy_names = frozenset(__all__)
-
-
-def __dir__():
-    return sorted(set(globals()) | set(__all__))
+__all__ = sorted(__getattr__.lazy_names, key=lambda name: (not name.isupper(), name))
