@@ -30,7 +30,7 @@ _PUBLIC_MODULES = frozenset(
 _LEGACY_MODULES = frozenset({"db", "exporters", "io", "office", "parsers", "quick_parse"})
 _STRUCTURE = "pavix.data.structure"
 _TAG_TYPES = "pavix.data.tag_types"
-_MATCH = "pavix.types.match"
+_MATCH = "pavix._types.match"
 _LEGACY_TYPES = {
     "AdjacentContext": (_STRUCTURE, "AdjacentContext"),
     "BaseStructure": (_STRUCTURE, "BaseStructure"),
@@ -72,7 +72,7 @@ def get_attribute(name):
     if module_path == _TAG_TYPES:
         from pavix.data import tag_types as module  # lazy: loaded when the name is first asked for
     elif module_path == _MATCH:
-        from pavix.types import match as module  # lazy: loaded when the name is first asked for
+        from pavix._types import match as module  # lazy: loaded when the name is first asked for
     else:
         from pavix.data import structure as module  # lazy: loaded when the name is first asked for
     return getattr(module, attribute)  # the table's name, of the module its entry names
@@ -295,7 +295,7 @@ def _forwarded_signature(parameters, keywords, names, *, pipeline=False):
 
 def _projection_names():
     # Lazy: `import pavix` loads this module alone.
-    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+    from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
     return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
 

@@ -19,10 +19,10 @@ from pavix._reading.assembly import _close_iterator, _project_data_dict
 from pavix._reading.input_failures import names_input
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.importers import _dispatch
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

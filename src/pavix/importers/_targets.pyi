@@ -6,8 +6,8 @@ from typing import Any, Literal
 
 from pavix._formats._shared.tabular import HeaderMode
 from pavix._reading.projection import PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "_build_csv_structure_for_target",

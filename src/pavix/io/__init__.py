@@ -7,12 +7,12 @@ from pavix.io.json import load_pavix_json, load_pavix_json_bytes
 
 
 def __getattr__(name):
-    # Loaded when first asked for: the writers import the errors' module below this package,
-    # so the package importing it back at its top would tie the two into a circle.
+    # Loaded when first asked for. No circle needs it since the errors' module stands below
+    # this package (pavix._output), so the two names could be imported at the top instead.
     if name in ("RefusedUnitError", "UnplacedTranslationError"):
-        from pavix.io import _output_failures
+        from pavix._output import output_failures
 
-        value = getattr(_output_failures, name)
+        value = getattr(output_failures, name)
     else:
         raise missing_attribute(__name__, name)
     globals()[name] = value  # kept, so the lookup happens once

@@ -72,7 +72,7 @@ def __getattr__(name):
     if name in _STRUCTURE:
         from pavix.data import structure as home
     elif name in _CONTENT:
-        from pavix.types import content as home
+        from pavix._types import content as home
     elif name in _PLACEHOLDERS:
         from pavix import placeholders as home
     elif name in _ROWS:
@@ -80,7 +80,7 @@ def __getattr__(name):
     elif name in _TAGS:
         from pavix.data import tag_types as home
     elif name in _MATCH:
-        from pavix.types import match as home
+        from pavix._types import match as home
     elif name in _TARGETS:
         from pavix.data import targets as home
     else:
