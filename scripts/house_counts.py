@@ -41,14 +41,15 @@ BINDING_FOLDERS = (
 )
 RAISING_PYERR = error_route.RAISING_PYERR
 NB_THROW = error_route.NB_THROW
-# The format packages, whose modules the public paths re-export.
-FORMATS = "pavix._formats."
+# The private homes whose modules the public paths re-export: the format packages and the
+# ground below the document model.
+REEXPORTED_HOMES = ("pavix._formats.", "pavix._output.", "pavix._types.")
 KMAX_DEFINITION = re.compile(r"\bconstexpr\b[^;=]*\bkMax\w*\s*[={]")
 
 
 def _public_modules() -> dict[str, Path]:
     """The public modules, and the modules whose code a public module re-exports: a public
-    path that only re-exports a format package's module counts where the code is written."""
+    path that only re-exports a private home's module counts where the code is written."""
     modules = import_graph.module_names(PACKAGE)
     public = {
         name: path
@@ -58,7 +59,9 @@ def _public_modules() -> dict[str, Path]:
     reexported = {
         edge.target
         for edge in import_graph.imports(PACKAGE)
-        if edge.source in public and not edge.in_function and edge.target.startswith(FORMATS)
+        if edge.source in public
+        and not edge.in_function
+        and edge.target.startswith(REEXPORTED_HOMES)
     }
     return public | {name: modules[name] for name in sorted(reexported)}
 

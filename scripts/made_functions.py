@@ -805,8 +805,8 @@ def _default_text(default):
 _ENUMERATION_HOMES = {
     "PoImportMode": "pavix._reading.modes",
     "TmxParseMode": "pavix._formats.tmx.modes",
-    "TagSyntax": "pavix.types.content",
-    "UnsupportedTagPolicy": "pavix.types.content",
+    "TagSyntax": "pavix._types.content",
+    "UnsupportedTagPolicy": "pavix._types.content",
 }
 
 

@@ -199,7 +199,7 @@ def _native_first(row):
     ]
 
 
-_GUARD = "pavix.io.output_guard"
+_GUARD = "pavix._output.output_guard"
 
 
 def _export_read_file_refusal(row):
@@ -445,7 +445,7 @@ def _suffix_call(row):
             # another file, is refused before anything is written.
             guard = [
                 f"{name} = source_of({name!r}, {required})",
-                "from pavix.io.output_guard import refuse_suffix_output_over_read_file",
+                "from pavix._output.output_guard import refuse_suffix_output_over_read_file",
                 f"refuse_suffix_output_over_read_file(document, path, {name!r}, {name})",
             ]
         elif name in ("document", "resolve_placeholders"):

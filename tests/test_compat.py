@@ -83,6 +83,7 @@ _ENUMERATION_MODULES = (
     "pavix._formats._shared.tabular",
     "pavix._formats.jsonl.writer",
     "pavix._formats.tmx.modes",
+    "pavix._types.content",
     "pavix.data.interchange_types",
     "pavix.data.structure",
     "pavix.data.tag_types",
@@ -90,7 +91,6 @@ _ENUMERATION_MODULES = (
     "pavix.messages.message_format",
     "pavix.messages.plural_rules",
     "pavix.placeholders",
-    "pavix.types.content",
 )
 
 

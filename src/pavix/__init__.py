@@ -52,7 +52,7 @@ __getattr__, __dir__ = _lazy_face.lazy_face(
         "Comment": "pavix.data.structure:Comment",
         "ConversionStats": "pavix.data.structure:ConversionStats",
         "Data": "pavix.data.structure:Data",
-        "MatchResult": "pavix.types.match:MatchResult",
+        "MatchResult": "pavix._types.match:MatchResult",
         "Meta": "pavix.data.structure:Meta",
         "Origin": "pavix.data.structure:Origin",
         "Plural": "pavix.data.structure:Plural",

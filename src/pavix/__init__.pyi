@@ -16,6 +16,7 @@ from pavix import quick_parse as quick_parse
 from pavix import stream as stream
 from pavix import types as types
 from pavix import write as write
+from pavix._types.match import MatchResult as MatchResult
 from pavix.data.structure import AdjacentContext as AdjacentContext
 from pavix.data.structure import BaseStructure as BaseStructure
 from pavix.data.structure import CodePart as CodePart
@@ -36,4 +37,3 @@ from pavix.data.structure import TranslationStatus as TranslationStatus
 from pavix.data.tag_types import TieData as TieData
 from pavix.data.tag_types import TieType as TieType
 from pavix.logic import Pavix as Pavix
-from pavix.types.match import MatchResult as MatchResult

@@ -221,7 +221,7 @@ def _forwarded_signature(parameters, keywords, names, *, pipeline=False):
 
 def _projection_names():
     # Lazy: `import pavix` loads this module alone.
-    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+    from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
     return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
 

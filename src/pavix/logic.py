@@ -25,12 +25,12 @@ from pavix._matching.document import (  # noqa: F401 -- re-exported under the fa
 )
 from pavix._reading.projection import ProjectionOptions
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
+from pavix._types.match import MatchResult
 from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
-from pavix.types.match import MatchResult
 
 __all__ = ["MatchResult", "Pavix"]
 
@@ -157,7 +157,9 @@ def _read_bytes(cls, *, data, **projection):
     read, defaults = reading.functions["import"], reading.defaults["import"]
     import tempfile  # lazy: only a read of bytes needs a scratch file
 
-    from pavix.io.atomic import reopenable_path  # lazy: only a read of bytes needs a scratch file
+    from pavix._output.atomic import (
+        reopenable_path,  # lazy: only a read of bytes needs a scratch file
+    )
 
     with tempfile.TemporaryFile() as payload:
         payload.write(data)
@@ -210,7 +212,7 @@ class Pavix(_MatchingMixin):
                 ", ".join(sorted(_operations.OUTPUT_SUFFIXES)),
             )
         # Lazy: the atomic output loads with the first write.
-        from pavix.io.atomic import _make_parent_directory
+        from pavix._output.atomic import _make_parent_directory
 
         _make_parent_directory(path.parent)
         if suffix == ".json" and self._extension("input_format") != "json_i18n":
@@ -245,8 +247,8 @@ class Pavix(_MatchingMixin):
         """Writes the JSON document dump of the document to ``path`` through the atomic
         output, one unit at a time."""
         # Lazy: the atomic output loads with the first write.
-        from pavix.io._output_failures import failures_naming
-        from pavix.io.atomic import atomic_output_path
+        from pavix._output.atomic import atomic_output_path
+        from pavix._output.output_failures import failures_naming
 
         with (
             failures_naming(path),

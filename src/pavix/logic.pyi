@@ -6,10 +6,10 @@ from os import PathLike
 from typing import Literal
 
 from pavix._matching.document import _MatchingMixin
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
+from pavix._types.match import MatchResult as MatchResult
 from pavix.data._dispatchers import RegenProxy
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
-from pavix.types.match import MatchResult as MatchResult
 
 __all__ = ["MatchResult", "Pavix"]
 

@@ -69,10 +69,11 @@ def run_child(config):
     return json.loads(done.stdout.strip().splitlines()[-1])
 
 
-# Packages every thread's road passes: the one all formats' code lives in, and two that
-# import their own submodules at their top. (No reading function loads ``pavix.parsers``,
-# the package of every reader: each format imports its reader where it lives.)
-@pytest.mark.parametrize("meet", ["pavix._formats", "pavix.office", "pavix.io"])
+# Packages the threads' roads pass: the one all formats' code lives in, one that imports its
+# own submodules at its top, and the outputs' ground the calls among them that write reach.
+# (No reading function loads ``pavix.parsers``, the package of every reader, nor ``pavix.io``:
+# each format imports its reader, and its outputs' code, where it lives.)
+@pytest.mark.parametrize("meet", ["pavix._formats", "pavix.office", "pavix._output"])
 def test_first_calls_of_every_reading_function_from_16_threads(inputs, meet):
     files, folder = inputs
     calls = reading_calls(files, folder)

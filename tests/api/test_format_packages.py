@@ -1,8 +1,9 @@
 """Every public module path of the format packages' code still serves the same objects.
 
-The readers, writers and regeneration glue live in ``pavix._formats.<format>`` (and the shared
-reading modules in ``pavix._reading``); their public paths only re-export, and no private
-path does. A public path stays the home its classes and functions are named, printed and
+The readers, writers and regeneration glue live in ``pavix._formats.<format>`` (the shared
+reading modules in ``pavix._reading``, the outputs' ground in ``pavix._output``, the inline
+content and match types in ``pavix._types``); their public paths only re-export, and no
+private path does. A public path stays the home its classes and functions are named, printed and
 pickled under.
 """
 
@@ -38,8 +39,14 @@ MOVED = [
     ("pavix.office.protocols", "pavix._formats._shared.office.protocols"),
     ("pavix.office.runtime", "pavix._formats._shared.office.runtime"),
     ("pavix.tabular", "pavix._formats._shared.tabular"),
+    ("pavix.io.atomic", "pavix._output.atomic"),
+    ("pavix.io.filenames", "pavix._output.filenames"),
     ("pavix.io.json", "pavix._formats.pavix.dump_reader"),
     ("pavix.io.legacy_json_stream", "pavix._formats.pavix.dump_stream"),
+    ("pavix.io.locale_outputs", "pavix._formats._shared.locale_outputs"),
+    ("pavix.io.output_guard", "pavix._output.output_guard"),
+    ("pavix.io.source_fingerprint", "pavix._output.source_fingerprint"),
+    ("pavix.io.staging_folders", "pavix._output.staging_folders"),
     ("pavix.io.stream_json", "pavix._formats.jsonl.writer"),
     ("pavix.parsers.async_bridge", "pavix._reading.async_bridge"),
     ("pavix.parsers.csv.extraction", "pavix._formats.csv.reader"),
@@ -64,6 +71,8 @@ MOVED = [
     ("pavix.parsers.xliff.extraction", "pavix._formats.xliff.reader"),
     ("pavix.parsers.xliff.tags", "pavix._formats.xliff.tags"),
     ("pavix.parsers.xlsx.extraction", "pavix._formats.xlsx.reader"),
+    ("pavix.types.content", "pavix._types.content"),
+    ("pavix.types.match", "pavix._types.match"),
 ]
 
 
@@ -92,7 +101,12 @@ def test_an_earlier_path_serves_the_objects_of_the_module_that_holds_them(old, n
 
 @pytest.mark.parametrize(
     ("old", "new"),
-    [row for row in MOVED if _public(row[0]) and row[1].startswith("pavix._formats.")],
+    [
+        row
+        for row in MOVED
+        if _public(row[0])
+        and row[1].startswith(("pavix._formats.", "pavix._output.", "pavix._types."))
+    ],
 )
 def test_a_public_path_stays_the_home_of_its_classes_and_functions(old, new):
     earlier, home, names = _served(old, new)

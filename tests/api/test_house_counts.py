@@ -68,6 +68,39 @@ def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
     assert {name: counts[name] for name in expected} == expected
 
 
+# Where a public path's functions are written: a private home it re-exports at its top counts
+# as the public path, another private room does not (by the case's name: the home's file and
+# whether its function counts).
+_HOMES = {
+    "a-format-package": ("_formats/po/writer.py", True),
+    "the-outputs-ground": ("_output/atomic.py", True),
+    "the-types-ground": ("_types/content.py", True),
+    "another-private-room": ("_reading/projection.py", False),
+}
+
+
+@pytest.mark.parametrize(("home", "counted"), _HOMES.values(), ids=_HOMES.keys())
+def test_the_functions_a_public_path_re_exports_count_where_they_are_written(
+    tmp_path, home, counted
+):
+    package = tmp_path / "src" / "pavix"
+    (package / home).parent.mkdir(parents=True)
+    (package / "__init__.py").write_text("")
+    (package / "_operations.py").write_text("")
+    (package / "_api.py").write_text("")
+    (package / home).write_text("def write(document, path, *, encoding, tag_syntax):\n    pass\n")
+    module = "pavix." + home.removesuffix(".py").replace("/", ".")
+    (package / "exporters.py").write_text(f"from {module} import write as write\n")
+    done = subprocess.run(
+        [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
+    )
+    counts = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
+    found = str(int(counted))
+    assert counts["public functions"] == found
+    assert counts["public functions with 4+ parameters"] == found
+    assert counts["projection keyword re-declarations"] == found
+
+
 _COUNT = "function-level imports without a reason"
 
 

@@ -85,7 +85,7 @@ def test_tests_import_private_names_from_where_they_live():
         ("from pavix.parsers.projection import project_items", False),
         ("from pavix._reading.projection import _projection_options", False),
         # Bound in the public module itself (from the engine), so it is held there.
-        ("from pavix.types.content import _render_html", False),
+        ("from pavix.messages.message_format import _format_message", False),
     ],
 )
 def test_a_reexported_private_name_is_found(tmp_path, line, found):

@@ -565,7 +565,7 @@ def test_a_locale_only_the_units_carry(tmp_path, package, extra, packages, strea
 
 
 def test_a_failed_package_publishes_none_of_the_set(tmp_path, package, monkeypatch):
-    from pavix.io import atomic
+    from pavix._output import atomic
 
     doc = import_idml(str(package), "en", progress=False)
     translate(doc, {"Other": "Andere"}, "de")

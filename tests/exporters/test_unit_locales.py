@@ -14,6 +14,7 @@ import pytest
 from lxml import etree
 
 from pavix import _nativeformat
+from pavix._output import atomic
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.exporters import (
     export_csv,
@@ -25,7 +26,6 @@ from pavix.exporters import (
     export_xlsx,
 )
 from pavix.importers import import_docx
-from pavix.io import atomic
 from pavix.office import OfficeReinsertionError
 
 XLIFF = "{urn:oasis:names:tc:xliff:document:1.2}"
@@ -250,7 +250,7 @@ def test_a_set_replaces_its_files_keeping_their_modes(tmp_path, monkeypatch, wri
     import os
     import stat
 
-    from pavix.io import locale_outputs
+    from pavix._formats._shared import locale_outputs
 
     if not unnamed:
         monkeypatch.setattr(locale_outputs, "unnamed_file", lambda *arguments: None)

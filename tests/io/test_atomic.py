@@ -7,7 +7,7 @@ import time
 import pytest
 from pavix.pavixcore import io as native_io
 
-from pavix.io import atomic
+from pavix._output import atomic
 from pavix.io.atomic import (
     AsyncExportCancelled,
     atomic_output_path,

@@ -104,7 +104,7 @@ def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
 SET_CHILD = textwrap.dedent(
     """
     import contextlib, os, signal, sys
-    import pavix.io.locale_outputs as locale_outputs
+    import pavix._formats._shared.locale_outputs as locale_outputs
     from pavix.data.structure import BaseStructure, Data, TargetData
     from pavix.parse import write
     name, target, die = sys.argv[1], sys.argv[2], sys.argv[3] == "die"

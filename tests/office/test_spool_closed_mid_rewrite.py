@@ -14,7 +14,7 @@ TEXTS = ["First paragraph", "Second paragraph", "Third paragraph"]
 
 CHILD = """
 import asyncio, sys
-import pavix.io.atomic as atomic
+import pavix._output.atomic as atomic
 from mid_call_close import close_while_inside, frame_local, pause
 from pavix.exporters import export_docx_async
 from pavix.importers import import_docx

@@ -4,9 +4,7 @@ and unescaped, by every public renderer. Exporters of HTML rely on it."""
 
 import pytest
 
-from pavix.data.structure import CodePart, TextPart
-from pavix.data.tag_types import TieData, TieType
-from pavix.types.content import (
+from pavix._types.content import (
     InlineCodeKind,
     InlineSemantic,
     Segment,
@@ -17,6 +15,8 @@ from pavix.types.content import (
     render_segment,
     segment_from_legacy,
 )
+from pavix.data.structure import CodePart, TextPart
+from pavix.data.tag_types import TieData, TieType
 
 S = TagSyntax
 

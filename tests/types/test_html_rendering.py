@@ -1,6 +1,6 @@
 import pytest
 
-from pavix.types.content import (
+from pavix._types.content import (
     InlineCodeKind,
     InlineSemantic,
     TagAttribute,

@@ -9,9 +9,7 @@ from dataclasses import FrozenInstanceError
 import pytest
 
 from pavix._accelerators import classify_status
-from pavix.data.structure import CodePart, Data, TextPart
-from pavix.data.tag_types import TieData, TieType
-from pavix.types.content import (
+from pavix._types.content import (
     ConversionReport,
     InlineCode,
     InlineCodeKind,
@@ -28,6 +26,8 @@ from pavix.types.content import (
     render_segment,
     segment_from_legacy,
 )
+from pavix.data.structure import CodePart, Data, TextPart
+from pavix.data.tag_types import TieData, TieType
 
 TOKEN = "pavix.placeholder.token"
 

@@ -1,8 +1,6 @@
 import pytest
 
-from pavix.data.structure import CodePart, TextPart
-from pavix.data.tag_types import TieData, TieType
-from pavix.types.content import (
+from pavix._types.content import (
     InlineCodeKind,
     InlineSemantic,
     Segment,
@@ -16,6 +14,8 @@ from pavix.types.content import (
     legacy_parts_match_text,
     segment_from_legacy,
 )
+from pavix.data.structure import CodePart, TextPart
+from pavix.data.tag_types import TieData, TieType
 
 LINK_PARTS = [TextPart("Click "), CodePart("1"), TextPart("here"), CodePart("2")]
 LINK_MAP = {
@@ -192,7 +192,7 @@ def test_lone_surrogates_survive_conversion():
 
 
 def test_classes_and_enumerations_are_found_in_their_module_on_each_call(monkeypatch):
-    import pavix.types.content as content
+    import pavix._types.content as content
     from pavix.compat import StrEnum
 
     made = []

@@ -1,7 +1,6 @@
 import pytest
 
-from pavix.data.structure import CodePart, TextPart
-from pavix.types.content import (
+from pavix._types.content import (
     InlineCodeKind,
     InlineSemantic,
     Segment,
@@ -19,6 +18,7 @@ from pavix.types.content import (
     iter_rendered,
     render_segment,
 )
+from pavix.data.structure import CodePart, TextPart
 
 K = InlineCodeKind
 S = TagSyntax

@@ -4,11 +4,12 @@ import sys
 
 import pytest
 
+import pavix._types.content
+import pavix._types.match
 import pavix.data.structure
 import pavix.data.tag_types
 import pavix.placeholders
 import pavix.types
-import pavix.types.content
 from pavix.types.match import MatchResult
 
 NAMES = """
@@ -34,8 +35,8 @@ def test_export_list_holds_the_47_names_in_order():
         ("TieType", pavix.data.tag_types),
         ("Data", pavix.data.structure),
         ("ReformedTarget", pavix.placeholders),
-        ("legacy_parts_match_text", pavix.types.content),
-        ("MatchResult", pavix.types.match),
+        ("legacy_parts_match_text", pavix._types.content),
+        ("MatchResult", pavix._types.match),
     ],
 )
 def test_names_are_the_defining_modules_objects(name, module):

@@ -56,7 +56,7 @@ enum class Family { value, type, overflow, runtime, named };
 
 // The system's own class of a unit a writer refuses is a ValueError: the engines throw and
 // catch it as one, and the binding raises the row's class (pavix/py/error_translation.hpp).
-constexpr std::string_view kRefusedUnitClass = "pavix.io._output_failures.RefusedUnitError";
+constexpr std::string_view kRefusedUnitClass = "pavix._output.output_failures.RefusedUnitError";
 
 Family family_of(std::string_view raised_as) {
   if (raised_as == "ValueError" || raised_as == kRefusedUnitClass) return Family::value;

@@ -26,9 +26,9 @@ from pavix._matching.query_projection import (
     merged_results,
     projected_queries,
 )
+from pavix._types.match import MatchResult
 from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
-from pavix.types.match import MatchResult
 
 # The facade inherits the mixin; listing it lets the typed stub of the facade name its base.
 __all__ = ["_MatchingMixin"]

@@ -1,7 +1,7 @@
 # Written from pavix/_matching/document.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pavix.types.match import MatchResult
+from pavix._types.match import MatchResult
 
 __all__ = ["_MatchingMixin"]
 

@@ -20,7 +20,7 @@ from collections.abc import Iterable
 from typing import Any
 
 from pavix import placeholders
-from pavix.types.match import MatchResult
+from pavix._types.match import MatchResult
 
 __all__ = [
     "PROJECTED_TOKEN",

@@ -5,7 +5,7 @@ from collections.abc import Iterable
 from re import Pattern
 from typing import Any, TypeAlias
 
-from pavix.types.match import MatchResult
+from pavix._types.match import MatchResult
 
 __all__ = [
     "PROJECTED_TOKEN",

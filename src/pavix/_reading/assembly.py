@@ -15,11 +15,11 @@ from pavix._reading import options as _options
 from pavix._reading.options import TmxBatch
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import TagSyntax
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

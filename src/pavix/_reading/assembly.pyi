@@ -6,8 +6,8 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._reading.projection import ExtractItem, ProjectionOptions, TmxBatch
+from pavix._types.content import TagSyntax
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.types.content import TagSyntax
 
 __all__ = [
     "_CountingItems",

@@ -15,9 +15,9 @@ from pavix._reading.projection import (
     ProjectionOptions,
     _projection_options,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

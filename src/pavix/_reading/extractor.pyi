@@ -6,9 +6,9 @@ from typing import TypeAlias
 
 from pavix._reading.async_bridge import AsyncExtractionBridge as AsyncExtractionBridge
 from pavix._reading.projection import PlaceholderSyntaxes as PlaceholderSyntaxes
+from pavix._types.content import TagSyntax as TagSyntax
+from pavix._types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 from pavix.data.structure import Data as Data
-from pavix.types.content import TagSyntax as TagSyntax
-from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 ExtractItem: TypeAlias = tuple[str, Data]
 

@@ -10,7 +10,7 @@ from __future__ import annotations
 import os
 
 from pavix import _api
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

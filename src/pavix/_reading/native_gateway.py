@@ -241,7 +241,7 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
 def _write_natively_checked_by_caller(target: str, write: Callable[[str], object]) -> int | None:
     """``_write_natively`` of a target path its caller has checked as a text."""
     # The atomic output loads the event loop: a stream that is only read never needs it.
-    from pavix.io.atomic import _make_parent_directory
+    from pavix._output.atomic import _make_parent_directory
 
     if _is_special_file(target):
         return None

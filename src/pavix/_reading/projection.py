@@ -12,11 +12,11 @@ from __future__ import annotations
 import itertools
 from collections.abc import Iterable, Iterator, Sequence
 
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 

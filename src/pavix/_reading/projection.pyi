@@ -4,9 +4,9 @@
 from collections.abc import Iterable, Iterator, Sequence
 from typing import Any, Self, TypeAlias, final
 
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Data
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 

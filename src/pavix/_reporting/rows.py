@@ -275,7 +275,7 @@ class Rows:
     )
     # The worker's road to the refusal the native writers make (the caller names the output).
     office_unit_not_utf8 = (
-        "pavix.io._output_failures.RefusedUnitError",
+        "pavix._output.output_failures.RefusedUnitError",
         "unit {!r} holds a lone surrogate, which UTF-8 cannot encode",
     )
     office_worker_completed_reinsertion_without_result = (

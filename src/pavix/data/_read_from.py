@@ -1,6 +1,6 @@
 """The files a document was read from, which it keeps beside its fields (its note): a write
 that would put its output in the place of one of them while it names another file as the
-original is refused before anything is written (``pavix.io.output_guard``).
+original is refused before anything is written (``pavix._output.output_guard``).
 
 Every reading body notes them as it hands its document out (``pavix._reading.input_failures``);
 a document of one's own, a copy and a split note none; one read from bytes notes the scratch

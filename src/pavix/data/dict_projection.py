@@ -10,12 +10,12 @@ from collections.abc import Collection, Iterator, Sequence
 from typing import Any
 
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import legacy_parts_match_text
 from pavix.data import _doors
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows
 from pavix.pavixcore import records as _records
-from pavix.types.content import legacy_parts_match_text
 
 __all__ = [
     "iter_file_rows",

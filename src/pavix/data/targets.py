@@ -13,6 +13,7 @@ from typing import Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
+from pavix._output.atomic import raise_if_cancelled, reopenable_path
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import (
     AdjacentContext,
@@ -31,7 +32,6 @@ from pavix.data.structure import (
     TranslationStatus,
 )
 from pavix.data.tag_types import TieData
-from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import target_clone as _target_clone

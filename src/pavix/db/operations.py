@@ -16,6 +16,7 @@ import psycopg
 from pavix import _operations
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.match import MatchResult
 from pavix.data.structure import (
     BaseStructure,
     Data,
@@ -49,7 +50,6 @@ from pavix.db.search.matching import TagSignature
 from pavix.db.search.matching_search import MatchSearch
 from pavix.db.search.search_stages import _MatchCandidateRow  # noqa: F401 - its records' home
 from pavix.db.tables import _placeholder_reindex, _schema_setup
-from pavix.types.match import MatchResult
 
 if TYPE_CHECKING:
     from pavix.db.pools.pool_pair import WriterReaderPool

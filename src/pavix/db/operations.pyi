@@ -4,12 +4,12 @@
 from collections.abc import Coroutine, Iterable
 from typing import Any, TypeAlias, TypeVar
 
+from pavix._types.match import MatchResult
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, Tags
 from pavix.db.connection import Connection as Connection
 from pavix.db.models import LoadStats, MatchInput
 from pavix.db.reads.unit_stream import TranslationMemoryStream as TranslationMemoryStream
 from pavix.db.search.matching import TagSignature
-from pavix.types.match import MatchResult
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 

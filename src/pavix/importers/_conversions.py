@@ -23,12 +23,12 @@ from pavix._formats.csv.importing import _import_csv_with
 from pavix._formats.tmx.importing import _stream_tmx_with, stream_tmx
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._formats.xlsx.importing import _import_xlsx_with
+from pavix._output.output_guard import refuse_output_over_source
 from pavix._reading import native_gateway as _interchange
 from pavix._reading.assembly import _close_iterator, _CountingItems
 from pavix._reading.projection import DEFAULT_PROJECTION
 from pavix.data.structure import ConversionStats
 from pavix.importers import _dispatch
-from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

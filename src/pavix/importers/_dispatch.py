@@ -9,8 +9,8 @@ from pavix import _api
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reporting.input_naming import name_input_failure
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -5,8 +5,8 @@ from os import PathLike
 from typing import Any, Literal
 
 from pavix._reading.projection import PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_file", "import_file_async", "stream_file"]
 

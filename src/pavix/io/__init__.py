@@ -5,13 +5,12 @@ errors of a unit a writer refuses."""
 from pavix._lazy_face import lazy_face
 from pavix.io.json import load_pavix_json, load_pavix_json_bytes
 
-# Lazy: the writers import the errors' module below this package, so the package importing it
-# back at its top would tie the two into a circle.
+# Lazy: the errors' module loads the message table, which reading a dump does not need.
 __getattr__, __dir__ = lazy_face(
     globals(),
     {
-        "RefusedUnitError": "pavix.io._output_failures:RefusedUnitError",
-        "UnplacedTranslationError": "pavix.io._output_failures:UnplacedTranslationError",
+        "RefusedUnitError": "pavix._output.output_failures:RefusedUnitError",
+        "UnplacedTranslationError": "pavix._output.output_failures:UnplacedTranslationError",
     },
 )
 

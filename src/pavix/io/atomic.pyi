@@ -1,6 +1,13 @@
 # Written from pavix/io/atomic.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._output.atomic import AsyncExportCancelled as AsyncExportCancelled
+from pavix._output.atomic import atomic_output_from_source as atomic_output_from_source
+from pavix._output.atomic import atomic_output_path as atomic_output_path
+from pavix._output.atomic import raise_if_cancelled as raise_if_cancelled
+from pavix._output.atomic import reopenable_path as reopenable_path
+from pavix._output.atomic import run_cancellable_export as run_cancellable_export
+
 __all__ = [
     "AsyncExportCancelled",
     "atomic_output_path",
@@ -9,14 +16,3 @@ __all__ = [
     "reopenable_path",
     "run_cancellable_export",
 ]
-
-class AsyncExportCancelled(Exception):
-    pass
-
-def atomic_output_path(
-    path, mode="wb", *, cancellation=None, encoding=None, newline=None, seekable=False
-): ...
-def atomic_output_from_source(path, source, write, *, cancellation=None): ...
-def raise_if_cancelled(cancellation): ...
-def reopenable_path(stream): ...
-async def run_cancellable_export(worker_fn): ...

@@ -1,6 +1,17 @@
 """Per-locale output file names: prefix + locale + suffix, safe on common file systems."""
 
-from pavix.pavixcore import io as _native
+from pavix._output.filenames import FILENAME_COLLISION as FILENAME_COLLISION
+from pavix._output.filenames import FILENAME_TOO_LONG as FILENAME_TOO_LONG
+from pavix._output.filenames import MAX_LOCALE_OUTPUTS as MAX_LOCALE_OUTPUTS
+from pavix._output.filenames import MAX_PORTABLE_FILENAME_BYTES as MAX_PORTABLE_FILENAME_BYTES
+from pavix._output.filenames import (
+    MAX_PORTABLE_FILENAME_UTF16_UNITS as MAX_PORTABLE_FILENAME_UTF16_UNITS,
+)
+from pavix._output.filenames import RESERVED_LOCALE as RESERVED_LOCALE
+from pavix._output.filenames import TOO_MANY_OUTPUTS as TOO_MANY_OUTPUTS
+from pavix._output.filenames import UNSAFE_LOCALE as UNSAFE_LOCALE
+from pavix._output.filenames import LocaleFilenameError as LocaleFilenameError
+from pavix._output.filenames import locale_output_names as locale_output_names
 
 __all__ = [
     "FILENAME_COLLISION",
@@ -14,34 +25,3 @@ __all__ = [
     "LocaleFilenameError",
     "locale_output_names",
 ]
-
-MAX_PORTABLE_FILENAME_BYTES = _native.MAX_PORTABLE_FILENAME_BYTES
-MAX_PORTABLE_FILENAME_UTF16_UNITS = _native.MAX_PORTABLE_FILENAME_UTF16_UNITS
-MAX_LOCALE_OUTPUTS = _native.MAX_LOCALE_OUTPUTS
-
-UNSAFE_LOCALE = "unsafe"
-RESERVED_LOCALE = "reserved"
-FILENAME_TOO_LONG = "too_long"
-FILENAME_COLLISION = "collision"
-TOO_MANY_OUTPUTS = "too_many"
-
-_WINDOWS_FORBIDDEN_CHARACTERS = frozenset('<>:"/\\|?*')
-_WINDOWS_RESERVED_STEMS = frozenset(
-    {"aux", "clock$", "con", "conin$", "conout$", "nul", "prn"}
-    | {f"{device}{digit}" for device in ("com", "lpt") for digit in "123456789\u00b9\u00b2\u00b3"}
-)
-
-
-class LocaleFilenameError(ValueError):
-    """A locale that cannot become a safe file name; ``reason`` is one of the codes above."""
-
-    def __init__(self, reason, *, locale=None, filename=None):
-        super().__init__(reason)
-        self.reason = reason
-        self.locale = locale
-        self.filename = filename
-
-
-def locale_output_names(locales, *, prefix="", suffix):
-    """Pairs (locale as given, file name), one per distinct locale, in first-seen order."""
-    return _native.locale_output_names(locales, prefix, suffix)

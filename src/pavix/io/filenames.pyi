@@ -1,6 +1,19 @@
 # Written from pavix/io/filenames.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._output.filenames import FILENAME_COLLISION as FILENAME_COLLISION
+from pavix._output.filenames import FILENAME_TOO_LONG as FILENAME_TOO_LONG
+from pavix._output.filenames import MAX_LOCALE_OUTPUTS as MAX_LOCALE_OUTPUTS
+from pavix._output.filenames import MAX_PORTABLE_FILENAME_BYTES as MAX_PORTABLE_FILENAME_BYTES
+from pavix._output.filenames import (
+    MAX_PORTABLE_FILENAME_UTF16_UNITS as MAX_PORTABLE_FILENAME_UTF16_UNITS,
+)
+from pavix._output.filenames import RESERVED_LOCALE as RESERVED_LOCALE
+from pavix._output.filenames import TOO_MANY_OUTPUTS as TOO_MANY_OUTPUTS
+from pavix._output.filenames import UNSAFE_LOCALE as UNSAFE_LOCALE
+from pavix._output.filenames import LocaleFilenameError as LocaleFilenameError
+from pavix._output.filenames import locale_output_names as locale_output_names
+
 __all__ = [
     "FILENAME_COLLISION",
     "FILENAME_TOO_LONG",
@@ -13,24 +26,3 @@ __all__ = [
     "LocaleFilenameError",
     "locale_output_names",
 ]
-
-FILENAME_COLLISION: str
-
-FILENAME_TOO_LONG: str
-
-MAX_LOCALE_OUTPUTS: int
-
-MAX_PORTABLE_FILENAME_BYTES: int
-
-MAX_PORTABLE_FILENAME_UTF16_UNITS: int
-
-RESERVED_LOCALE: str
-
-TOO_MANY_OUTPUTS: str
-
-UNSAFE_LOCALE: str
-
-class LocaleFilenameError(ValueError):
-    def __init__(self, reason, *, locale=None, filename=None): ...
-
-def locale_output_names(locales, *, prefix="", suffix): ...

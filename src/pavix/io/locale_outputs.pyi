@@ -1,9 +1,10 @@
 # Written from pavix/io/locale_outputs.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from collections.abc import Iterable, Iterator
-from pathlib import Path
-from typing import Any
+from pavix._formats._shared.locale_outputs import check_safe_locales as check_safe_locales
+from pavix._formats._shared.locale_outputs import single_path_refusal as single_path_refusal
+from pavix._formats._shared.locale_outputs import staged_locale_outputs as staged_locale_outputs
+from pavix._formats._shared.locale_outputs import with_unit_locales as with_unit_locales
 
 __all__ = [
     "check_safe_locales",
@@ -11,10 +12,3 @@ __all__ = [
     "staged_locale_outputs",
     "with_unit_locales",
 ]
-
-def check_safe_locales(locales: Iterable[str], message: str) -> None: ...
-def single_path_refusal(
-    needs: str, locales: Iterable[str], *, argument: str | None = None, path: Any = None
-) -> BaseException: ...
-def staged_locale_outputs(directory: Path) -> Iterator[Path]: ...
-def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]: ...

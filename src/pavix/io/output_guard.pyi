@@ -1,7 +1,16 @@
 # Written from pavix/io/output_guard.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any
+from pavix._output.output_guard import refuse_export_over_read_file as refuse_export_over_read_file
+from pavix._output.output_guard import refuse_output_over_original as refuse_output_over_original
+from pavix._output.output_guard import refuse_output_over_read_file as refuse_output_over_read_file
+from pavix._output.output_guard import refuse_output_over_source as refuse_output_over_source
+from pavix._output.output_guard import (
+    refuse_regeneration_over_read_file as refuse_regeneration_over_read_file,
+)
+from pavix._output.output_guard import (
+    refuse_suffix_output_over_read_file as refuse_suffix_output_over_read_file,
+)
 
 __all__ = [
     "refuse_export_over_read_file",
@@ -11,26 +20,3 @@ __all__ = [
     "refuse_regeneration_over_read_file",
     "refuse_suffix_output_over_read_file",
 ]
-
-def refuse_export_over_read_file(
-    document: Any, filepath: Any, source_name: str, source: Any, *, office: bool = False
-) -> None: ...
-def refuse_output_over_original(
-    entry: str, *, original_filepath: Any, output_path: Any
-) -> None: ...
-def refuse_output_over_read_file(
-    document: Any,
-    parameters: tuple[str, ...],
-    *,
-    output: tuple[str, Any],
-    original: tuple[str, Any],
-) -> None: ...
-def refuse_output_over_source(
-    call: str, output: Any, output_name: str, source: Any, source_name: str
-) -> None: ...
-def refuse_regeneration_over_read_file(
-    document: Any, original_filepath: Any, output_path: Any
-) -> None: ...
-def refuse_suffix_output_over_read_file(
-    document: Any, filepath: Any, extension: str, source: Any
-) -> None: ...

@@ -1,8 +1,6 @@
 # Written from pavix/io/source_fingerprint.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from typing import Any
+from pavix._output.source_fingerprint import source_fingerprint as source_fingerprint
 
 __all__ = ["source_fingerprint"]
-
-def source_fingerprint(path: Any) -> tuple[int, int, int, int, int]: ...

@@ -1,8 +1,11 @@
 # Written from pavix/io/staging_folders.py by scripts/generate_stubs.py.
 # Do not edit.
 
-from pathlib import Path
-from typing import Any
+from pavix._output.staging_folders import make_staging_directory as make_staging_directory
+from pavix._output.staging_folders import name_unnamed_files as name_unnamed_files
+from pavix._output.staging_folders import remove_stale_staging as remove_stale_staging
+from pavix._output.staging_folders import staging_name as staging_name
+from pavix._output.staging_folders import unnamed_file as unnamed_file
 
 __all__ = [
     "make_staging_directory",
@@ -11,11 +14,3 @@ __all__ = [
     "staging_name",
     "unnamed_file",
 ]
-
-def make_staging_directory(parent: Path, prefix: str) -> Path: ...
-def name_unnamed_files(files: list[tuple[str, Any]], folder: Path) -> None: ...
-def remove_stale_staging(parent: Path, prefix: str) -> None: ...
-def staging_name(prefix: str) -> str: ...
-def unnamed_file(
-    directory: Path, mode: str = "w+b", encoding: str | None = None, newline: str | None = None
-) -> Any: ...

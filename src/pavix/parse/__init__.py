@@ -19,14 +19,14 @@ from pavix._public_function import PublicFunction
 from pavix._reading.file_rows import rows
 from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.projection import ProjectionOptions
+from pavix._types.content import TagSyntax as TagSyntax
+from pavix._types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
 from pavix.data.interchange_types import TranslationRow as TranslationRow
 from pavix.data.structure import BaseStructure
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax as TagSyntax
-from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

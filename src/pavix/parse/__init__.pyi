@@ -23,13 +23,13 @@ from pavix._formats.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 from pavix._formats.xliff.importing import import_xliff as xliff
 from pavix._formats.xlsx.importing import import_xlsx as xlsx
 from pavix._formats.xlsx.importing import import_xlsx_targets as xlsx_targets
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.interchange_types import StringMode
 from pavix.data.structure import BaseStructure
 from pavix.importers._dispatch import import_file as file
 from pavix.parse import async_ as async_
 from pavix.parse import write as write
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "TmxParallelOptions",

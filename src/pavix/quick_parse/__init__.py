@@ -12,8 +12,8 @@ import os
 from pavix import _api
 from pavix._lazy_face import lazy_face
 from pavix._reading.projection import ProjectionOptions
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import ConversionStats
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

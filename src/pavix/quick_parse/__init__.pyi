@@ -4,9 +4,9 @@
 from os import PathLike
 from typing import Any, Literal
 
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import ConversionStats
 from pavix.quick_parse import async_ as async_
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "async_",

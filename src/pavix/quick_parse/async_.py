@@ -12,7 +12,7 @@ import os
 from pavix import _api
 from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._reading.projection import ProjectionOptions
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "csv_to_xliff",

@@ -4,7 +4,7 @@
 from os import PathLike
 from typing import Literal
 
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "csv_to_xliff",

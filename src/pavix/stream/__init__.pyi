@@ -18,10 +18,10 @@ from pavix._formats.tmx.importing import stream_tmx as tmx
 from pavix._formats.tmx.importing import stream_tmx_parallel as tmx_parallel
 from pavix._formats.xliff.importing import stream_xliff as xliff
 from pavix._formats.xlsx.importing import stream_xlsx as xlsx
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.interchange_types import StringMode
 from pavix.importers._dispatch import stream_file as file
 from pavix.stream import async_ as async_
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "PavixJsonContext",

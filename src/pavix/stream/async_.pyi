@@ -19,9 +19,9 @@ from pavix._formats.xliff.importing import import_xliff_async as xliff
 from pavix._formats.xlsx.importing import import_xlsx_async as xlsx
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import PlaceholderSyntaxes, TmxBatch
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.interchange_types import StringMode
 from pavix.importers._dispatch import import_file_async as file
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "csv",

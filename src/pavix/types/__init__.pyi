@@ -1,6 +1,23 @@
 # Written from pavix/types/__init__.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._types.content import ConversionDiagnostic as ConversionDiagnostic
+from pavix._types.content import ConversionOutcome as ConversionOutcome
+from pavix._types.content import ConversionReport as ConversionReport
+from pavix._types.content import InlineCode as InlineCode
+from pavix._types.content import InlineCodeKind as InlineCodeKind
+from pavix._types.content import InlineSemantic as InlineSemantic
+from pavix._types.content import NativeCode as NativeCode
+from pavix._types.content import Segment as Segment
+from pavix._types.content import TagAttribute as TagAttribute
+from pavix._types.content import TagIntegrityError as TagIntegrityError
+from pavix._types.content import TagSyntax as TagSyntax
+from pavix._types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
+from pavix._types.content import iter_rendered as iter_rendered
+from pavix._types.content import legacy_parts_match_text as legacy_parts_match_text
+from pavix._types.content import render_segment as render_segment
+from pavix._types.content import segment_from_legacy as segment_from_legacy
+from pavix._types.match import MatchResult as MatchResult
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
 from pavix.data.interchange_types import TranslationRow as TranslationRow
@@ -30,23 +47,6 @@ from pavix.placeholders import PlaceholderRole as PlaceholderRole
 from pavix.placeholders import PlaceholderSyntax as PlaceholderSyntax
 from pavix.placeholders import PlaceholderValueType as PlaceholderValueType
 from pavix.placeholders import ReformedTarget as ReformedTarget
-from pavix.types.content import ConversionDiagnostic as ConversionDiagnostic
-from pavix.types.content import ConversionOutcome as ConversionOutcome
-from pavix.types.content import ConversionReport as ConversionReport
-from pavix.types.content import InlineCode as InlineCode
-from pavix.types.content import InlineCodeKind as InlineCodeKind
-from pavix.types.content import InlineSemantic as InlineSemantic
-from pavix.types.content import NativeCode as NativeCode
-from pavix.types.content import Segment as Segment
-from pavix.types.content import TagAttribute as TagAttribute
-from pavix.types.content import TagIntegrityError as TagIntegrityError
-from pavix.types.content import TagSyntax as TagSyntax
-from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
-from pavix.types.content import iter_rendered as iter_rendered
-from pavix.types.content import legacy_parts_match_text as legacy_parts_match_text
-from pavix.types.content import render_segment as render_segment
-from pavix.types.content import segment_from_legacy as segment_from_legacy
-from pavix.types.match import MatchResult as MatchResult
 
 __all__ = [
     "DEFAULT_DICT_FIELDS",

@@ -74,8 +74,8 @@ std::string rewrite_refusal(const Case& each) {
     }
   } catch (const ValueError& error) {
     // A unit's refusal, which the export raises naming its output.
-    EXPECT_TRUE(error.code &&
-                error_entry(*error.code).raised_as == "pavix.io._output_failures.RefusedUnitError")
+    EXPECT_TRUE(error.code && error_entry(*error.code).raised_as ==
+                                  "pavix._output.output_failures.RefusedUnitError")
         << each.name;
     return error.what();
   }

@@ -33,7 +33,7 @@ namespace {
 
 const py::ModuleAttribute kMatchRow{"pavix.db.models", "MatchRow"};
 const py::ModuleAttribute kCandidateRow{"pavix.db.operations", "_MatchCandidateRow"};
-const py::ModuleAttribute kMatchResult{"pavix.types.match", "MatchResult"};
+const py::ModuleAttribute kMatchResult{"pavix._types.match", "MatchResult"};
 
 bool is_instance_of(nb::handle value, const py::ModuleAttribute& attribute) {
   py::Ref cls = attribute.get();

@@ -25,8 +25,8 @@ inline CancellationCheck cancellation_check(nanobind::object cancellation) {
   if (cancellation.is_none()) {
     return [turns = pavix::py::BatchTurns()]() mutable { turns.step(); };
   }
-  nanobind::object raise_if =
-      pavix::py::checked(pavix::py::import_module("pavix.io.atomic")).attr("raise_if_cancelled");
+  nanobind::object raise_if = pavix::py::checked(pavix::py::import_module("pavix._output.atomic"))
+                                  .attr("raise_if_cancelled");
   return [raise_if = std::move(raise_if), cancellation = std::move(cancellation),
           turns = pavix::py::BatchTurns()]() mutable {
     turns.step();
@@ -40,8 +40,8 @@ inline CancellationCheck cancellation_check(nanobind::object cancellation) {
 inline CancellationCheck released_cancellation_check(nanobind::object cancellation) {
   nanobind::object raise_if;
   if (!cancellation.is_none())
-    raise_if =
-        pavix::py::checked(pavix::py::import_module("pavix.io.atomic")).attr("raise_if_cancelled");
+    raise_if = pavix::py::checked(pavix::py::import_module("pavix._output.atomic"))
+                   .attr("raise_if_cancelled");
   return [raise_if = std::move(raise_if), cancellation = std::move(cancellation),
           turns = pavix::py::BatchTurns()]() mutable {
     if (!turns.due()) return;

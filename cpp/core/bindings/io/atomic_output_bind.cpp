@@ -1,4 +1,4 @@
-// The file-system steps of the atomic output for the Python layer (pavix.io.atomic), which
+// The file-system steps of the atomic output for the Python layer (pavix._output.atomic), which
 // keeps the stream, the cancellation tests and the order of the steps. Paths arrive in the
 // file-system encoding (os.fsencode), so any name the platform accepts works. The output is
 // an object of this module, never a bare descriptor number, so no call here can be pointed

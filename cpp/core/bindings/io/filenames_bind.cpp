@@ -1,4 +1,4 @@
-// Per-locale output names for pavix.io.filenames: reads the caller's locales one at a time
+// Per-locale output names for pavix._output.filenames: reads the caller's locales one at a time
 // and raises the module's LocaleFilenameError (given by the module) on the first refusal.
 #include <nanobind/nanobind.h>
 
@@ -38,7 +38,7 @@ nb::object to_str(const std::u32string& text) {
   return nb::steal(out);
 }
 
-const pavix::py::ModuleAttribute kErrorClass{"pavix.io.filenames", "LocaleFilenameError"};
+const pavix::py::ModuleAttribute kErrorClass{"pavix._output.filenames", "LocaleFilenameError"};
 
 [[noreturn]] void raise_failure(const pavix::io::LocaleNameFailure& failure, nb::handle locale) {
   nb::object filename = failure.filename ? to_str(*failure.filename) : nb::none();

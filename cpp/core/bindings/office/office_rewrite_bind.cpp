@@ -30,7 +30,7 @@ namespace {
 
 const py::ModuleAttribute& kData = py::model_class(py::ModelClass::data);
 const py::ModuleAttribute kOfficeWarning{"pavix.office.models", "OfficeWarning"};
-const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
+const py::ModuleAttribute kRaiseIfCancelled{"pavix._output.atomic", "raise_if_cancelled"};
 
 // The unit's translation for `locale` (text None when it has none): the writers' one rule,
 // with the part list and tag map of the target chosen (None when it has no inline tags).

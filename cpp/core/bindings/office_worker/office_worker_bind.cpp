@@ -40,7 +40,7 @@ const py::ModuleAttribute kDumps{"json", "dumps"};
 const py::ModuleAttribute kLoads{"json", "loads"};
 const py::ModuleAttribute kUuid{"uuid", "UUID"};
 const py::ModuleAttribute kProtocolFrame{"pavix.office.protocol", "ProtocolFrame"};
-const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
+const py::ModuleAttribute kRaiseIfCancelled{"pavix._output.atomic", "raise_if_cancelled"};
 // Read at every wait, so the module constant is the one switch.
 const py::ModuleAttribute kPollSeconds{"pavix.office.process", "_CANCELLATION_POLL_SECONDS"};
 

@@ -47,7 +47,7 @@ using Busy = pavix::py::BorrowFlag::Exclusive;
 
 namespace {
 
-const pavix::py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
+const pavix::py::ModuleAttribute kRaiseIfCancelled{"pavix._output.atomic", "raise_if_cancelled"};
 // Units indexed between two cancellation tests: a test costs an interpreter call.
 constexpr std::size_t kUnitsPerPoll = 64;
 

@@ -1,4 +1,4 @@
-// Segment checks and rendering of inline content, called by pavix.types.content.
+// Segment checks and rendering of inline content, called by pavix._types.content.
 #include <nanobind/nanobind.h>
 
 #include <memory>

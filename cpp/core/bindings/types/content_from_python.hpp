@@ -27,10 +27,10 @@ inline const ::pavix::py::ModuleAttribute& kTieData =
     ::pavix::py::model_class(::pavix::py::ModelClass::tie_data);
 inline const ::pavix::py::ModuleAttribute& kTieType =
     ::pavix::py::model_class(::pavix::py::ModelClass::tie_type);
-inline const ModuleAttribute kSegment{"pavix.types.content", "Segment"};
-inline const ModuleAttribute kInlineCode{"pavix.types.content", "InlineCode"};
-inline const ModuleAttribute kNativeCode{"pavix.types.content", "NativeCode"};
-inline const ModuleAttribute kTagAttribute{"pavix.types.content", "TagAttribute"};
+inline const ModuleAttribute kSegment{"pavix._types.content", "Segment"};
+inline const ModuleAttribute kInlineCode{"pavix._types.content", "InlineCode"};
+inline const ModuleAttribute kNativeCode{"pavix._types.content", "NativeCode"};
+inline const ModuleAttribute kTagAttribute{"pavix._types.content", "TagAttribute"};
 
 template <size_t N>
 std::vector<std::string_view> values_of(const std::string_view (&values)[N]) {
@@ -38,13 +38,13 @@ std::vector<std::string_view> values_of(const std::string_view (&values)[N]) {
 }
 
 // Members in the order of the C++ enums TagSyntax, CodeKind, Semantic, UnsupportedPolicy.
-inline const EnumMembers kSyntaxMembers{"pavix.types.content", "TagSyntax",
+inline const EnumMembers kSyntaxMembers{"pavix._types.content", "TagSyntax",
                                         values_of(kSyntaxValues)};
-inline const EnumMembers kKindMembers{"pavix.types.content", "InlineCodeKind",
+inline const EnumMembers kKindMembers{"pavix._types.content", "InlineCodeKind",
                                       values_of(kKindValues)};
-inline const EnumMembers kSemanticMembers{"pavix.types.content", "InlineSemantic",
+inline const EnumMembers kSemanticMembers{"pavix._types.content", "InlineSemantic",
                                           values_of(kSemanticValues)};
-inline const EnumMembers kPolicyMembers{"pavix.types.content", "UnsupportedTagPolicy",
+inline const EnumMembers kPolicyMembers{"pavix._types.content", "UnsupportedTagPolicy",
                                         values_of(kPolicyValues)};
 
 // The expected type of a segment part, as type errors name it.

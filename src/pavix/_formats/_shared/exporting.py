@@ -14,7 +14,7 @@ from __future__ import annotations
 from collections.abc import Callable
 from typing import Any
 
-from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
+from pavix._output.atomic import raise_if_cancelled, run_cancellable_export
 
 __all__ = ["on_worker", "run_cancellable_body"]
 

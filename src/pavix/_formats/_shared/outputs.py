@@ -275,7 +275,7 @@ def write_by_suffix(
             )
         case ".html" | ".htm":
             source_html = source_of("source_html", False)
-            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+            from pavix._output.output_guard import refuse_suffix_output_over_read_file
 
             refuse_suffix_output_over_read_file(document, path, "source_html", source_html)
             from pavix._formats.html.writer import _export
@@ -317,7 +317,7 @@ def write_by_suffix(
             )
         case ".idml":
             source_idml = source_of("source_idml", True)
-            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+            from pavix._output.output_guard import refuse_suffix_output_over_read_file
 
             refuse_suffix_output_over_read_file(document, path, "source_idml", source_idml)
             from pavix._formats.idml.writer import _export
@@ -331,7 +331,7 @@ def write_by_suffix(
             )
         case ".docx":
             source_docx = source_of("source_docx", False)
-            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+            from pavix._output.output_guard import refuse_suffix_output_over_read_file
 
             refuse_suffix_output_over_read_file(document, path, "source_docx", source_docx)
             from pavix._formats._shared.office.backend import _BACKEND
@@ -347,7 +347,7 @@ def write_by_suffix(
             )
         case ".pptx":
             source_pptx = source_of("source_pptx", False)
-            from pavix.io.output_guard import refuse_suffix_output_over_read_file
+            from pavix._output.output_guard import refuse_suffix_output_over_read_file
 
             refuse_suffix_output_over_read_file(document, path, "source_pptx", source_pptx)
             from pavix._formats._shared.office.backend import _BACKEND

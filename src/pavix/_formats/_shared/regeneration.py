@@ -12,13 +12,13 @@ from collections.abc import Callable
 from contextlib import ExitStack
 from typing import Any, Protocol
 
+from pavix._output.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
+from pavix._output.output_failures import RefusedUnitError, refusal_naming
+from pavix._output.output_guard import refuse_output_over_original
+from pavix._output.source_fingerprint import source_fingerprint
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import _written_text
-from pavix.io._output_failures import RefusedUnitError, refusal_naming
-from pavix.io.atomic import AsyncExportCancelled, atomic_output_path, run_cancellable_export
-from pavix.io.output_guard import refuse_output_over_original
-from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
 

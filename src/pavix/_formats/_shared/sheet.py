@@ -23,10 +23,10 @@ from pavix._formats._shared.tabular import (
 )
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reporting.table import ErrorCode, error_text
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
-from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

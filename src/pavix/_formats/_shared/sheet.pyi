@@ -8,8 +8,8 @@ from pavix._formats._shared.tabular import TabularImportOptions as TabularImport
 from pavix._reading.extractor import ExtractItem as ExtractItem
 from pavix._reading.extractor import ProjectingExtractor as ProjectingExtractor
 from pavix._reading.projection import ProjectionOptions as ProjectionOptions
+from pavix._types.content import TagSyntax as TagSyntax
 from pavix.data.structure import Data as Data
-from pavix.types.content import TagSyntax as TagSyntax
 
 TargetExtractRow: TypeAlias = dict[str, ExtractItem]
 

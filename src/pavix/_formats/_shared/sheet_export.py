@@ -7,6 +7,7 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from typing import Any
 
+from pavix._formats._shared.locale_outputs import with_unit_locales
 from pavix._formats._shared.tabular import (
     TabularExportOptions,
     _export_columns,
@@ -15,7 +16,6 @@ from pavix._formats._shared.tabular import (
 )
 from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.locale_outputs import with_unit_locales
 
 __all__ = ["sheet_layout", "unit_locales"]
 

@@ -20,7 +20,7 @@ from collections.abc import Iterable, Iterator, Mapping, Sequence
 
 from pavix import _api
 from pavix._enumeration import enumeration as _enumeration
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.compat import StrEnum
 from pavix.data.structure import (

@@ -10,9 +10,9 @@ from collections.abc import Iterable
 from pavix._formats._shared.tabular import parse_base_lang
 from pavix._reading import options as _options
 from pavix._reading.assembly import _close_iterator, _project_data_dict
+from pavix._types.content import TagSyntax
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -7,8 +7,8 @@ CR, LF or CR LF; a cell longer than 131072 characters fails, naming its line.
 
 from __future__ import annotations
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet import SheetExtractor, TargetExtractRow
+from pavix._public_home import public_home
 from pavix._reading.projection import ExtractItem
 from pavix.pavixcore import tabular_rows as _rows
 

@@ -12,7 +12,6 @@ import os
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _Regeneration,
 )
@@ -21,8 +20,9 @@ from pavix._formats._shared.sheet_regen import (
 )
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._output.atomic import raise_if_cancelled
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 
 __all__ = ["regen_csv", "regen_csv_async"]
@@ -119,7 +119,7 @@ def regen_csv(
         resolve_placeholders,
     )
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )
@@ -193,7 +193,7 @@ def regen_csv_async(
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )

@@ -6,13 +6,13 @@ from pathlib import Path
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
 from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output.atomic import _native_output_from_source
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import _native_output_from_source
 from pavix.pavixcore import exporters_csv as _native
 
 __all__ = ["export_csv", "export_csv_async"]

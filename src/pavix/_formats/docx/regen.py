@@ -6,8 +6,8 @@ from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.office.signature_types import OfficeExportResult
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_docx", "regen_docx_async"]
@@ -30,7 +30,7 @@ def regen_docx(
     _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _BACKEND.reinsert_unchecked(
@@ -59,7 +59,7 @@ def regen_docx_async(
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _reinsert_unchecked_async(

@@ -12,18 +12,18 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.projection import (
     ProjectionOptions,
     _rendering_only,
 )
 from pavix._reporting.table import ErrorCode, error_text
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]
 

@@ -5,8 +5,8 @@ from typing import Any, Protocol
 
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.projection import ProjectionOptions
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]
 

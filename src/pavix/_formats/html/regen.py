@@ -5,8 +5,8 @@ import os
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_html", "regen_html_async"]
@@ -27,7 +27,7 @@ def regen_html(
 ) -> None:
     _checks.html(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats.html.writer import _export
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     _export(
@@ -50,7 +50,7 @@ def regen_html_async(
     _checks.html_async(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.html.writer import _export
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return on_worker(

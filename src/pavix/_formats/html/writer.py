@@ -19,22 +19,22 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.writing_checks import exporter_checkers
-from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit
-from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io import atomic as _atomic
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
-from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-from pavix.io.locale_outputs import (
+from pavix._formats._shared.locale_outputs import (
     _unlisted_unit_locales,
     single_path_refusal,
     staged_locale_outputs,
 )
-from pavix.io.source_fingerprint import source_fingerprint
+from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output import atomic as _atomic
+from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
+from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix._output.output_failures import names_output
+from pavix._output.source_fingerprint import source_fingerprint
+from pavix._public_home import public_home
+from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit
+from pavix.export_projection import prepare_document_checked_by_caller
 from pavix.pavixcore import exporters_html as _native
 
 __all__ = ["export_html", "export_html_async"]
@@ -210,7 +210,7 @@ def export_html(
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
     _checks.html(document, filepath, source_html, resolve_placeholders)
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_html", source_html)
     _export(
@@ -233,7 +233,7 @@ def export_html_async(
     """``export_html`` on a cancellable worker thread."""
     _checks.html_async(document, filepath, source_html, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_html", source_html)
     return on_worker(

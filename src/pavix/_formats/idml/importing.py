@@ -14,8 +14,8 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -11,12 +11,12 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.extractor import ProjectingExtractor
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
 
 __all__ = ["IdmlExtractor"]
 

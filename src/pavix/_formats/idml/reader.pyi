@@ -4,8 +4,8 @@
 from typing import TypeAlias
 
 from pavix._reading.extractor import ProjectingExtractor
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
 
 __all__ = ["IdmlExtractor"]
 

@@ -18,17 +18,21 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.locale_outputs import (
+    single_path_refusal,
+    staged_locale_outputs,
+    with_unit_locales,
+)
 from pavix._formats._shared.regeneration import _unplaced_message
 from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output import atomic as _atomic
+from pavix._output.atomic import raise_if_cancelled, reopenable_path
+from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io import atomic as _atomic
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import raise_if_cancelled, reopenable_path
-from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
 from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import page_readers as _idml_package
 
@@ -206,7 +210,7 @@ def export_idml(
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
     _checks.idml(document, filepath, source_idml, resolve_placeholders)
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     _export(
@@ -229,7 +233,7 @@ def export_idml_async(
     """``export_idml`` on a cancellable worker thread."""
     _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
     return on_worker(

@@ -7,8 +7,8 @@ from typing import Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_json_i18n", "import_json_i18n_async", "stream_json_i18n"]
 

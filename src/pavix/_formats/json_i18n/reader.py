@@ -14,15 +14,15 @@ from __future__ import annotations
 import os
 from collections.abc import Callable, Iterator, Mapping
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.tabular import normalize_language_header, parse_base_lang
 from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
+from pavix._public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reporting.input_naming import name_input_failure
 from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix._types.content import TagSyntax
 from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -6,8 +6,8 @@ from typing import Any
 
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.projection import ProjectionOptions
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
 
 __all__ = ["JsonI18nExtractor"]
 

@@ -24,7 +24,6 @@ import os
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
@@ -32,12 +31,13 @@ from pavix._formats._shared.regeneration import (
     log_tally,
 )
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._output.atomic import atomic_output_path
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, error_text, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import json_regen as _native
 
 # What pavix.exporters.json_i18n_regen publishes; regen_json_i18n and its twin are published
@@ -170,7 +170,7 @@ def regen_json_i18n(
     _checks.json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )
@@ -204,7 +204,7 @@ def regen_json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )

@@ -14,19 +14,19 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.writing_checks import exporter_checkers
-from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io import atomic as _atomic
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import _native_output_from_source, raise_if_cancelled
-from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-from pavix.io.locale_outputs import (
+from pavix._formats._shared.locale_outputs import (
     single_path_refusal,
     staged_locale_outputs,
     with_unit_locales,
 )
+from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output import atomic as _atomic
+from pavix._output.atomic import _native_output_from_source, raise_if_cancelled
+from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
+from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import exporters_json_i18n as _native
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]

@@ -10,14 +10,14 @@ from pathlib import Path
 from typing import Protocol
 
 from pavix._enumeration import enumeration as _enumeration
-from pavix._formats._shared.public_home import public_home
+from pavix._output.atomic import atomic_output_path, run_cancellable_export
+from pavix._output.output_failures import failures_naming
+from pavix._public_home import public_home
 from pavix._reading.projection import ProjectionOptions
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.compat import StrEnum
-from pavix.io._output_failures import failures_naming
-from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["DEFAULT_JSON_CONTEXT", "PavixJsonContext", "write_pavix_json_stream"]
 

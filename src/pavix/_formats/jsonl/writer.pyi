@@ -1,8 +1,8 @@
 # Written from pavix/_formats/jsonl/writer.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.compat import StrEnum
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["DEFAULT_JSON_CONTEXT", "PavixJsonContext", "write_pavix_json_stream"]
 

@@ -8,7 +8,7 @@ of the format; the streaming reader uses them too.
 
 from collections.abc import Mapping
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
 

@@ -6,7 +6,7 @@ any size is read in bounded memory. The reader's limits below are read each time
 used, so a patched value takes effect at once.
 """
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.data.structure import StreamingStructure
 from pavix.pavixcore import io as _native
 

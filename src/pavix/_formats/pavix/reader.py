@@ -11,7 +11,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.native_gateway import copy_read_metadata
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine

@@ -11,13 +11,13 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output.atomic import _make_parent_directory
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import _make_parent_directory
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]

@@ -13,9 +13,9 @@ from typing import Any
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator
+from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix._reading import native_gateway as _native_gateway
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 
 
 def _write_stream(

@@ -21,10 +21,10 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -11,12 +11,12 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
+from pavix._types.content import TagSyntax
 from pavix.pavixcore import po_extraction as _native
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
 
 __all__ = ["PoImportMode", "normalize_po_import_mode", "PoExtractor"]
 

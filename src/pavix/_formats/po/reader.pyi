@@ -4,7 +4,7 @@
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.modes import PoImportMode as PoImportMode
 from pavix._reading.modes import normalize_po_import_mode as normalize_po_import_mode
-from pavix.types.content import TagSyntax
+from pavix._types.content import TagSyntax
 
 __all__ = ["PoImportMode", "normalize_po_import_mode", "PoExtractor"]
 

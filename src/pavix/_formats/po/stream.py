@@ -11,7 +11,7 @@ from __future__ import annotations
 import os
 from collections.abc import Iterator
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.pavixcore import po_extraction as _native
 from pavix.pavixcore import records as _records
 

@@ -13,30 +13,30 @@ from typing import Any, Protocol
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.writing_checks import exporter_checkers
-from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io import atomic as _atomic
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import (
-    AsyncExportCancelled,
-    _make_parent_directory,
-    raise_if_cancelled,
-)
-from pavix.io.filenames import (
-    FILENAME_COLLISION,
-    TOO_MANY_OUTPUTS,
-    LocaleFilenameError,
-    locale_output_names,
-)
-from pavix.io.locale_outputs import (
+from pavix._formats._shared.locale_outputs import (
     _units_by_locale,
     _unlisted_unit_locales,
     single_path_refusal,
     staged_locale_outputs,
 )
+from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output import atomic as _atomic
+from pavix._output.atomic import (
+    AsyncExportCancelled,
+    _make_parent_directory,
+    raise_if_cancelled,
+)
+from pavix._output.filenames import (
+    FILENAME_COLLISION,
+    TOO_MANY_OUTPUTS,
+    LocaleFilenameError,
+    locale_output_names,
+)
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
+from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.export_projection import prepare_document_checked_by_caller
 
 # Through the package, which imports its submodules at its top (see pavix._importing).
 from pavix.messages import plural_rules as _plural_rules

@@ -7,8 +7,8 @@ from pavix._formats._shared.office.options import OfficeImportOptions
 from pavix._formats._shared.office.signature_types import OfficeSource
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_pptx", "import_pptx_async", "stream_pptx"]
 

@@ -9,8 +9,8 @@ from pavix._formats._shared.office.signature_types import (
     OfficeExportOptions,
     OfficeExportResult,
 )
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_pptx", "regen_pptx_async"]
@@ -36,7 +36,7 @@ def regen_pptx(
     )
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _BACKEND.reinsert_unchecked(
@@ -66,7 +66,7 @@ def regen_pptx_async(
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async
     from pavix._formats._shared.regeneration import _unplaced_refusal
-    from pavix.io.output_guard import refuse_regeneration_over_read_file
+    from pavix._output.output_guard import refuse_regeneration_over_read_file
 
     refuse_regeneration_over_read_file(document, original_filepath, output_path)
     return _reinsert_unchecked_async(

@@ -9,8 +9,8 @@ from pavix._formats._shared.office.signature_types import (
     OfficeExportResult,
     OfficeSource,
 )
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_pptx", "export_pptx_async"]
@@ -33,7 +33,7 @@ def export_pptx(
     """Writes the document's translations into a copy of its PPTX package."""
     _checks.pptx(document, filepath, source_pptx, target_locale, options, resolve_placeholders)
     from pavix._formats._shared.office.backend import _BACKEND
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_pptx", source_pptx, office=True)
     return _BACKEND.reinsert_unchecked(
@@ -62,7 +62,7 @@ def export_pptx_async(
         document, filepath, source_pptx, target_locale, options, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async
-    from pavix.io.output_guard import refuse_export_over_read_file
+    from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_pptx", source_pptx, office=True)
     return _reinsert_unchecked_async(

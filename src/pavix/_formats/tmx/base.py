@@ -10,9 +10,9 @@ import os
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.header import TmxHeaderParser
 from pavix._formats.tmx.xml_utils import clear_element, iterparse_safe, local_name
+from pavix._public_home import public_home
 from pavix._reporting.logger import logger
 from pavix.pavixcore import tmx as _engine
 

@@ -4,9 +4,9 @@ from __future__ import annotations
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.markup import element_markup
 from pavix._formats.tmx.models import HeaderData
+from pavix._public_home import public_home
 from pavix.pavixcore import tmx as _engine
 
 __all__ = ["TmxHeaderParser"]

@@ -31,12 +31,12 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import target_clone as _target_clone
 from pavix.pavixcore import tmx as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -9,8 +9,8 @@ from pavix._formats.tmx.modes import TmxParseMode
 from pavix._formats.tmx.parallel import TmxParallelOptions
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "_build_tmx_structure",

@@ -4,8 +4,8 @@ from __future__ import annotations
 
 import dataclasses
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.modes import TmxParseMode
+from pavix._public_home import public_home
 
 __all__ = ["HeaderData", "TmxParseMode"]
 

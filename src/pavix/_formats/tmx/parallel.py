@@ -15,17 +15,17 @@ import os
 from collections.abc import Iterable, Iterator, Sequence
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._formats.tmx.reader import TmxExtractor
+from pavix._public_home import public_home
 from pavix._reading.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix._reading.projection import _project_batch as project_batch
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tmx as _engine
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
 

@@ -7,9 +7,9 @@ from os import PathLike
 from typing import TypeAlias
 
 from pavix._formats.tmx.modes import TmxParseMode
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Data
 from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
 

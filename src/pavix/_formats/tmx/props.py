@@ -7,8 +7,8 @@ from collections.abc import Mapping
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.markup import element_markup
+from pavix._public_home import public_home
 from pavix.data.structure import AdjacentContext, Comment, Meta, TranslationStatus
 from pavix.pavixcore import tmx as _engine
 

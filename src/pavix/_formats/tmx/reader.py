@@ -14,19 +14,19 @@ from typing import Any
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.base import TmxParser
 from pavix._formats.tmx.markup import element_markup
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._formats.tmx.props import TmxProps
 from pavix._formats.tmx.tags import TmxTagParser
+from pavix._public_home import public_home
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.native_gateway import open_native_reader, reader_checked_by_caller
 from pavix._reading.projection import ProjectionOptions, _rendering_only
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import tmx as _engine
-from pavix.types.content import TagSyntax
 
 __all__ = ["ExtractItem", "TmxExtractor"]
 

@@ -9,8 +9,8 @@ from lxml.etree import _Element
 from pavix._formats.tmx.base import TmxParser
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading.extractor import ProjectingExtractor
+from pavix._types.content import TagSyntax
 from pavix.data.structure import Data
-from pavix.types.content import TagSyntax
 
 __all__ = ["ExtractItem", "TmxExtractor"]
 

@@ -9,8 +9,8 @@ from __future__ import annotations
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.markup import element_markup
+from pavix._public_home import public_home
 from pavix.data.structure import CodePart, TextPart
 from pavix.data.tag_types import TieData
 from pavix.pavixcore import tmx as _engine

@@ -9,13 +9,13 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory
+from pavix._output.output_failures import names_output
+from pavix._output.output_guard import refuse_output_over_source
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory
-from pavix.io.output_guard import refuse_output_over_source
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
 

@@ -14,7 +14,7 @@ from typing import IO, Protocol
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.pavixcore import records as _records
 
 __all__ = [

@@ -6,8 +6,8 @@ from typing import Any, Literal
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "_build_xliff_structure",

@@ -21,9 +21,9 @@ from typing import Any
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.xml_utils import local_name
 from pavix._formats.xliff.tags import XliffTagParser
+from pavix._public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.extractor import (
     ExtractItem,
@@ -36,11 +36,11 @@ from pavix._reading.projection import (
     _projection_options,
     _rendering_only,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 

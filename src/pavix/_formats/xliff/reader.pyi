@@ -8,8 +8,8 @@ from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.extractor import ExtractItem as ExtractItem
 from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.projection import PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import Plural
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 

@@ -18,7 +18,6 @@ import os
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _refuse_unplaced,
     _SourceWatch,
@@ -27,9 +26,10 @@ from pavix._formats._shared.regeneration import (
 )
 from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix._output.atomic import atomic_output_path
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
 __all__ = ["regen_xliff", "regen_xliff_async"]
@@ -88,7 +88,7 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )
@@ -120,7 +120,7 @@ def regen_xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )

@@ -16,7 +16,7 @@ from __future__ import annotations
 
 from lxml import etree
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
 

@@ -13,17 +13,17 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
-from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.locale_outputs import check_safe_locales
 from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
+from pavix._output.output_failures import names_output
+from pavix._output.output_guard import refuse_output_over_source
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, error_text
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, locale_views, split_targets
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import names_output
-from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
-from pavix.io.locale_outputs import check_safe_locales
-from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import target_clone as _target_clone
 

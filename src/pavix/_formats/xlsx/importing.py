@@ -15,8 +15,8 @@ from pavix._formats._shared.targets import _build_xlsx_structure_for_target, spl
 from pavix._reading.assembly import _build_xlsx_structure
 from pavix._reading.input_failures import names_input
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -8,8 +8,8 @@ from typing import Literal
 from pavix._formats._shared.tabular import HeaderMode
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_xlsx", "import_xlsx_async", "import_xlsx_targets", "stream_xlsx"]
 

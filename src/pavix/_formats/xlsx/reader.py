@@ -9,8 +9,8 @@ from __future__ import annotations
 
 from os import PathLike
 
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet import SheetExtractor, TargetExtractRow
+from pavix._public_home import public_home
 from pavix._reading.projection import ExtractItem
 from pavix.pavixcore import tabular_rows as _rows
 

@@ -15,7 +15,6 @@ import warnings
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import (
     _Regeneration,
 )
@@ -25,6 +24,7 @@ from pavix._formats._shared.sheet_regen import (
 )
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
 from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import xlsx_regen as _native
 
@@ -149,7 +149,7 @@ def regen_xlsx(
         resolve_placeholders,
     )
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )
@@ -246,7 +246,7 @@ def regen_xlsx_async(
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._formats._shared.tabular import import_options
-    from pavix.io.output_guard import (
+    from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
     )

@@ -8,14 +8,14 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
 from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._output import atomic as _atomic
+from pavix._output.output_failures import names_output
+from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io import atomic as _atomic
-from pavix.io._output_failures import names_output
 from pavix.pavixcore import exporters_xlsx as _native
 
 __all__ = ["export_xlsx", "export_xlsx_async"]

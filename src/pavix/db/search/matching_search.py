@@ -32,6 +32,7 @@ from pavix._matching.query_projection import (
 )
 from pavix._reporting.logger import logger
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.match import MatchResult
 from pavix.data.structure import Tags
 from pavix.db import queries
 from pavix.db._arguments import warn_without_source_locale
@@ -51,7 +52,6 @@ from pavix.db.search.matching import (
 from pavix.db.search.search_stages import FuzzyRead, Read, Search, _MatchCandidateRow, in_step
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
-from pavix.types.match import MatchResult
 
 if TYPE_CHECKING:
     from psycopg import AsyncConnection

@@ -4,8 +4,8 @@
 from collections.abc import Iterable
 from typing import Any
 
+from pavix._types.match import MatchResult
 from pavix.db.models import MatchInput
-from pavix.types.match import MatchResult
 
 __all__ = ["MatchSearch"]
 

@@ -186,7 +186,7 @@ namespace pavix {
   X(po_locale_units_read, "RuntimeError", "the units of the per-locale catalogues were read already") \
   X(po_locale_catalogue_missing, "RuntimeError", "no per-locale catalogue {} to write: written already or never made") \
   X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
-  X(unit_lone_surrogate, "pavix.io._output_failures.RefusedUnitError", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
+  X(unit_lone_surrogate, "pavix._output.output_failures.RefusedUnitError", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
   X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
   X(value_not_dict, "ValueError", "{} must be a dict") \
   X(count_negative, "OverflowError", "{} must not be negative") \
@@ -310,12 +310,12 @@ namespace pavix {
   X(json_i18n_spool_path_order, "ValueError", "Invalid JSON i18n path ordering in export spool") \
   X(json_i18n_spool_value_node, "ValueError", "Invalid value node in JSON i18n export spool") \
   X(json_i18n_path_empty, "ValueError", "JSON i18n export paths must contain at least one component") \
-  X(json_i18n_key_clash, "pavix.io._output_failures.RefusedUnitError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
+  X(json_i18n_key_clash, "pavix._output.output_failures.RefusedUnitError", "JSON i18n nested output cannot hold both unit \"{}\" and unit \"{}\": one key path runs through the other's text; write flat JSON (nested=False) to keep both") \
   X(xlsx_writer_not_started, "RuntimeError", "the XLSX writer could not start") \
   X(xlsx_writer_sheet_not_added, "RuntimeError", "the XLSX writer could not add a sheet") \
   X(xlsx_sheet_row_limit, "ValueError", "XLSX sheet exceeds the {}-row limit") \
   X(xlsx_sheet_column_limit, "ValueError", "XLSX sheet exceeds the {}-column limit") \
-  X(xlsx_cell_character_limit, "pavix.io._output_failures.RefusedUnitError", "XLSX cell {} exceeds the {}-character limit") \
+  X(xlsx_cell_character_limit, "pavix._output.output_failures.RefusedUnitError", "XLSX cell {} exceeds the {}-character limit") \
   /* cpp/core/engine/tabular */ \
   X(xlsx_worksheet_inflates_too_much, "ValueError", "XLSX worksheet exceeds its decompression limit: {}") \
   X(xlsx_shared_strings_inflate_too_much, "ValueError", "XLSX shared strings exceed their decompression limit") \
@@ -406,9 +406,9 @@ namespace pavix {
   X(office_relationship_escapes, "pavix.office.errors.OfficePackageError", "Relationship target escapes package: {}") \
   X(office_limit_below_one, "pavix.office.errors.OfficeReinsertionError", "{} must be at least 1") \
   X(office_translation_missing, "pavix.office.errors.OfficeReinsertionError", "Missing translation for {}") \
-  X(office_field_not_placed, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
-  X(office_field_placed_twice, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once: each field of the paragraph stands once in its translation") \
-  X(office_code_unknown, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have: keep only the tokens of its source") \
+  X(office_field_not_placed, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) leaves out field code {!r} ({}): each field of the paragraph stands once in its translation") \
+  X(office_field_placed_twice, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places field code {!r} ({}) more than once: each field of the paragraph stands once in its translation") \
+  X(office_code_unknown, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) names inline code {!r}, which its source does not have: keep only the tokens of its source") \
   X(office_translations_unmatched, "pavix.office.errors.OfficeReinsertionError", "{} supplied translation unit(s) did not match source document") \
   X(office_translation_too_long, "pavix.office.errors.OfficeReinsertionError", "Office translation exceeds max_text_unit_chars") \
   X(office_translations_too_many, "pavix.office.errors.OfficeReinsertionError", "Office translations exceed {} ({})") \
@@ -418,9 +418,9 @@ namespace pavix {
   X(office_xml_malformed, "pavix.office.errors.OfficePackageError", "Malformed XML in Office part {}") \
   X(office_xml_too_deep, "pavix.office.errors.OfficePackageError", "Office part {} nests elements more than {} deep") \
   X(office_xml_too_many_attributes, "pavix.office.errors.OfficePackageError", "Office XML part has an element with more than {} attributes: {}") \
-  X(office_link_not_placed, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
-  X(office_link_placed_twice, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once: each link of the paragraph stands once in its translation, its two codes around its words") \
-  X(office_link_misplaced, "pavix.io._output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
+  X(office_link_not_placed, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) leaves out link code {!r} ({}): each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_placed_twice, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places link code {!r} ({}) more than once: each link of the paragraph stands once in its translation, its two codes around its words") \
+  X(office_link_misplaced, "pavix._output.output_failures.RefusedUnitError", "The translation of unit {!r} ({}) places link code {!r} ({}) where its link cannot stand: a link closes after it opens, and around no other link") \
   X(office_frame_too_large, "pavix.office.errors.OfficeProtocolError", "Office protocol frame exceeds max_frame_bytes") \
   X(office_frame_truncated, "pavix.office.errors.OfficeProtocolError", "Office protocol frame is truncated") \
   X(office_frame_magic_invalid, "pavix.office.errors.OfficeProtocolError", "Invalid Office protocol frame magic") \
@@ -516,7 +516,7 @@ namespace pavix {
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   X(file_name_contains_nul, "OSError", "file name contained an unexpected NUL byte") \
   X(buffered_data_unwritten, "OSError", "failed to write the buffered data") \
-  X(placeholder_field_failed, "pavix.io._output_failures.RefusedUnitError", "unit {}, {}: {}") \
+  X(placeholder_field_failed, "pavix._output.output_failures.RefusedUnitError", "unit {}, {}: {}") \
   X(po_entry_spool_lost_entry, "RuntimeError", "PO entry spool lost an entry") \
   X(po_entry_too_large_to_store, "ValueError", "PO entry too large to store") \
   X(packed_codes_without_attribute_set, "RuntimeError", "packed inline codes name no attribute set") \
@@ -549,7 +549,7 @@ namespace pavix {
   X(interchange_duplicate_key, "ValueError", "duplicate key {} in {}") \
   X(interchange_line_too_long, "ValueError", "canonical line is {} bytes; maximum is {} bytes") \
   X(interchange_writer_state, "RuntimeError", "cannot {} while writer is {}") \
-  X(xml_output_forbidden_character, "pavix.io._output_failures.RefusedUnitError", "{} contains U+{}, which is not permitted in XML 1.0") \
+  X(xml_output_forbidden_character, "pavix._output.output_failures.RefusedUnitError", "{} contains U+{}, which is not permitted in XML 1.0") \
   X(xml_reader_stopped, "RuntimeError", "the reader stopped at an earlier error") \
   X(packed_codes_damaged, "RuntimeError", "packed inline codes are damaged") \
   X(unit_id_registry_file_failed, "OSError", "cannot read {}: the unit ID registry's file in the temporary folder {} failed: {}") \
@@ -562,9 +562,9 @@ namespace pavix {
   X(unit_id_short_read, "OSError", "failed to fill whole buffer") \
   X(unit_id_file_size_unrepresentable, "OSError", "file size does not fit a file offset") \
   /* cpp/common */ \
-  X(translations_disagree, "pavix.io._output_failures.RefusedUnitError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
-  X(translation_locale_unsaid, "pavix.io._output_failures.UnplacedTranslationError", "unit {} holds translations for {} and nothing says which one to write: name the locale to write, or write one output per locale") \
-  X(translation_detail_ambiguous, "pavix.io._output_failures.UnplacedTranslationError", "unit {} holds no translation for {} but one for each of {}, that language at other levels of detail: keep one of them, or write them under their own locales") \
+  X(translations_disagree, "pavix._output.output_failures.RefusedUnitError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
+  X(translation_locale_unsaid, "pavix._output.output_failures.UnplacedTranslationError", "unit {} holds translations for {} and nothing says which one to write: name the locale to write, or write one output per locale") \
+  X(translation_detail_ambiguous, "pavix._output.output_failures.UnplacedTranslationError", "unit {} holds no translation for {} but one for each of {}, that language at other levels of detail: keep one of them, or write them under their own locales") \
   X(po_literal_not_quoted, "ValueError", "{}invalid PO string literal: {}") \
   X(po_literal_escape_prefix, "ValueError", "{}PO string ends with an escape prefix") \
   X(po_literal_hex_without_digits, "ValueError", "{}PO hexadecimal escape has no digits") \
@@ -629,7 +629,7 @@ namespace pavix {
   X(binding_not_listed, "ImportError", "binding '{}' is not listed by the module") \
   X(listed_binding_not_registered, "ImportError", "listed binding '{}' is not registered") \
   X(one_argument_call_not_fresh, "RuntimeError", "install_one_argument_call: not a fresh vectorcall function") \
-  X(unit_text_not_utf8, "pavix.io._output_failures.RefusedUnitError", "unit {} holds a lone surrogate, which UTF-8 cannot encode") \
+  X(unit_text_not_utf8, "pavix._output.output_failures.RefusedUnitError", "unit {} holds a lone surrogate, which UTF-8 cannot encode") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
   /* cpp/core/bindings/format_detection */ \

@@ -1,7 +1,7 @@
 // A unit whose text UTF-8 cannot encode (a `str` may hold a lone surrogate, as a JSON file's
 // "\ud800" reads) meets a writer as the interpreter's bare UnicodeEncodeError, which names
 // neither the unit nor the output. A writer reads each unit inside `naming_unencodable_unit`,
-// which refuses such a unit by its id; the writer's body (pavix.io._output_failures) then
+// which refuses such a unit by its id; the writer's body (pavix._output.output_failures) then
 // names the output, which keeps what it held.
 #pragma once
 

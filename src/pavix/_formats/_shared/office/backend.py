@@ -26,15 +26,15 @@ from pavix._formats._shared.office.units import _with_adjacent_context as _with_
 from pavix._formats._shared.office.units import (
     _with_adjacent_context_items as _with_adjacent_context_items,
 )
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import DEFAULT_PROJECTION as DEFAULT_PROJECTION
 from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 # The names imported "as" themselves are the helpers this module's public path
 # (``pavix.office.backend``) has always offered beside the faces.

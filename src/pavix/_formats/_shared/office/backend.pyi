@@ -9,8 +9,8 @@ from pavix._formats._shared.office.signature_types import OfficeSource
 from pavix._formats._shared.office.units import ExtractItem
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import PlaceholderSyntaxes
+from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "export_docx",

@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 
 __all__ = [
     "OfficeCancelledError",

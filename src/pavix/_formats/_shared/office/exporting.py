@@ -13,13 +13,13 @@ from pavix._formats._shared.office.options import OfficeExportOptions
 from pavix._formats._shared.office.rewrite import _write_output
 from pavix._formats._shared.office.source import _materialize_source
 from pavix._formats._shared.writing_checks import checkers as _writing_checkers
+from pavix._output.atomic import raise_if_cancelled, run_cancellable_export
+from pavix._output.output_failures import RefusedUnitError, refusal_naming
+from pavix._output.output_guard import refuse_output_over_source
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
-from pavix.io._output_failures import RefusedUnitError, refusal_naming
-from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
-from pavix.io.output_guard import refuse_output_over_source
 
 # The check of what a reinsertion is handed, by its row: ``OfficeBackend.reinsert`` and the
 # exports of ``pavix.office`` (the write and regeneration functions check by their own rows).

@@ -7,7 +7,7 @@ import os
 from collections.abc import Sequence
 from typing import BinaryIO, Union
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 
 __all__ = [
     "DocumentSink",

@@ -10,7 +10,7 @@ from __future__ import annotations
 from collections.abc import Callable, Iterator
 from typing import Any, Protocol
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reading.native_gateway import NativeDocumentSnapshot, _write_natively
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data

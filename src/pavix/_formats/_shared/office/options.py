@@ -8,7 +8,7 @@ from __future__ import annotations
 import dataclasses
 
 from pavix._enumeration import enumeration as _enumeration
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.compat import StrEnum
 
 __all__ = [

@@ -71,10 +71,10 @@ from pavix._formats._shared.office.session import (
     # Raised by the native runner, which names it by this module's public path.
     _TimedOperationExpired as _TimedOperationExpired,
 )
-from pavix._formats._shared.public_home import public_home
+from pavix._output.atomic import raise_if_cancelled
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data
-from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import office_worker as _native
 
 __all__ = [

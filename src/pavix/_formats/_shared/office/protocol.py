@@ -13,7 +13,7 @@ import uuid
 from typing import Any
 
 from pavix._formats._shared.office.runtime import PROTOCOL_MAJOR, PROTOCOL_MINOR
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data.structure import Data, Tags, TargetTags, TextPart, TranslationStatus
 from pavix.pavixcore import office_worker as _native

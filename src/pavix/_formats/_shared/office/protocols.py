@@ -5,7 +5,7 @@ from __future__ import annotations
 import abc
 from typing import Any
 
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix.data.structure import Data
 
 __all__ = ["ExtractItem", "OfficeBackendProtocol"]

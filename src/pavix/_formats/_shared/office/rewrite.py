@@ -20,25 +20,25 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.locale_outputs import check_safe_locales, single_path_refusal
 from pavix._formats._shared.office.errors import OfficeReinsertionError
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
-from pavix._reporting.table import ErrorCode, error_text, make_error
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import StreamingTargetSplit, _written_text
-from pavix.io import filenames
-from pavix.io.atomic import (
+from pavix._output import filenames
+from pavix._output.atomic import (
     AsyncExportCancelled,
     _make_parent_directory,
     atomic_output_path,
     raise_if_cancelled,
     reopenable_path,
 )
-from pavix.io.locale_outputs import check_safe_locales, single_path_refusal
-from pavix.io.source_fingerprint import source_fingerprint
-from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
-from pavix.io.staging_folders import name_unnamed_files as _name_packages
-from pavix.io.staging_folders import unnamed_file as _unnamed_package_file
+from pavix._output.source_fingerprint import source_fingerprint
+from pavix._output.staging_folders import make_staging_directory, remove_stale_staging
+from pavix._output.staging_folders import name_unnamed_files as _name_packages
+from pavix._output.staging_folders import unnamed_file as _unnamed_package_file
+from pavix._reporting.table import ErrorCode, error_text, make_error
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit, _written_text
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import office as _engine
 

@@ -19,7 +19,7 @@ from pathlib import Path
 from typing import Any
 
 from pavix._formats._shared.office.models import OfficeRuntimeInfo
-from pavix._formats._shared.public_home import public_home
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, make_error
 
 __all__ = [

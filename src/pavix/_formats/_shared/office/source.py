@@ -15,9 +15,9 @@ from collections.abc import Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
+from pavix._output.atomic import raise_if_cancelled, reopenable_path
+from pavix._output.source_fingerprint import source_fingerprint
 from pavix._reporting.table import ErrorCode, make_error
-from pavix.io.atomic import raise_if_cancelled, reopenable_path
-from pavix.io.source_fingerprint import source_fingerprint
 
 _COPY_BUFFER_BYTES = 1048576
 

@@ -11,9 +11,9 @@ from typing import Any, NamedTuple
 from pavix._closing import close_iterator as _close_iterator
 from pavix._reading.projection import ProjectionOptions, _project_items_with
 from pavix._reporting.table import ErrorCode, make_error
+from pavix._types.content import TagSyntax
 from pavix.data.structure import AdjacentContext, Data
 from pavix.pavixcore import office as _engine
-from pavix.types.content import TagSyntax
 
 ExtractItem = tuple[str, Data]
 _NATIVE_SYNTAX = {"docx": TagSyntax.DOCX, "pptx": TagSyntax.PPTX}

@@ -1,4 +1,4 @@
-# Written from pavix/io/_output_failures.py by scripts/generate_stubs.py.
+# Written from pavix/_output/output_failures.py by scripts/generate_stubs.py.
 # Do not edit.
 
 from collections.abc import Callable, Iterator

@@ -15,6 +15,7 @@ from collections.abc import Callable, Iterator
 from contextlib import contextmanager
 from typing import Any, NoReturn, TypeVar
 
+from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, error_text, make_error
 
 __all__ = [
@@ -41,8 +42,7 @@ class UnplacedTranslationError(RefusedUnitError):
 
 
 # Named, printed and pickled as the public names they are, wherever one reaches a caller.
-for _refusal in (RefusedUnitError, UnplacedTranslationError):
-    _refusal.__module__ = "pavix.io"
+public_home("pavix.io", RefusedUnitError, UnplacedTranslationError)
 
 
 _Body = TypeVar("_Body")
