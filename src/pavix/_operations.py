@@ -328,6 +328,7 @@ READERS = (
             "The TMX file as a stream whose units are projected on a pool of threads.",
         ),
         forms=("import", "stream"),
+        package="tmx",
     ),
     _reading(
         "po",

@@ -1,7 +1,7 @@
 """The counts script's tally of hand-written check calls, over a small tree: the native record
 checks, the modules' own helpers and the refusals are counted where code calls them, and
 neither the blocks the generator writes, nor comments and definitions, nor the functions of
-``_api`` that make the row checkers are."""
+``_checking`` that make the row checkers are."""
 
 import subprocess
 import sys
@@ -11,7 +11,7 @@ import pytest
 
 _SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "house_counts.py"
 
-_API = """
+_CHECKING = """
 def _check_of(check):
     return check
 
@@ -20,7 +20,7 @@ def refused_as(check):
     return _check_of(check)
 """
 _MODULE = """
-from pavix import _api
+from pavix import _checking
 from pavix.pavixcore import records as _records
 
 
@@ -32,7 +32,7 @@ def load(value, label):
     _expect(value)
     _records.expect_stored_text(label, "label")
     _refuse_late(value)
-    _api.refused_as(_api._check_of("TEXT"))
+    _checking.refused_as(_checking._check_of("TEXT"))
     # _records.expect(value, str, "str"), said in a comment
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     _checks.load(value)
@@ -47,7 +47,7 @@ def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
     package.mkdir(parents=True)
     (package / "__init__.py").write_text("")
     (package / "_operations.py").write_text('ROWS = (("text", "str", None, "ANY"),)\n')
-    (package / "_api.py").write_text(_API)
+    (package / "_checking.py").write_text(_CHECKING)
     (package / "memory.py").write_text(_MODULE)
     done = subprocess.run(
         [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
@@ -102,7 +102,7 @@ def test_function_level_imports_without_a_reason_are_counted(tmp_path, module, u
     package.mkdir(parents=True)
     (package / "__init__.py").write_text("")
     (package / "_operations.py").write_text("")
-    (package / "_api.py").write_text("")
+    (package / "_checking.py").write_text("")
     (package / "memory.py").write_text(module)
     done = subprocess.run(
         [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
@@ -137,7 +137,7 @@ def test_each_target_operation_is_counted_where_it_is_defined(tmp_path):
     package.mkdir(parents=True)
     (package / "__init__.py").write_text("")
     (package / "_operations.py").write_text(_TARGET_ROWS)
-    (package / "_api.py").write_text("")
+    (package / "_checking.py").write_text("")
     for name, text in _TARGET_MODULES.items():
         (package / name).write_text(text)
     done = subprocess.run(

@@ -5,7 +5,7 @@ from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared.tabular import (
     HeaderMode,
     TabularImportOptions,
@@ -167,7 +167,9 @@ def _import_xlsx_targets_with(
 # on as a new one of their paths' texts), and calls the function doing the work by name with
 # the tabular choices made into one record, which reads their values, and the projection
 # options into another.
-_checks = _api.pipeline_checkers("import_po_targets", "import_csv_targets", "import_xlsx_targets")
+_checks = _operation_records.checkers(
+    "import_po_targets", "import_csv_targets", "import_xlsx_targets"
+)
 
 
 # import_po_targets, import_csv_targets and import_xlsx_targets.

@@ -12,7 +12,7 @@ from __future__ import annotations
 from collections.abc import Iterator
 from functools import partial
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._reading import options as _options
 from pavix._reading.input_failures import names_input
 from pavix._reading.modes import PoImportMode, po_import_mode_of
@@ -195,7 +195,7 @@ def _import_po_async_with(
 # Each function checks its arguments once, by its row, and calls the unchecked function of its
 # form by name with the projection options made into one record; that function reads the
 # mode's value, so an unknown mode fails before the catalogue is opened.
-_checks = _api.pipeline_checkers("import_po", "stream_po", "import_po_async")
+_checks = _operation_records.checkers("import_po", "stream_po", "import_po_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

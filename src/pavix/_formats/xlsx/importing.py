@@ -8,7 +8,7 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions, import_options
 from pavix._reading.assembly import _build_xlsx_structure
@@ -88,7 +88,7 @@ def _import_xlsx_async_with(
 # name with the tabular choices made into one record (which reads their values, so a bad
 # column or header choice fails before the workbook is opened) and the projection options
 # into another.
-_checks = _api.pipeline_checkers("import_xlsx", "stream_xlsx", "import_xlsx_async")
+_checks = _operation_records.checkers("import_xlsx", "stream_xlsx", "import_xlsx_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
