@@ -36,9 +36,9 @@ ENUMERATIONS = {
 # The values a row's default names besides the enumerations' members.
 _NAMED_VALUES = {"DEFAULT_DICT_FIELDS": "pavix.data.interchange_types:DEFAULT_DICT_FIELDS"}
 
-# The unchecked body of each operation of one form ("module:name"); a reading form's is
-# ``_<form's name>_with`` of its format's ``importing`` module (the detected read's own for
-# "file").
+# The unchecked body of each operation of one form ("module:name"; a conversion's takes the
+# conversion's name first); a reading form's is ``_<form's name>_with`` of its format's
+# ``importing`` module (the detected read's own for "file").
 _OPERATION_BODIES = {
     "import_tmx_batches_async": "pavix._formats.tmx.importing:_import_tmx_batches_async_with",
     "process_tmx_async": "pavix._formats.tmx.importing:_process_batches",
@@ -46,11 +46,11 @@ _OPERATION_BODIES = {
     "import_po_targets": "pavix.importers._targets:_import_po_targets_with",
     "import_csv_targets": "pavix.importers._targets:_import_csv_targets_with",
     "import_xlsx_targets": "pavix.importers._targets:_import_xlsx_targets_with",
-    "convert_tmx_to_tmx": "pavix.importers._conversions:_convert_tmx_to_tmx_with",
-    "convert_tmx_to_xliff": "pavix.importers._conversions:_convert_tmx_to_xliff_with",
-    "convert_tmx_to_csv": "pavix.importers._conversions:_convert_tmx_to_csv_with",
-    "convert_csv_to_xliff": "pavix.importers._conversions:_convert_csv_to_xliff_with",
-    "convert_xlsx_to_xliff": "pavix.importers._conversions:_convert_xlsx_to_xliff_with",
+    "convert_tmx_to_tmx": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_tmx_to_xliff": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_tmx_to_csv": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_csv_to_xliff": "pavix.importers._conversions:_convert_sheet",
+    "convert_xlsx_to_xliff": "pavix.importers._conversions:_convert_sheet",
     "build_import_options": "pavix._formats._shared.tabular:import_options",
 }
 # The public path of an operation's own checker, where it is not ``importers.``.
