@@ -90,21 +90,24 @@ class OperationRecord(
         return (public_name, None, self.name, self.parameters)
 
 
-def signature(parameters, keywords, names=ENUMERATIONS, *, pipeline=False):
+def signature(parameters, keywords, names=ENUMERATIONS, *, pipeline=False, made=None):
     """The ``Parameter`` records of a row's ``parameters`` (by position or keyword) and its
     keyword-only ``keywords``: their checks read with ``names`` (the enumerations, or the
-    checks of a caller of its own), taken as the pipeline takes them with ``pipeline``."""
-    return tuple(
-        Parameter(
-            name,
-            keyword_only,
-            default,
-            _checking.check_of(check, names, pipeline, name),
-            annotation,
-        )
-        for group, keyword_only in ((parameters, False), (keywords, True))
-        for name, annotation, default, check in group
-    )
+    checks of a caller of its own), taken as the pipeline takes them with ``pipeline``.
+    ``made`` (a dict, for one set of ``names``) keeps each record made, so a parameter the
+    rows share (the projection options) is made once."""
+    made = {} if made is None else made
+    compiled = []
+    for group, keyword_only in ((parameters, False), (keywords, True)):
+        for row in group:
+            # The row is kept beside its record: its identity stays its own while ``made`` lives.
+            key = (id(row), keyword_only, pipeline)
+            if key not in made:
+                name, annotation, default, check = row
+                check = _checking.check_of(check, names, pipeline, name)
+                made[key] = (row, Parameter(name, keyword_only, default, check, annotation))
+            compiled.append(made[key][1])
+    return tuple(compiled)
 
 
 def default_value(default):
@@ -121,9 +124,9 @@ def default_value(default):
     return getattr(value, member) if member else value
 
 
-def _record(name, operation, form, body, row, keywords, *, public, office=False):
-    parameters = signature(row["parameters"], keywords)
-    taken = signature(row["parameters"], keywords, pipeline=True)
+def _record(name, operation, form, body, row, keywords, made, *, public, office=False):
+    parameters = signature(row["parameters"], keywords, made=made)
+    taken = signature(row["parameters"], keywords, pipeline=True, made=made)
     path = _CHECKED_AS.get(name, "importers.")
     checked = [(name, "", "", parameters if public else taken)]
     return OperationRecord(
@@ -144,7 +147,7 @@ def _record(name, operation, form, body, row, keywords, *, public, office=False)
 def _compile():
     """Every record, by the name of its function: the forms of each reading row, then the
     operations of one form."""
-    records = {}
+    records, made = {}, {}
     for row in _operations.READERS:
         home = (
             "pavix.importers._dispatch"
@@ -161,6 +164,7 @@ def _compile():
                 f"{home}:_{name}_with",
                 row,
                 keywords,
+                made,
                 public=True,
                 office=row["office"],
             )
@@ -172,6 +176,7 @@ def _compile():
             _OPERATION_BODIES[name],
             row,
             row["keywords"],
+            made,
             public=any(row is converter for converter in _operations.CONVERTERS),
         )
     return records
