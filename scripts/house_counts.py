@@ -306,13 +306,13 @@ def check_counts() -> dict[str, object]:
         )
     }
     # The rows' own check columns (``refused_as``) are no hand-written check, nor are the
-    # functions of ``_api`` that make the row checkers from them, wherever they are called.
+    # functions of ``_checking`` that make the row checkers from them, wherever they are called.
     texts = [
         path.read_text(encoding="utf-8")
         for path in sorted(PACKAGE.rglob("*.py"))
         if path != PACKAGE / "_operations.py"
     ]
-    row_checker = _functions_of(PACKAGE / "_api.py")
+    row_checker = _functions_of(PACKAGE / "_checking.py")
     for kind, pattern in CHECK_CALLS.items():
         counts[f"hand-written check calls: {kind}"] = sum(
             name not in row_checker

@@ -7,7 +7,8 @@ function. Only the generator uses them; the package never imports this module.
 import importlib
 
 from pavix import _operations
-from pavix._api import REQUIRED
+from pavix._operation_records import ENUMERATIONS, READINGS, RECORDS, default_value
+from pavix._operations import REQUIRED
 
 # The checks that accept more than a target declares (a path object where it takes a text, an
 # enumeration's value where it takes a member): the written function declares what they accept.
@@ -44,8 +45,11 @@ def checked_functions(module_name, rows, inner):
         target = getattr(importlib.import_module(target_module), target_name)
         hints = _type_hints(target)
         written = {False: [], True: []}
-        for p_name, keyword_only, default, (check, _expected, accepted) in parameters:
-            checked = _checked_annotation_text(check, accepted, namespace)
+        for parameter in parameters:
+            p_name, keyword_only = parameter.name, parameter.keyword_only
+            default = default_value(parameter.default)
+            check, _expected, accepted = parameter.check
+            checked = _checked_annotation_text(check, _enumeration_class(accepted), namespace)
             declared = hints.get(p_name, typing.Any)
             if check in _WIDER_THAN_DECLARED or (declared is typing.Any and checked is not None):
                 annotation = checked
@@ -76,9 +80,7 @@ def checked_functions(module_name, rows, inner):
                 if returns is inspect.Parameter.empty
                 else _annotation_text(returns, namespace, outermost=True),
                 "doc": doc,
-                "body": inner_call(
-                    name, [p_name for p_name, *_ in parameters], inner[name], module_name
-                ),
+                "body": inner_call(name, [p.name for p in parameters], inner[name], module_name),
                 "decorator": "coroutine_function" if len(row) > 4 and row[4] else None,
             }
         )
@@ -178,22 +180,18 @@ def inner_call(name, arguments, function, module_name):
 def pipeline_call(name, arguments, function, *, records=(), leading=None, path_objects=False):
     """The statements of a function ``name`` of the import pipeline (or of the Office facade)
     that checks its ``arguments`` once through the module's checker ``_checks.<name>`` (made by
-    ``pavix._api.pipeline_checkers``, with ``path_objects`` as there), taking back what it
+    its record's parameters: as public paths take them with ``path_objects``), taking back what it
     hands on where a check converts a value, then calls ``function`` with them by name (after
     the positional values ``leading`` where given): the projection options as one record
     (``projection``), and, where the row has ``records``, the tabular options as one."""
     from pavix.pavixcore import api
 
-    from pavix import _api
-
-    parameters, keywords = _api._pipeline_parameters(name)
-    signature = _api._forwarded_signature(
-        parameters, keywords, _api._reading_names(), pipeline=not path_objects
-    )
+    record = RECORDS[name]
+    signature = record.parameters if path_objects else record.taken
     checked = [argument for argument in arguments if argument not in ("self", "cls")]
     values = ", ".join(checked)
     check = f"_checks.{name}({values})"
-    if any(api.CHECKS[row[3][0]] for row in signature):
+    if any(api.CHECKS[parameter.check[0]] for parameter in signature):
         check = f"({values},) = {check}"
     takes = {"projection", *records}
     call = _named_call(function, checked, takes)
@@ -238,17 +236,10 @@ def checked_by_name(row, function, *, wrapped=None, first=None, awaited=False):
 
 def unchecked_functions(rows):
     """The unchecked function below the target of each row, as "module:name" for
-    ``checked_functions``: ``_<target>_with`` of the module of the import pipeline that
-    defines the row's target (a row that names no module); a row whose target is a body of
-    the public module itself has that body, which checks nothing."""
-    from pavix import importers
-
-    return {
-        row[0]: f"{getattr(importers, row[2]).__module__}:_{row[2]}_with"
-        if row[1] is None
-        else row[2]
-        for row in rows
-    }
+    ``checked_functions``: the body of the record of the pipeline's function the row targets
+    (a row that names no module); a row whose target is a body of the public module itself
+    has that body, which checks nothing."""
+    return {row[0]: RECORDS[row[2]].body if row[1] is None else row[2] for row in rows}
 
 
 def checked_reader_functions(
@@ -279,7 +270,7 @@ def checked_reader_functions(
             function["name"],
             arguments,
             inner.format(**names),
-            records=row["records"],
+            records=READINGS[row["name"], form].grouped,
             leading=None if leading is None else [value.format(**names) for value in leading],
             path_objects=public,
         )
@@ -291,25 +282,31 @@ def checked_reader_functions(
     return functions
 
 
-def _accepted_annotations(function, module_name=None):
+def _accepted_annotations(function):
     """The annotation texts of the parameters of the reading form ``function`` whose check
     accepts more than the row declares (a path object, an enumeration's value), as the module
-    defining the form (``module_name``, by default the one the import pipeline finds it in)
-    names them."""
-    import sys
-
-    from pavix import _api, importers
-
-    module = sys.modules[module_name or getattr(importers, function).__module__]
+    defining the form names them."""
+    record = RECORDS[function]
+    module = importlib.import_module(record.body.partition(":")[0])
     namespace = {**_checker_names(module), **vars(module)}
-    parameters, keywords = _api._pipeline_parameters(function)
     texts = {}
-    for name, *_, (check, _expected, accepted) in _api._forwarded_signature(
-        parameters, keywords, _api._reading_names()
-    ):
+    for parameter in record.parameters:
+        check, _expected, accepted = parameter.check
         if check in _WIDER_THAN_DECLARED:
-            texts[name] = _checked_annotation_text(check, accepted, namespace)
+            texts[parameter.name] = _checked_annotation_text(
+                check, _enumeration_class(accepted), namespace
+            )
     return texts
+
+
+def _enumeration_class(accepted):
+    """What a record's check accepts, an enumeration it names by where it lives read as its
+    class."""
+    homes = {enumeration.home for enumeration in ENUMERATIONS.values()}
+    if not isinstance(accepted, str) or accepted not in homes:
+        return accepted
+    module, _, name = accepted.partition(":")
+    return getattr(importlib.import_module(module), name)
 
 
 def public_bindings(module_name, names, form):
@@ -317,13 +314,12 @@ def public_bindings(module_name, names, form):
     ``pavix.parse``, ``pavix.stream.async_``) that are the ``form`` of reading a format
     ("import", "stream", "async"): each an assignment naming the one function of that form,
     which the call is made through as the public path it used."""
-    from pavix import _operations, importers
-
     entries = []
     for name in names:
-        function = _operations.form_name(name, form)
-        home = getattr(importers, function).__module__
-        entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{function}")})
+        # An operation of several targets ("po_targets") has one form, named as it is read.
+        record = READINGS.get((name, form)) or RECORDS[f"{form}_{name}"]
+        home = record.body.partition(":")[0]
+        entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{record.name}")})
     return entries
 
 
@@ -334,15 +330,15 @@ def target_names():
     return [row["name"].removeprefix("import_") for row in _operations.TARGET_OPERATIONS]
 
 
-def checked_target_functions(module_name, names):
+def checked_target_functions(names):
     """The entries of the operations with several target languages ``names``
-    (``pavix._operations.TARGET_OPERATIONS``) in their format's package ``module_name``: every
+    (``pavix._operations.TARGET_OPERATIONS``) in their format's package: every
     public path of one is a name of its one function, so it checks as a public function does
     (its module's checker made with ``path_objects``) and declares the path objects and values
     it accepts, as a reading form does (``checked_reader_functions``)."""
     functions = checked_operations(names, path_objects=True)
     for function in functions:
-        function["annotations"] = _accepted_annotations(function["name"], module_name)
+        function["annotations"] = _accepted_annotations(function["name"])
     return functions
 
 
@@ -353,18 +349,42 @@ def checked_operations(names, inner="_{function}_with", *, leading=None, path_ob
     likewise) where given (``pipeline_call``)."""
     functions = []
     for name in names:
-        row = _operations.OPERATIONS[name]
-        arguments = _parameter_names(row["parameters"], row["keywords"])
+        record = RECORDS[name]
+        parameters, keywords = _written_parameters(record)
+        arguments = _parameter_names(parameters, keywords)
         body = pipeline_call(
             name,
             arguments,
             inner.format(function=name),
-            records=row.get("records", {}),
+            records=record.grouped,
             leading=None if leading is None else [leading.format(function=name)],
             path_objects=path_objects,
         )
-        functions.append({**row, "body": body})
+        row = _operations.OPERATIONS[name]
+        functions.append(
+            {
+                "name": name,
+                "parameters": parameters,
+                "keywords": keywords,
+                "returns": row["returns"],
+                "doc": row["doc"],
+                "annotations": row.get("annotations"),
+                "asynchronous": row.get("asynchronous"),
+                "body": body,
+            }
+        )
     return functions
+
+
+def _written_parameters(record):
+    """The parameters of ``record`` as the generator writes them, (name, annotation, default),
+    by position or keyword and then keyword-only."""
+    written = {False: [], True: []}
+    for parameter in record.parameters:
+        written[parameter.keyword_only].append(
+            (parameter.name, parameter.annotation, parameter.default)
+        )
+    return tuple(written[False]), tuple(written[True])
 
 
 def _type_hints(function):
@@ -582,18 +602,18 @@ def reader_functions(
     "FORMAT") replaces the rows' own; ``first`` replaces the first parameter, ``annotations``
     the annotation texts by name, and ``decorators`` maps a form to the name of the decorator of
     its function."""
-    from pavix._operations import form_keywords, form_name
-
     functions = []
     for row in rows:
-        parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
         for form in row["forms"]:
+            record = READINGS[row["name"], form]
+            parameters, keywords = _written_parameters(record)
+            if first is not None:
+                parameters = (first, *parameters[1:])
             doc = row["docs"][form] if docs is None else docs[form]
-            keywords = form_keywords(row, form)
             named = _by_name(_parameter_names(parameters, keywords))
             functions.append(
                 {
-                    "name": form_name(row["name"], form),
+                    "name": record.name,
                     "parameters": parameters,
                     "keywords": keywords,
                     "returns": returns[form],
@@ -800,18 +820,10 @@ def _default_text(default):
     return str(default) if isinstance(default, _operations.Named) else repr(default)
 
 
-# The modules the reading rows' enumerations are imported from (as ``_api._reading_names``
-# takes them): below the public paths, which a reader must not import.
-_ENUMERATION_HOMES = {
-    "PoImportMode": "pavix._reading.modes",
-    "TmxParseMode": "pavix._formats.tmx.modes",
-    "TagSyntax": "pavix._types.content",
-    "UnsupportedTagPolicy": "pavix._types.content",
-}
-
-
 def _named_imports(defaults):
-    """The imports of the enumerations the ``Named`` defaults among ``defaults`` name."""
+    """The imports of the enumerations the ``Named`` defaults among ``defaults`` name, from
+    where their records say they live (below the public paths, which a reader must not
+    import)."""
     owners = sorted(
         {
             str(default).partition(".")[0]
@@ -819,23 +831,23 @@ def _named_imports(defaults):
             if isinstance(default, _operations.Named)
         }
     )
-    return [f"from {_ENUMERATION_HOMES[owner]} import {owner}" for owner in owners]
+    homes = [ENUMERATIONS[owner].home.partition(":") for owner in owners]
+    return [f"from {module} import {name}" for module, _, name in homes]
 
 
-def _reading_defaults(row, form):
-    """The arguments the unchecked function of ``form`` of ``row`` takes besides its path and
-    its projection record, at the row's defaults (name: value); the tabular options as their
-    record's fields, under ``options``."""
-    keywords = (*row["parameters"][1:], *_operations.form_keywords(row, form))
+def _reading_defaults(record):
+    """The arguments the unchecked function of the reading form ``record`` takes besides its
+    path and its projection record, at the record's defaults (name: value); the tabular
+    options as their record's fields, under ``options``."""
     defaults = {
-        name: default
-        for name, _annotation, default, _check in keywords
-        if name not in _operations.PROJECTION_FIELDS
+        parameter.name: parameter.default
+        for parameter in record.parameters[1:]
+        if parameter.name not in _operations.PROJECTION_FIELDS
     }
-    if row["records"]:
+    if "options" in record.grouped:
         defaults["options"] = {
-            field: defaults.pop(field, default)
-            for field, _, default, _check in _operations.TABULAR_IMPORT
+            field.name: defaults.pop(field.name, field.default)
+            for field in RECORDS["build_import_options"].parameters
         }
     return defaults
 
@@ -852,21 +864,22 @@ def reading_records():
     functions imported by name from the format's ``importing`` module, and the arguments each
     takes at the row's defaults, written out here; None for another name."""
     body = ["match format_name.lower():"]
-    for row in _operations.READERS:
-        if row["name"] == "file" or row["forms"] != _operations.FORMS:
+    for operation in dict.fromkeys(record.operation for record in READINGS.values()):
+        records = {form: READINGS.get((operation, form)) for form in _operations.FORMS}
+        if operation == "file" or None in records.values():
             continue
-        functions = {
-            form: f"_{_operations.form_name(row['name'], form)}_with" for form in _operations.FORMS
-        }
-        forms = {form: _reading_defaults(row, form) for form in _operations.FORMS}
+        bodies = {form: record.body.partition(":") for form, record in records.items()}
+        functions = {form: name for form, (_module, _, name) in bodies.items()}
+        forms = {form: _reading_defaults(record) for form, record in records.items()}
         named = [value for defaults in forms.values() for value in defaults.values()]
-        module = f"pavix._formats.{row['package']}.importing"
+        [module] = {module for module, _, _name in bodies.values()}
         imports = [f"from {module} import {', '.join(sorted(functions.values()))}"]
         imports += _named_imports(named)
-        if row["records"]:
+        grouped = "options" in records["import"].grouped
+        if grouped:
             imports.append("from pavix._formats._shared.tabular import import_options")
         lines = sorted(imports)
-        if row["records"]:
+        if grouped:
             # One record for the three forms: the tabular options are frozen.
             fields = forms["import"]["options"].items()
             given = ", ".join(f"{name}={_default_text(field)}" for name, field in fields)
@@ -882,7 +895,7 @@ def reading_records():
             ]
             lines.append("        },")
         lines += ["    },", ")"]
-        body.append(match_case([row["name"]], lines))
+        body.append(match_case([operation], lines))
     body.append("return None")
     return [
         {

@@ -3,7 +3,7 @@ names. Nothing in the package reads the list."""
 
 EXPECTED_COMPILED_MODULES = (
     "pavix._accelerators",
-    "pavix._api",
+    "pavix._checking",
     "pavix._compiled_manifest",
     "pavix._data",
     "pavix._data.cldr_plural_rules",

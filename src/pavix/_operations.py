@@ -3,14 +3,15 @@
 A row names the operation, the parameters that set it apart, the options it takes (each a
 group of keyword-only parameters declared once below: the fields of the options record the
 engine receives) and the one entry it calls. The public modules' functions are made from
-these rows (by ``pavix._api``, or written as source by scripts/generate_operations.py): the
-blocking, the asynchronous and the streaming form of an operation, and the aliases that
-re-export them, come from the same row, so a parameter is written once.
+these rows (compiled once into ``pavix._operation_records``, and written as source by
+scripts/generate_operations.py): the blocking, the asynchronous and the streaming form of an
+operation, and the aliases that re-export them, come from the same row, so a parameter is
+written once.
 
 A parameter is (name, annotation, default, check): the annotation is source text read in
 the module that defines the function, the default a value (``REQUIRED`` for none, ``Named`` for a
 value named in that module), the check what a public forwarder checks: the name of a check
-of ``pavix._api``, or ``member_named``. The module imports nothing: every public module may
+of ``pavix._checking``, or ``member_named``. The module imports nothing: every public module may
 use it, and it joins no import circle.
 """
 

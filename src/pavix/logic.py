@@ -11,7 +11,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _api, _operations
+from pavix import _checking, _operation_records, _operations
 from pavix._formats._shared import outputs as _outputs
 from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
@@ -93,40 +93,26 @@ def _jsonl_stream(filepath, output, context, **projection):
 _PATHS = ("filepath", "output")
 
 
-def _facade_checks(row):
-    """The checks of a facade reader's or writer's ``row``: a refused path names the call, as
-    ``pavix.parse.file`` names it; the other arguments' refusals are those the importers and
-    writers have always given, which name no argument. A var-keyword parameter is handed on
-    unchecked, to a callee that checks it."""
-    parameters = _api._forwarded_signature(
-        [p for p in row["parameters"][1:] if not p[0].startswith("**")],
-        row["keywords"],
-        _api._projection_names(),
-    )
+def _facade_checks(parameters):
+    """The checks of a facade reader's or writer's ``parameters`` (its record's): a refused
+    path names the call, as ``pavix.parse.file`` names it; the other arguments' refusals are
+    those the importers and writers have always given, which name no argument. A var-keyword
+    parameter is handed on unchecked, to a callee that checks it."""
     return tuple(
-        (name, keyword_only, default, check)
-        if name in _PATHS
-        else (
-            name,
-            keyword_only,
-            default,
-            (kind, f"{expected} object expected; got {{type}}", accepted),
+        parameter
+        if parameter.name in _PATHS
+        else parameter._replace(
+            check=(kind, f"{expected} object expected; got {{type}}", accepted),
         )
-        for name, keyword_only, default, check in parameters
-        for kind, expected, accepted in (check,)
+        for parameter in parameters
+        for kind, expected, accepted in (parameter.check,)
     )
 
 
-_checks = _api.checkers(
+_checks = _checking.checkers(
     [
-        *(
-            (row["name"], "", "", _facade_checks(row))
-            for row in (
-                *_operations.FACADE_READERS,
-                *_operations.FACADE_JSONL,
-                _operations.FACADE_OUTPUT,
-            )
-        ),
+        (name, "", "", _facade_checks(parameters))
+        for name, parameters in _operation_records.FACADE.items()
     ],
     prefix="Pavix.",
 )

@@ -1,7 +1,7 @@
 """The counts script's tally of hand-written check calls, over a small tree: the native record
 checks, the modules' own helpers and the refusals are counted where code calls them, and
 neither the blocks the generator writes, nor comments and definitions, nor the functions of
-``_api`` that make the row checkers are."""
+``_checking`` that make the row checkers are."""
 
 import subprocess
 import sys
@@ -14,10 +14,15 @@ _SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "house_counts.py"
 
 def _counts(tmp_path, modules):
     """The counts of a tree whose package holds ``modules`` (file name: text), besides an empty
-    ``__init__.py``, ``_operations.py`` and ``_api.py`` unless given."""
+    ``__init__.py``, ``_operations.py`` and ``_checking.py`` unless given."""
     package = tmp_path / "src" / "pavix"
     package.mkdir(parents=True)
-    for name, text in {"__init__.py": "", "_operations.py": "", "_api.py": "", **modules}.items():
+    for name, text in {
+        "__init__.py": "",
+        "_operations.py": "",
+        "_checking.py": "",
+        **modules,
+    }.items():
         (package / name).write_text(text)
     done = subprocess.run(
         [sys.executable, str(_SCRIPT), str(tmp_path)], capture_output=True, text=True, check=True
@@ -25,7 +30,7 @@ def _counts(tmp_path, modules):
     return dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
 
 
-_API = """
+_CHECKING = """
 def _check_of(check):
     return check
 
@@ -34,7 +39,7 @@ def refused_as(check):
     return _check_of(check)
 """
 _MODULE = """
-from pavix import _api
+from pavix import _checking
 from pavix.pavixcore import records as _records
 
 
@@ -46,7 +51,7 @@ def load(value, label):
     _expect(value)
     _records.expect_stored_text(label, "label")
     _refuse_late(value)
-    _api.refused_as(_api._check_of("TEXT"))
+    _checking.refused_as(_checking._check_of("TEXT"))
     # _records.expect(value, str, "str"), said in a comment
     # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
     _checks.load(value)
@@ -58,7 +63,9 @@ def load(value, label):
 
 def test_the_hand_written_check_calls_are_counted_by_kind(tmp_path):
     rows = 'ROWS = (("text", "str", None, "ANY"),)\n'
-    counts = _counts(tmp_path, {"_operations.py": rows, "_api.py": _API, "memory.py": _MODULE})
+    counts = _counts(
+        tmp_path, {"_operations.py": rows, "_checking.py": _CHECKING, "memory.py": _MODULE}
+    )
     expected = {
         '"ANY" checks in the rows (tables sharing a group count it again)': "1",
         "hand-written check calls: expect": "2",
@@ -87,7 +94,7 @@ def test_the_functions_a_public_path_re_exports_count_where_they_are_written(
     (package / home).parent.mkdir(parents=True)
     (package / "__init__.py").write_text("")
     (package / "_operations.py").write_text("")
-    (package / "_api.py").write_text("")
+    (package / "_checking.py").write_text("")
     (package / home).write_text("def write(document, path, *, encoding, tag_syntax):\n    pass\n")
     module = "pavix." + home.removesuffix(".py").replace("/", ".")
     (package / "exporters.py").write_text(f"from {module} import write as write\n")

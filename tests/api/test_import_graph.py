@@ -243,7 +243,7 @@ def test_an_import_of_a_compiled_extension_points_at_the_extension(tmp_path, ext
 
 
 # What importing the package loads: nothing a first call imports can wait for these.
-_LOADED_BY_THE_PACKAGE = frozenset({"pavix", "pavix._api"})
+_LOADED_BY_THE_PACKAGE = frozenset({"pavix", "pavix._importing", "pavix._lazy_face"})
 
 
 def _package_of(circle: frozenset[str]) -> str | None:

@@ -117,7 +117,7 @@ def test_the_manifest_is_sorted_and_every_module_this_package_holds_imports():
             # may be missing underneath.
             assert error.name in names and not _provided(error.name), error
     assert {
-        "pavix._api",
+        "pavix._checking",
         "pavix._compiled_manifest",
         "pavix.logic",
         "pavix.parse",

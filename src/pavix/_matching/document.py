@@ -19,7 +19,7 @@ into provides:
 
 from collections.abc import Mapping
 
-from pavix import _api, _operations, placeholders
+from pavix import _checking, _operation_records, placeholders
 from pavix._matching.query_projection import (
     PROJECTED_TOKEN,
     best_first,
@@ -156,15 +156,10 @@ class _TokenIndex(Mapping):
 
 
 # The checker of each row of the facade's searches.
-_checks = _api.checkers(
+_checks = _checking.checkers(
     [
-        (
-            row["name"],
-            "",
-            "",
-            _api._forwarded_signature(row["parameters"][1:], row["keywords"], {}),
-        )
-        for row in (_operations.FACADE_FUZZY_FIND, _operations.FACADE_MATCH)
+        (name, "", "", parameters)
+        for name, parameters in _operation_records.facade_searches().items()
     ],
     naming="argument",
 )

@@ -9,7 +9,7 @@ from __future__ import annotations
 
 import os
 
-from pavix import _api
+from pavix import _checking, _operation_records
 from pavix._types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
@@ -71,7 +71,7 @@ class RowOptions:
 
 
 # The checker of ``pavix.data.dict_projection.iter_file_rows``, by its row.
-checks = _api.checkers([("iter_file_rows", "", "", _api.file_row_parameters())])
+checks = _checking.checkers([("iter_file_rows", "", "", _operation_records.FILE_ROWS)])
 
 
 def rows(

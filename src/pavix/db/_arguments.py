@@ -15,7 +15,7 @@ as that is seldom what the caller meant, it says so in a warning.
 from types import SimpleNamespace
 from typing import Any
 
-from pavix import _api, _operations
+from pavix import _checking, _operation_records, _operations
 from pavix._reporting.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure, Tags
 from pavix.pavixcore import db as _db
@@ -66,19 +66,15 @@ def memory_checkers(rows: Any) -> SimpleNamespace:
     attributes named after them. Each takes the arguments in order, by position or by name,
     checks them by the row, naming a refused one alone ("batch_size: int object expected; got
     str"), and returns them as the operation's entry takes them."""
-    checked = []
-    for row in rows:
-        positional = [p for p in row["parameters"] if p[0] != "self"]
-        parameters = tuple(
-            (
-                name,
-                index >= len(positional),
-                None,
-                _api._check_of(check, _MEMORY_CHECKS, False, name),
-            )
-            for index, (name, _annotation, _default, check) in enumerate(
-                [*positional, *row["keywords"]]
-            )
+    checked = [
+        (
+            row["name"],
+            "",
+            "",
+            _operation_records.signature(
+                [p for p in row["parameters"] if p[0] != "self"], row["keywords"], _MEMORY_CHECKS
+            ),
         )
-        checked.append((row["name"], "", "", parameters))
-    return _api.checkers(checked, naming="argument")
+        for row in rows
+    ]
+    return _checking.checkers(checked, naming="argument")

@@ -12,7 +12,7 @@ import os
 import time
 from collections.abc import Callable, Mapping
 
-from pavix import _api, _operations
+from pavix import _operation_records
 from pavix._formats._shared.tabular import (
     HeaderMode,
     TabularImportOptions,
@@ -424,8 +424,12 @@ def _convert_xlsx_to_xliff_with(source, target, source_locale, target_locale, pr
 # Each conversion checks its arguments once, by its row (a path object taken for a path as
 # well, as the conversions always have), and calls the conversion of checked arguments by
 # name, a sheet's choices made into one record.
-_checks = _api.pipeline_checkers(
-    *(row["name"] for row in _operations.CONVERTERS), path_objects=True
+_checks = _operation_records.checkers(
+    "convert_tmx_to_tmx",
+    "convert_tmx_to_xliff",
+    "convert_tmx_to_csv",
+    "convert_csv_to_xliff",
+    "convert_xlsx_to_xliff",
 )
 
 

@@ -5,7 +5,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions
 from pavix._reporting.input_naming import name_input_failure
 from pavix._reporting.table import ErrorCode, make_error
@@ -478,7 +478,7 @@ def _import_file_async_with(filepath: str, projection: ProjectionOptions) -> Any
 
 # Each function checks its arguments once, by its row, and calls the unchecked function of
 # its form by name with the projection options made into one record.
-_checks = _api.pipeline_checkers("import_file", "stream_file", "import_file_async")
+_checks = _operation_records.checkers("import_file", "stream_file", "import_file_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -11,8 +11,8 @@ from __future__ import annotations
 
 import os
 
-from pavix import _api
-from pavix._api import positional
+from pavix import _checking, _operation_records
+from pavix._checking import positional
 from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
 from pavix._lazy_face import lazy_face
 from pavix._public_function import PublicFunction
@@ -75,7 +75,7 @@ __all__ = [
 ]
 
 _FILES_MESSAGE = "filepaths must be a sequence of paths, not a single path"
-_TAIL = _api.projection_tail()
+_TAIL = _operation_records.PROJECTION_TAIL
 
 
 def _read_files(
@@ -123,11 +123,11 @@ _ROWS = [
         "_read_files",
         (positional("filepaths", ("path_list", _FILES_MESSAGE, None)), *_TAIL),
     ),
-    ("to_dict", __name__, "_read_rows", _api.row_keywords()),
+    ("to_dict", __name__, "_read_rows", _operation_records.ROWS_OF_FILE),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS, "parse.")
+_checks = _checking.checkers(_ROWS, "parse.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -7,7 +7,7 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 
 import os
 
-from pavix import _api
+from pavix import _checking, _operation_records
 from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._formats.tmx.modes import TmxParseMode as TmxParseMode
 from pavix._public_function import PublicFunction
@@ -58,11 +58,11 @@ async def _collect_rows(filepath, source_language, target_language, domain, opti
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
-    ("to_dict", __name__, "_collect_rows", _api.row_keywords(), True),
+    ("to_dict", __name__, "_collect_rows", _operation_records.ROWS_OF_FILE, True),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS, "parse.async_.")
+_checks = _checking.checkers(_ROWS, "parse.async_.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

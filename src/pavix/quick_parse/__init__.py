@@ -9,7 +9,7 @@ from __future__ import annotations
 
 import os
 
-from pavix import _api
+from pavix import _checking, _operation_records
 from pavix._lazy_face import lazy_face
 from pavix._reading.projection import ProjectionOptions
 from pavix._types.content import TagSyntax, UnsupportedTagPolicy
@@ -74,7 +74,7 @@ def _xliff_from_json(source_json, target_xliff):
 
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
-_ROWS = _api.conversion_rows(__name__)
+_ROWS = _operation_records.conversion_rows(__name__)
 # Each function checks its arguments through ``_checks`` by its row, then calls, by name, the
 # function that converts arguments checked already.
 _INNER = {
@@ -87,7 +87,7 @@ _INNER = {
     "tmx_from_json": "_tmx_from_json",
     "xliff_from_json": "_xliff_from_json",
 }
-_checks = _api.checkers(_ROWS, "quick_parse.")
+_checks = _checking.checkers(_ROWS, "quick_parse.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

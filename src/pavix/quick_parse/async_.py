@@ -9,7 +9,7 @@ a cancellation event (a cancelled await leaves the conversion running to its end
 import asyncio
 import os
 
-from pavix import _api
+from pavix import _checking, _operation_records
 from pavix._coroutines.coroutine_function import coroutine_function
 from pavix._reading.projection import ProjectionOptions
 from pavix._types.content import TagSyntax, UnsupportedTagPolicy
@@ -81,7 +81,7 @@ _xlsx_to_xliff = _on_worker_thread(lambda: _conversions()._convert_xlsx_to_xliff
 _tmx_from_json = _on_worker_thread(_tmx_from_json_writer)
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
-_ROWS = _api.conversion_rows(__name__, awaitable=True)
+_ROWS = _operation_records.conversion_rows(__name__, awaitable=True)
 # Each function checks its arguments through ``_checks`` by its row, then calls, by name, the
 # function that converts arguments checked already.
 _INNER = {
@@ -94,7 +94,7 @@ _INNER = {
     "tmx_from_json": "_tmx_from_json",
     "xliff_from_json": "_xliff_from_json",
 }
-_checks = _api.checkers(_ROWS, "quick_parse.async_.")
+_checks = _checking.checkers(_ROWS, "quick_parse.async_.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -11,8 +11,8 @@ from __future__ import annotations
 
 import os
 
-from pavix import _api
-from pavix._api import (
+from pavix import _checking, _operation_records
+from pavix._checking import (
     ANY,
     PATH,
     positional,
@@ -60,7 +60,7 @@ __all__ = [
     "xlsx",
 ]
 
-_TAIL = _api.projection_tail()
+_TAIL = _operation_records.PROJECTION_TAIL
 
 
 def _write_jsonl(
@@ -112,11 +112,11 @@ _ROWS = [
             *_TAIL,
         ),
     ),
-    ("to_dict", __name__, "_rows", _api.row_keywords()),
+    ("to_dict", __name__, "_rows", _operation_records.ROWS_OF_FILE),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS, "stream.")
+_checks = _checking.checkers(_ROWS, "stream.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -9,8 +9,8 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 
 import os
 
-from pavix import _api
-from pavix._api import (
+from pavix import _checking, _operation_records
+from pavix._checking import (
     ANY,
     PATH,
     positional,
@@ -57,7 +57,7 @@ __all__ = [
 ]
 
 
-_TAIL = _api.projection_tail()
+_TAIL = _operation_records.PROJECTION_TAIL
 
 
 async def _write_jsonl(
@@ -95,7 +95,7 @@ def _rows(filepath, source_language, target_language, domain, options):
 
 # The public functions: (name, module and name of the target, parameters[, awaitable]).
 _ROWS = [
-    _api.operation_row("tmx_batches", "import_tmx_batches_async"),
+    _operation_records.RECORDS["import_tmx_batches_async"].public_row("tmx_batches"),
     (
         "write_jsonl",
         __name__,
@@ -108,11 +108,11 @@ _ROWS = [
         ),
         True,
     ),
-    ("to_dict", __name__, "_rows", _api.row_keywords()),
+    ("to_dict", __name__, "_rows", _operation_records.ROWS_OF_FILE),
 ]
 # Each function checks its arguments through ``_checks`` by its row, then calls the function
 # doing the work by name.
-_checks = _api.checkers(_ROWS, "stream.async_.")
+_checks = _checking.checkers(_ROWS, "stream.async_.")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

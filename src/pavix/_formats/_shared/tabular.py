@@ -18,7 +18,7 @@ import sys
 import types
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._enumeration import enumeration as _enumeration
 from pavix._public_home import public_home
 from pavix._reporting.table import ErrorCode, make_error
@@ -199,7 +199,7 @@ def _target_selectors_from_user(
 
 
 # The checks of the caller's keywords, by their row.
-_checks = _api.pipeline_checkers("build_import_options", prefix="tabular.")
+_checks = _operation_records.checkers("build_import_options")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -2,17 +2,15 @@
 regeneration functions, made from the check column of their rows of ``pavix._operations``."""
 
 import os
-from types import SimpleNamespace
 
-from pavix import _api, _operations
+from pavix import _checking, _operation_records, _operations
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.pavixcore import api as _native
 
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
 
 # The checks only the writing functions' rows name, as (check, expected, accepted) of the
-# native checker (pavix._api describes the checks); the rest are pavix._api's.
+# native checker (pavix._checking describes the checks); the rest are pavix._checking's.
 _WRITING_CHECKS = {
     "DOCUMENT": ("document", "", (BaseStructure, StreamingStructure)),
     "TUPLE": ("instance", "tuple", tuple),
@@ -35,13 +33,9 @@ _WRITING_CHECKS = {
 
 def native_check(check, name=""):
     """The native checker's (check, expected, accepted) of a writing row's check of the
-    argument ``name``, made as every row's is (``pavix._api``), with the writing side's own
+    argument ``name``, made as every row's is (``pavix._checking``), with the writing side's own
     checks beside its."""
-    return _api._check_of(check, _WRITING_CHECKS, False, name)
-
-
-def _native_check(name, keyword_only, check):
-    return (name, keyword_only, *native_check(check, name))
+    return _checking.check_of(check, _WRITING_CHECKS, False, name)
 
 
 def checkers(prefix, rows, *, named=None):
@@ -53,17 +47,17 @@ def checkers(prefix, rows, *, named=None):
 
     by_name = {row["name"]: row for row in rows}
     by_name.update({name: by_name[row] for name, row in (named or {}).items()})
-    return SimpleNamespace(
-        **{
-            name: _native.checker(
-                prefix + name,
-                (
-                    *(_native_check(p[0], False, p[3]) for p in row["parameters"]),
-                    *(_native_check(p[0], True, p[3]) for p in row["options"]),
-                ),
+    return _checking.checkers(
+        [
+            (
+                name,
+                "",
+                "",
+                _operation_records.signature(row["parameters"], row["options"], _WRITING_CHECKS),
             )
             for name, row in by_name.items()
-        }
+        ],
+        prefix,
     )
 
 

@@ -8,7 +8,7 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions, import_options
 from pavix._formats._shared.targets import _build_csv_structure_for_target, split_sheet
@@ -98,8 +98,8 @@ def _import_csv_targets_with(
 # column or header choice fails before the file is opened) and the projection options into
 # another. Every public path of each is a name of it, so each takes a path object and an
 # enumeration's value as they do.
-_checks = _api.pipeline_checkers(
-    "import_csv", "stream_csv", "import_csv_async", "import_csv_targets", path_objects=True
+_checks = _operation_records.checkers(
+    "import_csv", "stream_csv", "import_csv_async", "import_csv_targets"
 )
 
 
@@ -109,7 +109,7 @@ _checks = _api.pipeline_checkers(
 #         [row for row in _operations.READERS if row["name"] == "csv"],
 #         _operations.FORM_RETURNS,
 #     ),
-#     *made.checked_target_functions(__name__, ["import_csv_targets"]),
+#     *made.checked_target_functions(["import_csv_targets"]),
 # ]
 def import_csv(
     filepath: str | os.PathLike[str],

@@ -6,7 +6,7 @@ from __future__ import annotations
 import os
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._reading.assembly import _build_html_structure
 from pavix._reading.input_failures import names_input
@@ -83,7 +83,7 @@ def _import_html_async_with(
 
 # Each function checks its arguments once, by its row, and calls the function of its form by
 # name with the projection options made into one record.
-_checks = _api.pipeline_checkers("import_html", "stream_html", "import_html_async")
+_checks = _operation_records.checkers("import_html", "stream_html", "import_html_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

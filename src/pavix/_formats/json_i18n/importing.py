@@ -6,7 +6,7 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._formats.json_i18n.reader import JsonI18nExtractor
 from pavix._reading.assembly import _build_json_i18n_structure
@@ -83,7 +83,9 @@ def _import_json_i18n_async_with(
 # Each function checks its arguments once, by its row (the target files' mapping handed on
 # as a new one of their paths' texts), and calls the function of its form by name with the
 # projection options made into one record.
-_checks = _api.pipeline_checkers("import_json_i18n", "stream_json_i18n", "import_json_i18n_async")
+_checks = _operation_records.checkers(
+    "import_json_i18n", "stream_json_i18n", "import_json_i18n_async"
+)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -9,7 +9,7 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats.pavix import dump_stream
 from pavix._formats.pavix.reader import PavixExtractor
 from pavix._reading.assembly import (
@@ -148,7 +148,7 @@ def _import_pavix_json_async_with(
 
 # Each function checks its arguments once, by its row, and calls the function of its form by
 # name with the projection options made into one record.
-_checks = _api.pipeline_checkers(
+_checks = _operation_records.checkers(
     "import_pavix",
     "stream_pavix",
     "import_pavix_async",

@@ -12,7 +12,7 @@ from __future__ import annotations
 from collections.abc import Iterator, Mapping
 from functools import partial
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._reading import options as _options
 from pavix._reading.input_failures import names_input
 from pavix._reading.modes import PoImportMode, po_import_mode_of
@@ -241,8 +241,8 @@ def _import_po_targets_with(
 # form by name with the projection options made into one record; that function reads the
 # mode's value, so an unknown mode fails before the catalogue is opened. Every public path of
 # each is a name of it, so each takes a path object and an enumeration's value as they do.
-_checks = _api.pipeline_checkers(
-    "import_po", "stream_po", "import_po_async", "import_po_targets", path_objects=True
+_checks = _operation_records.checkers(
+    "import_po", "stream_po", "import_po_async", "import_po_targets"
 )
 
 
@@ -252,7 +252,7 @@ _checks = _api.pipeline_checkers(
 #         [row for row in _operations.READERS if row["name"] == "po"],
 #         _operations.FORM_RETURNS,
 #     ),
-#     *made.checked_target_functions(__name__, ["import_po_targets"]),
+#     *made.checked_target_functions(["import_po_targets"]),
 # ]
 def import_po(
     filepath: str | os.PathLike[str],

@@ -6,7 +6,7 @@ from __future__ import annotations
 import functools
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._reading.projection import (
     ExtractItem,
@@ -35,7 +35,7 @@ _import_pptx_async_with = functools.partial(reading.read_office, "pptx", "async"
 # Each function checks its arguments once, by its row, and hands them by name to its form's
 # reading with the projection options made into one record; the office facade checks none of
 # them again.
-_checks = _api.pipeline_checkers("import_pptx", "stream_pptx", "import_pptx_async")
+_checks = _operation_records.checkers("import_pptx", "stream_pptx", "import_pptx_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -12,7 +12,7 @@ from __future__ import annotations
 from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading import native_gateway as _interchange
@@ -390,7 +390,7 @@ def _stream_tmx_parallel_with(
 # Each function checks its arguments once, by its row, and calls the function of its form by
 # name with the projection options made into one record (the batch size is checked as the
 # batches are read).
-_checks = _api.pipeline_checkers(
+_checks = _operation_records.checkers(
     "import_tmx",
     "stream_tmx",
     "import_tmx_async",

@@ -7,7 +7,7 @@ file with one target language has that target moved into its units.
 
 from __future__ import annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._reading import native_gateway as _interchange
 from pavix._reading import options as _options
@@ -168,7 +168,7 @@ def _import_xliff_async_with(
 
 # Each function checks its arguments once, by its row, and calls the function of its form by
 # name with the projection options made into one record.
-_checks = _api.pipeline_checkers("import_xliff", "stream_xliff", "import_xliff_async")
+_checks = _operation_records.checkers("import_xliff", "stream_xliff", "import_xliff_async")
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -8,7 +8,7 @@ from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api
+from pavix import _operation_records
 from pavix._formats._shared import reading
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions, import_options
 from pavix._formats._shared.targets import _build_xlsx_structure_for_target, split_sheet
@@ -104,8 +104,8 @@ def _import_xlsx_targets_with(
 # column or header choice fails before the workbook is opened) and the projection options into
 # another. Every public path of each is a name of it, so each takes a path object and an
 # enumeration's value as they do.
-_checks = _api.pipeline_checkers(
-    "import_xlsx", "stream_xlsx", "import_xlsx_async", "import_xlsx_targets", path_objects=True
+_checks = _operation_records.checkers(
+    "import_xlsx", "stream_xlsx", "import_xlsx_async", "import_xlsx_targets"
 )
 
 
@@ -115,7 +115,7 @@ _checks = _api.pipeline_checkers(
 #         [row for row in _operations.READERS if row["name"] == "xlsx"],
 #         _operations.FORM_RETURNS,
 #     ),
-#     *made.checked_target_functions(__name__, ["import_xlsx_targets"]),
+#     *made.checked_target_functions(["import_xlsx_targets"]),
 # ]
 def import_xlsx(
     filepath: str | os.PathLike[str],

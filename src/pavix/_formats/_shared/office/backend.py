@@ -8,7 +8,7 @@ import os
 from collections.abc import Iterator
 from typing import Any
 
-from pavix import _api, _operations
+from pavix import _operation_records
 from pavix._formats._shared.office.documents import _base_language as _base_language
 from pavix._formats._shared.office.exporting import OfficeWriting
 from pavix._formats._shared.office.importing import OfficeReading
@@ -172,16 +172,7 @@ _reinsert_unchecked_async = _BACKEND.reinsert_unchecked_async
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX: each checks its arguments
 # once, by its row, and reads with the projection options made into one record.
-_checks = _api.pipeline_checkers(
-    *(
-        _operations.form_name(row["name"], form)
-        for row in _operations.READERS
-        if row["office"]
-        for form in row["forms"]
-    ),
-    first=_operations.OFFICE_FACADE_SOURCE,
-    prefix="office.",
-)
+_checks = _operation_records.office_checkers()
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:

@@ -1,0 +1,259 @@
+"""The operations of the import pipeline as records, compiled once from the rows of
+``pavix._operations``.
+
+One ``OperationRecord`` per operation and form (``import_po``, ``stream_po``,
+``import_po_async``, ``import_po_targets``, ...): the row and form it comes from, where its
+unchecked body lives, its parameters with their defaults and checks, and its checker. The
+functions of the pipeline, the public reading and conversion modules, the facade and
+scripts/generate_operations.py read these records; ``_compile`` is the one place that reads
+the rows. The module loads no reader and no format: an enumeration or value a row names is
+named here by where it lives, read when a value is checked or a default is asked for.
+"""
+
+from collections import namedtuple
+from types import SimpleNamespace
+
+from pavix import _checking, _operations
+from pavix._checking import Enumeration, Parameter
+
+# The enumerations the rows name: where each lives, and the name its refusals show (the one
+# the enumeration gives itself).
+ENUMERATIONS = {
+    "TagSyntax": Enumeration("pavix._types.content:TagSyntax", "pavix.types.content.TagSyntax"),
+    "UnsupportedTagPolicy": Enumeration(
+        "pavix._types.content:UnsupportedTagPolicy", "pavix.types.content.UnsupportedTagPolicy"
+    ),
+    "PoImportMode": Enumeration(
+        "pavix._reading.modes:PoImportMode", "pavix.parsers.po.extraction.PoImportMode"
+    ),
+    "TmxParseMode": Enumeration(
+        "pavix._formats.tmx.modes:TmxParseMode", "pavix.parsers.tmx.models.TmxParseMode"
+    ),
+    "StringMode": Enumeration(
+        "pavix.data.interchange_types:StringMode", "pavix.data.interchange_types.StringMode"
+    ),
+}
+# The values a row's default names besides the enumerations' members.
+_NAMED_VALUES = {"DEFAULT_DICT_FIELDS": "pavix.data.interchange_types:DEFAULT_DICT_FIELDS"}
+
+# The unchecked body of each operation of one form ("module:name"; a conversion's takes the
+# conversion's name first); a reading form's is ``_<form's name>_with`` of its format's
+# ``importing`` module (the detected read's own for "file").
+_OPERATION_BODIES = {
+    "import_tmx_batches_async": "pavix._formats.tmx.importing:_import_tmx_batches_async_with",
+    "process_tmx_async": "pavix._formats.tmx.importing:_process_batches",
+    "extract_tmx_parallel": "pavix._formats.tmx.parallel:_extract_checking_later",
+    "import_po_targets": "pavix._formats.po.importing:_import_po_targets_with",
+    "import_csv_targets": "pavix._formats.csv.importing:_import_csv_targets_with",
+    "import_xlsx_targets": "pavix._formats.xlsx.importing:_import_xlsx_targets_with",
+    "convert_tmx_to_tmx": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_tmx_to_xliff": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_tmx_to_csv": "pavix.importers._conversions:_convert_tmx_as",
+    "convert_csv_to_xliff": "pavix.importers._conversions:_convert_sheet",
+    "convert_xlsx_to_xliff": "pavix.importers._conversions:_convert_sheet",
+    "build_import_options": "pavix._formats._shared.tabular:import_options",
+}
+# The public path of an operation's own checker, where it is not ``importers.``.
+_CHECKED_AS = {"build_import_options": "tabular."}
+
+
+class OperationRecord(
+    namedtuple(
+        "OperationRecord",
+        "name operation form body path public office parameters taken grouped checker",
+    )
+):
+    """One operation of the import pipeline in one form.
+
+    ``parameters`` are taken as a public path takes them (a path object handed on as its
+    text, an enumeration's value as its member); ``taken`` as the pipeline's own unchecked
+    functions declare them (a path's text, a member). ``public`` says which of the two the
+    function's own checker (``checker``, named by ``path``) takes: a reading form is named by
+    public paths and a conversion takes path objects, as each always has. ``office`` marks a
+    form the Office facade reads through as well; ``grouped`` names the keywords the body
+    takes as one record made of several parameters (the tabular ``options``); ``checker`` is
+    the native checker of the function, made with the record."""
+
+    __slots__ = ()
+
+    def checker_as(self, prefix, first):
+        """A checker of the function called through another face (its path ``prefix`` and the
+        function's name) whose first parameter is named ``first`` (the Office facade's source),
+        each argument taken as the pipeline takes it."""
+        source = self.taken[0]._replace(name=first, default=_operations.REQUIRED)
+        rows = [(self.name, "", "", (source, *self.taken[1:]))]
+        return getattr(_checking.checkers(rows, prefix), self.name)
+
+    def public_row(self, public_name):
+        """The row of a public module's function ``public_name`` that checks its arguments as
+        public paths take them and calls this function of the pipeline."""
+        return (public_name, None, self.name, self.parameters)
+
+
+def signature(parameters, keywords, names=ENUMERATIONS, *, pipeline=False, made=None):
+    """The ``Parameter`` records of a row's ``parameters`` (by position or keyword) and its
+    keyword-only ``keywords``: their checks read with ``names`` (the enumerations, or the
+    checks of a caller of its own), taken as the pipeline takes them with ``pipeline``.
+    ``made`` (a dict, for one set of ``names``) keeps each record made, so a parameter the
+    rows share (the projection options) is made once."""
+    made = {} if made is None else made
+    compiled = []
+    for group, keyword_only in ((parameters, False), (keywords, True)):
+        for row in group:
+            # The row is kept beside its record: its identity stays its own while ``made`` lives.
+            key = (id(row), keyword_only, pipeline)
+            if key not in made:
+                name, annotation, default, check = row
+                check = _checking.check_of(check, names, pipeline, name)
+                made[key] = (row, Parameter(name, keyword_only, default, check, annotation))
+            compiled.append(made[key][1])
+    return tuple(compiled)
+
+
+def default_value(default):
+    """A record's default as the value it names: a ``Named`` one read where it lives (for
+    the generator, which writes it; no call reads it)."""
+    import importlib  # lazy: only the generator reads a named default
+
+    if not isinstance(default, _operations.Named):
+        return default
+    owner, _, member = default.partition(".")
+    home = ENUMERATIONS[owner].home if owner in ENUMERATIONS else _NAMED_VALUES[owner]
+    module, _, name = home.partition(":")
+    value = getattr(importlib.import_module(module), name)
+    return getattr(value, member) if member else value
+
+
+def _record(name, operation, form, body, row, keywords, made, *, public, office=False):
+    parameters = signature(row["parameters"], keywords, made=made)
+    taken = signature(row["parameters"], keywords, pipeline=True, made=made)
+    path = _CHECKED_AS.get(name, "importers.")
+    checked = [(name, "", "", parameters if public else taken)]
+    return OperationRecord(
+        name=name,
+        operation=operation,
+        form=form,
+        body=body,
+        path=path,
+        public=public,
+        office=office,
+        parameters=parameters,
+        taken=taken,
+        grouped=tuple(row.get("records", ())),
+        checker=getattr(_checking.checkers(checked, path), name),
+    )
+
+
+def _compile():
+    """Every record, by the name of its function: the forms of each reading row, then the
+    operations of one form."""
+    records, made = {}, {}
+    for row in _operations.READERS:
+        home = (
+            "pavix.importers._dispatch"
+            if row["name"] == "file"
+            else f"pavix._formats.{row['package']}.importing"
+        )
+        for form in row["forms"]:
+            name = _operations.form_name(row["name"], form)
+            keywords = _operations.form_keywords(row, form)
+            records[name] = _record(
+                name,
+                row["name"],
+                form,
+                f"{home}:_{name}_with",
+                row,
+                keywords,
+                made,
+                public=True,
+                office=row["office"],
+            )
+    for name, row in _operations.OPERATIONS.items():
+        records[name] = _record(
+            name,
+            name,
+            "",
+            _OPERATION_BODIES[name],
+            row,
+            row["keywords"],
+            made,
+            # A conversion takes path objects, as does an operation of several targets, whose
+            # public paths (``parse.po_targets``, ...) are names of its one function.
+            public=any(row is converter for converter in _operations.CONVERTERS)
+            or any(row is target for target in _operations.TARGET_OPERATIONS),
+        )
+    return records
+
+
+RECORDS = _compile()
+# The forms of each reading operation, by (operation, form).
+READINGS = {(record.operation, record.form): record for record in RECORDS.values() if record.form}
+# The six keyword-only projection options that end every parse, stream and conversion function.
+PROJECTION_TAIL = signature((), _operations.PROJECTION)
+# The parameters of the four ``to_dict`` functions, and of the rows of a file below them
+# (``pavix.data.dict_projection.iter_file_rows``).
+ROWS_OF_FILE = signature(_operations.ROWS_OF_FILE, _operations.ROWS_OF_FILE_KEYWORDS)
+FILE_ROWS = signature(_operations.FILE_ROWS["parameters"], _operations.FILE_ROWS["keywords"])
+# The quick conversions: (name, the function called or None, parameters).
+CONVERSIONS = tuple(
+    (name, entry, signature(parameters, keywords))
+    for name, entry, parameters, keywords in _operations.CONVERSIONS
+)
+
+
+def _facade(rows):
+    """The parameters of the facade's methods ``rows`` by name, as public paths take them (the
+    facade's own first parameter and a var-keyword one left out)."""
+    return {
+        row["name"]: signature(
+            [p for p in row["parameters"][1:] if not p[0].startswith("**")], row["keywords"]
+        )
+        for row in rows
+    }
+
+
+# The facade's readers and writer.
+FACADE = _facade(
+    (*_operations.FACADE_READERS, *_operations.FACADE_JSONL, _operations.FACADE_OUTPUT)
+)
+
+
+def facade_searches():
+    """The parameters of the facade's searches, by name: made when the searches load, as
+    their bounds' refusals come from the message table, which importing a public module does
+    not load."""
+    return _facade((_operations.FACADE_FUZZY_FIND, _operations.FACADE_MATCH))
+
+
+def checkers(*names):
+    """The checkers of the functions ``names`` of the pipeline, as attributes named after
+    them."""
+    return SimpleNamespace(**{name: RECORDS[name].checker for name in names})
+
+
+def office_checkers():
+    """The checkers of the Office facade's reading forms (``office.import_docx``, ...), as
+    attributes named after them: each takes the facade's source first, checked as the
+    readers' path is, and every argument as the pipeline takes it."""
+    source = _operations.OFFICE_FACADE_SOURCE[0]
+    return SimpleNamespace(
+        **{
+            name: record.checker_as("office.", source)
+            for name, record in RECORDS.items()
+            if record.office
+        }
+    )
+
+
+def conversion_rows(module_name, *, awaitable=False):
+    """The rows of the eight quick conversions. Blocking rows forward to the conversions
+    themselves (``tmx_to_json`` to ``module_name``'s own runner); ``awaitable`` rows forward to
+    ``module_name``'s coroutine function of each conversion (its name with a leading
+    underscore)."""
+    rows = []
+    for name, entry, parameters in CONVERSIONS:
+        target_module, _, target_name = (
+            entry.partition(":") if entry and not awaitable else (module_name, "", "_" + name)
+        )
+        rows.append((name, target_module, target_name, parameters, awaitable))
+    return rows
