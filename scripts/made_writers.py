@@ -7,8 +7,8 @@ its twin in its ``regen`` module (``regeneration_faces``). Every other public na
 operation (``pavix.parse.write``, its ``async_`` and ``regen``, ``pavix.exporters`` and its
 namespaces, a document's ``export`` and ``regen``) binds those functions, found by name through
 ``pavix._formats._shared.outputs`` (``output_lookups``). A function checks every
-argument once, through the native checker its module makes from the rows' check column
-(``pavix._formats._shared.writing_checks``), then calls the body of its format by name, every
+argument once, through the native checker of its operation record
+(``pavix._operation_records.writing_checkers``), then calls the body of its format by name, every
 argument by name: what a row declares beyond that (an options record made of the arguments, an
 output refused at the call, the run on a worker of an awaitable form) is written into the
 function. Only scripts/generate_operations.py uses them."""
@@ -16,6 +16,7 @@ function. Only scripts/generate_operations.py uses them."""
 import made_functions
 
 from pavix import _operations
+from pavix._operation_records import ENUMERATIONS, WRITINGS
 
 __all__ = [
     "exporter_imports",
@@ -52,11 +53,11 @@ def _converts(check):
     enumeration's member), as the native checker says of its check."""
     from pavix.pavixcore import api
 
-    from pavix._formats._shared.writing_checks import native_check
+    from pavix import _checking
 
     if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
         return check[0] == "member"
-    return api.CHECKS[native_check(check)[0]]
+    return api.CHECKS[_checking.check_of(check, ENUMERATIONS, False, "")[0]]
 
 
 def checked_body(checker, body, row, *, home=None):
@@ -116,14 +117,13 @@ def writer_faces(*exporters):
     says what it does, of its awaitable twin (marked by ``_coroutine_function``: it checks at
     the call and returns the run on a cancellable worker), as scripts/generate_operations.py
     writes them into the format's writer module. Both check by the row's check column (the
-    module's ``_checks.<format>`` and ``_checks.<format>_async``,
-    ``pavix._formats._shared.writing_checks.exporter_checkers``) and call the module's body
+    module's ``_checks.<exporter>`` and ``_checks.<exporter>_async``, the checkers of their
+    operation records) and call the module's body
     by name (``writer_body``)."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
         exports = row["exports"]
-        checker = exporter.removeprefix("export_")
         home = writer_module(row)
         form = {"parameters": row["parameters"], "keywords": row["options"]}
         body = [*_native_first(row), *writer_body(row, awaitable=False)]
@@ -133,7 +133,7 @@ def writer_faces(*exporters):
                 "name": exporter,
                 "returns": _OFFICE_RESULT if row["office"] else "None",
                 "doc": exports["doc"],
-                "body": checked_body(checker, body, row, home=home),
+                "body": checked_body(exporter, body, row, home=home),
             }
         )
         if exports["async_doc"] is not None:
@@ -144,7 +144,7 @@ def writer_faces(*exporters):
                     "name": exporter + "_async",
                     "returns": "Any",
                     "doc": exports["async_doc"],
-                    "body": checked_body(checker + "_async", body, row, home=home),
+                    "body": checked_body(exporter + "_async", body, row, home=home),
                     "decorator": "_coroutine_function",
                 }
             )
@@ -155,8 +155,8 @@ def regeneration_faces(name):
     """The entries of ``regen_<name>`` and its awaitable twin (marked by
     ``_coroutine_function``), made from the regeneration row ``name``, as
     scripts/generate_operations.py writes them into the format's ``regen`` module: each the
-    module's check (``_checks.<name>``, ``_checks.<name>_async``,
-    ``pavix._formats._shared.writing_checks.regeneration_checkers``), then the format's body
+    module's check (``_checks.regen_<name>``, ``_checks.regen_<name>_async``, the checkers of
+    their operation records), then the format's body
     (``regeneration_body``)."""
     [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
     home = regeneration_module(row)
@@ -177,7 +177,7 @@ def regeneration_faces(name):
                     "document": "BaseStructure | StreamingStructure",
                     **row["annotations"],
                 },
-                "body": checked_body(name + suffix, body, row, home=home),
+                "body": checked_body(f"regen_{name}{suffix}", body, row, home=home),
                 "decorator": "_coroutine_function" if awaitable else None,
             }
         )
@@ -368,42 +368,32 @@ REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
 def output_lookups():
     """The entries of ``export_function`` and ``regen_function`` of
-    ``pavix._formats._shared.outputs``: the write function of each row of
-    ``pavix._operations.WRITERS`` by its name (its awaitable twin with ``awaitable``), and the
-    regeneration of each row of ``REGENERATORS`` by its name or second name (its twin by that
-    name with "_async"), each imported from the module that defines it when it is asked for;
-    None for another name."""
-    by_exporter = {}
-    for row in _operations.WRITERS:
-        by_exporter.setdefault(row["exporter"], []).append(row["name"])
+    ``pavix._formats._shared.outputs``: the write function of each write record by each of its
+    names (its awaitable twin with ``awaitable``), and each regeneration record by each of its
+    names (its twin's with "_async"), each imported from the module that defines it when it is
+    asked for; None for another name."""
     writers = ["match name:"]
-    for exporter, names in by_exporter.items():
-        module = writer_module(_exporting_row(exporter))
-        writers.append(
-            made_functions.match_case(
-                names,
-                [
-                    f"from {module} import {exporter}, {exporter}_async",
-                    f"return {exporter}_async if awaitable else {exporter}",
-                ],
+    for record in WRITINGS.values():
+        if record.form == "export" and record.names:
+            twin = record.name + "_async"
+            writers.append(
+                made_functions.match_case(
+                    record.names,
+                    [
+                        f"from {record.home} import {record.name}, {twin}",
+                        f"return {twin} if awaitable else {record.name}",
+                    ],
+                )
             )
-        )
     writers.append("return None")
-    aliases = {}
-    for alias, target in _operations.REGENERATOR_ALIASES:
-        aliases.setdefault(target, []).append(alias)
     regenerations = ["match name:"]
-    for row in _operations.REGENERATORS:
-        function = "regen_" + row["name"]
-        names = [row["name"], *aliases.get(row["name"], ())]
-        for suffix in ("", "_async"):
+    for record in WRITINGS.values():
+        if record.form.startswith("regen"):
+            twin = record.form.removeprefix("regen")
             regenerations.append(
                 made_functions.match_case(
-                    [name + suffix for name in names],
-                    [
-                        f"from {regeneration_module(row)} import {function}{suffix}",
-                        f"return {function}{suffix}",
-                    ],
+                    [name + twin for name in record.names],
+                    [f"from {record.home} import {record.name}", f"return {record.name}"],
                 )
             )
     regenerations.append("return None")
@@ -429,15 +419,16 @@ def output_lookups():
     ]
 
 
-def _suffix_call(row):
-    """The lines that write ``document`` to ``path`` by the writer row ``row``: its body
-    imported by name, every argument but the document, the path, the switch and the source
-    document written out at the row's default."""
-    source = "source_" + row["name"]
-    body = _exporting_row(row["exporter"])["exports"]["body"]
+def _suffix_call(record):
+    """The lines that write ``document`` to ``path`` by the blocking write record ``record``:
+    its body imported by name, every argument but the document, the path, the switch and the
+    source document written out at the record's default."""
+    source = "source_" + record.operation
+    body_module, _, body = record.body.partition(":")
     arguments = {}
     guard = []
-    for name, _annotation, default, _check in (*row["parameters"], *row["options"]):
+    for parameter in record.parameters:
+        name, default = parameter.name, parameter.default
         if name == source:
             required = default is _operations.REQUIRED
             arguments[name] = name
@@ -454,17 +445,17 @@ def _suffix_call(row):
             arguments[name] = "path"
         else:
             arguments[name] = repr(default)
-    if row["office"]:
+    if body == "_BACKEND":
         arguments["output"] = arguments.pop("filepath")
         arguments["source_document"] = arguments.pop(source)
         given = ", ".join(f"{name}={text}" for name, text in arguments.items())
         return [
             *guard,
             # The office facade is heavy: loaded by the first DOCX or PPTX operation.
-            "from pavix._formats._shared.office.backend import _BACKEND",
-            f"_BACKEND.reinsert_unchecked({given}, file_format={row['name']!r})",
+            f"from {body_module} import _BACKEND",
+            f"_BACKEND.reinsert_unchecked({given}, file_format={record.operation!r})",
         ]
-    imports = [f"from {writer_module(row)} import {body}"]
+    imports = [f"from {body_module} import {body}"]
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(arguments):
         fields = ", ".join(
             f"{field}={arguments.pop(field)}" for field in _operations.SHEET_EXPORT_FIELDS
@@ -477,13 +468,13 @@ def _suffix_call(row):
 
 def output_writers():
     """The entry of ``write_by_suffix`` of ``pavix._formats._shared.outputs``: for each file
-    suffix of a row of ``pavix._operations.WRITERS``, the call of the row's body (the office
-    facade's reinsertion for DOCX and PPTX) written out with the row's defaults, the caller's
-    document, path and switch, and the source document ``source_of`` gives."""
+    suffix of a blocking write record, the call of its body (the office facade's reinsertion
+    for DOCX and PPTX) written out with the record's defaults, the caller's document, path and
+    switch, and the source document ``source_of`` gives."""
     body = ["match suffix:"]
-    for row in _operations.WRITERS:
-        if row["suffixes"]:
-            body.append(made_functions.match_case(row["suffixes"], _suffix_call(row)))
+    for record in WRITINGS.values():
+        if record.form == "export" and record.suffixes:
+            body.append(made_functions.match_case(record.suffixes, _suffix_call(record)))
     return [
         {
             "name": "write_by_suffix",
@@ -508,39 +499,33 @@ def output_writers():
 
 def public_writers(module_name, *, awaitable=False):
     """The entries of the public names of ``module_name`` (``pavix.parse.write``,
-    ``pavix.export.async_``) that are the write function of each row of
-    ``pavix._operations.WRITERS`` (its awaitable twin with ``awaitable``): each an assignment
-    naming the one function of its format's package, called as the public path it is."""
+    ``pavix.export.async_``) that are the write function of each write record by each of its
+    names (its awaitable twin with ``awaitable``): each an assignment naming the one function
+    of its format's package, called as the public path it is."""
     suffix = "_async" if awaitable else ""
     return [
         {
-            "name": row["name"],
-            "binds": (
-                f"{module_name}.{row['name']}",
-                f"{writer_module(row)}:{row['exporter']}{suffix}",
-            ),
+            "name": name,
+            "binds": (f"{module_name}.{name}", f"{record.home}:{record.name}{suffix}"),
         }
-        for row in _operations.WRITERS
+        for record in WRITINGS.values()
+        if record.form == "export"
+        for name in record.names
     ]
 
 
 def public_regenerations(module_name):
     """The entries of the public names of ``module_name`` (``pavix.parse.write.regen``) that
-    are each regeneration of ``pavix._operations.REGENERATORS`` and its awaitable twin, by the
-    row's name and its second names, as ``public_writers`` writes them."""
-    aliases = {}
-    for alias, target in _operations.REGENERATOR_ALIASES:
-        aliases.setdefault(target, []).append(alias)
+    are each regeneration record, both forms, by each of its names, as ``public_writers``
+    writes them."""
     return [
         {
             "name": name + suffix,
-            "binds": (
-                f"{module_name}.{name}{suffix}",
-                f"{regeneration_module(row)}:regen_{row['name']}{suffix}",
-            ),
+            "binds": (f"{module_name}.{name}{suffix}", f"{record.home}:{record.name}{suffix}"),
         }
-        for row in _operations.REGENERATORS
-        for name in (row["name"], *aliases.get(row["name"], ()))
+        for record in WRITINGS.values()
+        if record.form == "regen"
+        for name in record.names
         for suffix in ("", "_async")
     ]
 
@@ -548,19 +533,7 @@ def public_regenerations(module_name):
 def _exporter_homes():
     """Each write function and regeneration, both forms, by its name in ``pavix.exporters``:
     the "module:name" of its one definition in its format's package."""
-    homes = {}
-    for row in (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON):
-        if not row["exports"]:
-            continue  # a second name of another row's exporter
-        twins = ("", "_async") if row["exports"]["async_doc"] else ("",)
-        for suffix in twins:
-            name = row["exporter"] + suffix
-            homes[name] = f"{writer_module(row)}:{name}"
-    for row in _operations.REGENERATORS:
-        for suffix in ("", "_async"):
-            name = f"regen_{row['name']}{suffix}"
-            homes[name] = f"{regeneration_module(row)}:{name}"
-    return homes
+    return {name: f"{record.home}:{name}" for name, record in WRITINGS.items()}
 
 
 def exporter_imports(module_name):

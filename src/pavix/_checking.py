@@ -33,27 +33,25 @@ class Enumeration(namedtuple("Enumeration", "home shown")):
     __slots__ = ()
 
 
-# A check is
-# (name, expected, accepted), its name one of the native checker's (``CHECKS`` of
-# ``pavix.pavixcore.api``, where each is described): "any" value, an "instance" of
-# `accepted` (or None: "instance_or_none"), an "integer" that is not a bool, anything
-# "not_text" (`expected` is then the whole message), a "path" (a str or an os.PathLike,
-# passed on as its str; None as well: "path_or_none"), a "member" of the enumeration
-# `accepted` or one of its values (passed on as the member), a "document"
-# (pavix._formats._shared.writing_checks), a "path_mapping" (an instance of `accepted`) of str
-# keys to paths (passed on as a dict of their texts; None as well: "path_mapping_or_none"), a
-# "path_list" (any iterable but a str, `expected` then the message for a str, of paths,
-# passed on as a list of their texts), an "instance_or_attribute" of the classes of
+# A check is (name, expected, accepted), its name one of the native checker's (``CHECKS`` of
+# ``pavix.pavixcore.api``, where each is described): "any" value, an "instance" of `accepted` (or
+# None: "instance_or_none"), an "integer" that is not a bool, anything "not_text" (`expected` is
+# then the whole message), a "path" (a str or an os.PathLike, passed on as its str; None as well:
+# "path_or_none"), a "member" of the enumeration `accepted` or one of its values (passed on as the
+# member), a "document" (an object of one of the classes `accepted` itself), a "path_mapping" (an
+# instance of `accepted`) of str keys to paths (passed on as a dict of their texts; None as well:
+# "path_mapping_or_none"), a "path_list" (any iterable but a str, `expected` then the message for a
+# str, of paths, passed on as a list of their texts), an "instance_or_attribute" of the classes of
 # `accepted` (classes, attribute) or any object with the attribute (None as well:
 # "instance_or_attribute_or_none"), a "stored_text" the translation memory's server can store
-# (`accepted` its bound of UTF-8 bytes or None; None as well: "stored_text_or_none"), one such
-# text or an iterable of them ("stored_texts", passed on as a tuple) and None or an iterable
-# of str ("texts_or_none", `accepted` the message for a single str, passed on as a list); what
-# these hold is judged once every argument's type is checked. A refused value's error names
-# the function and the argument, and a refused key, value or item of it.
-# `accepted` may be the text "module:Name" of a class read when a value is checked, for
-# modules a public module must not load when it is imported. The keyword tails are made
-# from the parameter groups of pavix._operations, which name these checks.
+# (`accepted` its bound of UTF-8 bytes or None; None as well: "stored_text_or_none"), one such text
+# or an iterable of them ("stored_texts", passed on as a tuple) and None or an iterable of str
+# ("texts_or_none", `accepted` the message for a single str, passed on as a list); what these hold
+# is judged once every argument's type is checked. A refused value's error names the function and
+# the argument, and a refused key, value or item of it. `accepted` may be the text "module:Name" of
+# a class read when a value is checked, for modules a public module must not load when it is
+# imported. The keyword tails are made from the parameter groups of pavix._operations, which name
+# these checks.
 
 ANY = ("any", "", None)
 TEXT = ("instance", "str", str)
@@ -118,6 +116,20 @@ TMX_PARALLEL_OPTIONS_OR_NONE = (
     "instance_or_none",
     "pavix.parsers.tmx.parallel.TmxParallelOptions or None",
     "pavix.parsers.tmx.parallel:TmxParallelOptions",
+)
+
+# The writing side's own: a document, eager or streamed, of those classes themselves (no
+# subclass; read when checked, so naming it loads no model), and the Office export options
+# (read when checked: the Office side is large).
+DOCUMENT = ("document", "", "pavix.data.structure:_DOCUMENT_CLASSES")
+TUPLE = ("instance", "tuple", tuple)
+DICT = ("instance", "dict", dict)
+INT_INSTANCE = ("instance", "int", int)
+PATH_OBJECT_OR_NONE = ("instance_or_none", "str, os.PathLike or None", (str, os.PathLike))
+OFFICE_EXPORT_OPTIONS_OR_NONE = (
+    "instance_or_none",
+    "pavix.office.options.OfficeExportOptions or None",
+    "pavix.office.options:OfficeExportOptions",
 )
 
 

@@ -55,6 +55,18 @@ OFFICE_OPTIONS_OR_NONE: tuple[str, ...]
 
 TMX_PARALLEL_OPTIONS_OR_NONE: tuple[str, ...]
 
+DOCUMENT: tuple[str, ...]
+
+TUPLE: tuple[str | type, ...]
+
+DICT: tuple[str | type, ...]
+
+INT_INSTANCE: tuple[str | type, ...]
+
+PATH_OBJECT_OR_NONE: tuple[str | tuple, ...]
+
+OFFICE_EXPORT_OPTIONS_OR_NONE: tuple[str, ...]
+
 def member_of(cls): ...
 def member_or_text(cls): ...
 def instance_of(cls): ...

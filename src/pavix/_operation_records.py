@@ -1,13 +1,15 @@
-"""The operations of the import pipeline as records, compiled once from the rows of
-``pavix._operations``.
+"""The operations of the import pipeline and the writing side as records, compiled once from the
+rows of ``pavix._operations``.
 
 One ``OperationRecord`` per operation and form (``import_po``, ``stream_po``,
-``import_po_async``, ``import_po_targets``, ...): the row and form it comes from, where its
-unchecked body lives, its parameters with their defaults and checks, and its checker. The
-functions of the pipeline, the public reading and conversion modules, the facade and
-scripts/generate_operations.py read these records; ``_compile`` is the one place that reads
-the rows. The module loads no reader and no format: an enumeration or value a row names is
-named here by where it lives, read when a value is checked or a default is asked for.
+``import_po_async``, ``import_po_targets``, ``export_po``, ``regen_po_async``, ...): the row
+and form it comes from, where its unchecked body lives, its parameters with their defaults and
+checks, and its checker. The functions of the pipeline, the public reading and conversion
+modules, the facade, the write and regeneration functions, a document's ``export`` and
+``regen``, ``Pavix.output`` and scripts/generate_operations.py read these records; ``_compile``
+is the one place that reads the rows. The module loads no reader and no format: an enumeration
+or value a row names is named here by where it lives, read when a value is checked or a default
+is asked for.
 """
 
 from collections import namedtuple
@@ -60,7 +62,9 @@ _CHECKED_AS = {"build_import_options": "tabular."}
 class OperationRecord(
     namedtuple(
         "OperationRecord",
-        "name operation form body path public office parameters taken grouped checker",
+        "name operation form body path public office parameters taken grouped checker "
+        "home names suffixes native_first",
+        defaults=(None, (), (), False),
     )
 ):
     """One operation of the import pipeline in one form.
@@ -72,7 +76,14 @@ class OperationRecord(
     public paths and a conversion takes path objects, as each always has. ``office`` marks a
     form the Office facade reads through as well; ``grouped`` names the keywords the body
     takes as one record made of several parameters (the tabular ``options``); ``checker`` is
-    the native checker of the function, made with the record."""
+    the native checker of the function, made with the record.
+
+    A writing record (``form`` "export" or "regen", or either with "_async") says as well the
+    module that defines its function (``home``; a reading form's is its body's), the public
+    names that bind it (``names``: of ``pavix.parse.write`` and a document's ``export`` for a
+    write, of ``regen`` for a regeneration), the file suffixes ``Pavix.output`` writes with it
+    (``suffixes``) and whether a document's own method offers the document to the native
+    writer first (``native_first``)."""
 
     __slots__ = ()
 
@@ -124,10 +135,10 @@ def default_value(default):
     return getattr(value, member) if member else value
 
 
-def _record(name, operation, form, body, row, keywords, made, *, public, office=False):
+def _record(name, operation, form, body, row, keywords, made, *, public, office=False, **more):
     parameters = signature(row["parameters"], keywords, made=made)
     taken = signature(row["parameters"], keywords, pipeline=True, made=made)
-    path = _CHECKED_AS.get(name, "importers.")
+    path = more.pop("path", None) or _CHECKED_AS.get(name, "importers.")
     checked = [(name, "", "", parameters if public else taken)]
     return OperationRecord(
         name=name,
@@ -141,12 +152,97 @@ def _record(name, operation, form, body, row, keywords, made, *, public, office=
         taken=taken,
         grouped=tuple(row.get("records", ())),
         checker=getattr(_checking.checkers(checked, path), name),
+        **more,
     )
 
 
+def _office_body(twin):
+    """The body of an Office write or regeneration of the form ``twin``: the backend's
+    reinsertion that checks nothing, blocking or on a cancellable worker."""
+    if twin:
+        return "pavix._formats._shared.office.backend:_reinsert_unchecked_async"
+    return "pavix._formats._shared.office.backend:_BACKEND"
+
+
+def _writer_records(made):
+    """The records of each write function and its awaitable twin, from the writer rows: the
+    function defined in its format package's ``writer`` and bound under the names of every
+    writer row naming it."""
+    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
+    for row in rows:
+        exports = row["exports"]
+        if not exports:
+            continue  # a second name of another row's exporter
+        home = f"pavix._formats.{exports['package'] or row['exporter'][len('export_') :]}.writer"
+        names = tuple(
+            other["name"] for other in _operations.WRITERS if other["exporter"] == row["exporter"]
+        )
+        suffixes = tuple(
+            suffix
+            for other in _operations.WRITERS
+            if other["exporter"] == row["exporter"]
+            for suffix in other["suffixes"]
+        )
+        twins = ("", "_async") if exports["async_doc"] is not None else ("",)
+        for twin in twins:
+            if row["office"]:
+                body = _office_body(twin)
+            else:
+                body = f"{home}:{exports['body']}"
+            name = row["exporter"] + twin
+            yield _record(
+                name,
+                row["name"],
+                "export" + twin,
+                body,
+                row,
+                row["options"],
+                made,
+                public=True,
+                path=f"exporters.{home.split('.')[2]}.",
+                home=home,
+                names=names,
+                suffixes=suffixes,
+                native_first=row["native_first"],
+            )
+
+
+def _regeneration_records(made):
+    """The records of each regeneration and its awaitable twin, from the regeneration rows:
+    the function defined in its format package's ``regen``, bound under the row's name and
+    its second names."""
+    for row in _operations.REGENERATORS:
+        home = f"pavix._formats.{row['name']}.regen"
+        names = (
+            row["name"],
+            *(alias for alias, target in _operations.REGENERATOR_ALIASES if target == row["name"]),
+        )
+        for twin in ("", "_async"):
+            if row["office"]:
+                body = _office_body(twin)
+            elif row["exporter"] is not None:
+                body = f"pavix._formats.{row['exporter'][0][len('export_') :]}.writer:_export"
+            else:
+                module, _, function = row["body"].rpartition(".")
+                body = f"{module}:{function}"
+            yield _record(
+                f"regen_{row['name']}{twin}",
+                row["name"],
+                "regen" + twin,
+                body,
+                row,
+                row["options"],
+                made,
+                public=True,
+                path="exporters.regen.",
+                home=home,
+                names=names,
+            )
+
+
 def _compile():
-    """Every record, by the name of its function: the forms of each reading row, then the
-    operations of one form."""
+    """Every record, by the name of its function: the forms of each reading row, the
+    operations of one form, then the write functions and regenerations."""
     records, made = {}, {}
     for row in _operations.READERS:
         home = (
@@ -182,12 +278,20 @@ def _compile():
             public=any(row is converter for converter in _operations.CONVERTERS)
             or any(row is target for target in _operations.TARGET_OPERATIONS),
         )
+    for record in (*_writer_records(made), *_regeneration_records(made)):
+        records[record.name] = record
     return records
 
 
 RECORDS = _compile()
 # The forms of each reading operation, by (operation, form).
-READINGS = {(record.operation, record.form): record for record in RECORDS.values() if record.form}
+READINGS = {
+    (record.operation, record.form): record
+    for record in RECORDS.values()
+    if record.form in _operations.FORMS
+}
+# The write functions and regenerations, both forms, by name.
+WRITINGS = {name: record for name, record in RECORDS.items() if record.home}
 # The six keyword-only projection options that end every parse, stream and conversion function.
 PROJECTION_TAIL = signature((), _operations.PROJECTION)
 # The parameters of the four ``to_dict`` functions, and of the rows of a file below them
@@ -257,3 +361,11 @@ def conversion_rows(module_name, *, awaitable=False):
         )
         rows.append((name, target_module, target_name, parameters, awaitable))
     return rows
+
+
+def writing_checkers(home):
+    """The checkers of the write functions or regenerations the module ``home`` defines, as
+    attributes named after them."""
+    return SimpleNamespace(
+        **{name: record.checker for name, record in WRITINGS.items() if record.home == home}
+    )

@@ -40,7 +40,7 @@ def _checking(function):
     """(the module holding the checks of ``function``, the checker's name there)."""
     written = inspect.unwrap(function)
     module = sys.modules[written.__globals__["__name__"]]
-    return module, written.__name__.removeprefix("export_").removeprefix("regen_")
+    return module, written.__name__
 
 
 def _functions():

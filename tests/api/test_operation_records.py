@@ -17,6 +17,7 @@ from pavix import _operation_records
 RECORDS = [
     pytest.param(record, id=record.name)
     for record in sorted(_operation_records.RECORDS.values(), key=lambda record: record.name)
+    if record.home is None
 ]
 
 

@@ -4,11 +4,11 @@ Each method is the write or regeneration function of its name itself (the one
 ``pavix._formats._shared.outputs`` finds, reached through the model's writing door
 ``pavix.data._doors``), bound to the dispatcher's document: it checks the method's arguments
 and writes, and its module is imported by the first method asked for, so loading the model
-loads no writer. The methods are those of the rows of ``pavix._operations``; TMX and XLIFF
-offer the document to the native writer first.
+loads no writer. The methods are the names of the write and regeneration records
+(``pavix._operation_records``); TMX and XLIFF offer the document to the native writer first.
 """
 
-from pavix import _operations
+from pavix._operation_records import WRITINGS
 from pavix._reporting.table import ErrorCode, make_error
 from pavix.data import _doors
 from pavix.pavixcore import records as _records
@@ -102,18 +102,21 @@ class RegenProxy:
         _bind(RegenProxy, self, document)
 
 
-# One method per row, in the rows' order: a document's export offers TMX and XLIFF to the
-# native writer first.
-for _row in _operations.WRITERS:
-    setattr(
-        ExportProxy,
-        _row["name"],
-        _Method("export_function", _row["name"], native_first=_row["native_first"]),
-    )
-for _name in (
-    *(row["name"] for row in _operations.REGENERATORS),
-    *(alias for alias, _target in _operations.REGENERATOR_ALIASES),
-):
-    setattr(RegenProxy, _name, _Method("regen_function", _name))
+# One method per name of a write or regeneration record, in the rows' order: a document's
+# export offers TMX and XLIFF to the native writer first.
+for _record in WRITINGS.values():
+    if _record.form == "export":
+        for _name in _record.names:
+            setattr(
+                ExportProxy,
+                _name,
+                _Method("export_function", _name, native_first=_record.native_first),
+            )
+# Each regeneration's own name, then its second names.
+for _names in (lambda names: names[:1], lambda names: names[1:]):
+    for _record in WRITINGS.values():
+        if _record.form == "regen":
+            for _name in _names(_record.names):
+                setattr(RegenProxy, _name, _Method("regen_function", _name))
 
 ExportProxy.__module__ = RegenProxy.__module__ = "pavix.data.structure"

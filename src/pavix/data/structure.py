@@ -55,4 +55,6 @@ StreamingStructure = _record(
     "StreamingStructure",
     _documents.document_methods(_documents.streaming_to_dict, _documents.streaming_split_targets),
 )
+# The classes a writer's document argument is one of, read by its check at the call.
+_DOCUMENT_CLASSES = (BaseStructure, StreamingStructure)
 ConversionStats = _record("ConversionStats")

@@ -386,9 +386,15 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
     case Check::document:
       // Refused by refuse_document, whose message names the call itself, unless the
       // parameter has a message of its own.
-      if (is_one_of(parameter.accepted.get(), value)) return Ref::borrow(value);
-      if (parameter.refusal_template) refuse_with_template(parameter, value);
-      return {};
+      {
+        // The classes may be named "module:name", read at the call: the model is not loaded
+        // by a module that only names its documents.
+        Ref classes = resolve_class(parameter);
+        if (!classes) return {};
+        if (is_one_of(classes.get(), value)) return Ref::borrow(value);
+        if (parameter.refusal_template) refuse_with_template(parameter, value);
+        return {};
+      }
     case Check::any:
       return Ref::borrow(value);
     case Check::integer:

@@ -19,7 +19,7 @@ from pavix._formats._shared.sheet_regen import (
     sheet_plan,
 )
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import raise_if_cancelled
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -75,7 +75,7 @@ def _regen_csv(
             del regeneration
 
 
-_checks = regeneration_checkers("csv")
+_checks = writing_checkers(__name__)
 
 
 # regen_csv and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -100,7 +100,7 @@ def regen_csv(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.csv(
+    _checks.regen_csv(
         document,
         original_filepath,
         output_path,
@@ -173,7 +173,7 @@ def regen_csv_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.csv_async(
+    _checks.regen_csv_async(
         document,
         original_filepath,
         output_path,

@@ -8,7 +8,7 @@ from typing import Any
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import _native_output_from_source
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -55,7 +55,7 @@ def _export(
         )
 
 
-_checks = exporter_checkers("csv")
+_checks = writing_checkers(__name__)
 
 
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
@@ -77,7 +77,7 @@ def export_csv(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as one CSV sheet."""
-    _checks.csv(
+    _checks.export_csv(
         document,
         filepath,
         header_style,
@@ -129,7 +129,7 @@ def export_csv_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
-    _checks.csv_async(
+    _checks.export_csv_async(
         document,
         filepath,
         header_style,

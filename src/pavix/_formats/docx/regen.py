@@ -6,14 +6,14 @@ from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.office.signature_types import OfficeExportResult
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_docx", "regen_docx_async"]
 
 
-_checks = regeneration_checkers("docx")
+_checks = writing_checkers(__name__)
 
 
 # regen_docx and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -27,7 +27,9 @@ def regen_docx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    _checks.docx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_docx(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._formats._shared.regeneration import _unplaced_refusal
     from pavix._output.output_guard import refuse_regeneration_over_read_file
@@ -54,7 +56,7 @@ def regen_docx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.docx_async(
+    _checks.regen_docx_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async

@@ -9,14 +9,14 @@ from pavix._formats._shared.office.signature_types import (
     OfficeExportResult,
     OfficeSource,
 )
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["export_docx", "export_docx_async"]
 
 
-_checks = exporter_checkers("docx")
+_checks = writing_checkers(__name__)
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
@@ -31,7 +31,9 @@ def export_docx(
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
     """Writes the document's translations into a copy of its DOCX package."""
-    _checks.docx(document, filepath, source_docx, target_locale, options, resolve_placeholders)
+    _checks.export_docx(
+        document, filepath, source_docx, target_locale, options, resolve_placeholders
+    )
     from pavix._formats._shared.office.backend import _BACKEND
     from pavix._output.output_guard import refuse_export_over_read_file
 
@@ -58,7 +60,7 @@ def export_docx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
-    _checks.docx_async(
+    _checks.export_docx_async(
         document, filepath, source_docx, target_locale, options, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async

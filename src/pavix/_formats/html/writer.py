@@ -24,7 +24,7 @@ from pavix._formats._shared.locale_outputs import (
     single_path_refusal,
     staged_locale_outputs,
 )
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output import atomic as _atomic
 from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
@@ -195,7 +195,7 @@ def _export(
                 _write_page(localized, staging / names[locale], source_html, cancellation)
 
 
-_checks = exporter_checkers("html")
+_checks = writing_checkers(__name__)
 
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
@@ -209,7 +209,7 @@ def export_html(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as HTML: the source page translated, or a minimal page."""
-    _checks.html(document, filepath, source_html, resolve_placeholders)
+    _checks.export_html(document, filepath, source_html, resolve_placeholders)
     from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_html", source_html)
@@ -231,7 +231,7 @@ def export_html_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_html`` on a cancellable worker thread."""
-    _checks.html_async(document, filepath, source_html, resolve_placeholders)
+    _checks.export_html_async(document, filepath, source_html, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
     from pavix._output.output_guard import refuse_export_over_read_file
 

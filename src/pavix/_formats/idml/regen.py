@@ -5,14 +5,14 @@ import os
 from typing import Any
 
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_idml", "regen_idml_async"]
 
 
-_checks = regeneration_checkers("idml")
+_checks = writing_checkers(__name__)
 
 
 # regen_idml and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -25,7 +25,7 @@ def regen_idml(
     *,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.idml(document, original_filepath, output_path, resolve_placeholders)
+    _checks.regen_idml(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats.idml.writer import _export
     from pavix._output.output_guard import refuse_regeneration_over_read_file
 
@@ -47,7 +47,7 @@ def regen_idml_async(
     *,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.idml_async(document, original_filepath, output_path, resolve_placeholders)
+    _checks.regen_idml_async(document, original_filepath, output_path, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
     from pavix._formats.idml.writer import _export
     from pavix._output.output_guard import refuse_regeneration_over_read_file

@@ -24,7 +24,7 @@ from pavix._formats._shared.locale_outputs import (
     with_unit_locales,
 )
 from pavix._formats._shared.regeneration import _unplaced_message
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output import atomic as _atomic
 from pavix._output.atomic import raise_if_cancelled, reopenable_path
 from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
@@ -194,7 +194,7 @@ def _write_idml(
             del source
 
 
-_checks = exporter_checkers("idml")
+_checks = writing_checkers(__name__)
 
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
@@ -209,7 +209,7 @@ def export_idml(
 ) -> None:
     """Writes the translated copy of the package at ``source_idml`` (one per locale when the
     document lists target locales without selecting one)."""
-    _checks.idml(document, filepath, source_idml, resolve_placeholders)
+    _checks.export_idml(document, filepath, source_idml, resolve_placeholders)
     from pavix._output.output_guard import refuse_export_over_read_file
 
     refuse_export_over_read_file(document, filepath, "source_idml", source_idml)
@@ -231,7 +231,7 @@ def export_idml_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_idml`` on a cancellable worker thread."""
-    _checks.idml_async(document, filepath, source_idml, resolve_placeholders)
+    _checks.export_idml_async(document, filepath, source_idml, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
     from pavix._output.output_guard import refuse_export_over_read_file
 

@@ -30,7 +30,7 @@ from pavix._formats._shared.regeneration import (
     _SourceWatch,
     log_tally,
 )
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import atomic_output_path
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -152,7 +152,7 @@ async def regenerate_json_i18n_async(
 # Named, printed and pickled under the public path they have always had.
 public_home("pavix.exporters.json_i18n_regen", regenerate_json_i18n, regenerate_json_i18n_async)
 
-_checks = regeneration_checkers("json_i18n")
+_checks = writing_checkers(__name__)
 
 
 # regen_json_i18n and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -167,7 +167,7 @@ def regen_json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.json_i18n(
+    _checks.regen_json_i18n(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     from pavix._output.output_guard import (
@@ -200,7 +200,7 @@ def regen_json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.json_i18n_async(
+    _checks.regen_json_i18n_async(
         document, original_filepath, output_path, target_locale, indent, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker

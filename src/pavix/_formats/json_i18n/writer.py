@@ -19,7 +19,7 @@ from pavix._formats._shared.locale_outputs import (
     staged_locale_outputs,
     with_unit_locales,
 )
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output import atomic as _atomic
 from pavix._output.atomic import _native_output_from_source, raise_if_cancelled
 from pavix._output.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
@@ -182,7 +182,7 @@ def _export(
         _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 
-_checks = exporter_checkers("json_i18n")
+_checks = writing_checkers(__name__)
 
 
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
@@ -196,7 +196,7 @@ def export_json_i18n(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
-    _checks.json_i18n(document, filepath, nested, resolve_placeholders)
+    _checks.export_json_i18n(document, filepath, nested, resolve_placeholders)
     _export(
         document=document,
         filepath=filepath,
@@ -216,7 +216,7 @@ def export_json_i18n_async(
 ) -> Any:
     """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
     call."""
-    _checks.json_i18n_async(document, filepath, nested, resolve_placeholders)
+    _checks.export_json_i18n_async(document, filepath, nested, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     return on_worker(

@@ -11,7 +11,7 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import _make_parent_directory
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -106,7 +106,7 @@ def _export(
     _export_pavix(projected, filepath, cancellation)
 
 
-_checks = exporter_checkers("pavix")
+_checks = writing_checkers(__name__)
 
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
@@ -119,7 +119,7 @@ def export_pavix(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as an interchange text file, atomically."""
-    _checks.pavix(document, filepath, resolve_placeholders)
+    _checks.export_pavix(document, filepath, resolve_placeholders)
     _export(
         document=document,
         filepath=filepath,
@@ -138,7 +138,7 @@ def export_pavix_async(
     """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
     old target and raises the cancellation once the worker has stopped. The arguments are
     checked at the call."""
-    _checks.pavix_async(document, filepath, resolve_placeholders)
+    _checks.export_pavix_async(document, filepath, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     return on_worker(

@@ -18,7 +18,7 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import atomic_output_path, raise_if_cancelled
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -69,7 +69,7 @@ def _regen_po(
     tally.log(original)
 
 
-_checks = regeneration_checkers("po")
+_checks = writing_checkers(__name__)
 
 
 # regen_po and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -83,7 +83,7 @@ def regen_po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.po(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_po(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
@@ -112,7 +112,9 @@ def regen_po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.po_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_po_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
     from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._output.output_guard import (
         refuse_output_over_original,

@@ -19,7 +19,7 @@ from pavix._formats._shared.locale_outputs import (
     single_path_refusal,
     staged_locale_outputs,
 )
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output import atomic as _atomic
 from pavix._output.atomic import (
     AsyncExportCancelled,
@@ -188,7 +188,7 @@ def _export(
             raise
 
 
-_checks = exporter_checkers("po")
+_checks = writing_checkers(__name__)
 
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
@@ -202,7 +202,7 @@ def export_po(
 ) -> None:
     """Writes the document as a gettext catalogue, or one catalogue per target locale in the
     directory ``filepath`` when it has several and none is selected."""
-    _checks.po(document, filepath, resolve_placeholders)
+    _checks.export_po(document, filepath, resolve_placeholders)
     _export(
         document=document,
         filepath=filepath,
@@ -219,7 +219,7 @@ def export_po_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
-    _checks.po_async(document, filepath, resolve_placeholders)
+    _checks.export_po_async(document, filepath, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     return on_worker(

@@ -9,14 +9,14 @@ from pavix._formats._shared.office.signature_types import (
     OfficeExportOptions,
     OfficeExportResult,
 )
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 
 __all__ = ["regen_pptx", "regen_pptx_async"]
 
 
-_checks = regeneration_checkers("pptx")
+_checks = writing_checkers(__name__)
 
 
 # regen_pptx and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -31,7 +31,7 @@ def regen_pptx(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> OfficeExportResult:
-    _checks.pptx(
+    _checks.regen_pptx(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _BACKEND
@@ -61,7 +61,7 @@ def regen_pptx_async(
     options: OfficeExportOptions | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.pptx_async(
+    _checks.regen_pptx_async(
         document, original_filepath, output_path, target_locale, options, resolve_placeholders
     )
     from pavix._formats._shared.office.backend import _reinsert_unchecked_async

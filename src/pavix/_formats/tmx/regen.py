@@ -21,8 +21,8 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
-from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import atomic_output_path
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -67,7 +67,7 @@ def _regen_tmx(
     tally.log(original)
 
 
-_checks = regeneration_checkers("tmx")
+_checks = writing_checkers(__name__)
 
 
 # regen_tmx and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -81,7 +81,7 @@ def regen_tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_tmx(document, original_filepath, output_path, target_locale, resolve_placeholders)
     from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
@@ -110,7 +110,9 @@ def regen_tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.tmx_async(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_tmx_async(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
     from pavix._formats._shared.regeneration import regenerate_on_worker
     from pavix._output.output_guard import (
         refuse_output_over_original,

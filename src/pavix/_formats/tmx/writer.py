@@ -9,8 +9,8 @@ from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
-from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory
 from pavix._output.output_failures import names_output
 from pavix._output.output_guard import refuse_output_over_source
@@ -95,7 +95,7 @@ def _export_from_json_checked_by_caller(source_json: Any, target_tmx: Any) -> No
     )
 
 
-_checks = exporter_checkers("tmx", "tmx_from_json")
+_checks = writing_checkers(__name__)
 
 
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
@@ -109,7 +109,7 @@ def export_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as TMX 1.4."""
-    _checks.tmx(document, filepath, resolve_placeholders)
+    _checks.export_tmx(document, filepath, resolve_placeholders)
     from pavix._reading.native_gateway import written_natively
 
     if resolve_placeholders and written_natively(document, filepath, "tmx"):
@@ -130,7 +130,7 @@ def export_tmx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_tmx`` on a cancellable worker thread."""
-    _checks.tmx_async(document, filepath, resolve_placeholders)
+    _checks.export_tmx_async(document, filepath, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     return on_worker(
@@ -142,7 +142,7 @@ def export_tmx_from_json(
     source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes a JSON document dump as TMX, reading its units lazily."""
-    _checks.tmx_from_json(source_json, target_tmx, resolve_placeholders)
+    _checks.export_tmx_from_json(source_json, target_tmx, resolve_placeholders)
     _refuse_output_over_source(source_json=source_json, target_tmx=target_tmx)
     _export_from_json(
         source_json=source_json,

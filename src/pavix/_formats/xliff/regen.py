@@ -24,8 +24,8 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
-from pavix._formats._shared.writing_checks import regeneration_checkers
 from pavix._formats._shared.xml_regen import _record_limits
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import atomic_output_path
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -73,7 +73,7 @@ def _regen_xliff(
     tally.log(original)
 
 
-_checks = regeneration_checkers("xliff")
+_checks = writing_checkers(__name__)
 
 
 # regen_xliff and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -87,7 +87,9 @@ def regen_xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
-    _checks.xliff(document, original_filepath, output_path, target_locale, resolve_placeholders)
+    _checks.regen_xliff(
+        document, original_filepath, output_path, target_locale, resolve_placeholders
+    )
     from pavix._output.output_guard import (
         refuse_output_over_original,
         refuse_regeneration_over_read_file,
@@ -116,7 +118,7 @@ def regen_xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any:
-    _checks.xliff_async(
+    _checks.regen_xliff_async(
         document, original_filepath, output_path, target_locale, resolve_placeholders
     )
     from pavix._formats._shared.regeneration import regenerate_on_worker

@@ -14,8 +14,8 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.json_dump import stream_json_dump
 from pavix._formats._shared.locale_outputs import check_safe_locales
-from pavix._formats._shared.writing_checks import exporter_checkers
 from pavix._formats.po.catalogue import write_po_catalogue
+from pavix._operation_records import writing_checkers
 from pavix._output.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 from pavix._output.output_failures import names_output
 from pavix._output.output_guard import refuse_output_over_source
@@ -200,7 +200,7 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
     _export(_json_stream(source_json), target_xliff, False, resolve_placeholders, cancellation)
 
 
-_checks = exporter_checkers("xliff", "xliff_targets", "xliff_from_json")
+_checks = writing_checkers(__name__)
 
 
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
@@ -215,7 +215,7 @@ def export_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as XLIFF 1.2."""
-    _checks.xliff(document, filepath, group_by_resource, resolve_placeholders)
+    _checks.export_xliff(document, filepath, group_by_resource, resolve_placeholders)
     from pavix._reading.native_gateway import written_natively
 
     if resolve_placeholders and written_natively(document, filepath, "xliff", group_by_resource):
@@ -238,7 +238,7 @@ def export_xliff_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xliff`` on a cancellable worker thread."""
-    _checks.xliff_async(document, filepath, group_by_resource, resolve_placeholders)
+    _checks.export_xliff_async(document, filepath, group_by_resource, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     return on_worker(
@@ -258,7 +258,7 @@ def export_xliff_targets(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes one document per target locale into one XLIFF 1.2 file."""
-    _checks.xliff_targets(documents, filepath, group_by_resource, resolve_placeholders)
+    _checks.export_xliff_targets(documents, filepath, group_by_resource, resolve_placeholders)
     _refuse_documents(documents=documents)
     _export_targets(
         documents=documents,
@@ -278,7 +278,7 @@ def export_xliff_targets_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xliff_targets`` on a cancellable worker thread."""
-    _checks.xliff_targets_async(documents, filepath, group_by_resource, resolve_placeholders)
+    _checks.export_xliff_targets_async(documents, filepath, group_by_resource, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     _refuse_documents(documents=documents)
@@ -295,7 +295,7 @@ def export_xliff_from_json(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
 ) -> None:
     """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
-    _checks.xliff_from_json(source_json, target_xliff, resolve_placeholders)
+    _checks.export_xliff_from_json(source_json, target_xliff, resolve_placeholders)
     _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)
     _export_from_json(
         source_json=source_json,
@@ -310,7 +310,7 @@ def export_xliff_from_json_async(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
 ) -> Any:
     """``export_xliff_from_json`` on a cancellable worker thread."""
-    _checks.xliff_from_json_async(source_json, target_xliff, resolve_placeholders)
+    _checks.export_xliff_from_json_async(source_json, target_xliff, resolve_placeholders)
     from pavix._formats._shared.exporting import on_worker
 
     _refuse_output_over_source(source_json=source_json, target_xliff=target_xliff)

@@ -23,7 +23,7 @@ from pavix._formats._shared.sheet_regen import (
     sheet_plan,
 )
 from pavix._formats._shared.tabular import HeaderMode, TabularImportOptions
-from pavix._formats._shared.writing_checks import regeneration_checkers
+from pavix._operation_records import writing_checkers
 from pavix._public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import xlsx_regen as _native
@@ -82,7 +82,7 @@ def _regen_xlsx(
         )
 
 
-_checks = regeneration_checkers("xlsx")
+_checks = writing_checkers(__name__)
 
 
 # regen_xlsx and its awaitable twin, made from the regeneration row of pavix._operations.
@@ -128,7 +128,7 @@ def regen_xlsx(
         preserve_extra_columns,
         strict_language_headers,
         resolve_placeholders,
-    ) = _checks.xlsx(
+    ) = _checks.regen_xlsx(
         document,
         original_filepath,
         output_path,
@@ -224,7 +224,7 @@ def regen_xlsx_async(
         preserve_extra_columns,
         strict_language_headers,
         resolve_placeholders,
-    ) = _checks.xlsx_async(
+    ) = _checks.regen_xlsx_async(
         document,
         original_filepath,
         output_path,

@@ -10,7 +10,7 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._coroutines.coroutine_function import coroutine_function as _coroutine_function
 from pavix._formats._shared.sheet_export import sheet_layout, unit_locales
 from pavix._formats._shared.tabular import ExportHeaderStyle, TabularExportOptions
-from pavix._formats._shared.writing_checks import exporter_checkers
+from pavix._operation_records import writing_checkers
 from pavix._output import atomic as _atomic
 from pavix._output.output_failures import names_output
 from pavix._public_home import public_home
@@ -58,7 +58,7 @@ def _export(
             _close_iterator(items)
 
 
-_checks = exporter_checkers("xlsx")
+_checks = writing_checkers(__name__)
 
 
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
@@ -80,7 +80,7 @@ def export_xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     """Writes the document as an XLSX workbook."""
-    _checks.xlsx(
+    _checks.export_xlsx(
         document,
         filepath,
         header_style,
@@ -132,7 +132,7 @@ def export_xlsx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     """``export_xlsx`` on a cancellable worker thread; the arguments are checked at the call."""
-    _checks.xlsx_async(
+    _checks.export_xlsx_async(
         document,
         filepath,
         header_style,

@@ -7,12 +7,12 @@ import os
 from collections.abc import Callable
 from typing import Any
 
-from pavix import _operations
+from pavix import _checking, _operations
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions
 from pavix._formats._shared.office.rewrite import _write_output
 from pavix._formats._shared.office.source import _materialize_source
-from pavix._formats._shared.writing_checks import checkers as _writing_checkers
+from pavix._operation_records import signature
 from pavix._output.atomic import raise_if_cancelled, run_cancellable_export
 from pavix._output.output_failures import RefusedUnitError, refusal_naming
 from pavix._output.output_guard import refuse_output_over_source
@@ -22,8 +22,14 @@ from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
 
 # The check of what a reinsertion is handed, by its row: ``OfficeBackend.reinsert`` and the
-# exports of ``pavix.office`` (the write and regeneration functions check by their own rows).
-_reinsertion_checks = _writing_checkers("office.", (_operations.OFFICE_REINSERTION,))
+# exports of ``pavix.office`` (the write and regeneration functions check by their records).
+# Made here, not with the records: its refusals are the backend's own messages, and the
+# records load no message table.
+_REINSERTION = _operations.OFFICE_REINSERTION
+_reinsertion_checks = _checking.checkers(
+    [("reinsert", "", "", signature(_REINSERTION["parameters"], _REINSERTION["options"]))],
+    "office.",
+)
 
 
 class OfficeWriting:
