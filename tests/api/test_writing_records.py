@@ -57,32 +57,23 @@ def _row_of(record):
     return next(row for row in rows if row["exporter"] == exporter and row["exports"])
 
 
+def _given(default):
+    return inspect.Parameter.empty if default is _operations.REQUIRED else default
+
+
 @pytest.mark.parametrize("record", WRITINGS)
 def test_a_written_function_declares_its_rows_parameters_and_defaults(record):
     row = _row_of(record)
     from_row = [
-        (
-            name,
-            keyword_only,
-            inspect.Parameter.empty if default is _operations.REQUIRED else default,
-        )
+        (name, keyword_only, _given(default))
         for group, keyword_only in ((row["parameters"], False), (row["options"], True))
         for name, _annotation, default, _check in group
     ]
+    signature = inspect.signature(_written(record))
     declared = [
-        (parameter.name, parameter.kind is parameter.KEYWORD_ONLY, parameter.default)
-        for parameter in inspect.signature(_written(record)).parameters.values()
+        (p.name, p.kind is p.KEYWORD_ONLY, p.default) for p in signature.parameters.values()
     ]
-    held = [
-        (
-            parameter.name,
-            parameter.keyword_only,
-            inspect.Parameter.empty
-            if parameter.default is _operations.REQUIRED
-            else parameter.default,
-        )
-        for parameter in record.parameters
-    ]
+    held = [(p.name, p.keyword_only, _given(p.default)) for p in record.parameters]
     assert held == from_row
     assert declared == from_row
 
