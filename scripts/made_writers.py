@@ -562,21 +562,24 @@ def exporter_names(module_name):
 
 def namespace_members(module_name, namespace):
     """The entries of the members of the class ``namespace`` of ``module_name`` (``write``,
-    ``async_``, ``from_json`` of ``pavix.exporters``): each writer row's function by the
-    row's name (``async_``: its awaitable twin; ``from_json``: the rows reading a JSON dump,
-    the twin as the name with "_async"), static, under the member's own path."""
-    homes = _exporter_homes()
+    ``async_``, ``from_json`` of ``pavix.exporters``): each write record's function by each of
+    its names, or its row's name where it has none (``async_``: its awaitable twin's;
+    ``from_json``: the records reading a JSON dump, the twin as the name with "_async"),
+    static, under the member's own path."""
     if namespace == "from_json":
         members = {
-            row["name"] + suffix: row["exporter"] + suffix
-            for row in _operations.FROM_JSON
-            for suffix in ("", "_async")
-            if row["exporter"] + suffix in homes
+            record.operation + record.form.removeprefix("from_json"): name
+            for name, record in WRITINGS.items()
+            if record.form.startswith("from_json")
         }
     else:
-        suffix = "_async" if namespace == "async_" else ""
-        rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS)
-        members = {row["name"]: row["exporter"] + suffix for row in rows}
+        form = "export_async" if namespace == "async_" else "export"
+        members = {
+            member: name
+            for name, record in WRITINGS.items()
+            if record.form == form
+            for member in record.names or (record.operation,)
+        }
     return [
         {
             "name": member,

@@ -78,7 +78,8 @@ class OperationRecord(
     takes as one record made of several parameters (the tabular ``options``); ``checker`` is
     the native checker of the function, made with the record.
 
-    A writing record (``form`` "export" or "regen", or either with "_async") says as well the
+    A writing record (``form`` "export", "from_json" for a JSON dump's, or "regen", each with
+    "_async" for the awaitable twin; ``operation`` its row's name) says as well the
     module that defines its function (``home``; a reading form's is its body's), the public
     names that bind it (``names``: of ``pavix.parse.write`` and a document's ``export`` for a
     write, of ``regen`` for a regeneration), the file suffixes ``Pavix.output`` writes with it
@@ -168,8 +169,11 @@ def _writer_records(made):
     """The records of each write function and its awaitable twin, from the writer rows: the
     function defined in its format package's ``writer`` and bound under the names of every
     writer row naming it."""
-    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
-    for row in rows:
+    rows = (
+        *(("export", row) for row in (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS)),
+        *(("from_json", row) for row in _operations.FROM_JSON),
+    )
+    for form, row in rows:
         exports = row["exports"]
         if not exports:
             continue  # a second name of another row's exporter
@@ -193,7 +197,7 @@ def _writer_records(made):
             yield _record(
                 name,
                 row["name"],
-                "export" + twin,
+                form + twin,
                 body,
                 row,
                 row["options"],
