@@ -7,7 +7,14 @@ function. Only the generator uses them; the package never imports this module.
 import importlib
 
 from pavix import _operations
-from pavix._operation_records import ENUMERATIONS, READINGS, RECORDS, default_value
+from pavix._operation_records import (
+    ENUMERATIONS,
+    READINGS,
+    RECORDS,
+    TARGET_READINGS,
+    WRITINGS,
+    default_value,
+)
 from pavix._operations import REQUIRED
 
 # The checks that accept more than a target declares (a path object where it takes a text, an
@@ -312,12 +319,12 @@ def _enumeration_class(accepted):
 def public_bindings(module_name, names, form):
     """The entries of the public names ``names`` of ``module_name`` (a public reading module:
     ``pavix.parse``, ``pavix.stream.async_``) that are the ``form`` of reading a format
-    ("import", "stream", "async"): each an assignment naming the one function of that form,
-    which the call is made through as the public path it used."""
+    ("import", "stream", "async"; an operation of several targets, "po_targets", is read in
+    "import"): each an assignment naming the one function of that form, which the call is made
+    through as the public path it used."""
     entries = []
     for name in names:
-        # An operation of several targets ("po_targets") has one form, named as it is read.
-        record = READINGS.get((name, form)) or RECORDS[f"{form}_{name}"]
+        record = READINGS[name, form]
         home = record.body.partition(":")[0]
         entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{record.name}")})
     return entries
@@ -327,7 +334,7 @@ def target_names():
     """The public names in ``pavix.parse`` of the operations with several target languages
     ("po_targets" for ``import_po_targets``), which ``public_bindings`` binds as the "import"
     form of a reading row is bound."""
-    return [row["name"].removeprefix("import_") for row in _operations.TARGET_OPERATIONS]
+    return list(TARGET_READINGS)
 
 
 def checked_target_functions(names):
@@ -350,7 +357,7 @@ def checked_operations(names, inner="_{function}_with", *, leading=None, path_ob
     functions = []
     for name in names:
         record = RECORDS[name]
-        parameters, keywords = _written_parameters(record)
+        parameters, keywords = written_parameters(record)
         arguments = _parameter_names(parameters, keywords)
         body = pipeline_call(
             name,
@@ -376,7 +383,7 @@ def checked_operations(names, inner="_{function}_with", *, leading=None, path_ob
     return functions
 
 
-def _written_parameters(record):
+def written_parameters(record):
     """The parameters of ``record`` as the generator writes them, (name, annotation, default),
     by position or keyword and then keyword-only."""
     written = {False: [], True: []}
@@ -551,46 +558,6 @@ def _default_entry(default, namespace):
     return _operations.Named(_name_in(default, namespace))
 
 
-def writer_functions(rows, *, awaitable, office_annotations=None):
-    """The entries of the write functions of ``rows`` (``pavix._operations.WRITERS``), which
-    scripts/generate_operations.py writes into a module: the blocking form calls
-    ``_call(exporter, locals(), call)``, the awaitable form (``awaitable``) returns
-    ``deferred(_EXPORTERS, exporter + "_async", locals(), call=call)``; both names are the
-    module's own, and ``call`` is the public name ("write.po") a refused argument is named with.
-    ``office_annotations`` replace the annotation texts of the Office rows by parameter name
-    ("return" that of the blocking form's result)."""
-    functions = []
-    for row in rows:
-        office = row["office"]
-        if awaitable:
-            office_flag = ", office=True" if office else ""
-            exporter = row["exporter"] + "_async"
-            call = f"write.async_.{row['name']}"
-            body = (
-                f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag}, call={call!r})"
-            )
-        else:
-            call = f"write.{row['name']}"
-            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals(), {call!r})"
-        annotations = dict(office_annotations or {}) if office else {}
-        returns = annotations.pop("return", "Any")
-        functions.append(
-            {
-                "name": row["name"],
-                "parameters": row["parameters"],
-                "keywords": row["options"],
-                "returns": "Any" if awaitable else returns if office else "None",
-                "doc": None if awaitable else row["doc"],
-                "body": body,
-                "decorator": "coroutine_function" if awaitable else None,
-                "annotations": {
-                    name.format(format=row["name"]): text for name, text in annotations.items()
-                },
-            }
-        )
-    return functions
-
-
 def reader_functions(
     rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
 ):
@@ -606,7 +573,7 @@ def reader_functions(
     for row in rows:
         for form in row["forms"]:
             record = READINGS[row["name"], form]
-            parameters, keywords = _written_parameters(record)
+            parameters, keywords = written_parameters(record)
             if first is not None:
                 parameters = (first, *parameters[1:])
             doc = row["docs"][form] if docs is None else docs[form]
@@ -664,91 +631,40 @@ def regeneration_entries(rows, *, prefix="regen_"):
     return functions
 
 
-def regeneration_forwarders(rows, aliases):
-    """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
-    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of the
-    blocking form), as entries of scripts/generate_operations.py: the blocking form returns
-    ``_call`` of the entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both
-    with the public name ("write.regen.po") a refused argument is named with; the paths are
-    annotated ``_Path``, and an Office regeneration takes the module's ``OfficeExportOptions``
-    and returns its ``OfficeExportResult``."""
-    by_name = {row["name"]: row for row in rows}
-    named = [(row["name"], row, None) for row in rows]
-    named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
-    paths = {"original_filepath": "_Path", "output_path": "_Path"}
-    functions = []
-    for name, row, doc in named:
-        entry = "regen_" + row["name"]
-        office = row["office"]
-        office_flag = ", office=True" if office else ""
-        office_types = {"options": "OfficeExportOptions | None"} if office else {}
-        annotations = {**row["annotations"], **paths, **office_types}
-        common = {"parameters": row["parameters"], "keywords": row["options"]}
-        functions.append(
-            {
-                **common,
-                "name": name,
-                "returns": "OfficeExportResult" if office else "None",
-                "doc": doc,
-                "body": ("return " if office else "")
-                + f"_call({entry!r}, locals(), {'write.regen.' + name!r})",
-                "annotations": annotations,
-            }
-        )
-        functions.append(
-            {
-                **common,
-                "name": name + "_async",
-                "returns": "Any",
-                "doc": None,
-                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag},"
-                f" call={'write.regen.' + name + '_async'!r})",
-                "annotations": annotations,
-                "decorator": "coroutine_function",
-            }
-        )
-    return functions
-
-
 # ---- Office operations -------------------------------------------------------------------
 
 
-def office_export_functions(rows, body, *, facade, returns, annotations=None):
-    """The export function of each Office row of ``rows`` (rows of
-    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``), as
-    entries of scripts/generate_operations.py. With ``facade`` they take the output as
-    ``output`` and the source package by keyword (``pavix.office``); otherwise the parameters of
-    the write functions (``pavix.exporters``). ``body`` is the statement of each, formatted with
-    the row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
-    "await " in the twin, empty in the blocking form); ``returns`` is the annotation text,
-    ``annotations`` replace the rows' by parameter name."""
+def office_export_functions(body, *, returns, annotations=None):
+    """The export function of ``pavix.office`` of each write record of an Office package and
+    its asynchronous twin (an ``async def``), as entries of scripts/generate_operations.py: each
+    takes the output as ``output`` after the document and the source package by keyword, and
+    says what the record's function says. ``body`` is the statement of each, formatted with the
+    record's "name" (its format), the function's "exporter" name, and "form" and "await"
+    ("_async" and "await " in the twin, empty in the blocking form); ``returns`` is the
+    annotation text, ``annotations`` replace the records' by parameter name."""
     functions = []
-    for row in rows:
-        document, _path, source = row["parameters"]
-        if facade:
-            parameters, keywords = (document, _operations.OFFICE_OUTPUT), (source, *row["options"])
-        else:
-            parameters, keywords = row["parameters"], row["options"]
-        for coroutine in (False, True):
-            exporter = row["exporter"] + ("_async" if coroutine else "")
-            doc = _operations.OFFICE_EXPORT_DOCS["async" if coroutine else "blocking"]
-            functions.append(
-                {
-                    "name": exporter,
-                    "parameters": parameters,
-                    "keywords": keywords,
-                    "returns": returns,
-                    "doc": doc.format(FORMAT=row["name"].upper(), blocking=row["exporter"]),
-                    "body": body.format(
-                        name=row["name"],
-                        exporter=exporter,
-                        form="_async" * coroutine,
-                        **{"await": "await " * coroutine},
-                    ),
-                    "annotations": annotations,
-                    "asynchronous": coroutine,
-                }
-            )
+    for record in WRITINGS.values():
+        if not (record.office and record.form.startswith("export")):
+            continue
+        coroutine = record.form.endswith("_async")
+        (document, _path, source), keywords = written_parameters(record)
+        functions.append(
+            {
+                "name": record.name,
+                "parameters": (document, _operations.OFFICE_OUTPUT),
+                "keywords": (source, *keywords),
+                "returns": returns,
+                "doc": record.doc,
+                "body": body.format(
+                    name=record.operation,
+                    exporter=record.name,
+                    form="_async" * coroutine,
+                    **{"await": "await " * coroutine},
+                ),
+                "annotations": annotations,
+                "asynchronous": coroutine,
+            }
+        )
     return functions
 
 
@@ -910,19 +826,12 @@ def reading_records():
 
 
 def reading_homes():
-    """The entry of the table of ``pavix.importers``: each form of each reading row
-    (``pavix._operations.READERS``) and each operation with several target languages
-    (``TARGET_OPERATIONS``) by its name, where it lives ("module:name"): the ``importing``
-    module of its format package, or the package's dispatch for the detected read."""
-    homes = {}
-    for row in _operations.READERS:
-        module = f"pavix._formats.{row['package']}.importing"
-        if row["name"] == "file":
-            module = f"{IMPORT_PIPELINE}._dispatch"
-        for form in row["forms"]:
-            function = _operations.form_name(row["name"], form)
-            homes[function] = f"{module}:{function}"
-    for row in _operations.TARGET_OPERATIONS:
-        package = row["name"].removeprefix("import_").removesuffix("_targets")
-        homes[row["name"]] = f"pavix._formats.{package}.importing:{row['name']}"
+    """The entry of the table of ``pavix.importers``: each form of each reading operation, the
+    operations with several target languages among them, by its name, where it lives
+    ("module:name"): the module of its body (the ``importing`` module of its format package, or
+    the package's dispatch for the detected read)."""
+    homes = {
+        record.name: f"{record.body.partition(':')[0]}:{record.name}"
+        for record in READINGS.values()
+    }
     return [{"name": "_READING", "table": dict(sorted(homes.items()))}]

@@ -1,5 +1,5 @@
-"""Builders of the writing functions scripts/generate_operations.py writes from the writer and
-regeneration rows of ``pavix._operations``.
+"""Builders of the writing functions scripts/generate_operations.py writes from the write and
+regeneration records of ``pavix._operation_records``.
 
 Each operation is defined once, in its format's package, in two forms: ``export_<format>`` and
 its awaitable twin in the format's ``writer`` module (``writer_faces``), ``regen_<name>`` and
@@ -9,14 +9,14 @@ namespaces, a document's ``export`` and ``regen``) binds those functions, found 
 ``pavix._formats._shared.outputs`` (``output_lookups``). A function checks every
 argument once, through the native checker of its operation record
 (``pavix._operation_records.writing_checkers``), then calls the body of its format by name, every
-argument by name: what a row declares beyond that (an options record made of the arguments, an
-output refused at the call, the run on a worker of an awaitable form) is written into the
+argument by name: what a record declares beyond that (an options record made of the arguments,
+an output refused at the call, the run on a worker of an awaitable form) is written into the
 function. Only scripts/generate_operations.py uses them."""
 
 import made_functions
 
 from pavix import _operations
-from pavix._operation_records import ENUMERATIONS, WRITINGS
+from pavix._operation_records import WRITINGS
 
 __all__ = [
     "exporter_imports",
@@ -24,14 +24,11 @@ __all__ = [
     "namespace_members",
     "output_lookups",
     "output_writers",
-    "regeneration_body",
     "regeneration_faces",
-    "writer_body",
     "writer_faces",
-    "writer_module",
 ]
 
-# The record builders a regeneration row names, and the functions that make the same record
+# The record builders a regeneration record names, and the functions that make the same record
 # of keywords checked already.
 _UNCHECKED_RECORDS = {
     "pavix.tabular.build_import_options": "pavix._formats._shared.tabular:import_options",
@@ -40,37 +37,26 @@ _UNCHECKED_RECORDS = {
 _OFFICE_RESULT = "OfficeExportResult"
 
 
-def _names(row):
-    return [name for name, *_ in (*row["parameters"], *row["options"])]
+def _names(record):
+    return [parameter.name for parameter in record.parameters]
 
 
 def _by_name(names, **replaced):
     return ", ".join(f"{name}={replaced.get(name, name)}" for name in names)
 
 
-def _converts(check):
-    """Whether a row's check hands on another value than it was given (a path-like's text, an
-    enumeration's member), as the native checker says of its check."""
+def _checked_body(record, body):
+    """The check (``_checks.<record's name>``), then ``body`` (``_writer_body`` or
+    ``_regeneration_body``; its imports first, none of the record's home, the module written
+    into): a function whose checker converts a value (a path-like's text, an enumeration's
+    member) passes on what the checker handed back, any other what it was given."""
     from pavix.pavixcore import api
 
-    from pavix import _checking
-
-    if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
-        return check[0] == "member"
-    return api.CHECKS[_checking.check_of(check, ENUMERATIONS, False, "")[0]]
-
-
-def checked_body(checker, body, row, *, home=None):
-    """The check (``_checks.<checker>``), then ``body`` (``writer_body`` or
-    ``regeneration_body``; its imports first, none of ``home``, the module written into): a
-    function whose row converts a value passes on what the checker handed back, any other
-    what it was given."""
-    names = _names(row)
-    checked = ", ".join(names)
-    check = f"_checks.{checker}({checked})"
-    if any(_converts(p[3]) for p in (*row["parameters"], *row["options"])):
+    checked = ", ".join(_names(record))
+    check = f"_checks.{record.name}({checked})"
+    if any(api.CHECKS[parameter.check[0]] for parameter in record.parameters):
         check = f"({checked},) = {check}"
-    return [check, *_statements(body, home=home)]
+    return [check, *_statements(body, home=record.home)]
 
 
 def _statements(body, *, home=None):
@@ -95,106 +81,73 @@ def _split(path):
     return module, name
 
 
-def _exporting_row(exporter):
-    rows = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
-    return next(row for row in rows if row["exporter"] == exporter and row["exports"])
-
-
-def writer_module(row):
-    """The module of a writer row's forms and body: its format package's ``writer``."""
-    exports = _exporting_row(row["exporter"])["exports"]
-    package = exports["package"] or row["exporter"].removeprefix("export_")
-    return f"pavix._formats.{package}.writer"
-
-
-def regeneration_module(row):
-    """The module of a regeneration row's forms: its format package's ``regen``."""
-    return f"pavix._formats.{row['name']}.regen"
+def _face(record, body, *, returns, **entry):
+    """The entry of the function of ``record``: its parameters, what it returns, its
+    documentation, then ``body`` after its check; an awaitable twin marked by
+    ``_coroutine_function`` (it checks at the call and returns the run on a cancellable
+    worker)."""
+    parameters, keywords = made_functions.written_parameters(record)
+    awaitable = record.form.endswith("_async")
+    return {
+        "name": record.name,
+        "parameters": parameters,
+        "keywords": keywords,
+        "returns": "Any" if awaitable else returns,
+        "doc": record.doc,
+        **entry,
+        "body": _checked_body(record, body),
+        "decorator": "_coroutine_function" if awaitable else None,
+    }
 
 
 def writer_faces(*exporters):
-    """The entries of each exporter of ``exporters`` (``export_po``, ...) and, where its row
-    says what it does, of its awaitable twin (marked by ``_coroutine_function``: it checks at
-    the call and returns the run on a cancellable worker), as scripts/generate_operations.py
-    writes them into the format's writer module. Both check by the row's check column (the
-    module's ``_checks.<exporter>`` and ``_checks.<exporter>_async``, the checkers of their
-    operation records) and call the module's body
-    by name (``writer_body``)."""
+    """The entries of each exporter of ``exporters`` (``export_po``, ...) and of its awaitable
+    twin where it has one, as scripts/generate_operations.py writes them into the format's
+    writer module: each checks by its record's checker (the module's ``_checks.<exporter>``
+    and ``_checks.<exporter>_async``) and calls the module's body by name
+    (``_writer_body``)."""
     functions = []
     for exporter in exporters:
-        row = _exporting_row(exporter)
-        exports = row["exports"]
-        home = writer_module(row)
-        form = {"parameters": row["parameters"], "keywords": row["options"]}
-        body = [*_native_first(row), *writer_body(row, awaitable=False)]
-        functions.append(
-            {
-                **form,
-                "name": exporter,
-                "returns": _OFFICE_RESULT if row["office"] else "None",
-                "doc": exports["doc"],
-                "body": checked_body(exporter, body, row, home=home),
-            }
-        )
-        if exports["async_doc"] is not None:
-            body = writer_body(row, awaitable=True)
-            functions.append(
-                {
-                    **form,
-                    "name": exporter + "_async",
-                    "returns": "Any",
-                    "doc": exports["async_doc"],
-                    "body": checked_body(exporter + "_async", body, row, home=home),
-                    "decorator": "_coroutine_function",
-                }
-            )
+        for name in (exporter, exporter + "_async"):
+            record = WRITINGS.get(name)
+            if record is None:
+                continue  # a write without an awaitable twin
+            awaitable = name != exporter
+            body = [*([] if awaitable else _native_first(record))]
+            body += _writer_body(record, awaitable=awaitable)
+            returns = _OFFICE_RESULT if record.office else "None"
+            functions.append(_face(record, body, returns=returns))
     return functions
 
 
 def regeneration_faces(name):
-    """The entries of ``regen_<name>`` and its awaitable twin (marked by
-    ``_coroutine_function``), made from the regeneration row ``name``, as
+    """The entries of ``regen_<name>`` and its awaitable twin, made from their records, as
     scripts/generate_operations.py writes them into the format's ``regen`` module: each the
-    module's check (``_checks.regen_<name>``, ``_checks.regen_<name>_async``, the checkers of
-    their operation records), then the format's body
-    (``regeneration_body``)."""
-    [row] = [row for row in _operations.REGENERATORS if row["name"] == name]
-    home = regeneration_module(row)
+    module's check (``_checks.regen_<name>``, ``_checks.regen_<name>_async``), then the
+    format's body (``_regeneration_body``)."""
     functions = []
-    for awaitable in (False, True):
-        body = regeneration_body(row, awaitable=awaitable)
-        suffix = "_async" if awaitable else ""
-        functions.append(
-            {
-                "name": f"regen_{name}{suffix}",
-                "parameters": row["parameters"],
-                "keywords": row["options"],
-                "returns": "Any" if awaitable else _OFFICE_RESULT if row["office"] else "None",
-                "doc": None,
-                # The regenerations of every format share one public home: their document
-                # is written out, not named by each format's own alias.
-                "annotations": {
-                    "document": "BaseStructure | StreamingStructure",
-                    **row["annotations"],
-                },
-                "body": checked_body(f"regen_{name}{suffix}", body, row, home=home),
-                "decorator": "_coroutine_function" if awaitable else None,
-            }
-        )
+    for suffix in ("", "_async"):
+        record = WRITINGS[f"regen_{name}{suffix}"]
+        body = _regeneration_body(record, awaitable=bool(suffix))
+        returns = _OFFICE_RESULT if record.office else "None"
+        # The regenerations of every format share one public home: their document is
+        # written out, not named by each format's own alias.
+        annotations = {"document": "BaseStructure | StreamingStructure", **record.annotations}
+        functions.append(_face(record, body, returns=returns, annotations=annotations))
     return functions
 
 
-def _native_first(row):
-    """What the blocking form of a row whose document's own export method goes native first
-    (``native_first``) does once it has checked its arguments: offer the document to the
-    native writer while that method runs, and return when it wrote the file."""
-    if not row["native_first"]:
+def _native_first(record):
+    """What the blocking write of a record whose document's own export method goes native
+    first (``native_first``) does once it has checked its arguments: offer the document to
+    the native writer while that method runs, and return when it wrote the file."""
+    if not record.native_first:
         return []
-    grouped = ", group_by_resource" if "group_by_resource" in _names(row) else ""
+    grouped = ", group_by_resource" if "group_by_resource" in _names(record) else ""
     return [
         "from pavix._reading.native_gateway import written_natively",
-        f"if resolve_placeholders and written_natively(document, filepath, {row['name']!r}"
-        f"{grouped}):",
+        f"if resolve_placeholders and written_natively(document, filepath, "
+        f"{record.operation!r}{grouped}):",
         "    return None",
     ]
 
@@ -202,14 +155,14 @@ def _native_first(row):
 _GUARD = "pavix._output.output_guard"
 
 
-def _export_read_file_refusal(row):
-    """The refusal, at the call, of a writer's output that is a file the document was read
-    from while the row's original (``source_<format>``) names another: nothing for a row
+def _export_read_file_refusal(record):
+    """The refusal, at the call, of a write's output that is a file the document was read from
+    while the record's original (``source_<format>``) names another: nothing for a record
     without an original."""
-    source = "source_" + row["name"]
-    if source not in _names(row):
+    source = "source_" + record.operation
+    if source not in _names(record):
         return []
-    office = ", office=True" if row["office"] else ""
+    office = ", office=True" if record.office else ""
     return [
         f"from {_GUARD} import refuse_export_over_read_file",
         f"refuse_export_over_read_file(document, filepath, {source!r}, {source}{office})",
@@ -220,49 +173,49 @@ _REGENERATION_READ_FILE_REFUSAL = [
     f"from {_GUARD} import refuse_regeneration_over_read_file",
     "refuse_regeneration_over_read_file(document, original_filepath, output_path)",
 ]
+# What every regeneration takes first, which its body is handed by names of its own.
+REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
 
-def _office_writer_body(row, *, awaitable):
-    names = _names(row)
-    file_format = row["name"]
+def _office_writer_body(record, *, awaitable):
+    names = _names(record)
+    file_format = record.operation
     source = "source_" + file_format
     rest = _by_name([name for name in names if name not in ("document", "filepath", source)])
-    backend = "pavix._formats._shared.office.backend"
+    backend, body = record.body.split(":")
     leading = f'document=document, output=filepath, file_format="{file_format}"'
-    refusal = _export_read_file_refusal(row)
+    refusal = _export_read_file_refusal(record)
     if awaitable:
         return [
             *refusal,
-            f"from {backend} import _reinsert_unchecked_async",
-            f"return _reinsert_unchecked_async({leading}, source={source}, {rest})",
+            f"from {backend} import {body}",
+            f"return {body}({leading}, source={source}, {rest})",
         ]
     return [
         *refusal,
-        f"from {backend} import _BACKEND",
-        f"return _BACKEND.reinsert_unchecked({leading}, source_document={source}, {rest})",
+        f"from {backend} import {body}",
+        f"return {body}.reinsert_unchecked({leading}, source_document={source}, {rest})",
     ]
 
 
-def writer_body(row, *, awaitable):
-    """What a write function of ``row`` does once it has checked its arguments: the body of
+def _writer_body(record, *, awaitable):
+    """What a write function of ``record`` does once it has checked its arguments: the body of
     its format (``pavix._formats.<format>.writer``, the Office facade for DOCX and PPTX)
     called by name, every argument by name, on a cancellable worker for ``awaitable`` (whose
     run the function returns); the sheet layout options made into their record, and what the
-    row's ``refuse`` refuses at the call refused first, and an output that is a file the
-    document was read from while the row's original names another. The imports, inside the
+    record's ``refuse`` refuses at the call refused first, and an output that is a file the
+    document was read from while the record's original names another. The imports, inside the
     function, come first."""
-    if row["office"]:
-        return _office_writer_body(row, awaitable=awaitable)
-    names = _names(row)
-    exports = _exporting_row(row["exporter"])["exports"]
-    writer = writer_module(row)
-    body = exports["body"]
+    if record.office:
+        return _office_writer_body(record, awaitable=awaitable)
+    names = _names(record)
+    writer, body = record.body.split(":")
     replaced = {}
     lines = [f"from {writer} import {body}"]
-    if exports["refuse"]:
-        refuse, refused = exports["refuse"]
+    if record.refuse:
+        refuse, refused = record.refuse
         lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused, **replaced)})"]
-    lines += _export_read_file_refusal(row)
+    lines += _export_read_file_refusal(record)
     arguments = names
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(names):
         lines.append("from pavix._formats._shared.tabular import export_options")
@@ -281,75 +234,77 @@ def writer_body(row, *, awaitable):
     return lines
 
 
-def _office_regeneration_body(row, *, awaitable):
-    names = _names(row)
-    shared = "pavix._formats._shared"
-    file_format = row["name"]
+def _office_regeneration_body(record, *, awaitable):
+    names = _names(record)
+    backend, body = record.body.split(":")
+    file_format = record.operation
     given = _by_name([n for n in names if n not in REGENERATED_NAMES])
     if "options" not in names:
         given = given.replace("resolve_placeholders=", "options=None, resolve_placeholders=")
+    regeneration = "pavix._formats._shared.regeneration"
     refusal = f'_unplaced_refusal("{file_format.upper()}", original_filepath)'
     leading = f'document=document, output=output_path, file_format="{file_format}"'
     if awaitable:
         return [
             *_REGENERATION_READ_FILE_REFUSAL,
-            f"from {shared}.office.backend import _reinsert_unchecked_async",
-            f"from {shared}.regeneration import _unplaced_refusal",
-            f"return _reinsert_unchecked_async({leading}, source=original_filepath, "
+            f"from {backend} import {body}",
+            f"from {regeneration} import _unplaced_refusal",
+            f"return {body}({leading}, source=original_filepath, "
             f"{given}, refuse_unplaced={refusal})",
         ]
     return [
         *_REGENERATION_READ_FILE_REFUSAL,
-        f"from {shared}.office.backend import _BACKEND",
-        f"from {shared}.regeneration import _unplaced_refusal",
-        f"return _BACKEND.reinsert_unchecked({leading}, "
+        f"from {backend} import {body}",
+        f"from {regeneration} import _unplaced_refusal",
+        f"return {body}.reinsert_unchecked({leading}, "
         f"source_document=original_filepath, {given}, _refuse_unplaced={refusal})",
     ]
 
 
-def regeneration_body(row, *, awaitable):
-    """What a regeneration of ``row`` does once it has checked its arguments: an output that
-    is the original, or a file the document was read from while the original is another,
-    refused at the call, then the body of its format (its row's ``body``,
-    the exporter of HTML and IDML with the original as its source, the Office facade's
-    reinsertion for DOCX and PPTX) called by name, on a cancellable worker for ``awaitable``;
-    the tabular import options made into their record."""
-    names = _names(row)
+def _regeneration_body(record, *, awaitable):
+    """What a regeneration of ``record`` does once it has checked its arguments: an output
+    that is the original, or a file the document was read from while the original is another,
+    refused at the call, then its body called by name (its format's regeneration, the write of
+    HTML and IDML given the original as the keyword ``original_as``, the Office facade's
+    reinsertion for DOCX and PPTX), on a cancellable worker for ``awaitable``; the tabular
+    import options made into their record."""
+    names = _names(record)
     shared = "pavix._formats._shared"
-    if row["office"]:
-        return _office_regeneration_body(row, awaitable=awaitable)
-    if row["exporter"] is not None:
-        exporter, source = row["exporter"]
-        writer = f"pavix._formats.{exporter.removeprefix('export_')}.writer"
+    if record.office:
+        return _office_regeneration_body(record, awaitable=awaitable)
+    body_module, body = _split(record.body)
+    if record.original_as is not None:
         rest = _by_name([n for n in names if n not in REGENERATED_NAMES])
-        given = f"document=document, filepath=output_path, {source}=original_filepath, {rest}"
+        given = (
+            "document=document, filepath=output_path, "
+            f"{record.original_as}=original_filepath, {rest}"
+        )
         if awaitable:
             return [
                 *_REGENERATION_READ_FILE_REFUSAL,
-                f"from {writer} import _export",
+                f"from {body_module} import {body}",
                 f"from {shared}.exporting import on_worker",
-                f"return on_worker(_export, {given})",
+                f"return on_worker({body}, {given})",
             ]
         return [
             *_REGENERATION_READ_FILE_REFUSAL,
-            f"from {writer} import _export",
-            f"_export({given}, cancellation=None)",
+            f"from {body_module} import {body}",
+            f"{body}({given}, cancellation=None)",
         ]
-    body_module, body = _split(row["body"])
     lines = [f"from {body_module} import {body}"]
     arguments = list(names)
     replaced = {}
-    for keyword, (builder, fields) in row["records"].items():
-        record_module, record = _split(_UNCHECKED_RECORDS[builder])
-        lines.append(f"from {record_module} import {record}")
+    for keyword, (builder, fields) in record.grouped.items():
+        record_module, made_record = _split(_UNCHECKED_RECORDS[builder])
+        lines.append(f"from {record_module} import {made_record}")
         position = arguments.index(fields[0])
         arguments = [n for n in arguments if n not in fields]
         arguments.insert(position, keyword)
-        replaced[keyword] = made_functions.tabular_record(record, fields)
+        replaced[keyword] = made_functions.tabular_record(made_record, fields)
     given = _by_name(arguments, **replaced)
     lines += [
         f"from {_GUARD} import refuse_output_over_original",
-        f"refuse_output_over_original({'regen_' + row['name']!r}, "
+        f"refuse_output_over_original({'regen_' + record.operation!r}, "
         "original_filepath=original_filepath, output_path=output_path)",
         *_REGENERATION_READ_FILE_REFUSAL,
     ]
@@ -361,9 +316,6 @@ def regeneration_body(row, *, awaitable):
     else:
         lines.append(f"{body}({given}, cancellation=None)")
     return lines
-
-
-REGENERATED_NAMES = ("document", "original_filepath", "output_path")
 
 
 def output_lookups():

@@ -3,8 +3,8 @@
 A check is what the native checker (``pavix.pavixcore.api``) runs on one argument; a
 ``Parameter`` names the argument, says whether it is keyword-only and carries its default and
 its check; ``checkers`` makes the checkers of rows of them. The operation records
-(``pavix._records``) compile the rows of ``pavix._operations`` into these; the writing side and
-the memory add checks of their own through ``check_of``. Nothing here loads an extension or
+(``pavix._operation_records``) compile the rows of ``pavix._operations`` into these; the
+memory adds checks of its own through ``check_of``. Nothing here loads an extension or
 the message table when the module is imported.
 """
 

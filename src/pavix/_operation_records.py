@@ -13,7 +13,8 @@ is asked for.
 """
 
 from collections import namedtuple
-from types import SimpleNamespace
+from functools import cache
+from types import MappingProxyType, SimpleNamespace
 
 from pavix import _checking, _operations
 from pavix._checking import Enumeration, Parameter
@@ -63,8 +64,8 @@ class OperationRecord(
     namedtuple(
         "OperationRecord",
         "name operation form body path public office parameters taken grouped checker "
-        "home names suffixes native_first",
-        defaults=(None, (), (), False),
+        "home names suffixes native_first doc refuse annotations original_as",
+        defaults=(None, (), (), False, None, None, MappingProxyType({}), None),
     )
 ):
     """One operation of the import pipeline in one form.
@@ -74,9 +75,12 @@ class OperationRecord(
     functions declare them (a path's text, a member). ``public`` says which of the two the
     function's own checker (``checker``, named by ``path``) takes: a reading form is named by
     public paths and a conversion takes path objects, as each always has. ``office`` marks a
-    form the Office facade reads through as well; ``grouped`` names the keywords the body
-    takes as one record made of several parameters (the tabular ``options``); ``checker`` is
-    the native checker of the function, made with the record.
+    form the Office facade reads through as well, and a write or regeneration of an Office
+    package; ``grouped`` maps each keyword the body takes as one record made of several
+    parameters (the tabular ``options``) to the builder of that record and the parameters it
+    is made of; ``checker`` is the native checker of the function, made with the record.
+    An operation of several targets is read in one form, "import", under its public name
+    (``operation`` "po_targets" of ``import_po_targets``).
 
     A writing record (``form`` "export", "from_json" for a JSON dump's, or "regen", each with
     "_async" for the awaitable twin; ``operation`` its row's name) says as well the
@@ -84,7 +88,12 @@ class OperationRecord(
     names that bind it (``names``: of ``pavix.parse.write`` and a document's ``export`` for a
     write, of ``regen`` for a regeneration), the file suffixes ``Pavix.output`` writes with it
     (``suffixes``) and whether a document's own method offers the document to the native
-    writer first (``native_first``)."""
+    writer first (``native_first``); what its function says it does (``doc``; a
+    regeneration's says nothing of its own), what it refuses at the call that its checker
+    cannot see (``refuse``: a function of its home and the arguments it takes by name), the
+    annotation texts its function declares instead of its parameters' (``annotations``) and,
+    for a regeneration the write of its format does, the keyword that write takes the
+    original under (``original_as``)."""
 
     __slots__ = ()
 
@@ -151,7 +160,7 @@ def _record(name, operation, form, body, row, keywords, made, *, public, office=
         office=office,
         parameters=parameters,
         taken=taken,
-        grouped=tuple(row.get("records", ())),
+        grouped=MappingProxyType(dict(row.get("records", {}))),
         checker=getattr(_checking.checkers(checked, path), name),
         **more,
     )
@@ -203,11 +212,14 @@ def _writer_records(made):
                 row["options"],
                 made,
                 public=True,
+                office=row["office"],
                 path=f"exporters.{home.split('.')[2]}.",
                 home=home,
                 names=names,
                 suffixes=suffixes,
                 native_first=row["native_first"],
+                doc=exports["async_doc" if twin else "doc"],
+                refuse=exports["refuse"],
             )
 
 
@@ -238,9 +250,12 @@ def _regeneration_records(made):
                 row["options"],
                 made,
                 public=True,
+                office=row["office"],
                 path="exporters.regen.",
                 home=home,
                 names=names,
+                annotations=MappingProxyType(dict(row["annotations"])),
+                original_as=None if row["exporter"] is None else row["exporter"][1],
             )
 
 
@@ -269,18 +284,18 @@ def _compile():
                 office=row["office"],
             )
     for name, row in _operations.OPERATIONS.items():
+        target = any(row is target for target in _operations.TARGET_OPERATIONS)
         records[name] = _record(
             name,
-            name,
-            "",
+            name.removeprefix("import_") if target else name,
+            "import" if target else "",
             _OPERATION_BODIES[name],
             row,
             row["keywords"],
             made,
             # A conversion takes path objects, as does an operation of several targets, whose
             # public paths (``parse.po_targets``, ...) are names of its one function.
-            public=any(row is converter for converter in _operations.CONVERTERS)
-            or any(row is target for target in _operations.TARGET_OPERATIONS),
+            public=target or any(row is converter for converter in _operations.CONVERTERS),
         )
     for record in (*_writer_records(made), *_regeneration_records(made)):
         records[record.name] = record
@@ -288,14 +303,30 @@ def _compile():
 
 
 RECORDS = _compile()
-# The forms of each reading operation, by (operation, form).
+# The forms of each reading operation by (its public name, form), the operations of several
+# targets among them.
 READINGS = {
     (record.operation, record.form): record
     for record in RECORDS.values()
     if record.form in _operations.FORMS
 }
+# The operations of several targets, by their public names: the readings of an operation of
+# one form.
+TARGET_READINGS = {
+    record.operation: record
+    for record in READINGS.values()
+    if record.name in _operations.OPERATIONS
+}
 # The write functions and regenerations, both forms, by name.
 WRITINGS = {name: record for name, record in RECORDS.items() if record.home}
+# The file suffixes ``Pavix.output`` writes with a write function of its own, by that function's
+# blocking write record.
+OUTPUT_SUFFIXES = {
+    suffix: record
+    for record in WRITINGS.values()
+    if record.form == "export"
+    for suffix in record.suffixes
+}
 # The six keyword-only projection options that end every parse, stream and conversion function.
 PROJECTION_TAIL = signature((), _operations.PROJECTION)
 # The parameters of the four ``to_dict`` functions, and of the rows of a file below them
@@ -346,10 +377,30 @@ def office_checkers():
     source = _operations.OFFICE_FACADE_SOURCE[0]
     return SimpleNamespace(
         **{
-            name: record.checker_as("office.", source)
-            for name, record in RECORDS.items()
+            record.name: record.checker_as("office.", source)
+            for record in READINGS.values()
             if record.office
         }
+    )
+
+
+@cache
+def office_reinsertion():
+    """The record of the Office backend's reinsertion (``OfficeBackend.reinsert``, and through
+    it the exports of ``pavix.office``), compiled at its first use: its refusals are the
+    backend's own messages, and loading the records loads no message table."""
+    row = _operations.OFFICE_REINSERTION
+    return _record(
+        "reinsert",
+        "reinsert",
+        "",
+        _office_body(False),
+        row,
+        row["options"],
+        {},
+        public=True,
+        office=True,
+        path="office.",
     )
 
 

@@ -1,6 +1,8 @@
 # Written from pavix/_operation_records.py by scripts/generate_stubs.py.
 # Do not edit.
 
+from typing import Any
+
 from pavix._checking import Parameter as Parameter
 
 ENUMERATIONS: dict
@@ -16,7 +18,11 @@ RECORDS: dict
 
 READINGS: dict
 
+TARGET_READINGS: dict
+
 WRITINGS: dict
+
+OUTPUT_SUFFIXES: dict
 
 PROJECTION_TAIL: tuple[Parameter, ...]
 
@@ -31,5 +37,6 @@ FACADE: dict
 def facade_searches(): ...
 def checkers(*names): ...
 def office_checkers(): ...
+def office_reinsertion(*args: Any, **kwargs: Any) -> Any: ...
 def conversion_rows(module_name, *, awaitable=False): ...
 def writing_checkers(home): ...

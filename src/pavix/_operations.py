@@ -1167,11 +1167,10 @@ JSON_I18N_REWRITE = _regenerator(
 
 # ---- Office operations ---------------------------------------------------------------------
 
-# The Office export functions of ``pavix.office`` are made from the DOCX and PPTX rows of
-# WRITERS as well: they take the output (``output``) after the document and the source
-# package by keyword, and say what the writers' forms say (OFFICE_EXPORT_DOCS).
+# The Office export functions of ``pavix.office`` are made from the write records of the DOCX
+# and PPTX rows of WRITERS as well: they take the output (``output``) after the document and
+# the source package by keyword, and say what the writers' forms say (OFFICE_EXPORT_DOCS).
 OFFICE_OUTPUT = param("output", "Any")
-OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])
 # What the Office backend's reinsertion is handed (``OfficeBackend.reinsert``, and through it the
 # exports of ``pavix.office``), checked once by this row with the backend's own messages.
 OFFICE_REINSERTION = {

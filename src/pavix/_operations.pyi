@@ -102,8 +102,6 @@ JSON_I18N_REWRITE: dict
 
 OFFICE_OUTPUT: tuple[object | str, ...]
 
-OFFICE_WRITERS: tuple[dict, ...]
-
 OFFICE_REINSERTION: dict
 
 SELF: tuple[None | object | str, ...]

@@ -11,7 +11,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _checking, _operation_records, _operations
+from pavix import _checking, _operation_records
 from pavix._formats._shared import outputs as _outputs
 from pavix._matching.document import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
@@ -189,13 +189,13 @@ class Pavix(_MatchingMixin):
         suffix, unchecked, with the document's source file where the writer takes one."""
         path = Path(filepath)
         suffix = path.suffix.lower()
-        if suffix not in _operations.OUTPUT_SUFFIXES:
+        if suffix not in _operation_records.OUTPUT_SUFFIXES:
             shown = repr(suffix) if suffix else "no suffix"
             raise make_error(
                 ErrorCode.no_writer_supported_suffixes_are,
                 shown,
                 str(path),
-                ", ".join(sorted(_operations.OUTPUT_SUFFIXES)),
+                ", ".join(sorted(_operation_records.OUTPUT_SUFFIXES)),
             )
         # Lazy: the atomic output loads with the first write.
         from pavix._output.atomic import _make_parent_directory

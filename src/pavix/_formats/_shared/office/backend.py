@@ -475,14 +475,11 @@ def import_pptx_async(
 
 
 # export_docx, export_docx_async and the same of PPTX.
-# export_docx, export_docx_async and the same of PPTX.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.office_export_functions(
-#     _operations.OFFICE_WRITERS,
 #     "return {await}_BACKEND.export{form}({name!r}, document=document, output=output, "
 #     "source=source_{name}, target_locale=target_locale, options=options, "
 #     "resolve_placeholders=resolve_placeholders)",
-#     facade=True,
 #     returns="OfficeExportResult",
 #     annotations={**export_annotations("docx"), **export_annotations("pptx")},
 # )

@@ -7,12 +7,11 @@ import os
 from collections.abc import Callable
 from typing import Any
 
-from pavix import _checking, _operations
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.options import OfficeExportOptions
 from pavix._formats._shared.office.rewrite import _write_output
 from pavix._formats._shared.office.source import _materialize_source
-from pavix._operation_records import signature
+from pavix._operation_records import office_reinsertion
 from pavix._output.atomic import raise_if_cancelled, run_cancellable_export
 from pavix._output.output_failures import RefusedUnitError, refusal_naming
 from pavix._output.output_guard import refuse_output_over_source
@@ -21,15 +20,9 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import select_target
 from pavix.export_projection import prepare_document_checked_by_caller
 
-# The check of what a reinsertion is handed, by its row: ``OfficeBackend.reinsert`` and the
-# exports of ``pavix.office`` (the write and regeneration functions check by their records).
-# Made here, not with the records: its refusals are the backend's own messages, and the
-# records load no message table.
-_REINSERTION = _operations.OFFICE_REINSERTION
-_reinsertion_checks = _checking.checkers(
-    [("reinsert", "", "", signature(_REINSERTION["parameters"], _REINSERTION["options"]))],
-    "office.",
-)
+# The check of what a reinsertion is handed: ``OfficeBackend.reinsert`` and the exports of
+# ``pavix.office`` (the write and regeneration functions check by their own records).
+_check_reinsertion = office_reinsertion().checker
 
 
 class OfficeWriting:
@@ -50,7 +43,7 @@ class OfficeWriting:
         _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
         """Checks the arguments, then ``reinsert_unchecked`` with them."""
-        _reinsertion_checks.reinsert(
+        _check_reinsertion(
             document, target_locale, options, resolve_placeholders=resolve_placeholders
         )
         return self.reinsert_unchecked(
@@ -162,7 +155,7 @@ class OfficeWriting:
     ) -> OfficeExportResult:
         """``export`` on a worker thread that cancelling the caller stops cleanly; the
         arguments are checked first, here."""
-        _reinsertion_checks.reinsert(
+        _check_reinsertion(
             document, target_locale, options, resolve_placeholders=resolve_placeholders
         )
         return await self.reinsert_unchecked_async(
