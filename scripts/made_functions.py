@@ -11,7 +11,6 @@ from pavix._operation_records import (
     ENUMERATIONS,
     READINGS,
     RECORDS,
-    TARGET_READINGS,
     WRITINGS,
     default_value,
 )
@@ -250,7 +249,7 @@ def unchecked_functions(rows):
 
 
 def checked_reader_functions(
-    rows,
+    operations,
     returns,
     *,
     inner="_{function}_with",
@@ -259,25 +258,26 @@ def checked_reader_functions(
     first=None,
     annotations=None,
 ):
-    """The entries of the forms of each reading operation of ``rows``
-    (``pavix._operations.READERS``) in the import pipeline or the Office facade, each of which
-    checks its arguments once through the module's checker and calls ``inner`` by name, after
-    the positional values ``leading`` where given (``pipeline_call``; both formatted with the
-    row's "name", the "form" and the form's "function" name); ``docs``, ``first`` and
+    """The entries of the forms of each reading operation of ``operations`` (their public
+    names: "po", ...) in the import pipeline or the Office facade, each of which checks its
+    arguments once through the module's checker and calls ``inner`` by name, after the
+    positional values ``leading`` where given (``pipeline_call``; both formatted with the
+    operation's "name", the "form" and the form's "function" name); ``docs``, ``first`` and
     ``annotations`` as ``reader_functions`` takes them."""
-    functions = reader_functions(rows, "", returns, docs=docs, first=first, annotations=annotations)
-    forms = [(row, form) for row in rows for form in row["forms"]]
+    functions = reader_functions(
+        operations, "", returns, docs=docs, first=first, annotations=annotations
+    )
     # A form every public path names (all but the Office facade's, which takes a source of its
     # own) checks as a public function: it declares the path objects and values it accepts.
     public = first is None
-    for function, (row, form) in zip(functions, forms, strict=True):
-        names = {"name": row["name"], "form": form, "function": function["name"]}
+    for function, record in zip(functions, _readings(operations), strict=True):
+        names = {"name": record.operation, "form": record.form, "function": function["name"]}
         arguments = _parameter_names(function["parameters"], function["keywords"])
         function["body"] = pipeline_call(
             function["name"],
             arguments,
             inner.format(**names),
-            records=READINGS[row["name"], form].grouped,
+            records=record.grouped,
             leading=None if leading is None else [value.format(**names) for value in leading],
             path_objects=public,
         )
@@ -316,25 +316,19 @@ def _enumeration_class(accepted):
     return getattr(importlib.import_module(module), name)
 
 
-def public_bindings(module_name, names, form):
-    """The entries of the public names ``names`` of ``module_name`` (a public reading module:
+def public_bindings(module_name, form):
+    """The entries of the public names of ``module_name`` (a public reading module:
     ``pavix.parse``, ``pavix.stream.async_``) that are the ``form`` of reading a format
     ("import", "stream", "async"; an operation of several targets, "po_targets", is read in
-    "import"): each an assignment naming the one function of that form, which the call is made
-    through as the public path it used."""
+    "import"), each by its operation's public name: an assignment naming the one function of
+    that form, which the call is made through as the public path it used."""
     entries = []
-    for name in names:
-        record = READINGS[name, form]
-        home = record.body.partition(":")[0]
-        entries.append({"name": name, "binds": (f"{module_name}.{name}", f"{home}:{record.name}")})
+    for (name, read_in), record in READINGS.items():
+        if read_in == form:
+            home = record.body.partition(":")[0]
+            binds = (f"{module_name}.{name}", f"{home}:{record.name}")
+            entries.append({"name": name, "binds": binds})
     return entries
-
-
-def target_names():
-    """The public names in ``pavix.parse`` of the operations with several target languages
-    ("po_targets" for ``import_po_targets``), which ``public_bindings`` binds as the "import"
-    form of a reading row is bound."""
-    return list(TARGET_READINGS)
 
 
 def checked_target_functions(names):
@@ -367,20 +361,32 @@ def checked_operations(names, inner="_{function}_with", *, leading=None, path_ob
             leading=None if leading is None else [leading.format(function=name)],
             path_objects=path_objects,
         )
-        row = _operations.OPERATIONS[name]
-        functions.append(
-            {
-                "name": name,
-                "parameters": parameters,
-                "keywords": keywords,
-                "returns": row["returns"],
-                "doc": row["doc"],
-                "annotations": row.get("annotations"),
-                "asynchronous": row.get("asynchronous"),
-                "body": body,
-            }
-        )
+        functions.append({**_operation_entry(record), "body": body})
     return functions
+
+
+def _operation_entry(record):
+    """The entry of the operation of one form ``record`` without its body."""
+    parameters, keywords = written_parameters(record)
+    return {
+        "name": record.name,
+        "parameters": parameters,
+        "keywords": keywords,
+        "returns": record.returns,
+        "doc": record.doc,
+        "annotations": dict(record.annotations),
+        "asynchronous": record.asynchronous,
+    }
+
+
+def unchecked_operation(name, function, *, awaited=False):
+    """The entry of the operation of one form ``name`` that checks nothing (its arguments are
+    checked where its work begins) and returns the call of ``function`` with each of them by
+    name, awaited for a coroutine function."""
+    record = RECORDS[name]
+    entry = _operation_entry(record)
+    named = _by_name(_parameter_names(entry["parameters"], entry["keywords"]))
+    return {**entry, "body": f"return {'await ' if awaited else ''}{function}({named})"}
 
 
 def written_parameters(record):
@@ -558,38 +564,47 @@ def _default_entry(default, namespace):
     return _operations.Named(_name_in(default, namespace))
 
 
+def _readings(operations):
+    """The records of the forms of each reading operation of ``operations``, form by form."""
+    return [
+        READINGS[operation, form]
+        for operation in operations
+        for form in _operations.FORMS
+        if (operation, form) in READINGS
+    ]
+
+
 def reader_functions(
-    rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
+    operations, body, returns, *, docs=None, first=None, annotations=None, decorators=None
 ):
-    """The entries of the forms of each reading operation of ``rows``
-    (``pavix._operations.READERS``), as scripts/generate_operations.py writes them. ``body`` is
-    the statement of each, formatted with the row's "name", the "form" and "named" (every
-    parameter passed on by name); ``returns`` maps a
-    form to its annotation text; ``docs`` (a form's text, formatted with the upper-case
-    "FORMAT") replaces the rows' own; ``first`` replaces the first parameter, ``annotations``
-    the annotation texts by name, and ``decorators`` maps a form to the name of the decorator of
-    its function."""
+    """The entries of the forms of each reading operation of ``operations`` (their public
+    names), as scripts/generate_operations.py writes them from their records. ``body`` is the
+    statement of each, formatted with the operation's "name", the "form" and "named" (every
+    parameter passed on by name); ``returns`` maps a form to its annotation text; ``docs`` (a
+    form's text, formatted with the upper-case "FORMAT") replaces the records' own; ``first``
+    replaces the first parameter, ``annotations`` the annotation texts by name, and
+    ``decorators`` maps a form to the name of the decorator of its function."""
     functions = []
-    for row in rows:
-        for form in row["forms"]:
-            record = READINGS[row["name"], form]
-            parameters, keywords = written_parameters(record)
-            if first is not None:
-                parameters = (first, *parameters[1:])
-            doc = row["docs"][form] if docs is None else docs[form]
-            named = _by_name(_parameter_names(parameters, keywords))
-            functions.append(
-                {
-                    "name": record.name,
-                    "parameters": parameters,
-                    "keywords": keywords,
-                    "returns": returns[form],
-                    "doc": doc.format(FORMAT=row["name"].upper()),
-                    "body": body.format(name=row["name"], form=form, named=named),
-                    "annotations": annotations,
-                    "decorator": (decorators or {}).get(form),
-                }
-            )
+    for record in _readings(operations):
+        parameters, keywords = written_parameters(record)
+        if first is not None:
+            parameters = (first, *parameters[1:])
+        doc = record.doc
+        if docs is not None:
+            doc = docs[record.form].format(FORMAT=record.operation.upper())
+        named = _by_name(_parameter_names(parameters, keywords))
+        functions.append(
+            {
+                "name": record.name,
+                "parameters": parameters,
+                "keywords": keywords,
+                "returns": returns[record.form],
+                "doc": doc,
+                "body": body.format(name=record.operation, form=record.form, named=named),
+                "annotations": annotations,
+                "decorator": (decorators or {}).get(record.form),
+            }
+        )
     return functions
 
 

@@ -64,8 +64,9 @@ class OperationRecord(
     namedtuple(
         "OperationRecord",
         "name operation form body path public office parameters taken grouped checker "
-        "home names suffixes native_first doc refuse annotations original_as",
-        defaults=(None, (), (), False, None, None, MappingProxyType({}), None),
+        "home names suffixes native_first doc refuse annotations original_as returns "
+        "asynchronous",
+        defaults=(None, (), (), False, None, None, MappingProxyType({}), None, None, False),
     )
 ):
     """One operation of the import pipeline in one form.
@@ -78,9 +79,13 @@ class OperationRecord(
     form the Office facade reads through as well, and a write or regeneration of an Office
     package; ``grouped`` maps each keyword the body takes as one record made of several
     parameters (the tabular ``options``) to the builder of that record and the parameters it
-    is made of; ``checker`` is the native checker of the function, made with the record.
-    An operation of several targets is read in one form, "import", under its public name
-    (``operation`` "po_targets" of ``import_po_targets``).
+    is made of; ``checker`` is the native checker of the function, made with the record;
+    ``doc`` is what the function says it does (a reading form's is None where the face that
+    writes it says it: the Office facade's). An operation of one form says as well what it
+    returns (``returns``, an annotation text), the annotation texts its function declares
+    instead of its parameters' (``annotations``) and whether it is a coroutine function
+    (``asynchronous``). An operation of several targets is read in one form, "import", under
+    its public name (``operation`` "po_targets" of ``import_po_targets``).
 
     A writing record (``form`` "export", "from_json" for a JSON dump's, or "regen", each with
     "_async" for the awaitable twin; ``operation`` its row's name) says as well the
@@ -88,12 +93,11 @@ class OperationRecord(
     names that bind it (``names``: of ``pavix.parse.write`` and a document's ``export`` for a
     write, of ``regen`` for a regeneration), the file suffixes ``Pavix.output`` writes with it
     (``suffixes``) and whether a document's own method offers the document to the native
-    writer first (``native_first``); what its function says it does (``doc``; a
-    regeneration's says nothing of its own), what it refuses at the call that its checker
-    cannot see (``refuse``: a function of its home and the arguments it takes by name), the
-    annotation texts its function declares instead of its parameters' (``annotations``) and,
-    for a regeneration the write of its format does, the keyword that write takes the
-    original under (``original_as``)."""
+    writer first (``native_first``); what its function says (``doc``; a regeneration's says
+    nothing of its own), what it refuses at the call that its checker cannot see (``refuse``:
+    a function of its home and the arguments it takes by name), its ``annotations`` and, for
+    a regeneration the write of its format does, the keyword that write takes the original
+    under (``original_as``)."""
 
     __slots__ = ()
 
@@ -272,6 +276,7 @@ def _compile():
         for form in row["forms"]:
             name = _operations.form_name(row["name"], form)
             keywords = _operations.form_keywords(row, form)
+            doc = row["docs"] and row["docs"][form].format(FORMAT=row["name"].upper())
             records[name] = _record(
                 name,
                 row["name"],
@@ -282,6 +287,7 @@ def _compile():
                 made,
                 public=True,
                 office=row["office"],
+                doc=doc,
             )
     for name, row in _operations.OPERATIONS.items():
         target = any(row is target for target in _operations.TARGET_OPERATIONS)
@@ -296,6 +302,10 @@ def _compile():
             # A conversion takes path objects, as does an operation of several targets, whose
             # public paths (``parse.po_targets``, ...) are names of its one function.
             public=target or any(row is converter for converter in _operations.CONVERTERS),
+            doc=row["doc"],
+            returns=row["returns"],
+            annotations=MappingProxyType(dict(row.get("annotations") or {})),
+            asynchronous=row.get("asynchronous", False),
         )
     for record in (*_writer_records(made), *_regeneration_records(made)):
         records[record.name] = record
@@ -309,13 +319,6 @@ READINGS = {
     (record.operation, record.form): record
     for record in RECORDS.values()
     if record.form in _operations.FORMS
-}
-# The operations of several targets, by their public names: the readings of an operation of
-# one form.
-TARGET_READINGS = {
-    record.operation: record
-    for record in READINGS.values()
-    if record.name in _operations.OPERATIONS
 }
 # The write functions and regenerations, both forms, by name.
 WRITINGS = {name: record for name, record in RECORDS.items() if record.home}

@@ -18,8 +18,6 @@ RECORDS: dict
 
 READINGS: dict
 
-TARGET_READINGS: dict
-
 WRITINGS: dict
 
 OUTPUT_SUFFIXES: dict

@@ -483,7 +483,7 @@ _checks = _operation_records.checkers("import_file", "stream_file", "import_file
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "file"],
+#     ["file"],
 #     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
 # )
 def import_file(

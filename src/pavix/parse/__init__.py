@@ -228,12 +228,7 @@ def to_dict(
 # The public names of reading a format, and of reading several target languages of it, are its
 # import function itself, defined once in the format's package.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.public_bindings(
-#     __name__,
-#     [row["name"] for row in _operations.READERS if "import" in row["forms"]]
-#     + made.target_names(),
-#     "import",
-# )
+# made.public_bindings(__name__, "import")
 def _load_file():
     from pavix.importers._dispatch import import_file
 

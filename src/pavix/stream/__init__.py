@@ -225,9 +225,7 @@ def to_dict(
 # The public names of reading a format are its stream form itself, defined once in the format's
 # package.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.public_bindings(
-#     __name__, [row["name"] for row in _operations.READERS if "stream" in row["forms"]], "stream"
-# )
+# made.public_bindings(__name__, "stream")
 def _load_file():
     from pavix.importers._dispatch import stream_file
 

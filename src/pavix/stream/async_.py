@@ -285,9 +285,7 @@ def to_dict(
 # The public names of reading a format are its async form itself, defined once in the format's
 # package.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# made.public_bindings(
-#     __name__, [row["name"] for row in _operations.READERS if "async" in row["forms"]], "async"
-# )
+# made.public_bindings(__name__, "async")
 def _load_file():
     from pavix.importers._dispatch import import_file_async
 

@@ -88,7 +88,7 @@ _checks = _operation_records.checkers("import_html", "stream_html", "import_html
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "html"],
+#     ["html"],
 #     _operations.FORM_RETURNS,
 # )
 def import_html(

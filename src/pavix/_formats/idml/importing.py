@@ -83,7 +83,7 @@ _checks = _operation_records.checkers("import_idml", "stream_idml", "import_idml
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "idml"],
+#     ["idml"],
 #     _operations.FORM_RETURNS,
 # )
 def import_idml(

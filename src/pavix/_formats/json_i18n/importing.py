@@ -90,7 +90,7 @@ _checks = _operation_records.checkers(
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "json_i18n"],
+#     ["json_i18n"],
 #     _operations.FORM_RETURNS,
 # )
 def import_json_i18n(

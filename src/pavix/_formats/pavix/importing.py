@@ -160,7 +160,7 @@ _checks = _operation_records.checkers(
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "pavix"],
+#     ["pavix"],
 #     _operations.FORM_RETURNS,
 # )
 def import_pavix(
@@ -295,7 +295,7 @@ def import_pavix_async(
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "pavix_json"],
+#     ["pavix_json"],
 #     _operations.FORM_RETURNS,
 # )
 def import_pavix_json(

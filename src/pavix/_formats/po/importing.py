@@ -249,7 +249,7 @@ _checks = _operation_records.checkers(
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
 #     *made.checked_reader_functions(
-#         [row for row in _operations.READERS if row["name"] == "po"],
+#         ["po"],
 #         _operations.FORM_RETURNS,
 #     ),
 #     *made.checked_target_functions(["import_po_targets"]),

@@ -40,7 +40,7 @@ _checks = _operation_records.checkers("import_pptx", "stream_pptx", "import_pptx
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "pptx"],
+#     ["pptx"],
 #     _operations.FORM_RETURNS,
 # )
 def import_pptx(

@@ -403,7 +403,7 @@ _checks = _operation_records.checkers(
 # import_tmx, stream_tmx and import_tmx_async.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "tmx"],
+#     ["tmx"],
 #     _operations.FORM_RETURNS,
 # )
 def import_tmx(
@@ -591,7 +591,7 @@ def import_tmx_async(
 # import_tmx_parallel and stream_tmx_parallel.
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
+#     ["tmx_parallel"],
 #     _operations.FORM_RETURNS,
 # )
 def import_tmx_parallel(
@@ -727,12 +727,7 @@ def stream_tmx_parallel(
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # [
 #     *made.checked_operations(["import_tmx_batches_async"]),
-#     {
-#         **_operations.OPERATIONS["process_tmx_async"],
-#         "body": made.call_by_name(
-#             "_process_batches", _operations.OPERATIONS["process_tmx_async"], awaited=True
-#         ),
-#     },
+#     made.unchecked_operation("process_tmx_async", "_process_batches", awaited=True),
 # ]
 def import_tmx_batches_async(
     filepath: str,

@@ -105,14 +105,7 @@ def _extract_checking_later(
 
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
-# [
-#     {
-#         **_operations.OPERATIONS["extract_tmx_parallel"],
-#         "body": made.call_by_name(
-#             "_extract_checking_later", _operations.OPERATIONS["extract_tmx_parallel"]
-#         ),
-#     }
-# ]
+# [made.unchecked_operation("extract_tmx_parallel", "_extract_checking_later")]
 def extract_tmx_parallel(
     filepath: str | os.PathLike[str],
     source_language: str | None = None,

@@ -173,7 +173,7 @@ _checks = _operation_records.checkers("import_xliff", "stream_xliff", "import_xl
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["name"] == "xliff"],
+#     ["xliff"],
 #     _operations.FORM_RETURNS,
 # )
 def import_xliff(

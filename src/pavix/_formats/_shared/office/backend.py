@@ -177,7 +177,7 @@ _checks = _operation_records.office_checkers()
 
 # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
 # made.checked_reader_functions(
-#     [row for row in _operations.READERS if row["office"]],
+#     ["docx", "pptx"],
 #     {
 #         "import": "BaseStructure",
 #         "stream": "StreamingStructure",
