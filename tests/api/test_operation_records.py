@@ -69,6 +69,27 @@ def test_an_enumeration_named_by_its_home_is_that_enumeration(name):
     assert f"{enumeration.__module__}.{enumeration.__qualname__}" == shown
 
 
+def _row_of(record):
+    """The row the record was made from, found by its own columns."""
+    rows = _operation_records._operations
+    if record.name in rows.OPERATIONS:
+        return rows.OPERATIONS[record.name]
+    return next(row for row in rows.READERS if row["name"] == record.operation)
+
+
+@pytest.mark.parametrize("record", RECORDS)
+def test_a_written_function_says_returns_and_awaits_what_its_row_says(record):
+    row = _row_of(record)
+    function = _written_function(record)
+    if "docs" in row:
+        said = row["docs"] and row["docs"][record.form].format(FORMAT=record.operation.upper())
+    else:
+        said = row["doc"]
+        assert inspect.signature(function).return_annotation == row["returns"]
+    assert function.__doc__ == said
+    assert inspect.iscoroutinefunction(function) is bool(row.get("asynchronous"))
+
+
 # A value of each enumeration a reading form takes, given as text: the record's check reads
 # the enumeration where it lives and hands on its member.
 _BY_VALUE = [

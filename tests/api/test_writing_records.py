@@ -78,6 +78,16 @@ def test_a_written_function_declares_its_rows_parameters_and_defaults(record):
     assert declared == from_row
 
 
+@pytest.mark.parametrize("record", WRITINGS)
+def test_a_written_function_says_what_its_row_says(record):
+    row = _row_of(record)
+    awaitable = record.form.endswith("_async")
+    said = None if record.form.startswith("regen") else row["exports"]["doc"]
+    if awaitable and row.get("exports"):
+        said = row["exports"]["async_doc"]
+    assert _written(record).__doc__ == said
+
+
 @pytest.mark.parametrize(
     ("record", "names"),
     [
