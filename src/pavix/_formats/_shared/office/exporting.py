@@ -22,7 +22,7 @@ from pavix.export_projection import prepare_document_checked_by_caller
 
 # The check of what a reinsertion is handed: ``OfficeBackend.reinsert`` and the exports of
 # ``pavix.office`` (the write and regeneration functions check by their own records).
-_check_reinsertion = office_reinsertion().checker
+_reinsertion_checker = office_reinsertion().checker
 
 
 class OfficeWriting:
@@ -43,7 +43,7 @@ class OfficeWriting:
         _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
         """Checks the arguments, then ``reinsert_unchecked`` with them."""
-        _check_reinsertion(
+        _reinsertion_checker(
             document, target_locale, options, resolve_placeholders=resolve_placeholders
         )
         return self.reinsert_unchecked(
@@ -155,7 +155,7 @@ class OfficeWriting:
     ) -> OfficeExportResult:
         """``export`` on a worker thread that cancelling the caller stops cleanly; the
         arguments are checked first, here."""
-        _check_reinsertion(
+        _reinsertion_checker(
             document, target_locale, options, resolve_placeholders=resolve_placeholders
         )
         return await self.reinsert_unchecked_async(
