@@ -4,12 +4,13 @@ rows of ``pavix._operations``.
 One ``OperationRecord`` per operation and form (``import_po``, ``stream_po``,
 ``import_po_async``, ``import_po_targets``, ``export_po``, ``regen_po_async``, ...): the row
 and form it comes from, where its unchecked body lives, its parameters with their defaults and
-checks, and its checker. The functions of the pipeline, the public reading and conversion
-modules, the facade, the write and regeneration functions, a document's ``export`` and
-``regen``, ``Pavix.output`` and scripts/generate_operations.py read these records; ``_compile``
-is the one place that reads the rows. The module loads no reader and no format: an enumeration
-or value a row names is named here by where it lives, read when a value is checked or a default
-is asked for.
+checks, what its function says, and its checker. The functions of the pipeline, the public
+reading and conversion modules, the facade, the write and regeneration functions, a document's
+``export`` and ``regen``, ``Pavix.output``, the Office backend's reinsertion and
+scripts/generate_operations.py read these records; ``_compile`` (and, for the reinsertion,
+``office_reinsertion``) is the one place that reads an operation's row. The module loads no
+reader and no format: an enumeration or value a row names is named here by where it lives, read
+when a value is checked or a default is asked for.
 """
 
 from collections import namedtuple
