@@ -5,6 +5,7 @@ with nothing on the caller's stderr. The server is a cluster of the test's own, 
 stops it."""
 
 import asyncio
+import collections
 import contextlib
 import json
 import os
@@ -292,14 +293,16 @@ def test_borrowers_that_find_the_server_gone_share_one_attempt_to_reach_it(fresh
         every_borrower_checked = asyncio.Event()
 
         async def dead(conn):
+            # Every borrower has asked, and found its connection dead, before any attempt.
             checked.append(conn)
             if len(checked) == borrowers:
                 every_borrower_checked.set()
+            await every_borrower_checked.wait()
             raise psycopg.OperationalError("the connection is dead")
 
         async def gone(conninfo, timeout):
             attempts.append(conninfo)
-            await every_borrower_checked.wait()
+            await asyncio.sleep(0)  # the others come upon the attempt running
             raise OSError("the server is gone")
 
         memory = await connect(fresh_dsn, pool_size=borrowers, min_size=borrowers)
@@ -321,3 +324,121 @@ def test_borrowers_that_find_the_server_gone_share_one_attempt_to_reach_it(fresh
         (ConnectionError, True)
     ] * borrowers
     assert (len(checked), len(attempts)) == (borrowers, 1)
+
+
+def test_a_borrower_is_not_failed_by_an_attempt_to_reach_the_server_begun_before_it_asked(
+    fresh_dsn, monkeypatch
+):
+    """A borrower found its connection dead and began an attempt to reach the server while the
+    server was away; a second borrower asked after that, found its connection dead too, and
+    came upon that attempt still running. The attempt fails the first borrower, but says
+    nothing of the server as the second found it (it may be back): the second shares the
+    next attempt, which reaches the server, and is served."""
+    checks, attempts, asked = [], [], []
+
+    async def run():
+        first_attempt_began, second_borrower_asked = asyncio.Event(), asyncio.Event()
+        real_check = stored_version.read_as_lent
+
+        async def check(conn):
+            checks.append(conn)
+            if len(checks) <= 2:  # each borrower's first connection is dead
+                raise psycopg.OperationalError("the connection is dead")
+            await real_check(conn)
+
+        async def reach(conninfo, timeout):
+            attempts.append(conninfo)
+            if len(attempts) == 1:  # begun while the server was away
+                first_attempt_began.set()
+                await second_borrower_asked.wait()
+                raise OSError("the server is gone")
+
+        memory = await connect(fresh_dsn, pool_size=4, min_size=4)
+        try:
+            await memory.setup()
+            writer = memory._pools.writer
+            await writer.wait(HANG_DETECTOR)
+            shared_attempt = writer.probe
+
+            async def noted_probe():
+                asked.append(len(attempts))
+                if len(asked) == 2:
+                    second_borrower_asked.set()
+                await shared_attempt()
+
+            monkeypatch.setattr(stored_version, "read_as_lent", check)
+            monkeypatch.setattr(memory_pool, "probe_server", reach)
+            monkeypatch.setattr(writer, "probe", noted_probe)
+            first = asyncio.ensure_future(
+                memory.to_document(source_locale="en", target_locale="de")
+            )
+            await first_attempt_began.wait()
+            second = memory.to_document(source_locale="en", target_locale="de")
+            return await asyncio.gather(first, second, return_exceptions=True)
+        finally:
+            monkeypatch.undo()
+            await memory.close()
+
+    failed, served = asyncio.run(run())
+    assert isinstance(failed, ConnectionError) and str(failed).endswith("the server is gone")
+    assert served.data == {}
+    # The first borrower asked before any attempt; the second came upon the first running,
+    # then made a second one.
+    assert (asked, len(attempts)) == ([0, 1], 2)
+
+
+def test_a_waiting_borrower_is_not_failed_by_a_connection_attempt_begun_before_it_asked(
+    fresh_dsn, monkeypatch
+):
+    """Every connection is taken: a borrower waits, and the pool's attempt to make one more
+    begins while the server is away; a second borrower begins waiting after that. The failed
+    attempt fails the first borrower only: the pool tries once more for the second, which
+    reaches the server, and the second is served."""
+    attempts = []
+
+    async def run():
+        first_attempt_began, second_waiting = asyncio.Event(), asyncio.Event()
+        real_connect = pool_async.AsyncConnectionPool._connect
+
+        async def connect_attempt(pool, timeout=None):
+            attempts.append(len(pool._waiting))
+            if len(attempts) == 1:  # begun while the server was away
+                first_attempt_began.set()
+                await second_waiting.wait()
+                raise psycopg.OperationalError("the server is gone")
+            return await real_connect(pool, timeout)
+
+        class NotedWaiting(collections.deque):
+            def append(self, client):
+                super().append(client)
+                if len(self) == 2:
+                    second_waiting.set()
+
+        memory = await connect(fresh_dsn, pool_size=4, min_size=1)
+        writer = memory._pools.writer
+        held = []
+        try:
+            await memory.setup()
+            await writer.wait(HANG_DETECTOR)
+            while writer.get_stats()["pool_available"]:
+                held.append(await writer.getconn())
+            assert len(held) < 4, "the pool holds no room for one more connection"
+            monkeypatch.setattr(pool_async.AsyncConnectionPool, "_connect", connect_attempt)
+            writer._waiting = NotedWaiting(writer._waiting)
+            first = asyncio.ensure_future(
+                memory.to_document(source_locale="en", target_locale="de")
+            )
+            await first_attempt_began.wait()
+            second = memory.to_document(source_locale="en", target_locale="de")
+            return await asyncio.gather(first, second, return_exceptions=True)
+        finally:
+            monkeypatch.undo()
+            for conn in held:
+                await writer.putconn(conn)
+            await memory.close()
+
+    failed, served = asyncio.run(run())
+    assert isinstance(failed, ConnectionError) and str(failed).endswith("the server is gone")
+    assert served.data == {}
+    # Each attempt began with one borrower waiting: the first, then the second alone.
+    assert attempts == [1, 1]

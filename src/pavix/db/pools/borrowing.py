@@ -22,6 +22,7 @@ it or the server names a table that is missing.
 from __future__ import annotations
 
 import contextlib
+import contextvars
 import time
 from collections.abc import AsyncIterator, Awaitable, Callable
 from typing import Any, TypeVar
@@ -54,6 +55,12 @@ _T = TypeVar("_T")
 
 # libpq's limit on a connection attempt is in whole seconds; it takes a shorter one as 2.
 _MIN_CONNECT_SECONDS = 2
+# When the borrow running in this task began (``time.monotonic``): an attempt to reach the
+# server begun before it says nothing of the server as the borrower found it
+# (``memory_pool.MemoryPool.probe``).
+BORROW_BEGAN: contextvars.ContextVar[float | None] = contextvars.ContextVar(
+    "pavix_borrow_began", default=None
+)
 # What the server says when a prepared statement's result columns changed under it.
 _STALE_PLAN = "cached plan must not change result type"
 # What the server sends as it ends a session: shut down by an administrator or a restart, by
@@ -248,6 +255,15 @@ async def lend(pool: Any, *, needs_memory: bool = True) -> Any:
     makes the memory (``needs_memory`` false), a database the check found holding none, one
     too new or of a stored version no pavix wrote, or a check the server refused, is raised,
     the connection back in the pool."""
+    # Read by the pool's check as it lends, in this task; the caller's context keeps its own.
+    token = BORROW_BEGAN.set(time.monotonic())
+    try:
+        return await _lend(pool, needs_memory)
+    finally:
+        BORROW_BEGAN.reset(token)
+
+
+async def _lend(pool: Any, needs_memory: bool) -> Any:
     deadline = time.monotonic() + pool.timeout
     while True:
         try:
