@@ -326,6 +326,20 @@ def test_borrowers_that_find_the_server_gone_share_one_attempt_to_reach_it(fresh
     assert (len(checked), len(attempts)) == (borrowers, 1)
 
 
+async def _one_read_before_and_one_after(memory, attempt_began):
+    """Two reads of ``memory``, the second asked once ``attempt_began`` is set (an attempt
+    begun while the server was away), each run to its end."""
+    first = asyncio.ensure_future(memory.to_document(source_locale="en", target_locale="de"))
+    await attempt_began.wait()
+    second = memory.to_document(source_locale="en", target_locale="de")
+    return await asyncio.gather(first, second, return_exceptions=True)
+
+
+def _first_failed_and_second_served(failed, served):
+    assert isinstance(failed, ConnectionError) and str(failed).endswith("the server is gone")
+    assert served.data == {}
+
+
 def test_a_borrower_is_not_failed_by_an_attempt_to_reach_the_server_begun_before_it_asked(
     fresh_dsn, monkeypatch
 ):
@@ -369,19 +383,12 @@ def test_a_borrower_is_not_failed_by_an_attempt_to_reach_the_server_begun_before
             monkeypatch.setattr(stored_version, "read_as_lent", check)
             monkeypatch.setattr(memory_pool, "probe_server", reach)
             monkeypatch.setattr(writer, "probe", noted_probe)
-            first = asyncio.ensure_future(
-                memory.to_document(source_locale="en", target_locale="de")
-            )
-            await first_attempt_began.wait()
-            second = memory.to_document(source_locale="en", target_locale="de")
-            return await asyncio.gather(first, second, return_exceptions=True)
+            return await _one_read_before_and_one_after(memory, first_attempt_began)
         finally:
             monkeypatch.undo()
             await memory.close()
 
-    failed, served = asyncio.run(run())
-    assert isinstance(failed, ConnectionError) and str(failed).endswith("the server is gone")
-    assert served.data == {}
+    _first_failed_and_second_served(*asyncio.run(run()))
     # The first borrower asked before any attempt; the second came upon the first running,
     # then made a second one.
     assert (asked, len(attempts)) == ([0, 1], 2)
@@ -425,20 +432,13 @@ def test_a_waiting_borrower_is_not_failed_by_a_connection_attempt_begun_before_i
             assert len(held) < 4, "the pool holds no room for one more connection"
             monkeypatch.setattr(pool_async.AsyncConnectionPool, "_connect", connect_attempt)
             writer._waiting = NotedWaiting(writer._waiting)
-            first = asyncio.ensure_future(
-                memory.to_document(source_locale="en", target_locale="de")
-            )
-            await first_attempt_began.wait()
-            second = memory.to_document(source_locale="en", target_locale="de")
-            return await asyncio.gather(first, second, return_exceptions=True)
+            return await _one_read_before_and_one_after(memory, first_attempt_began)
         finally:
             monkeypatch.undo()
             for conn in held:
                 await writer.putconn(conn)
             await memory.close()
 
-    failed, served = asyncio.run(run())
-    assert isinstance(failed, ConnectionError) and str(failed).endswith("the server is gone")
-    assert served.data == {}
+    _first_failed_and_second_served(*asyncio.run(run()))
     # Each attempt began with one borrower waiting: the first, then the second alone.
     assert attempts == [1, 1]
