@@ -10,11 +10,10 @@ asked: the server may have come back meanwhile. A connection found broken as it 
 (its server stopped or restarted while it sat idle) is closed and followed by one direct
 attempt: when the server answers, the pool replaces the connection and the borrower takes the
 next at once, without the library's pause between checks; when it does not, the borrow fails
-at once with that reason. A
-connection whose server closed it during a call is replaced without the library's warning.
-The check of a connection as it is handed out reads the memory's schema version
-(``pavix.db.tables.stored_version``); a check the server answers with an error of its own keeps its
-connection, and the borrower raises that error.
+at once with that reason. A connection whose server closed it during a call is replaced
+without the library's warning. The check of a connection as it is handed out reads the
+memory's schema version (``pavix.db.tables.stored_version``); a check the server answers with
+an error of its own keeps its connection, and the borrower raises that error.
 
 It takes over three of the library's own steps (``_connect``, ``_add_connection`` and
 ``_return_connection``, as psycopg-pool 3.3 has them from 3.3.2 on, where a failed check
