@@ -213,15 +213,6 @@ def projection_call(function):
     return f"return {function}(_projection_options({_by_name(_operations.PROJECTION_FIELDS)}))"
 
 
-def call_by_name(function, row, *, awaited=False, first=None):
-    """The body of a function written from ``row`` that returns the call of ``function`` with
-    each of its parameters by name (awaited for a coroutine function), after the positional
-    value ``first`` when one is given."""
-    named = _by_name(_parameter_names(row.get("parameters", ()), row.get("keywords", ())))
-    arguments = f"{first!r}, {named}" if first is not None else named
-    return f"return {'await ' if awaited else ''}{function}({arguments})"
-
-
 def checked_by_name(row, function, *, wrapped=None, first=None, awaited=False):
     """The body of a function written from ``row`` that checks every argument once, through
     the module's checker ``_checks.<row's name>`` with each argument by name (taking back what

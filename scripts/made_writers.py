@@ -113,7 +113,7 @@ def writer_faces(*exporters):
             if record is None:
                 continue  # a write without an awaitable twin
             awaitable = name != exporter
-            body = [*([] if awaitable else _native_first(record))]
+            body = [] if awaitable else _native_first(record)
             body += _writer_body(record, awaitable=awaitable)
             returns = _OFFICE_RESULT if record.office else "None"
             functions.append(_face(record, body, returns=returns))
@@ -210,16 +210,15 @@ def _writer_body(record, *, awaitable):
         return _office_writer_body(record, awaitable=awaitable)
     names = _names(record)
     writer, body = record.body.split(":")
-    replaced = {}
     lines = [f"from {writer} import {body}"]
     if record.refuse:
         refuse, refused = record.refuse
-        lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused, **replaced)})"]
+        lines += [f"from {writer} import {refuse}", f"{refuse}({_by_name(refused)})"]
     lines += _export_read_file_refusal(record)
-    arguments = names
+    arguments, replaced = names, {}
     if set(_operations.SHEET_EXPORT_FIELDS) <= set(names):
         lines.append("from pavix._formats._shared.tabular import export_options")
-        sheet = _by_name(_operations.SHEET_EXPORT_FIELDS, **replaced)
+        sheet = _by_name(_operations.SHEET_EXPORT_FIELDS)
         arguments = [name for name in names if name not in _operations.SHEET_EXPORT_FIELDS]
         arguments.insert(2, "options")
         replaced["options"] = f"export_options({sheet})"
