@@ -113,10 +113,11 @@ for _record in WRITINGS.values():
                 _Method("export_function", _name, native_first=_record.native_first),
             )
 # Each regeneration's own name, then its second names.
-for _names in (lambda names: names[:1], lambda names: names[1:]):
-    for _record in WRITINGS.values():
-        if _record.form == "regen":
-            for _name in _names(_record.names):
-                setattr(RegenProxy, _name, _Method("regen_function", _name))
+_regenerations = [record for record in WRITINGS.values() if record.form == "regen"]
+for _name in (
+    *(record.names[0] for record in _regenerations),
+    *(name for record in _regenerations for name in record.names[1:]),
+):
+    setattr(RegenProxy, _name, _Method("regen_function", _name))
 
 ExportProxy.__module__ = RegenProxy.__module__ = "pavix.data.structure"
